@@ -23,16 +23,24 @@ int CountAt(const QVariantList& AReply, FlashCounts::Reply APos)
 
 } // namespace
 
-TAllocChartDailyDiaryServiceHelper::TAllocChartDailyDiaryServiceHelper() { Claim(this); }
+TAllocChartDailyDiaryServiceHelper::TAllocChartDailyDiaryServiceHelper()
+{
+    Claim(this);
+}
 
-TAllocChartDailyDiaryServiceHelper::~TAllocChartDailyDiaryServiceHelper() { Release(this); }
+TAllocChartDailyDiaryServiceHelper::~TAllocChartDailyDiaryServiceHelper()
+{
+    Release(this);
+}
 
-bool TAllocChartDailyDiaryServiceHelper::GetFlashCounts(bool AFlag, int& ARequested, int& AUnallocated, int& ATasks, int& AEnquiries)
+bool TAllocChartDailyDiaryServiceHelper::GetFlashCounts(bool AFlag, int& ARequested, int& AUnallocated, int& ATasks,
+                                                        int& AEnquiries)
 {
     ARequested = AUnallocated = ATasks = AEnquiries = 0;
     const QVariant reply = Call(FlashCounts::Call, FlashCounts::Args(QuorvelApplication()->GetCurrentSiteID(), AFlag));
     if (reply.metaType().id() != QMetaType::QVariantList || !Complete<FlashCounts::Reply>(reply.toList()))
-        throw EAllocChartDailyDiaryServiceHelper(QStringLiteral("The flash counts reply is not an array of three counts"));
+        throw EAllocChartDailyDiaryServiceHelper(
+            QStringLiteral("The flash counts reply is not an array of three counts"));
     const QVariantList counts = reply.toList();
     ARequested = CountAt(counts, FlashCounts::Reply::Requested);
     AUnallocated = CountAt(counts, FlashCounts::Reply::Unallocated);
@@ -40,7 +48,8 @@ bool TAllocChartDailyDiaryServiceHelper::GetFlashCounts(bool AFlag, int& AReques
     TWEXConfigGroup* wex = QuorvelAppClientConfigManager()->WEXConfigGroup();
     if (wex->GetWEXEnquiryEnabled()) {
         TGlobalCC* cache = GlobalCC();
-        AEnquiries = wex->GetWEXNewEnquiryCount(cache ? cache->GetManagedSiteIDs(false) : QuorvelApplication()->GetCurrentSiteID());
+        AEnquiries = wex->GetWEXNewEnquiryCount(cache ? cache->GetManagedSiteIDs(false)
+                                                      : QuorvelApplication()->GetCurrentSiteID());
     } else {
         AEnquiries = -1;
     }

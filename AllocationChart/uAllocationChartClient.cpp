@@ -41,7 +41,7 @@ TDateTime stampOf(const QVariant& AValue, TDateTime AOtherwise)
     return VarAsDateTime(AValue);
 }
 
-}  // namespace
+} // namespace
 
 // What the poll timer's thread and the main thread share: a tick waits for its poll, or for
 // the client to stop, whichever comes first; a poll queued for a client that stopped is dropped.
@@ -50,7 +50,7 @@ struct TAllocationChartClient::TTickGate
     std::mutex Mutex;
     std::condition_variable Changed;
     bool Stopped = false;
-    quint64 Finished = 0;   // polls that ran (or were dropped) in the main thread
+    quint64 Finished = 0; // polls that ran (or were dropped) in the main thread
 };
 
 TDateTime TAllocationChartClient::NoStamp()
@@ -58,10 +58,17 @@ TDateTime TAllocationChartClient::NoStamp()
     return EncodeDate(1900, 1, 1);
 }
 
-TAllocationChartClient::TAllocationChartClient(const TIntf<IEventEngine>& AEngine, TMessagingClient* AMessaging, TComponent* AOwner)
-    : TComponent(AOwner), m_bookings(new TkbmMemTable(this)), m_vehicles(new TkbmMemTable(this)), m_bookingsStamp(NoStamp()),
-      m_vehiclesStamp(NoStamp()), m_engine(AEngine ? AEngine : TEventEngine::GetInstance()), m_messaging(AMessaging),
-      m_gate(std::make_shared<TTickGate>()), m_alive(std::make_shared<bool>(true))
+TAllocationChartClient::TAllocationChartClient(const TIntf<IEventEngine>& AEngine, TMessagingClient* AMessaging,
+                                               TComponent* AOwner)
+    : TComponent(AOwner),
+      m_bookings(new TkbmMemTable(this)),
+      m_vehicles(new TkbmMemTable(this)),
+      m_bookingsStamp(NoStamp()),
+      m_vehiclesStamp(NoStamp()),
+      m_engine(AEngine ? AEngine : TEventEngine::GetInstance()),
+      m_messaging(AMessaging),
+      m_gate(std::make_shared<TTickGate>()),
+      m_alive(std::make_shared<bool>(true))
 {
     // Nothing here is sent back to the server: no change log.
     m_bookings->SetEnableVersioning(false);
@@ -70,10 +77,11 @@ TAllocationChartClient::TAllocationChartClient(const TIntf<IEventEngine>& AEngin
     m_vehicles->SetAllDataFormat(&m_vehiclesFormat);
     m_pollTimer = TTimerManager::GetInstance()->CreateTimer();
     m_pollTimer->SetCallback([this](ICallbackTimer*) { OnPollTimer(); });
-    auto* handler = new TDelegateEventHandler(Chart::UpdateEventType, [this, alive = m_alive](void*, const TIntf<IEvent>& AEvent) {
-        if (*alive)
-            OnUpdateEvent(AEvent);
-    });
+    auto* handler =
+        new TDelegateEventHandler(Chart::UpdateEventType, [this, alive = m_alive](void*, const TIntf<IEvent>& AEvent) {
+            if (*alive)
+                OnUpdateEvent(AEvent);
+        });
     handler->SetSynchronised(true);
     m_handler = TIntf<IEventHandler>(handler);
     m_engine->RegisterHandler(m_handler);
@@ -150,7 +158,7 @@ TDataSlice TAllocationChartClient::ReadDataSlice(const QVariant& AReply)
     TDataSlice slice;
     const QVariantList reply = AReply.toList();
     if (!Complete<Chart::Reply>(reply))
-        return slice;   // kind 0: nothing is applied
+        return slice; // kind 0: nothing is applied
     slice.Kind = At(reply, Chart::Reply::Kind).toInt();
     slice.BookingsStamp = stampOf(At(reply, Chart::Reply::BookingsStamp), NoStamp());
     slice.VehiclesStamp = stampOf(At(reply, Chart::Reply::VehiclesStamp), NoStamp());
@@ -159,8 +167,8 @@ TDataSlice TAllocationChartClient::ReadDataSlice(const QVariant& AReply)
     return slice;
 }
 
-void TAllocationChartClient::LoadTable(TkbmMemTable& ATable, TkbmCustomStreamFormat& AFormat, const QVariant& AData, const char* AKey,
-                                       const char* AStamp)
+void TAllocationChartClient::LoadTable(TkbmMemTable& ATable, TkbmCustomStreamFormat& AFormat, const QVariant& AData,
+                                       const char* AKey, const char* AStamp)
 {
     ATable.DisableControls();
     const auto enable = ScopeExit([&] { ATable.EnableControls(); });
@@ -177,7 +185,8 @@ void TAllocationChartClient::LoadTable(TkbmMemTable& ATable, TkbmCustomStreamFor
         if (!ATable.Active())
             ATable.Open();
     }
-    if (ATable.Active() && ATable.IndexDefs().isEmpty() && ATable.FindField(QLatin1String(AKey)) && ATable.FindField(QLatin1String(AStamp))) {
+    if (ATable.Active() && ATable.IndexDefs().isEmpty() && ATable.FindField(QLatin1String(AKey))
+        && ATable.FindField(QLatin1String(AStamp))) {
         ATable.AddIndex(KeyIndex, QLatin1String(AKey));
         ATable.AddIndex(StampIndex, QLatin1String(AStamp));
         ATable.SetIndexName(KeyIndex);
@@ -196,7 +205,8 @@ void TAllocationChartClient::LoadFullSlice(const QVariant& AReply)
     RemoveOffFleetVehicles();
 }
 
-void TAllocationChartClient::RemoveRows(TkbmMemTable& ATable, const char* AKey, const char* AStatus, const QStringList& AClosed)
+void TAllocationChartClient::RemoveRows(TkbmMemTable& ATable, const char* AKey, const char* AStatus,
+                                        const QStringList& AClosed)
 {
     if (!ATable.Active())
         return;
@@ -231,7 +241,8 @@ void TAllocationChartClient::RemoveRows(TkbmMemTable& ATable, const char* AKey, 
 void TAllocationChartClient::RemoveClosedBookings()
 {
     QMutexLocker lock(&m_lock);
-    RemoveRows(*m_bookings, Chart::Bookings::Key, Chart::Bookings::Status, {QStringLiteral("CANCELLED"), QStringLiteral("ENQUIRY")});
+    RemoveRows(*m_bookings, Chart::Bookings::Key, Chart::Bookings::Status,
+               {QStringLiteral("CANCELLED"), QStringLiteral("ENQUIRY")});
 }
 
 void TAllocationChartClient::RemoveOffFleetVehicles()
@@ -375,29 +386,32 @@ void TAllocationChartClient::OnPollTimer()
         target = gate->Finished + 1;
     }
     auto error = std::make_shared<std::exception_ptr>();
-    QMetaObject::invokeMethod(app, [this, gate, error, alive = m_alive] {
-        bool run = false;
-        {
-            std::lock_guard lock(gate->Mutex);
-            run = !gate->Stopped && *alive;
-        }
-        if (run) {
-            try {
-                PollForUpdates();
-            } catch (...) {
-                *error = std::current_exception();
+    QMetaObject::invokeMethod(
+        app,
+        [this, gate, error, alive = m_alive] {
+            bool run = false;
+            {
+                std::lock_guard lock(gate->Mutex);
+                run = !gate->Stopped && *alive;
             }
-        }
-        {
-            std::lock_guard lock(gate->Mutex);
-            ++gate->Finished;
-        }
-        gate->Changed.notify_all();
-    }, Qt::QueuedConnection);
+            if (run) {
+                try {
+                    PollForUpdates();
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+            }
+            {
+                std::lock_guard lock(gate->Mutex);
+                ++gate->Finished;
+            }
+            gate->Changed.notify_all();
+        },
+        Qt::QueuedConnection);
     std::unique_lock lock(gate->Mutex);
     gate->Changed.wait(lock, [&] { return gate->Stopped || gate->Finished >= target; });
     if (*error && !gate->Stopped)
-        std::rethrow_exception(*error);   // the timer drops it and ticks again
+        std::rethrow_exception(*error); // the timer drops it and ticks again
 }
 
 void TAllocationChartClient::OnUpdateEvent(const TIntf<IEvent>& AEvent)

@@ -106,7 +106,8 @@ public:
 
 private:
     struct TTickGate;
-    void LoadTable(TkbmMemTable& ATable, TkbmCustomStreamFormat& AFormat, const QVariant& AData, const char* AKey, const char* AStamp);
+    void LoadTable(TkbmMemTable& ATable, TkbmCustomStreamFormat& AFormat, const QVariant& AData, const char* AKey,
+                   const char* AStamp);
     void RemoveRows(TkbmMemTable& ATable, const char* AKey, const char* AStatus, const QStringList& AClosed);
     void NotifyListener(TkbmMemTable* ABookings, TkbmMemTable* AVehicles);
     TMessagingClient* Messaging() const;

@@ -21,7 +21,7 @@ bool hasIndex(const TDataSet& ATable, const QString& AName)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void TAllocationChartDataMerge::MergeBookings(TDataSet* ADelta, TkbmMemTable* ATarget)
 {
@@ -38,7 +38,9 @@ void TAllocationChartDataMerge::Merge(TDataSet* ADelta, TkbmMemTable* ATarget, c
     if (!ADelta || !ADelta->Active() || ADelta->IsEmpty())
         return;
     if (ADelta->FieldCount() != ATarget->FieldCount())
-        throw EAssertionFailed(QStringLiteral("The delta has %1 fields, the table %2").arg(ADelta->FieldCount()).arg(ATarget->FieldCount()));
+        throw EAssertionFailed(QStringLiteral("The delta has %1 fields, the table %2")
+                                   .arg(ADelta->FieldCount())
+                                   .arg(ATarget->FieldCount()));
     // Each delta field's namesake in the table, found once.
     std::vector<std::pair<TField*, TField*>> fields;
     for (int i = 0; i < ADelta->FieldCount(); ++i)

@@ -12,13 +12,22 @@ QVariant stamp(TDateTime AValue)
     return QVariant::fromValue(AValue);
 }
 
-}  // namespace
+} // namespace
 
-TAllocationChartServiceHelper::TAllocationChartServiceHelper() { Claim(this); }
+TAllocationChartServiceHelper::TAllocationChartServiceHelper()
+{
+    Claim(this);
+}
 
-TAllocationChartServiceHelper::~TAllocationChartServiceHelper() { Release(this); }
+TAllocationChartServiceHelper::~TAllocationChartServiceHelper()
+{
+    Release(this);
+}
 
-TAllocationChartServiceHelper* AllocationChartServiceHelper() { return TAllocationChartServiceHelper::GetInstance(); }
+TAllocationChartServiceHelper* AllocationChartServiceHelper()
+{
+    return TAllocationChartServiceHelper::GetInstance();
+}
 
 QVariant TAllocationChartServiceHelper::GetInitialData(TDateTime ABookingsStamp, TDateTime AVehiclesStamp)
 {
@@ -30,9 +39,11 @@ QVariant TAllocationChartServiceHelper::PollForUpdates(TDateTime ABookingsStamp,
     return Call(Chart::PollForUpdates::Call, Chart::Args(stamp(ABookingsStamp), stamp(AVehiclesStamp)));
 }
 
-void TAllocationChartServiceHelper::SubscribeForUpdates(const QString& ANodeID, TDateTime ABookingsStamp, TDateTime AVehiclesStamp)
+void TAllocationChartServiceHelper::SubscribeForUpdates(const QString& ANodeID, TDateTime ABookingsStamp,
+                                                        TDateTime AVehiclesStamp)
 {
-    Call(Chart::SubscribeForUpdates::Call, Chart::SubscribeForUpdates::Args(ANodeID, stamp(ABookingsStamp), stamp(AVehiclesStamp)));
+    Call(Chart::SubscribeForUpdates::Call,
+         Chart::SubscribeForUpdates::Args(ANodeID, stamp(ABookingsStamp), stamp(AVehiclesStamp)));
 }
 
 void TAllocationChartServiceHelper::UnsubscribeForUpdates(const QString& ANodeID)

@@ -11,8 +11,9 @@ VCL_DECLARE_EXCEPTION(EAllocationChartServiceHelper, EQuorvelServiceHelper)
 
 // The allocation chart's server calls: each on a pooled client of the program's server
 // session, made for the call and freed after it. Server and transport errors pass on.
-class TAllocationChartServiceHelper : public TQuorvelServiceHelper,
-                                      public TServiceHelperSingleton<TAllocationChartServiceHelper, EAllocationChartServiceHelper>
+class TAllocationChartServiceHelper
+    : public TQuorvelServiceHelper,
+      public TServiceHelperSingleton<TAllocationChartServiceHelper, EAllocationChartServiceHelper>
 {
     Q_OBJECT
 public:

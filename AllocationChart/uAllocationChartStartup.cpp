@@ -5,7 +5,7 @@
 
 TRegistration RegisterAllocationChartStartup()
 {
-    return TClientStartupTasks::AddTask(QStringLiteral("allocation chart"),
-                                        [](const QString& ANodeID) { AllocationChartClient()->Start(ANodeID); },
-                                        [] { AllocationChartClient()->Stop(); });
+    return TClientStartupTasks::AddTask(
+        QStringLiteral("allocation chart"), [](const QString& ANodeID) { AllocationChartClient()->Start(ANodeID); },
+        [] { AllocationChartClient()->Stop(); });
 }

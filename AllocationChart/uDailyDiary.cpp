@@ -23,9 +23,15 @@ const QString ReasonField = QStringLiteral("BOOKING_STATUS_REASON");
 constexpr int SiteFieldSize = 42;
 constexpr int ReasonFieldSize = 30;
 
-qint64 WholeMinutes(TDateTime AMoment) { return qint64(std::floor(AMoment.Value() * 1440.0 + 1e-6)); }
+qint64 WholeMinutes(TDateTime AMoment)
+{
+    return qint64(std::floor(AMoment.Value() * 1440.0 + 1e-6));
+}
 
-TGeneralClientConfigGroup* GeneralSettings() { return QuorvelAppClientConfigManager()->GeneralClientConfigGroup(); }
+TGeneralClientConfigGroup* GeneralSettings()
+{
+    return QuorvelAppClientConfigManager()->GeneralClientConfigGroup();
+}
 
 } // namespace
 
@@ -44,7 +50,8 @@ QString TDailyDiary::Text(const QString& AField)
 QString TDailyDiary::BookingQueryName(bool AAllToDate, bool AKeepOutstanding)
 {
     if (AAllToDate)
-        return AKeepOutstanding ? QStringLiteral("TDailyDiary.DailDiaryNewOutstanding") : QStringLiteral("TDailyDiary.DailDiaryNew");
+        return AKeepOutstanding ? QStringLiteral("TDailyDiary.DailDiaryNewOutstanding")
+                                : QStringLiteral("TDailyDiary.DailDiaryNew");
     return AKeepOutstanding ? QStringLiteral("TDailyDiary.DailDiaryNewSingleDateOutstanding")
                             : QStringLiteral("TDailyDiary.DailDiaryNewSingleDate");
 }
@@ -67,9 +74,9 @@ QString TDailyDiary::SiteLiterals(const QStringList& ASiteIds)
     return list.isEmpty() ? QStringLiteral("NULL") : list;
 }
 
-TDailyDiaryRowFields TDailyDiary::RowFields(const QString& AStatus, const QString& ACResAssignStatus, const QString& ACurrentSite,
-                                            const QString& AVehicleCurrentSite, TDateTime ACurrentDate, const QString& ACurrentTime,
-                                            TDateTime ANow)
+TDailyDiaryRowFields TDailyDiary::RowFields(const QString& AStatus, const QString& ACResAssignStatus,
+                                            const QString& ACurrentSite, const QString& AVehicleCurrentSite,
+                                            TDateTime ACurrentDate, const QString& ACurrentTime, TDateTime ANow)
 {
     TDailyDiaryRowFields row;
     row.Site = ACurrentSite;
@@ -82,7 +89,8 @@ TDailyDiaryRowFields TDailyDiary::RowFields(const QString& AStatus, const QStrin
     TDateTime time;
     if (ACurrentTime.trimmed().isEmpty() || !TryStrToTime(ACurrentTime.trimmed(), time))
         time = TDateTime(0);
-    const qint64 due = WholeMinutes(TDateTime(std::floor(ACurrentDate.Value()))) + WholeMinutes(TDateTime(time.Value() - std::floor(time.Value())));
+    const qint64 due = WholeMinutes(TDateTime(std::floor(ACurrentDate.Value())))
+                       + WholeMinutes(TDateTime(time.Value() - std::floor(time.Value())));
     const qint64 now = WholeMinutes(ANow);
     if (status == QLatin1String("ON HIRE") && now > due + 120)
         row.StatusReason = QStringLiteral("Overdue Checkin");
@@ -93,7 +101,8 @@ TDailyDiaryRowFields TDailyDiary::RowFields(const QString& AStatus, const QStrin
 
 void TDailyDiary::CalcFields(TDataSet* ADataSet)
 {
-    const TDailyDiaryRowFields row = RowFields(FieldText(ADataSet, QStringLiteral("Status")), FieldText(ADataSet, QStringLiteral("CResAssignStatus")),
+    const TDailyDiaryRowFields row = RowFields(FieldText(ADataSet, QStringLiteral("Status")),
+                                               FieldText(ADataSet, QStringLiteral("CResAssignStatus")),
                                                FieldText(ADataSet, QStringLiteral("Current Site")),
                                                FieldText(ADataSet, QStringLiteral("VEHICLE_CURRENT_SITE")),
                                                FieldDate(ADataSet, QStringLiteral("Current Date")),
@@ -132,12 +141,14 @@ void TDailyDiary::Load(const QString& ASites, bool AAllToDate, TDateTime ADate)
 {
     static const char* const failure = "Unable to load Daily Diary for site ID \"%1\": %2";
     try {
-        const QString name = BookingQueryName(AAllToDate, GeneralSettings()->GetDailyDiaryKeepOutstandingBalanceOnDailyDiary());
+        const QString name =
+            BookingQueryName(AAllToDate, GeneralSettings()->GetDailyDiaryKeepOutstandingBalanceOnDailyDiary());
         QString text;
         TMWClientQuery* query = PrepareDataset(name, text);
         TQuorvelDataLayer* layer = GetDataProvider()->GetDataLayer();
         query->SetSQL(TQuorvelDataLayer::AddWhereClause(
-            text, QStringLiteral("(bldd.\"Current Site\" in (") + SiteLiterals(SiteIds(ASites)) + QStringLiteral("))"), true));
+            text, QStringLiteral("(bldd.\"Current Site\" in (") + SiteLiterals(SiteIds(ASites)) + QStringLiteral("))"),
+            true));
         layer->AddStringCalcField(query, false, SiteField, SiteFieldSize, false);
         layer->AddBooleanCalcField(query, false, GoBackField, false);
         layer->AddStringCalcField(query, false, ReasonField, ReasonFieldSize, false);
@@ -158,10 +169,12 @@ void TVORDailyDiary::Load(const QString& ASites, bool, TDateTime)
     try {
         TGeneralClientConfigGroup* settings = GeneralSettings();
         const bool exclude = settings->GetDailyDiaryVORType() == QLatin1String("EXCLUDE");
-        const QString name = exclude ? QStringLiteral("TVORDailyDiary.Load") : QStringLiteral("TVORDailyDiary.LoadBasedOnRate");
+        const QString name =
+            exclude ? QStringLiteral("TVORDailyDiary.Load") : QStringLiteral("TVORDailyDiary.LoadBasedOnRate");
         QString text;
         TMWClientQuery* query = PrepareDataset(name, text);
-        query->SetSQL(text + QStringLiteral(" WHERE (t1.pu_site in (") + SiteLiterals(SiteIds(ASites)) + QStringLiteral("))"));
+        query->SetSQL(text + QStringLiteral(" WHERE (t1.pu_site in (") + SiteLiterals(SiteIds(ASites))
+                      + QStringLiteral("))"));
         if (!exclude) {
             const QString rate = settings->GetDailyDiaryVORRate();
             // An empty rate is a value to compare with, not a missing one.
@@ -216,8 +229,17 @@ TDailyDiaryManager* TDailyDiaryManager::GetInstance()
     return TQmComponentManager::GetInstance<TDailyDiaryManager>();
 }
 
-std::unique_ptr<TDailyDiary> TDailyDiaryManager::CreateDailyDiary() { return std::make_unique<TDailyDiary>(); }
+std::unique_ptr<TDailyDiary> TDailyDiaryManager::CreateDailyDiary()
+{
+    return std::make_unique<TDailyDiary>();
+}
 
-std::unique_ptr<TVORDailyDiary> TDailyDiaryManager::CreateVORDailyDiary() { return std::make_unique<TVORDailyDiary>(); }
+std::unique_ptr<TVORDailyDiary> TDailyDiaryManager::CreateVORDailyDiary()
+{
+    return std::make_unique<TVORDailyDiary>();
+}
 
-std::unique_ptr<TTasksDailyDiary> TDailyDiaryManager::CreateTasksDailyDiary() { return std::make_unique<TTasksDailyDiary>(); }
+std::unique_ptr<TTasksDailyDiary> TDailyDiaryManager::CreateTasksDailyDiary()
+{
+    return std::make_unique<TTasksDailyDiary>();
+}

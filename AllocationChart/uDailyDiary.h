@@ -18,9 +18,9 @@ VCL_DECLARE_EXCEPTION(EDailyDiaryManager, Exception)
 // The computed columns of one booking diary row.
 struct TDailyDiaryRowFields
 {
-    QString Site;            // the action's site, or "<vehicle's site>-><action's site>"
-    bool GoBack = false;     // the hire is on its way back
-    QString StatusReason;    // "Overdue Pickup", "Overdue Checkin" or empty (left null)
+    QString Site;         // the action's site, or "<vehicle's site>-><action's site>"
+    bool GoBack = false;  // the hire is on its way back
+    QString StatusReason; // "Overdue Pickup", "Overdue Checkin" or empty (left null)
 };
 
 // The booking diary: the booking vehicle rows whose next action falls due at the sites.
@@ -59,9 +59,9 @@ public:
     static QStringList SiteIds(const QString& ASites);
     // The computed columns of a row; a "Current Time" that does not read as a time counts as
     // midnight. Overdue is judged in whole minutes.
-    static TDailyDiaryRowFields RowFields(const QString& AStatus, const QString& ACResAssignStatus, const QString& ACurrentSite,
-                                          const QString& AVehicleCurrentSite, TDateTime ACurrentDate, const QString& ACurrentTime,
-                                          TDateTime ANow);
+    static TDailyDiaryRowFields RowFields(const QString& AStatus, const QString& ACResAssignStatus,
+                                          const QString& ACurrentSite, const QString& AVehicleCurrentSite,
+                                          TDateTime ACurrentDate, const QString& ACurrentTime, TDateTime ANow);
 
 protected:
     QString Text(const QString& AField);
@@ -118,7 +118,8 @@ class TDailyDiaryManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TDailyDiaryManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TDailyDiaryManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TDailyDiaryManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TDailyDiary(); }

@@ -147,7 +147,8 @@ void RegisterUnits(TRegistrations& registrations)
     TCriteriaSetSources criteriaSources;
     criteriaSources.ClientAccountRefEnabled = [] {
         // Without a server (the program is ending) the setting counts as off.
-        return !Application().Terminated() && QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled();
+        return !Application().Terminated()
+               && QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled();
     };
     RegisterQuorvelCriteriaUnit(criteriaSources);
     registrations.OnShutdown(UnregisterQuorvelCriteriaUnit);
@@ -185,11 +186,13 @@ void RegisterEntryPoints(TRegistrations& registrations)
 void BindOnlineServiceSettings(TRegistrations& registrations)
 {
     OnlineServiceSettings().WEXRestServiceURL = [] {
-        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+        return QuorvelAppClientConfigManager()
+            ->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_REST_SERVICE_URL"), nullptr, QString());
     };
     OnlineServiceSettings().CompanyDetailsPkey = [] {
-        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+        return QuorvelAppClientConfigManager()
+            ->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("COMPANY_DETAILS_PKEY"), nullptr, QString());
     };
     // WEX_COMPANY_SECRET stays unbound: the server keeps it and no workstation reads it, so the
@@ -201,10 +204,12 @@ void BindOnlineServiceSettings(TRegistrations& registrations)
         return GetSecurity() ? GetSecurity()->GetAuthorisedUser(AMessage) : TIntf<IUser>();
     };
     portalUser.RememberPortalUser = [](const TIntf<IUser>& AUser, int AMinutes) {
-        if (GetSecurity()) GetSecurity()->RememberPortalUser(AUser, AMinutes);
+        if (GetSecurity())
+            GetSecurity()->RememberPortalUser(AUser, AMinutes);
     };
     portalUser.ForgetPortalUser = [] {
-        if (GetSecurity()) GetSecurity()->ForgetPortalUser();
+        if (GetSecurity())
+            GetSecurity()->ForgetPortalUser();
     };
     portalUser.StoreCredentials = [] {
         return QuorvelAppClientConfigManager()->WEXConfigGroup()->GetWEXStoreWEXUserCredentials();

@@ -112,7 +112,10 @@ public:
         clients.NewCompanyClient(number);
         return number;
     }
-    QVariant GetClientSourceID(const QString& AClientNo) override { return TSourceManager::GetClientSourceID(AClientNo); }
+    QVariant GetClientSourceID(const QString& AClientNo) override
+    {
+        return TSourceManager::GetClientSourceID(AClientNo);
+    }
     QVariant GetClientReferrerID(const QString& AClientNo) override
     {
         TdmClient clients;
@@ -136,25 +139,27 @@ public:
         clients.CheckClientBadRisk(AClientNo, true);
     }
     void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
-                                  const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
-                                  bool AOwnInsurance) override
+                                  const QString& AClientType, int AInsuranceCode, int AMinimumAge,
+                                  bool AClientNotDriver, bool AOwnInsurance) override
     {
         TdmClient clients;
-        clients.ValidateHirerForCheckOut(ABookingNo, AClientNo, AChanged, ARival, AClientType, AInsuranceCode, AMinimumAge,
-                                         AClientNotDriver, AOwnInsurance);
+        clients.ValidateHirerForCheckOut(ABookingNo, AClientNo, AChanged, ARival, AClientType, AInsuranceCode,
+                                         AMinimumAge, AClientNotDriver, AOwnInsurance);
     }
     bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, bool ARival, int AMinimumAge,
                                   bool AOwnInsurance, int AInsuranceCode) override
     {
         TdmClient clients;
-        return clients.ValidateAdditionalDriver(ABookingNo, AAddDrvNo, AInsuranceCode, AOwnInsurance, AMinimumAge, ARival);
+        return clients.ValidateAdditionalDriver(ABookingNo, AAddDrvNo, AInsuranceCode, AOwnInsurance, AMinimumAge,
+                                                ARival);
     }
     bool ShowAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode) override
     {
         TdmClient clients;
         return clients.ShowAdditionalDriver(ABookingNo, AAddDrvNo, AMode);
     }
-    bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo, bool AFirstDriver) override
+    bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo,
+                                 bool AFirstDriver) override
     {
         TdmClient clients;
         return clients.SelectBookingDriver(ABookingNo, AMode, QString(), AClientNo, AFirstDriver);
@@ -178,7 +183,10 @@ TBookingClients bookingClients;
 class TBookingMobileJobs : public IBookingMobileJobs
 {
 public:
-    bool IsSiteMobileEnabled(const QString& ASiteId) override { return TWEXMobile::GetInstance()->IsSiteMobileEnabled(ASiteId); }
+    bool IsSiteMobileEnabled(const QString& ASiteId) override
+    {
+        return TWEXMobile::GetInstance()->IsSiteMobileEnabled(ASiteId);
+    }
     QString GetStatusURL() override { return TWEXMobile::GetInstance()->GetServiceNameURL(); }
     bool HasCurrentJobs(const QString& AEntityId, const QString& AKind, const QString& AMessage) override
     {
@@ -209,7 +217,8 @@ public:
         TMobileJobCreationBuilder builder(TWEXMobile::metBooking, ARequest.BookingNo, ARequest.SchemeKey);
         builder.SetStage(ARequest.Stage);
         builder.SetDue(ARequest.Due);
-        if (ARequest.OnConfirm) builder.SetBeforeCreate(ARequest.OnConfirm, ARequest.LinkedRequest);
+        if (ARequest.OnConfirm)
+            builder.SetBeforeCreate(ARequest.OnConfirm, ARequest.LinkedRequest);
         if (TkbmMemTable* recipients = ARequest.Recipients; recipients && recipients->Active())
             for (recipients->First(); !recipients->Eof(); recipients->Next())
                 builder.AddContact(recipients->FieldByName(QStringLiteral("NAME"))->AsString(),
@@ -236,7 +245,8 @@ TBookingPhotoViewer bookingPhotoViewer;
 class TBookingInsuranceQuestionsEntry : public IBookingInsuranceQuestions
 {
 public:
-    bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo) override
+    bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo,
+                              const QString& ABookingNo) override
     {
         return TBookingInsuranceQuestions::GetInstance()->AllQuestionsAnswered(ADataSet, AVIS, AClientNo, ABookingNo);
     }
@@ -265,7 +275,8 @@ TAccountLimitDialogs accountLimitDialogs;
 class TFuelSundryInvoiceEntry : public IFuelSundryInvoice
 {
 public:
-    bool ShowFuelSundryInvoice(TCSBOOKING* ABooking, const QString& ARegistrationNo, bool AChargeVat, double ALitres) override
+    bool ShowFuelSundryInvoice(TCSBOOKING* ABooking, const QString& ARegistrationNo, bool AChargeVat,
+                               double ALitres) override
     {
         return !::ShowFuelSundryInvoice(ABooking, ARegistrationNo, AChargeVat, ALitres).isEmpty();
     }
@@ -277,7 +288,8 @@ TdmReportRA reportRA;
 class TBookingAlertNotes : public IBookingAlertNotes
 {
 public:
-    void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo) override
+    void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo,
+                               const QString& ARegistrationNo) override
     {
         ::ShowBookingAlertNotes(ABookingNo, AClientNo, ARegistrationNo, 0);
     }
@@ -294,11 +306,12 @@ TBookingVISCover bookingVISCover;
 class TBookingVISClaim : public IBookingVISClaim
 {
 public:
-    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
-                          TDataSet* ABookVehicles) override
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount,
+                          TDataSet* ARentalAgreements, TDataSet* ABookVehicles) override
     {
         TMakeClaimData claim;
-        return TfrmMakeVISClaim::ShowMakeVISClaim(ABookingNo, ARentalNo, ABookVehicles, ARentalAgreements, ADriverCount, claim);
+        return TfrmMakeVISClaim::ShowMakeVISClaim(ABookingNo, ARentalNo, ABookVehicles, ARentalAgreements, ADriverCount,
+                                                  claim);
     }
 };
 TBookingVISClaim bookingVISClaim;
@@ -306,7 +319,10 @@ TBookingVISClaim bookingVISClaim;
 class TBookingAuditHistory : public IBookingAuditHistory
 {
 public:
-    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { TfrmAuditHistory::ShowAuditHistory(ACategory, AKey); }
+    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override
+    {
+        TfrmAuditHistory::ShowAuditHistory(ACategory, AKey);
+    }
 };
 TBookingAuditHistory bookingAuditHistory;
 // The booking's own detail windows.
@@ -334,7 +350,8 @@ public:
     {
         std::unique_ptr<TBooking> booking = TBookingManager::GetInstance()->NewBooking();
         booking->LoadBooking(ABookingNo, false);
-        if (booking->IsEmpty()) return false;
+        if (booking->IsEmpty())
+            return false;
         AFinalInvoiceNo = booking->GetFinalInvoiceNo();
         return true;
     }
@@ -395,9 +412,11 @@ void RegisterBookingNeighbours(TRegistrations& registrations)
     registrations.Interface<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     registrations.Entry(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
     // The booking list and its search.
-    registrations.Entry(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
+    registrations.Entry(QStringLiteral("acBooking"),
+                        [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
     // The hires due back, extended or collected.
-    registrations.Entry(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
+    registrations.Entry(QStringLiteral("acExtensions"),
+                        [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
     // The central-reservation offers across the sites.
     registrations.Entry(QStringLiteral("acTools_CentralReservationsMonitor"), [](QWidget* AMainWindow) {
         TdmCResMonitor().ShowMonitor(QuorvelApplication()->GetCurrentSiteID(), AMainWindow);
@@ -405,12 +424,13 @@ void RegisterBookingNeighbours(TRegistrations& registrations)
     // Moving bookings onto interim billing.
     RegisterBookingInterimBillingEnablerCriteria();
     registrations.Entry(QStringLiteral("actBookingInterimBillingEnabler"),
-                     [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
+                        [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
     // --- day sheets and billing windows
-    registrations.Entry(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
+    registrations.Entry(QStringLiteral("acDaySheets"),
+                        [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
     registrations.Interface<IBookingBillingWindows>([] { return TBookingBillingWindows::GetInstance(); });
     registrations.Entry(QStringLiteral("actViewBookingsDueToBeBilled"),
-                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
+                        [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
     registrations.Entry(QStringLiteral("actViewBookingsLastBilledUpTo"),
-                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
+                        [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
 }

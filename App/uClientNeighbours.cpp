@@ -42,10 +42,11 @@ TSpecialNotesWindow specialNotesWindow;
 class TClientChangeNotes : public IClientChangeNotes
 {
 public:
-    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo,
+                       const QString& ANoteType) override
     {
-        std::shared_ptr<TNote> note(NotesManager()->InsertNote(AText, AClientNo, QStringLiteral("CLIENT"),
-                                                               QuorvelApplication()->GetCurrentSiteID(), false, ANoteType));
+        std::shared_ptr<TNote> note(NotesManager()->InsertNote(
+            AText, AClientNo, QStringLiteral("CLIENT"), QuorvelApplication()->GetCurrentSiteID(), false, ANoteType));
         ABatch.Keep(note);
         note->AddToSave(ABatch);
     }
@@ -57,7 +58,10 @@ class TClientNoteWindows : public IClientNoteWindows
 {
 public:
     void ShowEntityNotes(const QString& AClientNo) override { TNoteUIManager::ShowEntityNotes(AClientNo); }
-    void AddNote(const QString& ASiteID, const QString& AClientNo) override { TNoteUIManager::AddNote(ASiteID, AClientNo, 3); }
+    void AddNote(const QString& ASiteID, const QString& AClientNo) override
+    {
+        TNoteUIManager::AddNote(ASiteID, AClientNo, 3);
+    }
     void ShowEntityAlertNotes(const QString& AClientNo) override { ::ShowEntityAlertNotes(AClientNo); }
 };
 TClientNoteWindows clientNoteWindows;
@@ -79,7 +83,7 @@ TNewClientTagCheck newClientTagCheck;
 void RegisterClientNeighbours(TRegistrations& registrations)
 {
     registrations.Entry(QStringLiteral("acSetup_ConvictionCodes"),
-                     [](QWidget*) { TConvictionCodesUIManager::GetInstance()->ShowConvictionCodes(); });
+                        [](QWidget*) { TConvictionCodesUIManager::GetInstance()->ShowConvictionCodes(); });
     registrations.Entry(QStringLiteral("acSetup_AccountType"), [](QWidget*) {
         TdmClient clients;
         clients.EditAccountTypes();
@@ -88,7 +92,8 @@ void RegisterClientNeighbours(TRegistrations& registrations)
     registrations.Entry(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
     registrations.Entry(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
     registrations.Entry(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
-    registrations.Entry(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
+    registrations.Entry(QStringLiteral("acClient"),
+                        [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
     registrations.Entry(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
     registrations.Interface<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
     registrations.Interface<ITagWindows>([] { return TTagWindows::GetInstance(); });
@@ -103,5 +108,5 @@ void RegisterClientNeighbours(TRegistrations& registrations)
     registrations.Interface<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     registrations.Interface<IConsolidatedInvoicingWindows>([] { return TConsolidatedInvoicingWindows::GetInstance(); });
     registrations.Entry(QStringLiteral("actViewDueConsolidateInvoiceSchedules"),
-                     [](QWidget*) { TClientUIManager::GetInstance()->ShowConsolidatedInvoiceSchedules(); });
+                        [](QWidget*) { TClientUIManager::GetInstance()->ShowConsolidatedInvoiceSchedules(); });
 }

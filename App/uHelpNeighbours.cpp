@@ -11,7 +11,8 @@
 
 void RegisterHelpNeighbours(TRegistrations& registrations)
 {
-    registrations.Entry(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
+    registrations.Entry(QStringLiteral("acHelp_QuorvelManual"),
+                        [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
     registrations.Entry(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
     registrations.Entry(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
     registrations.Entry(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });

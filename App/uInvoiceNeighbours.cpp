@@ -36,7 +36,8 @@ public:
     {
         TBillingUIManager::GetInstance()->ShowInvoice(AInvoiceType, AInvoiceID);
     }
-    void ShowInvoice(int AInvoiceType, const QString& AInvoiceID, const QString& ASiteID, const QString& ARegistrationNo) override
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceID, const QString& ASiteID,
+                     const QString& ARegistrationNo) override
     {
         TBillingUIManager::GetInstance()->ShowInvoice(AInvoiceType, AInvoiceID, ASiteID, ARegistrationNo);
     }
@@ -46,14 +47,20 @@ public:
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\s*(\\d+)")).match(AType);
         return m.hasMatch() ? m.captured(1).toInt() : 3;
     }
-    void ViewInvoiceByID(const QString& AInvoiceID) override { TBillingUIManager::GetInstance()->ViewInvoiceByID(AInvoiceID); }
+    void ViewInvoiceByID(const QString& AInvoiceID) override
+    {
+        TBillingUIManager::GetInstance()->ViewInvoiceByID(AInvoiceID);
+    }
 };
 TInvoiceWindows invoiceWindows;
 
 class TInvoiceBookingScreens : public IInvoiceBookingScreens
 {
 public:
-    void DisplayBooking(const QString& ABookingNo) override { TBookingUIManager::GetInstance()->DisplayBooking(ABookingNo); }
+    void DisplayBooking(const QString& ABookingNo) override
+    {
+        TBookingUIManager::GetInstance()->DisplayBooking(ABookingNo);
+    }
     QString ChooseBooking() override
     {
         TdmBookList list;
@@ -90,7 +97,10 @@ public:
     {
         TClientUIManager::GetInstance()->EditClient(AClientNo, AClientType, false);
     }
-    QString SelectSupplier(const QString& ASearchText) override { return SupplierUIManager()->SelectSupplier(true, ASearchText); }
+    QString SelectSupplier(const QString& ASearchText) override
+    {
+        return SupplierUIManager()->SelectSupplier(true, ASearchText);
+    }
     QString NewSupplier() override { return SupplierUIManager()->NewSupplier(); }
     void EditSupplier(const QString& ASupplierID) override { SupplierUIManager()->EditSupplierByKey(ASupplierID); }
 };
@@ -114,7 +124,8 @@ public:
     {
         TVehicle vehicle;
         vehicle.LoadVehicleByRegistrationID(ARegistrationNo);
-        if (vehicle.IsEmpty()) return false;
+        if (vehicle.IsEmpty())
+            return false;
         ACurrentRegNo = vehicle.GetCurrentRegNo();
         return true;
     }
@@ -126,7 +137,8 @@ class TInvoiceNotes : public IInvoiceNotes
 public:
     void InsertNote(const QString& AInvoiceID, const QString& AText, const QString& ASiteID) override
     {
-        TNotesManager::GetInstance()->InsertNote(AText, AInvoiceID, QStringLiteral("INVOICE"), ASiteID, true, QString());
+        TNotesManager::GetInstance()->InsertNote(AText, AInvoiceID, QStringLiteral("INVOICE"), ASiteID, true,
+                                                 QString());
     }
     void ShowEntityNotes(const QString& AInvoiceID) override { TNoteUIManager::ShowEntityNotes(AInvoiceID); }
     void ShowAlerts(const QString& AInvoiceID) override { TNotes_dmCustom().ShowEntityAlerts(AInvoiceID); }
@@ -151,20 +163,23 @@ void RegisterInvoiceEntryPoints(TRegistrations& registrations)
         {"acSundryInvoicing_ListSundryPurchaseCreditNotes", "Sundry Purchase Credit Note"}};
     for (const auto& [action, type] : typeLists) {
         const QString name = QString::fromLatin1(type);
-        registrations.Entry(QString::fromLatin1(action), [name](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(name); });
+        registrations.Entry(QString::fromLatin1(action),
+                            [name](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(name); });
     }
     registrations.Entry(QStringLiteral("acSundryInvoicing_ListAllInvoices"),
-                     [](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceList(); });
+                        [](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceList(); });
     registrations.Entry(QStringLiteral("actViewInterimBills"),
-                     [](QWidget*) { TBillingUIManager::GetInstance()->ShowOutstandingInterimBills(QString()); });
+                        [](QWidget*) { TBillingUIManager::GetInstance()->ShowOutstandingInterimBills(QString()); });
     const std::pair<const char*, int> newInvoices[] = {{"acSundryInvoicing_CreateSundryInvoice", 10},
                                                        {"acSundryInvoicing_CreateSundryCreditNote", 12},
                                                        {"acSundryInvoicing_CreateSundryPurchaseInvoice", 17},
                                                        {"acSundryInvoicing_CreateSundryPurchaseCreditNote", 18}};
-    registrations.Entry(QStringLiteral("acInv_TemplateInvoicing"), [](QWidget*) { TfrmInvoiceTemplates::ShowTemplates(); });
+    registrations.Entry(QStringLiteral("acInv_TemplateInvoicing"),
+                        [](QWidget*) { TfrmInvoiceTemplates::ShowTemplates(); });
     for (const auto& [action, type] : newInvoices) {
         const int t = type;
-        registrations.Entry(QString::fromLatin1(action), [t](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoice(t, QString()); });
+        registrations.Entry(QString::fromLatin1(action),
+                            [t](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoice(t, QString()); });
     }
 }
 
@@ -180,6 +195,7 @@ void RegisterInvoiceNeighbours(TRegistrations& registrations)
     registrations.Interface<IInvoiceParties>([] { return &invoiceParties; });
     registrations.Interface<IInvoiceVehicles>([] { return &invoiceVehicles; });
     registrations.Interface<IInvoiceNotes>([] { return &invoiceNotes; });
-    PostingManager()->SetInvoicePostingController(std::make_unique<TSageInvoicePostingController>(&noAccountingPackage));
+    PostingManager()->SetInvoicePostingController(
+        std::make_unique<TSageInvoicePostingController>(&noAccountingPackage));
     RegisterInvoiceEntryPoints(registrations);
 }

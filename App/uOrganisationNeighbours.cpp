@@ -22,13 +22,13 @@ void RegisterOrganisationNeighbours(TRegistrations& registrations)
         QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(4);
         ShowCompanyDetails(2);
     });
-    registrations.Entry(QStringLiteral("acKTN_GroupDetails"), [](QWidget*) {
-        QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(5);
-    });
+    registrations.Entry(QStringLiteral("acKTN_GroupDetails"),
+                        [](QWidget*) { QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(5); });
     registrations.Entry(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
     registrations.Entry(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) {
         QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(10);
         TfrmAcrissCodes::Execute();
     });
-    registrations.Entry(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
+    registrations.Entry(QStringLiteral("actViewSuppliers"),
+                        [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
 }

@@ -22,12 +22,14 @@ namespace {
 class TBookingPayments : public IBookingPayments
 {
 public:
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo, const QString& AScheduledEventID) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo,
+                             const QString& AScheduledEventID) override
     {
         TdmInvoice invoice(AInvoiceType);
         if (!AScheduledEventID.isEmpty())
             invoice.LinkScheduledEventOnSave(AScheduledEventID);
-        const QString id = invoice.CreateNewInvoice(ABookingNo, AClientNo, QString(), true, QString(), QString(), QString());
+        const QString id =
+            invoice.CreateNewInvoice(ABookingNo, AClientNo, QString(), true, QString(), QString(), QString());
         // Empty when the user left the editor without saving or finalising.
         return invoice.WasSaved() ? id : QString();
     }
@@ -59,10 +61,7 @@ public:
     {
         return TCreditCardManager::GetInstance()->DecryptCardField(AStored);
     }
-    QString MaskCardNumber(const QString& ANumber) override
-    {
-        return TCreditCardManager::MaskCardNumber(ANumber);
-    }
+    QString MaskCardNumber(const QString& ANumber) override { return TCreditCardManager::MaskCardNumber(ANumber); }
     void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards) override
     {
         TfrmListCreditCards list(ABookingNo, ACards, nullptr);

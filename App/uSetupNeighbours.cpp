@@ -19,8 +19,14 @@ class TSetupNeighbours : public ISetupNeighbours
 {
 public:
     void EditSiteDetails() override { TfrmSetupSiteDetails::EditSite(QuorvelApplication()->GetCurrentSiteID()); }
-    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override { return new TframeCorporateAssociationList(AParent); }
-    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override { return new TframeClientAttachmentTypes(AParent); }
+    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override
+    {
+        return new TframeCorporateAssociationList(AParent);
+    }
+    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override
+    {
+        return new TframeClientAttachmentTypes(AParent);
+    }
 };
 
 TSetupNeighbours setupNeighbours;
@@ -31,9 +37,9 @@ void RegisterSetupNeighbours(TRegistrations& registrations)
 {
     registrations.Interface<ISetupNeighbours>([] { return &setupNeighbours; });
     registrations.Entry(QStringLiteral("actAttributes"),
-                     [](QWidget*) { TAttributeUIManager::GetInstance()->ShowAttributeList(); });
+                        [](QWidget*) { TAttributeUIManager::GetInstance()->ShowAttributeList(); });
     registrations.Entry(QStringLiteral("acSetup_Security"),
-                     [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
+                        [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
     // The system setup's fuel and VAT page.
     registrations.Entry(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
 }

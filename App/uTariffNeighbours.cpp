@@ -24,7 +24,8 @@ public:
         QList<TSiteEntry> sites;
         std::unique_ptr<TSite> all = TSiteManager::GetInstance()->GetAllSites();
         if (all)
-            for (all->First(); !all->Eof(); all->Next()) sites.append({all->GetSiteID(), all->GetSiteName()});
+            for (all->First(); !all->Eof(); all->Next())
+                sites.append({all->GetSiteID(), all->GetSiteName()});
         return sites;
     }
 };
@@ -38,13 +39,13 @@ void RegisterTariffNeighbours(TRegistrations& registrations)
         TGraceDayConfigurationUIManager::GetInstance()->MaintainGraceDayConfigurations();
     });
     registrations.Entry(QStringLiteral("acSetup_GroupAvailability"),
-                     [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
+                        [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
     registrations.Entry(QStringLiteral("acSetup_ContractTypes"),
-                     [](QWidget*) { TContractTypeUIManager::GetInstance()->ShowContractTypes(); });
+                        [](QWidget*) { TContractTypeUIManager::GetInstance()->ShowContractTypes(); });
     registrations.Interface<IFuelPriceSites>([] { return &fuelPriceSites; });
     registrations.Entry(QStringLiteral("acKTN_AutoSchemeSetup"),
-                     [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
+                        [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     registrations.Entry(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
     registrations.Entry(QStringLiteral("acTariffTemplates"),
-                     [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
+                        [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
 }

@@ -44,7 +44,8 @@ class TAttributeSearchPanel : public IVehicleAttributeSearchPanel
 {
 public:
     explicit TAttributeSearchPanel(QWidget* AParent)
-        : m_definitions(TAttributeManager::GetInstance()->NewAttributeDefinition()), m_frame(new TframeEntityAttributeSearch(AParent))
+        : m_definitions(TAttributeManager::GetInstance()->NewAttributeDefinition()),
+          m_frame(new TframeEntityAttributeSearch(AParent))
     {
         m_definitions->LoadSearchableByEntityType(QStringLiteral("VEHICLE"), true);
         m_frame->InitialiseForEntityType(QStringLiteral("VEHICLE"), m_definitions.get());
@@ -60,17 +61,19 @@ private:
 class TAttributeEditorPanel : public IVehicleAttributeEditorPanel
 {
 public:
-    TAttributeEditorPanel(QWidget* AParent, const QString& AStockCode, const QString& ACategoryTypeID, const QString& AModel,
-                          TDataSet* AStats, TDataSet* AVehicle)
+    TAttributeEditorPanel(QWidget* AParent, const QString& AStockCode, const QString& ACategoryTypeID,
+                          const QString& AModel, TDataSet* AStats, TDataSet* AVehicle)
         : m_definitions(TAttributeManager::GetInstance()->NewAttributeDefinition()),
-          m_values(TAttributeManager::GetInstance()->NewValueReadWriter()), m_frame(new TframeEntityAttributeEditor(AParent)),
-          m_stockCode(AStockCode), m_dataSets({AStats, AVehicle})
+          m_values(TAttributeManager::GetInstance()->NewValueReadWriter()),
+          m_frame(new TframeEntityAttributeEditor(AParent)),
+          m_stockCode(AStockCode),
+          m_dataSets({AStats, AVehicle})
     {
         const QStringList subTypes = {QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("VEHICLE_MODEL")};
         const QStringList ids = {ACategoryTypeID, AModel};
         m_definitions->LoadByEntityTypeAndSubTypes(QStringLiteral("VEHICLE"), subTypes, ids, true);
-        m_frame->InitialiseWithSubTypes(QStringLiteral("VEHICLE"), subTypes, ids, m_definitions.get(), m_values.get(), m_stockCode,
-                                        m_dataSets, Exclusions());
+        m_frame->InitialiseWithSubTypes(QStringLiteral("VEHICLE"), subTypes, ids, m_definitions.get(), m_values.get(),
+                                        m_stockCode, m_dataSets, Exclusions());
     }
     QWidget* Widget() override { return m_frame; }
     QList<TDataSet*> StageValues() override
@@ -81,7 +84,10 @@ public:
     }
 
 private:
-    static QStringList Exclusions() { return {QStringLiteral("MILEAGE"), QStringLiteral("POOL_HIRE"), QStringLiteral("CROSS_HIRE")}; }
+    static QStringList Exclusions()
+    {
+        return {QStringLiteral("MILEAGE"), QStringLiteral("POOL_HIRE"), QStringLiteral("CROSS_HIRE")};
+    }
     std::unique_ptr<TAttributeDefinition> m_definitions;
     std::unique_ptr<TAttributeValueReadWriter> m_values;
     TframeEntityAttributeEditor* m_frame;
@@ -97,8 +103,9 @@ public:
         return std::make_unique<TAttributeSearchPanel>(AParent);
     }
     std::unique_ptr<IVehicleAttributeEditorPanel> CreateEditorPanel(QWidget* AParent, const QString& AStockCode,
-                                                                    const QString& ACategoryTypeID, const QString& AModel,
-                                                                    TDataSet* AStats, TDataSet* AVehicle) override
+                                                                    const QString& ACategoryTypeID,
+                                                                    const QString& AModel, TDataSet* AStats,
+                                                                    TDataSet* AVehicle) override
     {
         return std::make_unique<TAttributeEditorPanel>(AParent, AStockCode, ACategoryTypeID, AModel, AStats, AVehicle);
     }
@@ -109,7 +116,10 @@ class TDocumentsPanel : public IVehicleDocumentsPanel
 public:
     explicit TDocumentsPanel(QWidget* AParent) : m_frame(new TframeFileAttachmentsEnhanced(AParent)) {}
     QWidget* Widget() override { return m_frame; }
-    void SetItem(const QString& ARegistrationNo) override { m_frame->SetItem(ARegistrationNo, QStringLiteral("VEHICLE")); }
+    void SetItem(const QString& ARegistrationNo) override
+    {
+        m_frame->SetItem(ARegistrationNo, QStringLiteral("VEHICLE"));
+    }
 
 private:
     TframeFileAttachmentsEnhanced* m_frame;
@@ -137,8 +147,8 @@ public:
         if (AClassName == QLatin1String("TfrmDefNotes")) {
             const QStringList captions = AArgs.value(QStringLiteral("Captions")).toStringList();
             const QStringList texts = AArgs.value(QStringLiteral("Texts")).toStringList();
-            return new TfrmDefNotes(captions.value(0), texts.value(0), captions.value(1), texts.value(1), captions.value(2),
-                                    texts.value(2));
+            return new TfrmDefNotes(captions.value(0), texts.value(0), captions.value(1), texts.value(1),
+                                    captions.value(2), texts.value(2));
         }
         return TVehicleWindows::GetInstance()->CreateVehicleWindow(AClassName, ADataModule, AArgs);
     }
@@ -175,7 +185,8 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     registrations.Interface<IVehicleNotes>([] { return &vehicleNotes; });
     registrations.Interface<IVehicleAttributePanels>([] { return &vehicleAttributePanels; });
     registrations.Interface<IVehicleDocuments>([] { return &vehicleDocuments; });
-    registrations.Interface<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(&vehicleOperationsWindows); });
+    registrations.Interface<IVehicleWindowFactory>(
+        [] { return static_cast<IVehicleWindowFactory*>(&vehicleOperationsWindows); });
     // The vehicle list; a vehicle the list returns is opened and the list shown again.
     registrations.Entry(QStringLiteral("acVehicle"), [](QWidget*) {
         TdmVehicle vehicles;
@@ -184,5 +195,6 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     // Groups, categories and job types until the system set-up hosts them.
     registrations.Entry(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
     registrations.Interface<IMakeModelSelection>([] { return &makeModelSelection; });
-    registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
+    registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"),
+                        [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
 }

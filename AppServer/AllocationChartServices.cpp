@@ -38,7 +38,7 @@ struct TChartColumn
 // The chart status: the booking's when it is cancelled or an enquiry (so that clients drop the
 // row), a vehicle off the road or a possible extension on hire, else the vehicle row's.
 #define QV_CHART_STATUS                                                                                   \
-    "CASE WHEN trim(coalesce(b.\"Status\", '')) IN ('CANCELLED', 'ENQUIRY') THEN b.\"Status\" "          \
+    "CASE WHEN trim(coalesce(b.\"Status\", '')) IN ('CANCELLED', 'ENQUIRY') THEN b.\"Status\" "           \
     "WHEN coalesce(bv.VOR, 0) <> 0 THEN 'VOR' "                                                           \
     "WHEN coalesce(bv.\"Possible Extension\", 0) <> 0 AND trim(coalesce(bv.\"Status\", '')) = 'ON HIRE' " \
     "THEN 'POSEXT' ELSE coalesce(bv.\"Status\", b.\"Status\") END"
@@ -99,16 +99,19 @@ QString selectList(const TChartColumn (&AColumns)[N])
 
 QString bookingsSelect(const QString& AWhere)
 {
-    return QStringLiteral("SELECT %1 FROM \"BookVehicle\" bv JOIN \"Booking\" b ON b.\"Booking No\" = bv.\"BookingNo\" "
-                          "LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
-                          "LEFT JOIN \"Vehicle Stats\" vs ON vs.\"Registration No\" = bv.\"RegistrationNo\" WHERE %2")
+    return QStringLiteral(
+               "SELECT %1 FROM \"BookVehicle\" bv JOIN \"Booking\" b ON b.\"Booking No\" = bv.\"BookingNo\" "
+               "LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
+               "LEFT JOIN \"Vehicle Stats\" vs ON vs.\"Registration No\" = bv.\"RegistrationNo\" WHERE %2")
         .arg(selectList(BookingColumns), AWhere);
 }
 
 QString vehiclesSelect(const QString& AWhere)
 {
-    return QStringLiteral("SELECT %1 FROM \"Vehicle\" v LEFT JOIN \"Vehicle Stats\" vs ON vs.\"Registration No\" = v.\"Registration No\" "
-                          "LEFT JOIN \"Group\" g ON g.\"Group\" = v.\"Group\" WHERE %2")
+    return QStringLiteral(
+               "SELECT %1 FROM \"Vehicle\" v LEFT JOIN \"Vehicle Stats\" vs ON vs.\"Registration No\" = "
+               "v.\"Registration No\" "
+               "LEFT JOIN \"Group\" g ON g.\"Group\" = v.\"Group\" WHERE %2")
         .arg(selectList(VehicleColumns), AWhere);
 }
 
@@ -116,7 +119,7 @@ QString vehiclesSelect(const QString& AWhere)
 struct TChartRows
 {
     TResultSet Rows;
-    double HighestStamp = 0;   // 0: no row holds a stamp
+    double HighestStamp = 0; // 0: no row holds a stamp
 };
 
 template <size_t N>
@@ -152,37 +155,42 @@ TChartRows typedRows(const TResultSet& ARaw, const TChartColumn (&AColumns)[N])
 
 TChartRows wholeBookings(TServiceContext& ctx)
 {
-    return typedRows(RunStatement(ctx, bookingsSelect(QStringLiteral("trim(coalesce(" QV_CHART_STATUS ", '')) NOT IN ('CANCELLED', 'ENQUIRY')"))),
+    return typedRows(RunStatement(ctx, bookingsSelect(QStringLiteral("trim(coalesce(" QV_CHART_STATUS
+                                                                     ", '')) NOT IN ('CANCELLED', 'ENQUIRY')"))),
                      BookingColumns);
 }
 
 TChartRows wholeVehicles(TServiceContext& ctx)
 {
-    return typedRows(RunStatement(ctx, vehiclesSelect(QStringLiteral("trim(coalesce(vs.\"Status\", '')) <> 'OFF_FLEET'"))),
-                     VehicleColumns);
+    return typedRows(
+        RunStatement(ctx, vehiclesSelect(QStringLiteral("trim(coalesce(vs.\"Status\", '')) <> 'OFF_FLEET'"))),
+        VehicleColumns);
 }
 
 // Changed after the stamp: a booking vehicle row, or the booking it belongs to. Cancelled,
 // enquiry and off-fleet rows come too, so that clients drop them.
 TChartRows changedBookings(TServiceContext& ctx, double AStamp)
 {
-    return typedRows(RunStatement(ctx,
-                                  bookingsSelect(QStringLiteral(
-                                      "bv.\"BKVeh\" IN (SELECT \"BKVeh\" FROM \"BookVehicle\" WHERE UPDATEDAT > :s1 UNION "
-                                      "SELECT x.\"BKVeh\" FROM \"BookVehicle\" x JOIN \"Booking\" y ON y.\"Booking No\" = x.\"BookingNo\" "
-                                      "WHERE y.UPDATEDAT > :s2)")),
-                                  {AStamp, AStamp}),
-                     BookingColumns);
+    return typedRows(
+        RunStatement(
+            ctx,
+            bookingsSelect(QStringLiteral(
+                "bv.\"BKVeh\" IN (SELECT \"BKVeh\" FROM \"BookVehicle\" WHERE UPDATEDAT > :s1 UNION "
+                "SELECT x.\"BKVeh\" FROM \"BookVehicle\" x JOIN \"Booking\" y ON y.\"Booking No\" = x.\"BookingNo\" "
+                "WHERE y.UPDATEDAT > :s2)")),
+            {AStamp, AStamp}),
+        BookingColumns);
 }
 
 TChartRows changedVehicles(TServiceContext& ctx, double AStamp)
 {
-    return typedRows(RunStatement(ctx,
-                                  vehiclesSelect(QStringLiteral(
-                                      "v.\"Registration No\" IN (SELECT \"Registration No\" FROM \"Vehicle\" WHERE UPDATEDAT > :s1 "
-                                      "UNION SELECT \"Registration No\" FROM \"Vehicle Stats\" WHERE UPDATEDAT > :s2)")),
-                                  {AStamp, AStamp}),
-                     VehicleColumns);
+    return typedRows(
+        RunStatement(ctx,
+                     vehiclesSelect(QStringLiteral(
+                         "v.\"Registration No\" IN (SELECT \"Registration No\" FROM \"Vehicle\" WHERE UPDATEDAT > :s1 "
+                         "UNION SELECT \"Registration No\" FROM \"Vehicle Stats\" WHERE UPDATEDAT > :s2)")),
+                     {AStamp, AStamp}),
+        VehicleColumns);
 }
 
 QVariant stamp(double AValue)
@@ -204,7 +212,8 @@ QVariant streamOrNull(const TResultSet& ARows, int AFrom = 0, int ACount = -1)
 
 double clockOf(TServiceContext& ctx)
 {
-    const TResultSet rs = ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("SELECT chart_stamp FROM chart_clock WHERE clock_id = 1"), {});
+    const TResultSet rs = ctx.Server.Database().RunNative(
+        ctx.Db, QStringLiteral("SELECT chart_stamp FROM chart_clock WHERE clock_id = 1"), {});
     return rs.Rows.isEmpty() ? 0 : NumberOf(rs.Rows[0].value(0));
 }
 
@@ -231,7 +240,8 @@ double stampArg(const QVariantList& AArgs, int AIndex)
     return DateArg(AArgs, AIndex).Value();
 }
 
-QVariant deltaReply(const TChartRows& ABookings, const TChartRows& AVehicles, double ABookingsStamp, double AVehiclesStamp)
+QVariant deltaReply(const TChartRows& ABookings, const TChartRows& AVehicles, double ABookingsStamp,
+                    double AVehiclesStamp)
 {
     using R = Chart::Reply;
     return Packed<R>({{R::Kind, int(Chart::Kind::Delta)},
@@ -268,10 +278,10 @@ QByteArray updateEvent(const QString& ANode, const QVariant& AReply)
         {H::Reserved, QVariant()},
     });
     return TMWVariantCodec::Encode(Packed<P>({{P::Subject, QString::fromLatin1(EventMessageContract::GlobalSubject)},
-                                               {P::Target, ANode},
-                                               {P::Args, QVariantList{AReply}},
-                                               {P::Data, QByteArray()},
-                                               {P::Header, QVariant(header)}}));
+                                              {P::Target, ANode},
+                                              {P::Args, QVariantList{AReply}},
+                                              {P::Data, QByteArray()},
+                                              {P::Header, QVariant(header)}}));
 }
 
 // What one server remembers between commits: the clock it last pushed up to.
@@ -291,14 +301,17 @@ void pushToNode(TServiceContext& ctx, TMWNatsConnection& AHub, const QString& AN
     auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
     const QString lock = database.Backend() == TSqlBackend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
     const TResultSet row = database.RunNative(
-        ctx.Db, QStringLiteral("SELECT bookings_stamp, vehicles_stamp FROM alloc_chart_subscription WHERE node_id = ?") + lock, {ANode});
+        ctx.Db,
+        QStringLiteral("SELECT bookings_stamp, vehicles_stamp FROM alloc_chart_subscription WHERE node_id = ?") + lock,
+        {ANode});
     if (row.Rows.isEmpty())
         return;
     const double bookingsStamp = NumberOf(row.Rows[0].value(0));
     const double vehiclesStamp = NumberOf(row.Rows[0].value(1));
     const TChartRows bookings = changedBookings(ctx, bookingsStamp);
     const TChartRows vehicles = changedVehicles(ctx, vehiclesStamp);
-    const int events = (int(qMax(bookings.Rows.Rows.size(), vehicles.Rows.Rows.size())) + RowsPerPush - 1) / RowsPerPush;
+    const int events =
+        (int(qMax(bookings.Rows.Rows.size(), vehicles.Rows.Rows.size())) + RowsPerPush - 1) / RowsPerPush;
     if (events == 0) {
         database.Commit(ctx.Db);
         rollback.Dismiss();
@@ -315,9 +328,10 @@ void pushToNode(TServiceContext& ctx, TMWNatsConnection& AHub, const QString& AN
     }
     // At the hub before the lock is let go: a second server's events follow these.
     AHub.Flush();
-    database.RunNative(ctx.Db,
-                       QStringLiteral("UPDATE alloc_chart_subscription SET bookings_stamp = ?, vehicles_stamp = ? WHERE node_id = ?"),
-                       {qMax(bookingsStamp, bookings.HighestStamp), qMax(vehiclesStamp, vehicles.HighestStamp), ANode});
+    database.RunNative(
+        ctx.Db,
+        QStringLiteral("UPDATE alloc_chart_subscription SET bookings_stamp = ?, vehicles_stamp = ? WHERE node_id = ?"),
+        {qMax(bookingsStamp, bookings.HighestStamp), qMax(vehiclesStamp, vehicles.HighestStamp), ANode});
     database.Commit(ctx.Db);
     rollback.Dismiss();
 }
@@ -327,18 +341,20 @@ void pushToNode(TServiceContext& ctx, TMWNatsConnection& AHub, const QString& AN
 void dropEndedSubscriptions(TServiceContext& ctx)
 {
     const TResultSet own = ctx.Server.Database().RunNative(
-        ctx.Db, QStringLiteral("SELECT node_id, session_token FROM alloc_chart_subscription WHERE server_id = ?"), {ctx.Server.ServerID()});
+        ctx.Db, QStringLiteral("SELECT node_id, session_token FROM alloc_chart_subscription WHERE server_id = ?"),
+        {ctx.Server.ServerID()});
     for (const QVariantList& row : own.Rows)
         if (!ctx.Server.Sessions().Find(row.value(1).toString()))
-            ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("DELETE FROM alloc_chart_subscription WHERE node_id = ? AND server_id = ?"),
-                                            {row.value(0).toString(), ctx.Server.ServerID()});
+            ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("DELETE FROM alloc_chart_subscription WHERE node_id = ? AND server_id = ?"),
+                {row.value(0).toString(), ctx.Server.ServerID()});
 }
 
 void pushAfterCommit(TServiceContext& ctx, TPushState& AState)
 {
     TMWNatsConnection* hub = ctx.Server.Messaging();
     if (!hub)
-        return;   // without a hub clients poll
+        return; // without a hub clients poll
     const double clock = clockOf(ctx);
     {
         QMutexLocker lock(&AState.Mutex);
@@ -346,7 +362,8 @@ void pushAfterCommit(TServiceContext& ctx, TPushState& AState)
             return;
     }
     dropEndedSubscriptions(ctx);
-    const TResultSet nodes = ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("SELECT node_id FROM alloc_chart_subscription"), {});
+    const TResultSet nodes =
+        ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("SELECT node_id FROM alloc_chart_subscription"), {});
     for (const QVariantList& node : nodes.Rows) {
         try {
             pushToNode(ctx, *hub, node.value(0).toString());
@@ -360,46 +377,60 @@ void pushAfterCommit(TServiceContext& ctx, TPushState& AState)
     AState.PushedClock = qMax(AState.PushedClock, clock);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterAllocationChartServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
     const TServiceRight right = TServiceRight::AnyOf({QStringLiteral("@bookings")});
 
-    services.Register(Chart::GetInitialData::Call, [](TServiceContext& ctx, const QVariantList&) { return fullReply(ctx); }, right);
+    services.Register(
+        Chart::GetInitialData::Call, [](TServiceContext& ctx, const QVariantList&) { return fullReply(ctx); }, right);
 
-    services.Register(Chart::PollForUpdates::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        const double bookingsStamp = stampArg(args, Position(Chart::Arg::BookingsStamp));
-        const double vehiclesStamp = stampArg(args, Position(Chart::Arg::VehiclesStamp));
-        if (bookingsStamp <= NoStamp && vehiclesStamp <= NoStamp)
-            return fullReply(ctx);
-        return deltaReply(changedBookings(ctx, bookingsStamp), changedVehicles(ctx, vehiclesStamp), bookingsStamp, vehiclesStamp);
-    }, right);
+    services.Register(
+        Chart::PollForUpdates::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const double bookingsStamp = stampArg(args, Position(Chart::Arg::BookingsStamp));
+            const double vehiclesStamp = stampArg(args, Position(Chart::Arg::VehiclesStamp));
+            if (bookingsStamp <= NoStamp && vehiclesStamp <= NoStamp)
+                return fullReply(ctx);
+            return deltaReply(changedBookings(ctx, bookingsStamp), changedVehicles(ctx, vehiclesStamp), bookingsStamp,
+                              vehiclesStamp);
+        },
+        right);
 
-    services.Register(Chart::SubscribeForUpdates::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        using A = Chart::SubscribeForUpdates::Arg;
-        const QString node = nodeArg(args, Position(A::NodeID));
-        const double bookingsStamp = stampArg(args, Position(A::BookingsStamp));
-        const double vehiclesStamp = stampArg(args, Position(A::VehiclesStamp));
-        TServerTransaction transaction(ctx);
-        dropEndedSubscriptions(ctx);
-        ctx.Server.Database().RunNative(
-            ctx.Db,
-            QStringLiteral("INSERT INTO alloc_chart_subscription (node_id, bookings_stamp, vehicles_stamp, server_id, session_token, "
-                           "subscribed_at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (node_id) DO UPDATE SET "
-                           "bookings_stamp = excluded.bookings_stamp, vehicles_stamp = excluded.vehicles_stamp, "
-                           "server_id = excluded.server_id, session_token = excluded.session_token, subscribed_at = excluded.subscribed_at"),
-            {node, bookingsStamp, vehiclesStamp, ctx.Server.ServerID(), ctx.SessionToken, Now().Value()});
-        transaction.Commit();
-        return QVariant(true);
-    }, right);
+    services.Register(
+        Chart::SubscribeForUpdates::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            using A = Chart::SubscribeForUpdates::Arg;
+            const QString node = nodeArg(args, Position(A::NodeID));
+            const double bookingsStamp = stampArg(args, Position(A::BookingsStamp));
+            const double vehiclesStamp = stampArg(args, Position(A::VehiclesStamp));
+            TServerTransaction transaction(ctx);
+            dropEndedSubscriptions(ctx);
+            ctx.Server.Database().RunNative(
+                ctx.Db,
+                QStringLiteral("INSERT INTO alloc_chart_subscription (node_id, bookings_stamp, vehicles_stamp, "
+                               "server_id, session_token, "
+                               "subscribed_at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (node_id) DO UPDATE SET "
+                               "bookings_stamp = excluded.bookings_stamp, vehicles_stamp = excluded.vehicles_stamp, "
+                               "server_id = excluded.server_id, session_token = excluded.session_token, subscribed_at "
+                               "= excluded.subscribed_at"),
+                {node, bookingsStamp, vehiclesStamp, ctx.Server.ServerID(), ctx.SessionToken, Now().Value()});
+            transaction.Commit();
+            return QVariant(true);
+        },
+        right);
 
-    services.Register(Chart::UnsubscribeForUpdates::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        const QString node = nodeArg(args, Position(Chart::UnsubscribeForUpdates::Arg::NodeID));
-        ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("DELETE FROM alloc_chart_subscription WHERE node_id = ?"), {node});
-        return QVariant(true);
-    }, right);
+    services.Register(
+        Chart::UnsubscribeForUpdates::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QString node = nodeArg(args, Position(Chart::UnsubscribeForUpdates::Arg::NodeID));
+            ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("DELETE FROM alloc_chart_subscription WHERE node_id = ?"), {node});
+            return QVariant(true);
+        },
+        right);
 
     auto state = std::make_shared<TPushState>();
     AServer.AddCommitListener([state](TServiceContext& ctx) { pushAfterCommit(ctx, *state); });

@@ -146,12 +146,13 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
     }
     if (o.DatabaseUrl.isEmpty())
         throw Exception(QStringLiteral("--database is required"));
-    if (!o.SmtpUrl.isEmpty() && !o.SmtpUrl.startsWith(QLatin1String("smtp://")) &&
-        !o.SmtpUrl.startsWith(QLatin1String("smtps://")))
+    if (!o.SmtpUrl.isEmpty() && !o.SmtpUrl.startsWith(QLatin1String("smtp://"))
+        && !o.SmtpUrl.startsWith(QLatin1String("smtps://")))
         throw Exception(QStringLiteral("--smtp-url must start with smtp:// or smtps://"));
     // A password in a command line is seen by every user of the machine.
     if (!QUrl(o.SmtpUrl).userInfo().isEmpty())
-        throw Exception(QStringLiteral("--smtp-url carries no user or password: use --smtp-user and --smtp-password-file"));
+        throw Exception(
+            QStringLiteral("--smtp-url carries no user or password: use --smtp-user and --smtp-password-file"));
     if (!o.SmtpUser.isEmpty() && o.SmtpPasswordFile.isEmpty())
         throw Exception(QStringLiteral("--smtp-user needs --smtp-password-file"));
     if (o.KeyFile.isEmpty() && !o.Init)
@@ -160,12 +161,15 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
 }
 
 TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObject* parent)
-    : QObject(parent), m_options(options), m_key(key),
+    : QObject(parent),
+      m_options(options),
+      m_key(key),
       m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
 {
     // Unique among the servers of one database, also several in one process (tests) on port 0.
-    m_serverID = QStringLiteral("%1:%2:%3").arg(QSysInfo::machineHostName(), QString::number(QCoreApplication::applicationPid()),
-                                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
+    m_serverID = QStringLiteral("%1:%2:%3")
+                     .arg(QSysInfo::machineHostName(), QString::number(QCoreApplication::applicationPid()),
+                          QUuid::createUuid().toString(QUuid::WithoutBraces));
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
     m_database->SetSyncCommits(options.SyncCommits);
@@ -273,7 +277,8 @@ void TAppServer::StoreOnlineServiceKeys(QSqlDatabase& ADb)
         throw Exception(QStringLiteral("The online service keys file cannot be read: ") + m_options.OnlineKeysFile);
     const TIniFile keys(m_options.OnlineKeysFile);
     for (const char* name : {"POAK", "PMAK"}) {
-        const QString value = keys.ReadString(QStringLiteral("OnlineServices"), QString::fromLatin1(name), QString()).trimmed();
+        const QString value =
+            keys.ReadString(QStringLiteral("OnlineServices"), QString::fromLatin1(name), QString()).trimmed();
         if (!value.isEmpty())
             TServerSecrets::WriteIfUnset(*m_database, ADb, QString::fromLatin1(name), value);
     }
@@ -427,7 +432,10 @@ void TAppServer::Start()
             Qt::BlockingQueuedConnection);
         if (!ok) {
             Stop();
-            throw Exception(QStringLiteral("Cannot listen on %1:%2: %3").arg(m_options.ListenAddress).arg(m_options.Port).arg(error));
+            throw Exception(QStringLiteral("Cannot listen on %1:%2: %3")
+                                .arg(m_options.ListenAddress)
+                                .arg(m_options.Port)
+                                .arg(error));
         }
     }
     if (m_options.HttpListen)
@@ -443,11 +451,12 @@ void TAppServer::StartHttp()
     // Listening on every address, the address clients are to use is the one each request
     // arrived on, unless one is advertised: "0.0.0.0" would send a workstation to itself.
     const QHostAddress listen(m_options.ListenAddress);
-    const bool anyAddress = listen == QHostAddress(QHostAddress::AnyIPv4) || listen == QHostAddress(QHostAddress::AnyIPv6) ||
-                            listen == QHostAddress(QHostAddress::Any);
+    const bool anyAddress = listen == QHostAddress(QHostAddress::AnyIPv4)
+                            || listen == QHostAddress(QHostAddress::AnyIPv6)
+                            || listen == QHostAddress(QHostAddress::Any);
     const QString host = !m_options.AdvertiseHost.isEmpty() ? m_options.AdvertiseHost
-                         : anyAddress                      ? QString()
-                                                           : m_options.ListenAddress;
+                         : anyAddress                       ? QString()
+                                                            : m_options.ListenAddress;
     auto* holder = new QObject;
     holder->moveToThread(m_httpThread);
     quint16 port = 0;
@@ -461,9 +470,10 @@ void TAppServer::StartHttp()
                 bool ok = false;
                 const int port = QUrlQuery(request.Url).queryItemValue(QStringLiteral("port")).toInt(&ok);
                 THttpReply reply;
-                reply.Body = !ok || port <= 0 || port > 65535
-                                 ? QByteArray("RESULT=0")
-                                 : QStringLiteral("RESULT=1;HOST=%1").arg(host.isEmpty() ? request.Local : host).toUtf8();
+                reply.Body =
+                    !ok || port <= 0 || port > 65535
+                        ? QByteArray("RESULT=0")
+                        : QStringLiteral("RESULT=1;HOST=%1").arg(host.isEmpty() ? request.Local : host).toUtf8();
                 return reply;
             });
             try {
@@ -483,7 +493,10 @@ void TAppServer::StartHttp()
     delete holder;
     if (port == 0) {
         Stop();
-        throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2: %3").arg(m_options.ListenAddress).arg(m_options.HttpPort).arg(error));
+        throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2: %3")
+                            .arg(m_options.ListenAddress)
+                            .arg(m_options.HttpPort)
+                            .arg(error));
     }
     m_httpPort = port;
     // Clients find the portal's user service where the settings say; a stand-in address
@@ -493,9 +506,14 @@ void TAppServer::StartHttp()
         QSqlDatabase db = m_database->Open(name);
         const QString url = PortalUserServiceURL(host, m_httpPort);
         const TResultSet rs = m_database->RunNative(
-            db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"), {});
+            db,
+            QStringLiteral(
+                "SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"),
+            {});
         const QString stored = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
-        if (stored.isEmpty() || (stored.startsWith(QStringLiteral("http://%1:").arg(host)) && stored.endsWith(QLatin1String("/portal/"))))
+        if (stored.isEmpty()
+            || (stored.startsWith(QStringLiteral("http://%1:").arg(host))
+                && stored.endsWith(QLatin1String("/portal/"))))
             m_database->RunNative(db,
                                   QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
                                                  "VALUES ('WEX_REST_SERVICE_URL', ?) ON CONFLICT (configuration_name) "
@@ -510,8 +528,10 @@ void TAppServer::StartHttp()
 void TAppServer::Stop()
 {
     if (m_listener) {
-        QMetaObject::invokeMethod(m_listener, [l = m_listener] { l->CloseAll(); }, Qt::BlockingQueuedConnection);
-        QMetaObject::invokeMethod(m_listener, [l = m_listener] { delete l; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_listener, [l = m_listener] { l->CloseAll(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_listener, [l = m_listener] { delete l; }, Qt::BlockingQueuedConnection);
         m_listener = nullptr;
         m_listenThread->quit();
         m_listenThread->wait();
@@ -522,7 +542,8 @@ void TAppServer::Stop()
         if (m_http) {
             auto* holder = new QObject;
             holder->moveToThread(m_httpThread);
-            QMetaObject::invokeMethod(holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
             delete holder;
             m_http = nullptr;
         }
@@ -579,18 +600,20 @@ TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrig
         return refuse(TMWReply::ServerError,
                       QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
     // Before log-on a session draws a few key batches at most.
-    if (session->User.isEmpty() && request.service == QLatin1String("GlobalFuncsService") &&
-        m_sessions.CountBeforeLogOn(session->Token) > MaxKeyBatchesBeforeLogOn)
+    if (session->User.isEmpty() && request.service == QLatin1String("GlobalFuncsService")
+        && m_sessions.CountBeforeLogOn(session->Token) > MaxKeyBatchesBeforeLogOn)
         return refuse(TMWReply::ServerError,
                       QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
-    TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function, origin.Peer};
+    TServiceContext ctx{
+        *this, db, session->Token, session->User, request.service, request.version, request.function, origin.Peer};
     auto refused = [&](const ERightsRefused& e) {
         try {
             TServerRights::WriteRefusal(ctx, e);
         } catch (const Exception& audit) {
             qCWarning(lcServer).noquote() << "The refusal's audit row was not written:" << audit.Message();
         }
-        qCInfo(lcServer).noquote() << "Refused" << request.service << request.function << "to" << session->User << e.Topic;
+        qCInfo(lcServer).noquote() << "Refused" << request.service << request.function << "to" << session->User
+                                   << e.Topic;
         return refuse(TMWReply::ServerError, e.Message());
     };
     if (!session->User.isEmpty() && !entry->Right.Items().isEmpty()) {

@@ -30,27 +30,27 @@ class TServerListener;
 struct TAppServerOptions
 {
     QString ListenAddress = QStringLiteral("127.0.0.1");
-    quint16 Port = 3010;            // 0: any free port (see TAppServer::ListenPort)
-    bool Listen = true;             // false: in-process connections only
-    QString DatabaseUrl;            // sqlite:PATH or postgresql://user@host:port/name
-    QString NatsUrl;                // empty: no messaging hub
+    quint16 Port = 3010; // 0: any free port (see TAppServer::ListenPort)
+    bool Listen = true;  // false: in-process connections only
+    QString DatabaseUrl; // sqlite:PATH or postgresql://user@host:port/name
+    QString NatsUrl;     // empty: no messaging hub
     QString KeyFile;
-    QString Resources = QStringLiteral(QUORVEL_APPSERVER_DIR);   // holds schema/ and queries/
+    QString Resources = QStringLiteral(QUORVEL_APPSERVER_DIR); // holds schema/ and queries/
     bool Init = false;
-    bool HttpListen = false;        // the load balancer address
-    quint16 HttpPort = 0;           // 0 with HttpListen: any free port
-    QString AdvertiseHost;          // the host handed out (default: ListenAddress; on every address, the one a request came to)
+    bool HttpListen = false; // the load balancer address
+    quint16 HttpPort = 0;    // 0 with HttpListen: any free port
+    QString AdvertiseHost; // the host handed out (default: ListenAddress; on every address, the one a request came to)
     qint64 MaxFrameSize = TMWFrameSealer::DefaultMaxFrameSize;
-    int PollSeconds = 30;           // the allocation chart's polling interval
-    int IdleFrameTimeoutMs = 30000; // a peer that stops in the middle of a frame is cut off
-    int HandshakeTimeoutMs = 10000; // a peer that has not proved the key by then is cut off
-    qint64 FirstFrameLimit = 1024;  // the largest frame before the key is proved
-    int MaxConnections = 0;         // 0: what the descriptor limit allows (see ConnectionCap)
-    qint64 BufferBudget = 512LL * 1024 * 1024;   // all connections' unread frames together
+    int PollSeconds = 30;                      // the allocation chart's polling interval
+    int IdleFrameTimeoutMs = 30000;            // a peer that stops in the middle of a frame is cut off
+    int HandshakeTimeoutMs = 10000;            // a peer that has not proved the key by then is cut off
+    qint64 FirstFrameLimit = 1024;             // the largest frame before the key is proved
+    int MaxConnections = 0;                    // 0: what the descriptor limit allows (see ConnectionCap)
+    qint64 BufferBudget = 512LL * 1024 * 1024; // all connections' unread frames together
     qint64 SessionIdleTimeoutMs = 8LL * 3600 * 1000;
-    int StatementTimeoutMs = 30000; // each client statement's time limit (0: none)
+    int StatementTimeoutMs = 30000;                    // each client statement's time limit (0: none)
     int PasswordIterations = TPortalUsers::Iterations; // the work factor of the password hashes it stores
-    bool SyncCommits = true;        // SQLite: each commit waits for the disk (see TServerDatabase)
+    bool SyncCommits = true;                           // SQLite: each commit waits for the disk (see TServerDatabase)
     THttpLimits Http;
     // The mailer service's SMTP relay; without one, messages go to MailOutbox (by default
     // "outbox" beside a SQLite database).

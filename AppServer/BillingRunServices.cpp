@@ -39,11 +39,20 @@ const QUuid EventKeySpace(QStringLiteral("{6d1f6e0a-3c1b-4f0e-9a51-2b7c8e4d9f10}
 constexpr qint64 MinutesPerDay = 1440;
 
 // 0 and null both mean that a date is not set.
-bool isSet(double ADate) { return ADate >= 1; }
+bool isSet(double ADate)
+{
+    return ADate >= 1;
+}
 
-QVariant date(double AValue) { return QVariant::fromValue(TDateTime(AValue)); }
+QVariant date(double AValue)
+{
+    return QVariant::fromValue(TDateTime(AValue));
+}
 
-QVariant money(Currency AValue) { return QVariant::fromValue(AValue); }
+QVariant money(Currency AValue)
+{
+    return QVariant::fromValue(AValue);
+}
 
 // "hh:nn" or "hh:nn:ss" as a fraction of a day; a typed 23:59 means 23:59:59.
 double timeOfDay(const QVariant& AText)
@@ -59,7 +68,10 @@ double timeOfDay(const QVariant& AText)
     return t.msecsSinceStartOfDay() / 86400000.0;
 }
 
-QString dayText(double AValue) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(AValue)); }
+QString dayText(double AValue)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(AValue));
+}
 
 struct TSchedule
 {
@@ -79,15 +91,18 @@ struct TSchedule
 std::optional<TSchedule> loadSchedule(TServiceContext& ctx, const QString& AId)
 {
     // Native: the dialect would fold the quoted keyword column "INTERVAL" to lower case.
-    const TResultSet rs = ctx.Server.Database().RunNative(ctx.Db,
-        QStringLiteral("select s.SCHEDULE_STATE, s.START_DATE, s.NEXT_DATE, s.SCHEDULE_DATE, s.RELATED_ITEM_ID, b.\"Status\", "
-                       "b.\"Required CI Date\", b.OPT_OUT_OF_INTERIM_BILLING, b.\"Required CO Date\", b.\"Required CO Time\", "
-                       "b.\"Required CI Time\", c.SCHEDULE_CONFIGURATION_ID, c.IS_ACTIVE, c.FREQUENCY, c.\"INTERVAL\", c.DURATION, "
-                       "c.MINIMUM_SCHEDULE_DAYS, c.INVOICE_IN_ARREARS, c.INVOICE_DATE_TO_PREVIOUS_PERIOD, b.\"Client No\", "
-                       "b.\"InvoiceSite\", b.VAT_PERIOD_ID, b.\"Order Ref\", b.\"Cust is an Account\" "
-                       "from schedule s join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
-                       "left join schedule_configuration c on c.SCHEDULE_CONFIGURATION_ID = s.SCHEDULE_CONFIGURATION_ID "
-                       "where s.SCHEDULE_ID = ?"),
+    const TResultSet rs = ctx.Server.Database().RunNative(
+        ctx.Db,
+        QStringLiteral(
+            "select s.SCHEDULE_STATE, s.START_DATE, s.NEXT_DATE, s.SCHEDULE_DATE, s.RELATED_ITEM_ID, b.\"Status\", "
+            "b.\"Required CI Date\", b.OPT_OUT_OF_INTERIM_BILLING, b.\"Required CO Date\", b.\"Required CO Time\", "
+            "b.\"Required CI Time\", c.SCHEDULE_CONFIGURATION_ID, c.IS_ACTIVE, c.FREQUENCY, c.\"INTERVAL\", "
+            "c.DURATION, "
+            "c.MINIMUM_SCHEDULE_DAYS, c.INVOICE_IN_ARREARS, c.INVOICE_DATE_TO_PREVIOUS_PERIOD, b.\"Client No\", "
+            "b.\"InvoiceSite\", b.VAT_PERIOD_ID, b.\"Order Ref\", b.\"Cust is an Account\" "
+            "from schedule s join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
+            "left join schedule_configuration c on c.SCHEDULE_CONFIGURATION_ID = s.SCHEDULE_CONFIGURATION_ID "
+            "where s.SCHEDULE_ID = ?"),
         {AId});
     if (rs.Rows.isEmpty())
         return std::nullopt;
@@ -123,9 +138,11 @@ std::optional<TSchedule> loadSchedule(TServiceContext& ctx, const QString& AId)
 // The end of the last period the booking's interim bills cover, 0 when it has none.
 double lastBilledEnd(TServiceContext& ctx, const QString& ABookingNo)
 {
-    const TResultSet rs = RunStatement(ctx,
-                              QStringLiteral("select max(\"ToDate\") from \"Invoice Header\" where \"BookingNo\" = :b and interim_billed = -1"),
-                              {ABookingNo});
+    const TResultSet rs = RunStatement(
+        ctx,
+        QStringLiteral(
+            "select max(\"ToDate\") from \"Invoice Header\" where \"BookingNo\" = :b and interim_billed = -1"),
+        {ABookingNo});
     return rs.Rows.isEmpty() ? 0 : NumberOf(rs.Rows[0].value(0));
 }
 
@@ -139,7 +156,8 @@ double periodBase(TServiceContext& ctx, const TSchedule& AS)
 
 double nextDate(const TSchedule& AS, double ABase)
 {
-    const std::optional<TDateTime> next = ScheduleNextDate(AS.Frequency, AS.Interval, AS.Duration, AS.Minimum, TDateTime(ABase));
+    const std::optional<TDateTime> next =
+        ScheduleNextDate(AS.Frequency, AS.Interval, AS.Duration, AS.Minimum, TDateTime(ABase));
     return next ? double(*next) : 0;
 }
 
@@ -160,16 +178,18 @@ struct TBillLine
 std::map<QString, QString> splitPayers(TServiceContext& ctx, const QString& ABookingNo)
 {
     std::map<QString, QString> payers;
-    const TResultSet split = RunStatement(ctx,
-                                 QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = :b"),
-                                 {ABookingNo});
+    const TResultSet split = RunStatement(
+        ctx, QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = :b"),
+        {ABookingNo});
     if (split.Rows.isEmpty() || split.Rows[0].value(0).toInt() == 0)
         return payers;
-    for (const QVariantList& r : RunStatement(ctx,
-                                     QStringLiteral("select CHARGE_LINE_ID, CLIENT_ID from split_billing_booking_charges_configuration "
-                                                    "where BOOKING_ID = :b"),
-                                     {ABookingNo})
-                                     .Rows) {
+    for (const QVariantList& r :
+         RunStatement(
+             ctx,
+             QStringLiteral("select CHARGE_LINE_ID, CLIENT_ID from split_billing_booking_charges_configuration "
+                            "where BOOKING_ID = :b"),
+             {ABookingNo})
+             .Rows) {
         const QString client = r.value(1).toString().trimmed();
         if (!client.isEmpty())
             payers[r.value(0).toString().trimmed()] = client;
@@ -192,7 +212,10 @@ int daysUpTo(const TSchedule& AS, double AUpTo, int AHireDays)
     return int(std::clamp<qint64>(daysStarted(AS.HireStart, std::min(AUpTo, AS.HireEnd)), 0, AHireDays));
 }
 
-int hireDays(const TSchedule& AS) { return int(std::max<qint64>(1, daysStarted(AS.HireStart, AS.HireEnd))); }
+int hireDays(const TSchedule& AS)
+{
+    return int(std::max<qint64>(1, daysStarted(AS.HireStart, AS.HireEnd)));
+}
 
 // Each charge of the booking's quote up to AUpTo, pro rata of the hire's days, less what its
 // interim bills have billed of it already; a rejected bill's share comes back on the next.
@@ -203,41 +226,47 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
     const int days = hireDays(AS);
     const Currency upTo(daysUpTo(AS, AUpTo, days));
     const std::map<QString, QString> payers = splitPayers(ctx, AS.BookingNo);
-    using TKey = std::pair<QString, QString>;   // payer, item
+    using TKey = std::pair<QString, QString>; // payer, item
     std::map<TKey, TBillLine> items;
     QList<TKey> order;
-    for (const QVariantList& r : RunStatement(ctx,
-                                     QStringLiteral("select Item_Ref, RATE_CALC_DESCRIPTION, Net, VAT, VAT_Rating, Charge_Line_Rec_ID "
-                                                    "from CHRGLINE where Booking_No = :b order by Line_No"),
-                                     {AS.BookingNo})
-                                     .Rows) {
+    for (const QVariantList& r :
+         RunStatement(ctx,
+                      QStringLiteral("select Item_Ref, RATE_CALC_DESCRIPTION, Net, VAT, VAT_Rating, Charge_Line_Rec_ID "
+                                     "from CHRGLINE where Booking_No = :b order by Line_No"),
+                      {AS.BookingNo})
+             .Rows) {
         const QString item = r.value(0).toString().trimmed();
         const auto assigned = payers.find(r.value(5).toString().trimmed());
         const TKey key{assigned == payers.end() ? AS.ClientNo : assigned->second, item};
         if (!items.count(key)) {
             order << key;
-            items[key] = TBillLine{key.first, item, r.value(1).toString().trimmed(), Currency(0), Currency(0), MoneyOf(r.value(4))};
+            items[key] = TBillLine{key.first,   item,        r.value(1).toString().trimmed(),
+                                   Currency(0), Currency(0), MoneyOf(r.value(4))};
         }
         items[key].Net += MoneyOf(r.value(2));
         items[key].Vat += MoneyOf(r.value(3));
     }
-    std::map<QString, TBillLine> charged;   // by item, as the charge lines give it
+    std::map<QString, TBillLine> charged; // by item, as the charge lines give it
     for (const auto& [key, line] : items)
         charged.emplace(key.second, line);
     std::map<TKey, std::pair<Currency, Currency>> billed;
-    for (const QVariantList& r : RunStatement(ctx,
-                                     QStringLiteral("select ih.\"ClientNo\", ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") "
-                                                    "from \"Invoice Item\" ii join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
-                                                    "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ih.\"ClientNo\", ii.\"Item_Ref\""),
-                                     {AS.BookingNo})
-                                     .Rows) {
+    for (const QVariantList& r :
+         RunStatement(
+             ctx,
+             QStringLiteral(
+                 "select ih.\"ClientNo\", ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") "
+                 "from \"Invoice Item\" ii join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
+                 "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ih.\"ClientNo\", ii.\"Item_Ref\""),
+             {AS.BookingNo})
+             .Rows) {
         const TKey key{r.value(0).toString().trimmed(), r.value(1).toString().trimmed()};
         billed[key] = {MoneyOf(r.value(2)), MoneyOf(r.value(3))};
         // An item moved to another payer is taken back from the one billed it so far.
         const auto item = charged.find(key.second);
         if (!items.count(key) && item != charged.end()) {
             order << key;
-            items[key] = TBillLine{key.first, key.second, item->second.Description, Currency(0), Currency(0), item->second.VatRate};
+            items[key] = TBillLine{key.first,   key.second,  item->second.Description,
+                                   Currency(0), Currency(0), item->second.VatRate};
         }
     }
     QList<TBillLine> lines;
@@ -262,16 +291,18 @@ QString eventKey(const TSchedule& AS)
 // Whether the client has an account, as the booking records it for its own client.
 bool isAccountClient(TServiceContext& ctx, const QString& AClientNo)
 {
-    return !RunStatement(ctx,
-                QStringLiteral("select 1 from \"Account\" where \"Client No\" = :c and coalesce(trim(\"Account No\"), '') <> ''"),
+    return !RunStatement(
+                ctx,
+                QStringLiteral(
+                    "select 1 from \"Account\" where \"Client No\" = :c and coalesce(trim(\"Account No\"), '') <> ''"),
                 {AClientNo})
                 .Rows.isEmpty();
 }
 
 // One event for the period and one bill per payer, the booking's client's first; the number
 // of bills raised.
-int raiseBills(TServiceContext& ctx, const TSchedule& AS, const QString& AEventKey, double ABase, const QList<TBillLine>& ALines,
-               TDateTime ANow)
+int raiseBills(TServiceContext& ctx, const TSchedule& AS, const QString& AEventKey, double ABase,
+               const QList<TBillLine>& ALines, TDateTime ANow)
 {
     const double from = double(SchedulePeriodStart(TDateTime(ABase)));
     const int days = hireDays(AS);
@@ -283,18 +314,20 @@ int raiseBills(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
             payers << l.Payer;
     std::stable_partition(payers.begin(), payers.end(), [&AS](const QString& APayer) { return APayer == AS.ClientNo; });
     QString registration, currentRegistration;
-    const TResultSet vehicle = RunStatement(ctx,
-                                   QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
-                                                  "order by \"SeqNo\" desc"),
-                                   {AS.BookingNo});
+    const TResultSet vehicle = RunStatement(
+        ctx,
+        QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
+                       "order by \"SeqNo\" desc"),
+        {AS.BookingNo});
     if (!vehicle.Rows.isEmpty()) {
         registration = vehicle.Rows[0].value(0).toString().trimmed();
         currentRegistration = vehicle.Rows[0].value(1).toString().trimmed();
     }
     RunStatement(ctx,
-        QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
-                       "values (:e, :s, :d, :b, 'BOOKING')"),
-        {AEventKey, AS.Id, QVariant::fromValue(ANow), AS.BookingNo});
+                 QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE, "
+                                "RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
+                                "values (:e, :s, :d, :b, 'BOOKING')"),
+                 {AEventKey, AS.Id, QVariant::fromValue(ANow), AS.BookingNo});
     for (const QString& payer : payers) {
         Currency net, vat;
         for (const TBillLine& l : ALines)
@@ -303,45 +336,76 @@ int raiseBills(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
         const bool account = payer == AS.ClientNo ? AS.Account != 0 : isAccountClient(ctx, payer);
         const QString key = NewInvoiceKey(ctx);
         RunStatement(ctx,
-            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
-                           "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
-                           "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, "
-                           "EMAILED, VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO, ORDER_NUMBER, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
-                           "values (:k, '', :t, :b, :c, :s, :d, :f, :to, :n, :net, :vat, :g, 0, 'N', 0, -1, 0, 0, :acc, 0, 0, :vp, :r, :cr, "
-                           ":o, :notes, :e, :now)"),
-            {key, InterimBill, AS.BookingNo, payer, AS.Site, date(invoiceDate), date(from), date(AS.Next), noDays, money(net),
-             money(vat), money(net + vat), account ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
-             QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)), AEventKey, QVariant::fromValue(ANow)});
+                     QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", "
+                                    "\"BookingNo\", \"ClientNo\", \"Site_ID\", "
+                                    "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", "
+                                    "\"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
+                                    "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, "
+                                    "\"FinalPBInv\", \"Cust is an Account\", FINALISED, "
+                                    "EMAILED, VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO, ORDER_NUMBER, \"Notes\", "
+                                    "SCHEDULED_EVENT_ID, CREATED_DT) "
+                                    "values (:k, '', :t, :b, :c, :s, :d, :f, :to, :n, :net, :vat, :g, 0, 'N', 0, -1, "
+                                    "0, 0, :acc, 0, 0, :vp, :r, :cr, "
+                                    ":o, :notes, :e, :now)"),
+                     {key,
+                      InterimBill,
+                      AS.BookingNo,
+                      payer,
+                      AS.Site,
+                      date(invoiceDate),
+                      date(from),
+                      date(AS.Next),
+                      noDays,
+                      money(net),
+                      money(vat),
+                      money(net + vat),
+                      account ? -1 : 0,
+                      AS.VatPeriod,
+                      registration,
+                      currentRegistration,
+                      AS.OrderRef,
+                      QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)),
+                      AEventKey,
+                      QVariant::fromValue(ANow)});
         for (const TBillLine& l : ALines)
             if (l.Payer == payer)
                 RunStatement(ctx,
-                    QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
-                                   "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
-                                   "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
-                    {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
-                     money(l.Net), money(l.Net), money(l.Vat), money(l.Net + l.Vat), money(l.VatRate)});
+                             QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", "
+                                            "\"BookingNo\", \"Item_Ref\", \"Description\", "
+                                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", "
+                                            "\"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
+                                            "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, "
+                                            ":net, :vat, :g, :rate, 0, 0, 0)"),
+                             {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef,
+                              l.Description.isEmpty() ? l.ItemRef : l.Description, money(l.Net), money(l.Net),
+                              money(l.Vat), money(l.Net + l.Vat), money(l.VatRate)});
     }
     RunStatement(ctx,
-        QStringLiteral("update \"Booking\" set PREVIOUSLY_BILLED_UP_TO_DATE = BILLED_UP_TO_DATE, BILLED_UP_TO_DATE = :d "
-                       "where \"Booking No\" = :b"),
-        {date(std::floor(AS.Next)), AS.BookingNo});
+                 QStringLiteral(
+                     "update \"Booking\" set PREVIOUSLY_BILLED_UP_TO_DATE = BILLED_UP_TO_DATE, BILLED_UP_TO_DATE = :d "
+                     "where \"Booking No\" = :b"),
+                 {date(std::floor(AS.Next)), AS.BookingNo});
     return int(payers.size());
 }
 
 struct TStep
 {
-    bool Advanced = false;   // a period was billed or passed over; the next may be due too
+    bool Advanced = false; // a period was billed or passed over; the next may be due too
     int Bills = 0;
 };
 
-bool running(int AState) { return AState >= 0 && AState <= StateDue; }
+bool running(int AState)
+{
+    return AState >= 0 && AState <= StateDue;
+}
 
 // One period of one schedule, in one transaction with the schedule's row locked: another
 // server that reaches it waits, then sees the dates this one moved.
 TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AOffset)
 {
     TServerTransaction transaction(ctx);
-    RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = SCHEDULE_STATE where SCHEDULE_ID = :id"), {AId});
+    RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = SCHEDULE_STATE where SCHEDULE_ID = :id"),
+                 {AId});
     std::optional<TSchedule> s = loadSchedule(ctx, AId);
     const bool onHire = s && (s->Status == QLatin1String("ON HIRE") || s->Status == QLatin1String("RETURNED"));
     if (!s || !running(s->State) || !onHire || s->OptedOut)
@@ -354,44 +418,54 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
     if (!isSet(s->Next) || !isSet(s->Due) || s->Next <= base) {
         const double next = nextDate(*s, base);
         if (next == 0)
-            return {};   // billed to the end of the booking by the final invoice
+            return {}; // billed to the end of the booking by the final invoice
         s->Next = next;
         s->Due = dueDate(*s, base, next);
         s->State = StateScheduled;
-        RunStatement(ctx, QStringLiteral("update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st where SCHEDULE_ID = :id"),
+        RunStatement(
+            ctx,
+            QStringLiteral(
+                "update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st where SCHEDULE_ID = :id"),
             {date(s->Next), date(s->Due), s->State, AId});
     }
     const double today = std::floor(ANow.Value());
-    if (!ScheduleWillRun(s->State, TDateTime(s->Due), TDateTime(s->Next), TDateTime(s->RequiredCheckIn)) ||
-        std::floor(s->Due) + AOffset > today) {
+    if (!ScheduleWillRun(s->State, TDateTime(s->Due), TDateTime(s->Next), TDateTime(s->RequiredCheckIn))
+        || std::floor(s->Due) + AOffset > today) {
         transaction.Commit();
         return {};
     }
     TStep step{true, false};
     const QString event = eventKey(*s);
-    if (RunStatement(ctx, QStringLiteral("select 1 from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event}).Rows.isEmpty()) {
+    if (RunStatement(ctx, QStringLiteral("select 1 from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event})
+            .Rows.isEmpty()) {
         const QList<TBillLine> lines = billLines(ctx, *s, s->Next);
         if (!lines.isEmpty()) {
             step.Bills = raiseBills(ctx, *s, event, base, lines, ANow);
         } else {
-            qCInfo(lcBilling).noquote() << QStringLiteral("Booking %1 has nothing to bill up to %2").arg(s->BookingNo, dayText(s->Next));
+            qCInfo(lcBilling).noquote()
+                << QStringLiteral("Booking %1 has nothing to bill up to %2").arg(s->BookingNo, dayText(s->Next));
         }
     }
     const double next = nextDate(*s, s->Next);
-    RunStatement(ctx,
-        QStringLiteral("update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = '' "
-                       "where SCHEDULE_ID = :id"),
+    RunStatement(
+        ctx,
+        QStringLiteral(
+            "update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = '' "
+            "where SCHEDULE_ID = :id"),
         {date(next), date(dueDate(*s, s->Next, next)), StateExecuted, AId});
     transaction.Commit();
     if (step.Bills)
-        qCInfo(lcBilling).noquote() << QStringLiteral("Interim bill of booking %1 up to %2").arg(s->BookingNo, dayText(s->Next));
+        qCInfo(lcBilling).noquote()
+            << QStringLiteral("Interim bill of booking %1 up to %2").arg(s->BookingNo, dayText(s->Next));
     return step;
 }
 
 int delayOffset(TServiceContext& ctx)
 {
-    const TResultSet rs = RunStatement(ctx,
-                              QStringLiteral("select configuration_value from configuration where configuration_name = 'BillingScheduleDelayOffset'"));
+    const TResultSet rs = RunStatement(
+        ctx,
+        QStringLiteral(
+            "select configuration_value from configuration where configuration_name = 'BillingScheduleDelayOffset'"));
     return rs.Rows.isEmpty() ? 0 : rs.Rows[0].value(0).toString().trimmed().toInt();
 }
 
@@ -399,7 +473,10 @@ void recordFailure(TServiceContext& ctx, const QString& AId, const QString& AMes
 {
     try {
         TServerTransaction transaction(ctx);
-        RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = :m where SCHEDULE_ID = :id"),
+        RunStatement(
+            ctx,
+            QStringLiteral(
+                "update schedule set SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = :m where SCHEDULE_ID = :id"),
             {StateEventError, AMessage.left(255), AId});
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -415,7 +492,7 @@ QString message(const std::exception& AError)
     return QString::fromUtf8(AError.what());
 }
 
-}  // namespace
+} // namespace
 
 TBillingRunResult RunBillingSchedules(TAppServer& AServer, QSqlDatabase& ADb, TDateTime ANow)
 {
@@ -423,10 +500,12 @@ TBillingRunResult RunBillingSchedules(TAppServer& AServer, QSqlDatabase& ADb, TD
     ctx.Service = QStringLiteral("BILLING_RUN_SERVICE");
     TBillingRunResult result;
     const int offset = delayOffset(ctx);
-    const TResultSet due = RunStatement(ctx,
-        QStringLiteral("select s.SCHEDULE_ID from schedule s join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
-                       "where s.RELATED_ITEM_TYPE = 'BOOKING' and s.SCHEDULE_TYPE = 'BILLING' and s.SCHEDULE_STATE in (0, 1, 2, 3, 4) "
-                       "and b.\"Status\" in ('ON HIRE', 'RETURNED') order by s.SCHEDULE_ID"));
+    const TResultSet due = RunStatement(
+        ctx, QStringLiteral(
+                 "select s.SCHEDULE_ID from schedule s join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
+                 "where s.RELATED_ITEM_TYPE = 'BOOKING' and s.SCHEDULE_TYPE = 'BILLING' and s.SCHEDULE_STATE in (0, 1, "
+                 "2, 3, 4) "
+                 "and b.\"Status\" in ('ON HIRE', 'RETURNED') order by s.SCHEDULE_ID"));
     for (const QVariantList& row : due.Rows) {
         const QString id = row.value(0).toString();
         try {
@@ -449,8 +528,7 @@ TBillingRunResult RunBillingSchedules(TAppServer& AServer, QSqlDatabase& ADb, TD
 
 TBillingRunJob::TBillingRunJob(TAppServer& AServer, QObject* AParent)
     : QObject(AParent), m_server(AServer), m_clock([] { return Now(); })
-{
-}
+{}
 
 TBillingRunJob::~TBillingRunJob()
 {
@@ -496,13 +574,15 @@ TBillingRunResult TBillingRunJob::RunNow()
 
 void RegisterBillingRunServices(TAppServer& AServer)
 {
-    AServer.Services().Register(BillingRunContract::Call,
-                                [](TServiceContext& ctx, const QVariantList&) {
-                                    using Reply = BillingRunContract::Reply;
-                                    const TBillingRunResult r = RunBillingSchedules(ctx.Server, ctx.Db, Now());
-                                    return QVariant(Packed<Reply>(
-                                        {{Reply::Bills, r.Bills}, {Reply::Failed, r.Failed}, {Reply::Errors, r.Errors.join(u'\n')}}));
-                                }, TServiceRight::AnyOf({QStringLiteral("BillingRun.Start")}));
+    AServer.Services().Register(
+        BillingRunContract::Call,
+        [](TServiceContext& ctx, const QVariantList&) {
+            using Reply = BillingRunContract::Reply;
+            const TBillingRunResult r = RunBillingSchedules(ctx.Server, ctx.Db, Now());
+            return QVariant(Packed<Reply>(
+                {{Reply::Bills, r.Bills}, {Reply::Failed, r.Failed}, {Reply::Errors, r.Errors.join(u'\n')}}));
+        },
+        TServiceRight::AnyOf({QStringLiteral("BillingRun.Start")}));
 }
 
 namespace {
@@ -518,42 +598,56 @@ void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)
         throw Exception(QStringLiteral("Demonstration billing run: %1").arg(q.lastError().text()));
 }
 
-}  // namespace
+} // namespace
 
 void SeedDemoBillingRun(QSqlDatabase& ADb, TDateTime ANow)
 {
     // Four weeks on hire from a week ago; its own weekly schedule in arrears, the first week
     // falling due today.
     const double today = std::floor(ANow.Value());
+    exec(
+        ADb,
+        QStringLiteral(
+            "INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Order Ref\", "
+            "\"Required Group\", "
+            "RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
+            "\"Required CI Time\", \"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat "
+            "Amount\", "
+            "\"Gross Total\", \"Vat Rate\", \"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", "
+            "\"Cust is an Account\", \"Required Rate\", \"Tariff No Used\", VAT_PERIOD_ID) "
+            "VALUES ('DI4001', 'ON HIRE', '#C1002', 'RA4001', 'PO-4001', 'C', 0, 0, 0, ?, '09:00', ?, '09:00', 'HQ', "
+            "'HQ', "
+            "1260, 1260, 252, 1512, 20, 1260, 0, 'ADMIN', ?, 0, -1, 'STD', 'tf-std-c', 'vp-2011') "
+            "ON CONFLICT (\"Booking No\") DO NOTHING"),
+        {today - 7, today + 21, today - 10 + 0.5});
     exec(ADb,
-         QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Order Ref\", \"Required Group\", "
-                        "RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
-                        "\"Required CI Time\", \"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", "
-                        "\"Gross Total\", \"Vat Rate\", \"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", "
-                        "\"Cust is an Account\", \"Required Rate\", \"Tariff No Used\", VAT_PERIOD_ID) "
-                        "VALUES ('DI4001', 'ON HIRE', '#C1002', 'RA4001', 'PO-4001', 'C', 0, 0, 0, ?, '09:00', ?, '09:00', 'HQ', 'HQ', "
-                        "1260, 1260, 252, 1512, 20, 1260, 0, 'ADMIN', ?, 0, -1, 'STD', 'tf-std-c', 'vp-2011') "
-                        "ON CONFLICT (\"Booking No\") DO NOTHING"),
-         {today - 7, today + 21, today - 10 + 0.5});
-    exec(ADb,
-         QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
-                        "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", unallocated) "
-                        "VALUES ('bl-di4001', 'DI4001', 1, 'DM25 BIL', 'DM25 BIL', 'ON HIRE', ?, '09:00', ?, '09:00', 'HQ', 'HQ', 0) "
-                        "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+         QStringLiteral(
+             "INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
+             "\"Status\", "
+             "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", unallocated) "
+             "VALUES ('bl-di4001', 'DI4001', 1, 'DM25 BIL', 'DM25 BIL', 'ON HIRE', ?, '09:00', ?, '09:00', 'HQ', 'HQ', "
+             "0) "
+             "ON CONFLICT (\"BKVeh\") DO NOTHING"),
          {today - 7, today + 21});
     exec(ADb,
-         QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, No_Items, Net, VAT, "
-                        "VAT_Rating, RATE_CALC_DESCRIPTION) VALUES ('DI4001-1', 'DI4001', 1, 'RENT', '45.00', 28, 1, 1260, 252, 20, "
+         QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, "
+                        "No_Items, Net, VAT, "
+                        "VAT_Rating, RATE_CALC_DESCRIPTION) VALUES ('DI4001-1', 'DI4001', 1, 'RENT', '45.00', 28, 1, "
+                        "1260, 252, 20, "
                         "'28 days at 45.00') ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
          {});
     exec(ADb,
-         QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+         QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                        "RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
                         "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS, "
-                        "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) VALUES ('5c4e2a10-7b3d-4f61-9a2e-000000004001', 'DI4001', "
-                        "'BOOKING', 'BILLING', -1, 'DAILY', 7, -1, -1, -1, 0, 0) ON CONFLICT (SCHEDULE_CONFIGURATION_ID) DO NOTHING"),
+                        "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) VALUES "
+                        "('5c4e2a10-7b3d-4f61-9a2e-000000004001', 'DI4001', "
+                        "'BOOKING', 'BILLING', -1, 'DAILY', 7, -1, -1, -1, 0, 0) ON CONFLICT "
+                        "(SCHEDULE_CONFIGURATION_ID) DO NOTHING"),
          {});
     exec(ADb,
-         QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, SCHEDULE_DATE, RELATED_ITEM_ID, "
+         QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, "
+                        "SCHEDULE_DATE, RELATED_ITEM_ID, "
                         "RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID, ADDITIONAL_INFORMATION) VALUES "
                         "('5c4e2a10-7b3d-4f61-9a2e-000000014001', 0, ?, ?, ?, ?, 'DI4001', 'BOOKING', 'BILLING', "
                         "'5c4e2a10-7b3d-4f61-9a2e-000000004001', '') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),

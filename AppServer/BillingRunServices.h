@@ -15,9 +15,9 @@ class TAppServer;
 // What one billing run did.
 struct TBillingRunResult
 {
-    int Bills = 0;          // interim bills raised
-    int Failed = 0;         // schedules that failed and were put in EVENT ERROR
-    QStringList Errors;     // "schedule id: message" of each failure
+    int Bills = 0;      // interim bills raised
+    int Failed = 0;     // schedules that failed and were put in EVENT ERROR
+    QStringList Errors; // "schedule id: message" of each failure
 };
 
 // The billing run: for each running billing schedule of a booking on hire or returned that the

@@ -27,15 +27,20 @@
 
 namespace {
 
-QString text(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
-
+QString text(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
 
 // An amount in a calculation text: to the penny, two decimals.
 QString money(Currency AValue)
 {
     const qint64 pennies = RoundToPennies(AValue).Raw() / (Currency::Scale / 100);
     const qint64 magnitude = pennies < 0 ? -pennies : pennies;
-    return QStringLiteral("%1%2.%3").arg(pennies < 0 ? QStringLiteral("-") : QString()).arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2.%3")
+        .arg(pennies < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 constexpr qint64 MSecsPerMinute = 60000;
@@ -61,12 +66,13 @@ public:
 
     std::vector<std::unique_ptr<TGraceDayRule>> CreateRulesForClient(const QString& AClientID) override
     {
-        const TResultSet rs = RunStatement(m_ctx,
-                                  QStringLiteral("select c.GRACE_DAY_CONFIGURATION_TYPE, c.GRACE_DAY_CONFIGURATION_STRING from "
-                                                 "GRACE_DAY_CONFIGURATION_ASSIGNMENT a join GRACE_DAY_CONFIGURATION c on "
-                                                 "c.GRACE_DAY_CONFIGURATION_ID = a.GRACE_DAY_CONFIGURATION_ID where a.RELATED_ITEM_ID = :c "
-                                                 "and a.RELATED_ITEM_TYPE = 'CLIENT' order by a.GRACE_DAY_CONFIGURATION_ID"),
-                                  {AClientID});
+        const TResultSet rs = RunStatement(
+            m_ctx,
+            QStringLiteral("select c.GRACE_DAY_CONFIGURATION_TYPE, c.GRACE_DAY_CONFIGURATION_STRING from "
+                           "GRACE_DAY_CONFIGURATION_ASSIGNMENT a join GRACE_DAY_CONFIGURATION c on "
+                           "c.GRACE_DAY_CONFIGURATION_ID = a.GRACE_DAY_CONFIGURATION_ID where a.RELATED_ITEM_ID = :c "
+                           "and a.RELATED_ITEM_TYPE = 'CLIENT' order by a.GRACE_DAY_CONFIGURATION_ID"),
+            {AClientID});
         std::vector<std::unique_ptr<TGraceDayRule>> rules;
         for (const QVariantList& row : rs.Rows)
             if (std::unique_ptr<TGraceDayRule> rule = CreateRule(row.value(0).toInt(), text(row.value(1))))
@@ -100,7 +106,8 @@ private:
         }
         case 1: {
             const QString key = AValue.section(u'=', 1).trimmed();
-            const TResultSet rs = RunStatement(m_ctx, QStringLiteral("select SPECIAL_DATE from special_dates where SPECIAL_DATES_PKEY = :k"), {key});
+            const TResultSet rs = RunStatement(
+                m_ctx, QStringLiteral("select SPECIAL_DATE from special_dates where SPECIAL_DATES_PKEY = :k"), {key});
             if (rs.Rows.isEmpty() || rs.Rows[0].value(0).isNull())
                 return nullptr;
             auto rule = std::make_unique<TDateRangeGraceDayRule>();
@@ -127,8 +134,7 @@ private:
             rule->SetGraceDayIndex(values[1].trimmed().toInt());
             return rule;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
         }
     }
 
@@ -142,7 +148,7 @@ struct TPeriod
     QString Key, Description, UnitType;
     int Upto = 0;
     int FromDay = 0, ToDay = 0;
-    std::optional<int> FromTime, FromTimeEnd, ToTime, ToTimeEnd;   // minutes of the day
+    std::optional<int> FromTime, FromTimeEnd, ToTime, ToTimeEnd; // minutes of the day
 
     bool HasDays() const { return FromDay > 0 || ToDay > 0; }
     bool HasTimes() const { return FromTime || FromTimeEnd || ToTime || ToTimeEnd; }
@@ -153,7 +159,7 @@ struct TTariff
     QString No, TemplateKey, Group, Rate, ExcessMileageRate, ParentTariff, SpecificPriority;
     Currency ExcessNoCdw, ExcessWithCdw;
     std::vector<TPeriod> Periods;
-    QHash<QString, QString> Cells;   // item + '|' + period -> price
+    QHash<QString, QString> Cells; // item + '|' + period -> price
     QHash<QString, QString> ParentCells;
 
     QString Cell(const QString& AItem, const QString& APeriod) const { return Cells.value(AItem + u'|' + APeriod); }
@@ -163,7 +169,8 @@ struct TTariff
 QHash<QString, QString> loadCells(TServiceContext& ctx, const QString& ATariffNo)
 {
     QHash<QString, QString> cells;
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select Item_Ref, Period_Rec_ID, Price1 from TARCELL where Tariff_No = :t"), {ATariffNo});
+    const TResultSet rs = RunStatement(
+        ctx, QStringLiteral("select Item_Ref, Period_Rec_ID, Price1 from TARCELL where Tariff_No = :t"), {ATariffNo});
     for (const QVariantList& row : rs.Rows)
         if (!text(row.value(2)).trimmed().isEmpty())
             cells.insert(text(row.value(0)) + u'|' + text(row.value(1)), text(row.value(2)).trimmed());
@@ -182,13 +189,16 @@ TTariff loadTariff(TServiceContext& ctx, const TResultSet& ATariffRow)
     t.ExcessWithCdw = MoneyOf(r.value(5));
     t.ExcessMileageRate = text(r.value(6)).trimmed();
     t.ParentTariff = text(r.value(7));
-    const TResultSet header = RunStatement(ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"), {t.TemplateKey});
+    const TResultSet header = RunStatement(
+        ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"),
+        {t.TemplateKey});
     t.SpecificPriority = header.Rows.isEmpty() ? QString() : text(header.Rows[0].value(0));
-    const TResultSet periods = RunStatement(ctx,
-                                   QStringLiteral("select Period_Rec_ID, Description, Unit_Type, Upto_No_Units, From_Day, To_Day, From_Time, "
-                                                  "FROM_TIME_END_OF_PERIOD, To_Time, TO_TIME_END_OF_PERIOD from TMPLPERD where Tmpl_Ref = :k "
-                                                  "order by Period_Rec_ID"),
-                                   {t.TemplateKey});
+    const TResultSet periods = RunStatement(
+        ctx,
+        QStringLiteral("select Period_Rec_ID, Description, Unit_Type, Upto_No_Units, From_Day, To_Day, From_Time, "
+                       "FROM_TIME_END_OF_PERIOD, To_Time, TO_TIME_END_OF_PERIOD from TMPLPERD where Tmpl_Ref = :k "
+                       "order by Period_Rec_ID"),
+        {t.TemplateKey});
     for (const QVariantList& p : periods.Rows) {
         TPeriod period;
         period.Key = text(p.value(0));
@@ -210,17 +220,21 @@ TTariff loadTariff(TServiceContext& ctx, const TResultSet& ATariffRow)
 }
 
 const QString TariffColumns = QStringLiteral(
-    "select Tariff_No, Tmpl_Ref, \"Group\", \"Rate\", INS_XS_NOCDW, INS_XS_WITHCDW, EXCESS_MILEAGE_RATE, DEPENDENT_TARIFF_ID from TARIFF ");
+    "select Tariff_No, Tmpl_Ref, \"Group\", \"Rate\", INS_XS_NOCDW, INS_XS_WITHCDW, EXCESS_MILEAGE_RATE, "
+    "DEPENDENT_TARIFF_ID from TARIFF ");
 
 // The active tariff of the rate and group whose validity holds the charge-from day.
 TTariff findTariff(TServiceContext& ctx, const QString& ARate, const QString& AGroup, TDateTime AChargeFrom)
 {
     const double day = std::floor(AChargeFrom.Value());
-    const TResultSet rs = RunStatement(ctx,
-                              TariffColumns + QStringLiteral("where \"Rate\" = :r and \"Group\" = :g and (TARIFF_ACTIVE is null or TARIFF_ACTIVE <> 0) "
-                                                             "and (Valid_From is null or Valid_From < :d1) and (Valid_Until is null or Valid_Until >= :d2) "
-                                                             "order by Valid_From desc, Tariff_No"),
-                              {ARate, AGroup, day + 1, day});
+    const TResultSet rs = RunStatement(
+        ctx,
+        TariffColumns
+            + QStringLiteral(
+                "where \"Rate\" = :r and \"Group\" = :g and (TARIFF_ACTIVE is null or TARIFF_ACTIVE <> 0) "
+                "and (Valid_From is null or Valid_From < :d1) and (Valid_Until is null or Valid_Until >= :d2) "
+                "order by Valid_From desc, Tariff_No"),
+        {ARate, AGroup, day + 1, day});
     if (rs.Rows.isEmpty())
         throw Exception(QStringLiteral("Unable to find tariff for rate \"%1\" and group \"%2\" on %3")
                             .arg(ARate, AGroup, AChargeFrom.ToQDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -265,7 +279,9 @@ bool specificMatches(const TPeriod& p, TDateTime AFrom, TDateTime ATo)
 
 QString specificKind(const TPeriod& p)
 {
-    return p.HasDays() && p.HasTimes() ? QStringLiteral("Day/Time") : p.HasTimes() ? QStringLiteral("Time") : QStringLiteral("Day");
+    return p.HasDays() && p.HasTimes() ? QStringLiteral("Day/Time")
+           : p.HasTimes()              ? QStringLiteral("Time")
+                                       : QStringLiteral("Day");
 }
 
 TChosenPeriod choosePeriod(const TTariff& ATariff, TDateTime AFrom, TDateTime ATo, int ADays)
@@ -289,7 +305,8 @@ TChosenPeriod choosePeriod(const TTariff& ATariff, TDateTime AFrom, TDateTime AT
             priority = {QStringLiteral("Day/Time"), QStringLiteral("Time"), QStringLiteral("Day")};
         for (const QString& kind : priority)
             for (const TPeriod* p : ofType("D"))
-                if (specificKind(*p) == kind.trimmed() && ATariff.HasCell(QStringLiteral("RENT"), p->Key) && specificMatches(*p, AFrom, ATo)) {
+                if (specificKind(*p) == kind.trimmed() && ATariff.HasCell(QStringLiteral("RENT"), p->Key)
+                    && specificMatches(*p, AFrom, ATo)) {
                     chosen.Main = p;
                     chosen.Units = 1;
                     return chosen;
@@ -348,9 +365,9 @@ struct TPricedLine
     QString ItemRef, Description, Rate, TariffRate, PeriodId, CalcDescription;
     int Units = 0, Items = 1, MaxItems = 0;
     bool WebOptional = false;
-    Currency VatRating;   // per cent
+    Currency VatRating; // per cent
     Currency Net, Vat;
-    Currency Charge;      // before rounding; gross when the rate is gross
+    Currency Charge; // before rounding; gross when the rate is gross
     bool Gross = false;
     bool Altered = false;
 };
@@ -380,18 +397,24 @@ struct TQuote
 };
 
 // The percentage of a tax code in a VAT period (the given one, else the one in force on the day).
-Currency vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APeriod, TDateTime ADay, QString* AUsedPeriod = nullptr)
+Currency vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APeriod, TDateTime ADay,
+                 QString* AUsedPeriod = nullptr)
 {
     QString period = APeriod;
     if (period.isEmpty()) {
-        const TResultSet rs = RunStatement(ctx, QStringLiteral("select VAT_PERIOD_ID from VAT_PERIOD where vat_period_start_date <= :d order by vat_period_start_date desc"),
-                                  {std::floor(ADay.Value())});
+        const TResultSet rs =
+            RunStatement(ctx,
+                         QStringLiteral("select VAT_PERIOD_ID from VAT_PERIOD where vat_period_start_date <= :d order "
+                                        "by vat_period_start_date desc"),
+                         {std::floor(ADay.Value())});
         if (!rs.Rows.isEmpty())
             period = text(rs.Rows[0].value(0));
     }
     if (AUsedPeriod)
         *AUsedPeriod = period;
-    const TResultSet rate = RunStatement(ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"), {period, ATaxCode});
+    const TResultSet rate = RunStatement(
+        ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"),
+        {period, ATaxCode});
     return rate.Rows.isEmpty() ? Currency(0) : MoneyOf(rate.Rows[0].value(0));
 }
 
@@ -433,8 +456,11 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
 
     std::vector<TRequestItem> items = AIn.Items;
     if (AIn.Create) {
-        const TResultSet rs = RunStatement(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :k and Default_Required <> 0 order by Item_Row_Ref"),
-                                  {tariff.TemplateKey});
+        const TResultSet rs = RunStatement(
+            ctx,
+            QStringLiteral(
+                "select Item_Ref from TMPLITEM where Tmpl_Ref = :k and Default_Required <> 0 order by Item_Row_Ref"),
+            {tariff.TemplateKey});
         for (const QVariantList& row : rs.Rows) {
             TRequestItem item;
             item.ItemRef = text(row.value(0));
@@ -473,7 +499,8 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         if (tariffRate.isEmpty())
             tariffRate = QStringLiteral("0");
         // A "0" on an unaltered line is a line not priced yet.
-        const bool keepRequestRate = !AIn.Create && !item.Rate.isEmpty() && (item.Modified || (!AIn.ReRate && item.Rate != QLatin1String("0")));
+        const bool keepRequestRate =
+            !AIn.Create && !item.Rate.isEmpty() && (item.Modified || (!AIn.ReRate && item.Rate != QLatin1String("0")));
         line.Rate = keepRequestRate ? item.Rate : tariffRate;
         line.TariffRate = tariffRate;
         QString valid = line.Rate;
@@ -489,15 +516,20 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
             line.Units = 1;
         else
             line.Units = mainCell ? period.Units : std::max(1, days);
-        const TResultSet desc = RunStatement(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {item.ItemRef});
-        line.Description = desc.Rows.isEmpty() || text(desc.Rows[0].value(0)).isEmpty() ? item.ItemRef : text(desc.Rows[0].value(0));
+        const TResultSet desc = RunStatement(
+            ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {item.ItemRef});
+        line.Description =
+            desc.Rows.isEmpty() || text(desc.Rows[0].value(0)).isEmpty() ? item.ItemRef : text(desc.Rows[0].value(0));
         const QString taxCode = desc.Rows.isEmpty() ? QStringLiteral("T1") : text(desc.Rows[0].value(1));
-        line.VatRating = AIn.ChargeVat ? vatRate(ctx, taxCode, item.OverrideVatPeriod.isEmpty() ? AIn.ForceVatPeriod : item.OverrideVatPeriod, AIn.From)
-                                       : Currency(0);
+        line.VatRating =
+            AIn.ChargeVat ? vatRate(
+                ctx, taxCode, item.OverrideVatPeriod.isEmpty() ? AIn.ForceVatPeriod : item.OverrideVatPeriod, AIn.From)
+                          : Currency(0);
         if (item.DescriptionModified)
             line.CalcDescription = item.Description;
-        const TResultSet tmpl = RunStatement(ctx, QStringLiteral("select MAX_ITEMS, WEB_OPTIONAL from TMPLITEM where Tmpl_Ref = :k and Item_Ref = :i"),
-                                    {tariff.TemplateKey, item.ItemRef});
+        const TResultSet tmpl = RunStatement(
+            ctx, QStringLiteral("select MAX_ITEMS, WEB_OPTIONAL from TMPLITEM where Tmpl_Ref = :k and Item_Ref = :i"),
+            {tariff.TemplateKey, item.ItemRef});
         if (!tmpl.Rows.isEmpty()) {
             line.MaxItems = tmpl.Rows[0].value(0).toInt();
             line.WebOptional = tmpl.Rows[0].value(1).toInt() != 0;
@@ -523,14 +555,19 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
             l.Charge = value * Currency(l.Items);
             describe(l, QStringLiteral("%1 x Fixed %2").arg(l.Items).arg(money(value)));
         } else {
-            const Currency perUnit = value < Currency(0) && TRateInterpreter::IsUnlimited(l.Rate.mid(l.Gross ? 1 : 0)) ? Currency(0) : value;
+            const Currency perUnit =
+                value < Currency(0) && TRateInterpreter::IsUnlimited(l.Rate.mid(l.Gross ? 1 : 0)) ? Currency(0) : value;
             l.Charge = perUnit * Currency(l.Units) * Currency(l.Items);
-            QString calc = QStringLiteral("%1 x %2 @ %3").arg(l.Units).arg(period.Main ? period.Main->Description : QStringLiteral("days"), money(perUnit));
+            QString calc = QStringLiteral("%1 x %2 @ %3")
+                               .arg(l.Units)
+                               .arg(period.Main ? period.Main->Description : QStringLiteral("days"), money(perUnit));
             if (period.ExtraDays > 0 && period.Extra && hasMainCell[i] && !l.ItemRef.startsWith(QLatin1String("MLS"))) {
                 const QString extraRate = tariff.Cell(l.ItemRef, period.Extra->Key);
                 const Currency extra = extraRate.isEmpty() ? Currency(0) : TRateInterpreter::GetRateValue(extraRate);
                 l.Charge += extra * Currency(period.ExtraDays) * Currency(l.Items);
-                calc += QStringLiteral(" + %1 x %2 @ %3").arg(period.ExtraDays).arg(period.Extra->Description, money(extra));
+                calc += QStringLiteral(" + %1 x %2 @ %3")
+                            .arg(period.ExtraDays)
+                            .arg(period.Extra->Description, money(extra));
             }
             if (l.Items != 1)
                 calc += QStringLiteral(" x %1").arg(l.Items);
@@ -554,15 +591,17 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
             break;
         case 1: {
             const QString parent = tariff.ParentCells.value(l.ItemRef + u'|' + periodKey);
-            base = parent.isEmpty() || TRateInterpreter::IsDependentRate(parent) ? Currency(0)
-                                                                                 : TRateInterpreter::GetRateValue(parent) * Currency(period.Units);
+            base = parent.isEmpty() || TRateInterpreter::IsDependentRate(parent)
+                       ? Currency(0)
+                       : TRateInterpreter::GetRateValue(parent) * Currency(period.Units);
             describe(l, QStringLiteral("%1% of the parent tariff").arg(percent.ToString()));
             break;
         }
         default: {
             const QString other = tariff.Cell(l.ItemRef, target);
-            base = other.isEmpty() || TRateInterpreter::IsDependentRate(other) ? Currency(0)
-                                                                               : TRateInterpreter::GetRateValue(other) * Currency(period.Units);
+            base = other.isEmpty() || TRateInterpreter::IsDependentRate(other)
+                       ? Currency(0)
+                       : TRateInterpreter::GetRateValue(other) * Currency(period.Units);
             describe(l, QStringLiteral("%1% of another period").arg(percent.ToString()));
             break;
         }
@@ -588,7 +627,8 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
     total();
     // A fixed gross total: the difference goes onto the rental line (else the first line).
     if (AIn.FixedGross && !lines.empty()) {
-        auto rent = std::find_if(lines.begin(), lines.end(), [](const TPricedLine& l) { return l.ItemRef == QLatin1String("RENT"); });
+        auto rent = std::find_if(lines.begin(), lines.end(),
+                                 [](const TPricedLine& l) { return l.ItemRef == QLatin1String("RENT"); });
         if (rent == lines.end())
             rent = lines.begin();
         const Currency target = RoundToPennies(AIn.FixedGrossValue);
@@ -598,44 +638,66 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         total();
     }
 
-    quote.Header.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Excess Payment No CDW"), ftCurrency},
-                            {QStringLiteral("Excess Payment With CDW"), ftCurrency}, {QStringLiteral("Gross Total"), ftCurrency},
-                            {QStringLiteral("Less %"), ftFloat}, {QStringLiteral("Less Amount"), ftCurrency},
-                            {QStringLiteral("Rental Total"), ftCurrency}, {QStringLiteral("Rental_VAT"), ftCurrency},
-                            {QStringLiteral("Required Rate"), ftString, 60}, {QStringLiteral("TARIFF_RATE_NAME"), ftString, 60},
-                            {QStringLiteral("Sub Rental Total"), ftCurrency}, {QStringLiteral("Sub Total"), ftCurrency},
-                            {QStringLiteral("Tariff No Used"), ftString, 38}, {QStringLiteral("Vat Amount"), ftCurrency},
-                            {QStringLiteral("vehicle_group_id"), ftString, 20}, {QStringLiteral("tariff_period_id"), ftString, 50},
-                            {QStringLiteral("tariff_period_unit_count"), ftInteger}, {QStringLiteral("MILEAGE_ALLOWANCE"), ftInteger},
+    quote.Header.Columns = {{QStringLiteral("booking_quote_id"), ftInteger},
+                            {QStringLiteral("Excess Payment No CDW"), ftCurrency},
+                            {QStringLiteral("Excess Payment With CDW"), ftCurrency},
+                            {QStringLiteral("Gross Total"), ftCurrency},
+                            {QStringLiteral("Less %"), ftFloat},
+                            {QStringLiteral("Less Amount"), ftCurrency},
+                            {QStringLiteral("Rental Total"), ftCurrency},
+                            {QStringLiteral("Rental_VAT"), ftCurrency},
+                            {QStringLiteral("Required Rate"), ftString, 60},
+                            {QStringLiteral("TARIFF_RATE_NAME"), ftString, 60},
+                            {QStringLiteral("Sub Rental Total"), ftCurrency},
+                            {QStringLiteral("Sub Total"), ftCurrency},
+                            {QStringLiteral("Tariff No Used"), ftString, 38},
+                            {QStringLiteral("Vat Amount"), ftCurrency},
+                            {QStringLiteral("vehicle_group_id"), ftString, 20},
+                            {QStringLiteral("tariff_period_id"), ftString, 50},
+                            {QStringLiteral("tariff_period_unit_count"), ftInteger},
+                            {QStringLiteral("MILEAGE_ALLOWANCE"), ftInteger},
                             {QStringLiteral("VAT_PERIOD_ID"), ftString, 38}};
     auto cash = [](Currency AValue) { return QVariant::fromValue(AValue); };
-    quote.Header.Rows.append(QVariantList{1, cash(tariff.ExcessNoCdw), cash(tariff.ExcessWithCdw), cash(quote.Net + quote.Vat), 0.0,
-                                          cash(-quote.DiscountNet), cash(quote.RentNet), cash(quote.RentVat), tariff.Rate, tariff.Rate,
-                                          cash(quote.RentNet), cash(quote.Net), tariff.No, cash(quote.Vat), tariff.Group, periodKey,
-                                          period.Units, allowance, quote.VatPeriod});
+    quote.Header.Rows.append(QVariantList{1, cash(tariff.ExcessNoCdw), cash(tariff.ExcessWithCdw),
+                                          cash(quote.Net + quote.Vat), 0.0, cash(-quote.DiscountNet),
+                                          cash(quote.RentNet), cash(quote.RentVat), tariff.Rate, tariff.Rate,
+                                          cash(quote.RentNet), cash(quote.Net), tariff.No, cash(quote.Vat),
+                                          tariff.Group, periodKey, period.Units, allowance, quote.VatPeriod});
 
     // Every line carries a fresh key of the key sequence; the booking keeps its own keys.
     qlonglong nextKey = 0;
     if (!lines.empty()) {
-        const TResultSet keys = ctx.Server.Database().RunNative(
-            ctx.Db, QStringLiteral("UPDATE key_sequence SET next_value = next_value + ? WHERE sequence_name = 'GLOBAL' RETURNING next_value"),
-            {qlonglong(lines.size())});
+        const TResultSet keys =
+            ctx.Server.Database().RunNative(ctx.Db,
+                                            QStringLiteral("UPDATE key_sequence SET next_value = next_value + ? WHERE "
+                                                           "sequence_name = 'GLOBAL' RETURNING next_value"),
+                                            {qlonglong(lines.size())});
         if (keys.Rows.isEmpty())
             throw Exception(QStringLiteral("The key sequence is missing"));
         nextKey = keys.Rows[0][0].toLongLong() - qlonglong(lines.size());
     }
-    quote.Lines.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 10},
-                           {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
-                           {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 60},
-                           {QStringLiteral("TariffRate1"), ftString, 60}, {QStringLiteral("VAT_Rating"), ftCurrency},
-                           {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
-                           {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
-                           {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
-                           {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency}, {QStringLiteral("RateIsAltered"), ftInteger}};
+    quote.Lines.Columns = {{QStringLiteral("booking_quote_id"), ftInteger},
+                           {QStringLiteral("Charge_Line_Rec_ID"), ftString, 10},
+                           {QStringLiteral("Item_Ref"), ftString, 10},
+                           {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
+                           {QStringLiteral("No_Units"), ftInteger},
+                           {QStringLiteral("Rate1"), ftString, 60},
+                           {QStringLiteral("TariffRate1"), ftString, 60},
+                           {QStringLiteral("VAT_Rating"), ftCurrency},
+                           {QStringLiteral("No_Items"), ftInteger},
+                           {QStringLiteral("Net"), ftCurrency},
+                           {QStringLiteral("VAT"), ftCurrency},
+                           {QStringLiteral("Period_ID"), ftString, 38},
+                           {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
+                           {QStringLiteral("MAX_ITEMS"), ftInteger},
+                           {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
+                           {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency},
+                           {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
-        quote.Lines.Rows.append(QVariantList{1, QStringLiteral("#%1").arg(nextKey++), l.ItemRef, l.Description, l.Units, l.Rate, l.TariffRate,
-                                             cash(l.VatRating), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
-                                             l.MaxItems, l.WebOptional, cash(l.Charge), l.Altered ? -1 : 0});
+        quote.Lines.Rows.append(QVariantList{1, QStringLiteral("#%1").arg(nextKey++), l.ItemRef, l.Description, l.Units,
+                                             l.Rate, l.TariffRate, cash(l.VatRating), l.Items, cash(l.Net), cash(l.Vat),
+                                             l.PeriodId, l.CalcDescription, l.MaxItems, l.WebOptional, cash(l.Charge),
+                                             l.Altered ? -1 : 0});
     return quote;
 }
 
@@ -660,7 +722,8 @@ std::vector<TRequestItem> requestItems(const QVariant& AStream)
         TRequestItem item;
         item.ItemRef = field("item_ref")->AsString().trimmed();
         item.Items = field("no_items") ? field("no_items")->AsInteger() : 1;
-        if (TField* f = field("no_units_modified"); f && f->AsBoolean() && field("no_units") && !field("no_units")->IsNull())
+        if (TField* f = field("no_units_modified");
+            f && f->AsBoolean() && field("no_units") && !field("no_units")->IsNull())
             item.Units = field("no_units")->AsInteger();
         item.Rate = field("rate") ? field("rate")->AsString().trimmed() : QString();
         item.Modified = field("modified") && field("modified")->AsBoolean();
@@ -679,11 +742,14 @@ std::vector<TRequestItem> requestItems(const QVariant& AStream)
 // DefaultTariffRate setting, else "STD".
 QString defaultRate(TServiceContext& ctx, const QString& AGroup)
 {
-    const TResultSet group = RunStatement(ctx, QStringLiteral("select \"Default_Tar_Rate\" from \"Group\" where \"Group\" = :g"), {AGroup});
+    const TResultSet group =
+        RunStatement(ctx, QStringLiteral("select \"Default_Tar_Rate\" from \"Group\" where \"Group\" = :g"), {AGroup});
     if (!group.Rows.isEmpty() && !text(group.Rows[0].value(0)).trimmed().isEmpty())
         return text(group.Rows[0].value(0)).trimmed();
-    const TResultSet setting =
-        RunStatement(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = 'DefaultTariffRate'"), {});
+    const TResultSet setting = RunStatement(
+        ctx,
+        QStringLiteral("select configuration_value from configuration where configuration_name = 'DefaultTariffRate'"),
+        {});
     if (!setting.Rows.isEmpty() && !text(setting.Rows[0].value(0)).trimmed().isEmpty())
         return text(setting.Rows[0].value(0)).trimmed();
     return QStringLiteral("STD");
@@ -713,7 +779,9 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
     const bool withStart = args.size() == CountOf<Arg>();
     if (args.size() != Recreate::ShortCount && !withStart)
         throw Exception(QStringLiteral("RecreateBookingQuoteService takes %1 or %2 arguments, not %3")
-                            .arg(Recreate::ShortCount).arg(CountOf<Arg>()).arg(args.size()));
+                            .arg(Recreate::ShortCount)
+                            .arg(CountOf<Arg>())
+                            .arg(args.size()));
     TQuoteInput in;
     in.Items = requestItems(At(args, Arg::Items));
     in.Tariff = tariffByNumber(ctx, text(At(args, Arg::TariffNo)));
@@ -742,7 +810,8 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 
 double day(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid()) return 0;
+    if (v.isNull() || !v.isValid())
+        return 0;
     return std::floor(DateArg({v}, 0).Value());
 }
 // A stored date and its "hh:nn" time as one moment, to the minute.
@@ -758,16 +827,20 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     const bool reRate = At(args, Arg::ReRate).toBool();
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
-    const TResultSet booking = RunStatement(ctx,
-                                   QStringLiteral("select \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
-                                                  "\"Required CI Time\", GRACE_MINUTES, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
-                                                  "USE_GRACE_DAYS, \"Client No\", FORCE_VAT_PERIOD_ID, TARIFF_SYSTEM from \"Booking\" where \"Booking No\" = :b"),
-                                   {bookingNo});
+    const TResultSet booking = RunStatement(
+        ctx,
+        QStringLiteral(
+            "select \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
+            "\"Required CI Time\", GRACE_MINUTES, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
+            "USE_GRACE_DAYS, \"Client No\", FORCE_VAT_PERIOD_ID, TARIFF_SYSTEM from \"Booking\" where \"Booking No\" = "
+            ":b"),
+        {bookingNo});
     if (booking.Rows.isEmpty())
         return QVariantList{1, QStringLiteral("Booking %1 does not exist").arg(bookingNo)};
     const QVariantList& b = booking.Rows[0];
     if (b.value(12).toInt() != 0)
-        return QVariantList{1, QStringLiteral("Booking %1 is not priced by the hire company's own tariffs").arg(bookingNo)};
+        return QVariantList{
+            1, QStringLiteral("Booking %1 is not priced by the hire company's own tariffs").arg(bookingNo)};
     TQuoteInput in;
     try {
         in.Tariff = tariffByNumber(ctx, text(b.value(0)));
@@ -783,17 +856,20 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     in.ClientNo = b.value(9).toInt() == -1 ? text(b.value(10)).trimmed() : QString();
     in.ForceVatPeriod = text(b.value(11)).trimmed();
     in.ReRate = reRate;
-    const TResultSet miles = RunStatement(ctx,
-                                 QStringLiteral("select \"CI Mileage\", \"PR Current Mileage\" from \"BookVehicle\" where \"BookingNo\" = :b"),
-                                 {bookingNo});
+    const TResultSet miles = RunStatement(
+        ctx,
+        QStringLiteral("select \"CI Mileage\", \"PR Current Mileage\" from \"BookVehicle\" where \"BookingNo\" = :b"),
+        {bookingNo});
     for (const QVariantList& row : miles.Rows)
         if (row.value(0).toInt() > row.value(1).toInt())
             in.MilesDriven += row.value(0).toInt() - row.value(1).toInt();
-    const TResultSet stored = RunStatement(ctx,
-                                  QStringLiteral("select Charge_Line_Rec_ID, Item_Ref, No_Items, No_Units, NO_UNITS_MODIFIED, Rate1, RateIsAltered, "
-                                                 "RATE_CALC_DESCRIPTION, RATE_CALC_DESCRIPTION_MODIFIED, OVERRIDE_VAT_PERIOD_ID from CHRGLINE "
-                                                 "where Booking_No = :b order by Item_Ref"),
-                                  {bookingNo});
+    const TResultSet stored = RunStatement(
+        ctx,
+        QStringLiteral(
+            "select Charge_Line_Rec_ID, Item_Ref, No_Items, No_Units, NO_UNITS_MODIFIED, Rate1, RateIsAltered, "
+            "RATE_CALC_DESCRIPTION, RATE_CALC_DESCRIPTION_MODIFIED, OVERRIDE_VAT_PERIOD_ID from CHRGLINE "
+            "where Booking_No = :b order by Item_Ref"),
+        {bookingNo});
     // Every stored line is priced and written back under its own key, also when one item has
     // several lines.
     QStringList keys;
@@ -823,28 +899,38 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     for (size_t i = 0; i < quote.Priced.size(); ++i) {
         const TPricedLine& l = quote.Priced[i];
         RunStatement(ctx,
-            QStringLiteral("update CHRGLINE set Rate1 = :r, TariffRate1 = :tr, No_Units = :u, No_Items = :n, VAT_Rating = :v, Net = :net, "
-                           "VAT = :vat, Period_ID = :p, RATE_CALC_DESCRIPTION = :d, RateIsAltered = :a where Charge_Line_Rec_ID = :k"),
-            {l.Rate, l.TariffRate, l.Units, l.Items, cash(l.VatRating), cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
-             l.Altered ? -1 : 0, keys.value(qsizetype(i))});
+                     QStringLiteral("update CHRGLINE set Rate1 = :r, TariffRate1 = :tr, No_Units = :u, No_Items = :n, "
+                                    "VAT_Rating = :v, Net = :net, "
+                                    "VAT = :vat, Period_ID = :p, RATE_CALC_DESCRIPTION = :d, RateIsAltered = :a where "
+                                    "Charge_Line_Rec_ID = :k"),
+                     {l.Rate, l.TariffRate, l.Units, l.Items, cash(l.VatRating), cash(l.Net), cash(l.Vat), l.PeriodId,
+                      l.CalcDescription, l.Altered ? -1 : 0, keys.value(qsizetype(i))});
     }
-    RunStatement(ctx,
-        QStringLiteral("update \"Booking\" set \"Sub Rental Total\" = :srt, \"Rental Total\" = :rt, \"Rental_VAT\" = :rv, \"Sub Total\" = :st, "
-                       "\"Vat Amount\" = :va, \"Gross Total\" = :gt, \"Less Amount\" = :la, TARIFF_PERIOD_ID = :tp, MILEAGE_ALLOWANCE = :ma, "
-                       "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0, rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
-        {cash(quote.RentNet), cash(quote.RentNet), cash(quote.RentVat), cash(quote.Net), cash(quote.Vat), cash(quote.Net + quote.Vat),
-         cash(-quote.DiscountNet), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod, bookingNo});
+    RunStatement(
+        ctx,
+        QStringLiteral(
+            "update \"Booking\" set \"Sub Rental Total\" = :srt, \"Rental Total\" = :rt, \"Rental_VAT\" = :rv, \"Sub "
+            "Total\" = :st, "
+            "\"Vat Amount\" = :va, \"Gross Total\" = :gt, \"Less Amount\" = :la, TARIFF_PERIOD_ID = :tp, "
+            "MILEAGE_ALLOWANCE = :ma, "
+            "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0, rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
+        {cash(quote.RentNet), cash(quote.RentNet), cash(quote.RentVat), cash(quote.Net), cash(quote.Vat),
+         cash(quote.Net + quote.Vat), cash(-quote.DiscountNet), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod,
+         bookingNo});
     // A user who has the booking open is then told it changed instead of saving over it.
     RaiseEntityVersion(ctx, bookingNo);
     transaction.Commit();
     return QVariantList{0};
 }
 
-}  // namespace
+} // namespace
 
 void RegisterBookingPricingServices(TAppServer& AServer)
 {
-    AServer.Services().Register(BookingQuoteContract::CreateBookingQuote::Call, createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(BookingQuoteContract::RecreateBookingQuote::Call, recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(BookingQuoteContract::RecalcBooking::Call, recalcBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::CreateBookingQuote::Call, createQuote,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::RecreateBookingQuote::Call, recreateQuote,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::RecalcBooking::Call, recalcBooking,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

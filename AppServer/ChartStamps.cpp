@@ -10,9 +10,9 @@ namespace {
 
 struct TStampedTable
 {
-    const char* Name;   // as the schema spells it
-    const char* Key;    // its primary key
-    const char* Tag;    // in the names of its triggers
+    const char* Name; // as the schema spells it
+    const char* Key;  // its primary key
+    const char* Tag;  // in the names of its triggers
 };
 
 const TStampedTable StampedTables[] = {
@@ -30,7 +30,8 @@ void run(QSqlDatabase& ADb, const QString& ASql)
 {
     QSqlQuery q(ADb);
     if (!q.exec(ASql))
-        throw EDatabaseError(QStringLiteral("Preparing the allocation chart's change stamps: %1").arg(q.lastError().text()));
+        throw EDatabaseError(
+            QStringLiteral("Preparing the allocation chart's change stamps: %1").arg(q.lastError().text()));
 }
 
 QString quoted(const char* AName)
@@ -57,25 +58,30 @@ void createSqlite(QSqlDatabase& ADb)
                  .arg(now, highestStored(QStringLiteral("max"))));
     for (const TStampedTable& t : StampedTables) {
         const QString table = quoted(t.Name);
-        run(ADb, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_updatedat ON %2 (UPDATEDAT)").arg(QLatin1String(t.Tag), table));
+        run(ADb, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_updatedat ON %2 (UPDATEDAT)")
+                     .arg(QLatin1String(t.Tag), table));
         // AFTER triggers: the trigger's own update of the row fires no trigger again (SQLite's
         // triggers are not recursive).
-        const QString body = QStringLiteral(
-            "BEGIN UPDATE chart_clock SET chart_stamp = max(chart_stamp + %1, %2) WHERE clock_id = 1; "
-            "UPDATE %3 SET UPDATEDAT = (SELECT chart_stamp FROM chart_clock WHERE clock_id = 1) WHERE rowid = NEW.rowid; END")
-                                 .arg(QLatin1String(Step), now, table);
+        const QString body =
+            QStringLiteral(
+                "BEGIN UPDATE chart_clock SET chart_stamp = max(chart_stamp + %1, %2) WHERE clock_id = 1; "
+                "UPDATE %3 SET UPDATEDAT = (SELECT chart_stamp FROM chart_clock WHERE clock_id = 1) WHERE rowid = "
+                "NEW.rowid; END")
+                .arg(QLatin1String(Step), now, table);
         for (const char* event : {"insert", "update"}) {
-            const QString name = QStringLiteral("%1%2_%3").arg(QLatin1String(ChartStamps::TriggerPrefix), QLatin1String(t.Tag),
-                                                                QLatin1String(event));
+            const QString name = QStringLiteral("%1%2_%3").arg(QLatin1String(ChartStamps::TriggerPrefix),
+                                                               QLatin1String(t.Tag), QLatin1String(event));
             run(ADb, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-            run(ADb, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 %4").arg(name, QString::fromLatin1(event).toUpper(), table, body));
+            run(ADb, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 %4")
+                         .arg(name, QString::fromLatin1(event).toUpper(), table, body));
         }
     }
 }
 
 void createPostgreSQL(QSqlDatabase& ADb)
 {
-    const QString now = QStringLiteral("(CAST(extract(epoch FROM clock_timestamp()::timestamp) AS double precision) / 86400.0 + 25569)");
+    const QString now = QStringLiteral(
+        "(CAST(extract(epoch FROM clock_timestamp()::timestamp) AS double precision) / 86400.0 + 25569)");
     run(ADb, QStringLiteral("INSERT INTO chart_clock (clock_id, chart_stamp) SELECT 1, greatest(%1, %2) "
                             "WHERE NOT EXISTS (SELECT 1 FROM chart_clock WHERE clock_id = 1)")
                  .arg(now, highestStored(QStringLiteral("greatest"))));
@@ -90,20 +96,22 @@ void createPostgreSQL(QSqlDatabase& ADb)
     for (const TStampedTable& t : StampedTables) {
         const QString table = quoted(t.Name);
         const QString name = QLatin1String(ChartStamps::TriggerPrefix) + QLatin1String(t.Tag);
-        run(ADb, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_updatedat ON %2 (updatedat)").arg(QLatin1String(t.Tag), table));
+        run(ADb, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_updatedat ON %2 (updatedat)")
+                     .arg(QLatin1String(t.Tag), table));
         run(ADb, QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                                 "SET search_path = public AS $$ BEGIN UPDATE %2 SET updatedat = chart_stamp_draw() "
                                 "WHERE %3 = NEW.%3; RETURN NULL; END $$")
                      .arg(name, table, quoted(t.Key)));
         run(ADb, QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table));
         // The trigger's own update (depth 1) queues no second stamp.
-        run(ADb, QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT OR UPDATE ON %2 DEFERRABLE INITIALLY DEFERRED "
-                                "FOR EACH ROW WHEN (pg_trigger_depth() = 0) EXECUTE FUNCTION %1()")
-                     .arg(name, table));
+        run(ADb,
+            QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT OR UPDATE ON %2 DEFERRABLE INITIALLY DEFERRED "
+                           "FOR EACH ROW WHEN (pg_trigger_depth() = 0) EXECUTE FUNCTION %1()")
+                .arg(name, table));
     }
 }
 
-}  // namespace
+} // namespace
 
 void ChartStamps::CreateDatabaseObjects(QSqlDatabase& ADb, TSqlBackend ABackend)
 {

@@ -27,4 +27,4 @@ bool IsStamped(const QString& ATable);
 // The stamp column.
 inline constexpr char StampColumn[] = "UPDATEDAT";
 
-}  // namespace ChartStamps
+} // namespace ChartStamps

@@ -17,7 +17,6 @@ namespace {
 
 namespace ClientSvc = ClientServiceContract;
 
-
 int intArg(const QVariantList& args, int i)
 {
     const QVariant v = args.value(i);
@@ -65,19 +64,20 @@ int wholeYears(const QDate& from, const QDate& to)
 
 bool settingOn(TServiceContext& ctx, const QString& key)
 {
-    const TResultSet rs =
-        RunStatement(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = :n"), {key});
+    const TResultSet rs = RunStatement(
+        ctx, QStringLiteral("select configuration_value from configuration where configuration_name = :n"), {key});
     if (rs.Rows.isEmpty())
         return false;
     const QString value = rs.Rows[0].value(0).toString().trimmed();
     return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("-1")
-        || value == QLatin1String("1");
+           || value == QLatin1String("1");
 }
 
 // The client's row as field name -> value; empty when there is none.
 QVariantMap clientRow(TServiceContext& ctx, const QString& clientNo)
 {
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet rs =
+        RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
     QVariantMap row;
     if (rs.Rows.isEmpty())
         return row;
@@ -96,7 +96,8 @@ QStringList missingFields(const QVariantMap& row, const QStringList& names)
 }
 
 // The text of what is wrong; empty when the client passes.
-QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int minimumAge, bool secondInsurer, bool driver)
+QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int minimumAge, bool secondInsurer,
+                 bool driver)
 {
     const QVariantMap row = clientRow(ctx, clientNo);
     if (row.isEmpty())
@@ -108,22 +109,24 @@ QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int mi
     QStringList missing;
     QStringList problems;
     if (company) {
-        missing += missingFields(row, {QStringLiteral("Name"), QStringLiteral("Contact Town"), QStringLiteral("Contact Name"),
-                                       QStringLiteral("Contact Telephone No")});
+        missing += missingFields(row, {QStringLiteral("Name"), QStringLiteral("Contact Town"),
+                                       QStringLiteral("Contact Name"), QStringLiteral("Contact Telephone No")});
         if (mode >= 2)
-            missing += missingFields(row, {QStringLiteral("Contact Address1"), QStringLiteral("Contact Post Code"),
-                                           QStringLiteral("Employer Address1"), QStringLiteral("Employer Town"),
-                                           QStringLiteral("Employer Post Code"), QStringLiteral("Employer Telephone No")});
+            missing +=
+                missingFields(row, {QStringLiteral("Contact Address1"), QStringLiteral("Contact Post Code"),
+                                    QStringLiteral("Employer Address1"), QStringLiteral("Employer Town"),
+                                    QStringLiteral("Employer Post Code"), QStringLiteral("Employer Telephone No")});
     } else {
         missing += missingFields(row, {QStringLiteral("Name"), QStringLiteral("Name2")});
         if (mode >= 2) {
             missing += missingFields(row, {QStringLiteral("Contact Address1"), QStringLiteral("Contact Town"),
                                            QStringLiteral("Contact Post Code"), QStringLiteral("DOB")});
             if (!courtesy) {
-                missing += missingFields(row, {QStringLiteral("Issued By"), QStringLiteral("Validity Groups"),
-                                               QStringLiteral("Date of Test"), QStringLiteral("Expiry Date"),
-                                               QStringLiteral("Address 1"), QStringLiteral("Town"), QStringLiteral("Post Code"),
-                                               QStringLiteral("Licence No"), QStringLiteral("Sex")});
+                missing += missingFields(
+                    row,
+                    {QStringLiteral("Issued By"), QStringLiteral("Validity Groups"), QStringLiteral("Date of Test"),
+                     QStringLiteral("Expiry Date"), QStringLiteral("Address 1"), QStringLiteral("Town"),
+                     QStringLiteral("Post Code"), QStringLiteral("Licence No"), QStringLiteral("Sex")});
                 if (driver)
                     missing += missingFields(row, {QStringLiteral("Occupation")});
                 const QVariant expiry = row.value(QStringLiteral("EXPIRY DATE"));
@@ -149,18 +152,19 @@ QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int mi
 QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
 {
     const QString clientNo = TextArg(args, Position(ClientSvc::LoadPersonalClient::Arg::ClientNo));
-    const TResultSet client = RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
-    const TResultSet convictions =
-        RunStatement(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet client =
+        RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet convictions = RunStatement(
+        ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
     // The bad-risk record belongs to the licence, so a client without one gets an empty set.
     QString licence;
     if (!client.Rows.isEmpty())
         for (int i = 0; i < client.Columns.size(); ++i)
             if (client.Columns[i].Name.compare(QLatin1String("Licence No"), Qt::CaseInsensitive) == 0)
                 licence = client.Rows[0].value(i).toString().trimmed();
-    const TResultSet badRisk = RunStatement(ctx,
-                                   QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :l and \"Licence No\" <> ''"),
-                                   {licence});
+    const TResultSet badRisk = RunStatement(
+        ctx, QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :l and \"Licence No\" <> ''"),
+        {licence});
     using Reply = ClientSvc::LoadPersonalClient::Reply;
     return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)},
                           {Reply::Client, ResultSetToStream(client, true)},
@@ -172,42 +176,49 @@ QVariant validateClient(TServiceContext& ctx, const QVariantList& args)
 {
     using Arg = ClientSvc::ValidateClient::Arg;
     using Reply = ClientSvc::ValidateClient::Reply;
-    const QString warning = validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)),
-                                     intArg(args, Position(Arg::MinimumAge)), boolArg(args, Position(Arg::SecondInsurer)), false);
+    const QString warning =
+        validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)),
+                 intArg(args, Position(Arg::MinimumAge)), boolArg(args, Position(Arg::SecondInsurer)), false);
     return Packed<Reply>({{Reply::Valid, warning.isEmpty()}, {Reply::Warning, warning}});
 }
 
 QVariant validateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
     using Arg = ClientSvc::ValidateAdditionalDriver::Arg;
-    return validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)), intArg(args, Position(Arg::MinimumAge)),
-                    boolArg(args, Position(Arg::SecondInsurer)), true)
+    return validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)),
+                    intArg(args, Position(Arg::MinimumAge)), boolArg(args, Position(Arg::SecondInsurer)), true)
         .isEmpty();
 }
 
 QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
 {
     using Reply = ClientSvc::PhotoPresent::Reply;
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"),
-                                       {TextArg(args, Position(ClientSvc::PhotoPresent::Arg::ClientNo))});
-    const bool present = !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
+    const TResultSet rs =
+        RunStatement(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"),
+                     {TextArg(args, Position(ClientSvc::PhotoPresent::Arg::ClientNo))});
+    const bool present =
+        !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
     return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)}, {Reply::Present, present}});
 }
 
 QVariant clientPhoto(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
-                              {TextArg(args, Position(ClientSvc::ClientPhoto::Arg::ClientNo))});
+    const TResultSet rs = RunStatement(
+        ctx,
+        QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
+        {TextArg(args, Position(ClientSvc::ClientPhoto::Arg::ClientNo))});
     using Reply = ClientSvc::ClientPhoto::Reply;
-    return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)}, {Reply::Photo, ResultSetToStream(rs, true)}});
+    return Packed<Reply>(
+        {{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)}, {Reply::Photo, ResultSetToStream(rs, true)}});
 }
 
 QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = RunStatement(ctx,
-                              QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
-                              {TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::BookingNo)),
-                               TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::ClientNo))});
+    const TResultSet rs = RunStatement(
+        ctx,
+        QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
+        {TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::BookingNo)),
+         TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::ClientNo))});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
 }
 
@@ -237,16 +248,22 @@ QString parseLiteral(const QString& AText, bool& AEvery)
 QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 {
     bool every = false;
-    const QString account = parseLiteral(TextArg(args, Position(BookingInvoiceContract::UpdateAccountsTotals::Arg::AccountLiteral)), every);
+    const QString account =
+        parseLiteral(TextArg(args, Position(BookingInvoiceContract::UpdateAccountsTotals::Arg::AccountLiteral)), every);
     const QString total = QStringLiteral(
-        "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an Account\" <> 0 "
-        "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
+        "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an "
+        "Account\" <> 0 "
+        "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = "
+        "\"Account\".\"Account No\"))");
     // Invoices of the account's clients not yet posted to the accounts package, credits as stored.
     const QString notPosted = QStringLiteral(
-        "(select coalesce(sum(ih.\"GrossTotal\"), 0) from \"Invoice Header\" ih where coalesce(ih.\"Invs Posted\", 0) = 0 "
-        "and ih.\"ClientNo\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
-    QString sql = QStringLiteral("update \"Account\" set BOOKED_TOTAL = %1, ON_HIRE_TOTAL = %2, INVOICED_NOT_POSTED = %3")
-                      .arg(total.arg(QStringLiteral("BOOKING")), total.arg(QStringLiteral("ON HIRE")), notPosted);
+        "(select coalesce(sum(ih.\"GrossTotal\"), 0) from \"Invoice Header\" ih where coalesce(ih.\"Invs Posted\", 0) "
+        "= 0 "
+        "and ih.\"ClientNo\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = "
+        "\"Account\".\"Account No\"))");
+    QString sql =
+        QStringLiteral("update \"Account\" set BOOKED_TOTAL = %1, ON_HIRE_TOTAL = %2, INVOICED_NOT_POSTED = %3")
+            .arg(total.arg(QStringLiteral("BOOKING")), total.arg(QStringLiteral("ON HIRE")), notPosted);
     QVariantList values;
     if (!every) {
         sql += QStringLiteral(" where \"Account No\" = :a");
@@ -261,12 +278,17 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 void RegisterClientServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(ClientSvc::LoadPersonalClient::Call, loadPersonalClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientSvc::ValidateClient::Call, validateClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientSvc::ValidateAdditionalDriver::Call, validateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::LoadPersonalClient::Call, loadPersonalClient,
+                      TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::ValidateClient::Call, validateClient,
+                      TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::ValidateAdditionalDriver::Call, validateAddDriver,
+                      TServiceRight::AnyOf({QStringLiteral("@clients")}));
     services.Register(ClientSvc::PhotoPresent::Call, photoPresent, TServiceRight::AnyOf({QStringLiteral("@clients")}));
 
     services.Register(ClientSvc::ClientPhoto::Call, clientPhoto, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientSvc::CheckDuplicateAdditionalDriver::Call, checkDuplicateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(BookingInvoiceContract::UpdateAccountsTotals::Call, updateAccountsTotals, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::CheckDuplicateAdditionalDriver::Call, checkDuplicateAddDriver,
+                      TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(BookingInvoiceContract::UpdateAccountsTotals::Call, updateAccountsTotals,
+                      TServiceRight::AnyOf({QStringLiteral("@clients")}));
 }

@@ -67,7 +67,7 @@ struct Tok
 {
     TSqlTokenKind Kind;
     QString Text;
-    int Param = -1;   // the placeholder's position among all of the statement's
+    int Param = -1; // the placeholder's position among all of the statement's
 };
 
 std::vector<Tok> tokens(const QString& s)
@@ -85,7 +85,8 @@ std::vector<Tok> tokens(const QString& s)
 
 bool isWord(const std::vector<Tok>& t, size_t i, const char* AWord)
 {
-    return i < t.size() && t[i].Kind == TSqlTokenKind::Word && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
+    return i < t.size() && t[i].Kind == TSqlTokenKind::Word
+           && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
 }
 
 bool isPunct(const std::vector<Tok>& t, size_t i, char AChar)
@@ -152,12 +153,14 @@ void TColumnFit::Declare(const QString& ATable, const QString& AColumn, const QS
         c.Kind = TKind::Text;
     } else if (type == QLatin1String("CURRENCY")) {
         c.Kind = TKind::Money;
-    } else if (type == QLatin1String("DATE") || type == QLatin1String("DATETIME") || type == QLatin1String("TIMESTAMP")) {
+    } else if (type == QLatin1String("DATE") || type == QLatin1String("DATETIME")
+               || type == QLatin1String("TIMESTAMP")) {
         c.Kind = TKind::Date;
     } else if (type == QLatin1String("TIME")) {
         c.Kind = TKind::Time;
-    } else if (type.startsWith(QLatin1String("INT")) || type.contains(QLatin1String("INT ")) || type.endsWith(QLatin1String("INT"))
-               || type.startsWith(QLatin1String("DOUBLE")) || type == QLatin1String("REAL") || type == QLatin1String("FLOAT")
+    } else if (type.startsWith(QLatin1String("INT")) || type.contains(QLatin1String("INT "))
+               || type.endsWith(QLatin1String("INT")) || type.startsWith(QLatin1String("DOUBLE"))
+               || type == QLatin1String("REAL") || type == QLatin1String("FLOAT")
                || type.startsWith(QLatin1String("NUMERIC")) || type.startsWith(QLatin1String("DECIMAL"))
                || type == QLatin1String("BOOLEAN")) {
         c.Kind = TKind::Number;
@@ -183,8 +186,7 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
         || (type == QMetaType::QByteArray && static_cast<const QByteArray*>(AValue.constData())->isNull()))
         return {};
     switch (AColumn.Kind) {
-    case TKind::Other:
-        return {};
+    case TKind::Other: return {};
     case TKind::Text: {
         const int id = AValue.metaType().id();
         if (AColumn.Width < 0 || (id != QMetaType::QString && id != QMetaType::QByteArray))
@@ -195,8 +197,7 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
             return {};
         return QStringLiteral("it holds %1 characters; at most %2 fit").arg(length).arg(AColumn.Width);
     }
-    default:
-        break;
+    default: break;
     }
     bool text = false;
     const std::optional<double> n = numberOf(AValue, text);
@@ -226,8 +227,7 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
         if (*n < 0 || *n >= EndDay || (*n >= 1 && *n < FirstDay))
             return QStringLiteral("a time lies within a day or on a date of the years 1900 to 2200");
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -306,8 +306,9 @@ void TColumnFit::CheckStatement(const QString& ASql, const QVariantList& AValues
             ++depth;
         else if (isPunct(t, i, ')'))
             --depth;
-        else if (depth == 0 && (isPunct(t, i, ',') || isPunct(t, i, ';') || isWord(t, i, "where") || isWord(t, i, "from")
-                                || isWord(t, i, "returning"))) {
+        else if (depth == 0
+                 && (isPunct(t, i, ',') || isPunct(t, i, ';') || isWord(t, i, "where") || isWord(t, i, "from")
+                     || isWord(t, i, "returning"))) {
             assignment(from, i);
             if (!isPunct(t, i, ','))
                 return;

@@ -17,7 +17,7 @@ public:
     struct TColumn
     {
         TKind Kind = TKind::Other;
-        int Width = -1;   // characters of a text column; -1 unbounded
+        int Width = -1; // characters of a text column; -1 unbounded
     };
 
     // The largest amount stored in a money column, either sign: below 2^39 every amount of four
@@ -48,5 +48,5 @@ public:
     static QString Misfit(const TColumn& AColumn, const QVariant& AValue);
 
 private:
-    QHash<QString, QHash<QString, TColumn>> m_tables;   // lower-case table -> lower-case column
+    QHash<QString, QHash<QString, TColumn>> m_tables; // lower-case table -> lower-case column
 };

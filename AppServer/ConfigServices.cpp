@@ -31,16 +31,14 @@ QString SettingKey(const QVariantList& args)
 QString StoredText(const QVariant& value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: {
         TFormatSettings settings;
         settings.DecimalSeparator = QLatin1Char('.');
         return FloatToStr(value.toDouble(), settings);
     }
-    default:
-        return value.isValid() ? value.toString() : QString();
+    default: return value.isValid() ? value.toString() : QString();
     }
 }
 
@@ -62,7 +60,8 @@ bool IsStartUpDefault(const QString& key, const QString& value)
         {"DISPLAY_QUICK_START_ON_STARTUP", "False"},
     };
     for (const auto& [name, text] : defaults)
-        if (key == QLatin1String(name)) return !text || value == QLatin1String(text);
+        if (key == QLatin1String(name))
+            return !text || value == QLatin1String(text);
     return false;
 }
 
@@ -71,7 +70,8 @@ bool IsStartUpDefault(const QString& key, const QString& value)
 QVariant ClientValue(TServiceContext& ctx, const QString& key, QMetaType::Type type, const QVariant& fallback)
 {
     const QString text = StoredValue(ctx, key).toString().trimmed();
-    if (text.isEmpty()) return fallback;
+    if (text.isEmpty())
+        return fallback;
     bool ok = true;
     switch (type) {
     case QMetaType::Int: {
@@ -79,14 +79,15 @@ QVariant ClientValue(TServiceContext& ctx, const QString& key, QMetaType::Type t
         return ok ? QVariant(value) : fallback;
     }
     case QMetaType::Bool:
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
         {
             const int number = text.toInt(&ok);
             return ok ? QVariant(number != 0) : fallback;
         }
-    default:
-        return text;
+    default: return text;
     }
 }
 
@@ -97,67 +98,87 @@ void RegisterConfigServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [key, default, flag] -> the stored text, or the default when the key has no row. A secret
     // reads as a setting without a row, whoever asks: only the server's services use it.
-    services.Register(Repository::ReadSetting::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        const QString key = SettingKey(args);
-        const QVariant fallback = At(args, Repository::ReadSetting::Arg::Default);
-        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key)) return fallback;
-        const TResultSet rs = ctx.Server.Database().RunNative(
-            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-        if (rs.Rows.isEmpty()) return fallback;
-        const QVariant stored = rs.Rows[0][0];
-        return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
-    }, TServiceRight::ByArguments());
+    services.Register(
+        Repository::ReadSetting::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QString key = SettingKey(args);
+            const QVariant fallback = At(args, Repository::ReadSetting::Arg::Default);
+            if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key))
+                return fallback;
+            const TResultSet rs = ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+                {key});
+            if (rs.Rows.isEmpty())
+                return fallback;
+            const QVariant stored = rs.Rows[0][0];
+            return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
+        },
+        TServiceRight::ByArguments());
     // [key, value, flag]: stores the value, making the row when there is none. No client writes
     // a secret. Writing back the stored value changes nothing and is taken from anyone; so is a
     // missing setting of the start-up pass written with its default. Any other write, a new
     // setting too, needs the setup's item (after log-on).
-    services.Register(Repository::WriteSetting::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        const QString key = SettingKey(args);
-        const QString value = StoredText(At(args, Repository::WriteSetting::Arg::Value));
-        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key))
-            throw Exception(QStringLiteral("The setting %1 is kept by the server").arg(key));
-        const TResultSet rs = ctx.Server.Database().RunNative(
-            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-        if (!rs.Rows.isEmpty() && rs.Rows[0][0].toString() == value) return QVariant(true);
-        const bool startUpDefault = rs.Rows.isEmpty() && IsStartUpDefault(key, value);
-        if (ctx.User.isEmpty() && !startUpDefault)
-            throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
-        if (startUpDefault) {
+    services.Register(
+        Repository::WriteSetting::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QString key = SettingKey(args);
+            const QString value = StoredText(At(args, Repository::WriteSetting::Arg::Value));
+            if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key))
+                throw Exception(QStringLiteral("The setting %1 is kept by the server").arg(key));
+            const TResultSet rs = ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+                {key});
+            if (!rs.Rows.isEmpty() && rs.Rows[0][0].toString() == value)
+                return QVariant(true);
+            const bool startUpDefault = rs.Rows.isEmpty() && IsStartUpDefault(key, value);
+            if (ctx.User.isEmpty() && !startUpDefault)
+                throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
+            if (startUpDefault) {
+                ctx.Server.Database().RunNative(
+                    ctx.Db,
+                    QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
+                                   "ON CONFLICT (configuration_name) DO NOTHING"),
+                    {key, value});
+                const TResultSet added = ctx.Server.Database().RunNative(
+                    ctx.Db,
+                    QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+                    {key});
+                if (!added.Rows.isEmpty() && added.Rows[0][0].toString() == value)
+                    return QVariant(true);
+            }
+            TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand({QStringLiteral("@setup")}),
+                                   QStringLiteral("configuration ") + key);
             ctx.Server.Database().RunNative(
                 ctx.Db,
                 QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
-                               "ON CONFLICT (configuration_name) DO NOTHING"),
+                               "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = "
+                               "excluded.configuration_value"),
                 {key, value});
-            const TResultSet added = ctx.Server.Database().RunNative(
-                ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-            if (!added.Rows.isEmpty() && added.Rows[0][0].toString() == value) return QVariant(true);
-        }
-        TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand({QStringLiteral("@setup")}),
-                               QStringLiteral("configuration ") + key);
-        ctx.Server.Database().RunNative(
-            ctx.Db,
-            QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
-                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
-            {key, value});
-        return QVariant(true);
-    }, TServiceRight::ByArguments());
+            return QVariant(true);
+        },
+        TServiceRight::ByArguments());
     // [key] -> the counter's stored number (0 without a row), advanced in the same statement
     // so that two clients never draw the same one.
-    services.Register(Repository::DrawCounter::Call, [](TServiceContext& ctx, const QVariantList& args) {
-        const TResultSet rs = ctx.Server.Database().RunNative(
-            ctx.Db,
-            QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, '1') "
-                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = "
-                           "CAST(CAST(COALESCE(NULLIF(TRIM(configuration.configuration_value), ''), '0') AS INTEGER) + 1 "
-                           "AS VARCHAR(20)) RETURNING configuration_value"),
-            {SettingKey(args)});
-        if (rs.Rows.isEmpty()) throw Exception(QStringLiteral("The counter %1 was not advanced").arg(SettingKey(args)));
-        return QVariant(rs.Rows[0][0].toString().toInt() - 1);
-    }, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acPostingApplication")}));
+    services.Register(
+        Repository::DrawCounter::Call,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const TResultSet rs = ctx.Server.Database().RunNative(
+                ctx.Db,
+                QStringLiteral(
+                    "INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, '1') "
+                    "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = "
+                    "CAST(CAST(COALESCE(NULLIF(TRIM(configuration.configuration_value), ''), '0') AS INTEGER) + 1 "
+                    "AS VARCHAR(20)) RETURNING configuration_value"),
+                {SettingKey(args)});
+            if (rs.Rows.isEmpty())
+                throw Exception(QStringLiteral("The counter %1 was not advanced").arg(SettingKey(args)));
+            return QVariant(rs.Rows[0][0].toString().toInt() - 1);
+        },
+        TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acPostingApplication")}));
     // The server keeps no copy of the table, so every later read sees the stored values.
-    services.Register(Repository::ResetQuery::Call, [](TServiceContext&, const QVariantList&) {
-        return QVariant(true);
-    }, TServiceRight::AnyUser());
+    services.Register(
+        Repository::ResetQuery::Call, [](TServiceContext&, const QVariantList&) { return QVariant(true); },
+        TServiceRight::AnyUser());
 
     // Values the server holds for its clients: the function names the value.
     namespace Values = ConfigServiceContract::ClientValues;
@@ -175,9 +196,11 @@ void RegisterConfigServices(TAppServer& AServer)
     };
     for (const TClientValue& value : clientValues) {
         const QString name = value.Function.Function();
-        services.Register(value.Function,
-                          [name, value](TServiceContext& ctx, const QVariantList&) {
-                              return ClientValue(ctx, name, value.Type, value.Default);
-                          }, TServiceRight::AnyUser());
+        services.Register(
+            value.Function,
+            [name, value](TServiceContext& ctx, const QVariantList&) {
+                return ClientValue(ctx, name, value.Type, value.Default);
+            },
+            TServiceRight::AnyUser());
     }
 }

@@ -20,7 +20,10 @@ QString fieldName(const TConstraintRow& row, QString column)
     return column;
 }
 
-QString quoted(const QString& s) { return u'"' + s + u'"'; }
+QString quoted(const QString& s)
+{
+    return u'"' + s + u'"';
+}
 
 QString fieldList(const TConstraintRow& row, const QStringList& columns)
 {
@@ -86,7 +89,8 @@ QString ConstraintFailureText(const QString& ADatabaseMessage, const TConstraint
 
     // SQLite.
     if (auto m = match(R"re(NOT NULL constraint failed: ([^\s]+))re"); m.hasMatch())
-        return QStringLiteral("The field %1 of %2 must have a value.").arg(quoted(fieldName(ARow, m.captured(1))), table);
+        return QStringLiteral("The field %1 of %2 must have a value.")
+            .arg(quoted(fieldName(ARow, m.captured(1))), table);
     if (auto m = match(R"re((?:UNIQUE|PRIMARY KEY) constraint failed: ([^\r\n]+))re"); m.hasMatch())
         return uniqueText(ARow, splitColumns(m.captured(1)));
     if (auto m = match(R"re(CHECK constraint failed: ([^\r\n]+))re"); m.hasMatch())
@@ -96,7 +100,8 @@ QString ConstraintFailureText(const QString& ADatabaseMessage, const TConstraint
 
     // PostgreSQL (the primary message, then DETAIL lines).
     if (auto m = match(R"re(null value in column "([^"]+)")re"); m.hasMatch())
-        return QStringLiteral("The field %1 of %2 must have a value.").arg(quoted(fieldName(ARow, m.captured(1))), table);
+        return QStringLiteral("The field %1 of %2 must have a value.")
+            .arg(quoted(fieldName(ARow, m.captured(1))), table);
     if (match(R"re(duplicate key value violates unique constraint)re").hasMatch()) {
         if (auto d = match(R"re(Key \(([^)]*)\)=)re"); d.hasMatch())
             return uniqueText(ARow, splitColumns(d.captured(1)));
@@ -109,7 +114,8 @@ QString ConstraintFailureText(const QString& ADatabaseMessage, const TConstraint
             return QStringLiteral("The field %1 of %2 refers to a record of %3 that does not exist.")
                 .arg(fieldList(ARow, splitColumns(d.captured(1))), table, quoted(d.captured(2)));
         if (auto d = match(R"re(Key \(([^)]*)\)=\(.*\) is still referenced from table "([^"]+)")re"); d.hasMatch())
-            return QStringLiteral("The record of %1 is still used by a record of %2.").arg(table, quoted(d.captured(2)));
+            return QStringLiteral("The record of %1 is still used by a record of %2.")
+                .arg(table, quoted(d.captured(2)));
         return QStringLiteral("A field of %1 refers to a record that does not exist.").arg(table);
     }
     if (match(R"re(value too long for type)re").hasMatch())

@@ -31,14 +31,15 @@ bool fromDeclaredType(const char* declared, TFieldType& type, int& size)
     static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)"));
     if (t.contains(QLatin1String("INT"))) {
         type = t.contains(QLatin1String("BIGINT")) || t.contains(QLatin1String("INT8")) ? ftLargeint : ftInteger;
-    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT"))) {
+    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB"))
+               || t.contains(QLatin1String("TEXT"))) {
         type = ftString;
         const QRegularExpressionMatch m = length.match(t);
         size = textSize(m.hasMatch() ? m.captured(1).toInt() : 0);
     } else if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BYTEA"))) {
         type = ftBlob;
     } else {
-        type = ftFloat;   // REAL, DOUBLE, FLOAT, NUMERIC, DECIMAL
+        type = ftFloat; // REAL, DOUBLE, FLOAT, NUMERIC, DECIMAL
     }
     return true;
 }
@@ -64,8 +65,9 @@ QList<TkbmStreamWriter::TColumnDef> TCursorStream::ColumnsOf(const QSqlQuery& qu
         col.Name = rec.fieldName(c);
         TFieldType declared = ftUnknown;
         int declaredSize = 0;
-        const bool text = stmt ? fromDeclaredType(sqlite3_column_decltype(stmt, c), declared, declaredSize) && declared == ftString
-                               : TServerDatabase::TypeFromDriver(rec.field(c)) == ftString;
+        const bool text =
+            stmt ? fromDeclaredType(sqlite3_column_decltype(stmt, c), declared, declaredSize) && declared == ftString
+                 : TServerDatabase::TypeFromDriver(rec.field(c)) == ftString;
         switch (kinds.Kind(col.Name, text, tables)) {
         case TColumnKind::Date: col.Type = ftDate; break;
         case TColumnKind::Time: col.Type = ftTime; break;
@@ -110,9 +112,8 @@ void TCursorStream::MakeNamesUnique(QList<TkbmStreamWriter::TColumnDef>& columns
 
 TCursorStream::TCursorStream(QSqlQuery query, const TColumnKinds& kinds, bool withDefs)
     : m_query(std::move(query)),
-      m_writer(std::make_unique<TkbmStreamWriter>(m_query.isSelect() ? ColumnsOf(m_query, kinds)
-                                                                     : QList<TkbmStreamWriter::TColumnDef>(),
-                                                  withDefs))
+      m_writer(std::make_unique<TkbmStreamWriter>(
+          m_query.isSelect() ? ColumnsOf(m_query, kinds) : QList<TkbmStreamWriter::TColumnDef>(), withDefs))
 {
     m_exhausted = !m_query.isSelect();
     if (!m_exhausted)
@@ -136,9 +137,13 @@ void TCursorStream::Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& c
             w.PutString(s.constData(), s.size());
         }
         break;
-    case ftInteger: case ftLargeint: w.PutInteger(v.toLongLong()); break;
+    case ftInteger:
+    case ftLargeint: w.PutInteger(v.toLongLong()); break;
     case ftBoolean: w.PutBoolean(v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0); break;
-    case ftFloat: case ftDate: case ftTime: case ftDateTime: w.PutFloat(v.toDouble()); break;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime: w.PutFloat(v.toDouble()); break;
     case ftCurrency:
         // A Currency goes out as it is; a value read from the database exactly to its four places.
         w.PutCurrency(MoneyOf(v).Raw());
@@ -208,7 +213,8 @@ bool TCursorStream::WriteSqliteRow()
                 continue;
             }
             break;
-        case ftInteger: case ftLargeint:
+        case ftInteger:
+        case ftLargeint:
             if (stored == SQLITE_INTEGER) {
                 w.PutInteger(sqlite3_column_int64(s, c));
                 continue;
@@ -220,7 +226,10 @@ bool TCursorStream::WriteSqliteRow()
                 continue;
             }
             break;
-        case ftFloat: case ftDate: case ftTime: case ftDateTime:
+        case ftFloat:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
             if (number) {
                 w.PutFloat(sqlite3_column_double(s, c));
                 continue;
@@ -236,8 +245,7 @@ bool TCursorStream::WriteSqliteRow()
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         // Anything else takes the value the driver would have made of it.
         QVariant v;

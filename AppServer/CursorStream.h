@@ -40,6 +40,6 @@ private:
     enum class TRead { Undecided, Driver, Statement } m_read = TRead::Undecided;
     std::unique_ptr<TkbmStreamWriter> m_writer;
     QByteArray m_out;
-    bool m_exhausted = false;   // the cursor is read to its end
-    bool m_finished = false;    // and the stream's end is written
+    bool m_exhausted = false; // the cursor is read to its end
+    bool m_finished = false;  // and the stream's end is written
 };

@@ -26,7 +26,7 @@ struct TDemoRule
     const char* Start;
     const char* End;
     const char* Period;
-    const char* Rule;     // empty: no rule (status NO)
+    const char* Rule; // empty: no rule (status NO)
     double Value;
     const char* Status;
 };
@@ -50,21 +50,26 @@ void SeedDemoAvailability(QSqlDatabase& ADb)
     for (const TDemoRule& r : Rules) {
         const QString rule = QString::fromLatin1(r.Rule);
         Run(ADb,
-            QStringLiteral("INSERT INTO GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, PERIOD_NAME, "
-                           "RULE_ID, RULE_VALUE, RULE_STATUS_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                           "ON CONFLICT (GROUP_AVAILABILITY_ID) DO NOTHING"),
-            {QString::fromLatin1(r.Key), QString::fromLatin1(r.Group), QString::fromLatin1(r.Start), QString::fromLatin1(r.End),
-             QString::fromLatin1(r.Period), rule.isEmpty() ? QVariant() : QVariant(rule), r.Value, QString::fromLatin1(r.Status)});
+            QStringLiteral(
+                "INSERT INTO GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, PERIOD_NAME, "
+                "RULE_ID, RULE_VALUE, RULE_STATUS_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT (GROUP_AVAILABILITY_ID) DO NOTHING"),
+            {QString::fromLatin1(r.Key), QString::fromLatin1(r.Group), QString::fromLatin1(r.Start),
+             QString::fromLatin1(r.End), QString::fromLatin1(r.Period), rule.isEmpty() ? QVariant() : QVariant(rule),
+             r.Value, QString::fromLatin1(r.Status)});
     }
     const QString retail = QStringLiteral("8e4b2c70-1a3d-4f6e-b5c9-000000000001");
     const QString account = QStringLiteral("8e4b2c70-1a3d-4f6e-b5c9-000000000002");
     const QString insert = QStringLiteral(
-        "INSERT INTO CONTRACT_TYPE (CONTRACT_TYPE_PKEY, CONTRACT_TYPE_NAME, TARIFF_TYPE, RIVAL_STATUS, VOR_STATUS, GENERATE_INVOICE, "
-        "USE_RA_NO, ACTIVE, SYSTEM_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT (CONTRACT_TYPE_PKEY) DO NOTHING");
+        "INSERT INTO CONTRACT_TYPE (CONTRACT_TYPE_PKEY, CONTRACT_TYPE_NAME, TARIFF_TYPE, RIVAL_STATUS, VOR_STATUS, "
+        "GENERATE_INVOICE, "
+        "USE_RA_NO, ACTIVE, SYSTEM_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT (CONTRACT_TYPE_PKEY) DO "
+        "NOTHING");
     Run(ADb, insert, {retail, QStringLiteral("Retail hire"), 1, 3, 3, -1, -1, -1});
     Run(ADb, insert, {account, QStringLiteral("Account replacement"), 2, 2, 1, 0, -1, -1});
     const QString ra = QStringLiteral(
-        "INSERT INTO CONTRACT_TYPE_RAS (CONTRACT_TYPE_RAS_PKEY, CONTRACT_TYPE_PKEY, RA_PKEY, RA_STATUS_TYPE) VALUES (?, ?, ?, ?) "
+        "INSERT INTO CONTRACT_TYPE_RAS (CONTRACT_TYPE_RAS_PKEY, CONTRACT_TYPE_PKEY, RA_PKEY, RA_STATUS_TYPE) VALUES "
+        "(?, ?, ?, ?) "
         "ON CONFLICT (CONTRACT_TYPE_RAS_PKEY) DO NOTHING");
     Run(ADb, ra, {QStringLiteral("9f5c3d81-2b4e-4a7f-86da-000000000001"), retail, QStringLiteral("ra-1"), 1});
     Run(ADb, ra, {QStringLiteral("9f5c3d81-2b4e-4a7f-86da-000000000002"), account, QStringLiteral("ra-1"), 1});

@@ -18,9 +18,9 @@ struct TModelPicture
 };
 
 const TModelPicture Pictures[] = {
-    {"img-demo-model-1", "c47a0000-0000-4000-8000-000000000001", "model-corvan-hatch.jpg"},     // 1280 x 960
-    {"img-demo-model-2", "c47a0000-0000-4000-8000-000000000002", "model-corvan-estate.jpg"},    // 320 x 200
-    {"img-demo-model-3", "c47a0000-0000-4000-8000-000000000003", "model-tallis-transit.jpg"},   // 640 x 480
+    {"img-demo-model-1", "c47a0000-0000-4000-8000-000000000001", "model-corvan-hatch.jpg"},   // 1280 x 960
+    {"img-demo-model-2", "c47a0000-0000-4000-8000-000000000002", "model-corvan-estate.jpg"},  // 320 x 200
+    {"img-demo-model-3", "c47a0000-0000-4000-8000-000000000003", "model-tallis-transit.jpg"}, // 640 x 480
 };
 
 } // namespace
@@ -40,7 +40,10 @@ void SeedDemoModelPictures(QSqlDatabase& ADb, const QString& AResources)
     for (const TModelPicture& p : Pictures) {
         const QString model = QString::fromLatin1(p.MakeModel);
         if (run(QStringLiteral("SELECT COUNT(*) FROM \"Make and Model\" WHERE \"MakeModel No\" = ?"), {model}) == 0
-            || run(QStringLiteral("SELECT COUNT(*) FROM IMAGES WHERE RELATED_ITEM_ID = ? AND RELATED_ITEM_TYPE = 'MODEL'"), {model}) > 0)
+            || run(QStringLiteral(
+                       "SELECT COUNT(*) FROM IMAGES WHERE RELATED_ITEM_ID = ? AND RELATED_ITEM_TYPE = 'MODEL'"),
+                   {model})
+                   > 0)
             continue;
         QFile file(QDir(AResources).filePath(QStringLiteral("pictures/") + QLatin1String(p.Picture)));
         if (!file.open(QIODevice::ReadOnly))

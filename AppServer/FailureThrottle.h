@@ -12,7 +12,7 @@
 class TFailureThrottle
 {
 public:
-    using TClock = std::function<qint64()>;   // milliseconds, steady
+    using TClock = std::function<qint64()>; // milliseconds, steady
 
     static constexpr int FreeFailures = 3;
     static constexpr qint64 FirstDelayMs = 1000;

@@ -24,13 +24,16 @@ QString Text(TDataSet& ATable, const char* AName)
 }
 
 // Sends one row's invoice; the reason it was not sent otherwise.
-QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& ACompany, TDataSet& ARow)
+QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& ACompany,
+                    TDataSet& ARow)
 {
     const QString id = Text(ARow, "INVOICE_ID");
     const QString number = Text(ARow, "INVOICE_NO").isEmpty() ? id : Text(ARow, "INVOICE_NO");
-    if (Text(ARow, "EMAIL").isEmpty()) return QStringLiteral("Invoice %1: no e-mail address").arg(number);
+    if (Text(ARow, "EMAIL").isEmpty())
+        return QStringLiteral("Invoice %1: no e-mail address").arg(number);
     const QByteArray pdf = RenderInvoiceReport(ctx, id);
-    if (pdf.isEmpty()) return QStringLiteral("Invoice %1: not found").arg(number);
+    if (pdf.isEmpty())
+        return QStringLiteral("Invoice %1: not found").arg(number);
     try {
         TMailMessage m;
         // The stored company details are parsed like any other address: a refused one fails the invoice.
@@ -46,9 +49,15 @@ QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery,
         return QStringLiteral("Invoice %1: %2").arg(number, e.Message());
     }
     const double now = Now().Value();
-    RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set EMAILED = -1, EMAILED_TS = :ts where INVOICE_ID = :id"), {now, id});
-    RunStatement(ctx, QStringLiteral("insert into INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES) values (:id, :inv, :ts, 1, :n)"),
-        {QUuid::createUuid().toString(QUuid::WithoutBraces), id, now, QStringLiteral("E-mailed to %1").arg(Text(ARow, "EMAIL"))});
+    RunStatement(ctx,
+                 QStringLiteral("update \"Invoice Header\" set EMAILED = -1, EMAILED_TS = :ts where INVOICE_ID = :id"),
+                 {now, id});
+    RunStatement(
+        ctx,
+        QStringLiteral(
+            "insert into INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES) values (:id, :inv, :ts, 1, :n)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces), id, now,
+         QStringLiteral("E-mailed to %1").arg(Text(ARow, "EMAIL"))});
     return QString();
 }
 
@@ -60,13 +69,17 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
     AServer.Services().Register(
         ReportContract::EmailInvoiceReports::Call,
         [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
-            if (args.isEmpty()) throw Exception(QStringLiteral("EMAIL_INVOICE_REPORTS expects the invoices to e-mail"));
+            if (args.isEmpty())
+                throw Exception(QStringLiteral("EMAIL_INVOICE_REPORTS expects the invoices to e-mail"));
             TkbmBinaryStreamFormat format;
             TkbmMemTable table;
             table.SetAllDataFormat(&format);
             table.LoadFromVariant(At(args, ReportContract::EmailInvoiceReports::Arg::Invoices));
-            const TResultSet company =
-                RunStatement(ctx, QStringLiteral("select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"), {});
+            const TResultSet company = RunStatement(
+                ctx,
+                QStringLiteral(
+                    "select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"),
+                {});
             TMailbox from;
             if (!company.Rows.isEmpty()) {
                 from.Name = company.Rows.first().value(0).toString();
@@ -83,9 +96,12 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
                     table.Edit();
                     table.FieldByName(QStringLiteral("EMAILED"))->SetValue(failure.isEmpty());
                     table.Post();
-                    if (!failure.isEmpty()) failures << failure;
+                    if (!failure.isEmpty())
+                        failures << failure;
                 }
             using Reply = ReportContract::EmailInvoiceReports::Reply;
-            return Packed<Reply>({{Reply::Failures, failures.join(QStringLiteral("\r\n"))}, {Reply::Invoices, table.SaveToVariant()}});
-        }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+            return Packed<Reply>(
+                {{Reply::Failures, failures.join(QStringLiteral("\r\n"))}, {Reply::Invoices, table.SaveToVariant()}});
+        },
+        TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }

@@ -22,9 +22,11 @@ const TStoredNumbers RentalSeries{"RA_NUMBER:", "\"Booking\"", "\"Rental No\"", 
 qlonglong highestNumber(TServiceContext& ctx, const TStoredNumbers& AStored, const QString& ASite)
 {
     qlonglong highest = 0;
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select %1 from %2 where coalesce(%3, '') = :s")
-                                                .arg(QLatin1String(AStored.Number), QLatin1String(AStored.Table), QLatin1String(AStored.Site)),
-                                       {ASite});
+    const TResultSet rs =
+        RunStatement(ctx,
+                     QStringLiteral("select %1 from %2 where coalesce(%3, '') = :s")
+                         .arg(QLatin1String(AStored.Number), QLatin1String(AStored.Table), QLatin1String(AStored.Site)),
+                     {ASite});
     for (const QVariantList& row : rs.Rows) {
         const QString text = row.value(0).toString().trimmed();
         bool ok = false;
@@ -37,9 +39,11 @@ qlonglong highestNumber(TServiceContext& ctx, const TStoredNumbers& AStored, con
 
 bool taken(TServiceContext& ctx, const TStoredNumbers& AStored, const QString& ASite, const QString& ANumber)
 {
-    return !RunStatement(ctx, QStringLiteral("select 1 from %1 where %2 = :n and coalesce(%3, '') = :s")
-                                  .arg(QLatin1String(AStored.Table), QLatin1String(AStored.Number), QLatin1String(AStored.Site)),
-                         {ANumber, ASite})
+    return !RunStatement(
+                ctx,
+                QStringLiteral("select 1 from %1 where %2 = :n and coalesce(%3, '') = :s")
+                    .arg(QLatin1String(AStored.Table), QLatin1String(AStored.Number), QLatin1String(AStored.Site)),
+                {ANumber, ASite})
                 .Rows.isEmpty();
 }
 
@@ -47,7 +51,8 @@ QString nextNumber(TServiceContext& ctx, const TStoredNumbers& AStored, const QS
 {
     const QString series = QLatin1String(AStored.Series) + ASite;
     TServerDatabase& database = ctx.Server.Database();
-    if (database.RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM unique_sequence WHERE sequence_name = ?"), {series}).Rows.isEmpty())
+    if (database.RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM unique_sequence WHERE sequence_name = ?"), {series})
+            .Rows.isEmpty())
         database.RunNative(ctx.Db,
                            QStringLiteral("INSERT INTO unique_sequence (sequence_name, last_value) VALUES (?, ?) "
                                           "ON CONFLICT (sequence_name) DO NOTHING"),
@@ -59,11 +64,17 @@ QString nextNumber(TServiceContext& ctx, const TStoredNumbers& AStored, const QS
     return number;
 }
 
-}  // namespace
+} // namespace
 
-QString NextInvoiceNumber(TServiceContext& ctx, const QString& ASite) { return nextNumber(ctx, InvoiceSeries, ASite); }
+QString NextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
+{
+    return nextNumber(ctx, InvoiceSeries, ASite);
+}
 
-QString NextRentalAgreementNumber(TServiceContext& ctx, const QString& ASite) { return nextNumber(ctx, RentalSeries, ASite); }
+QString NextRentalAgreementNumber(TServiceContext& ctx, const QString& ASite)
+{
+    return nextNumber(ctx, RentalSeries, ASite);
+}
 
 QString NextNumberFromSource(TServiceContext& ctx, const QString& ASource, const QString& ASite)
 {

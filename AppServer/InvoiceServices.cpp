@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // Runs AWork in one transaction; a false result or an error rolls everything back.
 bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
 {
@@ -36,7 +35,7 @@ bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // 'a','b''c' -> a, b'c; nullopt when the text is not such a list or is empty (nothing is spliced into SQL).
 static std::optional<QStringList> ParseQuotedIdList(const QString& AText)
@@ -54,25 +53,18 @@ QStringList ParseCommaText(const QString& AText)
     QStringList items;
     QString item;
     bool quoted = false;
-    for (qsizetype i = 0; i < AText.size(); ++i)
-    {
+    for (qsizetype i = 0; i < AText.size(); ++i) {
         const QChar c = AText.at(i);
-        if (c == u'"')
-        {
-            if (quoted && i + 1 < AText.size() && AText.at(i + 1) == u'"')
-            {
+        if (c == u'"') {
+            if (quoted && i + 1 < AText.size() && AText.at(i + 1) == u'"') {
                 item += c;
                 ++i;
-            }
-            else
+            } else
                 quoted = !quoted;
-        }
-        else if (c == u',' && !quoted)
-        {
+        } else if (c == u',' && !quoted) {
             items << item.trimmed();
             item.clear();
-        }
-        else
+        } else
             item += c;
     }
     if (!item.trimmed().isEmpty() || !items.isEmpty())
@@ -82,15 +74,19 @@ QStringList ParseCommaText(const QString& AText)
 }
 
 // Dates and money come back typed; both are compared and summed as numbers.
-bool unnumbered(const QVariant& ANumber) { return ANumber.isNull() || ANumber.toString().trimmed().isEmpty(); }
+bool unnumbered(const QVariant& ANumber)
+{
+    return ANumber.isNull() || ANumber.toString().trimmed().isEmpty();
+}
 
 // The unnumbered interim bill's site and scheduled event, or nothing when it is not one.
 std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QString& AID)
 {
-    const TResultSet rs = RunStatement(ctx,
-                              QStringLiteral("select \"InvoiceNo\", \"Type\", interim_billed, \"Site_ID\", SCHEDULED_EVENT_ID "
-                                             "from \"Invoice Header\" where INVOICE_ID = :id"),
-                              {AID});
+    const TResultSet rs =
+        RunStatement(ctx,
+                     QStringLiteral("select \"InvoiceNo\", \"Type\", interim_billed, \"Site_ID\", SCHEDULED_EVENT_ID "
+                                    "from \"Invoice Header\" where INVOICE_ID = :id"),
+                     {AID});
     if (rs.Rows.isEmpty())
         return std::nullopt;
     const QVariantList& row = rs.Rows[0];
@@ -101,13 +97,16 @@ std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QS
 
 QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::CancelInvoice::Arg::QuotedInvoiceId)));
+    const std::optional<QStringList> ids =
+        ParseQuotedIdList(TextArg(args, Position(InvoiceContract::CancelInvoice::Arg::QuotedInvoiceId)));
     if (!ids || ids->size() != 1)
         return false;
     const QString id = ids->first();
     TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
-        const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+        const TResultSet rs = RunStatement(
+            ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"),
+            {id});
         if (rs.Rows.isEmpty() || !unnumbered(rs.Rows[0].value(0)) || rs.Rows[0].value(1).toInt() != 0)
             return false;
         RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
@@ -118,7 +117,8 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
 
 QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
+    const std::optional<QStringList> ids =
+        ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     for (const QString& id : *ids)
@@ -126,15 +126,17 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
     return inTransaction(ctx, [&] {
         const TResultSet setup = RunStatement(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
         const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
-        for (const QString& id : *ids)
-        {
+        for (const QString& id : *ids) {
             const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
             if (!bill)
                 return false;
             const QString number = NextNumberFromSource(ctx, source, bill->value(3).toString().trimmed());
             if (number.isEmpty())
                 return false;
-            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"), {number, id});
+            RunStatement(ctx,
+                         QStringLiteral(
+                             "update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"),
+                         {number, id});
         }
         return true;
     });
@@ -142,14 +144,14 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
+    const std::optional<QStringList> ids =
+        ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     for (const QString& id : *ids)
         TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
-        for (const QString& id : *ids)
-        {
+        for (const QString& id : *ids) {
             const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
             if (!bill)
                 return false;
@@ -159,9 +161,9 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
             const QString event = bill->value(4).toString();
             if (!event.isEmpty())
                 RunStatement(ctx,
-                    QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e and not exists "
-                                   "(select 1 from \"Invoice Header\" where SCHEDULED_EVENT_ID = :e2)"),
-                    {event, event});
+                             QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e and not exists "
+                                            "(select 1 from \"Invoice Header\" where SCHEDULED_EVENT_ID = :e2)"),
+                             {event, event});
         }
         return true;
     });
@@ -169,18 +171,29 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
+    const std::optional<QStringList> ids =
+        ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     // A booking's schedule is the booking's.
     for (const QString& id : *ids)
         for (const QVariantList& row :
-             RunStatement(ctx, QStringLiteral("select RELATED_ITEM_ID from schedule where SCHEDULE_ID = :id and RELATED_ITEM_TYPE = 'BOOKING'"), {id}).Rows)
+             RunStatement(
+                 ctx,
+                 QStringLiteral(
+                     "select RELATED_ITEM_ID from schedule where SCHEDULE_ID = :id and RELATED_ITEM_TYPE = 'BOOKING'"),
+                 {id})
+                 .Rows)
             TRecordSites::RequireBooking(ctx, row.value(0).toString());
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
-            if (RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})
-                    .RowsAffected != 1)
+            if (RunStatement(
+                    ctx,
+                    QStringLiteral(
+                        "update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"),
+                    {id})
+                    .RowsAffected
+                != 1)
                 return false;
         return true;
     });
@@ -195,8 +208,8 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const double toDate = At(args, Arg::ToDate).toDouble();
     // The list of quoted ids; a client of an earlier version sends the bare comma text.
     const QString idText = TextArg(args, Position(Arg::QuotedInvoiceIds));
-    const QStringList ids = idText.trimmed().startsWith(u'\'') ? ParseQuotedIdList(idText).value_or(QStringList())
-                                                                 : ParseCommaText(idText);
+    const QStringList ids =
+        idText.trimmed().startsWith(u'\'') ? ParseQuotedIdList(idText).value_or(QStringList()) : ParseCommaText(idText);
     const QString site = TextArg(args, Position(Arg::Site)).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
@@ -214,17 +227,19 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const bool done = [&] {
         Currency net, vat, gross;
         double from = 0, to = 0;
-        for (const QString& id : ids)
-        {
-            const TResultSet rs = RunStatement(ctx,
-                                      QStringLiteral("select \"ClientNo\", consolidate_invoice, RELATED_ITEM_ID, \"NetTotal\", \"VATAmount\", "
-                                                     "\"GrossTotal\", \"FromDate\", \"ToDate\" from \"Invoice Header\" where INVOICE_ID = :id"),
-                                      {id});
+        for (const QString& id : ids) {
+            const TResultSet rs = RunStatement(
+                ctx,
+                QStringLiteral(
+                    "select \"ClientNo\", consolidate_invoice, RELATED_ITEM_ID, \"NetTotal\", \"VATAmount\", "
+                    "\"GrossTotal\", \"FromDate\", \"ToDate\" from \"Invoice Header\" where INVOICE_ID = :id"),
+                {id});
             if (rs.Rows.isEmpty())
                 return false;
             const QVariantList& row = rs.Rows[0];
             if (!unnumbered(row.value(2)))
-                throw Exception(QStringLiteral("Invoice %1 is already consolidated in %2").arg(id, row.value(2).toString().trimmed()));
+                throw Exception(QStringLiteral("Invoice %1 is already consolidated in %2")
+                                    .arg(id, row.value(2).toString().trimmed()));
             if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1)
                 return false;
             net += Currency(NumberOf(row.value(3)));
@@ -241,18 +256,26 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         QString key;
         do
             key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
-        while (RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
+        while (RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key})
+                   .Rows.size()
+               > 0);
         const QString number = NextInvoiceNumber(ctx, site);
         auto date = [](double d) { return QVariant::fromValue(TDateTime(d)); };
-        RunStatement(ctx,
-            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
-                           "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", \"Printed\", \"Invs Posted\", "
+        RunStatement(
+            ctx,
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                           "\"Site_ID\", \"InvoiceDate\", "
+                           "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
+                           "\"Printed\", \"Invs Posted\", "
                            "FINALISED, consolidate_invoice, interim_billed, \"FinalPBInv\", EMAILED) "
                            "values (:k, :n, 14, :c, :s, :d, :f, :t, :net, :vat, :gross, 0, 'N', 0, -1, 0, 0, 0, 0)"),
-            {key, number, client, site, date(invoiceDate != 0 ? invoiceDate : double(Now())), date(fromDate != 0 ? fromDate : from),
-             date(toDate != 0 ? toDate : to), net.ToDouble(), vat.ToDouble(), gross.ToDouble()});
+            {key, number, client, site, date(invoiceDate != 0 ? invoiceDate : double(Now())),
+             date(fromDate != 0 ? fromDate : from), date(toDate != 0 ? toDate : to), net.ToDouble(), vat.ToDouble(),
+             gross.ToDouble()});
         for (const QString& id : ids)
-            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
+            RunStatement(ctx,
+                         QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"),
+                         {key, id});
         return true;
     }();
     if (done)
@@ -275,7 +298,8 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
         TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         for (const QString& id : ids)
-            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"),
+                         {id});
         return true;
     });
 }
@@ -292,8 +316,8 @@ TResultSet assignInvoiceNumber(TServiceContext& ctx, const QVariantList& args)
     const TWriteCatalogue& writes = ctx.Server.WriteCatalogue();
     writes.CheckWrite(ctx, {QStringLiteral("Invoice Header"), true});
     TRecordSites::RequireInvoice(ctx, id);
-    const TResultSet invoice =
-        RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Site_ID\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+    const TResultSet invoice = RunStatement(
+        ctx, QStringLiteral("select \"InvoiceNo\", \"Site_ID\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
     if (invoice.Rows.isEmpty())
         throw Exception(QStringLiteral("Invoice %1 does not exist").arg(id));
     QString number = invoice.Rows[0].value(0).toString().trimmed();
@@ -303,12 +327,14 @@ TResultSet assignInvoiceNumber(TServiceContext& ctx, const QVariantList& args)
             RequireExistingSite(ctx, site);
         number = NextNumberFromSource(ctx, source, site);
         if (!number.isEmpty())
-            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n where INVOICE_ID = :id"), {number, id});
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n where INVOICE_ID = :id"),
+                         {number, id});
     }
     if (!bookingNo.isEmpty() && !number.isEmpty()) {
         writes.CheckWrite(ctx, {QStringLiteral("Booking"), true});
         TRecordSites::RequireBooking(ctx, bookingNo);
-        const TResultSet booking = RunStatement(ctx,
+        const TResultSet booking = RunStatement(
+            ctx,
             QStringLiteral("update \"Booking\" set FINAL_INVOICE_NO = :n, rec_versionno = rec_versionno + 1 "
                            "where \"Booking No\" = :b and coalesce(FINAL_INVOICE_NO, '') = ''"),
             {number, bookingNo});
@@ -318,18 +344,26 @@ TResultSet assignInvoiceNumber(TServiceContext& ctx, const QVariantList& args)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 void RegisterInvoiceServices(TAppServer& AServer)
 {
-    AServer.Procedures().Register(QStringLiteral("assign_invoice_number"), assignInvoiceNumber, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    AServer.Procedures().Register(QStringLiteral("assign_invoice_number"), assignInvoiceNumber,
+                                  TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     TServiceRegistry& services = AServer.Services();
-    services.Register(InvoiceContract::CancelInvoice::Call, cancelInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceContract::ConsolidateInvoices::Call, consolidateInvoices, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"), QStringLiteral("@invoicing")}));
-    services.Register(InvoiceContract::MarkInvoicesPrinted::Call, markInvoicesPrinted, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceContract::ConfirmPartBills::Call, confirmPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceContract::RejectPartBills::Call, rejectPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceContract::ResetSchedule::Call, resetSchedule, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::CancelInvoice::Call, cancelInvoice,
+                      TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ConsolidateInvoices::Call, consolidateInvoices,
+                      TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"),
+                                            QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::MarkInvoicesPrinted::Call, markInvoicesPrinted,
+                      TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ConfirmPartBills::Call, confirmPartBills,
+                      TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::RejectPartBills::Call, rejectPartBills,
+                      TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ResetSchedule::Call, resetSchedule,
+                      TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     // Invoices e-mailed by the server.
     RegisterInvoiceEmailServices(AServer);
 }

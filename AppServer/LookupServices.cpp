@@ -47,8 +47,9 @@ const QHash<QString, QString>& Entries()
         // The booking window keys its pick list by LOCK_REASON; the chart and the diaries read the
         // same rows as BOOKING_LOCK_REASON_ID, REASON_NAME and ALLOC_CHART_COLOUR.
         e.insert(QStringLiteral("BOOKING_LOCK_REASON"),
-                 QStringLiteral("select LOCK_REASON, DESCRIPTION, ALLOC_CHART_COLOUR, LOCK_REASON as BOOKING_LOCK_REASON_ID, "
-                                "DESCRIPTION as REASON_NAME from BOOKING_LOCK_REASON order by LOCK_REASON"));
+                 QStringLiteral(
+                     "select LOCK_REASON, DESCRIPTION, ALLOC_CHART_COLOUR, LOCK_REASON as BOOKING_LOCK_REASON_ID, "
+                     "DESCRIPTION as REASON_NAME from BOOKING_LOCK_REASON order by LOCK_REASON"));
         table(QStringLiteral("SECURITY_GROUPACCESS"), QStringLiteral("SECURITY_GROUPACCESS"));
         table(QStringLiteral("SECURITY_GROUPMEMBERS"), QStringLiteral("SECURITY_GROUPMEMBERS"));
         table(QStringLiteral("SECURITY_GROUPS"), QStringLiteral("SECURITY_GROUPS"));
@@ -84,8 +85,9 @@ TResultSet WithoutPasswordColumns(const TResultSet& AResult, const QStringList& 
     QList<int> keep;
     for (int c = 0; c < AResult.Columns.size(); ++c) {
         const QString name = AResult.Columns[c].Name.toUpper();
-        if (AFlagColumns.contains(name) || !name.contains(QLatin1String("PWD")) && !name.contains(QLatin1String("PWORD")) &&
-            !name.contains(QLatin1String("PASSWORD")))
+        if (AFlagColumns.contains(name)
+            || !name.contains(QLatin1String("PWD")) && !name.contains(QLatin1String("PWORD"))
+                   && !name.contains(QLatin1String("PASSWORD")))
             keep.append(c);
     }
     if (keep.size() == AResult.Columns.size())
@@ -107,7 +109,8 @@ TResultSet WithoutPasswordColumns(const TResultSet& AResult, const QStringList& 
 void RegisterLookupServices(TAppServer& AServer)
 {
     AServer.Services().Register(
-        LookupCacheContract::RefreshData, [](TServiceContext& ctx, const QVariantList& args) {
+        LookupCacheContract::RefreshData,
+        [](TServiceContext& ctx, const QVariantList& args) {
             QVariantList reply;
             reply.reserve(args.size());
             for (const QVariant& entry : args) {
@@ -124,5 +127,6 @@ void RegisterLookupServices(TAppServer& AServer)
                     WithoutPasswordColumns(rs, items ? QStringList{QStringLiteral("PWORD")} : QStringList()), true));
             }
             return QVariant(reply);
-        }, TServiceRight::AnyUser());
+        },
+        TServiceRight::AnyUser());
 }

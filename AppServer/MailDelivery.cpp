@@ -107,7 +107,8 @@ QString TMailDelivery::SendToRelay(const TMailMessage& AMessage) const
     const CURLcode rc = curl_easy_perform(curl);
     password.fill('\0');
     if (rc != CURLE_OK) {
-        const QString reason = error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString reason =
+            error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         throw Exception(QStringLiteral("The mail relay %1 did not take the e-mail: %2").arg(url.host(), reason));
     }
     return url.host();
@@ -119,8 +120,8 @@ QString TMailDelivery::WriteToOutbox(const TMailMessage& AMessage) const
     if (!dir.exists() && !QDir().mkpath(m_options.Outbox))
         throw Exception(QStringLiteral("The outbox folder %1 cannot be made").arg(m_options.Outbox));
     // The server names the file: nothing of the client's reaches the path.
-    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + u'-' +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".eml");
+    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + u'-'
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".eml");
     const QString path = dir.absoluteFilePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(AMessage.Compose(true)) < 0 || !file.commit())

@@ -8,11 +8,11 @@ class TMailMessage;
 // an outbox folder where each message is written as one .eml file.
 struct TMailDeliveryOptions
 {
-    QString SmtpUrl;            // smtp://host:port (STARTTLS when offered) or smtps://host:port
+    QString SmtpUrl; // smtp://host:port (STARTTLS when offered) or smtps://host:port
     QString SmtpUser;
-    QString SmtpPasswordFile;   // the relay's password, read when a message is sent
+    QString SmtpPasswordFile; // the relay's password, read when a message is sent
     QString Outbox;
-    int TimeoutMs = 15000;      // below the clients' request time-out
+    int TimeoutMs = 15000; // below the clients' request time-out
 };
 
 class TMailDelivery

@@ -120,8 +120,8 @@ bool TMailMessage::IsValidAddress(const QString& AAddress)
     if (at <= 0 || at >= AAddress.size() - 1 || AAddress.indexOf(u'@', at + 1) >= 0 || !IsPlainAscii(AAddress))
         return false;
     for (QChar c : AAddress)
-        if (c == u' ' || c == u'<' || c == u'>' || c == u',' || c == u';' || c == u'"' || c == u'\\' || c == u'(' || c == u')'
-            || c == u':')
+        if (c == u' ' || c == u'<' || c == u'>' || c == u',' || c == u';' || c == u'"' || c == u'\\' || c == u'('
+            || c == u')' || c == u':')
             return false;
     return true;
 }
@@ -242,8 +242,8 @@ QByteArray TMailMessage::Compose(bool AWithBcc) const
     m += "--" + boundary + "\r\nContent-Type: " + bodyType + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body;
     for (const TMailAttachment& a : Attachments) {
         const QByteArray params = AttachmentNameParameters(a.Name);
-        m += "--" + boundary + "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment" + params +
-             "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(a.Data);
+        m += "--" + boundary + "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment" + params
+             + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(a.Data);
     }
     m += "--" + boundary + "--\r\n";
     return m;

@@ -14,7 +14,7 @@ struct TMailbox
 
 struct TMailAttachment
 {
-    QString Name;   // shown to the recipient; any folder is dropped
+    QString Name; // shown to the recipient; any folder is dropped
     QByteArray Data;
 };
 

@@ -59,8 +59,8 @@ TMailMessage ReadMessage(const QVariantList& AArgs)
     if (attachments.Active()) {
         for (attachments.First(); !attachments.Eof(); attachments.Next()) {
             TField* blob = attachments.FindField(QStringLiteral("BLOB"));
-            m.Attachments.append({TMailMessage::BareFileName(Text(attachments, "NAME")),
-                                  blob ? blob->AsBytes() : QByteArray()});
+            m.Attachments.append(
+                {TMailMessage::BareFileName(Text(attachments, "NAME")), blob ? blob->AsBytes() : QByteArray()});
         }
     }
     return m;
@@ -77,7 +77,8 @@ TMailDeliveryOptions ServerMailDelivery(TAppServer& AServer)
     delivery.SmtpPasswordFile = o.SmtpPasswordFile;
     delivery.Outbox = o.MailOutbox;
     // Without a relay, a SQLite installation keeps its mail beside its database.
-    if (delivery.SmtpUrl.isEmpty() && delivery.Outbox.isEmpty() && AServer.Database().Url().Backend == TSqlBackend::SQLite)
+    if (delivery.SmtpUrl.isEmpty() && delivery.Outbox.isEmpty()
+        && AServer.Database().Url().Backend == TSqlBackend::SQLite)
         delivery.Outbox = QFileInfo(AServer.Database().Url().Path).absolutePath() + QStringLiteral("/outbox");
     return delivery;
 }
@@ -86,19 +87,23 @@ void RegisterMailerServices(TAppServer& AServer)
 {
     const TMailDeliveryOptions delivery = ServerMailDelivery(AServer);
 
-    AServer.Services().Register(MailerContract::Email::Call,
+    AServer.Services().Register(
+        MailerContract::Email::Call,
         [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
             try {
                 const TMailMessage message = ReadMessage(args);
                 const QString where = TMailDelivery(delivery).Deliver(message);
                 qInfo("E-mail of user %s to %lld recipient(s) delivered to %s", qPrintable(ctx.User),
                       qlonglong(message.Recipients().size()), qPrintable(where));
-                return Packed<MailerContract::Reply>({{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusOk)},
-                                                      {MailerContract::Reply::Message, QString()}});
+                return Packed<MailerContract::Reply>(
+                    {{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusOk)},
+                     {MailerContract::Reply::Message, QString()}});
             } catch (const Exception& e) {
                 qWarning("E-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
-                return Packed<MailerContract::Reply>({{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusFailed)},
-                                                      {MailerContract::Reply::Message, e.Message()}});
+                return Packed<MailerContract::Reply>(
+                    {{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusFailed)},
+                     {MailerContract::Reply::Message, e.Message()}});
             }
-        }, TServiceRight::AnyUser());
+        },
+        TServiceRight::AnyUser());
 }

@@ -16,8 +16,9 @@ QVariant canModifyMethodOfPayment(TServiceContext& ctx, const QVariantList& args
     params.Values = {method, method};
     const TResultSet rs = ctx.Server.Database().Run(
         ctx.Db,
-        QStringLiteral("select (select count(*) from \"Payment\" where upper(\"Method of Payment\") = upper(:m1)) + "
-                       "(select count(*) from \"DeferredPayment\" where upper(\"Method of Payment\") = upper(:m2)) as used"),
+        QStringLiteral(
+            "select (select count(*) from \"Payment\" where upper(\"Method of Payment\") = upper(:m1)) + "
+            "(select count(*) from \"DeferredPayment\" where upper(\"Method of Payment\") = upper(:m2)) as used"),
         params);
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toInt() == 0;
 }
@@ -26,5 +27,6 @@ QVariant canModifyMethodOfPayment(TServiceContext& ctx, const QVariantList& args
 
 void RegisterPaymentServices(TAppServer& AServer)
 {
-    AServer.Services().Register(PaymentServiceContract::CanModifyMethodOfPayment::Call, canModifyMethodOfPayment, TServiceRight::AnyUser());
+    AServer.Services().Register(PaymentServiceContract::CanModifyMethodOfPayment::Call, canModifyMethodOfPayment,
+                                TServiceRight::AnyUser());
 }

@@ -34,7 +34,7 @@ struct TFrog
     const char* Id;
     const char* Label;
     const char* Kind;
-    const char* Picture;   // in the resources' pictures folder
+    const char* Picture; // in the resources' pictures folder
 };
 
 const TFrog Frogs[] = {
@@ -65,15 +65,16 @@ public:
     // A job type as the portal describes it; ALinked: the object of a linked job.
     QJsonObject JobType(const QVariantList& ARow, const QString& AEntityId, bool ALinked)
     {
-        QJsonObject o{{QStringLiteral("jobType"), ARow[0].toString()},
-                      {QStringLiteral("jobName"), ARow[1].toString()},
-                      {QStringLiteral("locationId"), QString()},
-                      {QStringLiteral("entityId"), AEntityId},
-                      {QStringLiteral("secondaryEntityId"), QString()},
-                      {QStringLiteral("rentAgreement"), ARow[2].toInt() != 0},
-                      {QStringLiteral("customJobType"), QJsonValue()},
-                      {QStringLiteral("jobTypeData"), QJsonObject{{QStringLiteral("assignableToGuest"), ARow[3].toInt() != 0}}},
-                      {QStringLiteral("expectedDurationMinutes"), ARow[4].toInt()}};
+        QJsonObject o{
+            {QStringLiteral("jobType"), ARow[0].toString()},
+            {QStringLiteral("jobName"), ARow[1].toString()},
+            {QStringLiteral("locationId"), QString()},
+            {QStringLiteral("entityId"), AEntityId},
+            {QStringLiteral("secondaryEntityId"), QString()},
+            {QStringLiteral("rentAgreement"), ARow[2].toInt() != 0},
+            {QStringLiteral("customJobType"), QJsonValue()},
+            {QStringLiteral("jobTypeData"), QJsonObject{{QStringLiteral("assignableToGuest"), ARow[3].toInt() != 0}}},
+            {QStringLiteral("expectedDurationMinutes"), ARow[4].toInt()}};
         if (ALinked)
             return o;
         const QString linkedType = ARow[5].toString();
@@ -91,12 +92,14 @@ public:
     {
         const QString stage = QUrlQuery(ARequest.Url).queryItemValue(QStringLiteral("stage"), QUrl::FullyDecoded);
         // Without a stage every type of the kind is offered, but never one that is only a linked job.
-        const TResultSet rs = stage.isEmpty()
-                                  ? m_db.Run(Columns + QStringLiteral(" WHERE entity_type = ? AND (stage IS NULL OR stage <> 'LINKED')"
-                                                                      " ORDER BY display_order"),
-                                             {AKind})
-                                  : m_db.Run(Columns + QStringLiteral(" WHERE entity_type = ? AND stage = ? ORDER BY display_order"),
-                                             {AKind, stage});
+        const TResultSet rs =
+            stage.isEmpty()
+                ? m_db.Run(Columns
+                               + QStringLiteral(" WHERE entity_type = ? AND (stage IS NULL OR stage <> 'LINKED')"
+                                                " ORDER BY display_order"),
+                           {AKind})
+                : m_db.Run(Columns + QStringLiteral(" WHERE entity_type = ? AND stage = ? ORDER BY display_order"),
+                           {AKind, stage});
         QJsonArray types;
         for (const QVariantList& row : rs.Rows)
             types.append(JobType(row, AEntityId, false));
@@ -108,7 +111,8 @@ public:
     {
         const auto text = [&AJob](const char* AName) { return AJob.value(QLatin1String(AName)).toString().trimmed(); };
         const QString type = text("jobType");
-        const TResultSet known = m_db.Run(QStringLiteral("SELECT entity_type FROM portal_mobile_job_types WHERE job_type = ?"), {type});
+        const TResultSet known =
+            m_db.Run(QStringLiteral("SELECT entity_type FROM portal_mobile_job_types WHERE job_type = ?"), {type});
         if (known.Rows.isEmpty()) {
             ARefusal = QStringLiteral("Unknown job type %1").arg(type);
             return QString();
@@ -118,12 +122,15 @@ public:
             return QString();
         }
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_db.Run(QStringLiteral("INSERT INTO portal_mobile_jobs (job_id, company_id, entity_type, entity_id, job_type, job_name, "
-                                "assigned_user_id, assigned_email, due, expected_duration_minutes, scheme_id, linked_job_id, status, "
-                                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PENDING', ?)"),
-                 {id, m_company, known.Rows[0][0].toString(), text("entityId"), type, text("jobName"), text("assignedUserId"),
-                  text("assignedEmailAddress"), text("due"), AJob.value(QLatin1String("expectedDurationMinutes")).toInt(),
-                  text("schemeId"), ALinkedTo, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        m_db.Run(
+            QStringLiteral(
+                "INSERT INTO portal_mobile_jobs (job_id, company_id, entity_type, entity_id, job_type, job_name, "
+                "assigned_user_id, assigned_email, due, expected_duration_minutes, scheme_id, linked_job_id, status, "
+                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PENDING', ?)"),
+            {id, m_company, known.Rows[0][0].toString(), text("entityId"), type, text("jobName"),
+             text("assignedUserId"), text("assignedEmailAddress"), text("due"),
+             AJob.value(QLatin1String("expectedDurationMinutes")).toInt(), text("schemeId"), ALinkedTo,
+             QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
         return id;
     }
 
@@ -150,17 +157,21 @@ public:
 
     THttpReply CountCurrentJobs(const QString& AKind, const QString& AEntityId)
     {
-        const TResultSet rs = m_db.Run(QStringLiteral("SELECT COUNT(*) FROM portal_mobile_jobs WHERE company_id = ? AND entity_type = ? "
-                                                      "AND entity_id = ? AND ") + OpenJobs,
-                                       {m_company, AKind, AEntityId});
+        const TResultSet rs =
+            m_db.Run(QStringLiteral("SELECT COUNT(*) FROM portal_mobile_jobs WHERE company_id = ? AND entity_type = ? "
+                                    "AND entity_id = ? AND ")
+                         + OpenJobs,
+                     {m_company, AKind, AEntityId});
         return Reply(200, QByteArray::number(rs.Rows.isEmpty() ? 0 : rs.Rows[0][0].toInt()));
     }
 
     THttpReply DeletePendingJobs(const QString& AKind, const QString& AEntityId)
     {
         const QVariantList key{m_company, AKind, AEntityId};
-        const QString entity = QStringLiteral(" FROM portal_mobile_jobs WHERE company_id = ? AND entity_type = ? AND entity_id = ?");
-        const TResultSet running = m_db.Run(QStringLiteral("SELECT COUNT(*)") + entity + QStringLiteral(" AND status = 'IN_PROGRESS'"), key);
+        const QString entity =
+            QStringLiteral(" FROM portal_mobile_jobs WHERE company_id = ? AND entity_type = ? AND entity_id = ?");
+        const TResultSet running =
+            m_db.Run(QStringLiteral("SELECT COUNT(*)") + entity + QStringLiteral(" AND status = 'IN_PROGRESS'"), key);
         if (!running.Rows.isEmpty() && running.Rows[0][0].toInt() > 0)
             return Reply(409, "Jobs are in progress");
         m_db.Run(QStringLiteral("DELETE") + entity + QStringLiteral(" AND status = 'PENDING'"), key);
@@ -170,12 +181,14 @@ public:
     THttpReply UsersForJob()
     {
         QJsonArray users;
-        const TResultSet rs = m_db.Run(QStringLiteral("SELECT p.user_id, p.user_name FROM portal_user_profiles p JOIN portal_users u "
-                                                      "ON u.user_name = p.user_name WHERE p.mobile_user <> 0 AND u.is_active <> 0 "
-                                                      "ORDER BY p.user_name"),
-                                       {});
+        const TResultSet rs =
+            m_db.Run(QStringLiteral("SELECT p.user_id, p.user_name FROM portal_user_profiles p JOIN portal_users u "
+                                    "ON u.user_name = p.user_name WHERE p.mobile_user <> 0 AND u.is_active <> 0 "
+                                    "ORDER BY p.user_name"),
+                     {});
         for (const QVariantList& row : rs.Rows)
-            users.append(QJsonObject{{QStringLiteral("id"), row[0].toString()}, {QStringLiteral("username"), row[1].toString()}});
+            users.append(QJsonObject{{QStringLiteral("id"), row[0].toString()},
+                                     {QStringLiteral("username"), row[1].toString()}});
         return Reply(200, QJsonDocument(users).toJson(QJsonDocument::Compact), "application/json");
     }
 
@@ -183,9 +196,10 @@ public:
     // inspection, everything the second one recorded. An unknown second inspection is not found.
     THttpReply InspectionChanges(const QString& AFirst, const QString& ASecond)
     {
-        const QString values = QStringLiteral("SELECT property_id, description, visible, property_value, display_order "
-                                              "FROM portal_mobile_inspection_values WHERE company_id = ? AND inspection_id = ? "
-                                              "ORDER BY display_order, property_id");
+        const QString values = QStringLiteral(
+            "SELECT property_id, description, visible, property_value, display_order "
+            "FROM portal_mobile_inspection_values WHERE company_id = ? AND inspection_id = ? "
+            "ORDER BY display_order, property_id");
         const TResultSet after = m_db.Run(values, {m_company, ASecond});
         if (after.Rows.isEmpty())
             return Reply(404, "No such inspection");
@@ -203,7 +217,8 @@ public:
                                        {QStringLiteral("displayOrder"), ARow[4].toInt()}});
         };
         for (const QVariantList& row : after.Rows) {
-            const QString original = before.contains(row[0].toString()) ? before.take(row[0].toString())[3].toString() : QString();
+            const QString original =
+                before.contains(row[0].toString()) ? before.take(row[0].toString())[3].toString() : QString();
             if (original != row[3].toString())
                 change(row, original, row[3].toString());
         }
@@ -215,9 +230,9 @@ public:
     }
 
 private:
-    inline static const QString Columns =
-        QStringLiteral("SELECT job_type, job_name, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type "
-                       "FROM portal_mobile_job_types");
+    inline static const QString Columns = QStringLiteral(
+        "SELECT job_type, job_name, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type "
+        "FROM portal_mobile_job_types");
     THttpThreadDatabase& m_db;
     QString m_company;
 };
@@ -253,8 +268,8 @@ THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& A
     // changes/<check-out inspection>/<check-in inspection>, or changes/<check-in inspection>.
     if (get && function == QLatin1String("changes") && (AArguments.size() == 2 || AArguments.size() == 3))
         return call.InspectionChanges(AArguments.size() == 3 ? AArguments[1] : QString(), AArguments.last());
-    if (get && function == QLatin1String("getFrogs") && AArguments.size() == 2 &&
-        (AArguments[1] == QLatin1String("EXTERIOR") || AArguments[1] == QLatin1String("INTERIOR")))
+    if (get && function == QLatin1String("getFrogs") && AArguments.size() == 2
+        && (AArguments[1] == QLatin1String("EXTERIOR") || AArguments[1] == QLatin1String("INTERIOR")))
         return FrogList(AArguments[1], AFrogPictures);
     if (AArguments.size() != 3 || !KnownKind(AArguments[1]))
         return Reply(404, "Not found");

@@ -44,8 +44,8 @@ QString KeyPart(const QString& AText)
 
 bool SameText(const QByteArray& AGiven, const QByteArray& AExpected)
 {
-    return AGiven.size() == AExpected.size() &&
-           CRYPTO_memcmp(AGiven.constData(), AExpected.constData(), size_t(AGiven.size())) == 0;
+    return AGiven.size() == AExpected.size()
+           && CRYPTO_memcmp(AGiven.constData(), AExpected.constData(), size_t(AGiven.size())) == 0;
 }
 
 THttpReply Json(const QJsonValue& AValue)
@@ -99,15 +99,20 @@ struct TService
 
     QString ApiKey()
     {
-        const TResultSet rs = Db->Run(
-            QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_USER_API_KEY'"), {});
-        return rs.Rows.isEmpty() || rs.Rows[0][0].toString().isEmpty() ? QStringLiteral("HMX") : rs.Rows[0][0].toString();
+        const TResultSet rs =
+            Db->Run(QStringLiteral(
+                        "SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_USER_API_KEY'"),
+                    {});
+        return rs.Rows.isEmpty() || rs.Rows[0][0].toString().isEmpty() ? QStringLiteral("HMX")
+                                                                       : rs.Rows[0][0].toString();
     }
 
     QList<QVariantList> Profiles(const QString& AWhere, const QVariantList& AValues)
     {
-        return Db->Run(QStringLiteral("SELECT ") + QLatin1String(ProfileColumns) + AWhere + QStringLiteral(" ORDER BY p.user_name"),
-                       AValues)
+        return Db
+            ->Run(QStringLiteral("SELECT ") + QLatin1String(ProfileColumns) + AWhere
+                      + QStringLiteral(" ORDER BY p.user_name"),
+                  AValues)
             .Rows;
     }
 
@@ -118,7 +123,8 @@ struct TService
         const QString byPeer = QStringLiteral("peer:") + ARequest.Peer;
         const QString byUser = QStringLiteral("user:") + user.toLower();
         if (const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser)); wait > 0) {
-            const QString refused = QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000);
+            const QString refused =
+                QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000);
             TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, false, refused);
             return ErrorMessage(refused);
         }
@@ -129,7 +135,7 @@ struct TService
             throttle.Failed(byUser);
             TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, false,
                                      QStringLiteral("User not Authorised"));
-            return Json(QJsonValue());   // an empty reply: not authorised
+            return Json(QJsonValue()); // an empty reply: not authorised
         }
         throttle.Succeeded(byUser);
         TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, true, QString());
@@ -140,9 +146,11 @@ struct TService
         // The token is what the user's later calls are authorised by; an inactive user gets none.
         // A password equal to the user name must be changed before anything else.
         if (active)
-            reply.insert(QStringLiteral("token"),
-                         Server->Tokens().Issue(Db->Connection(), TTokenPurpose::Portal, rows[0][0].toString(), QString(),
-                                                ABody.value(QStringLiteral("password")).toString().compare(user, Qt::CaseInsensitive) == 0));
+            reply.insert(
+                QStringLiteral("token"),
+                Server->Tokens().Issue(
+                    Db->Connection(), TTokenPurpose::Portal, rows[0][0].toString(), QString(),
+                    ABody.value(QStringLiteral("password")).toString().compare(user, Qt::CaseInsensitive) == 0));
         return Json(reply);
     }
 
@@ -165,13 +173,14 @@ struct TService
             Server->Tokens().Use(Db->Connection(), TTokenPurpose::Portal, caller.Token);
         if (!bound)
             return std::nullopt;
-        const TResultSet rs = Db->Run(QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
+        const TResultSet rs =
+            Db->Run(QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
         if (rs.Rows.isEmpty() || rs.Rows[0][0].toInt() == 0)
             return std::nullopt;
         caller.User = bound->User;
         caller.MustChangePassword = bound->MustChangePassword;
-        caller.Administrator =
-            !caller.MustChangePassword && TServerRights::IsAdministrator(Server->Database(), Db->Connection(), caller.User);
+        caller.Administrator = !caller.MustChangePassword
+                               && TServerRights::IsAdministrator(Server->Database(), Db->Connection(), caller.User);
         return caller;
     }
 
@@ -184,7 +193,8 @@ struct TService
         const QJsonArray sites = ABody.value(QStringLiteral("siteIds")).toArray();
         const QString site = sites.isEmpty() ? QString() : KeyPart(sites.first().toString());
         const QString email = ABody.value(QStringLiteral("email")).toString();
-        const QVariantList values{ABody.value(QStringLiteral("roleId")).toString(), site,
+        const QVariantList values{ABody.value(QStringLiteral("roleId")).toString(),
+                                  site,
                                   email.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : email,
                                   ABody.value(QStringLiteral("contactPhoneNo")).toString(),
                                   ABody.value(QStringLiteral("mobileUser")).toBool() ? -1 : 0,
@@ -198,11 +208,12 @@ struct TService
             database.Begin(db);
             try {
                 TPortalUsers::CreateUser(database, db, name, password, Server->Options().PasswordIterations);
-                database.RunNative(db,
-                                   QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, "
-                                                  "email, contact_phone, mobile_user, restrict_home_site, privileges) "
-                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'quorvel-desktop-access')"),
-                                   QVariantList{name, id} + values);
+                database.RunNative(
+                    db,
+                    QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, "
+                                   "email, contact_phone, mobile_user, restrict_home_site, privileges) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'quorvel-desktop-access')"),
+                    QVariantList{name, id} + values);
                 database.Commit(db);
             } catch (const Exception& e) {
                 database.Rollback(db);
@@ -211,8 +222,9 @@ struct TService
         } else {
             const TResultSet rs = database.RunNative(
                 db,
-                QStringLiteral("UPDATE portal_user_profiles SET role_id = ?, site_id = ?, email = ?, contact_phone = ?, "
-                               "mobile_user = ?, restrict_home_site = ? WHERE user_id = ?"),
+                QStringLiteral(
+                    "UPDATE portal_user_profiles SET role_id = ?, site_id = ?, email = ?, contact_phone = ?, "
+                    "mobile_user = ?, restrict_home_site = ? WHERE user_id = ?"),
                 values + QVariantList{id});
             if (rs.RowsAffected != 1)
                 return ErrorMessage(QStringLiteral("No such user"));
@@ -232,13 +244,14 @@ struct TService
     {
         const QString id = KeyPart(ABody.value(QStringLiteral("userId")).toString());
         const QString password = ABody.value(QStringLiteral("password")).toString();
-        const TResultSet rs = Db->Run(QStringLiteral("SELECT user_name FROM portal_user_profiles WHERE user_id = ?"), {id});
+        const TResultSet rs =
+            Db->Run(QStringLiteral("SELECT user_name FROM portal_user_profiles WHERE user_id = ?"), {id});
         const QString target = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
         const bool self = !target.isEmpty() && target == ACaller.User;
         if (!ACaller.Administrator && !self)
             return Status(403, "Forbidden");
-        if (!ACaller.Administrator && !ACaller.MustChangePassword &&
-            !CheckUser(ARequest, target, ABody.value(QStringLiteral("oldPassword")).toString()).isEmpty())
+        if (!ACaller.Administrator && !ACaller.MustChangePassword
+            && !CheckUser(ARequest, target, ABody.value(QStringLiteral("oldPassword")).toString()).isEmpty())
             return Status(403, "Forbidden");
         if (target.isEmpty() || password.isEmpty())
             return Status(200, "false");
@@ -283,7 +296,8 @@ struct TService
 
     QString NewToken(const QString& ACompany, const QString& ATarget, const QString& AUser)
     {
-        const QString token = QString::fromLatin1(TPortalUsers::Hash(TPortalUsers::GeneratePassword(), QByteArray(), 1).toHex());
+        const QString token =
+            QString::fromLatin1(TPortalUsers::Hash(TPortalUsers::GeneratePassword(), QByteArray(), 1).toHex());
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QMutexLocker lock(TokenLock.get());
         for (auto it = Tokens.begin(); it != Tokens.end();)
@@ -304,9 +318,9 @@ struct TService
             return Status(401, "Unauthorized");
         THttpReply reply;
         reply.ContentType = "text/html; charset=utf-8";
-        reply.Body = "<!DOCTYPE html><html><head><title>Portal</title></head><body><h1>" +
-                     token.Target.toHtmlEscaped().toUtf8() + "</h1><p>Logged on as " +
-                     token.User.toHtmlEscaped().toUtf8() + ".</p></body></html>";
+        reply.Body = "<!DOCTYPE html><html><head><title>Portal</title></head><body><h1>"
+                     + token.Target.toHtmlEscaped().toUtf8() + "</h1><p>Logged on as "
+                     + token.User.toHtmlEscaped().toUtf8() + ".</p></body></html>";
         return reply;
     }
 
@@ -314,7 +328,9 @@ struct TService
     // text, empty when the user was created. One user per e-mail address.
     QString CreateClientUser(const QJsonObject& ABody, const QString& ACompany)
     {
-        const auto text = [&ABody](const char* AName) { return ABody.value(QLatin1String(AName)).toString().trimmed(); };
+        const auto text = [&ABody](const char* AName) {
+            return ABody.value(QLatin1String(AName)).toString().trimmed();
+        };
         const QString clientId = text("clientId");
         const QString email = text("emailAddress");
         if (clientId.isEmpty())
@@ -324,13 +340,15 @@ struct TService
         if (text("firstName").isEmpty() || text("lastName").isEmpty())
             return QStringLiteral("A first and a last name are required");
         const TResultSet found = Db->Run(
-            QStringLiteral("SELECT client_id FROM portal_client_users WHERE company_id = ? AND lower(email_address) = lower(?)"),
+            QStringLiteral(
+                "SELECT client_id FROM portal_client_users WHERE company_id = ? AND lower(email_address) = lower(?)"),
             {ACompany, email});
         if (!found.Rows.isEmpty())
             return QStringLiteral("A portal user with the email address %1 already exists").arg(email);
-        Db->Run(QStringLiteral("INSERT INTO portal_client_users (company_id, email_address, client_id, contact_phone_no, "
-                               "first_name, last_name) VALUES (?, ?, ?, ?, ?, ?)"),
-                {ACompany, email, clientId, text("contactPhoneNo"), text("firstName"), text("lastName")});
+        Db->Run(
+            QStringLiteral("INSERT INTO portal_client_users (company_id, email_address, client_id, contact_phone_no, "
+                           "first_name, last_name) VALUES (?, ?, ?, ?, ?, ?)"),
+            {ACompany, email, clientId, text("contactPhoneNo"), text("firstName"), text("lastName")});
         return QString();
     }
 
@@ -342,56 +360,61 @@ struct TService
         const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
         const bool post = ARequest.Method == "POST";
         if (AGroup == QLatin1String("settings") && function == QLatin1String("enquiryEnabled"))
-            return Status(200, "false");   // this stand-in takes no web enquiries
-        if (AGroup == QLatin1String("login") && ARequest.Method == "GET" && function == QLatin1String("getQvlwebUrl") &&
-            AArguments.size() == 1)
+            return Status(200, "false"); // this stand-in takes no web enquiries
+        if (AGroup == QLatin1String("login") && ARequest.Method == "GET" && function == QLatin1String("getQvlwebUrl")
+            && AArguments.size() == 1)
             return WebBookingsAddress();
         if (AGroup == QLatin1String("login") && post) {
             const QString user = body.value(QStringLiteral("username")).toString();
             const bool params = function == QLatin1String("loginTokenParams");
-            if (function != QLatin1String("authenticateUserAndGetloginToken") && function != QLatin1String("loginToken") &&
-                !params)
+            if (function != QLatin1String("authenticateUserAndGetloginToken") && function != QLatin1String("loginToken")
+                && !params)
                 return NotOffered(ARequest, AGroup, AArguments);
-            const QString password = body.value(params ? QStringLiteral("hashedPassword") : QStringLiteral("password")).toString();
+            const QString password =
+                body.value(params ? QStringLiteral("hashedPassword") : QStringLiteral("password")).toString();
             if (const QString refused = CheckUser(ARequest, user, password); !refused.isEmpty())
-                return refused == QLatin1String("User not Authorised") ? Status(401, "Unauthorized") : ErrorMessage(refused);
+                return refused == QLatin1String("User not Authorised") ? Status(401, "Unauthorized")
+                                                                       : ErrorMessage(refused);
             const QString target = body.value(QStringLiteral("targetName")).toString();
             const QString token = NewToken(ACompany, target, user);
             if (function == QLatin1String("authenticateUserAndGetloginToken"))
                 return Status(200, token.toUtf8());
             const QByteArray host = ARequest.Headers.value("host");
-            return Status(200, "http://" + host + Prefix.toUtf8() + QUrl::toPercentEncoding(ACompany) + "/page/" +
-                                   token.toUtf8() + '/' + QUrl::toPercentEncoding(target));
+            return Status(200, "http://" + host + Prefix.toUtf8() + QUrl::toPercentEncoding(ACompany) + "/page/"
+                                   + token.toUtf8() + '/' + QUrl::toPercentEncoding(target));
         }
         if (AGroup == QLatin1String("portal") && post && function == QLatin1String("createUser"))
             return Status(200, CreateClientUser(body, ACompany).toUtf8());
         if (AGroup == QLatin1String("mobile"))
             return ServePortalMobileCall(*Db, ARequest, ACompany, AArguments,
-                                         QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host")) + Prefix +
-                                             QString::fromUtf8(QUrl::toPercentEncoding(ACompany)) + QStringLiteral("/frog"));
+                                         QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host"))
+                                             + Prefix + QString::fromUtf8(QUrl::toPercentEncoding(ACompany))
+                                             + QStringLiteral("/frog"));
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.
-        if (AGroup == QLatin1String("risk") && ARequest.Method == "GET" && AArguments.size() == 2 &&
-            (function == QLatin1String("riskCheckClient") || function == QLatin1String("riskCheckBooking")))
-            return Status(200, QJsonDocument(QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                         {QStringLiteral("entityId"), AArguments[1]},
-                                                         {QStringLiteral("riskEntries"), QJsonArray()}})
-                                   .toJson(QJsonDocument::Compact));
-        if (AGroup == QLatin1String("risk") && ARequest.Method == "PUT" && function == QLatin1String("recordUserRiskResponse") &&
-            AArguments.size() == 3)
+        if (AGroup == QLatin1String("risk") && ARequest.Method == "GET" && AArguments.size() == 2
+            && (function == QLatin1String("riskCheckClient") || function == QLatin1String("riskCheckBooking")))
+            return Status(
+                200,
+                QJsonDocument(QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                          {QStringLiteral("entityId"), AArguments[1]},
+                                          {QStringLiteral("riskEntries"), QJsonArray()}})
+                    .toJson(QJsonDocument::Compact));
+        if (AGroup == QLatin1String("risk") && ARequest.Method == "PUT"
+            && function == QLatin1String("recordUserRiskResponse") && AArguments.size() == 3)
             return AArguments[2] == QLatin1String("MATCH_CONTINUE") || AArguments[2] == QLatin1String("MATCH_ABORT")
                        ? Status(200, "")
                        : Status(400, "Unknown answer");
-        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
-            function == QLatin1String("getSchemeDetailsForBooking") && AArguments.size() == 2)
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET"
+            && function == QLatin1String("getSchemeDetailsForBooking") && AArguments.size() == 2)
             return SchemeDetails(AArguments[1]);
-        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
-            function == QLatin1String("getSupplierAndLocationName") && AArguments.size() == 2)
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET"
+            && function == QLatin1String("getSupplierAndLocationName") && AArguments.size() == 2)
             return SupplierAndLocation(AArguments[1]);
         // The broker network lets the supplier of a booking go: <key>/<supplier>.
-        if (AGroup == QLatin1String("broker") && ARequest.Method == "POST" &&
-            function == QLatin1String("removeBookingFromSupplier") && AArguments.size() == 3)
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "POST"
+            && function == QLatin1String("removeBookingFromSupplier") && AArguments.size() == 3)
             return Status(200, "");
         return NotOffered(ARequest, AGroup, AArguments);
     }
@@ -399,8 +422,9 @@ struct TService
     // A portal error reply that names the call, so that the caller's message says what is missing.
     static THttpReply NotOffered(const THttpRequest& ARequest, const QString& AGroup, const QStringList& AArguments)
     {
-        return ErrorMessage(QStringLiteral("The portal does not offer %1 %2")
-                                .arg(QString::fromLatin1(ARequest.Method), (QStringList{AGroup} + AArguments).join(u'/')));
+        return ErrorMessage(
+            QStringLiteral("The portal does not offer %1 %2")
+                .arg(QString::fromLatin1(ARequest.Method), (QStringList{AGroup} + AArguments).join(u'/')));
     }
 
     // The company's web bookings address (the setting QVLWEB2_BASE_ADDRESS) without its scheme:
@@ -408,13 +432,16 @@ struct TService
     THttpReply WebBookingsAddress()
     {
         const TResultSet rs = Db->Run(
-            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
+            QStringLiteral(
+                "SELECT configuration_value FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"),
+            {});
         QString address = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString().trimmed();
         for (const char* scheme : {"https://", "http://"})
             if (address.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
                 address = address.mid(int(qstrlen(scheme)));
         if (address.isEmpty())
-            return ErrorMessage(QStringLiteral("No web bookings address is set for this company (QVLWEB2_BASE_ADDRESS)"));
+            return ErrorMessage(
+                QStringLiteral("No web bookings address is set for this company (QVLWEB2_BASE_ADDRESS)"));
         return Status(200, address.toUtf8());
     }
 
@@ -422,22 +449,25 @@ struct TService
     // record where there is one, else its key; the location by its key.
     THttpReply SupplierAndLocation(const QString& ABrokerBookingId)
     {
-        const TResultSet found = Db->Run(
-            QStringLiteral("SELECT b.SUPPLIER_ID, b.SUPPLIER_LOCATION_ID, s.Name, s.\"Telephone No\" FROM \"Booking\" b "
-                           "LEFT OUTER JOIN SUPPLIER s ON s.SUPPLIER_ID = b.SUPPLIER_ID WHERE b.BROKER_BOOKING_ID = ?"),
-            {ABrokerBookingId});
+        const TResultSet found =
+            Db->Run(QStringLiteral(
+                        "SELECT b.SUPPLIER_ID, b.SUPPLIER_LOCATION_ID, s.Name, s.\"Telephone No\" FROM \"Booking\" b "
+                        "LEFT OUTER JOIN SUPPLIER s ON s.SUPPLIER_ID = b.SUPPLIER_ID WHERE b.BROKER_BOOKING_ID = ?"),
+                    {ABrokerBookingId});
         if (found.Rows.isEmpty() || found.Rows[0][0].toString().isEmpty())
             return ErrorMessage(QStringLiteral("No supplier for booking %1").arg(ABrokerBookingId));
         const QVariantList& row = found.Rows[0];
-        return Json(QJsonObject{{QStringLiteral("supplierName"), row[2].isNull() ? row[0].toString() : row[2].toString()},
-                                {QStringLiteral("supplierLocationName"), row[1].toString()},
-                                {QStringLiteral("supplierPhoneNo"), row[3].toString()}});
+        return Json(
+            QJsonObject{{QStringLiteral("supplierName"), row[2].isNull() ? row[0].toString() : row[2].toString()},
+                        {QStringLiteral("supplierLocationName"), row[1].toString()},
+                        {QStringLiteral("supplierPhoneNo"), row[3].toString()}});
     }
 
     // The broker network's name of a tariff scheme; an unknown key is the portal's error reply.
     THttpReply SchemeDetails(const QString& ASchemeKey)
     {
-        const TResultSet found = Db->Run(QStringLiteral("SELECT name FROM portal_broker_schemes WHERE scheme_key = ?"), {ASchemeKey});
+        const TResultSet found =
+            Db->Run(QStringLiteral("SELECT name FROM portal_broker_schemes WHERE scheme_key = ?"), {ASchemeKey});
         if (found.Rows.isEmpty())
             return ErrorMessage(QStringLiteral("No scheme %1").arg(ASchemeKey));
         return Status(200, QJsonDocument(QJsonObject{{QStringLiteral("key"), ASchemeKey},
@@ -462,8 +492,8 @@ struct TService
         if (parts.size() == 3 && parts[1] == QLatin1String("frog") && ARequest.Method == "GET")
             return ServePortalFrogPicture(Server->Options().Resources, parts[2]);
         // The mobile service's status probe names the service and nothing else.
-        if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName") &&
-            ARequest.Method == "GET")
+        if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName")
+            && ARequest.Method == "GET")
             return ServePortalMobileCall(*Db, ARequest, parts[0], parts.mid(2));
         // No company secret or API key opens these: workstations hold neither, and the server
         // never calls them itself. A log-on that must change its password opens only that change.
@@ -486,8 +516,8 @@ struct TService
         const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
 
         // The log-on form's calls, before anyone has logged on: the company's credentials.
-        if ((post && function == QLatin1String("authenticateUser")) ||
-            (!post && function == QLatin1String("getUsernamesByPrivilege"))) {
+        if ((post && function == QLatin1String("authenticateUser"))
+            || (!post && function == QLatin1String("getUsernamesByPrivilege"))) {
             const QByteArray expected =
                 "Basic " + (company.toUtf8() + ':' + WEXHashPassword(company).toUtf8()).toBase64();
             if (!SameText(ARequest.Headers.value("authorization"), expected))
@@ -513,12 +543,14 @@ struct TService
             return ChangePassword(ARequest, body, *caller);
         if (!post && function == QLatin1String("getUser")) {
             const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_id = ?"), {KeyPart(argument)});
-            if (!caller->Administrator && (caller->MustChangePassword || rows.isEmpty() || rows[0][0].toString() != caller->User))
+            if (!caller->Administrator
+                && (caller->MustChangePassword || rows.isEmpty() || rows[0][0].toString() != caller->User))
                 return Status(403, "Forbidden");
             return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], company));
         }
-        const bool maintenance = (post && (function == QLatin1String("createUser") || function == QLatin1String("updateUser"))) ||
-                                 (!post && function == QLatin1String("getUsersForCompany"));
+        const bool maintenance =
+            (post && (function == QLatin1String("createUser") || function == QLatin1String("updateUser")))
+            || (!post && function == QLatin1String("getUsersForCompany"));
         if (!maintenance)
             return Status(404, "Not found");
         if (!caller->Administrator)
@@ -545,8 +577,8 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
                           const QString& ARoleId, const QString& ASiteId, const QString& APrivileges)
 {
     TServerDatabase& database = AServer.Database();
-    const TResultSet found =
-        database.RunNative(ADb, QStringLiteral("SELECT COUNT(*) FROM portal_user_profiles WHERE user_name = ?"), {AUserName});
+    const TResultSet found = database.RunNative(
+        ADb, QStringLiteral("SELECT COUNT(*) FROM portal_user_profiles WHERE user_name = ?"), {AUserName});
     if (!found.Rows.isEmpty() && found.Rows[0][0].toInt() > 0)
         return QString();
     QString password;
@@ -562,11 +594,12 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
                                       "VALUES (?, ?, ?, ?, '', '', 0, 0, ?)"),
                        {AUserName, AUserId, ARoleId, ASiteId, APrivileges});
     // The client's own copy of the user, without any password.
-    database.RunNative(ADb,
-                       QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED, "
-                                      "RESTRICT_LOGON_TO_HOME_SITE, MOBILE_USER) VALUES (?, ?, ?, ?, ?, 0, 0, 0) "
-                                      "ON CONFLICT (USERID) DO NOTHING"),
-                       {AUserId, AUserName, ARoleId, ASiteId, AUserName.left(1).toUpper()});
+    database.RunNative(
+        ADb,
+        QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED, "
+                       "RESTRICT_LOGON_TO_HOME_SITE, MOBILE_USER) VALUES (?, ?, ?, ?, ?, 0, 0, 0) "
+                       "ON CONFLICT (USERID) DO NOTHING"),
+        {AUserId, AUserName, ARoleId, ASiteId, AUserName.left(1).toUpper()});
     return password;
 }
 

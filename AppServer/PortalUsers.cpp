@@ -15,7 +15,8 @@ QByteArray TPortalUsers::Hash(const QString& password, const QByteArray& salt, i
     QByteArray out(64, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
                           int(salt.size()), iterations, EVP_sha512(), int(out.size()),
-                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+                          reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
         throw Exception(QStringLiteral("Password hashing failed"));
     return out;
 }
@@ -36,8 +37,7 @@ void TPortalUsers::CreateUser(const TServerDatabase& server, QSqlDatabase& db, c
                       QVariant::fromValue(Now())});
 }
 
-bool TPortalUsers::Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
-                          const QString& password)
+bool TPortalUsers::Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user, const QString& password)
 {
     bool active = false;
     return CheckPassword(server, db, user, password, active) && active;
@@ -46,16 +46,20 @@ bool TPortalUsers::Verify(const TServerDatabase& server, QSqlDatabase& db, const
 bool TPortalUsers::CheckPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                                  const QString& password, bool& AActive)
 {
-    const TResultSet rs = server.RunNative(
-        db, QStringLiteral("SELECT password_salt, password_hash, iterations, is_active FROM portal_users "
-                           "WHERE user_name = ?"),
-        {user});
+    const TResultSet rs =
+        server.RunNative(db,
+                         QStringLiteral("SELECT password_salt, password_hash, iterations, is_active FROM portal_users "
+                                        "WHERE user_name = ?"),
+                         {user});
     // A missing user costs the same hashing as a wrong password.
-    const QByteArray salt = rs.Rows.isEmpty() ? QByteArray(16, '\0') : QByteArray::fromHex(rs.Rows[0][0].toString().toLatin1());
-    const QByteArray stored = rs.Rows.isEmpty() ? QByteArray(64, '\0') : QByteArray::fromHex(rs.Rows[0][1].toString().toLatin1());
+    const QByteArray salt =
+        rs.Rows.isEmpty() ? QByteArray(16, '\0') : QByteArray::fromHex(rs.Rows[0][0].toString().toLatin1());
+    const QByteArray stored =
+        rs.Rows.isEmpty() ? QByteArray(64, '\0') : QByteArray::fromHex(rs.Rows[0][1].toString().toLatin1());
     const int iterations = rs.Rows.isEmpty() ? Iterations : rs.Rows[0][2].toInt();
     const QByteArray hash = Hash(password, salt, qMax(1, iterations));
-    const bool same = hash.size() == stored.size() && CRYPTO_memcmp(hash.constData(), stored.constData(), size_t(hash.size())) == 0;
+    const bool same =
+        hash.size() == stored.size() && CRYPTO_memcmp(hash.constData(), stored.constData(), size_t(hash.size())) == 0;
     AActive = !rs.Rows.isEmpty() && rs.Rows[0][3].toInt() != 0;
     return !rs.Rows.isEmpty() && same;
 }
@@ -70,7 +74,9 @@ void TPortalUsers::SetPassword(const TServerDatabase& server, QSqlDatabase& db, 
         throw Exception(QStringLiteral("No random bytes for a salt"));
     const QByteArray hash = Hash(password, salt, qMax(1, iterations));
     const TResultSet rs = server.RunNative(
-        db, QStringLiteral("UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? WHERE user_name = ?"),
+        db,
+        QStringLiteral(
+            "UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? WHERE user_name = ?"),
         {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), qMax(1, iterations), user});
     if (rs.RowsAffected != 1)
         throw EDatabaseError(QStringLiteral("There is no user %1").arg(user));

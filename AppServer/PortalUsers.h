@@ -15,8 +15,7 @@ public:
     // Raises EDatabaseError when the user exists.
     static void CreateUser(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                            const QString& password, int iterations = Iterations);
-    static bool Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
-                       const QString& password);
+    static bool Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user, const QString& password);
     // Whether the password is the user's, active or not; AActive tells which.
     static bool CheckPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                               const QString& password, bool& AActive);

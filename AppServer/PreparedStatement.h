@@ -32,5 +32,5 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     std::optional<QSqlQuery> m_query;
-    std::vector<QByteArray> m_texts;   // bound texts live until the statement has run
+    std::vector<QByteArray> m_texts; // bound texts live until the statement has run
 };

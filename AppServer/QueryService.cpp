@@ -141,9 +141,9 @@ bool storesNull(const QVariant& v)
 
 struct TableInfo
 {
-    QString Name;                       // escaped
-    QHash<QString, QString> Columns;    // lower-case name -> escaped name
-    QHash<QString, int> Lengths;        // escaped name -> length of a text column (-1 unknown)
+    QString Name;                    // escaped
+    QHash<QString, QString> Columns; // lower-case name -> escaped name
+    QHash<QString, int> Lengths;     // escaped name -> length of a text column (-1 unknown)
 };
 
 TableInfo tableInfo(QSqlDatabase& db, const QString& table)
@@ -158,10 +158,12 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     // Header"); such a table is still known by its columns.
     if (actual.isEmpty()) {
         QSqlQuery probe(db);
-        probe.prepare(QStringLiteral("select table_name from information_schema.tables "
-                                     "where lower(table_name) = lower(?) and table_schema = current_schema()"));
+        probe.prepare(
+            QStringLiteral("select table_name from information_schema.tables "
+                           "where lower(table_name) = lower(?) and table_schema = current_schema()"));
         probe.addBindValue(table);
-        if (probe.exec() && probe.next()) actual = probe.value(0).toString();
+        if (probe.exec() && probe.next())
+            actual = probe.value(0).toString();
     }
     if (actual.isEmpty() || TServerDatabase::IsServerTable(actual))
         throw Exception(QStringLiteral("Unknown table %1").arg(table));
@@ -260,7 +262,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     if ((!targets.isEmpty() && targets.size() != names.size()) || (!flags.isEmpty() && flags.size() != names.size()))
         throw Exception(QStringLiteral("Malformed resolve item of %1").arg(table));
     if (keys.isEmpty())
-        throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
+        throw Exception(QStringLiteral(
+            "The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
     checkResolveRights(ctx, table, TResolveChange::Any);
     bool changesChecked = false;
@@ -273,7 +276,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
     QStringList cols;
-    QStringList columnNames;   // as the schema names them
+    QStringList columnNames; // as the schema names them
     QList<int> colFlags;
     QSet<QString> seen;
     for (int i = 0; i < names.size(); ++i) {
@@ -378,9 +381,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             if (versionIdx >= 0)
                 parts.append(QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(versionCol));
             return QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(info.Name, parts.join(QStringLiteral(", ")))
-                + whereText(1 + n);
-        default:
-            return QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + whereText(1);
+                   + whereText(1 + n);
+        default: return QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + whereText(1);
         }
     };
     // A refusal of the database becomes a sentence naming the field and the rule; the
@@ -412,26 +414,31 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     auto checkRow = [&](const QVariantList& values, const QVariantList& storedKey) {
         if (!rowChecks)
             return;
-        catalogue.CheckRow(ctx, *entry, [&](const QString& AColumn) -> QVariant {
-            const QString column = info.Columns.value(AColumn.toLower());
-            if (column.isEmpty())
-                return QVariant();
-            for (int j = 0; j < n; ++j)
-                if (cols[j] == column)
-                    return values.value(idx[j]);
-            if (storedKey.isEmpty())
-                return QVariant();
-            QStringList where;
-            QVariantList keyValues;
-            for (int j : keyIdx) {
-                where.append(cols[j] + QStringLiteral(" = ?"));
-                keyValues.append(TServerDatabase::ToDatabase(storedKey.value(idx[j])));
-            }
-            const TResultSet stored = ctx.Server.Database().RunNative(
-                ctx.Db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, info.Name, where.join(QStringLiteral(" AND "))),
-                keyValues);
-            return stored.Rows.isEmpty() ? QVariant() : stored.Rows[0].value(0);
-        }, scope);
+        catalogue.CheckRow(
+            ctx, *entry,
+            [&](const QString& AColumn) -> QVariant {
+                const QString column = info.Columns.value(AColumn.toLower());
+                if (column.isEmpty())
+                    return QVariant();
+                for (int j = 0; j < n; ++j)
+                    if (cols[j] == column)
+                        return values.value(idx[j]);
+                if (storedKey.isEmpty())
+                    return QVariant();
+                QStringList where;
+                QVariantList keyValues;
+                for (int j : keyIdx) {
+                    where.append(cols[j] + QStringLiteral(" = ?"));
+                    keyValues.append(TServerDatabase::ToDatabase(storedKey.value(idx[j])));
+                }
+                const TResultSet stored =
+                    ctx.Server.Database().RunNative(ctx.Db,
+                                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                        .arg(column, info.Name, where.join(QStringLiteral(" AND "))),
+                                                    keyValues);
+                return stored.Rows.isEmpty() ? QVariant() : stored.Rows[0].value(0);
+            },
+            scope);
     };
     auto noteBooking = [&](const QVariantList& values) {
         if (bookingIdx < 0)
@@ -471,7 +478,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             shape.append('u');
             for (int j = 0; j < n; ++j) {
                 const bool same = j == versionIdx || !(colFlags[j] & inUpdate) || !change.Changed[size_t(idx[j])]
-                    || sameValue(values.value(idx[j]), original.value(idx[j]));
+                                  || sameValue(values.value(idx[j]), original.value(idx[j]));
                 shape.append(same ? '-' : 's');
                 if (!same) {
                     checkFit(j, values.value(idx[j]));
@@ -502,8 +509,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             whereOf(original);
             noteBooking(original);
             break;
-        default:
-            throw Exception(QStringLiteral("Malformed change of %1").arg(table));
+        default: throw Exception(QStringLiteral("Malformed change of %1").arg(table));
         }
         if (run(status == usDeleted ? original : values) != 1)
             throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
@@ -543,82 +549,99 @@ void RegisterQueryServices(TAppServer& server)
 {
     TServiceRegistry& s = server.Services();
 
-    s.Register(QueryService, QStringLiteral("OPEN"), [](TServiceContext& ctx, const QVariantList& args) {
-        QString sql = stringArg(args, 0, "sql");
-        if (ctx.User.isEmpty())
-            sql = TServiceRegistry::StatementBeforeLogOn(sql);
-        const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
-        const bool withDefs = args.size() < 4 || args[3].toBool();
-        if (isProcedure(ctx, sql))
-            return QVariant(ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
-        const TTranslatedSql t = ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now());
-        checkStatementRights(ctx, sql, params, t);
-        const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
-        // The rows go from the cursor to the client as the reply is sent.
-        return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
-            ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
-    }, TServiceRight::ByArguments(), QueryServiceVersion);
+    s.Register(
+        QueryService, QStringLiteral("OPEN"),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            QString sql = stringArg(args, 0, "sql");
+            if (ctx.User.isEmpty())
+                sql = TServiceRegistry::StatementBeforeLogOn(sql);
+            const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+            const bool withDefs = args.size() < 4 || args[3].toBool();
+            if (isProcedure(ctx, sql))
+                return QVariant(
+                    ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+            const TTranslatedSql t = ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now());
+            checkStatementRights(ctx, sql, params, t);
+            const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
+            // The rows go from the cursor to the client as the reply is sent.
+            return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
+                ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
+        },
+        TServiceRight::ByArguments(), QueryServiceVersion);
 
-    s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
-        const QString sql = stringArg(args, 0, "sql");
-        const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
-        // A statement that only reads takes no write lock (SQLite's transactions take it at once).
-        if (ctx.Server.Database().ReadsOnly(ctx.Db, sql))
-            return QVariant(runStatement(ctx, sql, params).RowsAffected);
-        const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
-        return QVariant(rs.RowsAffected);
-    }, TServiceRight::ByArguments(), QueryServiceVersion);
+    s.Register(
+        QueryService, QStringLiteral("EXECUTE"),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QString sql = stringArg(args, 0, "sql");
+            const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+            // A statement that only reads takes no write lock (SQLite's transactions take it at once).
+            if (ctx.Server.Database().ReadsOnly(ctx.Db, sql))
+                return QVariant(runStatement(ctx, sql, params).RowsAffected);
+            const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
+            return QVariant(rs.RowsAffected);
+        },
+        TServiceRight::ByArguments(), QueryServiceVersion);
 
-    s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
-        return QVariant(InTransaction(ctx, [&] {
-            QSet<QString> bookings;
-            for (const QVariant& iv : args) {
-                const QVariantList item = iv.toList();
-                if (item.isEmpty())
-                    throw Exception(QStringLiteral("Malformed resolve item"));
-                if (item[0].toInt() == 1)
-                    runStatement(ctx, stringArg(item, 1, "sql"), paramsFrom(listArg(item, 2), listArg(item, 3)));
-                else
-                    resolveDataset(ctx, item, bookings);
-            }
-            checkBookingSites(ctx, bookings);
-            for (const QString& no : bookings)
-                RaiseEntityVersion(ctx, no);
-            return true;
-        }));
-    }, TServiceRight::ByArguments(), QueryServiceVersion);
+    s.Register(
+        QueryService, QStringLiteral("RESOLVE"),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            return QVariant(InTransaction(ctx, [&] {
+                QSet<QString> bookings;
+                for (const QVariant& iv : args) {
+                    const QVariantList item = iv.toList();
+                    if (item.isEmpty())
+                        throw Exception(QStringLiteral("Malformed resolve item"));
+                    if (item[0].toInt() == 1)
+                        runStatement(ctx, stringArg(item, 1, "sql"), paramsFrom(listArg(item, 2), listArg(item, 3)));
+                    else
+                        resolveDataset(ctx, item, bookings);
+                }
+                checkBookingSites(ctx, bookings);
+                for (const QString& no : bookings)
+                    RaiseEntityVersion(ctx, no);
+                return true;
+            }));
+        },
+        TServiceRight::ByArguments(), QueryServiceVersion);
 
     // [sql texts, parameter arrays (Null: none), auto-populate, row-limit kind]
     //   -> [true, Unassigned, one dataset per text]
-    s.Register(QStringLiteral("OpenQueriesService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
-        const QVariantList sqls = listArg(args, 0);
-        const QVariantList params = listArg(args, 1);
-        const bool autoPopulate = args.size() < 3 || args[2].toBool();
-        QVariantList datasets;
-        for (int i = 0; i < sqls.size(); ++i) {
-            const QVariant p = params.value(i);
-            TParamValues values;
-            if (p.metaType().id() == QMetaType::QVariantList)
-                values.Values = p.toList();
-            TResultSet rs = runStatement(ctx, sqls[i].toString(), values);
-            if (!autoPopulate)
-                rs.Rows.clear();
-            datasets.append(ResultSetToStream(rs, true));
-        }
-        return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
-    }, TServiceRight::ByArguments());
+    s.Register(
+        QStringLiteral("OpenQueriesService"), QString(),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QVariantList sqls = listArg(args, 0);
+            const QVariantList params = listArg(args, 1);
+            const bool autoPopulate = args.size() < 3 || args[2].toBool();
+            QVariantList datasets;
+            for (int i = 0; i < sqls.size(); ++i) {
+                const QVariant p = params.value(i);
+                TParamValues values;
+                if (p.metaType().id() == QMetaType::QVariantList)
+                    values.Values = p.toList();
+                TResultSet rs = runStatement(ctx, sqls[i].toString(), values);
+                if (!autoPopulate)
+                    rs.Rows.clear();
+                datasets.append(ResultSetToStream(rs, true));
+            }
+            return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
+        },
+        TServiceRight::ByArguments());
 
     // [package name, Unassigned, parameter table] -> the package's own reply
-    s.Register(QStringLiteral("DataPackageService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
-        const QString name = stringArg(args, 0, "package");
-        const TDataPackageHandler handler = ctx.Server.DataPackages().Find(name);
-        if (!handler)
-            throw Exception(QStringLiteral("Unknown data package %1").arg(name));
-        return handler(ctx, args.value(2));
-    }, TServiceRight::ByArguments());
+    s.Register(
+        QStringLiteral("DataPackageService"), QString(),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const QString name = stringArg(args, 0, "package");
+            const TDataPackageHandler handler = ctx.Server.DataPackages().Find(name);
+            if (!handler)
+                throw Exception(QStringLiteral("Unknown data package %1").arg(name));
+            return handler(ctx, args.value(2));
+        },
+        TServiceRight::ByArguments());
 
     // The attachment objects send their queries to the audit query service: the same catalogue
     // and the same rules.
     for (const QString& function : {QStringLiteral("OPEN"), QStringLiteral("EXECUTE"), QStringLiteral("RESOLVE")})
-        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, TServiceRight::ByArguments(), QueryServiceVersion);
+        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler,
+                   TServiceRight::ByArguments(), QueryServiceVersion);
 }

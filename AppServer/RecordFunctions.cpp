@@ -59,29 +59,36 @@ void runStatement(QSqlDatabase& ADb, const QString& ASql)
 
 bool RecordFunctions::RegisterSqliteFunctions(sqlite3* AHandle)
 {
-    return sqlite3_create_function_v2(AHandle, "tags_to_string", 1, SQLITE_UTF8, nullptr, sqliteTagsToString,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function_v2(AHandle, "tags_to_string", 1, SQLITE_UTF8, nullptr, sqliteTagsToString, nullptr,
+                                      nullptr, nullptr)
+           == SQLITE_OK;
 }
 
 void RecordFunctions::CreateDatabaseObjects(QSqlDatabase& ADb, TSqlBackend ABackend)
 {
     if (ABackend == TSqlBackend::SQLite) {
-        runStatement(ADb, QStringLiteral(
-            "CREATE TRIGGER IF NOT EXISTS data_sync_server_key AFTER INSERT ON DATA_SYNC WHEN NEW.ID = '-1' BEGIN "
-            "UPDATE DATA_SYNC SET ID = lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || hex(randomblob(2)) "
-            "|| '-' || hex(randomblob(2)) || '-' || hex(randomblob(6))) WHERE ID = '-1'; END"));
+        runStatement(
+            ADb,
+            QStringLiteral(
+                "CREATE TRIGGER IF NOT EXISTS data_sync_server_key AFTER INSERT ON DATA_SYNC WHEN NEW.ID = '-1' BEGIN "
+                "UPDATE DATA_SYNC SET ID = lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || "
+                "hex(randomblob(2)) "
+                "|| '-' || hex(randomblob(2)) || '-' || hex(randomblob(6))) WHERE ID = '-1'; END"));
         return;
     }
     // Byte order of the names, as SQLite's default collation sorts them.
-    runStatement(ADb, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION tags_to_string(p_entity varchar) RETURNS varchar LANGUAGE sql STABLE AS $$ "
-        "SELECT coalesce(left(string_agg(coalesce(ts.tag_name, '') || '=' || coalesce(t.tag_value, ''), ', ' "
-        "ORDER BY coalesce(ts.tag_name, '') COLLATE \"C\", t.id COLLATE \"C\"), %1), '') "
-        "FROM tag t JOIN tag_setup ts ON ts.id = t.tag_setup_id WHERE t.entity_id = p_entity $$")
+    runStatement(
+        ADb,
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION tags_to_string(p_entity varchar) RETURNS varchar LANGUAGE sql STABLE AS $$ "
+            "SELECT coalesce(left(string_agg(coalesce(ts.tag_name, '') || '=' || coalesce(t.tag_value, ''), ', ' "
+            "ORDER BY coalesce(ts.tag_name, '') COLLATE \"C\", t.id COLLATE \"C\"), %1), '') "
+            "FROM tag t JOIN tag_setup ts ON ts.id = t.tag_setup_id WHERE t.entity_id = p_entity $$")
             .arg(RecordFunctions::TagsTextLimit));
-    runStatement(ADb, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION data_sync_server_key() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF NEW.id = '-1' THEN NEW.id := gen_random_uuid()::text; END IF; RETURN NEW; END $$"));
+    runStatement(
+        ADb,
+        QStringLiteral("CREATE OR REPLACE FUNCTION data_sync_server_key() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF NEW.id = '-1' THEN NEW.id := gen_random_uuid()::text; END IF; RETURN NEW; END $$"));
     runStatement(ADb, QStringLiteral("DROP TRIGGER IF EXISTS data_sync_server_key ON data_sync"));
     runStatement(ADb, QStringLiteral("CREATE TRIGGER data_sync_server_key BEFORE INSERT ON data_sync FOR EACH ROW "
                                      "EXECUTE FUNCTION data_sync_server_key()"));

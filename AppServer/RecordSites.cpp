@@ -18,7 +18,7 @@ namespace {
 struct TNativeTable
 {
     QString Name;
-    QHash<QString, QString> Columns;   // lower-case name -> escaped name
+    QHash<QString, QString> Columns; // lower-case name -> escaped name
 
     QString Column(const QString& AName) const
     {
@@ -38,8 +38,9 @@ TNativeTable nativeTable(QSqlDatabase& db, const QString& ATable)
     // The PostgreSQL driver's table list leaves out some names ("Invoice Header").
     if (actual.isEmpty()) {
         QSqlQuery probe(db);
-        probe.prepare(QStringLiteral("select table_name from information_schema.tables "
-                                     "where lower(table_name) = lower(?) and table_schema = current_schema()"));
+        probe.prepare(
+            QStringLiteral("select table_name from information_schema.tables "
+                           "where lower(table_name) = lower(?) and table_schema = current_schema()"));
         probe.addBindValue(ATable);
         if (probe.exec() && probe.next())
             actual = probe.value(0).toString();
@@ -51,7 +52,8 @@ TNativeTable nativeTable(QSqlDatabase& db, const QString& ATable)
     out.Name = driver->escapeIdentifier(actual, QSqlDriver::TableName);
     const QSqlRecord rec = db.record(actual);
     for (int i = 0; i < rec.count(); ++i)
-        out.Columns.insert(rec.fieldName(i).toLower(), driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName));
+        out.Columns.insert(rec.fieldName(i).toLower(),
+                           driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName));
     return out;
 }
 
@@ -67,7 +69,9 @@ void TRecordSites::Require(TServiceContext& ACtx, const QString& ATable, const Q
         // A row of an owned table is its owner's.
         const TNativeTable table = nativeTable(ACtx.Db, ATable);
         const TResultSet owners = ACtx.Server.Database().RunNative(
-            ACtx.Db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(table.Column(entry->OwnerColumn), table.Name, table.Column(AKeyColumn)),
+            ACtx.Db,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(table.Column(entry->OwnerColumn), table.Name, table.Column(AKeyColumn)),
             {AKey.trimmed()});
         for (const QVariantList& row : owners.Rows)
             Require(ACtx, entry->OwnerTable, entry->OwnerKey, row.value(0).toString(), AScope);
@@ -80,13 +84,18 @@ void TRecordSites::Require(TServiceContext& ACtx, const QString& ATable, const Q
     for (const QString& c : entry->SiteColumns)
         columns.append(table.Column(c));
     const TResultSet rs = ACtx.Server.Database().RunNative(
-        ACtx.Db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns.join(QStringLiteral(", ")), table.Name, table.Column(AKeyColumn)),
+        ACtx.Db,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(columns.join(QStringLiteral(", ")), table.Name, table.Column(AKeyColumn)),
         {AKey.trimmed()});
     for (const QVariantList& row : rs.Rows)
-        TWriteCatalogue::CheckSites(*entry, [&](const QString& AColumn) {
-            const qsizetype i = entry->SiteColumns.indexOf(AColumn);
-            return i < 0 ? QVariant() : row.value(i);
-        }, AScope);
+        TWriteCatalogue::CheckSites(
+            *entry,
+            [&](const QString& AColumn) {
+                const qsizetype i = entry->SiteColumns.indexOf(AColumn);
+                return i < 0 ? QVariant() : row.value(i);
+            },
+            AScope);
 }
 
 void TRecordSites::RequireBooking(TServiceContext& ACtx, const QString& ABookingNo)
@@ -96,7 +105,8 @@ void TRecordSites::RequireBooking(TServiceContext& ACtx, const QString& ABooking
 
 void TRecordSites::RequireInvoice(TServiceContext& ACtx, const QString& AInvoiceId)
 {
-    Require(ACtx, QStringLiteral("Invoice Header"), QStringLiteral("INVOICE_ID"), AInvoiceId, TServerRights::SitesOf(ACtx));
+    Require(ACtx, QStringLiteral("Invoice Header"), QStringLiteral("INVOICE_ID"), AInvoiceId,
+            TServerRights::SitesOf(ACtx));
 }
 
 void TRecordSites::RequireStatement(TServiceContext& ACtx, const QString& AClientSql, const TParamValues& AParams,
@@ -124,11 +134,11 @@ void TRecordSites::RequireStatement(TServiceContext& ACtx, const QString& AClien
         named.Values.append(AParams.ValueFor(n, distinct));
     }
     const QString owner = nativeTable(ACtx.Db, AWrite.Table).Column(entry->OwnerColumn);
-    const TResultSet keys = database.Run(
-        ACtx.Db,
-        QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, rows.From) +
-            (rows.Where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rows.Where),
-        named);
+    const TResultSet keys =
+        database.Run(ACtx.Db,
+                     QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, rows.From)
+                         + (rows.Where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rows.Where),
+                     named);
     for (const QVariantList& row : keys.Rows)
         Require(ACtx, entry->OwnerTable, entry->OwnerKey, row.value(0).toString(), scope);
 }

@@ -56,7 +56,8 @@ TResultSet runCatalogueQuery(TServiceContext& ctx, const TCatalogueEntry& entry,
 QString storedRevision(TServiceContext& ctx, const QString& name)
 {
     const TResultSet rs = ctx.Server.Database().RunNative(
-        ctx.Db, QStringLiteral("SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = ?"),
+        ctx.Db,
+        QStringLiteral("SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = ?"),
         {name});
     return rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
 }
@@ -70,7 +71,8 @@ QVariant retrieveDataset(TServiceContext& ctx, const QVariantList& args)
         throw Exception(QStringLiteral("The parameters must be an array"));
     const QString clientToken = At(args, Arg::RevisionToken).toString();
 
-    const QByteArray stream = ResultSetToStream(runCatalogueQuery(ctx, catalogueEntry(ctx, name), params.toList()), true);
+    const QByteArray stream =
+        ResultSetToStream(runCatalogueQuery(ctx, catalogueEntry(ctx, name), params.toList()), true);
     // The token follows the rows themselves, so a change made without a stamp is seen too.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(storedRevision(ctx, name).toUtf8());
@@ -79,8 +81,10 @@ QVariant retrieveDataset(TServiceContext& ctx, const QVariantList& args)
     const QString token = QString::fromLatin1(hash.result().toHex());
     if (token == clientToken)
         return QVariant(QVariantList{false});
-    return QVariant(Packed<Retrieval::RetrieveDataset::Reply>(
-        {{Retrieval::RetrieveDataset::Reply::Changed, true}, {Retrieval::RetrieveDataset::Reply::Rows, stream}, {Retrieval::RetrieveDataset::Reply::RevisionToken, token}}));
+    return QVariant(
+        Packed<Retrieval::RetrieveDataset::Reply>({{Retrieval::RetrieveDataset::Reply::Changed, true},
+                                                   {Retrieval::RetrieveDataset::Reply::Rows, stream},
+                                                   {Retrieval::RetrieveDataset::Reply::RevisionToken, token}}));
 }
 
 QVariant updateRevision(TServiceContext& ctx, const QVariantList& args)
@@ -117,17 +121,18 @@ QVariant logAudit(TServiceContext& ctx, const QVariantList& args)
     auto text = [&](Arg AArg) { return At(args, AArg).toString(); };
     ctx.Server.Database().RunNative(
         ctx.Db,
-        QStringLiteral("INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, USERID, ITEMNAME, SITEID, TOPIC, TOPICID, MESSAGESTR, "
-                       "SUCCESS, ERRORMSG, AUTHCODE, EXTRATEXT, FULLNAME, INITIALS, FORMCAPTION, COMPCAPTION, ROLENAME, "
-                       "SESSION_USER_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {newKey(), QVariant::fromValue(Now()), text(Arg::UserId), text(Arg::ItemName), text(Arg::SiteId), text(Arg::Topic),
-         text(Arg::TopicId), text(Arg::Message), At(args, Arg::Success).toBool(), text(Arg::ResultMessage), text(Arg::ExtraTextB),
-         text(Arg::ExtraTextA), text(Arg::UserName), text(Arg::Initials), text(Arg::FormCaption), text(Arg::CompCaption),
-         text(Arg::RoleName), ctx.User});
+        QStringLiteral(
+            "INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, USERID, ITEMNAME, SITEID, TOPIC, TOPICID, MESSAGESTR, "
+            "SUCCESS, ERRORMSG, AUTHCODE, EXTRATEXT, FULLNAME, INITIALS, FORMCAPTION, COMPCAPTION, ROLENAME, "
+            "SESSION_USER_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {newKey(), QVariant::fromValue(Now()), text(Arg::UserId), text(Arg::ItemName), text(Arg::SiteId),
+         text(Arg::Topic), text(Arg::TopicId), text(Arg::Message), At(args, Arg::Success).toBool(),
+         text(Arg::ResultMessage), text(Arg::ExtraTextB), text(Arg::ExtraTextA), text(Arg::UserName),
+         text(Arg::Initials), text(Arg::FormCaption), text(Arg::CompCaption), text(Arg::RoleName), ctx.User});
     return QVariant(true);
 }
 
-}  // namespace
+} // namespace
 
 qlonglong NextSequenceNumber(TServiceContext& ctx, const QString& AName)
 {
@@ -146,7 +151,8 @@ void RegisterRetrievalServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
     services.Register(Retrieval::RetrieveDataset::Call, retrieveDataset, TServiceRight::AnyUser());
-    services.Register(Retrieval::UpdateRevision::Call, updateRevision, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    services.Register(Retrieval::UpdateRevision::Call, updateRevision,
+                      TServiceRight::AnyOf({QStringLiteral("@daily")}));
     services.Register(Retrieval::NextSequence::Call, nextSequence, TServiceRight::AnyOf({QStringLiteral("@daily")}));
     services.Register(Retrieval::LogAudit::Call, logAudit, TServiceRight::AnyUser());
 
@@ -155,57 +161,62 @@ void RegisterRetrievalServices(TAppServer& AServer)
     namespace Objects = Retrieval::BusinessObjects;
     const int scheduleBooking = Position(Objects::BookingBillingSchedule::Arg::BookingNo);
     const int scheduleClient = Position(Objects::BookingBillingSchedule::Arg::ClientNo);
-    RegisterBusinessObjectRetrieval(AServer, Objects::BookingBillingSchedule::Call.Function(),
-                                    {{QStringLiteral("TSchedule.LoadBookingSchedule"), {scheduleBooking}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadBookingScheduleConfiguration"), {scheduleBooking}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {scheduleClient}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
-                                     {QStringLiteral("TBillingConfiguration.LoadBookingBillingConfiguration"), {scheduleBooking}},
-                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {scheduleClient}},
-                                     {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
+    RegisterBusinessObjectRetrieval(
+        AServer, Objects::BookingBillingSchedule::Call.Function(),
+        {{QStringLiteral("TSchedule.LoadBookingSchedule"), {scheduleBooking}},
+         {QStringLiteral("TScheduleConfiguration.LoadBookingScheduleConfiguration"), {scheduleBooking}},
+         {QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {scheduleClient}},
+         {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
+         {QStringLiteral("TBillingConfiguration.LoadBookingBillingConfiguration"), {scheduleBooking}},
+         {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {scheduleClient}},
+         {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
     // Of a client [client id]: the schedule configurations of the client and GLOBAL, then the
     // billing configurations of the client and GLOBAL.
     const int client = Position(Objects::ClientSchedules::Arg::ClientId);
-    RegisterBusinessObjectRetrieval(AServer, Objects::ClientSchedules::Call.Function(),
-                                    {{QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {client}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
-                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {client}},
-                                     {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
+    RegisterBusinessObjectRetrieval(
+        AServer, Objects::ClientSchedules::Call.Function(),
+        {{QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {client}},
+         {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
+         {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {client}},
+         {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
     // Split billing [booking number, client number]: the booking's row, the client's items and
     // the booking's charge-line assignments.
     const int splitBooking = Position(Objects::SplitBillingConfigurations::Arg::BookingNo);
     const int splitClient = Position(Objects::SplitBillingConfigurations::Arg::ClientNo);
-    RegisterBusinessObjectRetrieval(AServer, Objects::SplitBillingConfigurations::Call.Function(),
-                                    {{QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), {splitBooking}},
-                                     {QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), {splitClient}},
-                                     {QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), {splitBooking}}});
+    RegisterBusinessObjectRetrieval(
+        AServer, Objects::SplitBillingConfigurations::Call.Function(),
+        {{QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), {splitBooking}},
+         {QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), {splitClient}},
+         {QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), {splitBooking}}});
 }
 
 void RegisterBusinessObjectRetrieval(TAppServer& AServer, const QString& AFunction,
                                      const QList<TBusinessObjectPart>& AParts)
 {
-    AServer.Services().Register(QString::fromLatin1(Retrieval::BusinessObjects::Service), AFunction,
-                                [AParts](TServiceContext& ctx, const QVariantList& args) {
-        using Reply = Retrieval::BusinessObjects::Reply;
-        using Package = Retrieval::BusinessObjects::Package;
-        QVariantList reply{false};
-        bool found = false;
-        for (const TBusinessObjectPart& part : AParts) {
-            const TCatalogueEntry entry = catalogueEntry(ctx, part.QueryName);
-            QVariantList params;
-            for (int i : part.ArgumentIndexes) {
-                if (i < 0 || i >= args.size())
-                    throw Exception(QStringLiteral("%1 needs argument %2").arg(ctx.Function).arg(i + 1));
-                params.append(args[i]);
+    AServer.Services().Register(
+        QString::fromLatin1(Retrieval::BusinessObjects::Service), AFunction,
+        [AParts](TServiceContext& ctx, const QVariantList& args) {
+            using Reply = Retrieval::BusinessObjects::Reply;
+            using Package = Retrieval::BusinessObjects::Package;
+            QVariantList reply{false};
+            bool found = false;
+            for (const TBusinessObjectPart& part : AParts) {
+                const TCatalogueEntry entry = catalogueEntry(ctx, part.QueryName);
+                QVariantList params;
+                for (int i : part.ArgumentIndexes) {
+                    if (i < 0 || i >= args.size())
+                        throw Exception(QStringLiteral("%1 needs argument %2").arg(ctx.Function).arg(i + 1));
+                    params.append(args[i]);
+                }
+                const TResultSet rs = runCatalogueQuery(ctx, entry, params);
+                found = found || !rs.Rows.isEmpty();
+                reply.append(QVariant(Packed<Package>({{Package::Rows, ResultSetToStream(rs, true)},
+                                                       {Package::ResolveTable, entry.ResolveTable},
+                                                       {Package::ResolveKeys, entry.ResolveKeys},
+                                                       {Package::Sql, entry.Sql}})));
             }
-            const TResultSet rs = runCatalogueQuery(ctx, entry, params);
-            found = found || !rs.Rows.isEmpty();
-            reply.append(QVariant(Packed<Package>({{Package::Rows, ResultSetToStream(rs, true)},
-                                                   {Package::ResolveTable, entry.ResolveTable},
-                                                   {Package::ResolveKeys, entry.ResolveKeys},
-                                                   {Package::Sql, entry.Sql}})));
-        }
-        reply[Position(Reply::Found)] = found;
-        return QVariant(reply);
-    }, TServiceRight::AnyUser());
+            reply[Position(Reply::Found)] = found;
+            return QVariant(reply);
+        },
+        TServiceRight::AnyUser());
 }

@@ -24,20 +24,23 @@ QString quoted(const QString& AName)
 const QRegularExpression& uniqueIndex()
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s+ON\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"
+        QStringLiteral("^\\s*CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s+ON\\s+(\"[^\"]+\"|[A-"
+                       "Za-z_][A-Za-z0-9_]*)"
                        "\\s*\\((.*?)\\)\\s*(?:WHERE\\s+(.*?))?\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
 
-struct TStoredColumn {
-    QString Table;   // as stored
-    QString Column;  // as stored
-    int Width;       // character_maximum_length, 0 when none
+struct TStoredColumn
+{
+    QString Table;  // as stored
+    QString Column; // as stored
+    int Width;      // character_maximum_length, 0 when none
 };
 
 // The table's stored columns that meet AFilter (a condition on information_schema.columns).
-QList<TStoredColumn> storedColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable, const QString& AFilter)
+QList<TStoredColumn> storedColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
+                                   const QString& AFilter)
 {
     QSqlQuery existing(ADb);
     existing.prepare(QStringLiteral("SELECT table_name, column_name, COALESCE(character_maximum_length, 0) "
@@ -60,8 +63,9 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
 {
     if (ADb.driverName() != QLatin1String("QPSQL"))
         return;
-    static const QRegularExpression declared(QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QList<TStoredColumn> stored =
         storedColumns(ADb, AFile, ATable, QStringLiteral("character_maximum_length IS NOT NULL"));
     for (const auto& [column, line] : AColumns) {
@@ -74,7 +78,8 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
                 continue;
             QSqlQuery alter(ADb);
             if (!alter.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
-                                .arg(quoted(s.Table), quoted(s.Column)).arg(width)))
+                                .arg(quoted(s.Table), quoted(s.Column))
+                                .arg(width)))
                 throw EDatabaseError(QStringLiteral("Schema %1: widening %2 of %3: %4")
                                          .arg(AFile, column, ATable, alter.lastError().text()));
         }
@@ -103,8 +108,12 @@ void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFil
             // A float becomes numeric through its shortest decimal text (15 digits), so 45.99
             // stays 45.99; one statement, so a value that does not fit changes nothing.
             QSqlQuery alter(ADb);
-            if (!alter.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(%3,%4) USING round(CAST(%2 AS NUMERIC), %4)")
-                                .arg(quoted(f.Table), quoted(f.Column)).arg(precision).arg(scale)))
+            if (!alter.exec(
+                    QStringLiteral(
+                        "ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(%3,%4) USING round(CAST(%2 AS NUMERIC), %4)")
+                        .arg(quoted(f.Table), quoted(f.Column))
+                        .arg(precision)
+                        .arg(scale)))
                 throw EDatabaseError(QStringLiteral("Schema %1: making %2 of %3 exact: %4")
                                          .arg(AFile, column, ATable, alter.lastError().text()));
         }
@@ -146,8 +155,9 @@ QString SchemaUpgrade::CreateUniqueIndex(QSqlDatabase& ADb, const QString& AFile
     if (groups > 0) {
         if (groups > clashes.size())
             clashes.append(QStringLiteral("and %1 more").arg(groups - clashes.size()));
-        return QStringLiteral("Schema %1: the unique index %2 on %3 (%4) is left out until these values, stored more than "
-                              "once, are resolved: %5")
+        return QStringLiteral(
+                   "Schema %1: the unique index %2 on %3 (%4) is left out until these values, stored more than "
+                   "once, are resolved: %5")
             .arg(AFile, index, table, columns, clashes.join(QStringLiteral("; ")));
     }
     QSqlQuery create(ADb);

@@ -17,13 +17,14 @@ struct TPasswordCheck
 {
     TServiceFunction Function;
     const char* Setting;
-    const char* Item;          // the item of the window that asks
-    const char* Unset;         // the value that holds while the setting has no row; null: none
+    const char* Item;  // the item of the window that asks
+    const char* Unset; // the value that holds while the setting has no row; null: none
 };
 
 const TPasswordCheck PasswordChecks[] = {
     {Secret::CheckOnStopOverridePassword, "BOOKING_ON_STOP_OVERRIDE_PASSWORD", "frmFrontScreen.acExtensions", "TULVEK"},
-    {Secret::CheckAccountsUpdatePassword, "ACCOUNTS_UPDATE_PASSWORD", "frmFrontScreen.acToolsUpdateAllAccounts", nullptr},
+    {Secret::CheckAccountsUpdatePassword, "ACCOUNTS_UPDATE_PASSWORD", "frmFrontScreen.acToolsUpdateAllAccounts",
+     nullptr},
     {Secret::CheckRivalScoringAccessCode, "RIVAL_SCORING_ACCESS_CODE", "frmFrontScreen.acSetupRivalScorings", nullptr},
 };
 
@@ -33,8 +34,9 @@ bool Matches(TServiceContext& ctx, const TPasswordCheck& ACheck, const QString& 
 {
     const TServerDatabase& db = ctx.Server.Database();
     const QString name = QString::fromLatin1(ACheck.Setting);
-    const QString stored = TServerSecrets::Has(db, ctx.Db, name) || !ACheck.Unset ? TServerSecrets::Read(db, ctx.Db, name)
-                                                                                  : QString::fromLatin1(ACheck.Unset);
+    const QString stored = TServerSecrets::Has(db, ctx.Db, name) || !ACheck.Unset
+                               ? TServerSecrets::Read(db, ctx.Db, name)
+                               : QString::fromLatin1(ACheck.Unset);
     return !stored.isEmpty() && AEntry.toUpper() == stored.toUpper();
 }
 
@@ -51,27 +53,40 @@ void RegisterSecretServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [entry] -> true when it is the password. Guessing is slowed per user and password.
     for (const TPasswordCheck& check : PasswordChecks) {
-        services.Register(check.Function, [check](TServiceContext& ctx, const QVariantList& args) {
-            TFailureThrottle& throttle = ctx.Server.LogOnThrottle();
-            const QString key = QStringLiteral("secret:%1:%2").arg(QString::fromLatin1(check.Setting), ctx.User.toLower());
-            if (throttle.WaitMs(key) > 0) return QVariant(false);
-            const bool match = Matches(ctx, check, At(args, Secret::CheckArg::Entry).toString());
-            match ? throttle.Succeeded(key) : throttle.Failed(key);
-            return QVariant(match);
-        }, TServiceRight::Item(QString::fromLatin1(check.Item)));
+        services.Register(
+            check.Function,
+            [check](TServiceContext& ctx, const QVariantList& args) {
+                TFailureThrottle& throttle = ctx.Server.LogOnThrottle();
+                const QString key =
+                    QStringLiteral("secret:%1:%2").arg(QString::fromLatin1(check.Setting), ctx.User.toLower());
+                if (throttle.WaitMs(key) > 0)
+                    return QVariant(false);
+                const bool match = Matches(ctx, check, At(args, Secret::CheckArg::Entry).toString());
+                match ? throttle.Succeeded(key) : throttle.Failed(key);
+                return QVariant(match);
+            },
+            TServiceRight::Item(QString::fromLatin1(check.Item)));
     }
     // [plain texts] -> their stored (enciphered) forms, in order.
-    services.Register(Secret::EncipherBankFields, [](TServiceContext& ctx, const QVariantList& args) {
-        const TBankFieldCipher cipher = Cipher(ctx);
-        QVariantList stored;
-        for (const QVariant& plain : args) stored.append(cipher.Encipher(plain.toString()));
-        return QVariant(stored);
-    }, TServiceRight::Item(QStringLiteral("frmFrontScreen.actSetupCompanyDetails")));
+    services.Register(
+        Secret::EncipherBankFields,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const TBankFieldCipher cipher = Cipher(ctx);
+            QVariantList stored;
+            for (const QVariant& plain : args)
+                stored.append(cipher.Encipher(plain.toString()));
+            return QVariant(stored);
+        },
+        TServiceRight::Item(QStringLiteral("frmFrontScreen.actSetupCompanyDetails")));
     // [stored texts] -> the plain texts, in order; an empty stored text reads as empty.
-    services.Register(Secret::DecipherBankFields, [](TServiceContext& ctx, const QVariantList& args) {
-        const TBankFieldCipher cipher = Cipher(ctx);
-        QVariantList plain;
-        for (const QVariant& stored : args) plain.append(cipher.Decipher(stored.toString()));
-        return QVariant(plain);
-    }, TServiceRight::Item(QStringLiteral("frmFrontScreen.actSetupCompanyDetails")));
+    services.Register(
+        Secret::DecipherBankFields,
+        [](TServiceContext& ctx, const QVariantList& args) {
+            const TBankFieldCipher cipher = Cipher(ctx);
+            QVariantList plain;
+            for (const QVariant& stored : args)
+                plain.append(cipher.Decipher(stored.toString()));
+            return QVariant(plain);
+        },
+        TServiceRight::Item(QStringLiteral("frmFrontScreen.actSetupCompanyDetails")));
 }

@@ -30,11 +30,12 @@ QVariant checkItem(TServiceContext& ctx, const QVariantList& args)
     if (!db.RunNative(ctx.Db, QStringLiteral("SELECT PKEY FROM SECCONITEMS WHERE ITEMNAME = ?"), {name}).Rows.isEmpty())
         return QVariant(true);
     // Two clients registering the same new item: the unique name lets only one row in.
-    db.RunNative(ctx.Db,
-                 QStringLiteral("INSERT INTO SECCONITEMS (SECCONITEMID, PKEY, ITEMNAME, FORMCAPTION, COMPCAPTION, PWORD, "
-                                "AUDIT, notes, note_mandatory) SELECT ?, COALESCE(MAX(PKEY), 0) + 1, ?, ?, ?, 0, 0, 0, 0 "
-                                "FROM SECCONITEMS WHERE 1 = 1 ON CONFLICT DO NOTHING"),
-                 {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), name, formCaption, compCaption});
+    db.RunNative(
+        ctx.Db,
+        QStringLiteral("INSERT INTO SECCONITEMS (SECCONITEMID, PKEY, ITEMNAME, FORMCAPTION, COMPCAPTION, PWORD, "
+                       "AUDIT, notes, note_mandatory) SELECT ?, COALESCE(MAX(PKEY), 0) + 1, ?, ?, ?, 0, 0, 0, 0 "
+                       "FROM SECCONITEMS WHERE 1 = 1 ON CONFLICT DO NOTHING"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), name, formCaption, compCaption});
     return QVariant(true);
 }
 
@@ -43,13 +44,14 @@ QVariant openAudit(TServiceContext& ctx, const QVariantList& args)
     CheckSecuritySetupRight(ctx);
     if (!args.value(0).toString().simplified().startsWith(AuditSearchStart, Qt::CaseInsensitive))
         throw Exception(QStringLiteral("The security service opens the audit search only"));
-    const TServiceRegistry::Entry* open = ctx.Server.Services().Find(QStringLiteral("KBMMW_QUERY"), QStringLiteral("OPEN"));
+    const TServiceRegistry::Entry* open =
+        ctx.Server.Services().Find(QStringLiteral("KBMMW_QUERY"), QStringLiteral("OPEN"));
     if (!open)
         throw Exception(QStringLiteral("The query service is not available"));
     return open->Handler(ctx, args);
 }
 
-}  // namespace
+} // namespace
 
 bool HoldsSecuritySetupRight(TServiceContext& ctx)
 {
@@ -65,5 +67,6 @@ void CheckSecuritySetupRight(TServiceContext& ctx)
 void RegisterSecurityServices(TAppServer& AServer)
 {
     AServer.Services().Register(Security::CheckItem::Call, checkItem, TServiceRight::AnyUser());
-    AServer.Services().Register(Security::OpenAudit::Call, openAudit, TServiceRight::AnyOf({QStringLiteral("@security")}));
+    AServer.Services().Register(Security::OpenAudit::Call, openAudit,
+                                TServiceRight::AnyOf({QStringLiteral("@security")}));
 }

@@ -72,7 +72,6 @@ qint64 TServerFrameHandler::ReplyTimeLeftMs() const
     return m_dbName.isEmpty() ? -1 : TStatementControl::RemainingMs(m_dbName);
 }
 
-
 qsizetype TServerFrameHandler::PieceSize(qint64 maxFrameSize)
 {
     return qsizetype(qBound(qint64(64), maxFrameSize / 2, qint64(256 * 1024)));
@@ -155,8 +154,7 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
 
 TServerConnection::TServerConnection(TAppServer& server, qintptr descriptor, std::shared_ptr<TConnectionState> state)
     : m_server(server), m_descriptor(descriptor), m_state(std::move(state))
-{
-}
+{}
 
 TServerConnection::~TServerConnection()
 {
@@ -191,9 +189,8 @@ void TServerConnection::Start()
                                                       m_socket->peerAddress().toString());
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
-    connect(m_stallTimer, &QTimer::timeout, this, [this] {
-        Close(QStringLiteral("the peer stalled before completing a frame"));
-    });
+    connect(m_stallTimer, &QTimer::timeout, this,
+            [this] { Close(QStringLiteral("the peer stalled before completing a frame")); });
     m_handshakeTimer = new QTimer(this);
     m_handshakeTimer->setSingleShot(true);
     connect(m_handshakeTimer, &QTimer::timeout, this, [this] {
@@ -204,9 +201,8 @@ void TServerConnection::Start()
     // its database connection after its session has timed out.
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);
-    connect(m_idleTimer, &QTimer::timeout, this, [this] {
-        Close(QStringLiteral("no call came for as long as a session lives"));
-    });
+    connect(m_idleTimer, &QTimer::timeout, this,
+            [this] { Close(QStringLiteral("no call came for as long as a session lives")); });
     m_idleTimer->start(int(qMin<qint64>(m_server.Options().SessionIdleTimeoutMs, std::numeric_limits<int>::max())));
     m_budgetTimer = new QTimer(this);
     m_budgetTimer->setSingleShot(true);
@@ -249,7 +245,7 @@ bool TServerConnection::Send(const QByteArray& frame)
     if (m_closed || m_closeRequested)
         return false;
     m_socket->write(frame);
-    m_socket->flush();   // the peer reads a piece while the next is made
+    m_socket->flush(); // the peer reads a piece while the next is made
     // A long reply waits for the peer to take what is queued, so it is never held whole here.
     constexpr qint64 QueueLimit = 4 * 1024 * 1024;
     while (m_socket->bytesToWrite() > QueueLimit) {
@@ -300,8 +296,8 @@ void TServerConnection::OnReadyRead()
             const bool proved = m_handler->Handshaken();
             const qint64 limit = proved ? m_server.Options().MaxFrameSize : m_server.Options().FirstFrameLimit;
             if (length > limit)
-                throw EMWProtocolError(QStringLiteral("Oversized frame: %1 bytes announced, the limit is %2")
-                                           .arg(length).arg(limit));
+                throw EMWProtocolError(
+                    QStringLiteral("Oversized frame: %1 bytes announced, the limit is %2").arg(length).arg(limit));
             if (length < TServerFrameHandler::MinFrameLength())
                 throw EMWProtocolError(QStringLiteral("Malformed frame: %1 bytes announced").arg(length));
             if (m_buffer.size() < TMWFrameSealer::HeaderSize + length)
@@ -427,7 +423,8 @@ TInProcessChannel::TInProcessChannel(TAppServer& server, const TMWKey& key, qint
 
 TInProcessChannel::~TInProcessChannel()
 {
-    QMetaObject::invokeMethod(m_host, [this] { m_handler.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_host, [this] { m_handler.reset(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_host;

@@ -63,7 +63,7 @@ private:
     TMWFrameSealer m_sealer;
     TAppServer::TOrigin m_origin;
     bool m_handshaken = false;
-    QMutex m_nameLock;   // m_dbName, for CancelStatements
+    QMutex m_nameLock; // m_dbName, for CancelStatements
     QString m_dbName;
     QSqlDatabase m_db;
 };
@@ -71,7 +71,7 @@ private:
 // What the listener may know of a connection that runs in its own thread.
 struct TConnectionState
 {
-    std::atomic_bool Proved{false};   // the handshake is done
+    std::atomic_bool Proved{false}; // the handshake is done
 };
 
 // One TCP peer, in a thread of its own: a slow or stalled peer holds only that thread. A
@@ -104,12 +104,12 @@ private:
     QTimer* m_stallTimer = nullptr;
     QTimer* m_handshakeTimer = nullptr;
     QTimer* m_budgetTimer = nullptr;
-    QTimer* m_idleTimer = nullptr;     // no call for as long as a session lives: the connection ends
+    QTimer* m_idleTimer = nullptr; // no call for as long as a session lives: the connection ends
     QByteArray m_buffer;
     qint64 m_held = 0;
     std::unique_ptr<TServerFrameHandler> m_handler;
     bool m_closed = false;
-    bool m_handling = false;           // a reply is being sent: Close waits for its end
+    bool m_handling = false; // a reply is being sent: Close waits for its end
     bool m_closeRequested = false;
     QString m_closeReason;
 };
@@ -136,7 +136,7 @@ private:
     };
 
     TAppServer& m_server;
-    QList<Entry> m_threads;   // oldest first
+    QList<Entry> m_threads; // oldest first
 };
 
 // A connection without a socket: the frames go to a handler in a thread of its own.

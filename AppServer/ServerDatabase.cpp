@@ -55,28 +55,35 @@ void AddKindOfType(TColumnKinds& AKinds, const QString& AColumn, const QString& 
 }
 
 thread_local bool t_fenced = false;
-thread_local const QStringList* t_clientWrites = nullptr;   // lower-case names
+thread_local const QStringList* t_clientWrites = nullptr; // lower-case names
 thread_local quint64 t_statementsRun = 0;
 thread_local quint64 t_statementsFailed = 0;
 
 const QStringList& serverTables()
 {
-    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("portal_user_profiles"),
-                                       QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
-                                       QStringLiteral("unique_sequence"),
-                                       QStringLiteral("storage_container"), QStringLiteral("storage_object"),
-                                       QStringLiteral("secret_setting"), QStringLiteral("user_tokens"),
-                                       QStringLiteral("schema_fingerprint"),
-                                       QStringLiteral("chart_clock"), QStringLiteral("alloc_chart_subscription")};
+    static const QStringList tables = {QStringLiteral("portal_users"),    QStringLiteral("portal_user_profiles"),
+                                       QStringLiteral("site_discovery"),  QStringLiteral("key_sequence"),
+                                       QStringLiteral("unique_sequence"), QStringLiteral("storage_container"),
+                                       QStringLiteral("storage_object"),  QStringLiteral("secret_setting"),
+                                       QStringLiteral("user_tokens"),     QStringLiteral("schema_fingerprint"),
+                                       QStringLiteral("chart_clock"),     QStringLiteral("alloc_chart_subscription")};
     return tables;
 }
 
 // Tables a client statement reads but never changes: the query catalogue, the list of secret
 // settings, the rights model and the permission policy (changed through the resolver, which
 // checks the user's right).
-const char* const ReadOnlyTables[] = {"queries", "configuration_secret", "SECCONITEMS", "SECROLE", "SECROLEDEFS",
-                                      "SECURITY_GROUPACCESS", "SECURITY_GROUPMEMBERS", "SECURITY_GROUPS",
-                                      "SECURITY_PERMISSIONS", "SECURITY_SECUSER", "SECURITY_USERACCESS"};
+const char* const ReadOnlyTables[] = {"queries",
+                                      "configuration_secret",
+                                      "SECCONITEMS",
+                                      "SECROLE",
+                                      "SECROLEDEFS",
+                                      "SECURITY_GROUPACCESS",
+                                      "SECURITY_GROUPMEMBERS",
+                                      "SECURITY_GROUPS",
+                                      "SECURITY_PERMISSIONS",
+                                      "SECURITY_SECUSER",
+                                      "SECURITY_USERACCESS"};
 
 bool isReadOnly(const char* table)
 {
@@ -106,14 +113,11 @@ int clientAuthorizer(void*, int action, const char* a, const char* b, const char
     };
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    case SQLITE_READ:
-        return tableOk(false) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ: return tableOk(false) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-        return tableOk(true) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DELETE: return tableOk(true) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION: {
         static const char* const refused[] = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer"};
         for (const char* f : refused)
@@ -136,7 +140,8 @@ void checkClientStatement(const QString& sql)
                                         QStringLiteral("delete"), QStringLiteral("with")};
     const QRegularExpressionMatch m = first.match(sql);
     if (!m.hasMatch() || !allowed.contains(m.captured(1).toLower()))
-        throw EDatabaseError(QStringLiteral("Only SELECT, INSERT, UPDATE, DELETE and procedure calls may be sent to the server"));
+        throw EDatabaseError(
+            QStringLiteral("Only SELECT, INSERT, UPDATE, DELETE and procedure calls may be sent to the server"));
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
@@ -165,8 +170,8 @@ QString errorText(const QSqlError& e)
 // The database file and its companions are the server user's alone.
 void makePrivate(const QString& path)
 {
-    for (const QString& f : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
-                             path + QStringLiteral("-journal")})
+    for (const QString& f :
+         {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")})
         if (QFileInfo::exists(f))
             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -235,7 +240,8 @@ TDatabaseUrl TDatabaseUrl::Parse(const QString& url)
             throw EDatabaseError(QStringLiteral("The database URL names no database"));
         return u;
     }
-    throw EDatabaseError(QStringLiteral("Unknown database URL (sqlite:PATH or postgresql://user@host:port/name expected)"));
+    throw EDatabaseError(
+        QStringLiteral("Unknown database URL (sqlite:PATH or postgresql://user@host:port/name expected)"));
 }
 
 QString TDatabaseUrl::Display() const
@@ -307,7 +313,8 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
         makePrivate(m_url.Path);
         const QVariant handle = db.driver()->handle();
         sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                         ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+                         ? *static_cast<sqlite3* const*>(handle.constData())
+                         : nullptr;
         if (!h || sqlite3_set_authorizer(h, clientAuthorizer, nullptr) != SQLITE_OK
             || !RecordFunctions::RegisterSqliteFunctions(h)) {
             db = QSqlDatabase();
@@ -338,8 +345,9 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         throw EDatabaseError(QStringLiteral("No schema files in %1").arg(schemaDir));
-    static const QRegularExpression column(QStringLiteral(
-        "^(\\s*(?:\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)\\s+)([A-Za-z]+(?:\\s+PRECISION)?(?:\\s*\\(\\s*\\d+(?:\\s*,\\s*\\d+)?\\s*\\))?)(.*)$"));
+    static const QRegularExpression column(
+        QStringLiteral("^(\\s*(?:\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)\\s+)([A-Za-z]+(?:\\s+PRECISION)?(?:\\s*\\(\\s*\\d+("
+                       "?:\\s*,\\s*\\d+)?\\s*\\))?)(.*)$"));
     static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tableName(
@@ -361,7 +369,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         QString statement;
         bool inTable = false;
         QString table;
-        QList<QPair<QString, QString>> columns;   // name, definition as run
+        QList<QPair<QString, QString>> columns; // name, definition as run
         auto flush = [&] {
             const QString sql = statement.trimmed();
             statement.clear();
@@ -384,25 +392,27 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined)) {
                 SchemaUpgrade::WidenTextColumns(*createIn, name, created, defined);
                 SchemaUpgrade::MakeMoneyColumnsExact(*createIn, name, created, defined);
-            }
-            else if (!created.isEmpty()) {
+            } else if (!created.isEmpty()) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
-                const QString kept = QStringLiteral("\"%1 before upgrade %2\"")
-                                         .arg(bare, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+                const QString kept =
+                    QStringLiteral("\"%1 before upgrade %2\"")
+                        .arg(bare, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
                 QSqlQuery rename(*createIn);
                 if (!rename.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(created, kept)) || !q.exec(sql))
-                    throw EDatabaseError(QStringLiteral("Schema %1: %2 could not be made anew: %3")
-                                             .arg(name, created, (rename.lastError().isValid() ? rename : q).lastError().text()));
-                qWarning("Schema %s: the key of %s changed; its rows are kept in %s", qPrintable(name), qPrintable(created),
-                         qPrintable(kept));
+                    throw EDatabaseError(
+                        QStringLiteral("Schema %1: %2 could not be made anew: %3")
+                            .arg(name, created, (rename.lastError().isValid() ? rename : q).lastError().text()));
+                qWarning("Schema %s: the key of %s changed; its rows are kept in %s", qPrintable(name),
+                         qPrintable(created), qPrintable(kept));
             }
         };
         for (QString line : lines) {
             if (line.trimmed().startsWith(QLatin1String("--"))) {
                 // "-- result column <name> <type>": a column that catalogue queries compute under a name no
                 // table declares, typed as a table column of that type would be.
-                static const QRegularExpression resultColumn(QStringLiteral("^\\s*--\\s*result column\\s+(\\S+)\\s+(\\w+)\\s*$"));
+                static const QRegularExpression resultColumn(
+                    QStringLiteral("^\\s*--\\s*result column\\s+(\\S+)\\s+(\\w+)\\s*$"));
                 if (const QRegularExpressionMatch r = resultColumn.match(line); r.hasMatch())
                     AddKindOfType(m_kinds, r.captured(1), r.captured(2).toUpper());
                 continue;
@@ -410,8 +420,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             if (statement.trimmed().isEmpty() && createTable.match(line).hasMatch()) {
                 inTable = true;
                 table = tableName.match(line).captured(1);
-            }
-            else if (inTable) {
+            } else if (inTable) {
                 const QRegularExpressionMatch m = column.match(line);
                 static const QStringList notColumns = {QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
                                                        QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"),
@@ -422,7 +431,8 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                         colName = colName.mid(1, colName.size() - 2);
                     const QString type = m.captured(2).toUpper();
                     m_columns.Declare(table, colName, type);
-                    m_kinds.AddOf(table, colName, type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
+                    m_kinds.AddOf(table, colName,
+                                  type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
                     AddKindOfType(m_kinds, colName, type);
                     line = m.captured(1) + dialect.ColumnType(m.captured(2)) + m.captured(3);
                     columns.append({colName, line});
@@ -499,7 +509,8 @@ void TServerDatabase::ForgetSchemaFingerprint(QSqlDatabase& db)
 {
     // Made here, before the client role's grants are settled, so that they cover it.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (fingerprint VARCHAR(64) NOT NULL)").arg(FingerprintTable))
+    if (!q.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (fingerprint VARCHAR(64) NOT NULL)").arg(FingerprintTable))
         || !q.exec(QStringLiteral("DELETE FROM %1").arg(FingerprintTable)))
         throw EDatabaseError(QStringLiteral("Schema fingerprint: %1").arg(q.lastError().text()));
 }
@@ -515,10 +526,13 @@ bool TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, c
     QSet<QString> present;
     for (int i = 0; i < existing.count(); ++i)
         present.insert(existing.fieldName(i).toUpper());
-    static const QRegularExpression notNull(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression hasDefault(QStringLiteral("\\bDEFAULT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression notNull(QStringLiteral("\\bNOT\\s+NULL\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression hasDefault(QStringLiteral("\\bDEFAULT\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
     // Neither backend adds a key or unique column to a table that has rows.
-    static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b|\\bUNIQUE\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b|\\bUNIQUE\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
     for (const auto& [column, line] : columns)
         if (!present.contains(column.toUpper()) && primaryKey.match(line).hasMatch())
             return false;
@@ -533,7 +547,8 @@ bool TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, c
             definition.remove(notNull);
         QSqlQuery alter(db);
         if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition)))
-            throw EDatabaseError(QStringLiteral("Schema %1: adding %2 to %3: %4").arg(file, column, table, alter.lastError().text()));
+            throw EDatabaseError(
+                QStringLiteral("Schema %1: adding %2 to %3: %4").arg(file, column, table, alter.lastError().text()));
     }
     return true;
 }
@@ -550,7 +565,9 @@ void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
     // Roles belong to the cluster: another database's set-up may be creating it too.
     run(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
                        "CREATE ROLE %1 NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT; END IF; "
-                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$").arg(role), true);
+                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+            .arg(role),
+        true);
     QSqlQuery super = run(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"), true);
     const bool superuser = super.next() && super.value(0).toBool();
     if (!superuser)
@@ -564,7 +581,8 @@ void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
     QStringList readOnly;
     for (const char* t : ReadOnlyTables)
         readOnly.append(QString::fromLatin1(t));
-    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(readOnly.join(QStringLiteral(", ")), role), true);
+    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(readOnly.join(QStringLiteral(", ")), role),
+        true);
     // The client role must not take another role back through the function form of SET.
     if (superuser)
         run(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"), true);
@@ -595,16 +613,20 @@ QVariant TServerDatabase::ToDatabase(const QVariant& v)
         return v.value<Currency>().ToDouble();
     switch (id) {
     case QMetaType::Bool: return v.toBool() ? -1 : 0;
-    case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Short: case QMetaType::UShort:
-        return v.toInt();
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort: return v.toInt();
     case QMetaType::UInt: return qlonglong(v.toUInt());
     case QMetaType::Float: return double(v.toFloat());
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
-    case QMetaType::QString: case QMetaType::QByteArray:
-        return v;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return v;
     default:
-        throw EDatabaseError(QStringLiteral("A value of type %1 cannot be stored")
-                                 .arg(QString::fromLatin1(v.metaType().name())));
+        throw EDatabaseError(
+            QStringLiteral("A value of type %1 cannot be stored").arg(QString::fromLatin1(v.metaType().name())));
     }
 }
 
@@ -722,10 +744,14 @@ TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, cons
 TFieldType TServerDatabase::TypeFromDriver(const QSqlField& f)
 {
     switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
-        return ftInteger;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::UShort: return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float: return ftFloat;
     case QMetaType::Bool: return ftBoolean;
     case QMetaType::QByteArray: return ftBlob;
     default: return ftString;
@@ -733,13 +759,14 @@ TFieldType TServerDatabase::TypeFromDriver(const QSqlField& f)
 }
 
 QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                                    bool forwardOnly) const
+                                   bool forwardOnly) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     // PostgreSQL hands NUMERIC over as its decimal text, so that money reads exactly; other
     // numbers of such a column are read from that text as doubles, as before.
-    q.setNumericalPrecisionPolicy(m_url.Backend == TSqlBackend::PostgreSQL ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+    q.setNumericalPrecisionPolicy(m_url.Backend == TSqlBackend::PostgreSQL ? QSql::HighPrecision
+                                                                           : QSql::LowPrecisionDouble);
     if (!q.prepare(sql)) {
         ++t_statementsFailed;
         throw EDatabaseError(errorText(q.lastError()));
@@ -784,9 +811,9 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         TResultColumn col;
         col.Name = rec.fieldName(c);
         // A NUMERIC column whose values come as decimal text: numbers, not text.
-        const bool decimalText = m_url.Backend == TSqlBackend::PostgreSQL && rec.field(c).metaType().id() == QMetaType::Double;
-        bool anyString = false, anyBytes = false, anyDouble = false, anyBool = false, anyValue = false,
-             allInt32 = true;
+        const bool decimalText =
+            m_url.Backend == TSqlBackend::PostgreSQL && rec.field(c).metaType().id() == QMetaType::Double;
+        bool anyString = false, anyBytes = false, anyDouble = false, anyBool = false, anyValue = false, allInt32 = true;
         int maxLen = 0;
         for (const QVariantList& row : rs.Rows) {
             const QVariant& v = row[c];
@@ -800,9 +827,11 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
                     break;
                 }
                 anyString = true;
-                maxLen = qMax(maxLen, int(v.toString().size())); break;
+                maxLen = qMax(maxLen, int(v.toString().size()));
+                break;
             case QMetaType::QByteArray: anyBytes = true; break;
-            case QMetaType::Double: case QMetaType::Float: anyDouble = true; break;
+            case QMetaType::Double:
+            case QMetaType::Float: anyDouble = true; break;
             case QMetaType::Bool: anyBool = true; break;
             default: {
                 const qlonglong x = v.toLongLong();
@@ -812,8 +841,8 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
             }
         }
         // SQLite reports no type for a column without rows; the values tell then.
-        const bool reportedText = anyValue ? anyString
-                                           : m_url.Backend != TSqlBackend::SQLite && TypeFromDriver(rec.field(c)) == ftString;
+        const bool reportedText =
+            anyValue ? anyString : m_url.Backend != TSqlBackend::SQLite && TypeFromDriver(rec.field(c)) == ftString;
         const TColumnKind kind = m_kinds.Kind(col.Name, reportedText, tables);
         if (kind == TColumnKind::Date || kind == TColumnKind::Time || kind == TColumnKind::DateTime)
             col.Type = kind == TColumnKind::Date ? ftDate : kind == TColumnKind::Time ? ftTime : ftDateTime;
@@ -842,7 +871,9 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
                 continue;
             }
             switch (col.Type) {
-            case ftDate: case ftTime: case ftDateTime: v = QVariant::fromValue(TDateTime(v.toDouble())); break;
+            case ftDate:
+            case ftTime:
+            case ftDateTime: v = QVariant::fromValue(TDateTime(v.toDouble())); break;
             case ftBoolean: v = v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0; break;
             case ftCurrency: v = QVariant::fromValue(MoneyOf(v)); break;
             case ftString: v = v.toString(); break;

@@ -34,8 +34,8 @@ private:
 struct TDatabaseUrl
 {
     TSqlBackend Backend = TSqlBackend::SQLite;
-    QString Path;       // SQLite
-    QString Host;       // PostgreSQL
+    QString Path; // SQLite
+    QString Host; // PostgreSQL
     int Port = 5432;
     QString User;
     QString Password;

@@ -11,7 +11,7 @@ struct TServerHttp::Connection
     QTcpSocket* Socket = nullptr;
     QTimer* Timer = nullptr;
     QByteArray Buffer;
-    bool Started = false;     // the first byte of a request has come
+    bool Started = false; // the first byte of a request has come
     bool Answered = false;
     QDeadlineTimer HeaderDeadline;
     qsizetype HeaderEnd = -1;
@@ -161,7 +161,7 @@ void TServerHttp::Answer(Connection* c, const THttpReply& reply)
     // A peer that does not take its answer is cut off too.
     c->Timer->start(m_limits.ReadTimeoutMs);
     c->Socket->write(out);
-    c->Socket->disconnectFromHost();   // may end the connection at once: c is not used after
+    c->Socket->disconnectFromHost(); // may end the connection at once: c is not used after
 }
 
 void TServerHttp::OnReadyRead(Connection* c)

@@ -16,11 +16,11 @@ struct THttpRequest
 {
     QByteArray Method;
     QUrl Url;
-    QString Path;                        // decoded
-    QHash<QByteArray, QByteArray> Headers;   // names in lower case
+    QString Path;                          // decoded
+    QHash<QByteArray, QByteArray> Headers; // names in lower case
     QByteArray Body;
-    QString Peer;                        // the peer's address
-    QString Local;                       // the address the request arrived on
+    QString Peer;  // the peer's address
+    QString Local; // the address the request arrived on
 };
 
 struct THttpReply
@@ -33,14 +33,15 @@ struct THttpReply
 
 struct THttpLimits
 {
-    int MaxUrl = 2048;               // longer: 414
-    int MaxHeaders = 8 * 1024;       // request line and headers together; more: 431
-    qint64 MaxBody = 64 * 1024;      // more: 413
-    int IdleTimeoutMs = 10000;       // a connection that starts no request is closed
-    int HeaderTimeoutMs = 3000;      // the request line and headers must have come by then (from the accept)
-    int ReadTimeoutMs = 10000;       // the body must arrive whole within this time after the headers
-    int MaxConnections = 256;        // beyond: the oldest connection without a whole request gives way
-    int MaxPerPeer = 16;             // connections of one peer address at once; beyond: its oldest without a whole request gives way
+    int MaxUrl = 2048;          // longer: 414
+    int MaxHeaders = 8 * 1024;  // request line and headers together; more: 431
+    qint64 MaxBody = 64 * 1024; // more: 413
+    int IdleTimeoutMs = 10000;  // a connection that starts no request is closed
+    int HeaderTimeoutMs = 3000; // the request line and headers must have come by then (from the accept)
+    int ReadTimeoutMs = 10000;  // the body must arrive whole within this time after the headers
+    int MaxConnections = 256;   // beyond: the oldest connection without a whole request gives way
+    int MaxPerPeer =
+        16; // connections of one peer address at once; beyond: its oldest without a whole request gives way
 };
 
 // The server's small HTTP/1.1 endpoint (load balancer, site discovery): one request per
@@ -80,5 +81,5 @@ private:
         bool Matches(const QString& path) const;
     };
     QList<TRoute> m_routes;
-    QList<Connection*> m_connections;   // oldest first
+    QList<Connection*> m_connections; // oldest first
 };

@@ -18,14 +18,17 @@ QString text(const QVariant& AValue)
 
 struct TRoles
 {
-    QHash<QString, QPair<QString, QString>> ById;   // id -> (name, master)
+    QHash<QString, QPair<QString, QString>> ById; // id -> (name, master)
     QHash<QString, bool> EditAll;
 
     static TRoles Load(const TServerDatabase& ADatabase, QSqlDatabase& ADb)
     {
         TRoles roles;
         for (const QVariantList& r :
-             ADatabase.RunNative(ADb, QStringLiteral("SELECT SECROLEID, ROLENAME, MASTERROLE, EDITALLSITES FROM SECROLE"), {}).Rows) {
+             ADatabase
+                 .RunNative(ADb, QStringLiteral("SELECT SECROLEID, ROLENAME, MASTERROLE, EDITALLSITES FROM SECROLE"),
+                            {})
+                 .Rows) {
             roles.ById.insert(text(r[0]), {text(r[1]), text(r[2])});
             roles.EditAll.insert(text(r[0]), !r[3].isNull() && r[3].toInt() != 0);
         }
@@ -52,15 +55,14 @@ struct TRoles
 
 ERightsRefused::ERightsRefused(const QString& AItem, const QString& ATopic)
     : Exception(TServerRights::NoPermission()), Item(AItem), Topic(ATopic)
-{
-}
+{}
 
 QString TServerRights::RoleOf(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser)
 {
     if (AUser.isEmpty())
         return QString();
-    const TResultSet profile =
-        ADatabase.RunNative(ADb, QStringLiteral("SELECT role_id FROM portal_user_profiles WHERE user_name = ?"), {AUser});
+    const TResultSet profile = ADatabase.RunNative(
+        ADb, QStringLiteral("SELECT role_id FROM portal_user_profiles WHERE user_name = ?"), {AUser});
     return profile.Rows.isEmpty() ? QString() : text(profile.Rows[0][0]);
 }
 
@@ -70,7 +72,8 @@ bool TServerRights::IsAdministrator(const TServerDatabase& ADatabase, QSqlDataba
     return !role.isEmpty() && TRoles::Load(ADatabase, ADb).IsAdmin(role);
 }
 
-bool TServerRights::Holds(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser, const QString& AItem)
+bool TServerRights::Holds(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser,
+                          const QString& AItem)
 {
     return HoldsAny(ADatabase, ADb, AUser, {AItem});
 }
@@ -140,7 +143,8 @@ TSiteScope TServerRights::SitesOf(TServiceContext& ACtx)
 void TServerRights::RequireSite(TServiceContext& ACtx, const QString& ASite, const QString& ATopic)
 {
     if (!SitesOf(ACtx).Allows(ASite))
-        throw ERightsRefused(QStringLiteral("EDITALLSITES"), QStringLiteral("%1 of site %2").arg(ATopic, ASite.trimmed()));
+        throw ERightsRefused(QStringLiteral("EDITALLSITES"),
+                             QStringLiteral("%1 of site %2").arg(ATopic, ASite.trimmed()));
 }
 
 void TServerRights::Require(TServiceContext& ACtx, const QStringList& AItems, const QString& ATopic)
@@ -153,15 +157,18 @@ void TServerRights::WriteRefusal(TServiceContext& ACtx, const ERightsRefused& AR
 {
     TServerDatabase& database = ACtx.Server.Database();
     const TResultSet role = database.RunNative(
-        ACtx.Db, QStringLiteral("SELECT r.ROLENAME FROM portal_user_profiles p JOIN SECROLE r ON r.SECROLEID = p.role_id "
-                                "WHERE p.user_name = ?"),
+        ACtx.Db,
+        QStringLiteral("SELECT r.ROLENAME FROM portal_user_profiles p JOIN SECROLE r ON r.SECROLEID = p.role_id "
+                       "WHERE p.user_name = ?"),
         {ACtx.User});
     database.RunNative(
         ACtx.Db,
-        QStringLiteral("INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, ITEMNAME, TOPIC, MESSAGESTR, SUCCESS, ERRORMSG, EXTRATEXT, "
-                       "FULLNAME, ROLENAME, SESSION_USER_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), QVariant::fromValue(Now()), ARefusal.Item.left(200),
-         ARefusal.Topic.left(200), QStringLiteral("%1 %2 %3").arg(ACtx.Service, ACtx.Function, ARefusal.Topic).trimmed(),
-         false, NoPermission(), ACtx.Peer.left(200), ACtx.User.left(200),
-         role.Rows.isEmpty() ? QString() : text(role.Rows[0][0]).left(100), ACtx.User.left(100)});
+        QStringLiteral(
+            "INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, ITEMNAME, TOPIC, MESSAGESTR, SUCCESS, ERRORMSG, EXTRATEXT, "
+            "FULLNAME, ROLENAME, SESSION_USER_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), QVariant::fromValue(Now()),
+         ARefusal.Item.left(200), ARefusal.Topic.left(200),
+         QStringLiteral("%1 %2 %3").arg(ACtx.Service, ACtx.Function, ARefusal.Topic).trimmed(), false, NoPermission(),
+         ACtx.Peer.left(200), ACtx.User.left(200), role.Rows.isEmpty() ? QString() : text(role.Rows[0][0]).left(100),
+         ACtx.User.left(100)});
 }

@@ -16,8 +16,8 @@ class ERightsRefused : public Exception
 {
 public:
     ERightsRefused(const QString& AItem, const QString& ATopic);
-    QString Item;    // the item (or items, "|"-separated) the user lacks
-    QString Topic;   // what was refused: a table, a service
+    QString Item;  // the item (or items, "|"-separated) the user lacks
+    QString Topic; // what was refused: a table, a service
 };
 
 // The sites whose rows a user may change: every site for head office (EDITALLSITES or the

@@ -35,13 +35,16 @@ QString newBankDetailsKey()
 
 bool TServerSecrets::IsSecret(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AName)
 {
-    return !ADatabase.RunNative(ADb, QStringLiteral("SELECT 1 FROM configuration_secret WHERE configuration_name = ?"), {AName})
+    return !ADatabase
+                .RunNative(ADb, QStringLiteral("SELECT 1 FROM configuration_secret WHERE configuration_name = ?"),
+                           {AName})
                 .Rows.isEmpty();
 }
 
 bool TServerSecrets::Has(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AName)
 {
-    return !ADatabase.RunNative(ADb, QStringLiteral("SELECT 1 FROM secret_setting WHERE configuration_name = ?"), {AName})
+    return !ADatabase
+                .RunNative(ADb, QStringLiteral("SELECT 1 FROM secret_setting WHERE configuration_name = ?"), {AName})
                 .Rows.isEmpty();
 }
 
@@ -51,22 +54,27 @@ QString TServerSecrets::Read(const TServerDatabase& ADatabase, QSqlDatabase& ADb
         ADb, QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = ?"), {AName}));
 }
 
-void TServerSecrets::Write(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AName, const QString& AValue)
+void TServerSecrets::Write(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AName,
+                           const QString& AValue)
 {
-    ADatabase.RunNative(ADb,
-                        QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES (?, ?) "
-                                       "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
-                        {AName, AValue});
+    ADatabase.RunNative(
+        ADb,
+        QStringLiteral(
+            "INSERT INTO secret_setting (configuration_name, configuration_value) VALUES (?, ?) "
+            "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
+        {AName, AValue});
 }
 
 QString TServerSecrets::WriteIfUnset(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AName,
                                      const QString& AValue)
 {
-    ADatabase.RunNative(ADb,
-                        QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES (?, ?) "
-                                       "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value "
-                                       "WHERE secret_setting.configuration_value IS NULL OR secret_setting.configuration_value = ''"),
-                        {AName, AValue});
+    ADatabase.RunNative(
+        ADb,
+        QStringLiteral(
+            "INSERT INTO secret_setting (configuration_name, configuration_value) VALUES (?, ?) "
+            "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value "
+            "WHERE secret_setting.configuration_value IS NULL OR secret_setting.configuration_value = ''"),
+        {AName, AValue});
     return Read(ADatabase, ADb, AName);
 }
 
@@ -74,13 +82,15 @@ void TServerSecrets::Settle(const TServerDatabase& ADatabase, QSqlDatabase& ADb)
 {
     ADatabase.Begin(ADb);
     try {
-        ADatabase.RunNative(ADb,
-                            QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) "
-                                           "SELECT configuration_name, configuration_value FROM configuration "
-                                           "WHERE configuration_name IN (SELECT configuration_name FROM configuration_secret) "
-                                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value "
-                                           "WHERE secret_setting.configuration_value IS NULL OR secret_setting.configuration_value = ''"),
-                            {});
+        ADatabase.RunNative(
+            ADb,
+            QStringLiteral(
+                "INSERT INTO secret_setting (configuration_name, configuration_value) "
+                "SELECT configuration_name, configuration_value FROM configuration "
+                "WHERE configuration_name IN (SELECT configuration_name FROM configuration_secret) "
+                "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value "
+                "WHERE secret_setting.configuration_value IS NULL OR secret_setting.configuration_value = ''"),
+            {});
         ADatabase.RunNative(ADb,
                             QStringLiteral("DELETE FROM configuration WHERE configuration_name IN "
                                            "(SELECT configuration_name FROM configuration_secret)"),
@@ -99,16 +109,20 @@ void TServerSecrets::CreateGuards(QSqlDatabase& ADb, bool APostgreSQL)
 {
     if (!APostgreSQL) {
         for (const char* event : {"INSERT", "UPDATE"})
-            run(ADb, QStringLiteral("CREATE TRIGGER IF NOT EXISTS configuration_refuse_secret_%1 BEFORE %2 ON configuration "
-                                    "WHEN NEW.configuration_name IN (SELECT configuration_name FROM configuration_secret) BEGIN "
-                                    "SELECT RAISE(ABORT, 'A secret setting is kept by the server'); END")
+            run(ADb, QStringLiteral(
+                         "CREATE TRIGGER IF NOT EXISTS configuration_refuse_secret_%1 BEFORE %2 ON configuration "
+                         "WHEN NEW.configuration_name IN (SELECT configuration_name FROM configuration_secret) BEGIN "
+                         "SELECT RAISE(ABORT, 'A secret setting is kept by the server'); END")
                          .arg(QString::fromLatin1(event).toLower(), QString::fromLatin1(event)));
         return;
     }
-    run(ADb, QStringLiteral("CREATE OR REPLACE FUNCTION configuration_refuse_secret() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                            "IF EXISTS (SELECT 1 FROM configuration_secret s WHERE s.configuration_name = NEW.configuration_name) THEN "
-                            "RAISE EXCEPTION 'A secret setting is kept by the server'; END IF; RETURN NEW; END $$"));
+    run(ADb,
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION configuration_refuse_secret() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF EXISTS (SELECT 1 FROM configuration_secret s WHERE s.configuration_name = NEW.configuration_name) THEN "
+            "RAISE EXCEPTION 'A secret setting is kept by the server'; END IF; RETURN NEW; END $$"));
     run(ADb, QStringLiteral("DROP TRIGGER IF EXISTS configuration_refuse_secret ON configuration"));
-    run(ADb, QStringLiteral("CREATE TRIGGER configuration_refuse_secret BEFORE INSERT OR UPDATE ON configuration FOR EACH ROW "
-                            "EXECUTE FUNCTION configuration_refuse_secret()"));
+    run(ADb, QStringLiteral(
+                 "CREATE TRIGGER configuration_refuse_secret BEFORE INSERT OR UPDATE ON configuration FOR EACH ROW "
+                 "EXECUTE FUNCTION configuration_refuse_secret()"));
 }

@@ -17,12 +17,14 @@ Currency MoneyOf(const QVariant& AValue)
         Currency value;
         return Currency::TryParse(QString::fromLatin1(AValue.toByteArray()).trimmed(), value) ? value : Currency(0);
     }
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::SChar:
-        return Currency(qint64(AValue.toLongLong()));
-    case QMetaType::UInt: case QMetaType::UShort: case QMetaType::UChar:
-        return Currency(qint64(AValue.toUInt()));
-    default:
-        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar: return Currency(qint64(AValue.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return Currency(qint64(AValue.toUInt()));
+    default: break;
     }
     if (AValue.metaType() == QMetaType::fromType<Currency>())
         return AValue.value<Currency>();

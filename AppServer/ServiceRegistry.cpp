@@ -105,10 +105,13 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
 
 QString TServiceRegistry::StatementBeforeLogOn(const QString& sql)
 {
-    if (sql.simplified().compare(QLatin1String("select * from configuration order by configuration_name"), Qt::CaseInsensitive) != 0)
+    if (sql.simplified().compare(QLatin1String("select * from configuration order by configuration_name"),
+                                 Qt::CaseInsensitive)
+        != 0)
         return sql;
-    return QStringLiteral("select * from configuration where configuration_name not in "
-                          "(select configuration_name from configuration_secret) order by configuration_name");
+    return QStringLiteral(
+        "select * from configuration where configuration_name not in "
+        "(select configuration_name from configuration_secret) order by configuration_name");
 }
 
 template <typename Handler>

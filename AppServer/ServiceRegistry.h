@@ -26,7 +26,7 @@ struct TServiceContext
     QString Service;
     QString Version;
     QString Function;
-    QString Peer;   // the connection's peer address ("in-process" without a socket)
+    QString Peer; // the connection's peer address ("in-process" without a socket)
 };
 
 // Runs one statement of a service in the client's SQL dialect on the calling connection, with
@@ -119,7 +119,7 @@ class TNamedHandlers
 public:
     explicit TNamedHandlers(const char* kind) : m_kind(kind) {}
     void Register(const QString& name, Handler handler, const TServiceRight& right);
-    Handler Find(const QString& name) const;   // empty when none
+    Handler Find(const QString& name) const; // empty when none
     // The right the handler's registration declared; any user when none is registered.
     TServiceRight RightOf(const QString& name) const;
     // Every item (or "@group") a registration names as its right.

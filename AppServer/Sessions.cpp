@@ -6,10 +6,7 @@
 #include <QMutexLocker>
 #include <openssl/rand.h>
 
-TSessionManager::TSessionManager()
-    : m_clock([] { return QDeadlineTimer::current().deadline(); })
-{
-}
+TSessionManager::TSessionManager() : m_clock([] { return QDeadlineTimer::current().deadline(); }) {}
 
 void TSessionManager::Expire(qint64 now)
 {
@@ -95,7 +92,8 @@ bool TSessionManager::TakeKeys(const QString& token, const QString& peer, int co
     if (anonymous && m_peerKeys.size() > 4096) {
         // A peer whose budget is whole again is remembered no longer.
         for (auto p = m_peerKeys.begin(); p != m_peerKeys.end();)
-            p = p->Available(now, KeysPerMinuteBeforeLogOn) >= KeysPerMinuteBeforeLogOn ? m_peerKeys.erase(p) : std::next(p);
+            p = p->Available(now, KeysPerMinuteBeforeLogOn) >= KeysPerMinuteBeforeLogOn ? m_peerKeys.erase(p)
+                                                                                        : std::next(p);
     }
     TKeyBucket* byPeer = anonymous ? &m_peerKeys[peer] : nullptr;
     const double ownLeft = it->Keys.Available(now, KeysPerMinute);

@@ -17,13 +17,13 @@ struct TSession
 {
     QString Token;
     QString ClientName;
-    QString User;   // empty until a user logs on
+    QString User; // empty until a user logs on
 };
 
 class TSessionManager
 {
 public:
-    using TClock = std::function<qint64()>;   // milliseconds, steady
+    using TClock = std::function<qint64()>; // milliseconds, steady
 
     TSessionManager();
 
@@ -46,7 +46,7 @@ public:
     // key space.
     bool TakeKeys(const QString& token, const QString& peer, int count);
     static constexpr int KeysPerMinute = 100000;
-    static constexpr int KeysPerMinuteBeforeLogOn = 10000;   // of one peer address
+    static constexpr int KeysPerMinuteBeforeLogOn = 10000; // of one peer address
     void Remove(const QString& token);
     // The connection ended: a session no other connection carries ends with it.
     void ConnectionEnded(quint64 connection);
@@ -56,7 +56,7 @@ private:
     // What may still be drawn: up to a minute's worth, refilled steadily.
     struct TKeyBucket
     {
-        double Level = -1;   // -1: full, never used
+        double Level = -1; // -1: full, never used
         qint64 At = 0;
         double Available(qint64 now, int perMinute) const;
     };
@@ -72,7 +72,7 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QString, Entry> m_sessions;
-    QHash<QString, TKeyBucket> m_peerKeys;   // peers without a user
+    QHash<QString, TKeyBucket> m_peerKeys; // peers without a user
     qint64 m_idleTimeoutMs = 8LL * 3600 * 1000;
     TClock m_clock;
 };

@@ -42,7 +42,8 @@ bool Authorised(const THttpRequest& ARequest)
         return true;
     const QByteArray expected = "Basic " + (user + ':' + password).toBase64();
     const QByteArray given = ARequest.Headers.value("authorization");
-    return given.size() == expected.size() && CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;
+    return given.size() == expected.size()
+           && CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;
 }
 
 } // namespace
@@ -78,9 +79,10 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
         }
         const QString pin = request.Path.mid(Prefix.size()).toUpper();
         try {
-            const TResultSet rs = db->Run(QStringLiteral("SELECT site_id, short_name, min_client_version, client_version_url, "
-                                                         "client_version_sha256, client_version_signature FROM site_discovery WHERE pin_no = ?"),
-                                          {pin});
+            const TResultSet rs = db->Run(
+                QStringLiteral("SELECT site_id, short_name, min_client_version, client_version_url, "
+                               "client_version_sha256, client_version_signature FROM site_discovery WHERE pin_no = ?"),
+                {pin});
             reply.ContentType = "application/json";
             if (rs.Rows.isEmpty()) {
                 throttle->Failed(peer);

@@ -62,8 +62,9 @@ TColumnKind TColumnKinds::Kind(const QString& column, bool AReportedAsText, cons
 
 QStringList TColumnKinds::TablesOf(const QString& ASql)
 {
-    static const QRegularExpression read(QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_$]*))"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression read(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_$]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
     for (auto it = read.globalMatch(ASql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -79,8 +80,14 @@ namespace {
 using K = TSqlTokenKind;
 using Tok = TSqlToken;
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 } // namespace
 
@@ -151,8 +158,7 @@ std::vector<TSqlToken> SqlTokens(const QString& s)
                 ++j;
             out.push_back({K::Word, s.mid(i, j - i)});
             i = j;
-        } else if (c == u':' && i + 1 < n && isWordStart(s[i + 1])
-                   && !(i > 0 && s[i - 1] == u':')) {
+        } else if (c == u':' && i + 1 < n && isWordStart(s[i + 1]) && !(i > 0 && s[i - 1] == u':')) {
             qsizetype j = i + 1;
             while (j < n && isWordChar(s[j]))
                 ++j;
@@ -176,7 +182,10 @@ std::vector<TSqlToken> SqlTokens(const QString& s)
 
 namespace {
 
-std::vector<Tok> tokenize(const QString& s) { return SqlTokens(s); }
+std::vector<Tok> tokenize(const QString& s)
+{
+    return SqlTokens(s);
+}
 
 using Toks = std::vector<Tok>;
 
@@ -184,7 +193,10 @@ bool isWord(const Tok& t, const char* word)
 {
     return t.kind == K::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
-bool isPunct(const Tok& t, const char* p) { return t.kind == K::Punct && t.text == QLatin1String(p); }
+bool isPunct(const Tok& t, const char* p)
+{
+    return t.kind == K::Punct && t.text == QLatin1String(p);
+}
 
 // The next token that is not blank, at or after i; size() when none.
 size_t nextSig(const Toks& t, size_t i, size_t end)
@@ -232,21 +244,40 @@ std::vector<std::pair<size_t, size_t>> splitTop(const Toks& t, size_t b, size_t 
     return parts;
 }
 
-bool blankRange(const Toks& t, size_t b, size_t e) { return nextSig(t, b, e) == e; }
+bool blankRange(const Toks& t, size_t b, size_t e)
+{
+    return nextSig(t, b, e) == e;
+}
 
-Tok word(const QString& s) { return {K::Word, s}; }
-Tok punct(const QString& s) { return {K::Punct, s}; }
-Tok space() { return {K::Space, QStringLiteral(" ")}; }
+Tok word(const QString& s)
+{
+    return {K::Word, s};
+}
+Tok punct(const QString& s)
+{
+    return {K::Punct, s};
+}
+Tok space()
+{
+    return {K::Space, QStringLiteral(" ")};
+}
 
-QString quoteIdent(const QString& name) { return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString quoteIdent(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
-QString identText(const Tok& t) { return t.kind == K::Quoted ? quoteIdent(t.text) : t.text; }
+QString identText(const Tok& t)
+{
+    return t.kind == K::Quoted ? quoteIdent(t.text) : t.text;
+}
 
 class Translator
 {
 public:
     Translator(TSqlBackend backend, const TColumnKinds* kinds, double now)
-        : m_backend(backend), m_kinds(kinds), m_now(now) {}
+        : m_backend(backend), m_kinds(kinds), m_now(now)
+    {}
 
     QStringList params;
 
@@ -295,7 +326,8 @@ public:
                     continue;
                 }
                 if (lower == QLatin1String("true") || lower == QLatin1String("false")) {
-                    out.push_back({K::Number, lower == QLatin1String("true") ? QStringLiteral("-1") : QStringLiteral("0")});
+                    out.push_back(
+                        {K::Number, lower == QLatin1String("true") ? QStringLiteral("-1") : QStringLiteral("0")});
                     continue;
                 }
                 out.push_back(tok);
@@ -371,8 +403,9 @@ private:
                 ++depth;
             else if (isPunct(t, "(") && depth-- == 0)
                 break;
-            else if (depth == 0 && boundary(t, {"and", "or", "not", "where", "on", "when", "then", "else", "having",
-                                                "select", "case", "set"}))
+            else if (depth == 0
+                     && boundary(t, {"and", "or", "not", "where", "on", "when", "then", "else", "having", "select",
+                                     "case", "set"}))
                 break;
         }
         if (sigEnd(out.size()) <= l)
@@ -383,9 +416,9 @@ private:
                 ++depth;
             else if (isPunct(in[r], ")") && depth-- == 0)
                 break;
-            else if (depth == 0 && boundary(in[r], {"and", "or", "not", "then", "else", "end", "when", "from",
-                                                    "where", "as", "into", "order", "group", "having", "union",
-                                                    "limit", "containing"}))
+            else if (depth == 0
+                     && boundary(in[r], {"and", "or", "not", "then", "else", "end", "when", "from", "where", "as",
+                                         "into", "order", "group", "having", "union", "limit", "containing"}))
                 break;
         }
         if (blankRange(in, at + 1, r))
@@ -394,7 +427,8 @@ private:
         out.resize(l);
         const Toks right = Walk(in, at + 1, r);
         // SQLite's upper() folds ASCII letters only; PostgreSQL's folds every letter.
-        Text(out, m_backend == TSqlBackend::PostgreSQL ? QStringLiteral(" strpos(upper(") : QStringLiteral(" instr(upper("));
+        Text(out,
+             m_backend == TSqlBackend::PostgreSQL ? QStringLiteral(" strpos(upper(") : QStringLiteral(" instr(upper("));
         Append(out, left);
         Text(out, QStringLiteral("), upper("));
         Append(out, right);
@@ -420,8 +454,8 @@ private:
         if (v >= e || !(in[v].kind == K::Number || (!negative && isWord(in[v], "true"))))
             return i;
         const QString num = in[v].kind == K::Word ? QStringLiteral("1") : in[v].text;
-        const bool isTrue = negative ? num == QLatin1String("1")
-                                     : (num == QLatin1String("1") || num == QLatin1String("255"));
+        const bool isTrue =
+            negative ? num == QLatin1String("1") : (num == QLatin1String("1") || num == QLatin1String("255"));
         if (!isTrue)
             return i;
         Text(out, isPunct(in[op], "=") ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
@@ -434,13 +468,14 @@ private:
         const bool pg = m_backend == TSqlBackend::PostgreSQL;
         if (f == QLatin1String("substring")) {
             std::vector<size_t> seps;
-            auto parts = splitTop(in, open + 1, close,
-                                  [](const Tok& t) { return isWord(t, "from") || isWord(t, "for"); }, &seps);
+            auto parts = splitTop(
+                in, open + 1, close, [](const Tok& t) { return isWord(t, "from") || isWord(t, "for"); }, &seps);
             Text(out, QStringLiteral("substr("));
             if (seps.empty()) {
                 Append(out, Walk(in, open + 1, close));
             } else {
-                if (!isWord(in[seps[0]], "from") || (seps.size() == 2 && !isWord(in[seps[1]], "for")) || seps.size() > 2)
+                if (!isWord(in[seps[0]], "from") || (seps.size() == 2 && !isWord(in[seps[1]], "for"))
+                    || seps.size() > 2)
                     throw EDatabaseError(QStringLiteral("SUBSTRING expects (value FROM start [FOR length])"));
                 for (size_t k = 0; k < parts.size(); ++k) {
                     if (k)
@@ -471,8 +506,7 @@ private:
         }
         if (f == QLatin1String("rand") && blankRange(in, open + 1, close)) {
             // A uniform value in [0, 1).
-            Text(out, pg ? QStringLiteral("random()")
-                         : QStringLiteral("(random() / 18446744073709551616.0 + 0.5)"));
+            Text(out, pg ? QStringLiteral("random()") : QStringLiteral("(random() / 18446744073709551616.0 + 0.5)"));
             return true;
         }
         if (f == QLatin1String("trunc")) {
@@ -486,12 +520,13 @@ private:
         }
         if (f == QLatin1String("cast")) {
             std::vector<size_t> seps;
-            auto parts = splitTop(in, open + 1, close, [](const Tok& t) { return isWord(t, "as"); }, &seps);
+            auto parts = splitTop(
+                in, open + 1, close, [](const Tok& t) { return isWord(t, "as"); }, &seps);
             if (parts.size() != 2)
                 throw EDatabaseError(QStringLiteral("CAST expects (value AS type)"));
             const size_t t0 = nextSig(in, parts[1].first, parts[1].second);
-            const bool toDate = t0 < parts[1].second && isWord(in[t0], "date")
-                                && blankRange(in, t0 + 1, parts[1].second);
+            const bool toDate =
+                t0 < parts[1].second && isWord(in[t0], "date") && blankRange(in, t0 + 1, parts[1].second);
             if (!toDate)
                 return false;
             Text(out, pg ? QStringLiteral("floor(") : QStringLiteral("CAST(CAST(("));
@@ -554,7 +589,9 @@ QString render(const Toks& t)
     for (const Tok& x : t) {
         switch (x.kind) {
         case K::Quoted: s += quoteIdent(x.text); break;
-        case K::String: s += QLatin1Char('\'') + QString(x.text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''); break;
+        case K::String:
+            s += QLatin1Char('\'') + QString(x.text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+            break;
         case K::Param: s += QLatin1Char(':') + x.text; break;
         default: s += x.text; break;
         }
@@ -578,8 +615,7 @@ QStringList identList(const Toks& t, size_t open, size_t close)
 
 TSqlDialect::TSqlDialect(TSqlBackend backend, const TColumnKinds* kinds, TPrimaryKeyLookup primaryKey)
     : m_backend(backend), m_kinds(kinds), m_primaryKey(std::move(primaryKey))
-{
-}
+{}
 
 QString TSqlDialect::SerialLiteral(double serial)
 {
@@ -596,8 +632,8 @@ bool TSqlDialect::IsNowLiteral(const QString& text)
 
 bool TSqlDialect::ParseDateLiteral(const QString& text, double& serial)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[:.](\\d{1,4}))?)?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[:.](\\d{1,4}))?)?)?$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -633,7 +669,8 @@ QString TSqlDialect::TransactionLockSql() const
     if (m_backend == TSqlBackend::SQLite)
         return QString();
     // The function answers void: counted, so that the driver reads a plain number.
-    return QStringLiteral("SELECT count(*) FROM (SELECT pg_advisory_xact_lock(hashtextextended(CAST(? AS text), 0))) AS claimed");
+    return QStringLiteral(
+        "SELECT count(*) FROM (SELECT pg_advisory_xact_lock(hashtextextended(CAST(? AS text), 0))) AS claimed");
 }
 
 TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
@@ -711,7 +748,8 @@ TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
         const size_t ins = o < t.size() && isWord(t[o], "or") ? nextSig(t, o + 1, t.size()) : t.size();
         if (ins < t.size() && isWord(t[ins], "insert")) {
             const size_t into = nextSig(t, ins + 1, t.size());
-            const size_t tableAt = into < t.size() && isWord(t[into], "into") ? nextSig(t, into + 1, t.size()) : t.size();
+            const size_t tableAt =
+                into < t.size() && isWord(t[into], "into") ? nextSig(t, into + 1, t.size()) : t.size();
             if (tableAt >= t.size() || (t[tableAt].kind != K::Word && t[tableAt].kind != K::Quoted))
                 throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO expects a table"));
             const size_t colsOpen = nextSig(t, tableAt + 1, t.size());
@@ -761,7 +799,8 @@ TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
                     sets.append(c + QStringLiteral(" = excluded.") + c);
             }
             QString tail = QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") ");
-            tail += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+            tail += sets.isEmpty() ? QStringLiteral("DO NOTHING")
+                                   : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
             // The conflict clause is rewritten like the rest (quoted identifiers fold on PostgreSQL).
             Toks tailToks = tokenize(tail);
             u.insert(u.end(), tailToks.begin(), tailToks.end());

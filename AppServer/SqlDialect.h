@@ -43,7 +43,7 @@ enum class TSqlTokenKind { Space, Word, Quoted, String, Number, Param, Punct };
 struct TSqlToken
 {
     TSqlTokenKind kind;
-    QString text;   // as written; for Quoted/String without the quotes; Param (":name") without ':'
+    QString text; // as written; for Quoted/String without the quotes; Param (":name") without ':'
 };
 // One Space token for each run of blanks or comment; "?" is a Punct. Raises EDatabaseError
 // for an unterminated string, quoted identifier or comment.
@@ -76,20 +76,20 @@ public:
 private:
     QHash<QString, TColumnKind> m_kinds;
     QSet<QString> m_text;
-    QHash<QString, QHash<QString, TColumnKind>> m_byTable;   // column -> table -> kind
+    QHash<QString, QHash<QString, TColumnKind>> m_byTable; // column -> table -> kind
 };
 
 struct TProcedureArg
 {
     bool IsParam = false;
     QString ParamName;
-    QVariant Value;   // a literal: Null, a number, a string or a TDateTime
+    QVariant Value; // a literal: Null, a number, a string or a TDateTime
 };
 
 struct TTranslatedSql
 {
     QString Sql;
-    QStringList ParamNames;   // one per placeholder, in order; a name may repeat
+    QStringList ParamNames; // one per placeholder, in order; a name may repeat
     bool IsProcedure = false;
     QString ProcedureName;
     QList<TProcedureArg> ProcedureArgs;
@@ -100,8 +100,7 @@ class TSqlDialect
 public:
     using TPrimaryKeyLookup = std::function<QStringList(const QString& table)>;
 
-    explicit TSqlDialect(TSqlBackend backend, const TColumnKinds* kinds = nullptr,
-                         TPrimaryKeyLookup primaryKey = {});
+    explicit TSqlDialect(TSqlBackend backend, const TColumnKinds* kinds = nullptr, TPrimaryKeyLookup primaryKey = {});
 
     TSqlBackend Backend() const { return m_backend; }
 

@@ -18,7 +18,7 @@ struct TControl
 {
     sqlite3* Sqlite = nullptr;
     PGcancel* PgCancel = nullptr;
-    std::atomic<qint64> DeadlineMs{0};   // steady clock; 0: none
+    std::atomic<qint64> DeadlineMs{0}; // steady clock; 0: none
     std::atomic<int> LimitMs{0};
     std::atomic_bool Cancelled{false};
     ~TControl()
@@ -62,7 +62,8 @@ void TStatementControl::Attach(const QSqlDatabase& db)
         // About every thousand virtual machine steps: a slow statement is stopped within
         // milliseconds, a quick one pays nothing noticeable.
         sqlite3_progress_handler(c->Sqlite, 1000, progress, c.get());
-    } else if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
+    } else if (handle.isValid()
+               && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
         c->PgCancel = PQgetCancel(*static_cast<PGconn* const*>(handle.constData()));
     }
     QMutexLocker lock(&g_lock);

@@ -133,8 +133,8 @@ public:
 private:
     QString Setting(const QString& AName)
     {
-        const TResultSet rs = m_db.Run(QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
-                                       {AName});
+        const TResultSet rs = m_db.Run(
+            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {AName});
         return rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
     }
 
@@ -144,13 +144,17 @@ private:
         QString userName = Setting(QStringLiteral("RACKSPACE_USER_NAME"));
         if (userName.isEmpty())
             userName = DefaultUserName;
-        const TResultSet key = m_db.Run(QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = "
-                                                       "'RACKSPACE_API_PKEY'"), {});
+        const TResultSet key =
+            m_db.Run(QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = "
+                                    "'RACKSPACE_API_PKEY'"),
+                     {});
         const QString apiKey = key.Rows.isEmpty() ? QString() : key.Rows[0][0].toString();
         // Without a key of the installation nobody is let in.
         if (apiKey.isEmpty() || !SameText(given.UserName.toUtf8(), userName.toUtf8())
             || !SameText(given.ApiKey.toUtf8(), apiKey.toUtf8()))
-            return Status(401, "<unauthorized code=\"401\"><message>Unable to authenticate user with credentials provided.</message></unauthorized>");
+            return Status(401,
+                          "<unauthorized code=\"401\"><message>Unable to authenticate user with credentials "
+                          "provided.</message></unauthorized>");
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (auto it = m_tokens.begin(); it != m_tokens.end();)
             it = it.value() <= now ? m_tokens.erase(it) : std::next(it);
@@ -177,7 +181,8 @@ private:
             xml.writeEndElement();
         };
         service(QStringLiteral("object-store"), QStringLiteral("cloudFiles"), ABase + QStringLiteral("/v1/") + Tenant);
-        service(QStringLiteral("rax:object-cdn"), QStringLiteral("cloudFilesCDN"), ABase + QStringLiteral("/cdn/") + Tenant);
+        service(QStringLiteral("rax:object-cdn"), QStringLiteral("cloudFilesCDN"),
+                ABase + QStringLiteral("/cdn/") + Tenant);
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndDocument();
@@ -196,7 +201,8 @@ private:
 
     bool ContainerExists(const QString& AContainer)
     {
-        return !m_db.Run(QStringLiteral("SELECT 1 FROM storage_container WHERE container_name = ?"), {AContainer}).Rows.isEmpty();
+        return !m_db.Run(QStringLiteral("SELECT 1 FROM storage_container WHERE container_name = ?"), {AContainer})
+                    .Rows.isEmpty();
     }
 
     THttpReply CreateContainer(const QString& AContainer)
@@ -214,9 +220,11 @@ private:
         if (!ContainerExists(AContainer))
             return Status(404, "Container not found");
         const bool enable = ARequest.Headers.value("x-cdn-enabled").compare("true", Qt::CaseInsensitive) == 0;
-        m_db.Run(QStringLiteral("UPDATE storage_container SET cdn_enabled = ? WHERE container_name = ?"), {enable ? -1 : 0, AContainer});
+        m_db.Run(QStringLiteral("UPDATE storage_container SET cdn_enabled = ? WHERE container_name = ?"),
+                 {enable ? -1 : 0, AContainer});
         THttpReply reply = Status(204);
-        reply.Headers.append(qMakePair(QByteArray("X-Cdn-Uri"), (ABase + QStringLiteral("/public/") + AContainer).toUtf8()));
+        reply.Headers.append(
+            qMakePair(QByteArray("X-Cdn-Uri"), (ABase + QStringLiteral("/public/") + AContainer).toUtf8()));
         return reply;
     }
 
@@ -234,12 +242,14 @@ private:
 
     THttpReply FetchObject(const QString& AContainer, const QString& AObject, bool APublishedOnly)
     {
-        const TResultSet rs = m_db.Run(
-            APublishedOnly ? QStringLiteral("SELECT o.content_type, o.object_data FROM storage_object o JOIN storage_container c "
-                                            "ON c.container_name = o.container_name WHERE o.container_name = ? AND o.object_name = ? "
-                                            "AND c.cdn_enabled <> 0")
-                           : QStringLiteral("SELECT content_type, object_data FROM storage_object WHERE container_name = ? AND object_name = ?"),
-            {AContainer, AObject});
+        const TResultSet rs =
+            m_db.Run(APublishedOnly ? QStringLiteral(
+                         "SELECT o.content_type, o.object_data FROM storage_object o JOIN storage_container c "
+                         "ON c.container_name = o.container_name WHERE o.container_name = ? AND o.object_name = ? "
+                         "AND c.cdn_enabled <> 0")
+                                    : QStringLiteral("SELECT content_type, object_data FROM storage_object WHERE "
+                                                     "container_name = ? AND object_name = ?"),
+                     {AContainer, AObject});
         if (rs.Rows.isEmpty())
             return Status(404, "Not Found");
         THttpReply reply;
@@ -258,11 +268,13 @@ private:
 
     THttpReply DeleteObject(const QString& AContainer, const QString& AObject)
     {
-        const TResultSet rs = m_db.Run(QStringLiteral("SELECT 1 FROM storage_object WHERE container_name = ? AND object_name = ?"),
-                                       {AContainer, AObject});
+        const TResultSet rs =
+            m_db.Run(QStringLiteral("SELECT 1 FROM storage_object WHERE container_name = ? AND object_name = ?"),
+                     {AContainer, AObject});
         if (rs.Rows.isEmpty())
             return Status(404, "Not Found");
-        m_db.Run(QStringLiteral("DELETE FROM storage_object WHERE container_name = ? AND object_name = ?"), {AContainer, AObject});
+        m_db.Run(QStringLiteral("DELETE FROM storage_object WHERE container_name = ? AND object_name = ?"),
+                 {AContainer, AObject});
         return Status(204);
     }
 
@@ -284,9 +296,14 @@ void EnsureStorageServiceSettings(TAppServer& AServer, QSqlDatabase& ADb, const 
                                  TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword());
     // An address of an earlier start of this stand-in follows this one; another stays.
     const TResultSet rs = database.RunNative(
-        ADb, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'RACKSPACE_AUTH_ADDRESS'"), {});
+        ADb,
+        QStringLiteral(
+            "SELECT configuration_value FROM configuration WHERE configuration_name = 'RACKSPACE_AUTH_ADDRESS'"),
+        {});
     const QString stored = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
-    if (stored.isEmpty() || (stored.startsWith(QStringLiteral("http://%1:").arg(AHost)) && stored.endsWith(Prefix + QStringLiteral("tokens"))))
+    if (stored.isEmpty()
+        || (stored.startsWith(QStringLiteral("http://%1:").arg(AHost))
+            && stored.endsWith(Prefix + QStringLiteral("tokens"))))
         database.RunNative(ADb,
                            QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
                                           "VALUES ('RACKSPACE_AUTH_ADDRESS', ?) ON CONFLICT (configuration_name) "

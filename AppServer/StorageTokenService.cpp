@@ -69,7 +69,8 @@ QByteArray postCredentials(const QString& AUrl, const QByteArray& ABody)
                                          .arg(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)))));
     // A refusal, as the client's storage client reads it: any reply that says "error".
     if (status / 100 != 2 || reply.toLower().contains("error"))
-        throw Exception(notAvailable(QStringLiteral("the identity service refused the storage account (%1)").arg(status)));
+        throw Exception(
+            notAvailable(QStringLiteral("the identity service refused the storage account (%1)").arg(status)));
     return reply;
 }
 
@@ -87,7 +88,8 @@ QVariant getToken(TServiceContext& ctx, const QVariantList&)
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("auth"));
     xml.writeEmptyElement(QStringLiteral("apiKeyCredentials"));
-    xml.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://docs.rackspace.com/identity/api/ext/RAX-KSKEY/v1.0"));
+    xml.writeAttribute(QStringLiteral("xmlns"),
+                       QStringLiteral("http://docs.rackspace.com/identity/api/ext/RAX-KSKEY/v1.0"));
     xml.writeAttribute(QStringLiteral("username"), user);
     xml.writeAttribute(QStringLiteral("apiKey"), key);
     xml.writeEndElement();
@@ -116,8 +118,11 @@ QVariant getToken(TServiceContext& ctx, const QVariantList&)
     if (r.hasError() || token.isEmpty())
         throw Exception(notAvailable(QStringLiteral("the identity service gave no token")));
     using Reply = StorageTokenContract::GetToken::Reply;
-    return Packed<Reply>({{Reply::Token, token}, {Reply::StorageTenantId, storageTenant}, {Reply::StorageUrl, storageUrl},
-                          {Reply::CdnTenantId, cdnTenant}, {Reply::CdnManagementUrl, cdnUrl}});
+    return Packed<Reply>({{Reply::Token, token},
+                          {Reply::StorageTenantId, storageTenant},
+                          {Reply::StorageUrl, storageUrl},
+                          {Reply::CdnTenantId, cdnTenant},
+                          {Reply::CdnManagementUrl, cdnUrl}});
 }
 
 } // namespace

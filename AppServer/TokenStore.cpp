@@ -25,8 +25,7 @@ QString WorkstationOf(TTokenPurpose APurpose, const QString& AWorkstation)
 
 TTokenStore::TTokenStore(const TServerDatabase& ADatabase)
     : m_database(ADatabase), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
-{
-}
+{}
 
 void TTokenStore::SetIdleTimeout(qint64 AMs)
 {
@@ -61,7 +60,8 @@ QString TTokenStore::Issue(QSqlDatabase& ADb, TTokenPurpose APurpose, const QStr
     QByteArray raw(32, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), int(raw.size())) != 1)
         throw Exception(QStringLiteral("No random bytes for a token"));
-    const QString token = QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token =
+        QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     qint64 idle = 0;
     const qint64 now = Now(&idle);
     // Tokens nobody used for the time-out are of no use to anyone.
@@ -69,8 +69,8 @@ QString TTokenStore::Issue(QSqlDatabase& ADb, TTokenPurpose APurpose, const QStr
     m_database.RunNative(ADb,
                          QStringLiteral("INSERT INTO user_tokens (token_digest, purpose, user_name, workstation, "
                                         "must_change, last_used_ms) VALUES (?, ?, ?, ?, ?, ?)"),
-                         {Digest(token), PurposeName(APurpose), AUser,
-                          WorkstationOf(APurpose, AWorkstation), AMustChangePassword ? -1 : 0, now});
+                         {Digest(token), PurposeName(APurpose), AUser, WorkstationOf(APurpose, AWorkstation),
+                          AMustChangePassword ? -1 : 0, now});
     return token;
 }
 
@@ -87,13 +87,15 @@ std::optional<TTokenStore::TToken> TTokenStore::Use(QSqlDatabase& ADb, TTokenPur
     // is not taken.
     const TResultSet touched = m_database.RunNative(
         ADb,
-        QStringLiteral("UPDATE user_tokens SET last_used_ms = ? WHERE token_digest = ? AND purpose = ? AND workstation = ? "
-                       "AND last_used_ms >= ?"),
+        QStringLiteral(
+            "UPDATE user_tokens SET last_used_ms = ? WHERE token_digest = ? AND purpose = ? AND workstation = ? "
+            "AND last_used_ms >= ?"),
         {now, digest, PurposeName(APurpose), workstation, now - idle});
     if (touched.RowsAffected != 1)
         return std::nullopt;
     const TResultSet rs = m_database.RunNative(
-        ADb, QStringLiteral("SELECT user_name, workstation, must_change FROM user_tokens WHERE token_digest = ?"), {digest});
+        ADb, QStringLiteral("SELECT user_name, workstation, must_change FROM user_tokens WHERE token_digest = ?"),
+        {digest});
     if (rs.Rows.isEmpty())
         return std::nullopt;
     return TToken{rs.Rows[0][0].toString(), rs.Rows[0][1].toString(), rs.Rows[0][2].toInt() != 0};
@@ -114,7 +116,7 @@ void TTokenStore::Revoke(QSqlDatabase& ADb, const QString& AToken)
 
 void TTokenStore::RevokeUser(QSqlDatabase& ADb, TTokenPurpose APurpose, const QString& AUser, const QString& AKeep)
 {
-    m_database.RunNative(ADb,
-                         QStringLiteral("DELETE FROM user_tokens WHERE purpose = ? AND user_name = ? AND token_digest <> ?"),
-                         {PurposeName(APurpose), AUser, AKeep.isEmpty() ? QStringLiteral("") : Digest(AKeep)});
+    m_database.RunNative(
+        ADb, QStringLiteral("DELETE FROM user_tokens WHERE purpose = ? AND user_name = ? AND token_digest <> ?"),
+        {PurposeName(APurpose), AUser, AKeep.isEmpty() ? QStringLiteral("") : Digest(AKeep)});
 }

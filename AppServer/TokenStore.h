@@ -20,7 +20,7 @@ enum class TTokenPurpose { Portal, LogOn };
 class TTokenStore
 {
 public:
-    using TClock = std::function<qint64()>;   // milliseconds since 1970, UTC
+    using TClock = std::function<qint64()>; // milliseconds since 1970, UTC
 
     struct TToken
     {
@@ -53,7 +53,7 @@ private:
     qint64 Now(qint64* AIdleTimeoutMs = nullptr) const;
 
     const TServerDatabase& m_database;
-    mutable QMutex m_mutex;   // guards the clock and the time-out
+    mutable QMutex m_mutex; // guards the clock and the time-out
     qint64 m_idleTimeoutMs = 8LL * 3600 * 1000;
     TClock m_clock;
 };

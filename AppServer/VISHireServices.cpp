@@ -64,16 +64,17 @@ QString terminationResponse(const QString& APolicyKey, Currency ACost, TDateTime
 
 QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
 {
-    const QHash<QString, QString> request =
-        childTexts(TextArg(args, Position(Scheme::SendTermination::Arg::RequestXml)), QStringLiteral("TerminateInsuranceRequest"));
+    const QHash<QString, QString> request = childTexts(
+        TextArg(args, Position(Scheme::SendTermination::Arg::RequestXml)), QStringLiteral("TerminateInsuranceRequest"));
     const QString bookingNo = request.value(QStringLiteral("BookingNo"));
     const QString policyKey = request.value(QStringLiteral("PolicyPkey"));
     if (bookingNo.isEmpty())
         return schemeReply(false, QStringLiteral("The insurance scheme could not read the termination request"));
-    const TResultSet policy = RunStatement(ctx,
-                                  QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
-                                                 "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
-                                  {policyKey, bookingNo});
+    const TResultSet policy =
+        RunStatement(ctx,
+                     QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
+                                    "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
+                     {policyKey, bookingNo});
     if (policy.Rows.isEmpty())
         return schemeReply(true, terminationResponse(policyKey, Currency(0), Now(), false));
     // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
@@ -92,8 +93,9 @@ QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
     const QString reference = TextArg(args, Position(Arg::ClaimReference)).trimmed();
     if (reference.isEmpty() || reference.size() > 7)
         return schemeReply(false, QStringLiteral("The claim reference must have one to seven characters"));
-    const TResultSet row = RunStatement(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
-                               {bookingNo, bkVeh});
+    const TResultSet row =
+        RunStatement(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
+                     {bookingNo, bkVeh});
     if (row.Rows.isEmpty())
         return schemeReply(false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh));
     return schemeReply(true, QString());
@@ -103,6 +105,8 @@ QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterVISHireServices(TAppServer& AServer)
 {
-    AServer.Services().Register(Scheme::SendTermination::Call, sendTermination, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(Scheme::SendClaimDocuments::Call, sendClaimDocuments, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Scheme::SendTermination::Call, sendTermination,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Scheme::SendClaimDocuments::Call, sendClaimDocuments,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

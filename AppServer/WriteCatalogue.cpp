@@ -13,10 +13,10 @@ namespace {
 
 struct TToken
 {
-    enum TKind { Word, Name, Punct } Kind = Punct;   // Word: unquoted, Name: quoted identifier
+    enum TKind { Word, Name, Punct } Kind = Punct; // Word: unquoted, Name: quoted identifier
     QString Text;
-    qsizetype Pos = 0;   // where the token starts in the statement
-    qsizetype End = 0;   // just after it
+    qsizetype Pos = 0; // where the token starts in the statement
+    qsizetype End = 0; // just after it
 };
 
 // Identifiers, quoted names and punctuation; string literals and comments are left out.
@@ -82,7 +82,8 @@ QList<TToken> tokens(const QString& ASql)
 
 bool isWord(const QList<TToken>& t, qsizetype i, const char* AWord)
 {
-    return i >= 0 && i < t.size() && t[i].Kind == TToken::Word && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
+    return i >= 0 && i < t.size() && t[i].Kind == TToken::Word
+           && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
 }
 
 // The table named at t[i] ("schema.table" names the table); raises Exception when none is.
@@ -119,7 +120,8 @@ QList<TTableWrite> TWriteCatalogue::WritesOf(const QString& ASql)
                 k += 2;
             }
             if (!isWord(t, k, "INTO"))
-                throw Exception(QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
+                throw Exception(
+                    QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
             ++k;
             writes.append({tableAt(t, k, ASql), replaces});
             inserts.append(writes.size() - 1);
@@ -138,7 +140,8 @@ QList<TTableWrite> TWriteCatalogue::WritesOf(const QString& ASql)
         } else if (isWord(t, i, "DELETE")) {
             qsizetype k = i + 1;
             if (!isWord(t, k, "FROM"))
-                throw Exception(QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
+                throw Exception(
+                    QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
             ++k;
             if (isWord(t, k, "ONLY"))
                 ++k;
@@ -179,8 +182,8 @@ void TWriteCatalogue::Load(const QString& APath)
             return Exception(QStringLiteral("%1 line %2: %3").arg(APath).arg(lineNo).arg(why));
         };
         QStringList items;
-        const bool rowLine = parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows") ||
-                             parts.value(0) == QLatin1String("owner");
+        const bool rowLine = parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows")
+                             || parts.value(0) == QLatin1String("owner");
         for (const QString& p : rowLine ? QStringList() : parts.mid(2)) {
             if (p.startsWith(u'@')) {
                 if (!groups.contains(p.mid(1)))
@@ -329,7 +332,8 @@ void TWriteCatalogue::CheckSites(const TEntry& AEntry, const TRowValue& AValue, 
         for (const QString& site : named)
             own = own || AScope.Sites.contains(site);
         if (!own)
-            throw ERightsRefused(QStringLiteral("EDITALLSITES"), QStringLiteral("%1 of site %2").arg(AEntry.Table, named.join(u'/')));
+            throw ERightsRefused(QStringLiteral("EDITALLSITES"),
+                                 QStringLiteral("%1 of site %2").arg(AEntry.Table, named.join(u'/')));
     }
 }
 
@@ -349,7 +353,7 @@ TWriteCatalogue::TStatementRows TWriteCatalogue::RowsOf(const QString& ASql, con
     if (!update && !(isWord(t, 0, "DELETE") && isWord(t, 1, "FROM")))
         return rows;
     qsizetype k = update ? 1 : 2;
-    if (isWord(t, k, "OR"))   // SQLite's UPDATE OR REPLACE may take other rows with it
+    if (isWord(t, k, "OR")) // SQLite's UPDATE OR REPLACE may take other rows with it
         return rows;
     if (isWord(t, k, "ONLY"))
         ++k;
@@ -374,8 +378,8 @@ TWriteCatalogue::TStatementRows TWriteCatalogue::RowsOf(const QString& ASql, con
         else if (isWord(t, i, "RETURNING") || punct(i, ";"))
             end = i;
         // Rows joined from other tables, or a part of the rows only: not told here.
-        else if (isWord(t, i, "FROM") || isWord(t, i, "USING") || isWord(t, i, "ORDER") || isWord(t, i, "LIMIT") ||
-                 isWord(t, i, "CURRENT"))
+        else if (isWord(t, i, "FROM") || isWord(t, i, "USING") || isWord(t, i, "ORDER") || isWord(t, i, "LIMIT")
+                 || isWord(t, i, "CURRENT"))
             return rows;
     }
     if (update && (set < 0 || (where >= 0 && where < set)))
@@ -400,7 +404,7 @@ TWriteCatalogue::TStatementRows TWriteCatalogue::RowsOf(const QString& ASql, con
             if (expectColumn) {
                 qsizetype j = i;
                 if (j >= t.size() || (t[j].Kind != TToken::Word && t[j].Kind != TToken::Name))
-                    return rows;   // "SET (a, b) = ...": not told
+                    return rows; // "SET (a, b) = ...": not told
                 while (punct(j + 1, ".") && j + 2 < stop)
                     j += 2;
                 if (!punct(j + 1, "="))

@@ -15,7 +15,7 @@ struct TSiteScope;
 struct TTableWrite
 {
     QString Table;
-    bool ChangesRows = false;   // an update, a delete, or an insert that may replace a row
+    bool ChangesRows = false; // an update, a delete, or an insert that may replace a row
 };
 
 // The tables a client statement or the resolver may change, each with the security items
@@ -37,8 +37,8 @@ public:
     {
         QString Table;
         TMode Mode = TMode::Change;
-        QStringList Items;         // any one of them allows the write
-        QStringList SiteColumns;   // a row belongs to the sites these columns name
+        QStringList Items;       // any one of them allows the write
+        QStringList SiteColumns; // a row belongs to the sites these columns name
         QList<TRowRule> Rules;
         // A row of a booking's or an invoice's tables belongs to the sites of the owner's row
         // (OwnerTable) whose OwnerKey holds the row's OwnerColumn; empty: it has no owner.
@@ -51,10 +51,10 @@ public:
     // with From and Where (both in the statement's own text).
     struct TStatementRows
     {
-        bool Known = false;       // false: the statement's rows cannot be told
-        QString From;             // the table as the statement names it, with any alias
-        QString Where;            // the condition; empty for every row
-        QStringList SetColumns;   // the columns an UPDATE assigns
+        bool Known = false;     // false: the statement's rows cannot be told
+        QString From;           // the table as the statement names it, with any alias
+        QString Where;          // the condition; empty for every row
+        QStringList SetColumns; // the columns an UPDATE assigns
     };
     // A column's value of one row, by the column's name; an invalid QVariant when unknown.
     using TRowValue = std::function<QVariant(const QString& AColumn)>;
@@ -91,6 +91,6 @@ public:
     static QList<TTableWrite> WritesOf(const QString& ASql);
 
 private:
-    QHash<QString, TEntry> m_entries;   // lower-case table name
+    QHash<QString, TEntry> m_entries; // lower-case table name
     QHash<QString, QStringList> m_groups;
 };

@@ -4,21 +4,37 @@ namespace {
 
 const QString Service = QStringLiteral("CommunicationService");
 const char* const Classes[] = {
-    "communicationDTO", "sendCommunicationRequestDTO", "sendCommunicationResponseDTO", "templateValueDTO", "entry",
-    "toRecipientDTO", "locationDTO", "userDTO", "hireCompanyDTO", "communicationStatusDTO",
-    "recipientCommunicationStatusDTO", "return",
+    "communicationDTO",
+    "sendCommunicationRequestDTO",
+    "sendCommunicationResponseDTO",
+    "templateValueDTO",
+    "entry",
+    "toRecipientDTO",
+    "locationDTO",
+    "userDTO",
+    "hireCompanyDTO",
+    "communicationStatusDTO",
+    "recipientCommunicationStatusDTO",
+    "return",
 };
 const char* const Arrays[] = {"Array_Of_toRecipientDTO", "Array_Of_templateValueDTO", "recipientReferences",
                               "Array_Of_recipientCommunicationStatusDTO"};
 
-QString Key(const char* AName) { return Service + u'.' + QLatin1String(AName); }
+QString Key(const char* AName)
+{
+    return Service + u'.' + QLatin1String(AName);
+}
 
 } // namespace
 
 void RegisterCommunicationServiceUnit()
 {
     TInvokableRegistry& r = InvRegistry();
-    r.RegisterInterface({Service, QvCommunication::Namespace, QStringLiteral("UTF-8"), TSOAPStyle::Document, QString(),
+    r.RegisterInterface({Service,
+                         QvCommunication::Namespace,
+                         QStringLiteral("UTF-8"),
+                         TSOAPStyle::Document,
+                         QString(),
                          {QStringLiteral("getRecipientStatus"), QStringLiteral("setupCommunicationService"),
                           QStringLiteral("getCommunicationStatuses"), QStringLiteral("updateRecipientStatus"),
                           QStringLiteral("sendCommunication")}});

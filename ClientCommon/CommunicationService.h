@@ -90,7 +90,9 @@ class communicationDTO : public TRemotable
 {
     Q_OBJECT
     Q_CLASSINFO("SOAPKey", "CommunicationService.communicationDTO")
-    Q_CLASSINFO("Optional", "bccRecipients ccRecipients communicationMethod content fromAddress location sentBy subject toRecipients")
+    Q_CLASSINFO(
+        "Optional",
+        "bccRecipients ccRecipients communicationMethod content fromAddress location sentBy subject toRecipients")
     QV_REMOTABLE_FIELD(QStringList, bccRecipients, setBccRecipients)
     QV_REMOTABLE_FIELD(QStringList, ccRecipients, setCcRecipients)
     QV_REMOTABLE_FIELD(QString, communicationMethod, setCommunicationMethod)

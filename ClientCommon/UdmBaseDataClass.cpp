@@ -10,8 +10,10 @@
 #include "ui/Dialogs.h"
 
 TdmBaseDataClass::TdmBaseDataClass(TComponent* AOwner, TMWPooledSimpleClient* AClient)
-    : TComponent(AOwner), m_clientQuery1(new TMWClientQuery(this)),
-      m_resolver(new TMWClientTransactionResolver(nullptr, this)), m_tempDataSource(new TDataSource(this)),
+    : TComponent(AOwner),
+      m_clientQuery1(new TMWClientQuery(this)),
+      m_resolver(new TMWClientTransactionResolver(nullptr, this)),
+      m_tempDataSource(new TDataSource(this)),
       m_client(AClient)
 {
     m_clientQuery1->setObjectName(QStringLiteral("ClientQuery1"));
@@ -73,12 +75,15 @@ void TdmBaseDataClass::NullToZeroInts(TDataSet* ADataSet)
     for (int i = 0; i < ADataSet->FieldCount(); ++i) {
         TField* field = ADataSet->Fields()[i];
         switch (field->DataType()) {
-        case ftSmallint: case ftInteger: case ftFloat: case ftCurrency: case ftBCD:
+        case ftSmallint:
+        case ftInteger:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
             if (field->IsNull())
                 field->SetAsInteger(0);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -100,8 +100,18 @@ void TQuorvelServerData::ReadFromStream(const QByteArray& AStream)
     auto readInteger = [&]() -> int {
         switch (kind()) {
         case 2: need(1); return qint8(AStream[pos++]);
-        case 3: { need(2); const int v = qFromLittleEndian<qint16>(AStream.constData() + pos); pos += 2; return v; }
-        case 4: { need(4); const int v = qFromLittleEndian<qint32>(AStream.constData() + pos); pos += 4; return v; }
+        case 3: {
+            need(2);
+            const int v = qFromLittleEndian<qint16>(AStream.constData() + pos);
+            pos += 2;
+            return v;
+        }
+        case 4: {
+            need(4);
+            const int v = qFromLittleEndian<qint32>(AStream.constData() + pos);
+            pos += 4;
+            return v;
+        }
         default: throw EInOutError(QStringLiteral("Invalid property value"));
         }
     };
@@ -145,7 +155,8 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     // the previous one, before anything else happens.
     if (TClientUpgrade(m_programFolder, ProgramName(), 0).RollBackUnproven()) {
         if (!TfrmPinNo::StartProgram(m_programFolder + ProgramName()))
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The previous client did not start: ") + m_programFolder + ProgramName());
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The previous client did not start: ") + m_programFolder
+                                               + ProgramName());
         Application().Terminate();
         TfrmPinNo::Halt();
         return;
@@ -172,9 +183,8 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
         m_serverAddress = userIni.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"),
                                              QStringLiteral("localhost"));
         m_serverPort = userIni.ReadInteger(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_PORT"), 3010);
-        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server is set in %1: %2:%3")
-                                              .arg(UserIniFileName(), m_serverAddress)
-                                              .arg(m_serverPort));
+        TQuorvelLogger::GetLogger()->Info(
+            QStringLiteral("The server is set in %1: %2:%3").arg(UserIniFileName(), m_serverAddress).arg(m_serverPort));
     } else {
         TfrmPinNo form(nullptr, m_programFolder);
         if (form.Execute() == 1) {
@@ -251,8 +261,9 @@ bool TdmDBFuncs::Connect()
         else
             TQuorvelLogger::GetLogger()->Error(
                 QStringLiteral("Could not connect to the application server at %1%2")
-                    .arg(target, controller.Aborted() ? QStringLiteral(": ") + controller.StatusText()
-                                                      : QStringLiteral(" after %1 attempts").arg(TConnectionController::MaxAttempts)));
+                    .arg(target, controller.Aborted()
+                                     ? QStringLiteral(": ") + controller.StatusText()
+                                     : QStringLiteral(" after %1 attempts").arg(TConnectionController::MaxAttempts)));
     }
     if (connected) {
         if (!m_pool->Active())
@@ -278,10 +289,12 @@ bool TdmDBFuncs::Connect()
 
 void TdmDBFuncs::BindingRefused(const QString& AReason)
 {
-    TQuorvelLogger::GetLogger()->Error(QStringLiteral("The new server session was not bound to the logged-on user: ") + AReason);
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("The new server session was not bound to the logged-on user: ")
+                                       + AReason);
     if (const auto& refused = TSessionUser::BindingRefused()) {
         // After the connect has finished: the log-off shows the login form, a loop of its own.
-        QMetaObject::invokeMethod(this, [refused, AReason] { refused(AReason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [refused, AReason] { refused(AReason); }, Qt::QueuedConnection);
         return;
     }
     TSessionUser::LogOff(m_client.get());
@@ -325,8 +338,7 @@ void TdmDBFuncs::ConnectAttempt(TConnectionController& AController, bool& AConne
     m_transport->SetPort(quint16(m_serverPort));
     if (m_pool->Active())
         return;
-    while (!Try(AController, AConnected, AMessage, AAbort) && !AAbort && ApplyNextFallback(fallbackIndex)) {
-    }
+    while (!Try(AController, AConnected, AMessage, AAbort) && !AAbort && ApplyNextFallback(fallbackIndex)) {}
 }
 
 bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage, bool& AAbort)
@@ -361,7 +373,8 @@ bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage
         try {
             m_pool->Deactivate();
         } catch (const std::exception& e) {
-            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Closing the failed connection: %1").arg(QString::fromUtf8(e.what())));
+            TQuorvelLogger::GetLogger()->Info(
+                QStringLiteral("Closing the failed connection: %1").arg(QString::fromUtf8(e.what())));
         }
     }
     // Later tries and attempts go to the load balancer, when the site has one.
@@ -452,8 +465,8 @@ void TdmDBFuncs::OnConnectionLost()
         return;
     // As at start-up: after the countdown, a program without its server ends.
     if (!Connect()) {
-        TQuorvelLogger::GetLogger()->Error(
-            QStringLiteral("The connection to the application server was lost and could not be made again: the program ends"));
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral(
+            "The connection to the application server was lost and could not be made again: the program ends"));
         Application().Terminate();
     }
 }
@@ -517,5 +530,6 @@ void TdmDBFuncs::ApplicationEventsException(std::exception_ptr AException)
 
 void RegisterDBFuncsUnit()
 {
-    RegisterServerConnectionClass([](TComponent* AOwner) -> IQuorvelServerConnection* { return new TdmDBFuncs(AOwner); });
+    RegisterServerConnectionClass(
+        [](TComponent* AOwner) -> IQuorvelServerConnection* { return new TdmDBFuncs(AOwner); });
 }

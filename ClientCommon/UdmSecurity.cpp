@@ -74,8 +74,8 @@ TdmSecurity::TWarningBox& TdmSecurity::WarningBox()
     static TWarningBox box = [](const QString& AText) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return false;
-        return QMessageBox::information(nullptr, QString(), AText, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return QMessageBox::information(nullptr, QString(), AText, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     };
     return box;
 }
@@ -124,11 +124,18 @@ TdmSecurity::TdmSecurity(TGlobalCC* ACache) : TdmBaseDataClass(ACache, ACache ? 
     qSaveNotes->SetKeyFields(QStringLiteral("notes_history_pkey"));
     qSaveNotes->SetTableName(QStringLiteral("notes_history"));
 
-    for (const auto& [name, seconds] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"frmAllocChartVehicle", "10"}, {"frmAllocChart", "10"}, {"formNewAllocationChart", "10"},
-             {"frmBookList", "10"}, {"frmDailyDiary", "10"}, {"frmVehicleList", "30"}, {"frmClientList", "10"},
-             {"frmClientListSearch", "10"}, {"frmFrontScreen", "5"}, {"frmDailyDiaryNew", "10"},
-             {"frmDailyDiaryVOR", "10"}})
+    for (const auto& [name, seconds] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"frmAllocChartVehicle", "10"},
+                                                                    {"frmAllocChart", "10"},
+                                                                    {"formNewAllocationChart", "10"},
+                                                                    {"frmBookList", "10"},
+                                                                    {"frmDailyDiary", "10"},
+                                                                    {"frmVehicleList", "30"},
+                                                                    {"frmClientList", "10"},
+                                                                    {"frmClientListSearch", "10"},
+                                                                    {"frmFrontScreen", "5"},
+                                                                    {"frmDailyDiaryNew", "10"},
+                                                                    {"frmDailyDiaryVOR", "10"}})
         m_formTimeouts.insert(QString::fromLatin1(name), QString::fromLatin1(seconds));
     m_loggedInUser = NewEmptyUser();
 }
@@ -154,9 +161,8 @@ bool TdmSecurity::CheckSecurity(const QString& AFormName, const QString& AFormCa
 
 bool TdmSecurity::CheckSecurityItem(const QString& AItemName, const QString&, const QString& APromptMessage,
                                     const QString& ATopic, const QString& ATopicId, const QString& ASite,
-                                    bool AForceSecurity, bool AForceNote, bool AForceAudit,
-                                    const QString& AFormCaption, const QString& ACompCaption, const QString& AExtraA,
-                                    const QString& AExtraB)
+                                    bool AForceSecurity, bool AForceNote, bool AForceAudit, const QString& AFormCaption,
+                                    const QString& ACompCaption, const QString& AExtraA, const QString& AExtraB)
 {
     return CheckAccess(AItemName, APromptMessage, ATopic, ATopicId, ASite, AForceSecurity, AForceNote, AForceAudit,
                        AFormCaption, ACompCaption, AExtraA, AExtraB);
@@ -164,18 +170,18 @@ bool TdmSecurity::CheckSecurityItem(const QString& AItemName, const QString&, co
 
 bool TdmSecurity::CheckSecuritySetupRight(const QString& APromptMessage)
 {
-    return CheckSetupItemRight(QStringLiteral("frmFrontScreen.SecuritySetup"), APromptMessage, QStringLiteral("Front Screen"),
-                               QStringLiteral("Security Setup"));
+    return CheckSetupItemRight(QStringLiteral("frmFrontScreen.SecuritySetup"), APromptMessage,
+                               QStringLiteral("Front Screen"), QStringLiteral("Security Setup"));
 }
 
-bool TdmSecurity::CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage, const QString& AFormCaption,
-                                      const QString& ACompCaption)
+bool TdmSecurity::CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage,
+                                      const QString& AFormCaption, const QString& ACompCaption)
 {
     TdmSecurity* security = GetSecurity();
     if (!security)
         throw EQVException(QStringLiteral("The rights are not loaded yet"));
-    return security->CheckSecurityItem(AItemName, QString(), APromptMessage, QString(), QString(), CurrentSite()(), false, false,
-                                       false, AFormCaption, ACompCaption);
+    return security->CheckSecurityItem(AItemName, QString(), APromptMessage, QString(), QString(), CurrentSite()(),
+                                       false, false, false, AFormCaption, ACompCaption);
 }
 
 bool TdmSecurity::LookupItem(const QString& AItemName, const QString& AFormCaption, const QString& ACompCaption,
@@ -208,7 +214,7 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
     if (!m_rememberedUser)
         m_rememberedUser = NewEmptyUser();
     int code = rcAllowed;
-    QString refusal;   // a refusal's own message (cancelled or refused password, role not set)
+    QString refusal; // a refusal's own message (cancelled or refused password, role not set)
     TAuditCheckRec rec;
     TIntf<IUser> checked;
     bool auditNeeded = true;
@@ -223,14 +229,15 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
             const bool rememberedWasValid = m_rememberedUser->IsValid();
             if (rememberedWasValid) {
                 const TDateTime now = ClockNow();
-                const QString expires = m_rememberedUser->GetValidUntil().Value() > 0
-                                            ? FormatDateTime(QStringLiteral("ddddd tt"), m_rememberedUser->GetValidUntil())
-                                            : QString();
-                TQuorvelLogger::GetLogger()->Info(QStringLiteral("OriginalUser Is Valid - Expires : ") + expires +
-                                                  QStringLiteral(" > ") + FormatDateTime(QStringLiteral("ddddd tt"), now));
-                TQuorvelLogger::GetLogger()->Info(QStringLiteral("OriginalUser Is Valid - Expires : ") +
-                                                  QString::number(m_rememberedUser->GetValidUntil().Value(), 'f', 8) +
-                                                  QStringLiteral(" > ") + QString::number(now.Value(), 'f', 8));
+                const QString expires = m_rememberedUser->GetValidUntil().Value() > 0 ? FormatDateTime(
+                                            QStringLiteral("ddddd tt"), m_rememberedUser->GetValidUntil())
+                                                                                      : QString();
+                TQuorvelLogger::GetLogger()->Info(QStringLiteral("OriginalUser Is Valid - Expires : ") + expires
+                                                  + QStringLiteral(" > ")
+                                                  + FormatDateTime(QStringLiteral("ddddd tt"), now));
+                TQuorvelLogger::GetLogger()->Info(QStringLiteral("OriginalUser Is Valid - Expires : ")
+                                                  + QString::number(m_rememberedUser->GetValidUntil().Value(), 'f', 8)
+                                                  + QStringLiteral(" > ") + QString::number(now.Value(), 'f', 8));
                 checked = m_rememberedUser;
                 code = CheckRoleGrant(checked, rec);
             }
@@ -249,11 +256,11 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
         } else {
             // Without a password step the logged-on user's role decides.
             code = m_loggedInUser->GetUserName().isEmpty() ? int(rcUserNotValid)
-                                                            : GrantCodeForRole(m_loggedInUser->GetRoleId(), rec);
+                                                           : GrantCodeForRole(m_loggedInUser->GetRoleId(), rec);
         }
-        if (code == rcNoPermission && refusal.isEmpty() && !LocateIn(qSecRole, QStringLiteral("SECROLEID"),
-                                                                           checked ? checked->GetRoleId()
-                                                                                   : m_loggedInUser->GetRoleId()))
+        if (code == rcNoPermission && refusal.isEmpty()
+            && !LocateIn(qSecRole, QStringLiteral("SECROLEID"),
+                         checked ? checked->GetRoleId() : m_loggedInUser->GetRoleId()))
             refusal = QStringLiteral("User Security Level not set!");
     }
     if (code == rcAllowed)
@@ -344,8 +351,7 @@ int TdmSecurity::PromptNoteOrWarning(const QString& ATopicId, const QString& ATo
         if (AForceNote || ARec.Notes) {
             if (!NoteWindow())
                 throw Exception(QStringLiteral("No note window is registered"));
-            NoteWindow()({CurrentSite()(), ATopicId, AUserId, ARec.NoteTypeKey,
-                          TNoteEntityKind::OfTopic(ATopic)});
+            NoteWindow()({CurrentSite()(), ATopicId, AUserId, ARec.NoteTypeKey, TNoteEntityKind::OfTopic(ATopic)});
             return ACode;
         }
         if (!WarningBox() || !WarningBox()(ARec.Warning + QStringLiteral("\n\rContinue?")))
@@ -396,16 +402,18 @@ TIntf<IUser> TdmSecurity::PromptForUser(const QString& APromptMessage)
 
 bool TdmSecurity::CanEditAllSites()
 {
-    TIntf<IUser> user = m_rememberedUser && m_rememberedUser->IsValid() ? m_rememberedUser
-                                                                        : PromptForUser(QStringLiteral("Edit other Sites"));
+    TIntf<IUser> user = m_rememberedUser && m_rememberedUser->IsValid()
+                            ? m_rememberedUser
+                            : PromptForUser(QStringLiteral("Edit other Sites"));
     const QString role = user->GetRoleId();
-    if (!role.isEmpty() && LocateIn(qSecRole, QStringLiteral("SECROLEID"), role) &&
-        Flag(qSecRole->FieldByName(QStringLiteral("EDITALLSITES")))) {
+    if (!role.isEmpty() && LocateIn(qSecRole, QStringLiteral("SECROLEID"), role)
+        && Flag(qSecRole->FieldByName(QStringLiteral("EDITALLSITES")))) {
         SetRememberedUser(user);
         return true;
     }
     if (WarningBox() && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::information(nullptr, QString(), QStringLiteral("Sorry you do not have permissions to view all sites!"));
+        QMessageBox::information(nullptr, QString(),
+                                 QStringLiteral("Sorry you do not have permissions to view all sites!"));
     return false;
 }
 
@@ -441,7 +449,8 @@ bool TdmSecurity::IsAuditedOrPassworded(const QString& AItemName)
 {
     if (!LocateIn(qCheckItems, QStringLiteral("ITEMNAME"), AItemName, loCaseInsensitive))
         return false;
-    return Flag(qCheckItems->FindField(QStringLiteral("AUDIT"))) || Flag(qCheckItems->FindField(QStringLiteral("PWORD")));
+    return Flag(qCheckItems->FindField(QStringLiteral("AUDIT")))
+           || Flag(qCheckItems->FindField(QStringLiteral("PWORD")));
 }
 
 QString TdmSecurity::AskPassword(const QString&)

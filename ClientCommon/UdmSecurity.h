@@ -47,15 +47,22 @@ class TdmSecurity : public TdmBaseDataClass, public IGlobalCCRightsModule
 public:
     // Result codes of a check.
     enum TResultCode {
-        rcAllowed = 0, rcPasswordNotFound = 1, rcNoPermission = 2, rcKeyNotFound = 3, rcWrongSite = 4,
-        rcCouldNotLogon = 5, rcNoteFailed = 6, rcWarningAborted = 7, rcUserNotValid = 8
+        rcAllowed = 0,
+        rcPasswordNotFound = 1,
+        rcNoPermission = 2,
+        rcKeyNotFound = 3,
+        rcWrongSite = 4,
+        rcCouldNotLogon = 5,
+        rcNoteFailed = 6,
+        rcWarningAborted = 7,
+        rcUserNotValid = 8
     };
     static QString ResultMessage(int ACode);
 
     // The password form: the desktop users, the message and the default name in; false when
     // cancelled. Registered by the login forms.
-    using TPasswordForm = std::function<bool(const QStringList& AUsers, const QString& AMessage, QString& AUserName,
-                                             QString& APassword)>;
+    using TPasswordForm =
+        std::function<bool(const QStringList& AUsers, const QString& AMessage, QString& AUserName, QString& APassword)>;
     static TPasswordForm& PasswordForm();
     // The Yes/No box of an item's warning; true for Yes.
     using TWarningBox = std::function<bool(const QString& AText)>;
@@ -89,12 +96,12 @@ public:
     // the program's rights module. EQVException "The rights are not loaded yet" without one.
     static bool CheckSecuritySetupRight(const QString& APromptMessage);
     // The same check for the item of another set-up window, on opening it.
-    static bool CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage, const QString& AFormCaption,
-                                    const QString& ACompCaption);
+    static bool CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage,
+                                    const QString& AFormCaption, const QString& ACompCaption);
     bool CheckAccess(const QString& AItemName, const QString& APromptMessage, const QString& ATopic,
                      const QString& ATopicId, const QString& ASite, bool AForceSecurity, bool AForceNote,
-                     bool AForceAudit, const QString& AFormCaption, const QString& ACompCaption,
-                     const QString& AExtraA, const QString& AExtraB);
+                     bool AForceAudit, const QString& AFormCaption, const QString& ACompCaption, const QString& AExtraA,
+                     const QString& AExtraB);
 
     TIntf<IUser> GetAuthorisedUser(const QString& APromptMessage);
     // EQVException "User not authorised" when cancelled; the authentication's own message

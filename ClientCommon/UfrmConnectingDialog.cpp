@@ -51,7 +51,7 @@ void TfrmConnectingDialog::SetStatus(const QString& AText)
     // The status texts break their lines with CR LF.
     m_text = AText;
     m_status->setText(QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_animation->setRange(0, 0);   // busy
+    m_animation->setRange(0, 0); // busy
     // The box grows with its text instead of cutting it.
     adjustSize();
     if (!isVisible())

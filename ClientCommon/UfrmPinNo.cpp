@@ -59,11 +59,11 @@ TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
     Image1 = new QLabel(layoutControl);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Image1->hide();   // shown once the site's picture is set
+    Image1->hide(); // shown once the site's picture is set
     edPinNo = new QLineEdit(layoutControl);
     edPinNo->setObjectName(QStringLiteral("edPinNo"));
     edPinNo->setEchoMode(QLineEdit::Password);
-    edPinNo->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // '*'
+    edPinNo->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
 
     QFont font = edPinNo->font();
     font.setPixelSize(16);
@@ -98,7 +98,7 @@ TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
     });
 
     clProgressBarDC1->setTextVisible(false);
-    clProgressBarDC1->hide();   // shown while downloading
+    clProgressBarDC1->hide(); // shown while downloading
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(layoutControl);
@@ -145,10 +145,10 @@ bool TfrmPinNo::TryStoredPin()
                 QStringLiteral("The discovery service did not answer and no earlier server address is known"));
             return false;
         }
-        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The discovery service did not answer: using the last server address"));
+        TQuorvelLogger::GetLogger()->Info(
+            QStringLiteral("The discovery service did not answer: using the last server address"));
         return true;
-    default:
-        return !PendingActions();
+    default: return !PendingActions();
     }
 }
 
@@ -220,8 +220,8 @@ void TfrmPinNo::FirewallResponse(const TWatchguardResponse& AResponse)
         return;
     }
     ShowMessage(QStringLiteral("Cannot authenticate with Quorvel Firewall."));
-    TQuorvelLogger::GetLogger()->Error(QStringLiteral("Cannot authenticate with Quorvel Firewall, Response -") +
-                                       AResponse.Text);
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("Cannot authenticate with Quorvel Firewall, Response -")
+                                       + AResponse.Text);
     acOK->setEnabled(true);
 }
 
@@ -233,9 +233,7 @@ void TfrmPinNo::acOKExecute()
         return;
     }
     switch (m_settings->LoadByPin(pin)) {
-    case TServerSettings::lrEmptyReply:
-        ShowMessage(QStringLiteral("Invalid Pin"));
-        return;
+    case TServerSettings::lrEmptyReply: ShowMessage(QStringLiteral("Invalid Pin")); return;
     case TServerSettings::lrRequestFailed:
         if (!HasLastGoodAddress()) {
             ShowMessage(QStringLiteral("The site directory cannot be reached. Check the network and try again."));

@@ -112,7 +112,9 @@ public:
 class EQuorvelException : public ERemotableException
 {
 public:
-    EQuorvelException(const QString& AMessage, int AErrorCode = 0) : ERemotableException(AMessage), m_errorCode(AErrorCode) {}
+    EQuorvelException(const QString& AMessage, int AErrorCode = 0)
+        : ERemotableException(AMessage), m_errorCode(AErrorCode)
+    {}
     int errorCode() const { return m_errorCode; }
     void setErrorCode(int AValue) { m_errorCode = AValue; }
 
@@ -136,7 +138,8 @@ public:
     virtual authenticatedToken* authenticateToken(const QString& arg0) = 0;
     virtual QString registerPerson(registerUserRQ* arg0) = 0;
     virtual bool alterPassword(alterPasswordRQ* arg0) = 0;
-    virtual QvNetworkUser::userDTO* getUserDetails(const QString& arg0, const QString& arg1, const QString& arg2, const QString& arg3) = 0;
+    virtual QvNetworkUser::userDTO* getUserDetails(const QString& arg0, const QString& arg1, const QString& arg2,
+                                                   const QString& arg3) = 0;
     virtual bool forgotPassword(const QString& arg0, const QString& arg1, const QString& arg2) = 0;
 };
 

@@ -14,9 +14,15 @@ constexpr long ConnectTimeoutMs = 30000;
 // A server that stops answering or sending for this long ends the request.
 constexpr long StallSeconds = 60;
 
-CURL* Handle(void* ACurl) { return static_cast<CURL*>(ACurl); }
+CURL* Handle(void* ACurl)
+{
+    return static_cast<CURL*>(ACurl);
+}
 
-size_t Discard(char*, size_t ASize, size_t ACount, void*) { return ASize * ACount; }
+size_t Discard(char*, size_t ASize, size_t ACount, void*)
+{
+    return ASize * ACount;
+}
 
 size_t ReadFile(char* ABuffer, size_t ASize, size_t ACount, void* AFile)
 {
@@ -38,7 +44,10 @@ void CheckName(const QString& AName)
             throw EqmFTP(QStringLiteral("Invalid name for the FTP server: %1").arg(AName.simplified()));
 }
 
-QString Quoted(const QString& AText) { return u'"' + AText + u'"'; }
+QString Quoted(const QString& AText)
+{
+    return u'"' + AText + u'"';
+}
 
 } // namespace
 
@@ -95,7 +104,8 @@ void TqmIndyFTP::Perform(const QByteArray& AUrl, const std::function<void(void*)
     ASetUp(curl);
     const CURLcode rc = CurlLibrary().easy_perform(curl);
     if (rc != CURLE_OK)
-        throw EqmFTP(error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(CurlLibrary().easy_strerror(rc)));
+        throw EqmFTP(error[0] ? QString::fromUtf8(error).trimmed()
+                              : QString::fromUtf8(CurlLibrary().easy_strerror(rc)));
 }
 
 bool TqmIndyFTP::DoConnect()
@@ -148,7 +158,8 @@ bool TqmIndyFTP::DoUpload(const QString& ALocalFile, const QString& ARemoteName)
             CurlLibrary().easy_setopt(Handle(c), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
         });
     } catch (const EqmFTP& e) {
-        throw EqmFTP(QStringLiteral("Unable to store %1 on %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
+        throw EqmFTP(
+            QStringLiteral("Unable to store %1 on %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
     }
     return true;
 }
@@ -168,7 +179,8 @@ bool TqmIndyFTP::DoDownload(const QString& ARemoteName, const QString& ALocalFil
             CurlLibrary().easy_setopt(Handle(c), CURLOPT_WRITEDATA, &file);
         });
     } catch (const EqmFTP& e) {
-        throw EqmFTP(QStringLiteral("Unable to fetch %1 from %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
+        throw EqmFTP(
+            QStringLiteral("Unable to fetch %1 from %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
     }
     if (!file.commit())
         throw EqmFTP(QStringLiteral("Cannot write file %1. %2").arg(Quoted(ALocalFile), file.errorString()));
@@ -214,7 +226,9 @@ void UploadFileToFTP(const QString& ALocalFile, const QString& ARemoteName, cons
     }
     const QString uploadName = ARenameAfterUpload ? QFileInfo(ALocalFile).fileName() : ARemoteName;
     if (!ftp.Upload(ALocalFile, uploadName))
-        throw EFTPException(QStringLiteral("Unable to upload file %1 to host %2").arg(Quoted(ALocalFile), Quoted(AHost)));
+        throw EFTPException(
+            QStringLiteral("Unable to upload file %1 to host %2").arg(Quoted(ALocalFile), Quoted(AHost)));
     if (ARenameAfterUpload && !ftp.Rename(uploadName, ARemoteName))
-        throw EFTPException(QStringLiteral("Unable to rename file %1 to %2 on ftp server").arg(Quoted(uploadName), Quoted(ARemoteName)));
+        throw EFTPException(QStringLiteral("Unable to rename file %1 to %2 on ftp server")
+                                .arg(Quoted(uploadName), Quoted(ARemoteName)));
 }

@@ -38,7 +38,7 @@ private:
     void Perform(const QByteArray& AUrl, const std::function<void(void*)>& ASetUp);
 
     void* m_curl = nullptr;
-    QStringList m_directory;   // the working directory below the log-on directory ("/" first: absolute)
+    QStringList m_directory; // the working directory below the log-on directory ("/" first: absolute)
 };
 
 // Uploads one file with the given settings through one client, disconnected and freed at

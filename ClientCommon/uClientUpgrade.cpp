@@ -44,8 +44,8 @@ QString CheckElfHeader(const QByteArray& AHead)
     const qsizetype headerSize = is64 ? qsizetype(sizeof(Elf64_Ehdr)) : qsizetype(sizeof(Elf32_Ehdr));
     if (AHead.size() < headerSize || !AHead.startsWith(QByteArray(ELFMAG, SELFMAG)))
         return QStringLiteral("not an executable of this platform");
-    if (quint8(AHead[EI_CLASS]) != (is64 ? ELFCLASS64 : ELFCLASS32) ||
-        quint8(AHead[EI_DATA]) != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB))
+    if (quint8(AHead[EI_CLASS]) != (is64 ? ELFCLASS64 : ELFCLASS32)
+        || quint8(AHead[EI_DATA]) != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB))
         return QStringLiteral("an executable of another platform");
     // e_type and e_machine follow e_ident in both classes, in the host's byte order.
     quint16 type = 0, machine = 0;
@@ -65,8 +65,7 @@ const QByteArray StartedMark = QByteArrayLiteral("started");
 
 TClientUpgrade::TClientUpgrade(const QString& AProgramFolder, const QString& AProgram, int AHTTPTimeOut)
     : m_programFolder(AProgramFolder), m_program(AProgram), m_httpTimeOut(AHTTPTimeOut)
-{
-}
+{}
 
 QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString& AHash, const QString& ASignature,
                                         const QString& APublicKeyFile)
@@ -86,16 +85,18 @@ QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString&
     const QByteArray content = file.readAll();
     if (content.size() != file.size())
         return QStringLiteral("not readable");
-    if (!AHash.trimmed().isEmpty() &&
-        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
-                .compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
+    if (!AHash.trimmed().isEmpty()
+        && QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
+                   .compare(AHash.trimmed(), Qt::CaseInsensitive)
+               != 0)
         return QStringLiteral("not the file the site names (its SHA-256 differs)");
     if (!ASignature.trimmed().isEmpty())
         return CheckSignature(content, ASignature.trimmed(), APublicKeyFile);
     return QString();
 }
 
-QString TClientUpgrade::CheckSignature(const QByteArray& AContent, const QString& ASignature, const QString& APublicKeyFile)
+QString TClientUpgrade::CheckSignature(const QByteArray& AContent, const QString& ASignature,
+                                       const QString& APublicKeyFile)
 {
     const auto decoded = QByteArray::fromBase64Encoding(ASignature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
@@ -118,18 +119,20 @@ QString TClientUpgrade::CheckSignature(const QByteArray& AContent, const QString
     const int type = EVP_PKEY_get_id(key);
     const EVP_MD* digest = type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448 ? nullptr : EVP_sha256();
     const bool good =
-        EVP_DigestVerifyInit(context, nullptr, digest, nullptr, key) == 1 &&
-        EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), size_t(decoded.decoded.size()),
-                         reinterpret_cast<const unsigned char*>(AContent.constData()), size_t(AContent.size())) == 1;
+        EVP_DigestVerifyInit(context, nullptr, digest, nullptr, key) == 1
+        && EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(decoded.decoded.constData()),
+                            size_t(decoded.decoded.size()),
+                            reinterpret_cast<const unsigned char*>(AContent.constData()), size_t(AContent.size()))
+               == 1;
     ERR_clear_error();
     return good ? QString() : QStringLiteral("its signature is not the publisher's");
 }
 
 QString TClientUpgrade::PublicKeyFile() const
 {
-    const QString name =
-        TIniFile(ProgramFile(QStringLiteral("QuorvelClient.ini"))).ReadString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"),
-                                                                             QStringLiteral("quorvel-upgrade.pem"));
+    const QString name = TIniFile(ProgramFile(QStringLiteral("QuorvelClient.ini")))
+                             .ReadString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"),
+                                         QStringLiteral("quorvel-upgrade.pem"));
     return name.isEmpty() || QDir::isAbsolutePath(name) ? name : ProgramFile(name);
 }
 
@@ -138,8 +141,8 @@ bool TClientUpgrade::Download(const QString& AURL, const QString& AFileName)
     TLogger* log = TQuorvelLogger::GetLogger();
     // A name from the server stays inside the program folder.
     const QString clean = QDir::cleanPath(QString(AFileName).replace(u'\\', u'/'));
-    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
-        clean.startsWith(QLatin1String("../"))) {
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..")
+        || clean.startsWith(QLatin1String("../"))) {
         log->Error(QStringLiteral("Download refused, file name outside the program folder: ") + AFileName);
         return false;
     }
@@ -182,8 +185,8 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     }
     if (!Download(url, QStringLiteral("New") + m_program) || !QFile::exists(newProgram))
         return false;
-    const QString refused =
-        CheckClientFile(newProgram, ASettings.GetClientVersionHash(), ASettings.GetClientVersionSignature(), PublicKeyFile());
+    const QString refused = CheckClientFile(newProgram, ASettings.GetClientVersionHash(),
+                                            ASettings.GetClientVersionSignature(), PublicKeyFile());
     if (!refused.isEmpty()) {
         log->Error(QStringLiteral("The downloaded client is not installed: ") + refused);
         QFile::remove(newProgram);
@@ -207,13 +210,15 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     if (!QFile::rename(newProgram, program))
         return rollBack(QStringLiteral("The new client cannot be put in place: ") + program);
     const QFileDevice::Permissions oldPermissions = QFile(oldProgram).permissions();
-    QFile(program).setPermissions(oldPermissions | QFileDevice::ExeOwner | QFileDevice::ReadOwner |
-                                      QFileDevice::WriteOwner);
+    QFile(program).setPermissions(oldPermissions | QFileDevice::ExeOwner | QFileDevice::ReadOwner
+                                  | QFileDevice::WriteOwner);
     if (!WriteMarker(InstalledMark))
-        return rollBack(QStringLiteral("The upgrade cannot be marked, so it could not be rolled back: ") + MarkerFile());
+        return rollBack(QStringLiteral("The upgrade cannot be marked, so it could not be rolled back: ")
+                        + MarkerFile());
     if (!AStart(program))
         return rollBack(QStringLiteral("The new client did not start; the previous one is back: ") + program);
-    log->Info(QStringLiteral("The new client is started; the previous one is kept until it has connected: ") + oldProgram);
+    log->Info(QStringLiteral("The new client is started; the previous one is kept until it has connected: ")
+              + oldProgram);
     return true;
 }
 
@@ -240,7 +245,9 @@ bool TClientUpgrade::RollBackUnproven()
     const QString program = ProgramFile(m_program);
     const QString oldProgram = ProgramFile(QStringLiteral("Old") + m_program);
     if (!QFile::exists(oldProgram)) {
-        log->Error(QStringLiteral("The upgraded client never connected, and there is no previous client to go back to: ") + oldProgram);
+        log->Error(
+            QStringLiteral("The upgraded client never connected, and there is no previous client to go back to: ")
+            + oldProgram);
         QFile::remove(MarkerFile());
         return false;
     }
@@ -254,7 +261,8 @@ bool TClientUpgrade::RollBackUnproven()
     }
     QFile::remove(failed);
     QFile::remove(MarkerFile());
-    log->Error(QStringLiteral("The upgraded client never connected to its server: the previous client is back in ") + program);
+    log->Error(QStringLiteral("The upgraded client never connected to its server: the previous client is back in ")
+               + program);
     return true;
 }
 

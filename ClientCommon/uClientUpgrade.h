@@ -41,8 +41,8 @@ public:
     // platform, of AHash (hexadecimal SHA-256) when given and signed with ASignature (base64,
     // checked against the public key in APublicKeyFile, PEM) when given; one of the two is
     // required. Otherwise why not.
-    static QString CheckClientFile(const QString& AFileName, const QString& AHash, const QString& ASignature = QString(),
-                                   const QString& APublicKeyFile = QString());
+    static QString CheckClientFile(const QString& AFileName, const QString& AHash,
+                                   const QString& ASignature = QString(), const QString& APublicKeyFile = QString());
     // The publisher's public key the client ships with: [Upgrade] PublicKeyFile of the program
     // folder's QuorvelClient.ini, by default quorvel-upgrade.pem beside the program.
     QString PublicKeyFile() const;

@@ -10,8 +10,7 @@
 #include <QScopeGuard>
 #include <chrono>
 
-TInternalConnectThread::TInternalConnectThread(TConnectionController& AController)
-    : m_controller(AController)
+TInternalConnectThread::TInternalConnectThread(TConnectionController& AController) : m_controller(AController)
 {
     setObjectName(QStringLiteral("qv-connect"));
 }
@@ -29,8 +28,8 @@ void TInternalConnectThread::run()
                 try {
                     c.BeforeAttempt();
                 } catch (const std::exception& e) {
-                    TQuorvelLogger::GetLogger()->Info(QStringLiteral("Before the connect attempt: ") +
-                                                      QString::fromUtf8(e.what()));
+                    TQuorvelLogger::GetLogger()->Info(QStringLiteral("Before the connect attempt: ")
+                                                      + QString::fromUtf8(e.what()));
                 }
             }
             c.SetStatusText(QStringLiteral("Connecting to Quorvel Server,\r\n attempt %1 of %2")
@@ -163,7 +162,8 @@ bool TConnectionController::Run()
     // which a request to quit made before the program's loop started would end at once.
     bool ended = false;
     QObject context;
-    QObject::connect(m_thread, &QThread::finished, &context, [&ended] { ended = true; }, Qt::QueuedConnection);
+    QObject::connect(
+        m_thread, &QThread::finished, &context, [&ended] { ended = true; }, Qt::QueuedConnection);
     m_thread->start();
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

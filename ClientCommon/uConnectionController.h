@@ -35,8 +35,8 @@ public:
     // The text to show; sets ACancel from the "Cancel connect" box. Runs in the main thread.
     using TStatusEvent = std::function<void(TConnectionController& AController, const QString& AText, bool& ACancel)>;
     // One connect attempt. Runs in the connect thread.
-    using TAttemptEvent = std::function<void(TConnectionController& AController, bool& AConnected,
-                                             QString& AMessage, bool& AAbort)>;
+    using TAttemptEvent =
+        std::function<void(TConnectionController& AController, bool& AConnected, QString& AMessage, bool& AAbort)>;
     // A pause of the given milliseconds: the clock of the waits, replaceable by tests.
     using TSleepEvent = std::function<void(int AMilliseconds)>;
 

@@ -5,7 +5,8 @@
 
 QStringList CreditNoteItems()
 {
-    return {QStringLiteral("frmInvoice.CreditInvoice"), QStringLiteral("frmFrontScreen.acSundryInvoicingCreateSundryCreditNote"),
+    return {QStringLiteral("frmInvoice.CreditInvoice"),
+            QStringLiteral("frmFrontScreen.acSundryInvoicingCreateSundryCreditNote"),
             QStringLiteral("frmFrontScreen.acSundryInvoicingCreateSundryPurchaseCreditNote")};
 }
 

@@ -8,7 +8,8 @@ TEmailClientConfigGroup::~TEmailClientConfigGroup() = default;
 
 TClientConfigServiceHelper* TEmailClientConfigGroup::ServiceHelper()
 {
-    if (!m_serviceHelper) m_serviceHelper = std::make_unique<TClientConfigServiceHelper>();
+    if (!m_serviceHelper)
+        m_serviceHelper = std::make_unique<TClientConfigServiceHelper>();
     return m_serviceHelper.get();
 }
 

@@ -46,7 +46,8 @@ QHash<QString, TFormManager::TFormFactory>& Forms()
 
 const QString RatesStatement = QStringLiteral("select distinct t.\"Rate\" from tariff t");
 const QString MobileUsersStatement = QStringLiteral(
-    "select s.fullname, s.userid, sd.\"Site Name\", sd.\"Site ID\" from secuserdefs s left outer join \"Site Details\" sd "
+    "select s.fullname, s.userid, sd.\"Site Name\", sd.\"Site ID\" from secuserdefs s left outer join \"Site Details\" "
+    "sd "
     "on sd.\"Site ID\" = s.ownsite where (s.mobile_user <> 0) and (s.archived = 0)");
 
 const QString DefaultCreditLimitWarning =
@@ -87,16 +88,34 @@ std::function<bool()>& TGlobalCC::ReadSecurityAdminEnabled()
 
 const QStringList& TGlobalCC::LookupEntries()
 {
-    static const QStringList entries = {
-        QStringLiteral("Group"), QStringLiteral("Setup"), QStringLiteral("Source"), QStringLiteral("Site Details"),
-        QStringLiteral("SITE_MANAGE"), QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"),
-        QStringLiteral("BOOK_CRES_ACTION_REASONS"), QStringLiteral("DESCITEM"), QStringLiteral("Make and Model"),
-        QStringLiteral("LICENCE_TYPE"), QStringLiteral("RENTAL_AGREEMENTS"), QStringLiteral("notes_history_type"),
-        QStringLiteral("Conviction Codes"), QStringLiteral("VEH_CATEGORY"), QStringLiteral("FUEL"),
-        QStringLiteral("TRANSMISSION"), QStringLiteral("GROUP_TYPE"), QStringLiteral("VEHICLE_CATEGORY_TYPE"),
-        QStringLiteral("CORPORATE_DATA_CONFIG"), QStringLiteral("CHECKOUT_IDENTIFICATION"), QStringLiteral("ITEMCAT"),
-        QStringLiteral("MethodOfPayment"), QStringLiteral("REFERRER"), QStringLiteral("BOOKING_LOCK_REASON"),
-        RatesStatement, MobileUsersStatement};
+    static const QStringList entries = {QStringLiteral("Group"),
+                                        QStringLiteral("Setup"),
+                                        QStringLiteral("Source"),
+                                        QStringLiteral("Site Details"),
+                                        QStringLiteral("SITE_MANAGE"),
+                                        QStringLiteral("SECUSERDEFS"),
+                                        QStringLiteral("SECROLE"),
+                                        QStringLiteral("SECCONITEMS"),
+                                        QStringLiteral("BOOK_CRES_ACTION_REASONS"),
+                                        QStringLiteral("DESCITEM"),
+                                        QStringLiteral("Make and Model"),
+                                        QStringLiteral("LICENCE_TYPE"),
+                                        QStringLiteral("RENTAL_AGREEMENTS"),
+                                        QStringLiteral("notes_history_type"),
+                                        QStringLiteral("Conviction Codes"),
+                                        QStringLiteral("VEH_CATEGORY"),
+                                        QStringLiteral("FUEL"),
+                                        QStringLiteral("TRANSMISSION"),
+                                        QStringLiteral("GROUP_TYPE"),
+                                        QStringLiteral("VEHICLE_CATEGORY_TYPE"),
+                                        QStringLiteral("CORPORATE_DATA_CONFIG"),
+                                        QStringLiteral("CHECKOUT_IDENTIFICATION"),
+                                        QStringLiteral("ITEMCAT"),
+                                        QStringLiteral("MethodOfPayment"),
+                                        QStringLiteral("REFERRER"),
+                                        QStringLiteral("BOOKING_LOCK_REASON"),
+                                        RatesStatement,
+                                        MobileUsersStatement};
     return entries;
 }
 
@@ -112,13 +131,36 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
 {
     setObjectName(QStringLiteral("GlobalCC"));
 #define QV_TABLE(name) name = NewTable(#name)
-    QV_TABLE(mtGroup); QV_TABLE(mtGroupNonArchived); QV_TABLE(mtSource); QV_TABLE(mtSite); QV_TABLE(mtSiteNonArchived);
-    QV_TABLE(mtManageSites); QV_TABLE(mtSecRole); QV_TABLE(mtSecItems); QV_TABLE(mtCresRejectReasons);
-    QV_TABLE(mtDescItems); QV_TABLE(mtMakeModel); QV_TABLE(mtLicenceType); QV_TABLE(mtRAs); QV_TABLE(mtNotesType);
-    QV_TABLE(mtConvictionCodes); QV_TABLE(mtVehCategory); QV_TABLE(mtFuel); QV_TABLE(mtTransmission);
-    QV_TABLE(mtGroupType); QV_TABLE(mtVehCategoryType); QV_TABLE(mtCorporateDataConfig); QV_TABLE(mtCheckOutID);
-    QV_TABLE(mtItemCategory); QV_TABLE(mtMethodOfPayment); QV_TABLE(mtReferrer); QV_TABLE(mtLockReasons);
-    QV_TABLE(mtRates); QV_TABLE(mtMobileUsers); QV_TABLE(mtSecUserDefs); QV_TABLE(mtUserNonArchived);
+    QV_TABLE(mtGroup);
+    QV_TABLE(mtGroupNonArchived);
+    QV_TABLE(mtSource);
+    QV_TABLE(mtSite);
+    QV_TABLE(mtSiteNonArchived);
+    QV_TABLE(mtManageSites);
+    QV_TABLE(mtSecRole);
+    QV_TABLE(mtSecItems);
+    QV_TABLE(mtCresRejectReasons);
+    QV_TABLE(mtDescItems);
+    QV_TABLE(mtMakeModel);
+    QV_TABLE(mtLicenceType);
+    QV_TABLE(mtRAs);
+    QV_TABLE(mtNotesType);
+    QV_TABLE(mtConvictionCodes);
+    QV_TABLE(mtVehCategory);
+    QV_TABLE(mtFuel);
+    QV_TABLE(mtTransmission);
+    QV_TABLE(mtGroupType);
+    QV_TABLE(mtVehCategoryType);
+    QV_TABLE(mtCorporateDataConfig);
+    QV_TABLE(mtCheckOutID);
+    QV_TABLE(mtItemCategory);
+    QV_TABLE(mtMethodOfPayment);
+    QV_TABLE(mtReferrer);
+    QV_TABLE(mtLockReasons);
+    QV_TABLE(mtRates);
+    QV_TABLE(mtMobileUsers);
+    QV_TABLE(mtSecUserDefs);
+    QV_TABLE(mtUserNonArchived);
     QV_TABLE(mtTaskStatus);
 #undef QV_TABLE
     mtGroupNonArchived->SetFilter(QStringLiteral("(GROUP_STATUS = 0) or (GROUP_STATUS IS NULL)"));
@@ -149,9 +191,10 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     qSecUser = packQuery("qSecUser", "SECURITY_SECUSER", "LOGINNAME");
     qUserAccess = packQuery("qUserAccess", "SECURITY_USERACCESS", "LOGINNAME");
     qGroupQuestions = query("qGroupQuestions");
-    qGroupQuestions->SetSQL(QStringLiteral(
-        "select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join GROUP_QUESTIONS_LINK "
-        "on GROUP_QUESTIONS_LINK.GROUP_QUESTIONS_PKEY = GROUP_QUESTIONS.GROUP_QUESTIONS_PKEY"));
+    qGroupQuestions->SetSQL(
+        QStringLiteral("select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join "
+                       "GROUP_QUESTIONS_LINK "
+                       "on GROUP_QUESTIONS_LINK.GROUP_QUESTIONS_PKEY = GROUP_QUESTIONS.GROUP_QUESTIONS_PKEY"));
     qryCreditManagement = query("qryCreditManagement");
     qryCreditManagement->SetSQL(
         QStringLiteral("select top 1 PKey, CREDIT_LIMIT_ERROR, CREDIT_LIMIT_WARNING from Setup"));
@@ -160,12 +203,14 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     qManageSites = query("qManageSites");
     qManageSites->SetSQL(QStringLiteral(
         "select m.SITE_MANAGE_ID, m.UPDATEDAT, m.SITE_ID, m.MANAGED_SITE_ID, s.\"Site Name\" from SITE_MANAGE m "
-        "join \"Site Details\" s on s.\"Site ID\" = m.MANAGED_SITE_ID where m.SITE_ID = :SITEID order by m.MANAGED_SITE_ID"));
+        "join \"Site Details\" s on s.\"Site ID\" = m.MANAGED_SITE_ID where m.SITE_ID = :SITEID order by "
+        "m.MANAGED_SITE_ID"));
     qManageSites->SetKeyFields(QStringLiteral("SITE_MANAGE_ID"));
     qManageSites->SetTableName(QStringLiteral("SITE_MANAGE"));
     qrySecUserDefs = query("qrySecUserDefs");
-    qrySecUserDefs->SetSQL(QStringLiteral(
-        "select FULLNAME, SECROLEID, USERID, OWNSITE, INITIALS from SECUSERDEFS where (ARCHIVED is null) or (ARCHIVED = 0)"));
+    qrySecUserDefs->SetSQL(
+        QStringLiteral("select FULLNAME, SECROLEID, USERID, OWNSITE, INITIALS from SECUSERDEFS where (ARCHIVED is "
+                       "null) or (ARCHIVED = 0)"));
 
     LoadCreditLimitTexts();
     m_forceFormAutoPopup = ReadForceFormAutoPopup() ? ReadForceFormAutoPopup()() : true;
@@ -234,14 +279,32 @@ void TGlobalCC::LoadLookupTables()
         const char* SortField;
     };
     const TTarget targets[] = {
-        {mtGroup, 0, "Group"}, {mtGroupNonArchived, 0, "Group"}, {mtSource, 2, "Description"},
-        {mtSite, 3, nullptr}, {mtSiteNonArchived, 3, nullptr}, {mtManageSites, 4, nullptr}, {mtSecRole, 6, nullptr},
-        {mtSecItems, 7, nullptr}, {mtCresRejectReasons, 8, nullptr}, {mtDescItems, 9, nullptr},
-        {mtMakeModel, 10, nullptr}, {mtLicenceType, 11, nullptr}, {mtRAs, 12, nullptr}, {mtNotesType, 13, nullptr},
-        {mtConvictionCodes, 14, nullptr}, {mtVehCategory, 15, nullptr}, {mtFuel, 16, nullptr},
-        {mtTransmission, 17, nullptr}, {mtGroupType, 18, nullptr}, {mtVehCategoryType, 19, nullptr},
-        {mtCorporateDataConfig, 20, nullptr}, {mtCheckOutID, 21, nullptr}, {mtItemCategory, 22, nullptr},
-        {mtMethodOfPayment, 23, nullptr}, {mtReferrer, 24, nullptr}, {mtLockReasons, 25, nullptr},
+        {mtGroup, 0, "Group"},
+        {mtGroupNonArchived, 0, "Group"},
+        {mtSource, 2, "Description"},
+        {mtSite, 3, nullptr},
+        {mtSiteNonArchived, 3, nullptr},
+        {mtManageSites, 4, nullptr},
+        {mtSecRole, 6, nullptr},
+        {mtSecItems, 7, nullptr},
+        {mtCresRejectReasons, 8, nullptr},
+        {mtDescItems, 9, nullptr},
+        {mtMakeModel, 10, nullptr},
+        {mtLicenceType, 11, nullptr},
+        {mtRAs, 12, nullptr},
+        {mtNotesType, 13, nullptr},
+        {mtConvictionCodes, 14, nullptr},
+        {mtVehCategory, 15, nullptr},
+        {mtFuel, 16, nullptr},
+        {mtTransmission, 17, nullptr},
+        {mtGroupType, 18, nullptr},
+        {mtVehCategoryType, 19, nullptr},
+        {mtCorporateDataConfig, 20, nullptr},
+        {mtCheckOutID, 21, nullptr},
+        {mtItemCategory, 22, nullptr},
+        {mtMethodOfPayment, 23, nullptr},
+        {mtReferrer, 24, nullptr},
+        {mtLockReasons, 25, nullptr},
         {mtRates, 26, nullptr},
     };
     for (const TTarget& t : targets) {
@@ -316,8 +379,8 @@ void TGlobalCC::FillUserDefs()
         auto text = [list](const char* AField) { return list->FieldByName(QString::fromLatin1(AField))->AsString(); };
         const TField* archived = list->FieldByName(QStringLiteral("ARCHIVED"));
         const bool isArchived = !archived->IsNull() && archived->AsBoolean();
-        const QVariantList row{text("FULLNAME"), text("SECROLEID"), text("USERID"), text("OWNSITE"), text("INITIALS"),
-                               isArchived ? -1 : 0};
+        const QVariantList row{text("FULLNAME"), text("SECROLEID"), text("USERID"),
+                               text("OWNSITE"),  text("INITIALS"),  isArchived ? -1 : 0};
         mtSecUserDefs->AppendRecord(row);
         if (!isArchived)
             mtUserNonArchived->AppendRecord(row);
@@ -358,7 +421,8 @@ void TGlobalCC::LoadSecurityPack()
     try {
         RefreshSecurityPack();
     } catch (const Exception& e) {
-        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The permission policy tables were not loaded: ") + e.Message());
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The permission policy tables were not loaded: ")
+                                          + e.Message());
     }
 }
 
@@ -436,8 +500,8 @@ void TGlobalCC::RefreshSites()
 
 void TGlobalCC::RefreshSecurityTables()
 {
-    const QVariantList reply =
-        Request({QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"), MobileUsersStatement});
+    const QVariantList reply = Request({QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"),
+                                        QStringLiteral("SECCONITEMS"), MobileUsersStatement});
     LoadElement(mtSecUserDefs, reply[0]);
     LoadElement(mtSecRole, reply[1]);
     LoadElement(mtSecItems, reply[2]);
@@ -497,7 +561,8 @@ void TGlobalCC::CheckGroupQuestions(const QString& AGroupKey)
     for (qGroupQuestions->First(); !qGroupQuestions->Eof(); qGroupQuestions->Next()) {
         if (qGroupQuestions->FieldByName(QStringLiteral("GROUP_PKEY"))->AsString() != AGroupKey)
             continue;
-        if (MessageDlg(qGroupQuestions->FieldByName(QStringLiteral("QUESTION"))->AsString(), mtWarning, mbYesNo) != mrYes)
+        if (MessageDlg(qGroupQuestions->FieldByName(QStringLiteral("QUESTION"))->AsString(), mtWarning, mbYesNo)
+            != mrYes)
             throw uWEXHttp::EQVException(
                 QStringLiteral("Unable to Check Out Booking due to answering No to a Group Question!"));
     }
@@ -506,7 +571,8 @@ void TGlobalCC::CheckGroupQuestions(const QString& AGroupKey)
 TkbmMemTable* TGlobalCC::GetISOCountries()
 {
     if (!m_isoCountries) {
-        std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("ISO_Country.All")));
+        std::unique_ptr<TMWClientQuery> query(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("ISO_Country.All")));
         query->Open();
         query->SortOn(QStringLiteral("ISO_COUNTRY_PKEY"));
         m_isoCountries = query.release();
@@ -517,7 +583,8 @@ TkbmMemTable* TGlobalCC::GetISOCountries()
 TkbmMemTable* TGlobalCC::GetAcrissCodes()
 {
     if (!m_acrissCodes) {
-        std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TAcrissCode.All")));
+        std::unique_ptr<TMWClientQuery> query(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TAcrissCode.All")));
         query->Open();
         m_acrissCodes = query.release();
     }
@@ -548,8 +615,7 @@ TkbmMemTable* TGlobalCC::GetKTNAcrissCodes()
 void TGlobalCC::SetThisSiteID(const QString& ASiteID)
 {
     // Checked first: an unknown site leaves the current one in place.
-    if (!mtSite->Active() || mtSite->FieldCount() == 0 ||
-        !mtSite->Locate(mtSite->Fields()[0]->FieldName(), ASiteID))
+    if (!mtSite->Active() || mtSite->FieldCount() == 0 || !mtSite->Locate(mtSite->Fields()[0]->FieldName(), ASiteID))
         throw EGlobalCC(QStringLiteral("SetThisSiteID : Invalid Site ID"));
     m_thisSiteID = ASiteID;
     const TField* cres = mtSite->Fields().FindField(QStringLiteral("CRes"));

@@ -119,7 +119,7 @@ private:
     void FillUserDefsFromServer();
 
     QString m_thisSiteID;
-    QString m_managedSitesSite;   // the site qManageSites was last opened for
+    QString m_managedSitesSite; // the site qManageSites was last opened for
     bool m_thisSiteIsCRes = false;
     bool m_thisSiteReimbursesExcess = false;
     QString m_applicationPath;

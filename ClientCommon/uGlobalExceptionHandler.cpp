@@ -8,15 +8,13 @@ void TGlobalExceptionHandler::ExceptionNotify(const TCrashExceptionRecord&, bool
     AHandled = true;
 }
 
-void TGlobalExceptionHandler::ActionNotify(const TCrashExceptionRecord&, TCrashReporterAction AAction,
-                                           bool& AExecute)
+void TGlobalExceptionHandler::ActionNotify(const TCrashExceptionRecord&, TCrashReporterAction AAction, bool& AExecute)
 {
     if (AAction == atShowExceptionDialog && (PermanentSuppression || TemporarySuppression))
         AExecute = false;
 }
 
-TDelayedUninstall::TDelayedUninstall(int ADelayMs)
-    : m_delayMs(ADelayMs)
+TDelayedUninstall::TDelayedUninstall(int ADelayMs) : m_delayMs(ADelayMs)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }

@@ -19,8 +19,7 @@ public:
     // Leaves every exception to the crash reporter.
     static void ExceptionNotify(const TCrashExceptionRecord& ARecord, bool& AHandled);
     // Refuses the exception dialog while a suppression flag stands.
-    static void ActionNotify(const TCrashExceptionRecord& ARecord, TCrashReporterAction AAction,
-                             bool& AExecute);
+    static void ActionNotify(const TCrashExceptionRecord& ARecord, TCrashReporterAction AAction, bool& AExecute);
 };
 
 // Clears the temporary flag 3 seconds after it starts, then ends and frees itself.

@@ -22,8 +22,8 @@ class TBusyCursor
 public:
     TBusyCursor()
     {
-        m_shown = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                  QThread::currentThread() == QCoreApplication::instance()->thread();
+        m_shown = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                  && QThread::currentThread() == QCoreApplication::instance()->thread();
         if (m_shown)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
@@ -54,9 +54,7 @@ std::unique_ptr<THTTPBuilder> THTTPBuilder::New()
     return std::make_unique<THTTPBuilder>();
 }
 
-void THTTPBuilder::PrepareRequest(THTTPRequest&)
-{
-}
+void THTTPBuilder::PrepareRequest(THTTPRequest&) {}
 
 THTTPBuilder& THTTPBuilder::AddHeader(const QString& AName, const QString& AValue)
 {
@@ -67,8 +65,8 @@ THTTPBuilder& THTTPBuilder::AddHeader(const QString& AName, const QString& AValu
 QString THTTPBuilder::AddQueryParam(const QString& AURL, const QString& AName, const QString& AValue)
 {
     // Encoded, a value stays one value: "a&admin=1 x" cannot add a parameter of its own.
-    const QString pair = QString::fromLatin1(QUrl::toPercentEncoding(AName)) + u'=' +
-                         QString::fromLatin1(QUrl::toPercentEncoding(AValue));
+    const QString pair = QString::fromLatin1(QUrl::toPercentEncoding(AName)) + u'='
+                         + QString::fromLatin1(QUrl::toPercentEncoding(AValue));
     return AURL + (AURL.contains(u'?') ? u'&' : u'?') + pair;
 }
 
@@ -125,8 +123,7 @@ TIntf<IHTTPBuilderResponse> THTTPBuilder::Delete(const QString& AURL)
     return Send(QStringLiteral("DELETE"), AURL, nullptr);
 }
 
-TIntf<IHTTPBuilderResponse> THTTPBuilder::Send(const QString& AMethod, const QString& AURL,
-                                              const QString* APayload)
+TIntf<IHTTPBuilderResponse> THTTPBuilder::Send(const QString& AMethod, const QString& AURL, const QString* APayload)
 {
     PrepareRequest(m_request);
     // Raised before anything is sent: without a log-on the portal would only refuse it.

@@ -43,7 +43,7 @@ struct THTTPServiceCall::TJob
     bool Log = false;
     std::unique_ptr<TSecureHTTP> Client;
     THTTPRequest Request;
-    QString PrepareError;   // AddAPIAuth or PrepareHTTP failed with this
+    QString PrepareError; // AddAPIAuth or PrepareHTTP failed with this
     bool Prepared = false;
     std::shared_ptr<TShared> Shared;
 };
@@ -73,8 +73,8 @@ QThreadPool& CallPool()
 
 bool OnGuiThread()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+           && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // The reply lines, each ended by CR LF.
@@ -215,13 +215,10 @@ std::shared_ptr<THTTPServiceCallError> THTTPServiceCall::CreateError(const QStri
 
 void THTTPServiceCall::AddAPIAuth(THTTPRequest&)
 {
-    throw EHTTPServiceCallNotImplemented(
-        QStringLiteral("%1 does not implement AddAPIAuth").arg(CallClassName()));
+    throw EHTTPServiceCallNotImplemented(QStringLiteral("%1 does not implement AddAPIAuth").arg(CallClassName()));
 }
 
-void THTTPServiceCall::PrepareHTTP(TSecureHTTP&)
-{
-}
+void THTTPServiceCall::PrepareHTTP(TSecureHTTP&) {}
 
 QString THTTPServiceCall::Get(const QString& AURL, THTTPContentType AContentType, const THTTPSuccessHandler& ASuccess,
                               const THTTPErrorHandler& AError, bool AAsync, int ATimeOutMs)
@@ -297,8 +294,7 @@ QString THTTPServiceCall::Send(bool APost, const QString& AURL, const QString& A
         if (THTTPServiceCall* owner = job->Shared->Owner)
             // Queued to the owner: dropped when the owner is destroyed before it runs.
             QMetaObject::invokeMethod(
-                owner, [owner, outcome, handlers] { owner->Deliver(outcome, handlers, false); },
-                Qt::QueuedConnection);
+                owner, [owner, outcome, handlers] { owner->Deliver(outcome, handlers, false); }, Qt::QueuedConnection);
     });
     return QStringLiteral("Async Called");
 }
@@ -327,7 +323,8 @@ THTTPServiceCall::TOutcome THTTPServiceCall::Perform(TJob& AJob)
     });
     try {
         if (AJob.Post)
-            LogLine(AJob.Log, QStringLiteral("HTTP Log (%1) POST rq : %2 | Payload %3").arg(logId, AJob.URL, AJob.Payload));
+            LogLine(AJob.Log,
+                    QStringLiteral("HTTP Log (%1) POST rq : %2 | Payload %3").arg(logId, AJob.URL, AJob.Payload));
         else
             LogLine(AJob.Log, QStringLiteral("HTTP Log (%1) GET rq : %2").arg(logId, AJob.URL));
         QBuffer body;
@@ -336,9 +333,12 @@ THTTPServiceCall::TOutcome THTTPServiceCall::Perform(TJob& AJob)
         const bool raw = !AJob.Post && AJob.ContentType == hctRaw;
         outcome.Text = raw ? QString::fromLatin1(body.data()) : JoinLines(body.data());
         if (AJob.Post)
-            LogLine(AJob.Log, QStringLiteral("HTTP Log (%1) POST rs : %2 | Payload %3").arg(logId, AJob.URL, outcome.Text));
+            LogLine(AJob.Log,
+                    QStringLiteral("HTTP Log (%1) POST rs : %2 | Payload %3").arg(logId, AJob.URL, outcome.Text));
         else
-            LogLine(AJob.Log, QStringLiteral("HTTP Log (%1) GET rs : %2").arg(logId, raw ? QStringLiteral("<%1 bytes>").arg(body.data().size()) : outcome.Text));
+            LogLine(AJob.Log,
+                    QStringLiteral("HTTP Log (%1) GET rs : %2")
+                        .arg(logId, raw ? QStringLiteral("<%1 bytes>").arg(body.data().size()) : outcome.Text));
         QString message;
         if (!raw && IsErrorReply(outcome.Text, message)) {
             outcome.Error = message;
@@ -426,7 +426,8 @@ THTTPServiceCall* CreateHTTPServiceCall(const QString& AClassName, QObject* APar
 void RegisterHTTPServiceCallUnit()
 {
     QMutexLocker lock(&CallClassesLock());
-    CallClasses().insert(QStringLiteral("TRiskHTTPServiceCall"), [](QObject* p) { return new TRiskHTTPServiceCall(p); });
+    CallClasses().insert(QStringLiteral("TRiskHTTPServiceCall"),
+                         [](QObject* p) { return new TRiskHTTPServiceCall(p); });
     CallClasses().insert(QStringLiteral("TQuorvelMobileHTTPServiceCall"),
                          [](QObject* p) { return new TQuorvelMobileHTTPServiceCall(p); });
 }

@@ -26,7 +26,8 @@ class THTTPResponse
 {
 public:
     THTTPResponse(THTTPServiceCall* ACall, bool ASuccess, const QString& AText)
-        : Call(ACall), Success(ASuccess), Text(AText) {}
+        : Call(ACall), Success(ASuccess), Text(AText)
+    {}
     virtual ~THTTPResponse() = default;
 
     THTTPServiceCall* Call;
@@ -39,7 +40,8 @@ class THTTPServiceCallError
 {
 public:
     THTTPServiceCallError(const QString& AMessage, const QString& ACallClassName)
-        : Message(AMessage), CallClassName(ACallClassName) {}
+        : Message(AMessage), CallClassName(ACallClassName)
+    {}
     virtual ~THTTPServiceCallError() = default;
 
     QString Message;
@@ -78,8 +80,7 @@ public:
     QString Get(const QString& AURL, THTTPContentType AContentType, const THTTPSuccessHandler& ASuccess,
                 const THTTPErrorHandler& AError, bool AAsync, int ATimeOutMs);
     QString Post(const QString& AURL, const QString& APayload, THTTPContentType AContentType,
-                 const THTTPSuccessHandler& ASuccess, const THTTPErrorHandler& AError, bool AAsync,
-                 int ATimeOutMs);
+                 const THTTPSuccessHandler& ASuccess, const THTTPErrorHandler& AError, bool AAsync, int ATimeOutMs);
     // A synchronous PUT without body, log lines or handlers, with the subclass's basic
     // authentication.
     QString PutText(const QString& AURL, int ATimeOutMs);

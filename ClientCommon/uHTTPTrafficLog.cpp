@@ -23,9 +23,8 @@ bool GetLogHTTPTraffic()
 
 QString MaskPasswords(const QString& AText)
 {
-    static const QRegularExpression json(
-        QStringLiteral(R"((\"\w*(?:password|token)\"\s*:\s*)\"(?:[^\"\\]|\\.)*\")"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression json(QStringLiteral(R"((\"\w*(?:password|token)\"\s*:\s*)\"(?:[^\"\\]|\\.)*\")"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression xml(QStringLiteral(R"((<(\w*password)>)[^<]*(</\2>))"),
                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression field(QStringLiteral(R"((\b\w*password=)[^&\s]*)"),

@@ -7,8 +7,8 @@
 QString InstallationKey::FileName(const QString& AProgramFolder)
 {
     const QString folder = IncludeTrailingPathDelimiter(AProgramFolder);
-    const QString configured =
-        TIniFile(folder + QStringLiteral("QuorvelClient.ini")).ReadString(QStringLiteral("AppSvr"), QStringLiteral("KeyFile"), QString());
+    const QString configured = TIniFile(folder + QStringLiteral("QuorvelClient.ini"))
+                                   .ReadString(QStringLiteral("AppSvr"), QStringLiteral("KeyFile"), QString());
     return configured.isEmpty() ? folder + QStringLiteral("quorvel.key") : configured;
 }
 

@@ -11,5 +11,6 @@ public:
     using TConfigGroup::TConfigGroup;
 
     QM_SETTING_RW(bool, AskClientInsuranceQuestions, "ASK_CLIENT_INSURANCE_QUESTIONS", QuorvelDBSettings, true)
-    QM_SETTING_RW(bool, AskAddDriverInsuranceQuestionsSettingName, "ASK_ADD_DRIVER_INSURANCE_QUESTIONS_SETTING_NAME", QuorvelDBSettings, true)
+    QM_SETTING_RW(bool, AskAddDriverInsuranceQuestionsSettingName, "ASK_ADD_DRIVER_INSURANCE_QUESTIONS_SETTING_NAME",
+                  QuorvelDBSettings, true)
 };

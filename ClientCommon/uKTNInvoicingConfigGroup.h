@@ -12,8 +12,9 @@ public:
     using TConfigGroup::TConfigGroup;
 
 private:
-    const TConfigKeys m_registeredOnly{this, QuorvelDBSettings(),
-                                       {"KTN_INVOICING_ENABLED", "KTN_INVOICING_DBHOST", "KTN_INVOICING_DBPORT",
-                                        "KTN_INVOICING_DBNAME", "KTN_INVOICING_DBUSERNAME", "KTN_INVOICING_DBPASSWORD",
-                                        "KTN_INVOICING_DESCITEMID", "KTN_INVOICING_SOURCEID"}};
+    const TConfigKeys m_registeredOnly{
+        this,
+        QuorvelDBSettings(),
+        {"KTN_INVOICING_ENABLED", "KTN_INVOICING_DBHOST", "KTN_INVOICING_DBPORT", "KTN_INVOICING_DBNAME",
+         "KTN_INVOICING_DBUSERNAME", "KTN_INVOICING_DBPASSWORD", "KTN_INVOICING_DESCITEMID", "KTN_INVOICING_SOURCEID"}};
 };

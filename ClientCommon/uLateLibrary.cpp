@@ -3,8 +3,7 @@
 #include <dlfcn.h>
 
 TLateLibrary::TLateLibrary(const char* AName, const QString& AWhat)
-    : m_name(AName)
-    , m_handle(dlopen(AName, RTLD_NOW | RTLD_LOCAL))
+    : m_name(AName), m_handle(dlopen(AName, RTLD_NOW | RTLD_LOCAL))
 {
     if (!m_handle)
         throw Exception(QStringLiteral("%1 cannot be loaded: %2").arg(AWhat, QString::fromLocal8Bit(dlerror())));

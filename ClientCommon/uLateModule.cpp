@@ -51,7 +51,8 @@ QObject* TLateModule::Load(const QString& AFile, const char* AInterface, const Q
     if (!instance)
         throw Exception(QStringLiteral("%1 cannot be loaded from %2: %3").arg(AWhat, file, loader.errorString()));
     if (!instance->qt_metacast(AInterface))
-        throw Exception(QStringLiteral("%1 cannot be loaded from %2: it does not offer %3").arg(AWhat, file, QString::fromLatin1(AInterface)));
+        throw Exception(QStringLiteral("%1 cannot be loaded from %2: it does not offer %3")
+                            .arg(AWhat, file, QString::fromLatin1(AInterface)));
     Modules().Loaded.insert(file, instance);
     return instance;
 }

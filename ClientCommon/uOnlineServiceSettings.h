@@ -9,9 +9,9 @@
 // that is not bound gives the key's default.
 struct TOnlineServiceSettings
 {
-    std::function<QString()> CompanyDetailsPkey;   // COMPANY_DETAILS_PKEY, default empty
-    std::function<QString()> WEXRestServiceURL;    // WEX_REST_SERVICE_URL, default empty
-    std::function<QString()> WEXUserApiKey;        // WEX_USER_API_KEY, default "HMX"
+    std::function<QString()> CompanyDetailsPkey; // COMPANY_DETAILS_PKEY, default empty
+    std::function<QString()> WEXRestServiceURL;  // WEX_REST_SERVICE_URL, default empty
+    std::function<QString()> WEXUserApiKey;      // WEX_USER_API_KEY, default "HMX"
 
     QString GetCompanyDetailsPkey() const { return CompanyDetailsPkey ? CompanyDetailsPkey() : QString(); }
     QString GetWEXRestServiceURL() const { return WEXRestServiceURL ? WEXRestServiceURL() : QString(); }

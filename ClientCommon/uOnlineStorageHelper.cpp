@@ -92,7 +92,8 @@ void TRackspaceFileStorageHelper::GetTokenDetails(TRackSpaceTokenDetails& ADetai
         else if (ServerToken)
             m_token = ServerToken();
         else
-            throw Exception(QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
+            throw Exception(
+                QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
         m_tokenExpiry = now + 0.5;
     }
     ADetails = m_token;
@@ -119,8 +120,8 @@ bool TRackspaceFileStorageHelper::PrepareImageFile(const QString& AFileName, con
     // A name of its own: a picture that already lies in the temporary folder is never
     // written over.
     const QString ext = TRackSpace::ExtensionOf(AFileName);
-    QTemporaryFile file(GetTempDirectory() + QFileInfo(AFileName).completeBaseName() + ASuffix +
-                        QStringLiteral("-XXXXXX") + ext);
+    QTemporaryFile file(GetTempDirectory() + QFileInfo(AFileName).completeBaseName() + ASuffix
+                        + QStringLiteral("-XXXXXX") + ext);
     file.setAutoRemove(false);
     if (!file.open())
         throw Exception(QStringLiteral("Cannot create a temporary copy of %1").arg(AFileName));
@@ -150,9 +151,9 @@ QString TRackspaceFileStorageHelper::UploadPrepared(const QString& AContainer, c
     return AResponse.URL;
 }
 
-void TRackspaceFileStorageHelper::UploadFile(const QString& AContainer, const QString& AFileName, const QString& AFolder,
-                                             int AMaxWidth, int AThumbWidth, TFileStorageResponse& AResponse,
-                                             TStorageVisibility AVisibility)
+void TRackspaceFileStorageHelper::UploadFile(const QString& AContainer, const QString& AFileName,
+                                             const QString& AFolder, int AMaxWidth, int AThumbWidth,
+                                             TFileStorageResponse& AResponse, TStorageVisibility AVisibility)
 {
     AResponse = TFileStorageResponse();
     auto failed = qScopeGuard([&AResponse] { AResponse.Failed = true; });
@@ -171,9 +172,8 @@ void TRackspaceFileStorageHelper::UploadFile(const QString& AContainer, const QS
 
     if (AThumbWidth != 0 && !AResponse.URL.isEmpty() && IsJpeg(AFileName)) {
         TRackSpaceResponse thumb;
-        AResponse.ThumbnailURL =
-            UploadPrepared(AContainer, AFileName, QStringLiteral("_thumb"), AThumbWidth, name + QStringLiteral("_thumb"),
-                           thumb, AVisibility);
+        AResponse.ThumbnailURL = UploadPrepared(AContainer, AFileName, QStringLiteral("_thumb"), AThumbWidth,
+                                                name + QStringLiteral("_thumb"), thumb, AVisibility);
     }
     failed.dismiss();
 }

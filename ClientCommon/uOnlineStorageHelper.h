@@ -76,7 +76,8 @@ public:
     // A JPEG file (".jpg" or ".jpeg" in any case) is written shrunk to at most AMaxWidth pixels
     // wide into a new file of the temporary folder, named after the file + ASuffix with the
     // extension as written; true then. Any other file is used as it is.
-    static bool PrepareImageFile(const QString& AFileName, const QString& ASuffix, int AMaxWidth, QString& APreparedName);
+    static bool PrepareImageFile(const QString& AFileName, const QString& ASuffix, int AMaxWidth,
+                                 QString& APreparedName);
     static bool IsJpeg(const QString& AFileName);
 
     // The account from the configuration manager's TRackspaceConfigGroup unless set.

@@ -10,10 +10,7 @@ QString g_currentSiteID;
 
 } // namespace
 
-TQuorvelAppClientApplication::TQuorvelAppClientApplication(TComponent* AOwner)
-    : TQuorvelClientApplication(AOwner)
-{
-}
+TQuorvelAppClientApplication::TQuorvelAppClientApplication(TComponent* AOwner) : TQuorvelClientApplication(AOwner) {}
 
 QString TQuorvelAppClientApplication::GetTitle() const
 {

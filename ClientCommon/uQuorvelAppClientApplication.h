@@ -12,9 +12,9 @@ class TQuorvelAppClientApplication : public TQuorvelClientApplication
 public:
     Q_INVOKABLE explicit TQuorvelAppClientApplication(TComponent* AOwner = nullptr);
 
-    QString GetTitle() const override;                 // "QuorVel V4"
-    QString GetCurrentSiteID() const override;         // the log-on site
-    QString GetClientCurrentSiteID() const override;   // the same
+    QString GetTitle() const override;               // "QuorVel V4"
+    QString GetCurrentSiteID() const override;       // the log-on site
+    QString GetClientCurrentSiteID() const override; // the same
     // The connection module's next key (raises when none can be drawn).
     QString GetNextID(const QString& ADefaultPrefix) override;
 

@@ -127,7 +127,8 @@ TRackspaceConfigGroup* TQuorvelAppClientConfigManager::RackspaceConfigGroup() co
 TQuorvelAppClientConfigManager* QuorvelAppClientConfigManager()
 {
     auto* manager = qobject_cast<TQuorvelAppClientConfigManager*>(QuorvelConfigManager());
-    if (!manager) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    if (!manager)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     return manager;
 }
 

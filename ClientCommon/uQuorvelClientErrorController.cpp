@@ -1,8 +1,6 @@
 #include "ClientCommon/uQuorvelClientErrorController.h"
 
-void TQuorvelClientErrorController::ReportErrors(const QString&, bool)
-{
-}
+void TQuorvelClientErrorController::ReportErrors(const QString&, bool) {}
 
 void RegisterQuorvelClientErrorControllerUnit()
 {

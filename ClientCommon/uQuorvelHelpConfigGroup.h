@@ -12,9 +12,12 @@ public:
 
     QM_SETTING_R(QString, QuorvelHelpMenuLocation, "QUORVEL_HELP_MENU_LOCATION", QuorvelDBSettings,
                  "https://help.quorvel.example/manual/QuorvelManual.pdf")
-    QM_SETTING_RW(QString, RemoteSupportApplicationFilename, "REMOTE_SUPPORT_APPLICATION_FILENAME", QuorvelDBSettings, "QuorvelQS.exe")
-    QM_SETTING_RW(QString, QuorvelHelpSystemVideoFilename, "QUORVEL_HELP_SYSTEM_VIDEO_FILENAME", QuorvelDBSettings, "movies.csv")
-    QM_SETTING_RW(QString, QuorvelHelpSystemVideoHomePageName, "QUORVEL_HELP_SYSTEM_VIDEO_HOME_PAGE_NAME", QuorvelDBSettings, "quorvelhelpsystem.html")
+    QM_SETTING_RW(QString, RemoteSupportApplicationFilename, "REMOTE_SUPPORT_APPLICATION_FILENAME", QuorvelDBSettings,
+                  "QuorvelQS.exe")
+    QM_SETTING_RW(QString, QuorvelHelpSystemVideoFilename, "QUORVEL_HELP_SYSTEM_VIDEO_FILENAME", QuorvelDBSettings,
+                  "movies.csv")
+    QM_SETTING_RW(QString, QuorvelHelpSystemVideoHomePageName, "QUORVEL_HELP_SYSTEM_VIDEO_HOME_PAGE_NAME",
+                  QuorvelDBSettings, "quorvelhelpsystem.html")
     QM_SETTING(QString, QuorvelHelpSystemVideoLocation, "QUORVEL_HELP_SYSTEM_VIDEO_LOCATION", QuorvelDBSettings,
                "https://help.quorvel.example/videos/")
 
@@ -24,5 +27,8 @@ public:
         const QString location = QuorvelHelpSystemVideoLocationSetting.Get();
         return location.isEmpty() || location.endsWith(u'/') ? location : location + u'/';
     }
-    void SetQuorvelHelpSystemVideoLocation(const QString& AValue) const { QuorvelHelpSystemVideoLocationSetting.Set(AValue); }
+    void SetQuorvelHelpSystemVideoLocation(const QString& AValue) const
+    {
+        QuorvelHelpSystemVideoLocationSetting.Set(AValue);
+    }
 };

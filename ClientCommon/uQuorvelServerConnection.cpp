@@ -25,9 +25,7 @@ TServerConnectionClass ServerConnectionClass()
 {
     if (g_connectionClass)
         return g_connectionClass;
-    return [](TComponent* owner) -> IQuorvelServerConnection* {
-        return new TUnavailableServerConnection(owner);
-    };
+    return [](TComponent* owner) -> IQuorvelServerConnection* { return new TUnavailableServerConnection(owner); };
 }
 
 void ShowShutdownCountdown(TfrmConnectingDialog& ADialog)
@@ -46,15 +44,11 @@ void ShowShutdownCountdown(TfrmConnectingDialog& ADialog)
     }
 }
 
-TUnavailableServerConnection::TUnavailableServerConnection(TComponent* AOwner)
-    : TComponent(AOwner)
-{
-}
+TUnavailableServerConnection::TUnavailableServerConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TUnavailableServerConnection::Connect()
 {
-    TQuorvelLogger::GetLogger()->Error(
-        QStringLiteral("No server connection is available to this program"));
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("No server connection is available to this program"));
     {
         TfrmConnectingDialog dialog;
         ShowShutdownCountdown(dialog);

@@ -36,7 +36,8 @@ QString GetMimeTypeForFile(const QString& AFileName)
 {
     const QString ext = TRackSpace::ExtensionOf(AFileName).toLower();
     if (ext.size() > 1) {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+        const QMimeType type =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
         if (type.isValid() && !type.isDefault())
             return type.name();
     }
@@ -69,7 +70,8 @@ QString TRackSpace::CredentialsXml(const QString& AUserName, const QString& AApi
     xml.writeEndElement();
     xml.writeEndDocument();
     // The writer names no encoding for a text target; the request body is UTF-8.
-    text.replace(QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    text.replace(QStringLiteral("<?xml version=\"1.0\"?>"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     return text;
 }
 
@@ -150,7 +152,8 @@ void TRackSpace::CreateContainer(const TRackSpaceTokenDetails& ADetails, const Q
     AResponse.Body = body;
 }
 
-void TRackSpace::EnableCDN(const TRackSpaceTokenDetails& ADetails, const QString& AContainer, TRackSpaceResponse& AResponse)
+void TRackSpace::EnableCDN(const TRackSpaceTokenDetails& ADetails, const QString& AContainer,
+                           TRackSpaceResponse& AResponse)
 {
     AResponse.Failed = false;
     THTTPRequest request = AuthRequest(ADetails);
@@ -199,7 +202,8 @@ void TRackSpace::UploadFile(const TRackSpaceTokenDetails& ADetails, const QStrin
     file.close();
     QBuffer body;
     body.open(QIODevice::WriteOnly);
-    SendRequest(QStringLiteral("PUT"), ADetails.StorageURL + u'/' + container + u'/' + objectName, request, nullptr, &body);
+    SendRequest(QStringLiteral("PUT"), ADetails.StorageURL + u'/' + container + u'/' + objectName, request, nullptr,
+                &body);
 
     QString shownName = objectName;
     const qsizetype cut = std::max(shownName.lastIndexOf(u'\\'), shownName.lastIndexOf(u':'));
@@ -217,22 +221,23 @@ void TRackSpace::DownloadObject(const TRackSpaceTokenDetails& ADetails, const QS
     const QString container = AVisibility == TStorageVisibility::Public ? AContainer : PrivateContainer(AContainer);
     QBuffer body;
     body.open(QIODevice::WriteOnly);
-    SendRequest(QStringLiteral("GET"), ADetails.StorageURL + u'/' + container + u'/' + AObjectName, AuthRequest(ADetails),
-                nullptr, &body);
+    SendRequest(QStringLiteral("GET"), ADetails.StorageURL + u'/' + container + u'/' + AObjectName,
+                AuthRequest(ADetails), nullptr, &body);
     // Written beside the target and moved over it once whole.
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(body.data()) != body.data().size() || !file.commit())
         throw Exception(QStringLiteral("Cannot write file %1").arg(AFileName));
 }
 
-bool TRackSpace::DeleteObject(const TRackSpaceTokenDetails& ADetails, const QString& AContainer, const QString& AObjectName)
+bool TRackSpace::DeleteObject(const TRackSpaceTokenDetails& ADetails, const QString& AContainer,
+                              const QString& AObjectName)
 {
     try {
         TSecureHTTP client;
         client.SetTimeOut(m_timeOutMs);
         const THTTPRequest request = AuthRequest(ADetails);
-        client.SendRequest(QStringLiteral("DELETE"), ADetails.StorageURL + u'/' + AContainer + u'/' + AObjectName, nullptr,
-                           nullptr, &request);
+        client.SendRequest(QStringLiteral("DELETE"), ADetails.StorageURL + u'/' + AContainer + u'/' + AObjectName,
+                           nullptr, nullptr, &request);
         return client.GetStatusCode() == 204;
     } catch (const Exception&) {
         return false;

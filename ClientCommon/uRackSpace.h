@@ -52,7 +52,8 @@ public:
     // counts as a failure.
     QVariantList PostXml(const QString& AXmlText, const QString& AURL);
 
-    void CreateContainer(const TRackSpaceTokenDetails& ADetails, const QString& AContainer, TRackSpaceResponse& AResponse);
+    void CreateContainer(const TRackSpaceTokenDetails& ADetails, const QString& AContainer,
+                         TRackSpaceResponse& AResponse);
     void EnableCDN(const TRackSpaceTokenDetails& ADetails, const QString& AContainer, TRackSpaceResponse& AResponse);
     // The object is TargetName + the extension of FileName. A public object's URL is the
     // container's CDN address; a private one lives in the container's private sibling, which
@@ -66,8 +67,8 @@ public:
                         const QString& AFileName, TStorageVisibility AVisibility = TStorageVisibility::Public);
     // True exactly for status 204; false for any other reply or a failure.
     bool DeleteObject(const TRackSpaceTokenDetails& ADetails, const QString& AContainer, const QString& AObjectName);
-    void SendRequest(const QString& AMethod, const QString& AURL, const THTTPRequest& ARequest, TStrings* AReplyHeaderLines,
-                     QIODevice* AReplyBody);
+    void SendRequest(const QString& AMethod, const QString& AURL, const THTTPRequest& ARequest,
+                     TStrings* AReplyHeaderLines, QIODevice* AReplyBody);
 
     // The container private objects of AContainer are kept in.
     static QString PrivateContainer(const QString& AContainer);

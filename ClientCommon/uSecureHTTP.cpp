@@ -8,8 +8,7 @@
 
 EHTTPProtocolError::EHTTPProtocolError(int AErrorCode, const QString& AMessage, const QByteArray& ABody)
     : Exception(AMessage), m_errorCode(AErrorCode), m_body(ABody)
-{
-}
+{}
 
 // --- THTTPRequest ----------------------------------------------------------------------
 
@@ -194,8 +193,8 @@ QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, con
         throw EHTTPTransportError(QStringLiteral("HTTP request failed: %1")
                                       .arg(QString::fromLatin1(*error ? error : CurlLibrary().easy_strerror(result))));
     if (!m_options.SilentHTTP && m_statusCode >= 400) {
-        QString statusLine = m_responseHeader.isEmpty() ? QStringLiteral("HTTP %1").arg(m_statusCode)
-                                                        : m_responseHeader.first();
+        QString statusLine =
+            m_responseHeader.isEmpty() ? QStringLiteral("HTTP %1").arg(m_statusCode) : m_responseHeader.first();
         throw EHTTPProtocolError(m_statusCode, statusLine, reply);
     }
     return reply;

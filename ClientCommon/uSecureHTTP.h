@@ -115,8 +115,8 @@ public:
     // One request with any method; the reply body goes to AReplyBody and the reply header
     // lines to AReplyHeader (either may be null). EHTTPTransportError without a reply;
     // EHTTPProtocolError for a status of 400 or more outside silent mode.
-    void SendRequest(const QString& AMethod, const QString& AURL, QIODevice* AReplyBody,
-                     TStrings* AReplyHeader, const THTTPRequest* ARequest);
+    void SendRequest(const QString& AMethod, const QString& AURL, QIODevice* AReplyBody, TStrings* AReplyHeader,
+                     const THTTPRequest* ARequest);
 
 private:
     QByteArray Perform(const QString& AMethod, const QString& AURL, const THTTPRequest* ARequest);

@@ -68,11 +68,26 @@ void TFileToDownload::Add(int AID, int AVersionNo, const QString& AFileName, con
     m_table->AppendRecord({AID, AURL, AVersionNo, AFileName});
 }
 
-int TFileToDownload::Count() const { return m_table->RecordCount(); }
-int TFileToDownload::ID() const { return m_table->FieldByName(QStringLiteral("ID"))->AsInteger(); }
-QString TFileToDownload::URL() const { return m_table->FieldByName(QStringLiteral("URL"))->AsString(); }
-int TFileToDownload::VersionNo() const { return m_table->FieldByName(QStringLiteral("VERSION_NO"))->AsInteger(); }
-QString TFileToDownload::FileName() const { return m_table->FieldByName(QStringLiteral("FILENAME"))->AsString(); }
+int TFileToDownload::Count() const
+{
+    return m_table->RecordCount();
+}
+int TFileToDownload::ID() const
+{
+    return m_table->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+QString TFileToDownload::URL() const
+{
+    return m_table->FieldByName(QStringLiteral("URL"))->AsString();
+}
+int TFileToDownload::VersionNo() const
+{
+    return m_table->FieldByName(QStringLiteral("VERSION_NO"))->AsInteger();
+}
+QString TFileToDownload::FileName() const
+{
+    return m_table->FieldByName(QStringLiteral("FILENAME"))->AsString();
+}
 
 bool TFileToDownload::Contains(int AID, int AVersionNo) const
 {
@@ -98,8 +113,7 @@ TServerSettings::TServerSettings(int AHTTPTimeOut, const QString& AProgramFolder
     : m_programFolder(IncludeTrailingPathDelimiter(AProgramFolder.isEmpty() ? TQuorvelEnvironment::GetExeDirectory()
                                                                             : AProgramFolder)),
       m_httpTimeOut(AHTTPTimeOut)
-{
-}
+{}
 
 TServerSettings::~TServerSettings() = default;
 
@@ -119,7 +133,8 @@ QString TServerSettings::FarmCredential(const QString& AKey) const
         const TIniPasswordCipher cipher(InstallationKey::Load(m_programFolder));
         return ReadIniPassword(file, General, AKey, cipher);
     } catch (const Exception& e) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("[General] %1 of %2 cannot be used: %3").arg(AKey, file, e.Message()));
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("[General] %1 of %2 cannot be used: %3").arg(AKey, file, e.Message()));
         return TIniPasswordCipher::IsEncrypted(stored) ? QString() : stored;
     }
 }
@@ -153,8 +168,8 @@ bool TServerSettings::UsePinFromIni() const
 
 bool TServerSettings::NeedsFirewallLogon() const
 {
-    return m_watchguardAuthenticate &&
-           TIniFile(ProgramIniFileName()).ReadBool(General, QStringLiteral("AUTHENTICATE_WITH_WATCHGUARD"), true);
+    return m_watchguardAuthenticate
+           && TIniFile(ProgramIniFileName()).ReadBool(General, QStringLiteral("AUTHENTICATE_WITH_WATCHGUARD"), true);
 }
 
 void TServerSettings::UseLastGoodAddress()
@@ -176,8 +191,8 @@ int TServerSettings::LoadByPin(const QString& APin)
     if (!url.endsWith(u'/'))
         url += u'/';
     // The PIN is typed by the user: encoded, it stays one path segment.
-    url += QStringLiteral("quorvel-farm-web-client/getCompanyDetailsByPinNo/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(pin));
+    url += QStringLiteral("quorvel-farm-web-client/getCompanyDetailsByPinNo/")
+           + QString::fromLatin1(QUrl::toPercentEncoding(pin));
 
     QByteArray reply;
     try {
@@ -243,14 +258,14 @@ bool TServerSettings::ReadReply(const QByteArray& AReply)
 
 bool TServerSettings::IsClientUpdateRequired() const
 {
-    if (m_minClientVersion.isEmpty() || m_minClientVersion == QLatin1String("null") ||
-        TIniFile(UserIniFileName()).ReadBool(Main, QStringLiteral("DONT_UPGRADE"), false))
+    if (m_minClientVersion.isEmpty() || m_minClientVersion == QLatin1String("null")
+        || TIniFile(UserIniFileName()).ReadBool(Main, QStringLiteral("DONT_UPGRADE"), false))
         return false;
     const auto minimum = TVersionNumber::Parse(m_minClientVersion);
     if (!minimum) {
         TQuorvelLogger::GetLogger()->Log(2, QStringLiteral("The site's minimum client version \"%1\" is no version: "
-                                                         "no upgrade")
-                                              .arg(m_minClientVersion));
+                                                           "no upgrade")
+                                                .arg(m_minClientVersion));
         return false;
     }
     const auto own = TVersionNumber::Parse(TQuorvelApplication::GetVersion());

@@ -64,7 +64,6 @@ public:
     void SaveFilesList(const TFileToDownload* ANotInstalled = nullptr);
     bool NeedsFirewallLogon() const;
 
-
     QString ProgramIniFileName() const;
     QString UserIniFileName() const;
     // The firewall log-on of the program ini ([General] FarmUserName, FarmPassword), kept

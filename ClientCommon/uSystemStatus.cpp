@@ -11,8 +11,7 @@ TSystemStatus* Instance = nullptr;
 
 TSystemStatusHTTPRQ::TSystemStatusHTTPRQ(const QString& AName, const QString& AURL, QObject* AParent)
     : THTTPServiceCall(AParent), URL(AURL), Name(AName)
-{
-}
+{}
 
 std::shared_ptr<THTTPResponse> TSystemStatusHTTPRQ::CreateResponse(const QString& AText, THTTPContentType)
 {
@@ -29,9 +28,7 @@ void TSystemStatusHTTPRQ::AddAPIAuth(THTTPRequest& ARequest)
     AddLoggedOnUserBearer(ARequest, QStringLiteral("The status check of %1").arg(Name));
 }
 
-void TSystemStatusHTTPRQ::PrepareHTTP(TSecureHTTP&)
-{
-}
+void TSystemStatusHTTPRQ::PrepareHTTP(TSecureHTTP&) {}
 
 TSystemStatus* TSystemStatus::GetInstance()
 {
@@ -69,7 +66,8 @@ TSystemStatusHTTPRQ* TSystemStatus::StartCheck(const QString& AName, const QStri
     }
     request->AddSuccessHandler(ASuccess);
     request->AddErrorHandler(AError);
-    request->AddSuccessHandler([this](const std::shared_ptr<THTTPResponse>& AResponse) { CheckFinished(AResponse.get()); });
+    request->AddSuccessHandler(
+        [this](const std::shared_ptr<THTTPResponse>& AResponse) { CheckFinished(AResponse.get()); });
     request->AddErrorHandler([this](const std::shared_ptr<THTTPServiceCallError>& AErr) { CheckFinished(AErr.get()); });
     if (ARunNow)
         RunCheck(request);

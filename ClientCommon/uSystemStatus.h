@@ -15,7 +15,8 @@ class TSystemStatusHTTPRS : public THTTPResponse
 {
 public:
     TSystemStatusHTTPRS(THTTPServiceCall* ACall, const QString& AText, const QString& AName)
-        : THTTPResponse(ACall, true, AText), Name(AName) {}
+        : THTTPResponse(ACall, true, AText), Name(AName)
+    {}
     QString Name;
 };
 
@@ -23,7 +24,8 @@ class TSystemStatusHTTPError : public THTTPServiceCallError
 {
 public:
     TSystemStatusHTTPError(const QString& AMessage, const QString& ACallClassName, const QString& AName)
-        : THTTPServiceCallError(AMessage, ACallClassName), Name(AName) {}
+        : THTTPServiceCallError(AMessage, ACallClassName), Name(AName)
+    {}
     QString Name;
 };
 

@@ -29,11 +29,20 @@ struct TUserField
 };
 
 const TUserField UserFields[] = {
-    {"USERID", ftString},          {"OWNSITE", ftString},        {"SECROLEID", ftString},
-    {"FULLNAME", ftString},        {"INITIALS", ftString},       {"PWORD", ftString},
-    {"ARCHIVED", ftBoolean},       {"CLIENTNO", ftString},       {"EXPIRES_ON", ftDateTime},
-    {"DEPARTMENT", ftString},      {"EMAIL_ADDRESS", ftString},  {"MOBILE_PHONE_NO", ftString},
-    {"RESTRICT_LOGON_TO_HOME_SITE", ftBoolean}, {"MOBILE_USER", ftBoolean},
+    {"USERID", ftString},
+    {"OWNSITE", ftString},
+    {"SECROLEID", ftString},
+    {"FULLNAME", ftString},
+    {"INITIALS", ftString},
+    {"PWORD", ftString},
+    {"ARCHIVED", ftBoolean},
+    {"CLIENTNO", ftString},
+    {"EXPIRES_ON", ftDateTime},
+    {"DEPARTMENT", ftString},
+    {"EMAIL_ADDRESS", ftString},
+    {"MOBILE_PHONE_NO", ftString},
+    {"RESTRICT_LOGON_TO_HOME_SITE", ftBoolean},
+    {"MOBILE_USER", ftBoolean},
 };
 
 QString Trimmed(const QString& AReply)
@@ -151,7 +160,8 @@ QString TUser::CompanyId()
 
 QString TUser::URL(const QStringList& AParts)
 {
-    return THTTPServiceCall::BuildURL(QStringList{OnlineServiceSettings().GetWEXRestServiceURL(), CompanyId()} + AParts);
+    return THTTPServiceCall::BuildURL(QStringList{OnlineServiceSettings().GetWEXRestServiceURL(), CompanyId()}
+                                      + AParts);
 }
 
 TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassword, const QString& ASiteId)
@@ -161,8 +171,9 @@ TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassw
                               {QStringLiteral("username"), AUserName},
                               {QStringLiteral("password"), APassword}};
     // Each account answers for itself only.
-    const QString reply = m_logOnCall->Post(url, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
-                                            hctJSON, nullptr, nullptr, false, TimeOutMs);
+    const QString reply =
+        m_logOnCall->Post(url, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)), hctJSON,
+                          nullptr, nullptr, false, TimeOutMs);
     const QString text = Trimmed(reply);
     if (text.isEmpty() || text == QLatin1String("null"))
         throw EQVException(QStringLiteral("User not Authorised"));
@@ -173,8 +184,8 @@ TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassw
         throw EQVException(QStringLiteral("You are no longer an active user."));
     if (!ASiteId.isEmpty()) {
         // The portal's own flag decides, or the flag of this object's current row.
-        const bool restricted = user.value(QStringLiteral("restrictLogonToHomeSites")).toBool() ||
-                                (!m_table->IsEmpty() && GetRestrictLogonToHomeSite());
+        const bool restricted = user.value(QStringLiteral("restrictLogonToHomeSites")).toBool()
+                                || (!m_table->IsEmpty() && GetRestrictLogonToHomeSite());
         const QJsonArray sites = user.value(QStringLiteral("siteIds")).toArray();
         const QString home = sites.isEmpty() ? QString() : TWEXPkey::SplitPkey(sites.first().toString()).Pkey;
         if (restricted && home != ASiteId)
@@ -269,7 +280,7 @@ bool TUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword,
 void TUser::DisplayCreateUserPage()
 {
     TDisplayWEXUI::GetInstance()->DisplayPage(QStringLiteral("DISPLAY_USER_CREATE"),
-                                             QStringLiteral("Enter Password to Create a New User"), QString(), {}, {});
+                                              QStringLiteral("Enter Password to Create a New User"), QString(), {}, {});
 }
 
 void TUser::AppendRow()
@@ -288,8 +299,8 @@ void TUser::LoadFromJSON(const QJsonObject& AUser)
     AppendRow();
     set("USERID", AUser.value(QStringLiteral("id")).toString());
     const QString name = AUser.value(QStringLiteral("username")).toString();
-    set("FULLNAME", name == QLatin1String("null") ? AUser.value(QStringLiteral("firstName")).toString() + u' ' +
-                                                        AUser.value(QStringLiteral("lastName")).toString()
+    set("FULLNAME", name == QLatin1String("null") ? AUser.value(QStringLiteral("firstName")).toString() + u' '
+                                                        + AUser.value(QStringLiteral("lastName")).toString()
                                                   : name);
     set("PWORD", AUser.value(QStringLiteral("password")).toString());
     set("SECROLEID", AUser.value(QStringLiteral("roleId")).toString());
@@ -300,7 +311,8 @@ void TUser::LoadFromJSON(const QJsonObject& AUser)
     const QString email = AUser.value(QStringLiteral("email")).toString();
     if (email.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
         set("EMAIL_ADDRESS", email);
-    m_table->FieldByName(QStringLiteral("MOBILE_USER"))->SetAsBoolean(AUser.value(QStringLiteral("mobileUser")).toBool());
+    m_table->FieldByName(QStringLiteral("MOBILE_USER"))
+        ->SetAsBoolean(AUser.value(QStringLiteral("mobileUser")).toBool());
     set("MOBILE_PHONE_NO", AUser.value(QStringLiteral("contactPhoneNo")).toString());
     m_table->FieldByName(QStringLiteral("RESTRICT_LOGON_TO_HOME_SITE"))
         ->SetAsBoolean(AUser.value(QStringLiteral("restrictLogonToHomeSites")).toBool());
@@ -376,19 +388,58 @@ bool TUser::GetFlag(const char* AField) const
     return !field->IsNull() && field->AsBoolean();
 }
 
-QString TUser::GetFullName() const { return GetText("FULLNAME"); }
-void TUser::SetFullName(const QString& AValue) { SetText("FULLNAME", AValue); }
-QString TUser::GetInitials() const { return GetText("INITIALS"); }
-QString TUser::GetPword() const { return GetText("PWORD"); }
-void TUser::SetPword(const QString& AValue) { SetText("PWORD", AValue); }
-QString TUser::GetSecRoleId() const { return GetText("SECROLEID"); }
-QString TUser::GetOwnSite() const { return GetText("OWNSITE"); }
-QString TUser::GetEmailAddress() const { return GetText("EMAIL_ADDRESS"); }
-QString TUser::GetMobilePhoneNo() const { return GetText("MOBILE_PHONE_NO"); }
-QString TUser::GetUserId() const { return GetText("USERID"); }
-bool TUser::GetArchived() const { return GetFlag("ARCHIVED"); }
-bool TUser::GetMobileUser() const { return GetFlag("MOBILE_USER"); }
-bool TUser::GetRestrictLogonToHomeSite() const { return GetFlag("RESTRICT_LOGON_TO_HOME_SITE"); }
+QString TUser::GetFullName() const
+{
+    return GetText("FULLNAME");
+}
+void TUser::SetFullName(const QString& AValue)
+{
+    SetText("FULLNAME", AValue);
+}
+QString TUser::GetInitials() const
+{
+    return GetText("INITIALS");
+}
+QString TUser::GetPword() const
+{
+    return GetText("PWORD");
+}
+void TUser::SetPword(const QString& AValue)
+{
+    SetText("PWORD", AValue);
+}
+QString TUser::GetSecRoleId() const
+{
+    return GetText("SECROLEID");
+}
+QString TUser::GetOwnSite() const
+{
+    return GetText("OWNSITE");
+}
+QString TUser::GetEmailAddress() const
+{
+    return GetText("EMAIL_ADDRESS");
+}
+QString TUser::GetMobilePhoneNo() const
+{
+    return GetText("MOBILE_PHONE_NO");
+}
+QString TUser::GetUserId() const
+{
+    return GetText("USERID");
+}
+bool TUser::GetArchived() const
+{
+    return GetFlag("ARCHIVED");
+}
+bool TUser::GetMobileUser() const
+{
+    return GetFlag("MOBILE_USER");
+}
+bool TUser::GetRestrictLogonToHomeSite() const
+{
+    return GetFlag("RESTRICT_LOGON_TO_HOME_SITE");
+}
 
 // --- TUserManager
 

@@ -86,7 +86,8 @@ class TUserHTTPServiceCall : public THTTPServiceCall
     Q_OBJECT
 public:
     explicit TUserHTTPServiceCall(const QString& ACompanyId, QObject* AParent = nullptr)
-        : THTTPServiceCall(AParent), m_companyId(ACompanyId) {}
+        : THTTPServiceCall(AParent), m_companyId(ACompanyId)
+    {}
 
     // The token this call sends in place of the logged-on user's; an empty one sends none (the
     // log-on form's calls go with the company's credentials).
@@ -175,7 +176,7 @@ private:
 
     TkbmMemTable* m_table;
     TUserHTTPServiceCall* m_call = nullptr;
-    TUserHTTPServiceCall* m_logOnCall = nullptr;   // without a token
+    TUserHTTPServiceCall* m_logOnCall = nullptr; // without a token
     QString m_companyId;
 };
 

@@ -24,8 +24,8 @@ QString WEXOrderedJSON(const QList<QPair<QString, QJsonValue>>& AMembers)
         // A one-element array gives the value's own JSON text.
         const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         const QByteArray key = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
-        members.append(QString::fromUtf8(key.mid(1, key.size() - 2)) + u':' +
-                       QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
+        members.append(QString::fromUtf8(key.mid(1, key.size() - 2)) + u':'
+                       + QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
     }
     return u'{' + members.join(u',') + u'}';
 }
@@ -124,20 +124,15 @@ void TWEXBrowser::Open(const QString& AURL)
 
 // --- TWEX
 
-TWEX::TWEX(QObject* AParent)
-    : THTTPServiceCall(AParent),
-      m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey())
-{
-}
+TWEX::TWEX(QObject* AParent) : THTTPServiceCall(AParent), m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey())
+{}
 
 void TWEX::AddAPIAuth(THTTPRequest& ARequest)
 {
     AddLoggedOnUserBearer(ARequest, QStringLiteral("The online portal's company call"));
 }
 
-void TWEX::PrepareHTTP(TSecureHTTP&)
-{
-}
+void TWEX::PrepareHTTP(TSecureHTTP&) {}
 
 QString TWEX::HashPassword(const QString& AText)
 {
@@ -236,11 +231,12 @@ bool TWEX::AuthenticateUserAndGetLoginToken(const QString& ALoginPrompt, TWEXLog
     const TIntf<IUser> user = WEXPortalUserAccess().ObtainUser(ALoginPrompt);
     if (!user)
         return false;
-    const QString token = RequestToken(PortalURL({QStringLiteral("login"), QStringLiteral("authenticateUserAndGetloginToken")}),
-                                       WEXOrderedJSON({{QStringLiteral("hireCompanyId"), m_companyId},
-                                                       {QStringLiteral("username"), user->GetUserName()},
-                                                       {QStringLiteral("password"), user->GetPassword()}}),
-                                       user);
+    const QString token =
+        RequestToken(PortalURL({QStringLiteral("login"), QStringLiteral("authenticateUserAndGetloginToken")}),
+                     WEXOrderedJSON({{QStringLiteral("hireCompanyId"), m_companyId},
+                                     {QStringLiteral("username"), user->GetUserName()},
+                                     {QStringLiteral("password"), user->GetPassword()}}),
+                     user);
     if (token.isEmpty())
         return false;
     AToken.Token = token;
@@ -256,9 +252,7 @@ TDisplayWEXUI* DisplayWEXUIInstance = nullptr;
 TWEXHelper* WEXHelperInstance = nullptr;
 } // namespace
 
-TDisplayWEXUI::TDisplayWEXUI() : m_call(new TWEX()), m_companyId(m_call->CompanyId())
-{
-}
+TDisplayWEXUI::TDisplayWEXUI() : m_call(new TWEX()), m_companyId(m_call->CompanyId()) {}
 
 TDisplayWEXUI* TDisplayWEXUI::GetInstance()
 {
@@ -308,8 +302,9 @@ void TDisplayWEXUI::DisplayPage(const QString& ATargetName, const QString& ALogi
 
 QString TDisplayWEXUI::GetQvlwebURL()
 {
-    const QString reply = TrimLineBreaks(m_call->Get(m_call->PortalURL({QStringLiteral("login"), QStringLiteral("getQvlwebUrl")}),
-                                                     hctJSON, nullptr, nullptr, false, m_call->TimeOut()));
+    const QString reply =
+        TrimLineBreaks(m_call->Get(m_call->PortalURL({QStringLiteral("login"), QStringLiteral("getQvlwebUrl")}),
+                                   hctJSON, nullptr, nullptr, false, m_call->TimeOut()));
     return QStringLiteral("https://") + reply;
 }
 
@@ -368,8 +363,8 @@ QString TWEXURLBuilder::WithQuery(const QString& AURL) const
         return AURL;
     QStringList pairs;
     for (const auto& p : m_query)
-        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(p.first)) + u'=' +
-                     QString::fromLatin1(QUrl::toPercentEncoding(p.second)));
+        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(p.first)) + u'='
+                     + QString::fromLatin1(QUrl::toPercentEncoding(p.second)));
     return AURL + u'?' + pairs.join(u'&');
 }
 
@@ -382,9 +377,7 @@ void TWEXURLBuilder::LaunchURL(const QString& AURL)
 
 // --- TWEXHelper
 
-TWEXHelper::TWEXHelper() : m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey())
-{
-}
+TWEXHelper::TWEXHelper() : m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey()) {}
 
 TWEXHelper* TWEXHelper::GetInstance()
 {

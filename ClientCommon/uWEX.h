@@ -29,12 +29,12 @@ struct TWEXLogonToken
 // composition root; until then no user is valid and nothing is sent.
 struct TWEXPortalUserAccess
 {
-    std::function<TIntf<IUser>()> GetPortalUser;                        // the remembered user
+    std::function<TIntf<IUser>()> GetPortalUser; // the remembered user
     std::function<TIntf<IUser>(const QString& AMessage)> GetAuthorisedUser;
     std::function<void(const TIntf<IUser>&, int AMinutes)> RememberPortalUser;
     std::function<void()> ForgetPortalUser;
-    std::function<bool()> StoreCredentials;   // WEX_STORE_WEX_USER_CREDENTIALS, default false
-    std::function<int()> ValidForMinutes;     // WEX_STORED_WEX_USER_VALID_FOR_N_MINUTES, default 120
+    std::function<bool()> StoreCredentials; // WEX_STORE_WEX_USER_CREDENTIALS, default false
+    std::function<int()> ValidForMinutes;   // WEX_STORED_WEX_USER_VALID_FOR_N_MINUTES, default 120
 
     // The remembered user when credentials are stored and it is valid, else one asked for
     // with the prompt; null unless valid.

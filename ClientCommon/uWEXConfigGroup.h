@@ -16,11 +16,13 @@ class TWEXConfigGroup : public TConfigGroup
 public:
     using TConfigGroup::TConfigGroup;
 
-    QM_SETTING_R(QString, WEXRestServiceURL, "WEX_REST_SERVICE_URL", QuorvelDBSettings, "https://portal.quorvel.example/rest/")
+    QM_SETTING_R(QString, WEXRestServiceURL, "WEX_REST_SERVICE_URL", QuorvelDBSettings,
+                 "https://portal.quorvel.example/rest/")
     // True hides the portal's actions on the front screen.
     QM_SETTING_R(bool, WEXHideFunctionality, "WEX_HIDE_FUNCTIONALITY", QuorvelDBSettings, true)
     QM_SETTING_RW(bool, WEXStoreWEXUserCredentials, "WEX_STORE_WEX_USER_CREDENTIALS", QuorvelDBSettings, false)
-    QM_SETTING_RW(int, WEXStoredWEXUserValidForNMinutes, "WEX_STORED_WEX_USER_VALID_FOR_N_MINUTES", QuorvelDBSettings, 120)
+    QM_SETTING_RW(int, WEXStoredWEXUserValidForNMinutes, "WEX_STORED_WEX_USER_VALID_FOR_N_MINUTES", QuorvelDBSettings,
+                  120)
 
 private:
     const TConfigKeys m_enquiryCount{this, QuorvelDBSettings(), {"WEX_NEW_ENQUIRY_COUNT"}};
@@ -37,12 +39,15 @@ public:
     // before any).
     bool GetWEXEnquiryEnabled() const { return m_enquiryEnabled; }
     // The check's answer: true when the reply text holds "true" (case-sensitive).
-    void EnquiryEnabledResponse(const QString& AResponseText) { m_enquiryEnabled = AResponseText.contains(QLatin1String("true")); }
+    void EnquiryEnabledResponse(const QString& AResponseText)
+    {
+        m_enquiryEnabled = AResponseText.contains(QLatin1String("true"));
+    }
     // The new portal enquiries of the sites in the comma text, from the per-site rows
     // "WEX_NEW_ENQUIRY_COUNT_<site>" of the server's table.
     int GetWEXNewEnquiryCount(const QString& ASiteIds);
 
 private:
     std::atomic<bool> m_enquiryEnabled{false};
-    QPointer<TWEX> m_enquiryCall;   // the running check, kept until its handler has run
+    QPointer<TWEX> m_enquiryCall; // the running check, kept until its handler has run
 };

@@ -17,8 +17,8 @@ void TWEXRisk::RecordUserRiskResponse(const QString& ACheckReference, const QStr
 void TWEXRisk::RiskCheckBooking(const QString& ABookingKey, QString& AReply)
 {
     SetShowBusyCursor(true);
-    AReply = Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckBooking"), PortalKey(ABookingKey)}), hctJSON,
-                 nullptr, nullptr, false, m_riskCheckTimeOutMs);
+    AReply = Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckBooking"), PortalKey(ABookingKey)}),
+                 hctJSON, nullptr, nullptr, false, m_riskCheckTimeOutMs);
 }
 
 void TWEXRisk::RiskCheckClient(const QString& AClientKey, QString& AReply)
@@ -32,14 +32,14 @@ void TWEXRisk::RiskCheckBookingAsync(const QString& ABookingKey, const THTTPSucc
                                      const THTTPErrorHandler& AError)
 {
     SetShowBusyCursor(false);
-    Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckBooking"), PortalKey(ABookingKey)}), hctJSON, ASuccess,
-        AError, true, m_riskCheckTimeOutMs);
+    Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckBooking"), PortalKey(ABookingKey)}), hctJSON,
+        ASuccess, AError, true, m_riskCheckTimeOutMs);
 }
 
 void TWEXRisk::RiskCheckClientAsync(const QString& AClientKey, const THTTPSuccessHandler& ASuccess,
                                     const THTTPErrorHandler& AError)
 {
     SetShowBusyCursor(false);
-    Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckClient"), PortalKey(AClientKey)}), hctJSON, ASuccess,
-        AError, true, m_riskCheckTimeOutMs);
+    Get(PortalURL({QStringLiteral("risk"), QStringLiteral("riskCheckClient"), PortalKey(AClientKey)}), hctJSON,
+        ASuccess, AError, true, m_riskCheckTimeOutMs);
 }

@@ -16,8 +16,7 @@ const char DefaultFirewallAddress[] = "https://firewall.quorvel.com:4100/wgcgi.c
 TWatchguard::TWatchguard(const QString& AProgramFolder)
     : m_programFolder(IncludeTrailingPathDelimiter(AProgramFolder.isEmpty() ? TQuorvelEnvironment::GetExeDirectory()
                                                                             : AProgramFolder))
-{
-}
+{}
 
 QString TWatchguard::FirewallAddress() const
 {

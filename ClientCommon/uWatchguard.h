@@ -8,7 +8,7 @@ class TServerSettings;
 struct TWatchguardResponse
 {
     bool Success = false;
-    QString Text;   // the reply's header text on failure
+    QString Text; // the reply's header text on failure
 };
 
 using TWatchguardResponseEvent = std::function<void(const TWatchguardResponse& AResponse)>;

@@ -66,9 +66,10 @@ QString TWexBrokerHTTP::BrokerURL(const QString& AFunction, const QString& AKey)
 QString TWexBrokerHTTP::GetSchemeName(const QString& ABookingReference)
 {
     QJsonObject reply;
-    if (!OkObject(Send(false, BrokerURL(QStringLiteral("getSchemeDetailsForBooking"), TWEXRisk::PathPart(ABookingReference)),
-                       m_timeOutMs),
-                  reply))
+    if (!OkObject(
+            Send(false, BrokerURL(QStringLiteral("getSchemeDetailsForBooking"), TWEXRisk::PathPart(ABookingReference)),
+                 m_timeOutMs),
+            reply))
         return QString();
     return reply.value(QStringLiteral("name")).toString();
 }
@@ -77,9 +78,10 @@ void TWexBrokerHTTP::GetSupplierAndLocationName(const QString& ABookingReference
                                                 TSupplierNameAndSupplierLocationName& ARecord)
 {
     QJsonObject reply;
-    if (!OkObject(Send(false, BrokerURL(QStringLiteral("getSupplierAndLocationName"), TWEXRisk::PathPart(ABookingReference)),
-                       m_timeOutMs),
-                  reply))
+    if (!OkObject(
+            Send(false, BrokerURL(QStringLiteral("getSupplierAndLocationName"), TWEXRisk::PathPart(ABookingReference)),
+                 m_timeOutMs),
+            reply))
         return;
     ARecord.SupplierName = reply.value(QStringLiteral("supplierName")).toString();
     ARecord.SupplierLocationName = reply.value(QStringLiteral("supplierLocationName")).toString();
@@ -88,10 +90,10 @@ void TWexBrokerHTTP::GetSupplierAndLocationName(const QString& ABookingReference
 
 bool TWexBrokerHTTP::RemoveBookingFromSupplier(const QString& ABookingKey, const QString& AReason)
 {
-    const QString url = THTTPBuilder::BuildURL({OnlineServiceSettings().GetWEXRestServiceURL(), CompanyId(),
-                                                QStringLiteral("broker"), QStringLiteral("removeBookingFromSupplier"),
-                                                TWEXPkey::EncodePkeyWithSuffix(ABookingKey, CompanyId()),
-                                                TWEXRisk::PathPart(AReason)});
+    const QString url =
+        THTTPBuilder::BuildURL({OnlineServiceSettings().GetWEXRestServiceURL(), CompanyId(), QStringLiteral("broker"),
+                                QStringLiteral("removeBookingFromSupplier"),
+                                TWEXPkey::EncodePkeyWithSuffix(ABookingKey, CompanyId()), TWEXRisk::PathPart(AReason)});
     const TIntf<IHTTPBuilderResponse> response = Send(true, url, m_timeOutMs);
     return response && response->IsOK();
 }

@@ -22,7 +22,7 @@ QString EncryptClearPassword(const QString& AFileName, const QString& ASection, 
     return stored;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<TIniFile> OpenIniFile(const QString& AFileName)
 {
@@ -39,7 +39,8 @@ std::unique_ptr<TIniFile> OpenIniFile(const QString& AFileName)
 QString ReadIniString(const QString& AFileName, const QString& ASection, const QString& AKey, const QString& ADefault)
 {
     const auto ini = OpenIniFile(AFileName);
-    if (!ini->ValueExists(ASection, AKey)) ini->WriteString(ASection, AKey, ADefault);
+    if (!ini->ValueExists(ASection, AKey))
+        ini->WriteString(ASection, AKey, ADefault);
     QString value = ini->ReadString(ASection, AKey, ADefault);
     if (value.isEmpty()) {
         ini->WriteString(ASection, AKey, ADefault);
@@ -56,14 +57,16 @@ QString ReadIniStringOrEmpty(const QString& AFileName, const QString& ASection, 
 int ReadIniInteger(const QString& AFileName, const QString& ASection, const QString& AKey, int ADefault)
 {
     const auto ini = OpenIniFile(AFileName);
-    if (!ini->ValueExists(ASection, AKey)) ini->WriteInteger(ASection, AKey, ADefault);
+    if (!ini->ValueExists(ASection, AKey))
+        ini->WriteInteger(ASection, AKey, ADefault);
     return ini->ReadInteger(ASection, AKey, ADefault);
 }
 
 bool IniReadBoolWriteDefault(const QString& AFileName, const QString& ASection, const QString& AKey, bool ADefault)
 {
     const auto ini = OpenIniFile(AFileName);
-    if (!ini->ValueExists(ASection, AKey)) ini->WriteBool(ASection, AKey, ADefault);
+    if (!ini->ValueExists(ASection, AKey))
+        ini->WriteBool(ASection, AKey, ADefault);
     return ini->ReadBool(ASection, AKey, ADefault);
 }
 
@@ -76,7 +79,8 @@ TDateTime ReadIniDate(const QString& AFileName, const QString& ASection, const Q
 {
     const auto ini = OpenIniFile(AFileName);
     try {
-        if (!ini->ValueExists(ASection, AKey)) ini->WriteDate(ASection, AKey, ADefault);
+        if (!ini->ValueExists(ASection, AKey))
+            ini->WriteDate(ASection, AKey, ADefault);
         return ini->ReadDate(ASection, AKey, ADefault);
     } catch (const Exception&) {
         // A file that cannot be written gives the zero date, as the routine always has.
@@ -97,7 +101,8 @@ void WriteIniString(const QString& AFileName, const QString& ASection, const QSt
 void DeleteIniKey(const QString& AFileName, const QString& ASection, const QString& AKey)
 {
     const auto ini = OpenIniFile(AFileName);
-    if (ini->ValueExists(ASection, AKey)) ini->DeleteKey(ASection, AKey);
+    if (ini->ValueExists(ASection, AKey))
+        ini->DeleteKey(ASection, AKey);
 }
 
 void EraseIniSection(const QString& AFileName, const QString& ASection)
@@ -105,8 +110,8 @@ void EraseIniSection(const QString& AFileName, const QString& ASection)
     OpenIniFile(AFileName)->EraseSection(ASection);
 }
 
-void MoveIniValue(const QString& AFileName, const QString& AOldSection, const QString& AOldKey,
-                  const QString& ANewKey, const QString& ANewSection)
+void MoveIniValue(const QString& AFileName, const QString& AOldSection, const QString& AOldKey, const QString& ANewKey,
+                  const QString& ANewSection)
 {
     QString value;
     {
@@ -129,8 +134,8 @@ QString ReadIniPassword(const QString& AFileName, const QString& ASection, const
     return TIniPasswordCipher::IsEncrypted(stored) ? ACipher.Decrypt(stored) : stored;
 }
 
-void WriteIniPassword(const QString& AFileName, const QString& ASection, const QString& AKey,
-                      const QString& APassword, const TIniPasswordCipher& ACipher)
+void WriteIniPassword(const QString& AFileName, const QString& ASection, const QString& AKey, const QString& APassword,
+                      const TIniPasswordCipher& ACipher)
 {
     WriteIniString(AFileName, ASection, AKey, ACipher.Encrypt(APassword));
 }
@@ -177,6 +182,7 @@ bool HasCommandLineSwitch(const QString& AText)
     const QStringList arguments = TCommandLine::GetArguments();
     const QString text = AText.toLower();
     for (int i = 1; i < arguments.size(); ++i)
-        if (arguments[i].toLower().contains(text)) return true;
+        if (arguments[i].toLower().contains(text))
+            return true;
     return false;
 }

@@ -18,8 +18,7 @@ class TIniPasswordCipher;
 std::unique_ptr<TIniFile> OpenIniFile(const QString& AFileName);
 
 // An empty value is replaced by the default, in the file too.
-QString ReadIniString(const QString& AFileName, const QString& ASection, const QString& AKey,
-                      const QString& ADefault);
+QString ReadIniString(const QString& AFileName, const QString& ASection, const QString& AKey, const QString& ADefault);
 QString ReadIniStringOrEmpty(const QString& AFileName, const QString& ASection, const QString& AKey);
 // The default for a value that is not a number.
 int ReadIniInteger(const QString& AFileName, const QString& ASection, const QString& AKey, int ADefault);
@@ -33,15 +32,15 @@ void DeleteIniKey(const QString& AFileName, const QString& ASection, const QStri
 void EraseIniSection(const QString& AFileName, const QString& ASection);
 // Moves a value to a new key of a new section; an empty or missing one only makes the new
 // key exist.
-void MoveIniValue(const QString& AFileName, const QString& AOldSection, const QString& AOldKey,
-                  const QString& ANewKey, const QString& ANewSection);
+void MoveIniValue(const QString& AFileName, const QString& AOldSection, const QString& AOldKey, const QString& ANewKey,
+                  const QString& ANewSection);
 
 // Passwords are stored encrypted. Reading makes the key exist; a password still stored in
 // the clear is encrypted in place and returned.
 QString ReadIniPassword(const QString& AFileName, const QString& ASection, const QString& AKey,
                         const TIniPasswordCipher& ACipher);
-void WriteIniPassword(const QString& AFileName, const QString& ASection, const QString& AKey,
-                      const QString& APassword, const TIniPasswordCipher& ACipher);
+void WriteIniPassword(const QString& AFileName, const QString& ASection, const QString& AKey, const QString& APassword,
+                      const TIniPasswordCipher& ACipher);
 
 // Brings the accounts-interface ini to its [Accounts] layout (running it again changes
 // nothing); its FTP passwords end up encrypted.

@@ -6,8 +6,7 @@
 
 TqmBusinessComponent::TqmBusinessComponent(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQmComponent(AOwner), m_parent(AParent)
-{
-}
+{}
 
 TqmBusinessComponent::~TqmBusinessComponent()
 {
@@ -25,9 +24,18 @@ TqmDBDataProvider* TqmBusinessComponent::DataProvider()
     return m_dataProvider;
 }
 
-TDataSet* TqmBusinessComponent::GetDataset() { return DataProvider()->CurrentDataset(); }
-bool TqmBusinessComponent::IsEmpty() { return DataProvider()->IsEmpty(); }
-void TqmBusinessComponent::DuplicateRecord() { DataProvider()->DuplicateRecord(); }
+TDataSet* TqmBusinessComponent::GetDataset()
+{
+    return DataProvider()->CurrentDataset();
+}
+bool TqmBusinessComponent::IsEmpty()
+{
+    return DataProvider()->IsEmpty();
+}
+void TqmBusinessComponent::DuplicateRecord()
+{
+    DataProvider()->DuplicateRecord();
+}
 
 void TqmBusinessComponent::Append()
 {
@@ -39,13 +47,26 @@ void TqmBusinessComponent::Save(bool ARunAfterSave)
 {
     DoBeforeSave();
     DoApplyUpdates();
-    if (ARunAfterSave) DoAfterSave();
+    if (ARunAfterSave)
+        DoAfterSave();
 }
 
-bool TqmBusinessComponent::Eof() { return DataProvider()->Eof(); }
-bool TqmBusinessComponent::Bof() { return DataProvider()->Bof(); }
-bool TqmBusinessComponent::IsActive() { return DataProvider()->Connected(); }
-bool TqmBusinessComponent::IsModified(TDataSet* ADataSet) { return DataProvider()->IsModified(ADataSet); }
+bool TqmBusinessComponent::Eof()
+{
+    return DataProvider()->Eof();
+}
+bool TqmBusinessComponent::Bof()
+{
+    return DataProvider()->Bof();
+}
+bool TqmBusinessComponent::IsActive()
+{
+    return DataProvider()->Connected();
+}
+bool TqmBusinessComponent::IsModified(TDataSet* ADataSet)
+{
+    return DataProvider()->IsModified(ADataSet);
+}
 
 bool TqmBusinessComponent::Locate(const QString& AFieldNames, const QVariant& AValues, TDataSet* ADataSet)
 {
@@ -108,15 +129,51 @@ void TqmBusinessComponent::SetFieldAsPkey(const QString& AName, const QString& A
     SetFieldValue(AName, AValue, ADataSet);
 }
 
-void TqmBusinessComponent::DoFirst() { DataProvider()->First(); }
-void TqmBusinessComponent::DoNext() { DataProvider()->Next(); }
-void TqmBusinessComponent::DoPrior() { DataProvider()->Prior(); }
-void TqmBusinessComponent::DoLast() { DataProvider()->Last(); }
-void TqmBusinessComponent::DoPost() { DataProvider()->Post(); }
-void TqmBusinessComponent::DoDelete() { DataProvider()->Delete(); }
-void TqmBusinessComponent::DoDeleteAll() { DataProvider()->DeleteAll(); }
-void TqmBusinessComponent::DoAppend() { DataProvider()->Append(); }
-void TqmBusinessComponent::DoApplyUpdates() { DataProvider()->ApplyUpdates(); }
-void TqmBusinessComponent::DoUnimplementedOperation() { DataProvider()->UnimplementedOperation(); }
-void TqmBusinessComponent::DoCancel() { DataProvider()->Cancel(); }
-void TqmBusinessComponent::DoEdit() { DataProvider()->Edit(); }
+void TqmBusinessComponent::DoFirst()
+{
+    DataProvider()->First();
+}
+void TqmBusinessComponent::DoNext()
+{
+    DataProvider()->Next();
+}
+void TqmBusinessComponent::DoPrior()
+{
+    DataProvider()->Prior();
+}
+void TqmBusinessComponent::DoLast()
+{
+    DataProvider()->Last();
+}
+void TqmBusinessComponent::DoPost()
+{
+    DataProvider()->Post();
+}
+void TqmBusinessComponent::DoDelete()
+{
+    DataProvider()->Delete();
+}
+void TqmBusinessComponent::DoDeleteAll()
+{
+    DataProvider()->DeleteAll();
+}
+void TqmBusinessComponent::DoAppend()
+{
+    DataProvider()->Append();
+}
+void TqmBusinessComponent::DoApplyUpdates()
+{
+    DataProvider()->ApplyUpdates();
+}
+void TqmBusinessComponent::DoUnimplementedOperation()
+{
+    DataProvider()->UnimplementedOperation();
+}
+void TqmBusinessComponent::DoCancel()
+{
+    DataProvider()->Cancel();
+}
+void TqmBusinessComponent::DoEdit()
+{
+    DataProvider()->Edit();
+}

@@ -91,8 +91,8 @@ class TqmBusinessComponentManager : public TQmComponentManager
 {
     Q_OBJECT
 public:
-    explicit TqmBusinessComponentManager(TComponent* AOwner = nullptr)
-        : TQmComponentManager(AOwner, staticMetaObject) {}
+    explicit TqmBusinessComponentManager(TComponent* AOwner = nullptr) : TQmComponentManager(AOwner, staticMetaObject)
+    {}
 
     virtual TqmBusinessComponent* CreateBusinessComponent() = 0;
 
@@ -100,5 +100,6 @@ protected:
     TqmBusinessComponentManager(TComponent* AOwner, const QMetaObject& AClass) : TQmComponentManager(AOwner, AClass) {}
     // A manager family that raises its singleton violation as its own exception.
     TqmBusinessComponentManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
-        : TQmComponentManager(AOwner, AClass, ARaise) {}
+        : TQmComponentManager(AOwner, AClass, ARaise)
+    {}
 };

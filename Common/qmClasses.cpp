@@ -8,11 +8,10 @@
 
 // --- TQmComponent ---
 
-TQmComponent::TQmComponent(TComponent* AOwner)
-    : TComponent(AOwner)
+TQmComponent::TQmComponent(TComponent* AOwner) : TComponent(AOwner)
 {
-    m_errorController = TqmErrorControllerManager::GetInstance()->CreateErrorController(
-        GetApplicationTitle() + u'.' + ClassName());
+    m_errorController =
+        TqmErrorControllerManager::GetInstance()->CreateErrorController(GetApplicationTitle() + u'.' + ClassName());
 }
 
 TQmComponent::~TQmComponent()
@@ -54,22 +53,15 @@ void TQmComponent::Free()
 
 // --- registrations ---
 
-TqmRegistration::TqmRegistration(TComponent* AOwner)
-    : TQmComponent(AOwner)
-{
-}
+TqmRegistration::TqmRegistration(TComponent* AOwner) : TQmComponent(AOwner) {}
 
-TqmClassRegistration::TqmClassRegistration(TComponent* AOwner)
-    : TqmRegistration(AOwner)
-{
-}
+TqmClassRegistration::TqmClassRegistration(TComponent* AOwner) : TqmRegistration(AOwner) {}
 
 // --- TQmRegistry ---
 
 TQmRegistry::TQmRegistry(TComponent* AOwner, TComponentClass ARegistrationClass)
     : TQmComponent(AOwner), m_registrationClass(ARegistrationClass)
-{
-}
+{}
 
 // The registrations are owned components and go with the base destructor.
 TQmRegistry::~TQmRegistry() = default;
@@ -151,8 +143,7 @@ void TQmRegistry::Clear()
 
 TQmClassRegistry::TQmClassRegistry(TComponent* AOwner, TComponentClass ARegistrationClass)
     : TQmRegistry(AOwner, ARegistrationClass)
-{
-}
+{}
 
 TComponentClass TQmClassRegistry::GetDefaultRegistrationClass() const
 {
@@ -185,8 +176,7 @@ std::mutex g_singletonManagerCreation;
 
 } // namespace
 
-TqmSingletonManager::TqmSingletonManager(TComponent* AOwner)
-    : TComponent(AOwner)
+TqmSingletonManager::TqmSingletonManager(TComponent* AOwner) : TComponent(AOwner)
 {
     if (g_singletonManager)
         throw EqmSingletonManager(QStringLiteral("Singleton violation for TqmSingletonManager"));
@@ -216,8 +206,8 @@ int TqmSingletonManager::RegisterSingleton(TComponent* AComponent)
         throw EqmSingletonManager(QStringLiteral("Singleton violation for %1")
                                       .arg(QString::fromLatin1(AComponent->metaObject()->className())));
     m_items.append(AComponent);
-    connect(AComponent, &QObject::destroyed, this, [this](QObject* gone) { Drop(gone); },
-            Qt::DirectConnection);
+    connect(
+        AComponent, &QObject::destroyed, this, [this](QObject* gone) { Drop(gone); }, Qt::DirectConnection);
     return int(m_items.size()) - 1;
 }
 

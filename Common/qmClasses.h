@@ -128,8 +128,7 @@ class TQmClassRegistry : public TQmRegistry
 {
     Q_OBJECT
 public:
-    explicit TQmClassRegistry(TComponent* AOwner = nullptr,
-                              TComponentClass ARegistrationClass = nullptr);
+    explicit TQmClassRegistry(TComponent* AOwner = nullptr, TComponentClass ARegistrationClass = nullptr);
 
     TComponentClass GetDefaultRegistrationClass() const override;
     // EQmException "Invalid Registration Details" for an empty name or no class.

@@ -1,17 +1,12 @@
 #include "Common/qmComponentManager.h"
 
-TQmComponentManager::TQmComponentManager(TComponent* AOwner)
-    : TQmComponentManager(AOwner, staticMetaObject)
-{
-}
+TQmComponentManager::TQmComponentManager(TComponent* AOwner) : TQmComponentManager(AOwner, staticMetaObject) {}
 
 TQmComponentManager::TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass)
     : TQmComponentManager(AOwner, AClass, [](const QString& AMessage) { throw Exception(AMessage); })
-{
-}
+{}
 
-TQmComponentManager::TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass,
-                                         TRaiseSingletonViolation ARaise)
+TQmComponentManager::TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
     : TComponent(AOwner)
 {
     if (SingletonManager()->FindByClass(AClass))

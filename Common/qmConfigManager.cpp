@@ -27,7 +27,7 @@ const TFormatSettings& StoredNumberFormat()
     return settings;
 }
 
-}  // namespace
+} // namespace
 
 QString ConfigFloatToText(double AValue)
 {
@@ -36,7 +36,8 @@ QString ConfigFloatToText(double AValue)
 
 bool ConfigTextToFloat(const QString& AText, double& AValue)
 {
-    if (TryStrToFloat(AText, AValue, StoredNumberFormat())) return true;
+    if (TryStrToFloat(AText, AValue, StoredNumberFormat()))
+        return true;
     // Values stored before with the machine's separator keep their meaning.
     return FormatSettings().DecimalSeparator != QLatin1Char('.') && TryStrToFloat(AText, AValue, FormatSettings());
 }
@@ -45,8 +46,7 @@ bool ConfigTextToFloat(const QString& AText, double& AValue)
 
 TConfigRepository::TConfigRepository(const QString& AName, const QString& ALocation)
     : TConfigFiler(nullptr), m_name(AName), m_location(ALocation)
-{
-}
+{}
 
 TConfigRepository::~TConfigRepository()
 {
@@ -102,7 +102,8 @@ TConfigRepository* TqmConfigManager::AppendRepository(TConfigRepository* AReposi
 TConfigRepository* TqmConfigManager::FindRepository(const QString& AName) const
 {
     for (TConfigRepository* repository : m_repositories)
-        if (repository->GetRepositoryName() == AName) return repository;
+        if (repository->GetRepositoryName() == AName)
+            return repository;
     throw EqmConfigManagerException(QStringLiteral("Unable to retrieve the following repository: %1. Repo count :%2")
                                         .arg(AName)
                                         .arg(m_repositories.size()));
@@ -167,8 +168,8 @@ void TConfigGroup::Setup()
 
 QString TConfigGroup::GetSectionName()
 {
-    throw EqmConfigManagerException(
-        QStringLiteral("The configuration group %1 has no ini section").arg(QString::fromLatin1(metaObject()->className())));
+    throw EqmConfigManagerException(QStringLiteral("The configuration group %1 has no ini section")
+                                        .arg(QString::fromLatin1(metaObject()->className())));
 }
 
 void TConfigGroup::RegisterSettings()
@@ -195,26 +196,29 @@ void TConfigGroup::DeclareSetting(const QString& AKey, const QString& ARepositor
 QString TConfigGroup::GetSettingRepositoryName(const QString& AKey) const
 {
     for (const auto& binding : m_registeredSettings) {
-        if (binding.first.compare(AKey, Qt::CaseInsensitive) != 0) continue;
-        if (binding.second.isEmpty()) break;
+        if (binding.first.compare(AKey, Qt::CaseInsensitive) != 0)
+            continue;
+        if (binding.second.isEmpty())
+            break;
         return binding.second;
     }
-    throw EqmConfigManagerException(QStringLiteral("Unable to retrieve the following setting: %1 : %2")
-                                        .arg(AKey)
-                                        .arg(m_registeredSettings.size()));
+    throw EqmConfigManagerException(
+        QStringLiteral("Unable to retrieve the following setting: %1 : %2").arg(AKey).arg(m_registeredSettings.size()));
 }
 
 QStringList TConfigGroup::RegisteredKeys() const
 {
     QStringList keys;
-    for (const auto& binding : m_registeredSettings) keys.append(binding.first);
+    for (const auto& binding : m_registeredSettings)
+        keys.append(binding.first);
     return keys;
 }
 
 TConfigSettingBase* TConfigGroup::FindSetting(const QString& AKey) const
 {
     for (TConfigSettingBase* setting : m_settings)
-        if (setting->Key().compare(AKey, Qt::CaseInsensitive) == 0) return setting;
+        if (setting->Key().compare(AKey, Qt::CaseInsensitive) == 0)
+            return setting;
     return nullptr;
 }
 
@@ -260,9 +264,11 @@ void TConfigGroup::WriteBool(const QString& AKey, bool AValue)
 
 double ConfigVariantToFloat(const QVariant& AValue)
 {
-    if (!VarIsStr(AValue)) return VarAsDouble(AValue);
+    if (!VarIsStr(AValue))
+        return VarAsDouble(AValue);
     double value = 0;
     if (!ConfigTextToFloat(AValue.toString(), value))
-        throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (UnicodeString) into type (Double)"));
+        throw EVariantTypeCastError(
+            QStringLiteral("Could not convert variant of type (UnicodeString) into type (Double)"));
     return value;
 }

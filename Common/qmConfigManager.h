@@ -180,8 +180,8 @@ protected:
     virtual void Initialize() {}
 
 private:
-    QList<QPair<QString, QString>> m_declaredSettings;     // key, repository name
-    QList<QPair<QString, QString>> m_registeredSettings;   // key, repository name
+    QList<QPair<QString, QString>> m_declaredSettings;   // key, repository name
+    QList<QPair<QString, QString>> m_registeredSettings; // key, repository name
     QList<TConfigSettingBase*> m_settings;
     TqmConfigManager* m_manager;
 };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int WarnLevel = 2;
 
-}  // namespace
+} // namespace
 
 bool ConfigTextToInteger(const QString& AText, int& AValue)
 {
@@ -57,8 +57,9 @@ QString TConfigSettingBase::StoredText() const
 
 void TConfigSettingBase::WarnMalformed(const QString& AText, const char* ATypeName, const QString& ADefault) const
 {
-    TQuorvelLogger::GetLogger()->Log(WarnLevel, QStringLiteral("The setting %1 holds '%2', which is not %3; its default %4 is used")
-                                                    .arg(m_key, AText, QString::fromLatin1(ATypeName), ADefault));
+    TQuorvelLogger::GetLogger()->Log(
+        WarnLevel, QStringLiteral("The setting %1 holds '%2', which is not %3; its default %4 is used")
+                       .arg(m_key, AText, QString::fromLatin1(ATypeName), ADefault));
 }
 
 // --- TConfigSetting
@@ -73,9 +74,11 @@ template <>
 int TConfigSetting<int>::Get(const int& ADefault) const
 {
     const QString text = StoredText();
-    if (text.isEmpty()) return ADefault;
+    if (text.isEmpty())
+        return ADefault;
     int value = 0;
-    if (ConfigTextToInteger(text, value)) return value;
+    if (ConfigTextToInteger(text, value))
+        return value;
     WarnMalformed(text, "a whole number", QString::number(ADefault));
     return ADefault;
 }
@@ -84,9 +87,11 @@ template <>
 quint8 TConfigSetting<quint8>::Get(const quint8& ADefault) const
 {
     const QString text = StoredText();
-    if (text.isEmpty()) return ADefault;
+    if (text.isEmpty())
+        return ADefault;
     int value = 0;
-    if (ConfigTextToInteger(text, value) && value >= 0 && value <= 255) return quint8(value);
+    if (ConfigTextToInteger(text, value) && value >= 0 && value <= 255)
+        return quint8(value);
     WarnMalformed(text, "a number from 0 to 255", QString::number(ADefault));
     return ADefault;
 }
@@ -95,9 +100,11 @@ template <>
 bool TConfigSetting<bool>::Get(const bool& ADefault) const
 {
     const QString text = StoredText();
-    if (text.isEmpty()) return ADefault;
+    if (text.isEmpty())
+        return ADefault;
     bool value = false;
-    if (ConfigTextToBool(text, value)) return value;
+    if (ConfigTextToBool(text, value))
+        return value;
     WarnMalformed(text, "a Boolean", ADefault ? QStringLiteral("True") : QStringLiteral("False"));
     return ADefault;
 }
@@ -106,9 +113,11 @@ template <>
 double TConfigSetting<double>::Get(const double& ADefault) const
 {
     const QString text = StoredText();
-    if (text.isEmpty()) return ADefault;
+    if (text.isEmpty())
+        return ADefault;
     double value = 0;
-    if (ConfigTextToFloat(text.trimmed(), value)) return value;
+    if (ConfigTextToFloat(text.trimmed(), value))
+        return value;
     WarnMalformed(text, "a number", ConfigFloatToText(ADefault));
     return ADefault;
 }

@@ -53,32 +53,30 @@ bool ConfigTextToBool(const QString& AText, bool& AValue);
 template <class T>
 class TConfigSetting : public TConfigSettingBase
 {
-    static_assert(std::is_same_v<T, QString> || std::is_same_v<T, int> || std::is_same_v<T, quint8>
-                      || std::is_same_v<T, bool> || std::is_same_v<T, double>,
-                  "a setting is text, an integer, a byte, a Boolean or a floating-point number");
+    static_assert(
+        std::is_same_v<
+            T,
+            QString> || std::is_same_v<T, int> || std::is_same_v<T, quint8> || std::is_same_v<T, bool> || std::is_same_v<T, double>,
+        "a setting is text, an integer, a byte, a Boolean or a floating-point number");
 
 public:
     using TDefault = std::function<T()>;
 
     TConfigSetting(TConfigGroup* AGroup, const QString& AKey, const QString& ARepositoryName, T ADefault)
         : TConfigSettingBase(AGroup, AKey, ARepositoryName), m_default([ADefault] { return ADefault; })
-    {
-    }
+    {}
     TConfigSetting(TConfigGroup* AGroup, const QString& AKey, const QString& ARepositoryName, TDefault ADefault)
         : TConfigSettingBase(AGroup, AKey, ARepositoryName), m_default(std::move(ADefault))
-    {
-    }
+    {}
     template <class F, std::enable_if_t<std::is_invocable_r_v<T, F> && !std::is_convertible_v<F, T>, int> = 0>
     TConfigSetting(TConfigGroup* AGroup, const QString& AKey, const QString& ARepositoryName, F ADefault)
         : TConfigSetting(AGroup, AKey, ARepositoryName, TDefault(std::move(ADefault)))
-    {
-    }
+    {}
     // Text literals as the default of a text setting.
     template <class U = T, std::enable_if_t<std::is_same_v<U, QString>, int> = 0>
     TConfigSetting(TConfigGroup* AGroup, const QString& AKey, const QString& ARepositoryName, const char* ADefault)
         : TConfigSetting(AGroup, AKey, ARepositoryName, T(QString::fromUtf8(ADefault)))
-    {
-    }
+    {}
 
     T Default() const { return m_default(); }
     T Get() const { return Get(m_default()); }
@@ -129,13 +127,19 @@ private:
 
 // Declares a setting and its accessors inside a group: Get<Name> (read) and, for the R/W
 // form, Set<Name>. The setting object itself is <Name>Setting.
-#define QM_SETTING_R(Type, Name, Key, Repository, ...)                                                    \
-    const TConfigSetting<Type> Name##Setting{this, QStringLiteral(Key), Repository(), __VA_ARGS__};  \
-    Type Get##Name() const { return Name##Setting.Get(); }
+#define QM_SETTING_R(Type, Name, Key, Repository, ...)                                              \
+    const TConfigSetting<Type> Name##Setting{this, QStringLiteral(Key), Repository(), __VA_ARGS__}; \
+    Type Get##Name() const                                                                          \
+    {                                                                                               \
+        return Name##Setting.Get();                                                                 \
+    }
 
-#define QM_SETTING_RW(Type, Name, Key, Repository, ...)                                                   \
-    QM_SETTING_R(Type, Name, Key, Repository, __VA_ARGS__)                                                \
-    void Set##Name(const Type& AValue) const { Name##Setting.Set(AValue); }
+#define QM_SETTING_RW(Type, Name, Key, Repository, ...)    \
+    QM_SETTING_R(Type, Name, Key, Repository, __VA_ARGS__) \
+    void Set##Name(const Type& AValue) const               \
+    {                                                      \
+        Name##Setting.Set(AValue);                         \
+    }
 
 // A setting bound and typed but reached only through operations of the group's own.
 #define QM_SETTING(Type, Name, Key, Repository, ...) \

@@ -14,7 +14,8 @@ bool TqmDBConfigRepository::Find(const QString& AKey, QVariant& AValue)
     TqmDBDataProvider* provider = DBProvider();
     provider->Post();
     TDataSet* ds = provider->CurrentDataset();
-    if (!ds->Locate(GetNameFieldName(), AKey)) return false;
+    if (!ds->Locate(GetNameFieldName(), AKey))
+        return false;
     AValue = ds->FieldByName(GetValueFieldName())->Value();
     return true;
 }

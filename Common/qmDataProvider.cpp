@@ -15,7 +15,7 @@ bool IsActiveState(TDataSetState AState)
     return AState == dsBrowse || AState == dsEdit || AState == dsInsert || AState == dsCalcFields;
 }
 
-}  // namespace
+} // namespace
 
 // --- TqmDataProvider
 
@@ -116,11 +116,11 @@ QVariant TqmDataProvider::GetFieldValue(const QString&)
 
 // --- TqmCursorDataProvider
 
-#define QM_CHECKED(Name, Result)            \
-    Result TqmCursorDataProvider::Name()    \
-    {                                       \
-        CheckConnected();                   \
-        return Do##Name();                  \
+#define QM_CHECKED(Name, Result)         \
+    Result TqmCursorDataProvider::Name() \
+    {                                    \
+        CheckConnected();                \
+        return Do##Name();               \
     }
 QM_CHECKED(Eof, bool)
 QM_CHECKED(Bof, bool)
@@ -154,7 +154,8 @@ TqmDBDataProvider::~TqmDBDataProvider()
 TDataSet* TqmDBDataProvider::CurrentDataset()
 {
     // Made on first use: a constructor cannot reach the subclass's CreateDefaultDataset.
-    if (!m_current) m_current = GetOrCreateDataset(QString(), DefaultDatasetName, false);
+    if (!m_current)
+        m_current = GetOrCreateDataset(QString(), DefaultDatasetName, false);
     return m_current;
 }
 
@@ -171,17 +172,19 @@ TDataSet* TqmDBDataProvider::SelectDataset(const QString& AQueryName, const QStr
     return ds;
 }
 
-TDataSet* TqmDBDataProvider::GetOrCreateDataset(const QString& AQueryName, const QString& ADatasetName,
-                                                bool ARecreate)
+TDataSet* TqmDBDataProvider::GetOrCreateDataset(const QString& AQueryName, const QString& ADatasetName, bool ARecreate)
 {
     const QString queryName = AQueryName.trimmed().toLower();
     const QString key = ADatasetName.isEmpty() ? queryName : ADatasetName;
-    if (ARecreate || !ReuseDatasets()) RemoveDataset(key);
+    if (ARecreate || !ReuseDatasets())
+        RemoveDataset(key);
     QMutexLocker locker(&m_datasetsLock);
     auto it = m_datasets.constFind(key.toLower());
-    if (it != m_datasets.constEnd()) return it.value();
+    if (it != m_datasets.constEnd())
+        return it.value();
     TDataSet* ds = queryName.isEmpty() ? CreateDefaultDataset() : CreateDataset(queryName);
-    if (ds) m_datasets.insert(key.toLower(), ds);
+    if (ds)
+        m_datasets.insert(key.toLower(), ds);
     return ds;
 }
 
@@ -192,7 +195,7 @@ void TqmDBDataProvider::RemoveDataset(const QString& AKey)
         QMutexLocker locker(&m_datasetsLock);
         ds = m_datasets.take(AKey.toLower());
     }
-    delete ds;   // m_current, a QPointer, lets go of it by itself
+    delete ds; // m_current, a QPointer, lets go of it by itself
 }
 
 void TqmDBDataProvider::FreeDatasets()
@@ -231,7 +234,8 @@ QVariant TqmDBDataProvider::GetFieldValue(const QString& AName)
 QVariant TqmDBDataProvider::GetFieldValue(const QString& AName, TDataSet* ADataSet)
 {
     TDataSet* ds = Target(ADataSet);
-    if (!ds || !ds->Active()) return Null();
+    if (!ds || !ds->Active())
+        return Null();
     return ds->FieldByName(AName)->Value();
 }
 
@@ -262,17 +266,21 @@ int TqmDBDataProvider::GetFieldAsInteger(const QString& AName, TDataSet* ADataSe
 bool TqmDBDataProvider::GetFieldAsBoolean(const QString& AName, TDataSet* ADataSet)
 {
     const QVariant v = GetFieldValue(AName, ADataSet);
-    if (VarIsNull(v) || VarIsEmpty(v)) return false;
-    if (v.metaType().id() == QMetaType::Bool) return v.toBool();
+    if (VarIsNull(v) || VarIsEmpty(v))
+        return false;
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
     // Flags are stored as -1, 1 or 255 by different writers: any non-zero number is set.
-    if (!VarIsNumeric(v)) return false;
+    if (!VarIsNumeric(v))
+        return false;
     return VarAsDouble(v) != 0;
 }
 
 void TqmDBDataProvider::SetFieldValue(const QString& AName, const QVariant& AValue, TDataSet* ADataSet)
 {
     TDataSet* ds = Target(ADataSet);
-    if (!IsEditing(ds)) ds->Edit();
+    if (!IsEditing(ds))
+        ds->Edit();
     ds->FieldByName(AName)->SetValue(AValue);
 }
 
@@ -291,7 +299,8 @@ bool TqmDBDataProvider::IsEditing(TDataSet* ADataSet)
 bool TqmDBDataProvider::LocateIn(const QString& AFieldNames, const QVariant& AValues, TDataSet* ADataSet)
 {
     TDataSet* ds = Target(ADataSet);
-    if (!ds || ds->State() != dsBrowse) return false;
+    if (!ds || ds->State() != dsBrowse)
+        return false;
     return ds->Locate(AFieldNames, AValues, loCaseInsensitive);
 }
 
@@ -302,7 +311,8 @@ bool TqmDBDataProvider::IsModified(TDataSet* ADataSet)
 
 bool TqmDBDataProvider::IsDatasetModified(TDataSet* ADataSet)
 {
-    if (!ADataSet) return false;
+    if (!ADataSet)
+        return false;
     return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert || ADataSet->Modified();
 }
 
@@ -310,10 +320,12 @@ void TqmDBDataProvider::DuplicateRecord()
 {
     TDataSet* ds = CurrentDataset();
     QVariantList values;
-    for (int i = 0; i < ds->FieldCount(); ++i) values.append(ds->Fields()[i]->Value());
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        values.append(ds->Fields()[i]->Value());
     ds->Append();
     for (int i = 0; i < ds->FieldCount(); ++i)
-        if (!ds->Fields()[i]->ReadOnly() && ds->Fields()[i]->IsStored()) ds->Fields()[i]->SetValue(values[i]);
+        if (!ds->Fields()[i]->ReadOnly() && ds->Fields()[i]->IsStored())
+            ds->Fields()[i]->SetValue(values[i]);
 }
 
 bool TqmDBDataProvider::IsConnected()
@@ -330,23 +342,51 @@ void TqmDBDataProvider::DoOpen(const QString& AName)
 
 void TqmDBDataProvider::DoClose()
 {
-    if (TDataSet* ds = CurrentDataset()) ds->Close();
+    if (TDataSet* ds = CurrentDataset())
+        ds->Close();
 }
 
-void TqmDBDataProvider::DoWriteString(const QString& AName, const QString& AValue) { SetFieldValue(AName, AValue); }
-void TqmDBDataProvider::DoWriteFloat(const QString& AName, double AValue) { SetFieldValue(AName, AValue); }
-void TqmDBDataProvider::DoWriteInteger(const QString& AName, int AValue) { SetFieldValue(AName, AValue); }
+void TqmDBDataProvider::DoWriteString(const QString& AName, const QString& AValue)
+{
+    SetFieldValue(AName, AValue);
+}
+void TqmDBDataProvider::DoWriteFloat(const QString& AName, double AValue)
+{
+    SetFieldValue(AName, AValue);
+}
+void TqmDBDataProvider::DoWriteInteger(const QString& AName, int AValue)
+{
+    SetFieldValue(AName, AValue);
+}
 void TqmDBDataProvider::DoWriteDateTime(const QString& AName, TDateTime AValue)
 {
     SetFieldValue(AName, VarFromDateTime(AValue));
 }
-void TqmDBDataProvider::DoWriteBool(const QString& AName, bool AValue) { SetFieldValue(AName, AValue); }
+void TqmDBDataProvider::DoWriteBool(const QString& AName, bool AValue)
+{
+    SetFieldValue(AName, AValue);
+}
 
-QString TqmDBDataProvider::DoReadString(const QString& AName, const QString&) { return GetFieldAsString(AName); }
-double TqmDBDataProvider::DoReadFloat(const QString& AName, double) { return GetFieldAsFloat(AName); }
-int TqmDBDataProvider::DoReadInteger(const QString& AName, int) { return GetFieldAsInteger(AName); }
-TDateTime TqmDBDataProvider::DoReadDateTime(const QString& AName, TDateTime) { return GetFieldAsDateTime(AName); }
-bool TqmDBDataProvider::DoReadBool(const QString& AName, bool) { return GetFieldAsBoolean(AName); }
+QString TqmDBDataProvider::DoReadString(const QString& AName, const QString&)
+{
+    return GetFieldAsString(AName);
+}
+double TqmDBDataProvider::DoReadFloat(const QString& AName, double)
+{
+    return GetFieldAsFloat(AName);
+}
+int TqmDBDataProvider::DoReadInteger(const QString& AName, int)
+{
+    return GetFieldAsInteger(AName);
+}
+TDateTime TqmDBDataProvider::DoReadDateTime(const QString& AName, TDateTime)
+{
+    return GetFieldAsDateTime(AName);
+}
+bool TqmDBDataProvider::DoReadBool(const QString& AName, bool)
+{
+    return GetFieldAsBoolean(AName);
+}
 
 bool TqmDBDataProvider::DoEof()
 {
@@ -364,11 +404,12 @@ bool TqmDBDataProvider::DoIsEmpty()
     return ds && IsActiveState(ds->State()) ? ds->IsEmpty() : true;
 }
 
-#define QM_NAVIGATE(Name)                       \
-    void TqmDBDataProvider::Do##Name()          \
-    {                                           \
-        Post();                                 \
-        if (InBrowse()) CurrentDataset()->Name(); \
+#define QM_NAVIGATE(Name)              \
+    void TqmDBDataProvider::Do##Name() \
+    {                                  \
+        Post();                        \
+        if (InBrowse())                \
+            CurrentDataset()->Name();  \
     }
 QM_NAVIGATE(First)
 QM_NAVIGATE(Next)
@@ -386,28 +427,34 @@ bool TqmDBDataProvider::DoLocate(const QString& AFieldNames, const QVariant& AVa
 void TqmDBDataProvider::DoDelete()
 {
     TDataSet* ds = CurrentDataset();
-    if (ds && IsActiveState(ds->State())) ds->Delete();
+    if (ds && IsActiveState(ds->State()))
+        ds->Delete();
 }
 
 void TqmDBDataProvider::DoDeleteAll()
 {
     TDataSet* ds = CurrentDataset();
-    if (!ds || !IsActiveState(ds->State())) return;
+    if (!ds || !IsActiveState(ds->State()))
+        return;
     ds->First();
-    while (!ds->Eof() && !ds->IsEmpty()) ds->Delete();
+    while (!ds->Eof() && !ds->IsEmpty())
+        ds->Delete();
 }
 
 void TqmDBDataProvider::DoPost()
 {
-    if (IsEditing()) CurrentDataset()->Post();
+    if (IsEditing())
+        CurrentDataset()->Post();
 }
 
 void TqmDBDataProvider::DoCancel()
 {
-    if (IsEditing()) CurrentDataset()->Cancel();
+    if (IsEditing())
+        CurrentDataset()->Cancel();
 }
 
 void TqmDBDataProvider::DoEdit()
 {
-    if (InBrowse()) CurrentDataset()->Edit();
+    if (InBrowse())
+        CurrentDataset()->Edit();
 }

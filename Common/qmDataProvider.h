@@ -193,7 +193,7 @@ private:
     TDataSet* Target(TDataSet* ADataSet);
     bool InBrowse();
 
-    QMap<QString, TDataSet*> m_datasets;   // lower-case key -> owned dataset
+    QMap<QString, TDataSet*> m_datasets; // lower-case key -> owned dataset
     mutable QRecursiveMutex m_datasetsLock;
     QPointer<TDataSet> m_current;
 };

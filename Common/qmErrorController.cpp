@@ -2,9 +2,7 @@
 
 #include "Common/qmUtils.h"
 
-TqmErrorController::TqmErrorController(const QString&)
-{
-}
+TqmErrorController::TqmErrorController(const QString&) {}
 
 TqmErrorController::~TqmErrorController() = default;
 
@@ -13,19 +11,16 @@ void TqmErrorController::AddError(const QString& AMessage, const std::exception*
     QString description;
     if (E)
         description = QStringLiteral(": With Exception '") + ExceptionClassName(*E)
-            + QStringLiteral("' having message: ") + ExceptionMessage(*E);
+                      + QStringLiteral("' having message: ") + ExceptionMessage(*E);
     m_errors.Add(AMessage + description);
 }
 
-TqmErrorControllerManager::TqmErrorControllerManager(TComponent* AOwner)
-    : TQmComponentManager(AOwner, staticMetaObject)
-{
-}
+TqmErrorControllerManager::TqmErrorControllerManager(TComponent* AOwner) : TQmComponentManager(AOwner, staticMetaObject)
+{}
 
 TqmErrorControllerManager::TqmErrorControllerManager(TComponent* AOwner, const QMetaObject& AClass)
     : TQmComponentManager(AOwner, AClass)
-{
-}
+{}
 
 TqmErrorControllerManager* TqmErrorControllerManager::GetInstance()
 {
@@ -42,7 +37,6 @@ void TqmErrorControllerManager::RegisterErrorControllerClass(TqmErrorControllerC
 TqmErrorController* TqmErrorControllerManager::CreateErrorController(const QString& AName) const
 {
     if (!m_errorControllerClass)
-        throw EErrorControllerManager(
-            QStringLiteral("An ErrorControllerClass has not been registered."));
+        throw EErrorControllerManager(QStringLiteral("An ErrorControllerClass has not been registered."));
     return m_errorControllerClass(AName);
 }

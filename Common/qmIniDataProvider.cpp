@@ -22,7 +22,7 @@ void TqmCustomIniDataProvider::DoClose()
     m_iniFile.reset();
 }
 
-#define QM_SPLIT(Key)    \
+#define QM_SPLIT(Key)       \
     QString section, ident; \
     SplitKey(Key, section, ident)
 

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-
 // Keyed values in an ini file, every read and write going to the file at once. The key is
 // compound: the section is the text before its first ".", the ident the text after its
 // last ".".

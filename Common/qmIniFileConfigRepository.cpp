@@ -9,7 +9,7 @@ QString CompoundKey(const QString& AKey, TConfigGroup* AGroup)
     return AGroup->GetSectionName() + u'.' + AKey;
 }
 
-}  // namespace
+} // namespace
 
 TqmDataProvider* TqmIniFileConfigRepository::CreateDataProvider()
 {

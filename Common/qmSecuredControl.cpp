@@ -4,7 +4,8 @@
 
 QObject* SecuredOwnerForm(const QObject* AThing)
 {
-    if (!AThing) return nullptr;
+    if (!AThing)
+        return nullptr;
     // The window the thing sits in. A dialog is parented to the window that opened it only to
     // stack above it, so the climb stops at the first window: the dialog's own controls are
     // named after the dialog, not the window behind it.

@@ -7,7 +7,8 @@ QString TSecuredIdentity::WithSuffix(const QString& AText) const
 
 int TSecuredIdentity::GetFormNumber(ISecuredControl* AOwner)
 {
-    if (FormNumber == 0 && AOwner) FormNumber = AOwner->GetFormNumber();
+    if (FormNumber == 0 && AOwner)
+        FormNumber = AOwner->GetFormNumber();
     return FormNumber;
 }
 
@@ -23,7 +24,8 @@ QString TSecuredIdentity::GetFormName(ISecuredControl* AOwner) const
 
 QString TSecuredIdentity::Follow(QString& AKept, const QString& AOwnerValue)
 {
-    if (!AOwnerValue.isEmpty()) AKept = AOwnerValue;
+    if (!AOwnerValue.isEmpty())
+        AKept = AOwnerValue;
     return AKept;
 }
 

@@ -23,7 +23,8 @@ TqmSecurityAction::TqmSecurityAction(QObject* AOwner) : QAction(AOwner) {}
 
 bool TqmSecurityAction::Execute()
 {
-    if (m_checkSecurity && !SecurityManager()->HasAccess(this)) return false;
+    if (m_checkSecurity && !SecurityManager()->HasAccess(this))
+        return false;
     trigger();
     return true;
 }
@@ -41,7 +42,8 @@ QObject* TqmSecurityAction::GetOwnerForm()
 QString TqmSecurityAction::GetItemName()
 {
     QString name = m_securityOverrideName;
-    if (name.isEmpty()) name = objectName().remove(u'_');
+    if (name.isEmpty())
+        name = objectName().remove(u'_');
     return m_identity.WithSuffix(name);
 }
 

@@ -4,17 +4,19 @@ namespace {
 
 TqmSecurityManager* instance = nullptr;
 
-}  // namespace
+} // namespace
 
 TqmSecurityManager::TqmSecurityManager(TComponent* AOwner) : TQmComponent(AOwner)
 {
-    if (instance) throw EqmSecurityManager(QStringLiteral("Singleton violation for TqmSecurityManager"));
+    if (instance)
+        throw EqmSecurityManager(QStringLiteral("Singleton violation for TqmSecurityManager"));
     instance = this;
 }
 
 TqmSecurityManager::~TqmSecurityManager()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 bool TqmSecurityManager::HasAccess(ISecuredControl* ASecuredControl)
@@ -42,7 +44,8 @@ TqmSecurityManager* SecurityManager(TComponentClass AManagerClass)
             throw EqmSecurityManager(QStringLiteral("No SecurityManager class available to construct"));
         TQmComponent::CreateComponent(AManagerClass, nullptr);
     }
-    if (!instance) throw EqmSecurityManager(QStringLiteral("No SecurityManager class available to construct"));
+    if (!instance)
+        throw EqmSecurityManager(QStringLiteral("No SecurityManager class available to construct"));
     return instance;
 }
 

@@ -11,7 +11,7 @@ TServiceHelperProxyClass& proxyClass()
     return cls;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterServiceHelperProxyClass(TServiceHelperProxyClass AClass)
 {
@@ -59,8 +59,7 @@ QVariant TqmServiceHelper::DoCall(const QString& AServiceName, const QString& AS
 
 TServiceHelperProxy::TServiceHelperProxy(TqmServiceHelper* AServiceHelper)
     : TqmServiceHelper(AServiceHelper), m_serviceHelper(AServiceHelper)
-{
-}
+{}
 
 QVariant TServiceHelperProxy::DoCall(const QString&, const QString&, const QString&, const QVariantList&)
 {

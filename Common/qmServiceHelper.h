@@ -31,8 +31,8 @@ public:
     TServiceHelperProxy* Proxy() const { return m_proxy; }
 
 protected:
-    virtual QVariant DoCall(const QString& AServiceName, const QString& AServiceVersion,
-                            const QString& AFunctionName, const QVariantList& AArgs);
+    virtual QVariant DoCall(const QString& AServiceName, const QString& AServiceVersion, const QString& AFunctionName,
+                            const QVariantList& AArgs);
 
 private:
     TServiceHelperProxy* m_proxy = nullptr;

@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-TqmTextFiler::TqmTextFiler(TComponent* AOwner)
-    : TqmFiler(AOwner)
-{
-}
+TqmTextFiler::TqmTextFiler(TComponent* AOwner) : TqmFiler(AOwner) {}
 
 TqmTextFiler::~TqmTextFiler() = default;
 

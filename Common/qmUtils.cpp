@@ -28,8 +28,7 @@ namespace {
 
 QString Pad2(int value)
 {
-    return value >= 0 && value < 10 ? QStringLiteral("0") + QString::number(value)
-                                     : QString::number(value);
+    return value >= 0 && value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
 }
 
 } // namespace
@@ -47,8 +46,7 @@ QString DateTimeToISO8601(TDateTime Value, const QString& Separator)
 {
     int y, mo, d, h, mi, s, ms;
     DecodeDateTime(Value, y, mo, d, h, mi, s, ms);
-    return Pad2(y) + u'-' + Pad2(mo) + u'-' + Pad2(d) + Separator + Pad2(h) + u':' + Pad2(mi)
-        + u':' + Pad2(s);
+    return Pad2(y) + u'-' + Pad2(mo) + u'-' + Pad2(d) + Separator + Pad2(h) + u':' + Pad2(mi) + u':' + Pad2(s);
 }
 
 TDateTime ISO8601ToDateTime(const QString& Text)
@@ -86,7 +84,7 @@ QString DateTimeToISO8601WithOffset(TDateTime Value, const QTimeZone& Zone)
     const int minutes = std::abs(offsetSeconds) / 60;
     const QString sign = offsetSeconds >= 0 ? QStringLiteral("+") : QStringLiteral("-");
     return DateTimeToISO8601(Value, QStringLiteral("T")) + sign
-        + QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
+           + QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
 }
 
 TDateTime DateFromTransitionRule(int Year, const TTransitionRule& Rule)
@@ -134,8 +132,7 @@ bool GetDaylightSavingDates(int Year, TDateTime& DaylightStart, TDateTime& Dayli
     return GetDaylightSavingDates(QTimeZone::systemTimeZone(), Year, DaylightStart, DaylightEnd);
 }
 
-bool GetDaylightSavingDates(const QTimeZone& Zone, int Year, TDateTime& DaylightStart,
-                            TDateTime& DaylightEnd)
+bool GetDaylightSavingDates(const QTimeZone& Zone, int Year, TDateTime& DaylightStart, TDateTime& DaylightEnd)
 {
     if (!Zone.isValid() || !Zone.hasDaylightTime() || !Zone.hasTransitions())
         return false;
@@ -247,8 +244,9 @@ QString FormatCurrencyAmount(Currency Value, int Digits, const QString& Currency
     // separators) from formatting one.
     QString number = locale.toString(qulonglong(magnitude / quint64(Currency::Scale)));
     if (places > 0)
-        number += locale.decimalPoint()
-                  + QStringLiteral("%1").arg(magnitude % quint64(Currency::Scale), 4, 10, QLatin1Char('0')).left(places);
+        number +=
+            locale.decimalPoint()
+            + QStringLiteral("%1").arg(magnitude % quint64(Currency::Scale), 4, 10, QLatin1Char('0')).left(places);
     const QString pattern = locale.toCurrencyString(raw < 0 ? -1.0 : 1.0, symbol, places);
     return QString(pattern).replace(locale.toString(1.0, 'f', places), number);
 }
@@ -312,8 +310,7 @@ double RemovePercent(double Amount, double Rate)
 
 QString MD5Hex(const QString& Text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(Text.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(Text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString CreateGUIDString(bool StripDashes, bool LowerCase)
@@ -339,8 +336,8 @@ bool IsValidPkeyLength(const QString& Key)
 QString RandomString(int Length, const QString& Alphabet)
 {
     const QString alphabet = Alphabet.isEmpty()
-        ? QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
-        : Alphabet;
+                                 ? QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                                 : Alphabet;
     QString result;
     result.reserve(qMax(Length, 0));
     for (int i = 0; i < Length; ++i)
@@ -408,8 +405,7 @@ qint64 GetFileSizeByName(const QString& Path)
 {
     const QFileInfo info(ExpandEnvironmentPath(Path));
     QDir dir = info.dir();
-    const QStringList matches =
-        dir.entryList(QStringList{info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList matches = dir.entryList(QStringList{info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
     if (matches.isEmpty())
         return -1;
     return QFileInfo(dir.filePath(matches.first())).size();
@@ -467,8 +463,7 @@ void SetControlsEnabled(QWidget* Parent, bool Enabled, bool Recursive)
 {
     if (!Parent)
         return;
-    const QList<QWidget*> children =
-        Parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> children = Parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         if (Recursive)
             SetControlsEnabled(child, Enabled, Recursive);
@@ -480,8 +475,7 @@ void SetActionsEnabled(QObject* Owner, bool Enabled)
 {
     if (!Owner)
         return;
-    const QList<QAction*> actions =
-        Owner->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QAction*> actions = Owner->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
     for (QAction* action : actions)
         action->setEnabled(Enabled);
 }

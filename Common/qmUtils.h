@@ -2,7 +2,7 @@
 
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
-#include "vcl/Rounding.h"   // Sign
+#include "vcl/Rounding.h" // Sign
 
 #include <QString>
 #include <QTimeZone>
@@ -48,15 +48,14 @@ TDateTime DateFromTransitionRule(int Year, const TTransitionRule& Rule);
 // The start and end of daylight saving in Year by the zone's current rules; false when the
 // zone has no daylight saving.
 bool GetDaylightSavingDates(int Year, TDateTime& DaylightStart, TDateTime& DaylightEnd);
-bool GetDaylightSavingDates(const QTimeZone& Zone, int Year, TDateTime& DaylightStart,
-                            TDateTime& DaylightEnd);
+bool GetDaylightSavingDates(const QTimeZone& Zone, int Year, TDateTime& DaylightStart, TDateTime& DaylightEnd);
 bool IsInDaylightSaving(TDateTime Value);
 bool IsInDaylightSaving(TDateTime Value, const QTimeZone& Zone);
 
-bool IsEndOfDay(TDateTime Value);               // 23:59:59, milliseconds not looked at
-void SetEndOfDay(TDateTime& Value);             // date kept, 23:59:59.000
-void SetEndOfDayTime(TDateTime& Value);         // the time 23:59:59.000 alone (date 0)
-void SetStartOfDay(TDateTime& Value);           // date kept, 00:00:00.000
+bool IsEndOfDay(TDateTime Value);       // 23:59:59, milliseconds not looked at
+void SetEndOfDay(TDateTime& Value);     // date kept, 23:59:59.000
+void SetEndOfDayTime(TDateTime& Value); // the time 23:59:59.000 alone (date 0)
+void SetStartOfDay(TDateTime& Value);   // date kept, 00:00:00.000
 TDateTime EndOfMonth(TDateTime Value, bool ToEndOfDay);
 // Exception "Invalid day for month" when the month has no such day.
 TDateTime SetDayOfMonth(TDateTime Value, int Day, bool ToEndOfDay);
@@ -85,7 +84,7 @@ QString MD5Hex(const QString& Text);
 // "{XXXXXXXX-…}" (38); StripDashes: 32 characters without braces and dashes; LowerCase:
 // braces removed and lower-cased (36). Record keys use LowerCase alone.
 QString CreateGUIDString(bool StripDashes, bool LowerCase);
-bool IsValidPkeyLength(const QString& Key);     // 36 or 38 characters
+bool IsValidPkeyLength(const QString& Key); // 36 or 38 characters
 // An empty alphabet means digits, lower-case and upper-case letters.
 QString RandomString(int Length, const QString& Alphabet);
 // The 1-based position of the first SubText at or after Start; 0 when Start is 0, beyond
@@ -96,13 +95,13 @@ QString StringListToQuotedCSV(const TStrings& List);
 QString VarStringToStr(const QVariant& Value);
 // The class name and message of an exception as reports show them ("EConvertError").
 QString ExceptionClassName(const std::exception& E);
-QString ExceptionMessage(const std::exception& E);  // the text of a string variant, else ""
+QString ExceptionMessage(const std::exception& E); // the text of a string variant, else ""
 
-QString GetApplicationPath();                   // the executable's folder with a trailing "/"
+QString GetApplicationPath(); // the executable's folder with a trailing "/"
 // The main form's caption, or the executable's file name when there is no main form.
 QString GetApplicationTitle();
 QString GetTempDirectory();
-qint64 GetFileSizeByName(const QString& Path);  // the first file matching the pattern, -1 when none
+qint64 GetFileSizeByName(const QString& Path); // the first file matching the pattern, -1 when none
 // $NAME and ${NAME} replaced by the environment's values, trimmed; unchanged on failure.
 QString ExpandEnvironmentPath(const QString& Path);
 // Expands, creates the folder and its parents when missing; with a trailing "/" when asked.

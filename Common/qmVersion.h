@@ -14,8 +14,7 @@ public:
     constexpr TVersionNumber() = default;
     constexpr TVersionNumber(quint32 AMajor, quint32 AMinor, quint32 ARelease, quint32 ABuild)
         : m_parts{AMajor, AMinor, ARelease, ABuild}
-    {
-    }
+    {}
 
     // Exactly four parts of decimal digits separated by "." (blanks around the whole text
     // are ignored); anything else is no version.

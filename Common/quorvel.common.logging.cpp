@@ -35,10 +35,22 @@ void Write(const log4cxx::LevelPtr& level, const QString& msg)
 
 TLogger::TLogger() = default;
 
-void TLogger::Debug(const QString& Msg) { Write(log4cxx::Level::getDebug(), Msg); }
-void TLogger::Info(const QString& Msg) { Write(log4cxx::Level::getInfo(), Msg); }
-void TLogger::Error(const QString& Msg) { Write(log4cxx::Level::getError(), Msg); }
-void TLogger::Fatal(const QString& Msg) { Write(log4cxx::Level::getFatal(), Msg); }
+void TLogger::Debug(const QString& Msg)
+{
+    Write(log4cxx::Level::getDebug(), Msg);
+}
+void TLogger::Info(const QString& Msg)
+{
+    Write(log4cxx::Level::getInfo(), Msg);
+}
+void TLogger::Error(const QString& Msg)
+{
+    Write(log4cxx::Level::getError(), Msg);
+}
+void TLogger::Fatal(const QString& Msg)
+{
+    Write(log4cxx::Level::getFatal(), Msg);
+}
 
 void TLogger::Log(int Kind, const QString& Msg)
 {
@@ -95,8 +107,7 @@ void TLogger::StopTimer(const QString& Name, const QString& Msg)
     // Across midnight the difference is negative; callers time short paths only.
     const int elapsed = now - m_timers[index].StartedAt;
     m_timers[index].StartedAt = now;
-    Debug(Name + QStringLiteral(" Method took Log : ") + QString::number(elapsed)
-          + QStringLiteral(" - ") + Msg);
+    Debug(Name + QStringLiteral(" Method took Log : ") + QString::number(elapsed) + QStringLiteral(" - ") + Msg);
 }
 
 QString TQuorvelLogger::DefaultLogFolder()

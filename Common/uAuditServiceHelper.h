@@ -7,18 +7,18 @@
 // The values of one audit row, in the order they travel.
 struct TAuditValues
 {
-    QString UserId;          // empty without a user
-    QString ItemName;        // the security item
+    QString UserId;   // empty without a user
+    QString ItemName; // the security item
     QString SiteId;
     QString Topic;
     QString TopicId;
-    QString Message;         // the prompt message of the check
+    QString Message; // the prompt message of the check
     bool Success = false;
-    QString ResultMessage;   // the message of the check's result code
+    QString ResultMessage; // the message of the check's result code
     QString ExtraTextB;
     QString ExtraTextA;
-    QString UserName;        // empty without a user
-    QString Initials;        // sent empty by the rights model
+    QString UserName; // empty without a user
+    QString Initials; // sent empty by the rights model
     QString FormCaption;
     QString CompCaption;
     QString RoleName;

@@ -15,7 +15,8 @@ void TCollectionRevision::LoadCollectionRevisionByCollectionIdentifier(const QSt
                              QString(), false),
             {ACollectionIdentifier});
     } catch (const std::exception& e) {
-        throw ECollectionRevision(QStringLiteral("Unable to load Collection Revision Item: %1").arg(ExceptionMessage(e)));
+        throw ECollectionRevision(
+            QStringLiteral("Unable to load Collection Revision Item: %1").arg(ExceptionMessage(e)));
     }
 }
 
@@ -28,7 +29,8 @@ void TCollectionRevisionManager::UpdateRevision(const QString& ACollectionIdenti
                                                 QString& AResult)
 {
     QString revision = ARevision;
-    if (revision.isEmpty()) TQuorvelBusinessObject::GeneratePkey(revision);
+    if (revision.isEmpty())
+        TQuorvelBusinessObject::GeneratePkey(revision);
     std::unique_ptr<TCollectionRevision> row(static_cast<TCollectionRevision*>(CreateBusinessComponent()));
     row->LoadCollectionRevisionByCollectionIdentifier(ACollectionIdentifier);
     if (row->IsEmpty()) {

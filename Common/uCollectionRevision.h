@@ -22,7 +22,8 @@ class TCollectionRevisionManager : public TqmBusinessComponentManager
     Q_OBJECT
 public:
     explicit TCollectionRevisionManager(TComponent* AOwner = nullptr)
-        : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TCollectionRevisionManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return new TCollectionRevision(); }

@@ -15,17 +15,19 @@ QHash<QString, QVariant> cacheValues;
 
 QMutex& Lock()
 {
-    if (!cacheLock) throw EqmConfigManagerException(QStringLiteral("The configuration cache is not initialised"));
+    if (!cacheLock)
+        throw EqmConfigManagerException(QStringLiteral("The configuration cache is not initialised"));
     return *cacheLock;
 }
 
-}  // namespace
+} // namespace
 
 bool TConfigCache::Find(const QString& AName, QVariant& AValue)
 {
     QMutexLocker locker(&Lock());
     auto it = cacheValues.constFind(AName.toLower());
-    if (it == cacheValues.constEnd()) return false;
+    if (it == cacheValues.constEnd())
+        return false;
     AValue = it.value();
     return true;
 }
@@ -39,11 +41,13 @@ void TConfigCache::Store(const QString& AName, const QVariant& AValue)
 QVariant TConfigCache::Fetch(const QString& AName, const std::function<QVariant()>& AFetch)
 {
     QVariant value;
-    if (Find(AName, value)) return value;
+    if (Find(AName, value))
+        return value;
     value = AFetch();
     QMutexLocker locker(&Lock());
     auto it = cacheValues.find(AName.toLower());
-    if (it == cacheValues.end()) it = cacheValues.insert(AName.toLower(), value);
+    if (it == cacheValues.end())
+        it = cacheValues.insert(AName.toLower(), value);
     return it.value();
 }
 
@@ -55,7 +59,8 @@ void TConfigCache::Clear()
 
 void RegisterConfigCacheUnit()
 {
-    if (!cacheLock) cacheLock = std::make_unique<QMutex>();
+    if (!cacheLock)
+        cacheLock = std::make_unique<QMutex>();
 }
 
 void UnregisterConfigCacheUnit()

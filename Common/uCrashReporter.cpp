@@ -61,9 +61,8 @@ void PrepareLogFileName()
 {
     if (g_logFolder.isEmpty())
         g_logFolder = DefaultLogFolder();
-    g_logFileName = g_logFolder + u'/' + ExecutableName() + u'_'
-        + DateTimeToFileStamp(Now()) + u'_' + QString::number(QCoreApplication::applicationPid())
-        + QStringLiteral(".log");
+    g_logFileName = g_logFolder + u'/' + ExecutableName() + u'_' + DateTimeToFileStamp(Now()) + u'_'
+                    + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".log");
     const QByteArray path = QFile::encodeName(g_logFileName);
     const size_t n = std::min(sizeof(g_signalLogPath) - 1, size_t(path.size()));
     std::memcpy(g_signalLogPath, path.constData(), n);
@@ -77,8 +76,7 @@ QString CaptureBacktrace()
     char** symbols = backtrace_symbols(frames, count);
     QString result;
     for (int i = 0; i < count; ++i)
-        result += QStringLiteral("  ") + QString::fromLocal8Bit(symbols ? symbols[i] : "?")
-            + u'\n';
+        result += QStringLiteral("  ") + QString::fromLocal8Bit(symbols ? symbols[i] : "?") + u'\n';
     free(symbols);
     return result;
 }
@@ -88,11 +86,10 @@ QString FormatRecord(const TCrashExceptionRecord& r)
     QString text;
     text += QStringLiteral("==== Quorvel crash report ====\n");
     text += QStringLiteral("Time: ") + r.Time.toString(Qt::ISODateWithMs) + u'\n';
-    text += QStringLiteral("Application: ") + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()
-        + u' ' + QCoreApplication::applicationVersion() + u'\n';
-    text += QStringLiteral("Process: ") + QString::number(QCoreApplication::applicationPid())
-        + QStringLiteral(", ") + (r.MainThread ? QStringLiteral("main thread") : QStringLiteral("worker thread"))
-        + u'\n';
+    text += QStringLiteral("Application: ") + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() + u' '
+            + QCoreApplication::applicationVersion() + u'\n';
+    text += QStringLiteral("Process: ") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(", ")
+            + (r.MainThread ? QStringLiteral("main thread") : QStringLiteral("worker thread")) + u'\n';
     text += QStringLiteral("Exception: ") + r.ClassName + u'\n';
     text += QStringLiteral("Message: ") + r.Message + u'\n';
     text += QStringLiteral("Fatal: ") + (r.Fatal ? QStringLiteral("yes") : QStringLiteral("no")) + u'\n';
@@ -121,8 +118,8 @@ bool ZipLog(const QString& logFileName)
     if (!log.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = log.readAll();
-    const QString zipName = QFileInfo(logFileName).path() + u'/'
-        + QFileInfo(logFileName).completeBaseName() + QStringLiteral(".zip");
+    const QString zipName =
+        QFileInfo(logFileName).path() + u'/' + QFileInfo(logFileName).completeBaseName() + QStringLiteral(".zip");
     // The archive is made with the log's mode before anything is written into it.
     const QByteArray zipPath = QFile::encodeName(zipName);
     const int fd = open(zipPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -143,9 +140,9 @@ bool ZipLog(const QString& logFileName)
     info.tmz_date.tm_hour = uInt(now.time().hour());
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
-    bool ok = zipOpenNewFileInZip64(zf, QFileInfo(logFileName).fileName().toUtf8().constData(),
-                                    &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+    bool ok = zipOpenNewFileInZip64(zf, QFileInfo(logFileName).fileName().toUtf8().constData(), &info, nullptr, 0,
+                                    nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
+              == ZIP_OK;
     if (ok)
         ok = zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK;
     if (zipCloseFileInZip(zf) != ZIP_OK)
@@ -170,8 +167,7 @@ void ZipLeftOverLogs()
 
 void ShowDefaultDialog(const TCrashExceptionRecord& record)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                          record.ClassName + QStringLiteral(": ") + record.Message);
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"), record.ClassName + QStringLiteral(": ") + record.Message);
 }
 
 bool OnMainThread()
@@ -221,8 +217,8 @@ void TerminateHandler()
         TCrashReporter::ReportException(e, true);
     else
         TCrashReporter::Report({QStringLiteral("std::terminate"),
-                                QStringLiteral("terminate called without an active exception"),
-                                true, OnMainThread(), QDateTime::currentDateTime(), CaptureBacktrace()});
+                                QStringLiteral("terminate called without an active exception"), true, OnMainThread(),
+                                QDateTime::currentDateTime(), CaptureBacktrace()});
     // Already recorded: abort without the signal handler writing it again.
     std::signal(SIGABRT, SIG_DFL);
     std::abort();
@@ -261,7 +257,8 @@ void TCrashReporter::Install()
     stack.ss_size = sizeof(g_altStack);
     sigaltstack(&stack, nullptr);
     for (size_t i = 0; i < std::size(FatalSignals); ++i) {
-        struct sigaction action{};
+        struct sigaction action
+        {};
         action.sa_handler = SignalHandler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND | SA_ONSTACK;
@@ -384,8 +381,8 @@ void TCrashReporter::Report(TCrashExceptionRecord Record)
             g_onAction(Record, action, execute);
         return execute;
     };
-    TQuorvelLogger::GetLogger()->Error(QStringLiteral("Unhandled exception ") + Record.ClassName
-                                       + QStringLiteral(": ") + Record.Message);
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("Unhandled exception ") + Record.ClassName + QStringLiteral(": ")
+                                       + Record.Message);
     if (allowed(atSaveLogFile))
         SaveLog(Record);
     if (allowed(atZipLogFile))
@@ -397,6 +394,6 @@ void TCrashReporter::Report(TCrashExceptionRecord Record)
             ShowDefaultDialog(Record);
     }
     if (!Record.Fatal && g_mode == tmTerminate && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Application().Terminate(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { Application().Terminate(); }, Qt::QueuedConnection);
 }

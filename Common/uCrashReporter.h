@@ -11,9 +11,9 @@
 // crash log and packs the log into a zip archive beside it. Two hooks let the program
 // decide which exceptions it takes and which of its actions run.
 enum TCrashReporterAction {
-    atShowExceptionDialog,   // the crash reporter's own error dialog
-    atSaveLogFile,           // appending the report to this run's crash log
-    atZipLogFile,            // packing the crash log into its archive
+    atShowExceptionDialog, // the crash reporter's own error dialog
+    atSaveLogFile,         // appending the report to this run's crash log
+    atZipLogFile,          // packing the crash log into its archive
 };
 
 // Terminate: after recording an exception the crash reporter asks the application to end.
@@ -33,8 +33,8 @@ class TCrashReporter
 {
 public:
     using TExceptionNotify = std::function<void(const TCrashExceptionRecord& Record, bool& Handled)>;
-    using TActionNotify = std::function<void(const TCrashExceptionRecord& Record,
-                                             TCrashReporterAction Action, bool& Execute)>;
+    using TActionNotify =
+        std::function<void(const TCrashExceptionRecord& Record, TCrashReporterAction Action, bool& Execute)>;
     using TExceptionDialog = std::function<void(const TCrashExceptionRecord& Record)>;
 
     // Takes std::terminate, the fatal signals, Qt's message handler and the application's
@@ -53,8 +53,8 @@ public:
     // Where crash logs go: a per-user folder unless set.
     static void SetLogFolder(const QString& Folder);
     static QString LogFolder();
-    static QString LogFileName();     // this run's crash log
-    static QString ZipFileName();     // its archive
+    static QString LogFileName(); // this run's crash log
+    static QString ZipFileName(); // its archive
 
     static void SetTerminationMode(TCrashTerminationMode Mode);
     static TCrashTerminationMode TerminationMode();

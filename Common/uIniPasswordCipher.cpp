@@ -19,19 +19,26 @@ struct CtxFree
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-const unsigned char* u(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
-unsigned char* u(char* p) { return reinterpret_cast<unsigned char*>(p); }
+const unsigned char* u(const char* p)
+{
+    return reinterpret_cast<const unsigned char*>(p);
+}
+unsigned char* u(char* p)
+{
+    return reinterpret_cast<unsigned char*>(p);
+}
 
 [[noreturn]] void unreadable()
 {
     throw EIniPasswordCipher(QStringLiteral("A stored password cannot be read with this installation's key"));
 }
 
-}  // namespace
+} // namespace
 
 TIniPasswordCipher::TIniPasswordCipher(const TMWKey& AInstallationKey)
 {
-    if (!AInstallationKey.IsValid()) throw EIniPasswordCipher(QStringLiteral("The installation key is not usable"));
+    if (!AInstallationKey.IsValid())
+        throw EIniPasswordCipher(QStringLiteral("The installation key is not usable"));
     // The frames' key is not reused as it is: this use gets a key of its own.
     unsigned int length = 0;
     m_key.resize(EVP_MAX_MD_SIZE);
@@ -48,7 +55,8 @@ bool TIniPasswordCipher::IsEncrypted(const QString& AStored)
 
 QString TIniPasswordCipher::Encrypt(const QString& APassword) const
 {
-    if (APassword.isEmpty()) return QString();
+    if (APassword.isEmpty())
+        return QString();
     const QByteArray plain = APassword.toUtf8();
     QByteArray out(NonceSize + plain.size() + TagSize, '\0');
     if (RAND_bytes(u(out.data()), NonceSize) != 1)
@@ -68,11 +76,14 @@ QString TIniPasswordCipher::Encrypt(const QString& APassword) const
 
 QString TIniPasswordCipher::Decrypt(const QString& AStored) const
 {
-    if (AStored.isEmpty()) return QString();
-    if (!IsEncrypted(AStored)) unreadable();
-    const auto decoded = QByteArray::fromBase64Encoding(AStored.mid(Marker.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < NonceSize + TagSize) unreadable();
+    if (AStored.isEmpty())
+        return QString();
+    if (!IsEncrypted(AStored))
+        unreadable();
+    const auto decoded =
+        QByteArray::fromBase64Encoding(AStored.mid(Marker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < NonceSize + TagSize)
+        unreadable();
     const QByteArray& data = decoded.decoded;
     const int cipherLen = int(data.size()) - NonceSize - TagSize;
     QByteArray plain(cipherLen, '\0');

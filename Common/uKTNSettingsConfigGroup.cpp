@@ -19,6 +19,7 @@ bool TKTNSettingsConfigGroup::ManageFlag(int APosition) const
 void TKTNSettingsConfigGroup::RequireKTNManage(int APosition) const
 {
     if (!ManageFlag(APosition))
-        throw EQVException(QStringLiteral("This functionality should now be managed from KTNDesktop Application. Please contact "
-                                          "Quorvel support for more information."));
+        throw EQVException(
+            QStringLiteral("This functionality should now be managed from KTNDesktop Application. Please contact "
+                           "Quorvel support for more information."));
 }

@@ -17,7 +17,8 @@ public:
     QM_SETTING_RW(quint8, KTNStatus, "KTN_STATUS", QuorvelDBSettings, quint8(0))
 
 private:
-    const TConfigKeys m_company{this, QuorvelDBSettings(),
+    const TConfigKeys m_company{this,
+                                QuorvelDBSettings(),
                                 {"COMPANY_UUID", "KTN_LOCATION_UPDATE_ACRISS_CODES", "KTN_LOCATION_UPDATE_LOCATIONS",
                                  "KTN_LOCATION_UPDATE_COMPANY_DETAILS"}};
 
@@ -26,7 +27,8 @@ public:
 
 private:
     const TConfigKeys m_registration{
-        this, QuorvelDBSettings(),
+        this,
+        QuorvelDBSettings(),
         {"KTN_REGISTRATION_WELCOME", "KTN_REGISTRATION_ITEM_WARNING", "KTN_REGISTRATION_FINISH",
          "KTN_REGISTRATION_HELP_LOCATION", "KTN_USE_QUICK_REGISTRATION", "KTN_USE_QUICK_REGISTRATION_STATUS",
          "KTN_LOAD_DLL_EXTERNALLY", "KTN_ACCEPT_BOOKING_LOCATION", "KTN_USE_SERVERSIDE_QUOTES", "KTN_STATS_TYPE",

@@ -15,7 +15,7 @@ TkbmMWServiceHelperProxy* MiddlewareProxy(TqmServiceHelper* helper)
     return proxy;
 }
 
-}  // namespace
+} // namespace
 
 TkbmMWServiceHelper::TkbmMWServiceHelper(TComponent* AOwner) : TqmServiceHelper(AOwner) {}
 
@@ -31,14 +31,14 @@ TkbmCustomStreamFormat* TkbmMWServiceHelper::GetStreamFormat(TComponent* AOwner)
 
 TkbmMWServiceHelperProxy::TkbmMWServiceHelperProxy(TqmServiceHelper* AServiceHelper)
     : TServiceHelperProxy(AServiceHelper)
-{
-}
+{}
 
 QVariant TkbmMWServiceHelperProxy::DoCall(const QString& AServiceName, const QString& AServiceVersion,
                                           const QString& AFunctionName, const QVariantList& AArgs)
 {
     auto* helper = qobject_cast<TkbmMWServiceHelper*>(ServiceHelper());
-    if (!helper) return QVariant();
+    if (!helper)
+        return QVariant();
     // One client per call, freed also when the request raises.
     auto client = std::make_unique<TMWPooledSimpleClient>();
     client->SetConnectionPool(helper->GetConnectionPool());

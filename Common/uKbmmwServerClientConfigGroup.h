@@ -13,7 +13,8 @@ public:
     QString GetSectionName() override { return QStringLiteral("AppSvr"); }
 
 private:
-    const TConfigKeys m_registeredOnly{this, QuorvelIniSettings(),
+    const TConfigKeys m_registeredOnly{this,
+                                       QuorvelIniSettings(),
                                        {"SrvInitialConnectionString", "SrvFallbackConnectionString1",
                                         "SrvFallbackConnectionString2", "MaxConnectRetries", "MaxConnectRetriesAlt"}};
 };

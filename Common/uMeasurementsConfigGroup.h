@@ -11,5 +11,6 @@ public:
     using TConfigGroup::TConfigGroup;
 
     QM_SETTING_RW(quint8, MeasurementMileageUnit, "MEASUREMENT_MILEAGE_UNIT", QuorvelDBSettings, quint8(0))
-    QM_SETTING_RW(bool, MeasurementMileageAllowConversion, "MEASUREMENT_MILEAGE_ALLOW_CONVERSION", QuorvelDBSettings, true)
+    QM_SETTING_RW(bool, MeasurementMileageAllowConversion, "MEASUREMENT_MILEAGE_ALLOW_CONVERSION", QuorvelDBSettings,
+                  true)
 };

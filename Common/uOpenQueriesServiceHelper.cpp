@@ -8,17 +8,19 @@ namespace {
 
 TOpenQueriesServiceHelper* instance = nullptr;
 
-}  // namespace
+} // namespace
 
 TOpenQueriesServiceHelper::TOpenQueriesServiceHelper(TComponent* AOwner) : TQuorvelServiceHelper(AOwner)
 {
-    if (instance) throw EQuorvelServiceHelper(QStringLiteral("Singleton violation for TOpenQueriesServiceHelper"));
+    if (instance)
+        throw EQuorvelServiceHelper(QStringLiteral("Singleton violation for TOpenQueriesServiceHelper"));
     instance = this;
 }
 
 TOpenQueriesServiceHelper::~TOpenQueriesServiceHelper()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 TOpenQueriesServiceHelper* TOpenQueriesServiceHelper::Instance()
@@ -42,7 +44,8 @@ bool TOpenQueriesServiceHelper::OpenQueries(const TDataSetItems& AItems, bool AA
             continue;
         }
         QVariantList values;
-        for (const TMWParam& p : item.Dataset->Params()) values.append(p.Value);
+        for (const TMWParam& p : item.Dataset->Params())
+            values.append(p.Value);
         params.append(QVariant(values));
     }
     const QVariant reply =
@@ -52,7 +55,8 @@ bool TOpenQueriesServiceHelper::OpenQueries(const TDataSetItems& AItems, bool AA
     const QVariantList datasets = elements.value(2).toList();
     for (int i = 0; i < AItems.size(); ++i) {
         // A missing element is not expected of the server; it leaves its query as it was.
-        if (i < datasets.size()) AItems[i].Dataset->LoadFromVariant(datasets[i]);
+        if (i < datasets.size())
+            AItems[i].Dataset->LoadFromVariant(datasets[i]);
     }
     return elements.value(0).toBool();
 }

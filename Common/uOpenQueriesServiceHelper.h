@@ -13,7 +13,7 @@ public:
     explicit TOpenQueriesServiceHelper(TComponent* AOwner = nullptr);
     ~TOpenQueriesServiceHelper() override;
 
-    static TOpenQueriesServiceHelper* Instance();   // made on first use
+    static TOpenQueriesServiceHelper* Instance(); // made on first use
     static void FreeInstance();
 
     // Sends [SQL texts, parameter arrays (Null for a query without parameters), auto-populate,

@@ -22,12 +22,14 @@ private:
 public:
     QM_SETTING_R(QString, PersonalInjuryClaimURLReport, "PERSONAL_INJURY_CLAIM_URL_REPORT", QuorvelDBSettings,
                  "https://claims.ktn.example/accident/claim/logclaim")
-    QM_SETTING_R(QString, PersonalInjuryClaimURLDocSellingNotes, "PERSONAL_INJURY_CLAIM_URL_DOC_SELLING_NOTES", QuorvelDBSettings,
-                 "http://claims.ktn.example/accidentclaim/content/docs/selling_notes.html")
+    QM_SETTING_R(QString, PersonalInjuryClaimURLDocSellingNotes, "PERSONAL_INJURY_CLAIM_URL_DOC_SELLING_NOTES",
+                 QuorvelDBSettings, "http://claims.ktn.example/accidentclaim/content/docs/selling_notes.html")
 
 private:
-    const TConfigKeys m_docs{this, QuorvelDBSettings(),
-                             {"PERSONAL_INJURY_CLAIM_URL_DOC_CONCEPT", "PERSONAL_INJURY_CLAIM_URL_DOC_TERMS_AND_CONDITIONS"}};
+    const TConfigKeys m_docs{
+        this,
+        QuorvelDBSettings(),
+        {"PERSONAL_INJURY_CLAIM_URL_DOC_CONCEPT", "PERSONAL_INJURY_CLAIM_URL_DOC_TERMS_AND_CONDITIONS"}};
 
 public:
     QM_SETTING_R(QString, PersonalInjuryClaimURLDocFAQ, "PERSONAL_INJURY_CLAIM_URL_DOC_FAQ", QuorvelDBSettings,

@@ -2,8 +2,7 @@
 
 #include "Common/quorvel.common.logging.h"
 
-EQVException::EQVException(const QString& message)
-    : Exception(message)
+EQVException::EQVException(const QString& message) : Exception(message)
 {
     TQuorvelLogger::GetLogger()->Error(message);
 }

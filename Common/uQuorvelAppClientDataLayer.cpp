@@ -9,7 +9,7 @@ namespace {
 TMWClientConnectionPool* connectionPool = nullptr;
 TMWPooledSimpleClient* pooledClient = nullptr;
 
-}  // namespace
+} // namespace
 
 void SetAppClientConnection(TMWClientConnectionPool* APool, TMWPooledSimpleClient* AClient)
 {
@@ -36,7 +36,8 @@ TQuorvelAppClientDataLayer::~TQuorvelAppClientDataLayer()
 
 TDataPackageServiceHelper* TQuorvelAppClientDataLayer::PackageService()
 {
-    if (!m_packageService) m_packageService = new TDataPackageServiceHelper();
+    if (!m_packageService)
+        m_packageService = new TDataPackageServiceHelper();
     return m_packageService;
 }
 

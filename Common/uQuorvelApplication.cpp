@@ -26,8 +26,7 @@ TComponent* ClaimSingleton(TQuorvelApplication* self, TComponent* owner)
 } // namespace
 
 TQuorvelApplication::TQuorvelApplication(TComponent* AOwner)
-try : TComponent(ClaimSingleton(this, AOwner)), m_instanceID(CreateGUIDString(false, true))
-{
+try : TComponent(ClaimSingleton(this, AOwner)), m_instanceID(CreateGUIDString(false, true)) {
 } catch (...) {
     if (g_application == this)
         g_application = nullptr;
@@ -66,14 +65,10 @@ void TQuorvelApplication::CheckVersion()
 {
     // Compared as numbers: 4.12.0.1 and 4.12.0.10 are other versions, not parts of it.
     if (TVersionNumber::Parse(GetVersion()) != TVersionNumber(4, 12, 0, 109))
-        throw EAssertionFailed(
-            QStringLiteral("Please ensure that your Project Options Version number is 4.12.0.109"));
+        throw EAssertionFailed(QStringLiteral("Please ensure that your Project Options Version number is 4.12.0.109"));
 }
 
-TQuorvelClientApplication::TQuorvelClientApplication(TComponent* AOwner)
-    : TQuorvelApplication(AOwner)
-{
-}
+TQuorvelClientApplication::TQuorvelClientApplication(TComponent* AOwner) : TQuorvelApplication(AOwner) {}
 
 QString TQuorvelClientApplication::GetClientCurrentSiteID() const
 {
@@ -95,8 +90,7 @@ TQuorvelApplication* QuorvelApplication()
     if (g_application)
         return g_application;
     if (!g_applicationClass)
-        throw EQuorvelApplication(
-            QStringLiteral("No QuorvelApplicationClass registered for Application."));
+        throw EQuorvelApplication(QStringLiteral("No QuorvelApplicationClass registered for Application."));
     QObject* created = g_applicationClass->newInstance(Q_ARG(TComponent*, nullptr));
     auto* application = qobject_cast<TQuorvelApplication*>(created);
     if (!application) {

@@ -33,7 +33,8 @@ class TQuorvelBusinessObjectManager : public TqmBusinessComponentManager
     Q_OBJECT
 public:
     explicit TQuorvelBusinessObjectManager(TComponent* AOwner = nullptr)
-        : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     TqmBusinessComponent* CreateBusinessComponent() override { return CreateBusinessObject(); }
     // EQuorvelBusinessObjectManager "Not implemented!" unless a manager makes its objects.
@@ -41,7 +42,9 @@ public:
 
 protected:
     TQuorvelBusinessObjectManager(TComponent* AOwner, const QMetaObject& AClass)
-        : TqmBusinessComponentManager(AOwner, AClass) {}
+        : TqmBusinessComponentManager(AOwner, AClass)
+    {}
     TQuorvelBusinessObjectManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
-        : TqmBusinessComponentManager(AOwner, AClass, ARaise) {}
+        : TqmBusinessComponentManager(AOwner, AClass, ARaise)
+    {}
 };

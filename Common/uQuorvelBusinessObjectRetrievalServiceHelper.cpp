@@ -21,7 +21,8 @@ void TQuorvelBusinessObjectRetrievalServiceHelper::RetrieveBookingBillingSchedul
     TQuorvelBusinessObject* ABillingConfiguration2, TQuorvelBusinessObject* ABillingConfiguration3)
 {
     namespace Schedule = RetrievalContract::BusinessObjects::BookingBillingSchedule;
-    Retrieve(Schedule::Call, Packed<Schedule::Arg>({{Schedule::Arg::BookingNo, ABookingKey}, {Schedule::Arg::ClientNo, AClientNo}}),
+    Retrieve(Schedule::Call,
+             Packed<Schedule::Arg>({{Schedule::Arg::BookingNo, ABookingKey}, {Schedule::Arg::ClientNo, AClientNo}}),
              {ASchedule, AScheduleConfiguration1, AScheduleConfiguration2, AScheduleConfiguration3,
               ABillingConfiguration1, ABillingConfiguration2, ABillingConfiguration3});
 }
@@ -45,12 +46,14 @@ void TQuorvelBusinessObjectRetrievalServiceHelper::RetrieveSplitBillingConfigura
              {ABookingConfiguration, AClientConfiguration, ABookingChargesConfiguration});
 }
 
-void TQuorvelBusinessObjectRetrievalServiceHelper::Retrieve(const TServiceFunction& AFunction, const QVariantList& AArgs,
+void TQuorvelBusinessObjectRetrievalServiceHelper::Retrieve(const TServiceFunction& AFunction,
+                                                            const QVariantList& AArgs,
                                                             const QList<TQuorvelBusinessObject*>& AObjects)
 {
     namespace Objects = RetrievalContract::BusinessObjects;
     const QVariantList reply = Call(AFunction, AArgs).toList();
-    if (!At(reply, Objects::Reply::Found).toBool()) return;
+    if (!At(reply, Objects::Reply::Found).toBool())
+        return;
     TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     for (int i = 0; i < AObjects.size(); ++i)
         dataLayer->LoadQueryFromPackage(AObjects[i], Objects::ObjectAt(reply, i));

@@ -19,14 +19,11 @@ public:
     TQuorvelBusinessObjectRetrievalServiceHelper();
     ~TQuorvelBusinessObjectRetrievalServiceHelper() override;
 
-    void RetrieveBookingBillingSchedule(const QString& ABookingKey, const QString& AClientNo,
-                                        TQuorvelBusinessObject* ASchedule,
-                                        TQuorvelBusinessObject* AScheduleConfiguration1,
-                                        TQuorvelBusinessObject* AScheduleConfiguration2,
-                                        TQuorvelBusinessObject* AScheduleConfiguration3,
-                                        TQuorvelBusinessObject* ABillingConfiguration1,
-                                        TQuorvelBusinessObject* ABillingConfiguration2,
-                                        TQuorvelBusinessObject* ABillingConfiguration3);
+    void RetrieveBookingBillingSchedule(
+        const QString& ABookingKey, const QString& AClientNo, TQuorvelBusinessObject* ASchedule,
+        TQuorvelBusinessObject* AScheduleConfiguration1, TQuorvelBusinessObject* AScheduleConfiguration2,
+        TQuorvelBusinessObject* AScheduleConfiguration3, TQuorvelBusinessObject* ABillingConfiguration1,
+        TQuorvelBusinessObject* ABillingConfiguration2, TQuorvelBusinessObject* ABillingConfiguration3);
     void RetrieveClientSchedules(const QString& AClientKey, TQuorvelBusinessObject* AScheduleConfiguration1,
                                  TQuorvelBusinessObject* AScheduleConfiguration2,
                                  TQuorvelBusinessObject* ABillingConfiguration1,
@@ -38,5 +35,6 @@ public:
 
     // Calls AFunction with AArgs; when the reply's element 0 is true, element i + 1 (a
     // business-object package) goes to AObjects[i]. A false flag leaves every object as it is.
-    void Retrieve(const TServiceFunction& AFunction, const QVariantList& AArgs, const QList<TQuorvelBusinessObject*>& AObjects);
+    void Retrieve(const TServiceFunction& AFunction, const QVariantList& AArgs,
+                  const QList<TQuorvelBusinessObject*>& AObjects);
 };

@@ -11,11 +11,12 @@ namespace {
 TMWClientQuery* ClientQuery(TDataSet* ds)
 {
     auto* query = qobject_cast<TMWClientQuery*>(ds);
-    if (!query) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    if (!query)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     return query;
 }
 
-}  // namespace
+} // namespace
 
 bool TQuorvelClientDataLayer::DoOpenQueries(const TDataSetItems& AItems, bool AAutoPopulate, int ARowLimitKind)
 {
@@ -25,7 +26,8 @@ bool TQuorvelClientDataLayer::DoOpenQueries(const TDataSetItems& AItems, bool AA
 bool TQuorvelClientDataLayer::DoResolveDatasets(const TResolveArray& AResolveArray)
 {
     QList<TkbmCustomMemTable*> tables;
-    for (TDataSet* ds : AResolveArray) tables.append(ClientQuery(ds));
+    for (TDataSet* ds : AResolveArray)
+        tables.append(ClientQuery(ds));
     std::unique_ptr<TMWClientTransactionResolver> resolver(CreateResolver());
     try {
         return resolver->Resolve(tables);
@@ -46,7 +48,8 @@ TMWClientQuery* TQuorvelClientDataLayer::CreateQuery(TComponent* AOwner, const Q
     query->SetQueryServiceVersion(GetQueryServiceVersion());
     query->SetAllDataFormat(GetStreamFormat(query));
     query->SetParamCheck(true);
-    if (!AQueryName.isEmpty()) PrepareQuery(query, AQueryName, QString());
+    if (!AQueryName.isEmpty())
+        PrepareQuery(query, AQueryName, QString());
     return query;
 }
 
@@ -76,7 +79,8 @@ QString TQuorvelClientDataLayer::GetKeyFields(TDataSet* AQuery)
 
 void TQuorvelClientDataLayer::SetTableName(TDataSet* AQuery, const QString& AName)
 {
-    if (auto* query = qobject_cast<TMWClientQuery*>(AQuery)) query->SetTableName(AName);
+    if (auto* query = qobject_cast<TMWClientQuery*>(AQuery))
+        query->SetTableName(AName);
 }
 
 QString TQuorvelClientDataLayer::GetTableName(TDataSet* AQuery)
@@ -87,7 +91,8 @@ QString TQuorvelClientDataLayer::GetTableName(TDataSet* AQuery)
 
 void TQuorvelClientDataLayer::SetSQL(TDataSet* AQuery, const QString& AText)
 {
-    if (auto* query = qobject_cast<TMWClientQuery*>(AQuery)) query->SetSQL(AText);
+    if (auto* query = qobject_cast<TMWClientQuery*>(AQuery))
+        query->SetSQL(AText);
 }
 
 QString TQuorvelClientDataLayer::GetSQL(TDataSet* AQuery)

@@ -61,23 +61,26 @@ QString WithTrailingSeparator(const QString& AFolder)
     return AFolder.endsWith(u'/') || AFolder.endsWith(u'\\') ? AFolder : AFolder + u'/';
 }
 
-}  // namespace
+} // namespace
 
 TQuorvelConfigManager::TQuorvelConfigManager(TComponent* AOwner) : TqmConfigManager(AOwner)
 {
-    if (instance) throw EQuorvelConfigManagerException(QStringLiteral("Singleton violation for TQuorvelConfigManager"));
+    if (instance)
+        throw EQuorvelConfigManagerException(QStringLiteral("Singleton violation for TQuorvelConfigManager"));
     instance = this;
 }
 
 TQuorvelConfigManager::~TQuorvelConfigManager()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 void TQuorvelConfigManager::RegisterConfigManagerClass(TFactory AClass)
 {
     if (RegisteredClass())
-        throw EQuorvelConfigManagerException(QStringLiteral("A QuorvelConfigManagerClass has already been registered."));
+        throw EQuorvelConfigManagerException(
+            QStringLiteral("A QuorvelConfigManagerClass has already been registered."));
     RegisteredClass() = std::move(AClass);
 }
 
@@ -88,9 +91,11 @@ void TQuorvelConfigManager::UnregisterConfigManagerClass()
 
 TQuorvelConfigManager* TQuorvelConfigManager::GetInstance()
 {
-    if (instance) return instance;
+    if (instance)
+        return instance;
     if (!RegisteredClass())
-        throw EQuorvelConfigManagerException(QStringLiteral("No QuorvelConfigManagerClass registered for Application."));
+        throw EQuorvelConfigManagerException(
+            QStringLiteral("No QuorvelConfigManagerClass registered for Application."));
     TQuorvelConfigManager* manager = RegisteredClass()();
     auto freeOnFailure = qScopeGuard([manager] { delete manager; });
     manager->Setup();
@@ -370,7 +375,8 @@ TQuorvelConfigManager* QuorvelConfigManager()
 TQuorvelClientConfigManager* QuorvelClientConfigManager()
 {
     auto* manager = qobject_cast<TQuorvelClientConfigManager*>(QuorvelConfigManager());
-    if (!manager) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    if (!manager)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     return manager;
 }
 

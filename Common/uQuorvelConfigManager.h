@@ -72,7 +72,7 @@ public:
     // EQuorvelConfigManagerException "No QuorvelConfigManagerClass registered for
     // Application." without a registration. A failed creation leaves no instance.
     static TQuorvelConfigManager* GetInstance();
-    static TQuorvelConfigManager* Instance();   // nullptr when none exists
+    static TQuorvelConfigManager* Instance(); // nullptr when none exists
     template <class T>
     static TFactory ClassOf()
     {
@@ -125,7 +125,8 @@ protected:
     template <class G>
     G* RequireGroup(const QPointer<G>& AField) const
     {
-        if (!AField) GroupMissing(QString::fromLatin1(G::staticMetaObject.className()));
+        if (!AField)
+            GroupMissing(QString::fromLatin1(G::staticMetaObject.className()));
         return AField.data();
     }
 

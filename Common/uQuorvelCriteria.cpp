@@ -35,7 +35,8 @@ QString Quoted(const QString& AText)
 // A date from a date-time, a date text in the process-wide format, or a number of days.
 TDateTime DateOf(const QVariant& AValue)
 {
-    if (AValue.metaType().id() == QMetaType::QString) return StrToDateTime(AValue.toString());
+    if (AValue.metaType().id() == QMetaType::QString)
+        return StrToDateTime(AValue.toString());
     return VarAsDateTime(AValue);
 }
 
@@ -44,18 +45,20 @@ QString SQLDateTime(TDateTime AValue)
     return Quoted(FormatDateTime(TQuorvelDataLayer::GetSQLDateTimeFormat(), AValue));
 }
 
-}  // namespace
+} // namespace
 
 bool IsCriteriaRangeKind(quint8 AValueKind)
 {
     for (quint8 kind : CRITERIA_RANGE_KINDS)
-        if (kind == AValueKind) return true;
+        if (kind == AValueKind)
+            return true;
     return false;
 }
 
 std::unique_ptr<TStringList> CopyCriteriaLookupList(const TStrings* AList)
 {
-    if (!AList) return nullptr;
+    if (!AList)
+        return nullptr;
     std::unique_ptr<TStringList> copy;
     if (dynamic_cast<const TqmLookupStringList*>(AList))
         copy = std::make_unique<TqmLookupStringList>();
@@ -67,13 +70,13 @@ std::unique_ptr<TStringList> CopyCriteriaLookupList(const TStrings* AList)
 
 // --- registrations
 
-TQuorvelCriteriaItemRegistration::TQuorvelCriteriaItemRegistration(TComponent* AOwner)
-    : TqmRegistration(AOwner) {}
+TQuorvelCriteriaItemRegistration::TQuorvelCriteriaItemRegistration(TComponent* AOwner) : TqmRegistration(AOwner) {}
 
 TQuorvelCriteriaItemRegistration::~TQuorvelCriteriaItemRegistration() = default;
 
 TQuorvelCriteriaRegistration::TQuorvelCriteriaRegistration(TComponent* AOwner)
-    : TqmRegistration(AOwner), m_items(new TQuorvelCriteriaItemRegistry(this)) {}
+    : TqmRegistration(AOwner), m_items(new TQuorvelCriteriaItemRegistry(this))
+{}
 
 TQuorvelCriteriaItemRegistration* TQuorvelCriteriaRegistration::Item(int AIndex) const
 {
@@ -82,17 +85,18 @@ TQuorvelCriteriaItemRegistration* TQuorvelCriteriaRegistration::Item(int AIndex)
 
 // --- manager
 
-TQuorvelCriteriaManager::TQuorvelCriteriaManager(TComponent* AOwner)
-    : TComponent(AOwner)
+TQuorvelCriteriaManager::TQuorvelCriteriaManager(TComponent* AOwner) : TComponent(AOwner)
 {
-    if (instance) throw EQuorvelCriteriaManager(QStringLiteral("Singleton violation for TQuorvelCriteriaManager"));
+    if (instance)
+        throw EQuorvelCriteriaManager(QStringLiteral("Singleton violation for TQuorvelCriteriaManager"));
     m_registry = new TQuorvelCriteriaRegistry(this);
     instance = this;
 }
 
 TQuorvelCriteriaManager::~TQuorvelCriteriaManager()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 TComponentClass TQuorvelCriteriaManager::CriteriaClass() const
@@ -117,12 +121,13 @@ TQuorvelCriteriaRegistration* TQuorvelCriteriaManager::RegisterCriteria(const QS
 }
 
 TQuorvelCriteriaItemRegistration* TQuorvelCriteriaManager::RegisterCriteriaItem(
-    const QString& ACriteriaName, const QString& AItemName, const QString& ASQLField,
-    const QVariant& ADefaultValue, bool AMandatory, bool AExcludeFromSQL,
-    const TStrings* ALookupList, bool APartialMatch, quint8 AValueKind, bool ANullTest, bool ANotIn)
+    const QString& ACriteriaName, const QString& AItemName, const QString& ASQLField, const QVariant& ADefaultValue,
+    bool AMandatory, bool AExcludeFromSQL, const TStrings* ALookupList, bool APartialMatch, quint8 AValueKind,
+    bool ANullTest, bool ANotIn)
 {
     TQuorvelCriteriaRegistration* criteria = FindCriteria(ACriteriaName);
-    if (!criteria) criteria = RegisterCriteria(ACriteriaName);
+    if (!criteria)
+        criteria = RegisterCriteria(ACriteriaName);
     TQuorvelCriteriaItemRegistry* items = criteria->Items();
     if (items->IsRegistered(AItemName))
         throw EQuorvelCriteriaItemRegistry(
@@ -179,7 +184,8 @@ void RegisterQuorvelCriteriaManagerClass(TComponentClass AClass)
 
 TQuorvelCriteriaManager* QuorvelCriteriaManager()
 {
-    if (instance) return instance;
+    if (instance)
+        return instance;
     if (!registeredClass)
         throw EQuorvelCriteriaManager(QStringLiteral("No QuorvelCriteriaManagerClass registered for Application."));
     return NewOf<TQuorvelCriteriaManager>(registeredClass, nullptr);
@@ -226,13 +232,11 @@ QString TQuorvelCriteriaBuilder::NumberOrQuoted(const QString& AText)
 
 QString TQuorvelCriteriaBuilder::QuotedList(const QString& AList)
 {
-    static const QRegularExpression literals(
-        QStringLiteral("^\\s*'(?:[^']|'')*'\\s*(?:,\\s*'(?:[^']|'')*'\\s*)*$"));
+    static const QRegularExpression literals(QStringLiteral("^\\s*'(?:[^']|'')*'\\s*(?:,\\s*'(?:[^']|'')*'\\s*)*$"));
     return literals.match(AList).hasMatch() ? AList : Quoted(AList);
 }
 
-QString TQuorvelCriteriaBuilder::DateRangeCondition(const QString& AField, const QVariant& AValue,
-                                                    bool AOpenStart)
+QString TQuorvelCriteriaBuilder::DateRangeCondition(const QString& AField, const QVariant& AValue, bool AOpenStart)
 {
     TDateTime first;
     TDateTime last;
@@ -244,13 +248,14 @@ QString TQuorvelCriteriaBuilder::DateRangeCondition(const QString& AField, const
         first = last = DateOf(AValue);
         if (AOpenStart) {
             first = TDateTime(0);
-            if (int(last) == 1) last = IncYear(Now(), 99);
+            if (int(last) == 1)
+                last = IncYear(Now(), 99);
         }
     }
     const TDateTime d1 = TDateTime(double(qint64(first.Value())));
     const TDateTime d2 = TDateTime(double(qint64(last.Value()))) + EncodeTime(23, 59, 59, 0);
-    return u'(' + AField + QStringLiteral(" BETWEEN ") + SQLDateTime(d1) + QStringLiteral(" AND ")
-           + SQLDateTime(d2) + u')';
+    return u'(' + AField + QStringLiteral(" BETWEEN ") + SQLDateTime(d1) + QStringLiteral(" AND ") + SQLDateTime(d2)
+           + u')';
 }
 
 QString TQuorvelCriteriaBuilder::NumericRangeCondition(const QString& AField, const QVariant& AValue)
@@ -264,9 +269,12 @@ QString TQuorvelCriteriaBuilder::NumericRangeCondition(const QString& AField, co
         hasLow ? u'(' + AField + QStringLiteral(" >= ") + NumberText(VarAsDouble(low)) + u')' : QString();
     const QString highCondition =
         hasHigh ? u'(' + AField + QStringLiteral(" <= ") + NumberText(VarAsDouble(high)) + u')' : QString();
-    if (hasLow && hasHigh) return u'(' + lowCondition + QStringLiteral(" AND ") + highCondition + u')';
-    if (hasLow) return lowCondition;
-    if (hasHigh) return highCondition;
+    if (hasLow && hasHigh)
+        return u'(' + lowCondition + QStringLiteral(" AND ") + highCondition + u')';
+    if (hasLow)
+        return lowCondition;
+    if (hasHigh)
+        return highCondition;
     return QString();
 }
 
@@ -287,7 +295,8 @@ bool TQuorvelCriteriaBuilder::BuildSpecialCondition(TQuorvelCriteriaItem* AItem,
 QString TQuorvelCriteriaBuilder::BuildCondition(TQuorvelCriteriaItem* AItem, const QVariant& AValue)
 {
     QString condition;
-    if (BuildSpecialCondition(AItem, AValue, condition)) return condition;
+    if (BuildSpecialCondition(AItem, AValue, condition))
+        return condition;
     const QString field = AItem->SQLField;
     const QString text = VarToStr(AValue);
     if (AItem->NullTest) {
@@ -299,21 +308,26 @@ QString TQuorvelCriteriaBuilder::BuildCondition(TQuorvelCriteriaItem* AItem, con
     if (AItem->PartialMatch) {
         QString pattern = text;
         const qsizetype star = pattern.indexOf(u'*');
-        if (star >= 0) pattern.remove(star, 1);
+        if (star >= 0)
+            pattern.remove(star, 1);
         return field + QStringLiteral(" LIKE ") + Quoted(pattern + u'%');
     }
-    if (text == QLatin1String("$$NULL$$")) return field + QStringLiteral(" IS NULL ");
+    if (text == QLatin1String("$$NULL$$"))
+        return field + QStringLiteral(" IS NULL ");
     const QString value = AItem->ValueKind == CRITERIA_VALUE_KIND_TEXT ? Quoted(text) : NumberOrQuoted(text);
     return field + QStringLiteral(" = ") + value;
 }
 
 void TQuorvelCriteriaBuilder::ApplyItem(QString& ASQL, TQuorvelCriteriaItem* AItem)
 {
-    if (AItem->ExcludeFromSQL) return;
+    if (AItem->ExcludeFromSQL)
+        return;
     const QVariant value = AItem->GetValue();
-    if (!VarIsArray(value) && VarToStr(value).isEmpty()) return;
+    if (!VarIsArray(value) && VarToStr(value).isEmpty())
+        return;
     const QString condition = BuildCondition(AItem, value);
-    if (condition.isEmpty()) return;
+    if (condition.isEmpty())
+        return;
     ASQL = TQuorvelDataLayer::ApplyCriteriaToUnionParts(ASQL, condition);
 }
 
@@ -362,7 +376,8 @@ void TQuorvelCriteria::InitItem(TQuorvelCriteriaItem* AItem, TQuorvelCriteriaIte
 TQuorvelCriteriaItem* TQuorvelCriteria::FindItem(const QString& AItemName) const
 {
     for (TQuorvelCriteriaItem* item : m_items)
-        if (item->ItemName.compare(AItemName, Qt::CaseInsensitive) == 0) return item;
+        if (item->ItemName.compare(AItemName, Qt::CaseInsensitive) == 0)
+            return item;
     return nullptr;
 }
 
@@ -373,12 +388,14 @@ void TQuorvelCriteria::SetItemValueOf(TQuorvelCriteriaItem* AItem, const QVarian
 
 void TQuorvelCriteria::SetItemValue(const QString& AItemName, const QVariant& AValue)
 {
-    if (TQuorvelCriteriaItem* item = FindItem(AItemName)) SetItemValueOf(item, AValue);
+    if (TQuorvelCriteriaItem* item = FindItem(AItemName))
+        SetItemValueOf(item, AValue);
 }
 
 void TQuorvelCriteria::DisableItem(const QString& AItemName)
 {
-    if (TQuorvelCriteriaItem* item = FindItem(AItemName)) DisableItemControl(item);
+    if (TQuorvelCriteriaItem* item = FindItem(AItemName))
+        DisableItemControl(item);
 }
 
 QVariant TQuorvelCriteria::GetItemValue(const QString& AItemName)
@@ -396,5 +413,6 @@ void TQuorvelCriteria::CheckMandatoryItems()
 
 void TQuorvelCriteria::ApplyToSQL(QString& ASQL)
 {
-    for (TQuorvelCriteriaItem* item : m_items) m_sqlModifier->ApplyItem(ASQL, item);
+    for (TQuorvelCriteriaItem* item : m_items)
+        m_sqlModifier->ApplyItem(ASQL, item);
 }

@@ -77,7 +77,8 @@ class TQuorvelCriteriaRegistry : public TQmRegistry
     Q_OBJECT
 public:
     explicit TQuorvelCriteriaRegistry(TComponent* AOwner = nullptr)
-        : TQmRegistry(AOwner, &TQuorvelCriteriaRegistration::staticMetaObject) {}
+        : TQmRegistry(AOwner, &TQuorvelCriteriaRegistration::staticMetaObject)
+    {}
 };
 
 // The one criteria manager: the registered sets, and the criteria objects made from them.
@@ -97,11 +98,11 @@ public:
     TQuorvelCriteriaRegistration* RegisterCriteria(const QString& AName);
     // Registers the set when it is not registered yet, then the item in it.
     // EQuorvelCriteriaItemRegistry "Quorvel Criteria Item "%s" already Registered".
-    TQuorvelCriteriaItemRegistration* RegisterCriteriaItem(
-        const QString& ACriteriaName, const QString& AItemName, const QString& ASQLField,
-        const QVariant& ADefaultValue, bool AMandatory, bool AExcludeFromSQL,
-        const TStrings* ALookupList, bool APartialMatch, quint8 AValueKind, bool ANullTest,
-        bool ANotIn);
+    TQuorvelCriteriaItemRegistration* RegisterCriteriaItem(const QString& ACriteriaName, const QString& AItemName,
+                                                           const QString& ASQLField, const QVariant& ADefaultValue,
+                                                           bool AMandatory, bool AExcludeFromSQL,
+                                                           const TStrings* ALookupList, bool APartialMatch,
+                                                           quint8 AValueKind, bool ANullTest, bool ANotIn);
     bool IsCriteriaRegistered(const QString& AName) const;
     bool UnregisterCriteria(const QString& AName);
     TQuorvelCriteriaRegistration* FindCriteria(const QString& AName) const;
@@ -167,8 +168,7 @@ public:
     virtual void ApplyItem(QString& ASQL, TQuorvelCriteriaItem* AItem);
     // The item's condition for AValue, empty for none.
     QString BuildCondition(TQuorvelCriteriaItem* AItem, const QVariant& AValue);
-    virtual bool BuildSpecialCondition(TQuorvelCriteriaItem* AItem, const QVariant& AValue,
-                                       QString& ACondition);
+    virtual bool BuildSpecialCondition(TQuorvelCriteriaItem* AItem, const QVariant& AValue, QString& ACondition);
 
     // Condition forms shared with the client's special conditions. Every value written
     // into a condition is a literal: texts quoted with inner quotes doubled, numbers and
@@ -187,8 +187,7 @@ class TQuorvelCriteriaSQLModifier : public TQuorvelCriteriaBuilder
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TQuorvelCriteriaSQLModifier(TComponent* AOwner = nullptr)
-        : TQuorvelCriteriaBuilder(AOwner) {}
+    Q_INVOKABLE explicit TQuorvelCriteriaSQLModifier(TComponent* AOwner = nullptr) : TQuorvelCriteriaBuilder(AOwner) {}
 };
 
 // A criteria set at run time: its items in registration order and its SQL modifier.

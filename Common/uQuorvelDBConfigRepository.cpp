@@ -14,7 +14,7 @@ bool makingInstance = false;
 
 namespace Repository = ConfigServiceContract::Repository;
 
-}  // namespace
+} // namespace
 
 // --- TQuorvelDBConfigRepositoryServiceHelper
 
@@ -27,7 +27,8 @@ TQuorvelDBConfigRepositoryServiceHelper::TQuorvelDBConfigRepositoryServiceHelper
 
 TQuorvelDBConfigRepositoryServiceHelper::~TQuorvelDBConfigRepositoryServiceHelper()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 TQuorvelDBConfigRepositoryServiceHelper* TQuorvelDBConfigRepositoryServiceHelper::GetInstance()
@@ -49,13 +50,15 @@ QVariant TQuorvelDBConfigRepositoryServiceHelper::ReadSetting(const QString& AKe
                                                               quint8 AFlag)
 {
     using Arg = Repository::ReadSetting::Arg;
-    return Call(Repository::ReadSetting::Call, Packed<Arg>({{Arg::Key, AKey}, {Arg::Default, ADefault}, {Arg::Flag, VarFromByte(AFlag)}}));
+    return Call(Repository::ReadSetting::Call,
+                Packed<Arg>({{Arg::Key, AKey}, {Arg::Default, ADefault}, {Arg::Flag, VarFromByte(AFlag)}}));
 }
 
 void TQuorvelDBConfigRepositoryServiceHelper::WriteSetting(const QString& AKey, const QVariant& AValue, quint8 AFlag)
 {
     using Arg = Repository::WriteSetting::Arg;
-    Call(Repository::WriteSetting::Call, Packed<Arg>({{Arg::Key, AKey}, {Arg::Value, AValue}, {Arg::Flag, VarFromByte(AFlag)}}));
+    Call(Repository::WriteSetting::Call,
+         Packed<Arg>({{Arg::Key, AKey}, {Arg::Value, AValue}, {Arg::Flag, VarFromByte(AFlag)}}));
 }
 
 int TQuorvelDBConfigRepositoryServiceHelper::DrawCounter(const QString& AKey)
@@ -71,9 +74,9 @@ void TQuorvelDBConfigRepositoryServiceHelper::ResetQuery()
 // --- TQuorvelDBConfigRepository
 
 TQuorvelDBConfigRepository::TQuorvelDBConfigRepository(const QString& AName, const QString& ALocation)
-    : TqmDBConfigRepository(AName, ALocation), m_serviceHelper(std::make_unique<TQuorvelDBConfigRepositoryServiceHelper>())
-{
-}
+    : TqmDBConfigRepository(AName, ALocation),
+      m_serviceHelper(std::make_unique<TQuorvelDBConfigRepositoryServiceHelper>())
+{}
 
 TQuorvelDBConfigRepository::~TQuorvelDBConfigRepository() = default;
 

@@ -42,14 +42,11 @@ bool IsEditing(const TDataSet* ds)
     return ds->State() == dsEdit || ds->State() == dsInsert;
 }
 
-}  // namespace
+} // namespace
 
 TDataPackageRegistration::TDataPackageRegistration(TComponent* AOwner) : TComponent(AOwner) {}
 
-TDataPackageParameterRegistration::TDataPackageParameterRegistration(TComponent* AOwner)
-    : TComponent(AOwner)
-{
-}
+TDataPackageParameterRegistration::TDataPackageParameterRegistration(TComponent* AOwner) : TComponent(AOwner) {}
 
 namespace {
 
@@ -61,12 +58,9 @@ QString Quoted(const QString& name)
     return u'"' + name + u'"';
 }
 
-}  // namespace
+} // namespace
 
-TDataPackageRequest::TDataPackageRequest(TComponent* AOwner)
-    : TComponent(AOwner), Params(new TkbmMemTable(this))
-{
-}
+TDataPackageRequest::TDataPackageRequest(TComponent* AOwner) : TComponent(AOwner), Params(new TkbmMemTable(this)) {}
 
 void RegisterQuorvelDataLayerClass(TQuorvelDataLayerClass AClass)
 {
@@ -75,8 +69,10 @@ void RegisterQuorvelDataLayerClass(TQuorvelDataLayerClass AClass)
 
 TQuorvelDataLayer* QuorvelDataLayer()
 {
-    if (instance) return instance;
-    if (!dataLayerClass) throw EQuorvelDataLayer(QStringLiteral("No DataLayerClass registered"));
+    if (instance)
+        return instance;
+    if (!dataLayerClass)
+        throw EQuorvelDataLayer(QStringLiteral("No DataLayerClass registered"));
     std::unique_ptr<TQuorvelDataLayer> layer(dataLayerClass());
     layer->Initialize();
     return layer.release();
@@ -89,7 +85,8 @@ void FreeQuorvelDataLayer()
 
 TQuorvelDataLayer::TQuorvelDataLayer(TComponent* AOwner) : TComponent(AOwner)
 {
-    if (instance) throw EQuorvelDataLayer(QStringLiteral("Singleton violation for TQuorvelDataLayer"));
+    if (instance)
+        throw EQuorvelDataLayer(QStringLiteral("Singleton violation for TQuorvelDataLayer"));
     instance = this;
     m_dataPackages.SetCaseSensitive(false);
     m_dataPackages.SetSorted(true);
@@ -98,7 +95,8 @@ TQuorvelDataLayer::TQuorvelDataLayer(TComponent* AOwner) : TComponent(AOwner)
 TQuorvelDataLayer::~TQuorvelDataLayer()
 {
     delete m_catalogue;
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 void TQuorvelDataLayer::Initialize()
@@ -124,16 +122,16 @@ TkbmCustomStreamFormat* TQuorvelDataLayer::BinaryStreamFormat()
 TkbmCustomStreamFormat* TQuorvelDataLayer::GetStreamFormat(TDataSet* AQuery)
 {
     auto* table = qobject_cast<TkbmCustomMemTable*>(AQuery);
-    if (table && table->AllDataFormat()) return table->AllDataFormat();
+    if (table && table->AllDataFormat())
+        return table->AllDataFormat();
     return BinaryStreamFormat();
 }
 
 void TQuorvelDataLayer::LogError(const QString& AMessage, const std::exception* AException)
 {
     QWidget* mainForm = Application().MainForm();
-    std::unique_ptr<TqmErrorController> controller(
-        TqmErrorControllerManager::GetInstance()->CreateErrorController(mainForm ? mainForm->windowTitle()
-                                                                                 : QString()));
+    std::unique_ptr<TqmErrorController> controller(TqmErrorControllerManager::GetInstance()->CreateErrorController(
+        mainForm ? mainForm->windowTitle() : QString()));
     controller->AddError(AMessage, AException);
 }
 
@@ -147,8 +145,7 @@ TQueryItem* TQuorvelDataLayer::GetQueryItem(const QString& AQueryName)
     try {
         bool found = false;
         try {
-            found = m_catalogue->Locate(QString::fromLatin1(QUERY_CATALOGUE_NAME_FIELD), AQueryName,
-                                        loCaseInsensitive);
+            found = m_catalogue->Locate(QString::fromLatin1(QUERY_CATALOGUE_NAME_FIELD), AQueryName, loCaseInsensitive);
         } catch (const std::exception& e) {
             LogError(QStringLiteral("#1 : AQueryName = ") + name + QStringLiteral(": "), &e);
             m_catalogue->Unlock();
@@ -160,9 +157,9 @@ TQueryItem* TQuorvelDataLayer::GetQueryItem(const QString& AQueryName)
                 item->QueryText =
                     Trim(m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_TEXT_FIELD))->AsString());
                 if (m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_COMPLETED_FIELD))->AsInteger() != -1)
-                    LogError(QStringLiteral("#1.5 : ASSIGN AQueryName = ") + name +
-                                 QStringLiteral(" - dev not completed "),
-                             nullptr);
+                    LogError(
+                        QStringLiteral("#1.5 : ASSIGN AQueryName = ") + name + QStringLiteral(" - dev not completed "),
+                        nullptr);
                 item->ResolveKeyFields =
                     m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_KEYS_FIELD))->AsString();
                 item->ResolveTableName =
@@ -194,7 +191,7 @@ QString CatalogueText(const TQueryItem& item)
     throw Exception(QStringLiteral("Cannot find query ") + QuotedStr(name));
 }
 
-}  // namespace
+} // namespace
 
 QString TQuorvelDataLayer::GetQueryText(const QString& AQueryName)
 {
@@ -206,14 +203,15 @@ QString TQuorvelDataLayer::GetQueryText(const QString& AQueryName)
     return CatalogueText(*item);
 }
 
-void TQuorvelDataLayer::PrepareQuery(TMWClientQuery* AQuery, const QString& AQueryName,
-                                     const QString& AExtraCondition)
+void TQuorvelDataLayer::PrepareQuery(TMWClientQuery* AQuery, const QString& AQueryName, const QString& AExtraCondition)
 {
     SetSQL(AQuery, QString());
     std::unique_ptr<TQueryItem> item(GetQueryItem(AQueryName));
-    if (!item) RaiseCannotFind(AQueryName);
+    if (!item)
+        RaiseCannotFind(AQueryName);
     QString text = CatalogueText(*item);
-    if (!AExtraCondition.isEmpty()) text = AddWhereClause(text, AExtraCondition, true);
+    if (!AExtraCondition.isEmpty())
+        text = AddWhereClause(text, AExtraCondition, true);
     SetSQL(AQuery, text);
     SetResolveInfo(AQuery, item.get());
 }
@@ -241,7 +239,8 @@ void TQuorvelDataLayer::AssignParam(QVariant& AParam, const QString& AName, cons
 
 void TQuorvelDataLayer::SetQueryParams(const TParamVariantArray& AValues, TMWClientQuery* AQuery)
 {
-    if (!AQuery->AutoPopulateOnOpen()) return;
+    if (!AQuery->AutoPopulateOnOpen())
+        return;
     QList<TMWParam>& params = AQuery->Params();
     const int n = int(AValues.size());
     const int count = int(params.size());
@@ -250,27 +249,32 @@ void TQuorvelDataLayer::SetQueryParams(const TParamVariantArray& AValues, TMWCli
     };
     static const QString owner = QStringLiteral("powner_pkey");
     if (count == n) {
-        for (int i = 0; i < n; ++i) assign(i, AValues[i]);
+        for (int i = 0; i < n; ++i)
+            assign(i, AValues[i]);
         return;
     }
     // Values for a query without parameters, or more values than parameters besides the
     // owner key, cannot be placed.
     if (count > 0 && n < count) {
         if (params.first().Name.compare(owner, Qt::CaseInsensitive) == 0) {
-            for (int i = 0; i < n; ++i) assign(i + 1, AValues[i]);
+            for (int i = 0; i < n; ++i)
+                assign(i + 1, AValues[i]);
             assign(0, QString());
             return;
         }
         if (params.last().Name.compare(owner, Qt::CaseInsensitive) == 0) {
-            for (int i = 0; i < n; ++i) assign(i, AValues[i]);
+            for (int i = 0; i < n; ++i)
+                assign(i, AValues[i]);
             assign(count - 1, QString());
             return;
         }
     }
     bool anyNull = n > 0;
     for (const TMWParam& p : params)
-        if (VarIsNull(p.Value) || VarIsEmpty(p.Value)) anyNull = true;
-    if (anyNull) throw Exception(QStringLiteral("Invalid owner_pkey param position !"));
+        if (VarIsNull(p.Value) || VarIsEmpty(p.Value))
+            anyNull = true;
+    if (anyNull)
+        throw Exception(QStringLiteral("Invalid owner_pkey param position !"));
 }
 
 bool TQuorvelDataLayer::OpenQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
@@ -298,7 +302,8 @@ bool TQuorvelDataLayer::OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TPa
     AQuery->SetAutoPopulateOnOpen(AAutoPopulate);
     SetQueryParams(AParams, AQuery);
     int limit = GetRowLimit(text);
-    if (AAutoPopulate) TQuorvelLogger::GetLogger()->Debug(QStringLiteral("Opened : ") + GetSQL(AQuery));
+    if (AAutoPopulate)
+        TQuorvelLogger::GetLogger()->Debug(QStringLiteral("Opened : ") + GetSQL(AQuery));
     if (AOpen) {
         AQuery->Open();
     } else {
@@ -315,26 +320,30 @@ namespace {
 // The current record's required fields all have a value.
 void CheckMandatoryFields(TDataSet* ds)
 {
-    if (ds->IsEmpty()) return;
+    if (ds->IsEmpty())
+        return;
     for (TField* f : ds->Fields())
         if (f->Required() && f->IsNull())
-            throw Exception(QStringLiteral("Field [") + f->FieldName() +
-                            QStringLiteral("] is mandatory but is currently NUll !"));
+            throw Exception(QStringLiteral("Field [") + f->FieldName()
+                            + QStringLiteral("] is mandatory but is currently NUll !"));
 }
 
-}  // namespace
+} // namespace
 
 bool TQuorvelDataLayer::AddToResolveArray(TDataSet* ADataSet, TResolveArray& AResolveArray)
 {
-    if (!ADataSet->Active()) return false;
-    if (IsEditing(ADataSet)) ADataSet->Post();
+    if (!ADataSet->Active())
+        return false;
+    if (IsEditing(ADataSet))
+        ADataSet->Post();
     auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
     // Rows deleted down to an empty table are changes too: they are sent.
-    if (!ADataSet->Active() || !table || !table->HasChanges()) return false;
+    if (!ADataSet->Active() || !table || !table->HasChanges())
+        return false;
     if (AResolveArray.contains(ADataSet))
-        throw Exception(QStringLiteral("[") + ADataSet->Name() +
-                        QStringLiteral("] - QUERY ALREADY IN RESOLVE ARRAY ! ..PLEASE CONTACT OBERLAUN BEFORE "
-                                       "DOING ANYTHING ELSE !"));
+        throw Exception(QStringLiteral("[") + ADataSet->Name()
+                        + QStringLiteral("] - QUERY ALREADY IN RESOLVE ARRAY ! ..PLEASE CONTACT OBERLAUN BEFORE "
+                                         "DOING ANYTHING ELSE !"));
     CheckMandatoryFields(ADataSet);
     AResolveArray.append(ADataSet);
     return true;
@@ -346,13 +355,15 @@ bool TQuorvelDataLayer::AddChangedToResolveArray(TDataSet* ADataSet, TResolveArr
     if (!ADataSet->Active() && !(query && query->TransactionOperation() == TMWClientQuery::mwtoExecute))
         return false;
     const bool wasEditing = ADataSet->State() == dsEdit;
-    if (IsEditing(ADataSet)) ADataSet->Post();
+    if (IsEditing(ADataSet))
+        ADataSet->Post();
     if (!ALogIt) {
         AResolveArray.append(ADataSet);
         return true;
     }
     TLogger* log = TQuorvelLogger::GetLogger();
-    log->Info(ADataSet->Name() + QStringLiteral(" : ") + (wasEditing ? QStringLiteral("Edit") : QStringLiteral("Insert")));
+    log->Info(ADataSet->Name() + QStringLiteral(" : ")
+              + (wasEditing ? QStringLiteral("Edit") : QStringLiteral("Insert")));
     auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
     if (IsEditing(ADataSet) || (table && table->HasChanges())) {
         log->Info(ADataSet->Name() + QStringLiteral(" : ") + GetSQL(ADataSet));
@@ -364,7 +375,8 @@ bool TQuorvelDataLayer::AddChangedToResolveArray(TDataSet* ADataSet, TResolveArr
 
 bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
 {
-    if (AResolveArray.isEmpty()) return false;
+    if (AResolveArray.isEmpty())
+        return false;
     QList<TBookmark> bookmarks;
     for (TDataSet* ds : AResolveArray) {
         const QString keys = GetKeyFields(ds);
@@ -384,13 +396,15 @@ bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
         const auto settle = qScopeGuard([&] {
             for (int i = 0; i < AResolveArray.size(); ++i) {
                 TDataSet* ds = AResolveArray[i];
-                if (!ds->Active()) continue;
+                if (!ds->Active())
+                    continue;
                 if (ok)
                     if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds)) {
                         table->ClearModified();
                         table->CheckPoint();
                     }
-                if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i])) ds->GotoBookmark(bookmarks[i]);
+                if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i]))
+                    ds->GotoBookmark(bookmarks[i]);
             }
         });
         m_resolveRefusal.clear();
@@ -408,8 +422,10 @@ bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
 bool TQuorvelDataLayer::ResolveDatasets(std::initializer_list<TDataSet*> ADataSets)
 {
     TResolveArray array;
-    for (TDataSet* ds : ADataSets) AddToResolveArray(ds, array);
-    if (array.isEmpty()) return false;
+    for (TDataSet* ds : ADataSets)
+        AddToResolveArray(ds, array);
+    if (array.isEmpty())
+        return false;
     return ResolveDatasetArray(array);
 }
 
@@ -423,7 +439,8 @@ bool TQuorvelDataLayer::OpenQueries(std::initializer_list<TMWClientQuery*> AQuer
         TDataSetItem item;
         item.Dataset = q;
         if (q)
-            for (const TMWParam& p : q->Params()) item.Params.append(p.Value);
+            for (const TMWParam& p : q->Params())
+                item.Params.append(p.Value);
         items.append(item);
     }
     return OpenDatasetItems(items, AAutoPopulate, ARowLimitKind);
@@ -441,12 +458,15 @@ bool TQuorvelDataLayer::OpenDatasetItems(const TDataSetItems& AItems, bool AAuto
 void TQuorvelDataLayer::LoadQueryFromPackage(TqmBusinessComponent* AObject, const QVariant& APackage)
 {
     auto* object = qobject_cast<TQuorvelBusinessObject*>(AObject);
-    if (!object || APackage.typeId() != QMetaType::QVariantList) return;
+    if (!object || APackage.typeId() != QMetaType::QVariantList)
+        return;
     // The package lands in the object's own dataset: a named query the object opened before
     // keeps its SQL, so loading by that name works again afterwards.
-    if (TQuorvelDataProvider* provider = object->GetDataProvider()) provider->SelectDefaultDataset();
+    if (TQuorvelDataProvider* provider = object->GetDataProvider())
+        provider->SelectDefaultDataset();
     TMWClientQuery* query = object->GetQuery();
-    if (!query) return;
+    if (!query)
+        return;
     using Package = RetrievalContract::BusinessObjects::Package;
     const QVariantList package = APackage.toList();
     SetSQL(query, At(package, Package::Sql).toString());
@@ -460,8 +480,8 @@ void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVa
     ADataSet->DisableControls();
     {
         const auto enable = ScopeExit([&] { ADataSet->EnableControls(); });
-        const bool codeFieldLast = ADataSet->FieldCount() > 0 &&
-                                   ADataSet->Fields()[ADataSet->FieldCount() - 1]->FieldKind() != fkData;
+        const bool codeFieldLast =
+            ADataSet->FieldCount() > 0 && ADataSet->Fields()[ADataSet->FieldCount() - 1]->FieldKind() != fkData;
         if (codeFieldLast) {
             // Calculated and lookup fields stay; the rows come over by field name.
             TkbmMemTable temp;
@@ -469,7 +489,8 @@ void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVa
             temp.SetAllDataFormat(&format);
             temp.LoadFromVariant(AValue);
             if (temp.Active()) {
-                if (!ADataSet->Active()) ADataSet->Open();
+                if (!ADataSet->Active())
+                    ADataSet->Open();
                 ADataSet->LoadFromDataSet(&temp);
             }
         } else {
@@ -484,10 +505,8 @@ void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVa
 
 void TQuorvelDataLayer::RegisterDataPackages()
 {
-    RegisterDataPackage(QStringLiteral("Invoice"),
-                        QStringLiteral("TInvoiceDataProvider.LoadInvoiceByInvoiceID"), 1);
-    RegisterDataPackage(QStringLiteral("InvoiceLines"),
-                        QStringLiteral("TDetailLineDataProvider.LoadInvoiceLines"), 0);
+    RegisterDataPackage(QStringLiteral("Invoice"), QStringLiteral("TInvoiceDataProvider.LoadInvoiceByInvoiceID"), 1);
+    RegisterDataPackage(QStringLiteral("InvoiceLines"), QStringLiteral("TDetailLineDataProvider.LoadInvoiceLines"), 0);
     RegisterComposedDataPackage(QStringLiteral("InvoiceAndLines"),
                                 {QStringLiteral("Invoice"), QStringLiteral("InvoiceLines")}, false);
     RegisterDependentParameter(QStringLiteral("InvoiceAndLines"), QStringLiteral("Invoice"),
@@ -508,14 +527,15 @@ bool TQuorvelDataLayer::IsDataPackageRegistered(const QString& AName) const
 QString TQuorvelDataLayer::GetDataPackageProviderMethod(const QString& AName) const
 {
     TDataPackageRegistration* reg = FindDataPackage(AName);
-    if (!reg) throw EQuorvelDataLayer(NotRegistered(AName));
+    if (!reg)
+        throw EQuorvelDataLayer(NotRegistered(AName));
     return reg->ProviderMethod;
 }
 
-void TQuorvelDataLayer::RegisterDataPackage(const QString& AName, const QString& AProviderMethod,
-                                            int AParamCount)
+void TQuorvelDataLayer::RegisterDataPackage(const QString& AName, const QString& AProviderMethod, int AParamCount)
 {
-    if (IsDataPackageRegistered(AName)) throw EQuorvelDataLayer(AlreadyRegistered(AName));
+    if (IsDataPackageRegistered(AName))
+        throw EQuorvelDataLayer(AlreadyRegistered(AName));
     auto* reg = new TDataPackageRegistration(this);
     reg->PackageName = AName;
     reg->ProviderMethod = AProviderMethod;
@@ -526,7 +546,8 @@ void TQuorvelDataLayer::RegisterDataPackage(const QString& AName, const QString&
 void TQuorvelDataLayer::RegisterComposedDataPackage(const QString& AName, const QStringList& APartNames,
                                                     bool AComposedFlag)
 {
-    if (IsDataPackageRegistered(AName)) throw EQuorvelDataLayer(AlreadyRegistered(AName));
+    if (IsDataPackageRegistered(AName))
+        throw EQuorvelDataLayer(AlreadyRegistered(AName));
     if (APartNames.isEmpty())
         throw EQuorvelDataLayer(QStringLiteral("DataPackageRegistration must be registered with DataPackages"));
     auto* reg = new TDataPackageRegistration(this);
@@ -535,7 +556,8 @@ void TQuorvelDataLayer::RegisterComposedDataPackage(const QString& AName, const 
     reg->ComposedFlag = AComposedFlag;
     for (const QString& partName : APartNames) {
         TDataPackageRegistration* part = FindDataPackage(partName);
-        if (!part) throw EQuorvelDataLayer(NotRegistered(partName));
+        if (!part)
+            throw EQuorvelDataLayer(NotRegistered(partName));
         if (part->ProviderMethod.isEmpty())
             throw EQuorvelDataLayer(QStringLiteral("ComposedDatapackages cannot contain ComposedDataPackages"));
         reg->Parts.AddObject(partName, part);
@@ -549,11 +571,13 @@ void TQuorvelDataLayer::RegisterDependentParameter(const QString& APackage, cons
                                                    int AIndexPosition)
 {
     TDataPackageRegistration* reg = FindDataPackage(APackage);
-    if (!reg) return;
+    if (!reg)
+        return;
     int index = AIndexPosition;
     if (index == -1) {
         index = 0;
-        for (const auto* p : reg->Parameters) index = std::max(index, p->IndexPosition + 1);
+        for (const auto* p : reg->Parameters)
+            index = std::max(index, p->IndexPosition + 1);
     } else {
         for (const auto* p : reg->Parameters)
             if (p->IndexPosition == index)
@@ -573,13 +597,15 @@ void TQuorvelDataLayer::RegisterDependentParameter(const QString& APackage, cons
 QString TQuorvelDataLayer::StripTrailingSemicolon(const QString& AText)
 {
     QString s = Trim(AText);
-    if (s.endsWith(u';')) s.chop(1);
+    if (s.endsWith(u';'))
+        s.chop(1);
     return s;
 }
 
 int TQuorvelDataLayer::LastPos(const QString& ASubText, const QString& AText)
 {
-    if (ASubText.isEmpty()) return 0;
+    if (ASubText.isEmpty())
+        return 0;
     return int(AText.lastIndexOf(ASubText)) + 1;
 }
 
@@ -591,7 +617,8 @@ QString TQuorvelDataLayer::SQLQuotedValue(const QString& AValue)
 void TQuorvelDataLayer::AppendQuotedValue(QString& AList, const QString& AValue)
 {
     // Always a literal with inner quotes doubled: a value can never end the string early.
-    if (!AList.isEmpty()) AList += u',';
+    if (!AList.isEmpty())
+        AList += u',';
     AList += SQLQuotedValue(AValue);
 }
 
@@ -635,13 +662,15 @@ namespace {
 // The text begins with the word, not with a longer name that starts with its letters.
 bool StartsWithWord(const QString& AText, const QString& AWord, Qt::CaseSensitivity ACase)
 {
-    if (!AText.startsWith(AWord, ACase)) return false;
-    if (AText.size() == AWord.size()) return true;
+    if (!AText.startsWith(AWord, ACase))
+        return false;
+    if (AText.size() == AWord.size())
+        return true;
     const QChar next = AText.at(AWord.size());
     return !(next.isLetterOrNumber() || next == u'_' || next == u'$');
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -664,16 +693,19 @@ struct TOuterClauses
         int depth = 0;
         const qsizetype n = ASQL.size();
         const auto wordAt = [&](qsizetype AAt, QLatin1String AWord) {
-            if (ASQL.mid(AAt, AWord.size()).compare(AWord, Qt::CaseInsensitive) != 0) return qsizetype(-1);
+            if (ASQL.mid(AAt, AWord.size()).compare(AWord, Qt::CaseInsensitive) != 0)
+                return qsizetype(-1);
             const qsizetype after = AAt + AWord.size();
             return after < n && IsNameChar(ASQL.at(after)) ? qsizetype(-1) : after;
         };
         // "GROUP BY" and "ORDER BY" with any blanks between the two words.
         const auto pairAt = [&](qsizetype AAt, QLatin1String AFirst) {
             qsizetype after = wordAt(AAt, AFirst);
-            if (after < 0) return false;
+            if (after < 0)
+                return false;
             qsizetype k = after;
-            while (k < n && ASQL.at(k).isSpace()) ++k;
+            while (k < n && ASQL.at(k).isSpace())
+                ++k;
             return k > after && wordAt(k, QLatin1String("BY")) >= 0;
         };
         for (qsizetype i = 0; i < n; ++i) {
@@ -682,13 +714,16 @@ struct TOuterClauses
                 // A doubled quote stays inside the text.
                 for (++i; i < n; ++i)
                     if (ASQL.at(i) == c) {
-                        if (i + 1 < n && ASQL.at(i + 1) == c) ++i;
-                        else break;
+                        if (i + 1 < n && ASQL.at(i + 1) == c)
+                            ++i;
+                        else
+                            break;
                     }
                 continue;
             }
             if (c == u'-' && i + 1 < n && ASQL.at(i + 1) == u'-') {
-                while (i < n && ASQL.at(i) != u'\n') ++i;
+                while (i < n && ASQL.at(i) != u'\n')
+                    ++i;
                 found.EndsInLineComment = i >= n;
                 continue;
             }
@@ -697,14 +732,26 @@ struct TOuterClauses
                 i = close < 0 ? n : close + 1;
                 continue;
             }
-            if (c == u'(') { ++depth; continue; }
-            if (c == u')') { depth = std::max(0, depth - 1); continue; }
-            if (depth > 0 || !c.isLetter() || (i > 0 && IsNameChar(ASQL.at(i - 1)))) continue;
-            if (found.Where < 0 && wordAt(i, QLatin1String("WHERE")) >= 0) found.Where = i;
-            else if (found.GroupBy < 0 && pairAt(i, QLatin1String("GROUP"))) found.GroupBy = i;
-            else if (found.Having < 0 && wordAt(i, QLatin1String("HAVING")) >= 0) found.Having = i;
-            else if (found.OrderBy < 0 && pairAt(i, QLatin1String("ORDER"))) found.OrderBy = i;
-            else if (found.Limit < 0 && wordAt(i, QLatin1String("LIMIT")) >= 0) found.Limit = i;
+            if (c == u'(') {
+                ++depth;
+                continue;
+            }
+            if (c == u')') {
+                depth = std::max(0, depth - 1);
+                continue;
+            }
+            if (depth > 0 || !c.isLetter() || (i > 0 && IsNameChar(ASQL.at(i - 1))))
+                continue;
+            if (found.Where < 0 && wordAt(i, QLatin1String("WHERE")) >= 0)
+                found.Where = i;
+            else if (found.GroupBy < 0 && pairAt(i, QLatin1String("GROUP")))
+                found.GroupBy = i;
+            else if (found.Having < 0 && wordAt(i, QLatin1String("HAVING")) >= 0)
+                found.Having = i;
+            else if (found.OrderBy < 0 && pairAt(i, QLatin1String("ORDER")))
+                found.OrderBy = i;
+            else if (found.Limit < 0 && wordAt(i, QLatin1String("LIMIT")) >= 0)
+                found.Limit = i;
         }
         return found;
     }
@@ -714,18 +761,21 @@ qsizetype FirstOf(std::initializer_list<qsizetype> APositions)
 {
     qsizetype first = -1;
     for (qsizetype p : APositions)
-        if (p >= 0 && (first < 0 || p < first)) first = p;
+        if (p >= 0 && (first < 0 || p < first))
+            first = p;
     return first;
 }
 
-}  // namespace
+} // namespace
 
 QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& ACondition, bool AUseAnd)
 {
     QString cond = StripTrailingSemicolon(ACondition);
     QString sql = StripTrailingSemicolon(ASQL);
-    if (cond.isEmpty()) return sql + u';';
-    if (sql.isEmpty()) return QString();
+    if (cond.isEmpty())
+        return sql + u';';
+    if (sql.isEmpty())
+        return QString();
     const QString joiner = AUseAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
 
     const TOuterClauses clauses = TOuterClauses::Of(sql);
@@ -741,16 +791,20 @@ QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& AC
     }
 
     // Only the keyword itself: ORDER_NO = 1 and ANDERSON = 'x' are conditions of their own.
-    if (StartsWithWord(cond, QStringLiteral("AND"), Qt::CaseInsensitive)) cond.remove(0, 3);
-    if (StartsWithWord(cond, QStringLiteral("OR"), Qt::CaseInsensitive)) cond.remove(0, 2);
+    if (StartsWithWord(cond, QStringLiteral("AND"), Qt::CaseInsensitive))
+        cond.remove(0, 3);
+    if (StartsWithWord(cond, QStringLiteral("OR"), Qt::CaseInsensitive))
+        cond.remove(0, 2);
 
     // Text added after a closing line comment would be commented out.
-    if (clauses.EndsInLineComment && groupTail.isEmpty() && orderTail.isEmpty()) sql += u'\n';
+    if (clauses.EndsInLineComment && groupTail.isEmpty() && orderTail.isEmpty())
+        sql += u'\n';
     const bool hasWhere = clauses.Where >= 0 && clauses.Where < sql.size();
     const bool extend = hasWhere && clauses.Where + 5 < sql.length();
 
     if (StartsWithWord(cond, QStringLiteral("WHERE"), Qt::CaseSensitive)) {
-        if (hasWhere) cond.remove(0, 5);
+        if (hasWhere)
+            cond.remove(0, 5);
     } else if (!hasWhere) {
         cond = QStringLiteral("WHERE ") + cond;
     }
@@ -788,13 +842,16 @@ QString TQuorvelDataLayer::RewriteForRowLimit(const QString& AText, int ARowLimi
     QString text = AText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text = Trim(text);
-    while (text.contains(QLatin1String("  "))) text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    while (text.contains(QLatin1String("  ")))
+        text.replace(QStringLiteral("  "), QStringLiteral(" "));
     AChanged = false;
-    if (!text.startsWith(QLatin1String("/*"))) return text;
+    if (!text.startsWith(QLatin1String("/*")))
+        return text;
 
     const int p = Pos(QStringLiteral("*/"), text);
     // An unclosed comment holds no count and no statement to place it in.
-    if (p == 0) return AText;
+    if (p == 0)
+        return AText;
     AChanged = true;
     QString n;
     switch (ARowLimitKind) {
@@ -817,10 +874,12 @@ QString TQuorvelDataLayer::RewriteForRowLimit(const QString& AText, int ARowLimi
 int TQuorvelDataLayer::GetRowLimit(const QString& AText)
 {
     static const QString limit = QStringLiteral(" LIMIT ");
-    if (!AText.contains(limit)) return -1;
+    if (!AText.contains(limit))
+        return -1;
     const QString text = Trim(AText);
     QString n = text.mid(text.indexOf(limit) + limit.length());
-    if (n.endsWith(u';')) n.chop(1);
+    if (n.endsWith(u';'))
+        n.chop(1);
     // " LIMIT n OFFSET m", a parameter or a sub-select's limit: no row limit to compare.
     bool ok = false;
     const int rows = Trim(n).toInt(&ok);
@@ -833,20 +892,24 @@ bool TQuorvelDataLayer::SetFieldValue(TDataSet* ADataSet, const QString& AFieldN
                                       bool APostAfter)
 {
     TField* field = ADataSet->FindField(AFieldName);
-    if (!field) return false;
+    if (!field)
+        return false;
     const QVariant current = field->Value();
     const bool same = (VarIsNull(current) || VarIsEmpty(current))
                           ? (VarIsNull(AValue) || VarIsEmpty(AValue))
                           : (!VarIsNull(AValue) && !VarIsEmpty(AValue) && VarSameValue(current, AValue));
-    if (same) return false;
+    if (same)
+        return false;
     const bool wasEditing = IsEditing(ADataSet);
-    if (!wasEditing) ADataSet->Edit();
+    if (!wasEditing)
+        ADataSet->Edit();
     field->SetValue(AValue);
     if (APostAfter && !wasEditing) {
         try {
             ADataSet->Post();
         } catch (const Exception& e) {
-            if (!e.Message().contains(QLatin1String("must have a value"))) throw;
+            if (!e.Message().contains(QLatin1String("must have a value")))
+                throw;
             // The record stays in edit with the value, but nothing was stored.
             return false;
         }
@@ -854,8 +917,8 @@ bool TQuorvelDataLayer::SetFieldValue(TDataSet* ADataSet, const QString& AFieldN
     return true;
 }
 
-bool TQuorvelDataLayer::SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName,
-                                              const QVariant& AValue, bool APostAfter)
+bool TQuorvelDataLayer::SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
+                                              bool APostAfter)
 {
     TField* field = ADataSet->FieldByName(AFieldName);
     const bool readOnly = field->ReadOnly();
@@ -864,11 +927,12 @@ bool TQuorvelDataLayer::SetReadOnlyFieldValue(TDataSet* ADataSet, const QString&
     return SetFieldValue(ADataSet, AFieldName, AValue, APostAfter);
 }
 
-bool TQuorvelDataLayer::SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName,
-                                             const QVariant& AValue, bool APostAfter)
+bool TQuorvelDataLayer::SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
+                                             bool APostAfter)
 {
     TField* field = ADataSet->FindField(AFieldName);
-    if (!field) return false;
+    if (!field)
+        return false;
     bool empty = false;
     switch (field->DataType()) {
     case ftString:
@@ -894,14 +958,16 @@ void TQuorvelDataLayer::SetFieldRequired(TDataSet* ADataSet, const QString& AFie
 
 void TQuorvelDataLayer::ClearFieldOrigin(TField* AField)
 {
-    if (!AField) return;
+    if (!AField)
+        return;
     AField->SetProviderFlags({});
     AField->SetOrigin(QString());
 }
 
 void TQuorvelDataLayer::ExcludeFieldFromUpdates(TField* AField)
 {
-    if (!AField) return;
+    if (!AField)
+        return;
     AField->SetProviderFlags(AField->ProviderFlags() & ~TProviderFlags(pfInUpdate | pfInWhere));
 }
 
@@ -914,7 +980,8 @@ void TQuorvelDataLayer::InsertRecord(TDataSet* ADataSet, const QString& AKey)
 {
     ADataSet->Insert();
     QString key = AKey;
-    if (key.isEmpty()) NewGuidKey(key);
+    if (key.isEmpty())
+        NewGuidKey(key);
     ADataSet->Fields()[0]->SetValue(key);
     ZeroNullNumericFields(ADataSet);
 }
@@ -923,13 +990,15 @@ void TQuorvelDataLayer::ZeroNullNumericFields(TDataSet* ADataSet)
 {
     for (TField* f : ADataSet->Fields()) {
         const TFieldType t = f->DataType();
-        if ((t == ftSmallint || t == ftInteger || t == ftFloat) && f->IsNull()) f->SetValue(0);
+        if ((t == ftSmallint || t == ftInteger || t == ftFloat) && f->IsNull())
+            f->SetValue(0);
     }
 }
 
 bool TQuorvelDataLayer::IsDataModified(TDataSet* ADataSet)
 {
-    if (IsEditing(ADataSet)) ADataSet->Post();
+    if (IsEditing(ADataSet))
+        ADataSet->Post();
     auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
     return table && table->HasChanges();
 }
@@ -937,7 +1006,8 @@ bool TQuorvelDataLayer::IsDataModified(TDataSet* ADataSet)
 int TQuorvelDataLayer::FieldIndex(TDataSet* ADataSet, const QString& AFieldName)
 {
     for (int i = 0; i < ADataSet->FieldCount(); ++i)
-        if (ADataSet->Fields()[i]->FieldName() == AFieldName) return i;
+        if (ADataSet->Fields()[i]->FieldName() == AFieldName)
+            return i;
     return -1;
 }
 
@@ -954,14 +1024,15 @@ QVariant TQuorvelDataLayer::DefaultValueForType(int AKind)
 QString TQuorvelDataLayer::GetFieldTypeName(TFieldType AFieldType)
 {
     static const char* const names[] = {
-        "Unknown", "String", "SmallInt", "Number", "Word", "Yes/No", "Decimal", "Currency", "BCD",
-        "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
-        "FmtMemo", "ParadoxOle", "dBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
-        "LargeInt", "ADT", "List", "Reference", "DataSet", "HugeBlob", "HugeClob", "Variant",
-        "Interface", "Dispatch", "Guid", "SQLTimeStamp", "FMTBcdField", "FixedWideChar", "WideMemo",
-        "SQLTimeStamp", "String"};
+        "Unknown",     "String",       "SmallInt",    "Number",        "Word",     "Yes/No",       "Decimal",
+        "Currency",    "BCD",          "Date",        "Time",          "DateTime", "Bytes",        "VarBytes",
+        "AutoInc",     "Blob",         "Memo",        "Graphic",       "FmtMemo",  "ParadoxOle",   "dBaseOle",
+        "TypedBinary", "Cursor",       "FixedChar",   "WideString",    "LargeInt", "ADT",          "List",
+        "Reference",   "DataSet",      "HugeBlob",    "HugeClob",      "Variant",  "Interface",    "Dispatch",
+        "Guid",        "SQLTimeStamp", "FMTBcdField", "FixedWideChar", "WideMemo", "SQLTimeStamp", "String"};
     const int i = int(AFieldType);
-    if (i < 0 || i >= int(std::size(names))) return QStringLiteral("Unknown");
+    if (i < 0 || i >= int(std::size(names)))
+        return QStringLiteral("Unknown");
     return QString::fromLatin1(names[i]);
 }
 
@@ -976,19 +1047,23 @@ void TQuorvelDataLayer::CreateFieldsFromDefs(TDataSet* ADataSet)
         const bool autoPopulate = query->AutoPopulateOnOpen();
         bool changed = false;
         const QString limited = RewriteForRowLimit(before, rlkFromComment, changed);
-        if (changed) query->SetSQL(limited);
+        if (changed)
+            query->SetSQL(limited);
         {
             const auto restore = ScopeExit([&] {
-                if (changed) query->SetSQL(before);
+                if (changed)
+                    query->SetSQL(before);
                 query->SetAutoPopulateOnOpen(autoPopulate);
             });
             query->SetAutoPopulateOnOpen(true);
             query->Open();
             query->Close();
         }
-        if (query->FieldDefs().Count() == 0) throw EAssertionFailed(QStringLiteral("pDataSet.FieldDefs.Count = 0"));
+        if (query->FieldDefs().Count() == 0)
+            throw EAssertionFailed(QStringLiteral("pDataSet.FieldDefs.Count = 0"));
     }
-    if (!ADataSet->Active()) ADataSet->CreateFields();
+    if (!ADataSet->Active())
+        ADataSet->CreateFields();
 }
 
 void TQuorvelDataLayer::CreateFields(TDataSet* ADataSet)
@@ -997,11 +1072,11 @@ void TQuorvelDataLayer::CreateFields(TDataSet* ADataSet)
 }
 
 template <class F>
-F* TQuorvelDataLayer::NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel,
-                               bool AStripDash)
+F* TQuorvelDataLayer::NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash)
 {
     QString component = AName.toLower().remove(u' ');
-    if (AStripDash) component.remove(u'-');
+    if (AStripDash)
+        component.remove(u'-');
     auto* field = new F();
     field->SetName(ADataSet->Name() + component);
     field->SetFieldName(AName.toLower());
@@ -1009,8 +1084,8 @@ F* TQuorvelDataLayer::NewField(TDataSet* ADataSet, const QString& AName, const Q
     return field;
 }
 
-TBooleanField* TQuorvelDataLayer::AddBooleanCalcField(TDataSet* ADataSet, bool AInternalCalc,
-                                                      const QString& AName, bool AForceNew)
+TBooleanField* TQuorvelDataLayer::AddBooleanCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName,
+                                                      bool AForceNew)
 {
     CreateFields(ADataSet);
     if (!AForceNew)
@@ -1022,8 +1097,8 @@ TBooleanField* TQuorvelDataLayer::AddBooleanCalcField(TDataSet* ADataSet, bool A
     return field;
 }
 
-TStringField* TQuorvelDataLayer::AddStringCalcField(TDataSet* ADataSet, bool AInternalCalc,
-                                                    const QString& AName, int ASize, bool AForceNew)
+TStringField* TQuorvelDataLayer::AddStringCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName,
+                                                    int ASize, bool AForceNew)
 {
     CreateFields(ADataSet);
     if (auto* existing = dynamic_cast<TStringField*>(ADataSet->FindField(AName.toLower())))
@@ -1036,36 +1111,33 @@ TStringField* TQuorvelDataLayer::AddStringCalcField(TDataSet* ADataSet, bool AIn
 }
 
 template <class F>
-F* TQuorvelDataLayer::AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel,
-                                   bool AStripDash, int ASize)
+F* TQuorvelDataLayer::AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash,
+                                   int ASize)
 {
     CreateFields(ADataSet);
     auto* field = NewField<F>(ADataSet, AName, ALabel, AStripDash);
-    if (ASize > 0) field->SetSize(ASize);
+    if (ASize > 0)
+        field->SetSize(ASize);
     field->SetDataSet(ADataSet);
     return field;
 }
 
-TBooleanField* TQuorvelDataLayer::AddBooleanField(TDataSet* ADataSet, const QString& AName,
-                                                  const QString& ALabel)
+TBooleanField* TQuorvelDataLayer::AddBooleanField(TDataSet* ADataSet, const QString& AName, const QString& ALabel)
 {
     return AddDataField<TBooleanField>(ADataSet, AName, ALabel, true);
 }
 
-TCurrencyField* TQuorvelDataLayer::AddCurrencyField(TDataSet* ADataSet, const QString& AName,
-                                                    const QString& ALabel)
+TCurrencyField* TQuorvelDataLayer::AddCurrencyField(TDataSet* ADataSet, const QString& AName, const QString& ALabel)
 {
     return AddDataField<TCurrencyField>(ADataSet, AName, ALabel, false);
 }
 
-TDateTimeField* TQuorvelDataLayer::AddDateTimeField(TDataSet* ADataSet, const QString& AName,
-                                                    const QString& ALabel)
+TDateTimeField* TQuorvelDataLayer::AddDateTimeField(TDataSet* ADataSet, const QString& AName, const QString& ALabel)
 {
     return AddDataField<TDateTimeField>(ADataSet, AName, ALabel, false);
 }
 
-TIntegerField* TQuorvelDataLayer::AddIntegerField(TDataSet* ADataSet, const QString& AName,
-                                                  const QString& ALabel)
+TIntegerField* TQuorvelDataLayer::AddIntegerField(TDataSet* ADataSet, const QString& AName, const QString& ALabel)
 {
     return AddDataField<TIntegerField>(ADataSet, AName, ALabel, false);
 }

@@ -60,7 +60,7 @@ class TDataPackageRequest : public TComponent
 public:
     explicit TDataPackageRequest(TComponent* AOwner = nullptr);
     QString PackageName;
-    TkbmMemTable* Params;   // owned; sent closed as Unassigned
+    TkbmMemTable* Params; // owned; sent closed as Unassigned
 };
 
 // A named server-side load of one dataset (simple: a provider method with a number of
@@ -72,9 +72,9 @@ class TDataPackageRegistration : public TComponent
 public:
     explicit TDataPackageRegistration(TComponent* AOwner = nullptr);
 
-    TStringList Parts;           // part name -> its registration (not owned)
+    TStringList Parts; // part name -> its registration (not owned)
     QString PackageName;
-    QString ProviderMethod;      // "TClass.Method"; empty for a composed package
+    QString ProviderMethod; // "TClass.Method"; empty for a composed package
     bool ComposedFlag = false;
     int ParamCount = 0;
     // Owned through the component tree.
@@ -148,10 +148,8 @@ public:
     QString GetQueryText(const QString& AQueryName);
     void PrepareQuery(TMWClientQuery* AQuery, const QString& AQueryName, const QString& AExtraCondition);
     // True when the text's " LIMIT " count was reached (more rows may exist).
-    bool OpenQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
-                   int ARowLimitKind);
-    bool ExecQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
-                   int ARowLimitKind);
+    bool OpenQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate, int ARowLimitKind);
+    bool ExecQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate, int ARowLimitKind);
     void ConfigureClientQuery(TMWClientQuery* AQuery);
     void SetResolveInfo(TMWClientQuery* AQuery, const TQueryItem* AItem);
     static void SetQueryParams(const TParamVariantArray& AValues, TMWClientQuery* AQuery);
@@ -181,12 +179,10 @@ public:
     TStringList& DataPackages() { return m_dataPackages; }
     virtual void RegisterDataPackages();
     void RegisterDataPackage(const QString& AName, const QString& AProviderMethod, int AParamCount);
-    void RegisterComposedDataPackage(const QString& AName, const QStringList& APartNames,
-                                     bool AComposedFlag);
+    void RegisterComposedDataPackage(const QString& AName, const QStringList& APartNames, bool AComposedFlag);
     // AIndexPosition -1 takes the next free position.
-    void RegisterDependentParameter(const QString& APackage, const QString& ASourcePart,
-                                    const QString& ATargetPart, const QString& ASourceField,
-                                    int AIndexPosition);
+    void RegisterDependentParameter(const QString& APackage, const QString& ASourcePart, const QString& ATargetPart,
+                                    const QString& ASourceField, int AIndexPosition);
     bool IsDataPackageRegistered(const QString& AName) const;
     QString GetDataPackageProviderMethod(const QString& AName) const;
     TDataPackageRegistration* FindDataPackage(const QString& AName) const;
@@ -221,12 +217,11 @@ public:
     // --- fields and values
     // True when the field took a new value (and, with APostAfter, the record was posted);
     // false for no such field, an equal value, or a post refused for a missing value.
-    static bool SetFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
-                              bool APostAfter);
-    static bool SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName,
-                                      const QVariant& AValue, bool APostAfter);
-    static bool SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName,
-                                     const QVariant& AValue, bool APostAfter);
+    static bool SetFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue, bool APostAfter);
+    static bool SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
+                                      bool APostAfter);
+    static bool SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
+                                     bool APostAfter);
     static void SetFieldRequired(TDataSet* ADataSet, const QString& AFieldName, bool ARequired);
     static void ClearFieldOrigin(TField* AField);
     // A resolve never writes the field into an existing row, nor compares it there; a new
@@ -245,19 +240,17 @@ public:
     // --- field factories: the persistent fields first, then a field owned by the dataset,
     // named after the dataset and the given name (see the source).
     virtual void CreateFields(TDataSet* ADataSet);
-    TBooleanField* AddBooleanCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName,
-                                       bool AForceNew);
-    TStringField* AddStringCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName,
-                                     int ASize, bool AForceNew);
+    TBooleanField* AddBooleanCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName, bool AForceNew);
+    TStringField* AddStringCalcField(TDataSet* ADataSet, bool AInternalCalc, const QString& AName, int ASize,
+                                     bool AForceNew);
     TBooleanField* AddBooleanField(TDataSet* ADataSet, const QString& AName, const QString& ALabel);
     TCurrencyField* AddCurrencyField(TDataSet* ADataSet, const QString& AName, const QString& ALabel);
     TDateTimeField* AddDateTimeField(TDataSet* ADataSet, const QString& AName, const QString& ALabel);
     TIntegerField* AddIntegerField(TDataSet* ADataSet, const QString& AName, const QString& ALabel);
-    TStringField* AddStringField(TDataSet* ADataSet, const QString& AName, int ASize,
-                                 const QString& ALabel);
-    TStringField* AddLookupField(TDataSet* ADataSet, const QString& AName, int ASize,
-                                 const QString& AKeyFields, TDataSet* ALookupDataSet,
-                                 const QString& ALookupKeyFields, const QString& AResultField);
+    TStringField* AddStringField(TDataSet* ADataSet, const QString& AName, int ASize, const QString& ALabel);
+    TStringField* AddLookupField(TDataSet* ADataSet, const QString& AName, int ASize, const QString& AKeyFields,
+                                 TDataSet* ALookupDataSet, const QString& ALookupKeyFields,
+                                 const QString& AResultField);
 
 protected:
     // Makes the persistent fields of a dataset from its definitions.
@@ -270,10 +263,9 @@ private:
     template <class F>
     F* NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash);
     template <class F>
-    F* AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash,
-                    int ASize = 0);
-    bool OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TParamVariantArray& AParams,
-                    bool AAutoPopulate, int ARowLimitKind);
+    F* AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash, int ASize = 0);
+    bool OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
+                    int ARowLimitKind);
 
     TStringList m_dataPackages;
     TMWClientQuery* m_catalogue = nullptr;

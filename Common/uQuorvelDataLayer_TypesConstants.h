@@ -27,11 +27,11 @@ inline constexpr char QUERY_CATALOGUE_KEYS_FIELD[] = "resolve_table_pkey_fields"
 // Row-limit kinds of OpenQuery: how many rows a "/*n*/ select" text may bring back. Kind 1
 // takes n from the comment (1000 without one); the others are fixed counts.
 enum TRowLimitKind : int {
-    rlkFromComment = 1,       // the comment's count, else 1000
-    rlkTenThousand = 2,       // 10000
-    rlkHundredThousand = 3,   // 100000
-    rlkMillion = 4,           // 1000000
-    rlkTenMillion = 5,        // 10000000 (posting and export runs)
+    rlkFromComment = 1,     // the comment's count, else 1000
+    rlkTenThousand = 2,     // 10000
+    rlkHundredThousand = 3, // 100000
+    rlkMillion = 4,         // 1000000
+    rlkTenMillion = 5,      // 10000000 (posting and export runs)
 };
 
 // Dates written into SQL texts.

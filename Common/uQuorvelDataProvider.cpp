@@ -12,14 +12,17 @@ TQuorvelDataLayer* TQuorvelDataProvider::GetDataLayer()
 
 void TQuorvelDataProvider::LoadFromVariant(const QVariant& AValue)
 {
-    if (VarIsEmpty(AValue) || VarIsNull(AValue) || !VarIsArray(AValue)) return;
-    if (TMWClientQuery* q = GetQuery()) GetDataLayer()->LoadDatasetFromVariant(q, AValue);
+    if (VarIsEmpty(AValue) || VarIsNull(AValue) || !VarIsArray(AValue))
+        return;
+    if (TMWClientQuery* q = GetQuery())
+        GetDataLayer()->LoadDatasetFromVariant(q, AValue);
 }
 
 bool TQuorvelDataProvider::OpenWithParams(TDataSet* ADataSet, const QVariantList& AParams)
 {
     auto* q = qobject_cast<TMWClientQuery*>(ADataSet);
-    if (!q) return false;
+    if (!q)
+        return false;
     return GetDataLayer()->OpenQuery(q, AParams, true, rlkFromComment);
 }
 
@@ -36,7 +39,8 @@ TDataSet* TQuorvelDataProvider::CreateDataset(const QString& AQueryName)
 bool TQuorvelDataProvider::IsDatasetModified(TDataSet* ADataSet)
 {
     auto* q = qobject_cast<TMWClientQuery*>(ADataSet);
-    if (!q) return false;
+    if (!q)
+        return false;
     return TkbmDataProvider::IsDatasetModified(q) || q->HasChanges();
 }
 
@@ -45,8 +49,10 @@ void TQuorvelDataProvider::DoResolveDatasets(const QList<TDataSet*>& ADataSets)
     try {
         TQuorvelDataLayer* dl = GetDataLayer();
         TResolveArray array;
-        for (TDataSet* ds : ADataSets) dl->AddToResolveArray(ds, array);
-        if (!array.isEmpty()) dl->ResolveDatasetArray(array);
+        for (TDataSet* ds : ADataSets)
+            dl->AddToResolveArray(ds, array);
+        if (!array.isEmpty())
+            dl->ResolveDatasetArray(array);
     } catch (const std::exception& e) {
         // The server's reason goes with the refusal, so the user sees why nothing was stored.
         const QString reason = ExceptionMessage(e);

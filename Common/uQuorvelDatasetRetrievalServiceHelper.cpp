@@ -18,7 +18,8 @@ void TQuorvelDatasetRetrievalServiceHelper::RetrieveDataset(TkbmMemTable* ATable
 {
     namespace Retrieve = RetrievalContract::RetrieveDataset;
     const QVariantList reply = Call(Retrieve::Call, Retrieve::Args(AQueryName, AParams, ARevisionToken)).toList();
-    if (!At(reply, Retrieve::Reply::Changed).toBool()) return;
+    if (!At(reply, Retrieve::Reply::Changed).toBool())
+        return;
     ATable->LoadFromVariant(At(reply, Retrieve::Reply::Rows));
     ARevisionToken = At(reply, Retrieve::Reply::RevisionToken).toString();
 }

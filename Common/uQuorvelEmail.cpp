@@ -32,11 +32,20 @@ TQuorvelEmailAttachment::TQuorvelEmailAttachment(TqmBusinessComponent*, TCompone
 
 TQuorvelEmailAttachment::~TQuorvelEmailAttachment() = default;
 
-TDataSet* TQuorvelEmailAttachment::GetDataset() { return m_table.get(); }
+TDataSet* TQuorvelEmailAttachment::GetDataset()
+{
+    return m_table.get();
+}
 
-QString TQuorvelEmailAttachment::GetPkey() { return GetFieldAsString(GetKeyFieldName(), m_table.get()); }
+QString TQuorvelEmailAttachment::GetPkey()
+{
+    return GetFieldAsString(GetKeyFieldName(), m_table.get());
+}
 
-void TQuorvelEmailAttachment::SetPkey(const QString& AValue) { SetFieldValue(GetKeyFieldName(), AValue, m_table.get()); }
+void TQuorvelEmailAttachment::SetPkey(const QString& AValue)
+{
+    SetFieldValue(GetKeyFieldName(), AValue, m_table.get());
+}
 
 TMWClientQuery* TQuorvelEmailAttachment::GetQuery()
 {
@@ -61,7 +70,10 @@ void TQuorvelEmailAttachment::AddStream(const QString& AName, QIODevice* AStream
     m_table->Post();
 }
 
-void TQuorvelEmailAttachment::DoAppend() { m_table->Append(); }
+void TQuorvelEmailAttachment::DoAppend()
+{
+    m_table->Append();
+}
 
 void TQuorvelEmailAttachment::DoAfterAppend()
 {
@@ -71,7 +83,8 @@ void TQuorvelEmailAttachment::DoAfterAppend()
 }
 
 TQuorvelEmail::TQuorvelEmail(TqmBusinessComponent*, TComponent*)
-    : TQuorvelBusinessObject(nullptr, nullptr), m_table(MemTableManager()->NewMemTable(true)),
+    : TQuorvelBusinessObject(nullptr, nullptr),
+      m_table(MemTableManager()->NewMemTable(true)),
       m_attachment(std::make_unique<TQuorvelEmailAttachment>())
 {
     TMemTableManager* manager = MemTableManager();
@@ -82,10 +95,12 @@ TQuorvelEmail::TQuorvelEmail(TqmBusinessComponent*, TComponent*)
         TFieldType Type;
     };
     static const TColumn Columns[] = {
-        {"ID", 255, ftString},        {"FROM", 1000, ftString},          {"FROM_NAME", 1000, ftString},
-        {"TO", 1000, ftString},       {"CC", 1000, ftString},            {"BCC", 1000, ftString},
-        {"SUBJECT", 1000, ftString},  {"CONTENT", 0, ftMemo},            {"HTML", 0, ftBoolean},
-        {"SOURCE_REF_NO", 1000, ftString}, {"SOURCE_TYPE", 1000, ftString},
+        {"ID", 255, ftString},           {"FROM", 1000, ftString},
+        {"FROM_NAME", 1000, ftString},   {"TO", 1000, ftString},
+        {"CC", 1000, ftString},          {"BCC", 1000, ftString},
+        {"SUBJECT", 1000, ftString},     {"CONTENT", 0, ftMemo},
+        {"HTML", 0, ftBoolean},          {"SOURCE_REF_NO", 1000, ftString},
+        {"SOURCE_TYPE", 1000, ftString},
     };
     for (const TColumn& c : Columns)
         manager->AddFieldDef(m_table.get(), QString::fromLatin1(c.Name), c.Size, c.Type);
@@ -95,21 +110,42 @@ TQuorvelEmail::TQuorvelEmail(TqmBusinessComponent*, TComponent*)
 
 TQuorvelEmail::~TQuorvelEmail() = default;
 
-TDataSet* TQuorvelEmail::GetDataset() { return m_table.get(); }
+TDataSet* TQuorvelEmail::GetDataset()
+{
+    return m_table.get();
+}
 
-QString TQuorvelEmail::GetPkey() { return GetFieldAsString(GetKeyFieldName(), m_table.get()); }
+QString TQuorvelEmail::GetPkey()
+{
+    return GetFieldAsString(GetKeyFieldName(), m_table.get());
+}
 
-void TQuorvelEmail::SetPkey(const QString& AValue) { SetFieldValue(GetKeyFieldName(), AValue, m_table.get()); }
+void TQuorvelEmail::SetPkey(const QString& AValue)
+{
+    SetFieldValue(GetKeyFieldName(), AValue, m_table.get());
+}
 
 TMWClientQuery* TQuorvelEmail::GetQuery()
 {
     throw EInvalidCast(QStringLiteral("Invalid class typecast"));
 }
 
-void TQuorvelEmail::SetFrom(const QString& AValue) { SetFieldAsString(QStringLiteral("FROM"), AValue, m_table.get()); }
-void TQuorvelEmail::SetTo(const QString& AValue) { SetFieldAsString(QStringLiteral("TO"), AValue, m_table.get()); }
-void TQuorvelEmail::SetCC(const QString& AValue) { SetFieldAsString(QStringLiteral("CC"), AValue, m_table.get()); }
-void TQuorvelEmail::SetBCC(const QString& AValue) { SetFieldAsString(QStringLiteral("BCC"), AValue, m_table.get()); }
+void TQuorvelEmail::SetFrom(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("FROM"), AValue, m_table.get());
+}
+void TQuorvelEmail::SetTo(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("TO"), AValue, m_table.get());
+}
+void TQuorvelEmail::SetCC(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("CC"), AValue, m_table.get());
+}
+void TQuorvelEmail::SetBCC(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("BCC"), AValue, m_table.get());
+}
 
 void TQuorvelEmail::SetSubject(const QString& AValue)
 {
@@ -126,7 +162,10 @@ void TQuorvelEmail::SetContent(const QString& AValue)
     SetFieldAsString(QStringLiteral("CONTENT"), AValue, m_table.get());
 }
 
-void TQuorvelEmail::SetHTML(bool AValue) { SetFieldValue(QStringLiteral("HTML"), AValue, m_table.get()); }
+void TQuorvelEmail::SetHTML(bool AValue)
+{
+    SetFieldValue(QStringLiteral("HTML"), AValue, m_table.get());
+}
 
 void TQuorvelEmail::SetPlainContent(const QString& AValue)
 {
@@ -134,11 +173,20 @@ void TQuorvelEmail::SetPlainContent(const QString& AValue)
     SetHTML(false);
 }
 
-void TQuorvelEmail::SetID(const QString& AValue) { SetPkey(AValue); }
+void TQuorvelEmail::SetID(const QString& AValue)
+{
+    SetPkey(AValue);
+}
 
-void TQuorvelEmail::AddAttachment(const QString& AFileName) { m_attachment->AddFile(AFileName); }
+void TQuorvelEmail::AddAttachment(const QString& AFileName)
+{
+    m_attachment->AddFile(AFileName);
+}
 
-void TQuorvelEmail::AddAttachmentFileName(const QString& AFileName) { m_fileNames.append(AFileName); }
+void TQuorvelEmail::AddAttachmentFileName(const QString& AFileName)
+{
+    m_fileNames.append(AFileName);
+}
 
 void TQuorvelEmail::PostPending()
 {
@@ -146,7 +194,10 @@ void TQuorvelEmail::PostPending()
     PostIfEditing(m_attachment->Table());
 }
 
-void TQuorvelEmail::DoAppend() { m_table->Append(); }
+void TQuorvelEmail::DoAppend()
+{
+    m_table->Append();
+}
 
 void TQuorvelEmail::DoAfterAppend()
 {

@@ -24,8 +24,8 @@ class TQuorvelEnvironment
 {
 public:
     static QString GetArgument(const QString& AName);
-    static QString GetExeDirectory();   // with a trailing "/"
-    static bool IsHosted();             // ishosted:1 exactly
+    static QString GetExeDirectory(); // with a trailing "/"
+    static bool IsHosted();           // ishosted:1 exactly
     // Hosted: the CompanyDataDirectory argument; otherwise, or when it is empty, the
     // executable's folder; always with a trailing "/".
     static QString GetCompanyDataDirectory();

@@ -3,13 +3,9 @@
 #include "Common/uQuorvelApplication.h"
 #include "vcl/StrUtils.h"
 
-TQuorvelIniFile::TQuorvelIniFile(const QString& AFileName)
-    : m_iniFile(AFileName)
-{
-}
+TQuorvelIniFile::TQuorvelIniFile(const QString& AFileName) : m_iniFile(AFileName) {}
 
-QString TQuorvelIniFile::ReadString(const QString& ASection, const QString& AKey,
-                                    const QString& ADefault) const
+QString TQuorvelIniFile::ReadString(const QString& ASection, const QString& AKey, const QString& ADefault) const
 {
     return m_iniFile.ReadString(ASection, AKey, ADefault);
 }
@@ -28,8 +24,7 @@ QString TQuorvelIniFile::GetUserIniFileName(const QString& AProgramIniFileName)
 {
     const TIniFile programIni(AProgramIniFileName);
     const QString folder =
-        programIni.ReadString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
-                              QString());
+        programIni.ReadString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), QString());
     if (!folder.isEmpty())
         return IncludeTrailingPathDelimiter(folder) + QStringLiteral("quorvel.ini");
     return IncludeTrailingPathDelimiter(GetPersonalFolder()) + QStringLiteral("quorvel.ini");

@@ -5,10 +5,7 @@
 
 #include <QMetaProperty>
 
-TQuorvelList::TQuorvelList(bool AOwnsObjects)
-    : m_ownsObjects(AOwnsObjects)
-{
-}
+TQuorvelList::TQuorvelList(bool AOwnsObjects) : m_ownsObjects(AOwnsObjects) {}
 
 TQuorvelList::~TQuorvelList()
 {
@@ -57,8 +54,7 @@ void TQuorvelList::Clear()
 
 namespace {
 
-bool PropertyMatches(const QObject* item, const QString& name, const QVariant& value,
-                     bool caseInsensitive)
+bool PropertyMatches(const QObject* item, const QString& name, const QVariant& value, bool caseInsensitive)
 {
     const QMetaObject* meta = item->metaObject();
     const int index = meta->indexOfProperty(name.toLatin1().constData());
@@ -72,35 +68,29 @@ bool PropertyMatches(const QObject* item, const QString& name, const QVariant& v
     }
     switch (property.userType()) {
     case QMetaType::Bool:
-        return (current.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
-            == VarToStr(value);
+        return (current.toBool() ? QStringLiteral("True") : QStringLiteral("False")) == VarToStr(value);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::UChar:
-    case QMetaType::SChar:
-        return current.toInt() == VarAsInteger(value);
+    case QMetaType::SChar: return current.toInt() == VarAsInteger(value);
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return current.toLongLong() == VarAsInt64(value);
+    case QMetaType::ULongLong: return current.toLongLong() == VarAsInt64(value);
     case QMetaType::Double:
-    case QMetaType::Float:
-        return current.toDouble() == VarAsDouble(value);
+    case QMetaType::Float: return current.toDouble() == VarAsDouble(value);
     case QMetaType::QString:
         if (caseInsensitive)
             return current.toString().toLower() == VarToStr(value).toLower();
         return VarSameValue(current, value);
-    default:
-        return false;
+    default: return false;
     }
 }
 
 } // namespace
 
-int TQuorvelList::FindByProperty(const QString& APropName, const QVariant& AValue,
-                                 bool ACaseInsensitive) const
+int TQuorvelList::FindByProperty(const QString& APropName, const QVariant& AValue, bool ACaseInsensitive) const
 {
     for (int i = 0; i < m_items.size(); ++i)
         if (m_items[i] && PropertyMatches(m_items[i], APropName, AValue, ACaseInsensitive))

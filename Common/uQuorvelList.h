@@ -17,10 +17,10 @@ public:
 
     bool OwnsObjects() const { return m_ownsObjects; }
     int Count() const { return int(m_items.size()); }
-    QObject* Items(int Index) const;          // EListError "List index out of bounds (%d)"
+    QObject* Items(int Index) const; // EListError "List index out of bounds (%d)"
     int Add(QObject* AObject);
     int IndexOf(const QObject* AObject) const;
-    void Delete(int Index);                   // frees the item when the list owns it
+    void Delete(int Index); // frees the item when the list owns it
     int Remove(QObject* AObject);
     void Clear();
 
@@ -28,8 +28,7 @@ public:
     // as integers, enumerations (Booleans too) by member name, floating point as numbers,
     // strings as variants or, with ACaseInsensitive, as lower-cased texts; other kinds and
     // items without the property never match.
-    int FindByProperty(const QString& APropName, const QVariant& AValue,
-                       bool ACaseInsensitive) const;
+    int FindByProperty(const QString& APropName, const QVariant& AValue, bool ACaseInsensitive) const;
 
 private:
     bool m_ownsObjects;

@@ -6,7 +6,8 @@
 
 QString TQuorvelNetworkConfigGroup::GetInterCompanyHireURL(const QString& AToken) const
 {
-    return GetQuorvelNetworkVaadinBaseAddress() + Format(QuorvelNetworkInterCompanyHireWebAddressSetting.Get(), {AToken});
+    return GetQuorvelNetworkVaadinBaseAddress()
+           + Format(QuorvelNetworkInterCompanyHireWebAddressSetting.Get(), {AToken});
 }
 
 bool TQuorvelNetworkConfigGroup::IsDriverRiskActiveOn(TDateTime ADate) const

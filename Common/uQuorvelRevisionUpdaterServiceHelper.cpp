@@ -14,6 +14,7 @@ TQuorvelRevisionUpdaterServiceHelper::~TQuorvelRevisionUpdaterServiceHelper()
 
 QString TQuorvelRevisionUpdaterServiceHelper::UpdateRevision(const QString& ADatasetName, const QString& ARevision)
 {
-    return Call(RetrievalContract::UpdateRevision::Call, RetrievalContract::UpdateRevision::Args(ADatasetName, ARevision))
+    return Call(RetrievalContract::UpdateRevision::Call,
+                RetrievalContract::UpdateRevision::Args(ADatasetName, ARevision))
         .toString();
 }

@@ -20,7 +20,8 @@ public:
     QM_SETTING_R(int, RetentionPolicyEnquiryMinTime, "RETENTION_POLICY_ENQUIRY_MIN_TIME", QuorvelDBSettings, 0)
 
 private:
-    const TConfigKeys m_registeredOnly{this, QuorvelDBSettings(),
+    const TConfigKeys m_registeredOnly{this,
+                                       QuorvelDBSettings(),
                                        {"RETENTION_POLICY_INVOICE_TIME_PERIOD", "RETENTION_POLICY_BOOKING_TIME_PERIOD",
                                         "RETENTION_POLICY_ENQUIRY_TIME_PERIOD"}};
 

@@ -31,7 +31,8 @@ public:
     QM_SETTING_RW(QString, RivalMidEmailAddress, "RIVAL_MID_EMAIL_ADDRESS", QuorvelDBSettings, QString())
     // Run dates, stored as text in the short date format; 01/01/2099 when none is stored.
     QM_SETTING(QString, RivalNextMID, "RIVAL_NEXT_MID", QuorvelDBSettings, [] { return FarDateText(); })
-    QM_SETTING(QString, RivalNextEndOfMonthToRun, "RIVAL_NEXT_END_OF_MONTH_TO_RUN", QuorvelDBSettings, [] { return FarDateText(); })
+    QM_SETTING(QString, RivalNextEndOfMonthToRun, "RIVAL_NEXT_END_OF_MONTH_TO_RUN", QuorvelDBSettings,
+               [] { return FarDateText(); })
     QM_SETTING_RW(double, RivalHCIPremium, "RIVAL_HCI_PREMIUM", QuorvelDBSettings, 0.0001)
     QM_SETTING_RW(double, RivalCOIPremium, "RIVAL_COI_PREMIUM", QuorvelDBSettings, 0.001)
     QM_SETTING_RW(double, RivalInsuranceTax, "RIVAL_INSURANCE_TAX", QuorvelDBSettings, 0.0001)

@@ -10,16 +10,20 @@ namespace Secret = SecretServiceContract;
 QVariantList variants(const QStringList& ATexts)
 {
     QVariantList values;
-    for (const QString& text : ATexts) values.append(text);
+    for (const QString& text : ATexts)
+        values.append(text);
     return values;
 }
 
 QStringList texts(const QVariant& AReply, qsizetype ACount)
 {
     const QVariantList values = AReply.toList();
-    if (values.size() != ACount) throw Exception(QStringLiteral("The server answered with %1 bank fields for %2").arg(values.size()).arg(ACount));
+    if (values.size() != ACount)
+        throw Exception(
+            QStringLiteral("The server answered with %1 bank fields for %2").arg(values.size()).arg(ACount));
     QStringList result;
-    for (const QVariant& v : values) result.append(v.toString());
+    for (const QVariant& v : values)
+        result.append(v.toString());
     return result;
 }
 

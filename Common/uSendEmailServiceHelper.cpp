@@ -21,9 +21,10 @@ bool TSendEmailServiceHelper::SendEmailRecord(TQuorvelEmail* AEmail, QString& AE
     try {
         AEmail->PostPending();
         using Reply = MailerContract::Reply;
-        const QVariantList reply =
-            Call(MailerContract::Email::Call, MailerContract::Email::Args(AEmail->Table()->SaveToVariant(), AEmail->Attachment()->Table()->SaveToVariant()))
-                .toList();
+        const QVariantList reply = Call(MailerContract::Email::Call,
+                                        MailerContract::Email::Args(AEmail->Table()->SaveToVariant(),
+                                                                    AEmail->Attachment()->Table()->SaveToVariant()))
+                                       .toList();
         if (At(reply, Reply::Status).toString() == QLatin1String(MailerContract::StatusOk))
             return true;
         AError = At(reply, Reply::Message).toString();
@@ -34,9 +35,10 @@ bool TSendEmailServiceHelper::SendEmailRecord(TQuorvelEmail* AEmail, QString& AE
     }
 }
 
-bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AContent,
-                                        bool, const QString& AAttachmentFileName, const QString& ACC, const QString& ABCC,
-                                        const QString& AFurtherFileName, const QString& ASourceType)
+bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject,
+                                        const QString& AContent, bool, const QString& AAttachmentFileName,
+                                        const QString& ACC, const QString& ABCC, const QString& AFurtherFileName,
+                                        const QString& ASourceType)
 {
     TQuorvelEmail email;
     email.SetFrom(AFrom);
@@ -58,11 +60,18 @@ bool TSendEmailServiceHelper::SendWebBookingEmail(const TBookingEmail& AEmail, Q
 {
     using Arg = MailerContract::WebBookingEmail::Arg;
     using Reply = MailerContract::Reply;
-    const QVariantList args = Packed<Arg>({{Arg::BookingNo, AEmail.BookingNo}, {Arg::Accepted, AEmail.Accepted}, {Arg::Unused, QString()},
-                                           {Arg::Recipient, AEmail.Recipient}, {Arg::BodyText, AEmail.BodyText},
-                                           {Arg::BlindCopy, AEmail.BlindCopy}, {Arg::SiteId, AEmail.SiteId}, {Arg::WebBooking, AEmail.WebBooking},
-                                           {Arg::Sender, AEmail.Sender}, {Arg::SubjectTemplate, AEmail.SubjectTemplate},
-                                           {Arg::BodyTemplate, AEmail.BodyTemplate}, {Arg::EntityKey, AEmail.BookingNo},
+    const QVariantList args = Packed<Arg>({{Arg::BookingNo, AEmail.BookingNo},
+                                           {Arg::Accepted, AEmail.Accepted},
+                                           {Arg::Unused, QString()},
+                                           {Arg::Recipient, AEmail.Recipient},
+                                           {Arg::BodyText, AEmail.BodyText},
+                                           {Arg::BlindCopy, AEmail.BlindCopy},
+                                           {Arg::SiteId, AEmail.SiteId},
+                                           {Arg::WebBooking, AEmail.WebBooking},
+                                           {Arg::Sender, AEmail.Sender},
+                                           {Arg::SubjectTemplate, AEmail.SubjectTemplate},
+                                           {Arg::BodyTemplate, AEmail.BodyTemplate},
+                                           {Arg::EntityKey, AEmail.BookingNo},
                                            {Arg::EntityType, QStringLiteral("BOOKING")}});
     const QVariantList reply = Call(MailerContract::WebBookingEmail::Call, args).toList();
     AMessage = At(reply, Reply::Message).toString();

@@ -22,7 +22,8 @@ protected:
     }
     static void Release(T* AHelper)
     {
-        if (s_instance == AHelper) s_instance = nullptr;
+        if (s_instance == AHelper)
+            s_instance = nullptr;
     }
 
 private:

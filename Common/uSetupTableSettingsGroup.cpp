@@ -12,12 +12,11 @@ namespace {
 const QString SetupTableQuery = QStringLiteral("TSetupTableSettingsGroup.SetupTable");
 constexpr qint64 RefetchAfterMinutes = 10;
 
-}  // namespace
+} // namespace
 
 TSetupTableSettingsGroup::TSetupTableSettingsGroup(TqmConfigManager* AManager)
     : TConfigGroup(AManager), m_clock([] { return Now(); })
-{
-}
+{}
 
 TSetupTableSettingsGroup::~TSetupTableSettingsGroup() = default;
 
@@ -33,7 +32,8 @@ TkbmMemTable* TSetupTableSettingsGroup::EnsureTable()
 TkbmMemTable* TSetupTableSettingsGroup::GetSetupTable()
 {
     EnsureTable();
-    if (MinutesBetween(m_clock(), m_lastFetch) >= RefetchAfterMinutes) RefreshSetupTable();
+    if (MinutesBetween(m_clock(), m_lastFetch) >= RefetchAfterMinutes)
+        RefreshSetupTable();
     return m_setupTable;
 }
 
@@ -58,9 +58,11 @@ QString TSetupTableSettingsGroup::ReadString(const QString& AColumnName)
 bool TSetupTableSettingsGroup::ReadBool(const QString& AColumnName)
 {
     const QVariant v = GetFieldValue(AColumnName);
-    if (VarIsNull(v) || VarIsEmpty(v)) return false;
+    if (VarIsNull(v) || VarIsEmpty(v))
+        return false;
     // A Boolean true stands for -1, as a variant compare makes it; 1 is not true here.
-    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
     return VarIsNumeric(v) && VarAsDouble(v) == -1.0;
 }
 
@@ -85,7 +87,8 @@ int TSetupTableSettingsGroup::ReadInteger(const QString& AColumnName)
 TDateTime TSetupTableSettingsGroup::ReadTime(const QString& AColumnName, const QString& ADefault)
 {
     QString text = ReadString(AColumnName);
-    if (text.isEmpty()) text = ADefault;
+    if (text.isEmpty())
+        text = ADefault;
     return StrToTime(text);
 }
 

@@ -32,11 +32,11 @@ public:
 
     // A column's value; a column the copy lacks raises "Field '<name>' not found".
     QVariant GetFieldValue(const QString& AColumnName);
-    QString ReadString(const QString& AColumnName);     // Null: empty
-    bool ReadBool(const QString& AColumnName);          // true only for a Boolean true or -1
-    double ReadFloat(const QString& AColumnName);       // Null: 0
-    Currency ReadCurrency(const QString& AColumnName);  // Null: 0; four places exactly
-    int ReadInteger(const QString& AColumnName);        // Null: 0
+    QString ReadString(const QString& AColumnName);    // Null: empty
+    bool ReadBool(const QString& AColumnName);         // true only for a Boolean true or -1
+    double ReadFloat(const QString& AColumnName);      // Null: 0
+    Currency ReadCurrency(const QString& AColumnName); // Null: 0; four places exactly
+    int ReadInteger(const QString& AColumnName);       // Null: 0
 
     bool GetAllowAllAllocChart();
     bool GetNextRentalNo();

@@ -15,7 +15,8 @@ private:
 
 public:
     QM_SETTING_RW(QString, GeneralBookingEmailTemplateID, "GeneralBookingEmailTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, GeneralBookingEmailSubjectTemplateID, "GeneralBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, GeneralBookingEmailSubjectTemplateID, "GeneralBookingEmailSubjectTemplateID",
+                  QuorvelDBSettings, QString())
     QM_SETTING_R(int, AllocChartWeeksInPast, "ALLOC_CHART_WEEKS_IN_PAST", QuorvelDBSettings, 6)
     QM_SETTING_R(int, AllocChartWeeksInFuture, "ALLOC_CHART_WEEKS_IN_FUTURE", QuorvelDBSettings, 39)
 

@@ -17,8 +17,8 @@ public:
     template <class T>
     static T* GetInstance()
     {
-        return static_cast<T*>(GetInstanceByClassName(
-            ClassNameOf(typeid(T)), []() -> TSingleton* { return T::CreateInstance(); }));
+        return static_cast<T*>(
+            GetInstanceByClassName(ClassNameOf(typeid(T)), []() -> TSingleton* { return T::CreateInstance(); }));
     }
 
 private:

@@ -11,7 +11,8 @@ public:
     using TConfigGroup::TConfigGroup;
 
     QM_SETTING_R(bool, SunAccountsEnabled, "SUN_ACCOUNTS_ENABLED", QuorvelDBSettings, false)
-    QM_SETTING_R(QString, SunAccountsEmailAddress, "SUN_ACCOUNTS_EMAIL_ADDRESS", QuorvelDBSettings, "sunaccounts@quorvel.example")
+    QM_SETTING_R(QString, SunAccountsEmailAddress, "SUN_ACCOUNTS_EMAIL_ADDRESS", QuorvelDBSettings,
+                 "sunaccounts@quorvel.example")
 
 private:
     const TConfigKeys m_fromDaySheet{this, QuorvelDBSettings(), {"SUN_ACCOUNTS_ALLOW_CREATE_FROM_DAYHSEET"}};

@@ -45,8 +45,7 @@ void TVCLApplication::HandleException(std::exception_ptr E)
     try {
         std::rethrow_exception(E);
     } catch (const std::exception& e) {
-        TQuorvelLogger::GetLogger()->Error(ExceptionClassName(e) + QStringLiteral(": ")
-                                           + ExceptionMessage(e));
+        TQuorvelLogger::GetLogger()->Error(ExceptionClassName(e) + QStringLiteral(": ") + ExceptionMessage(e));
     } catch (...) {
         TQuorvelLogger::GetLogger()->Error(QStringLiteral("Unknown exception"));
     }
@@ -60,10 +59,7 @@ void TVCLApplication::Reset()
     OnException = nullptr;
 }
 
-TQtApplication::TQtApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TQtApplication::notify(QObject* receiver, QEvent* event)
 {

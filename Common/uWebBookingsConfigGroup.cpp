@@ -18,7 +18,7 @@ TDateTime TimeOfDay(TDateTime AValue)
     return TDateTime(AValue.Value() - std::floor(AValue.Value()));
 }
 
-}  // namespace
+} // namespace
 
 TOperatingHours& TWeeklyOperatingHours::GetDay(int ADay)
 {
@@ -32,7 +32,8 @@ const TOperatingHours& TWeeklyOperatingHours::GetDay(int ADay) const
     return m_days[std::size_t(ADay - 1)];
 }
 
-std::pair<const TConfigSetting<QString>*, const TConfigSetting<QString>*> TWebBookingsConfigGroup::DaySettings(int ADay) const
+std::pair<const TConfigSetting<QString>*, const TConfigSetting<QString>*> TWebBookingsConfigGroup::DaySettings(
+    int ADay) const
 {
     switch (ADay) {
     case 1: return {&MondayOpeningSetting, &MondayClosingSetting};

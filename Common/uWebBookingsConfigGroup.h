@@ -53,25 +53,34 @@ private:
     QM_SETTING(QString, SaturdayClosing, "OperatingHoursSaturdayClosingTime", QuorvelDBSettings, "23:59")
 
 public:
-    QM_SETTING_RW(QString, AcceptedCreditCardTypesCommaText, "AcceptedCreditCardTypesCommaText", QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, AcceptedCreditCardTypesCommaText, "AcceptedCreditCardTypesCommaText", QuorvelDBSettings,
+                  QString())
     QM_SETTING_RW(QString, AllowedSiteIDsCommaText, "AllowedSiteIDsCommaText", QuorvelDBSettings, QString())
     QM_SETTING_RW(bool, WebBookingsValidateCreditCard, "WEB_BOOKINGS_VALIDATE_CREDIT_CARD", QuorvelDBSettings, false)
-    QM_SETTING_RW(QString, WebBookingsNewBookingEmailTemplateID, "WebBookingsNewBookingEmailTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, WebBookingsNewBookingEmailSubjectTemplateID, "WebBookingsNewBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, WebBookingsAcceptBookingEmailTemplateID, "WebBookingsAcceptBookingEmailTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, WebBookingsAcceptBookingEmailSubjectTemplateID, "WebBookingsAcceptBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, WebBookingsRejectBookingEmailTemplateID, "WebBookingsRejectBookingEmailTemplateID", QuorvelDBSettings, QString())
-    QM_SETTING_RW(QString, WebBookingsRejectBookingEmailSubjectTemplateID, "WebBookingsRejectBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsNewBookingEmailTemplateID, "WebBookingsNewBookingEmailTemplateID",
+                  QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsNewBookingEmailSubjectTemplateID, "WebBookingsNewBookingEmailSubjectTemplateID",
+                  QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsAcceptBookingEmailTemplateID, "WebBookingsAcceptBookingEmailTemplateID",
+                  QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsAcceptBookingEmailSubjectTemplateID,
+                  "WebBookingsAcceptBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsRejectBookingEmailTemplateID, "WebBookingsRejectBookingEmailTemplateID",
+                  QuorvelDBSettings, QString())
+    QM_SETTING_RW(QString, WebBookingsRejectBookingEmailSubjectTemplateID,
+                  "WebBookingsRejectBookingEmailSubjectTemplateID", QuorvelDBSettings, QString())
     QM_SETTING_RW(bool, WebBookingsOneWayHires, "WEB_BOOKINGS_ONE_WAY_HIRES", QuorvelDBSettings, false)
     QM_SETTING_RW(bool, WebBookingsAllowPromotionCode, "WEB_BOOKINGS_ALLOW_PROMOTION_CODE", QuorvelDBSettings, false)
 
 private:
     const TConfigKeys m_registeredOnly{
-        this, QuorvelDBSettings(),
-        {"WEB_BOOKING_PAYMENT_GATEWAY_SETTINGS", "WEB_BOOKING_PAYMENT_GATEWAY_VIEW_PASSWORD", "WEB_BOOKING_PAYMENT_GATEWAY",
-         "WEB_BOOKING_PAYMENT_GATEWAY_TARGET", "WEB_BOOKING_PAYMENT_GATEWAY_COLLECT_RENTAL",
-         "WEB_BOOKING_PAYMENT_GATEWAY_COLLECT_DEPOSIT", "WEB_BOOKINGS_ANALYTICS_ID", "WEB_BOOKINGS_ANALYTICS_DOMAIN",
-         "WEB_BOOKINGS_PRIMARY_COLOUR", "WEB_BOOKINGS_SECONDARY_COLOUR"}};
+        this,
+        QuorvelDBSettings(),
+        {"WEB_BOOKING_PAYMENT_GATEWAY_SETTINGS", "WEB_BOOKING_PAYMENT_GATEWAY_VIEW_PASSWORD",
+         "WEB_BOOKING_PAYMENT_GATEWAY", "WEB_BOOKING_PAYMENT_GATEWAY_TARGET",
+         "WEB_BOOKING_PAYMENT_GATEWAY_COLLECT_RENTAL", "WEB_BOOKING_PAYMENT_GATEWAY_COLLECT_DEPOSIT",
+         "WEB_BOOKINGS_ANALYTICS_ID", "WEB_BOOKINGS_ANALYTICS_DOMAIN", "WEB_BOOKINGS_PRIMARY_COLOUR",
+         "WEB_BOOKINGS_SECONDARY_COLOUR"}};
 
 public:
     // Monday to Sunday; a stored text that is no time raises EConvertError "'<text>' is not

@@ -14,18 +14,21 @@ void TkbmDataProvider::ResolveDatasets(std::initializer_list<TDataSet*> ADataSet
 
 void TkbmDataProvider::Lock()
 {
-    if (TMWClientQuery* q = GetQuery()) q->Lock();
+    if (TMWClientQuery* q = GetQuery())
+        q->Lock();
 }
 
 void TkbmDataProvider::Unlock()
 {
-    if (TMWClientQuery* q = GetQuery()) q->Unlock();
+    if (TMWClientQuery* q = GetQuery())
+        q->Unlock();
 }
 
 void TkbmDataProvider::DoApplyUpdates()
 {
     TMWClientQuery* q = GetQuery();
-    if (!q) return;
+    if (!q)
+        return;
     q->CheckBrowseMode();
     TMWClientTransactionResolver resolver(q->Client());
     resolver.SetQueryService(q->QueryService());

@@ -21,7 +21,8 @@ QString hubUrl(const QString& AHost, int APort)
 } // namespace
 
 TMessagingClient::TMessagingClient(const TIntf<IEventEngine>& AEngine, TComponent* AOwner)
-    : TComponent(AOwner), m_engine(AEngine ? AEngine : TEventEngine::GetInstance()),
+    : TComponent(AOwner),
+      m_engine(AEngine ? AEngine : TEventEngine::GetInstance()),
       m_transport(std::make_unique<TMWNatsConnection>())
 {
     m_connector = TIntf<IMessagingConnector>(new TMessagingClientConnector(this, m_engine.get()));
@@ -65,7 +66,8 @@ bool TMessagingClient::Connect(const QString& AHost, const QString& AAlternateHo
     DisconnectTransport();
     namespace Settings = MessagingServiceContract::GetConnectionSettings;
     const TMWPooledSimpleClient client(APool);
-    const QVariantList reply = client.Request(Settings::Call.Service(), Settings::Call.Version(), Settings::Call.Function()).toList();
+    const QVariantList reply =
+        client.Request(Settings::Call.Service(), Settings::Call.Version(), Settings::Call.Function()).toList();
     bool ok = false;
     const int port = At(reply, Settings::Reply::MessagingPort).toInt(&ok);
     if (!ok || port <= 0 || port > 65535)
@@ -98,7 +100,7 @@ bool TMessagingClient::ConnectTransport()
                                try {
                                    message = TEventMessage::Decode(data);
                                } catch (const std::exception&) {
-                                   return;   // not a message of ours
+                                   return; // not a message of ours
                                }
                                message.Subject = subject;
                                connector->Receive(message);

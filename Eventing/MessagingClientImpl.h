@@ -22,7 +22,7 @@ public:
     explicit TMessagingClient(const TIntf<IEventEngine>& AEngine = TIntf<IEventEngine>(), TComponent* AOwner = nullptr);
     ~TMessagingClient() override;
 
-    static TMessagingClient* GetInstance();   // made on first use
+    static TMessagingClient* GetInstance(); // made on first use
     static void FreeInstance();
 
     // Asks the server for the hub's port ("messaging_service"/"GetConnectionSettings") and
@@ -53,7 +53,7 @@ private:
 
     TIntf<IEventEngine> m_engine;
     std::unique_ptr<TMWNatsConnection> m_transport;
-    mutable QMutex m_mutex;   // host, port, flag and the transport's (re)connection
+    mutable QMutex m_mutex; // host, port, flag and the transport's (re)connection
     int m_messagingPort = 0;
     QString m_currentHost;
     QString m_alternateHost;

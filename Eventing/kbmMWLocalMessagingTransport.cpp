@@ -1,9 +1,6 @@
 #include "Eventing/kbmMWLocalMessagingTransport.h"
 
-TkbmMWLocalMessagingServerTransport::TkbmMWLocalMessagingServerTransport()
-    : m_thread([this] { Run(); })
-{
-}
+TkbmMWLocalMessagingServerTransport::TkbmMWLocalMessagingServerTransport() : m_thread([this] { Run(); }) {}
 
 TkbmMWLocalMessagingServerTransport::~TkbmMWLocalMessagingServerTransport()
 {

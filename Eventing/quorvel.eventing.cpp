@@ -12,10 +12,10 @@ using E = EventMessageContract::Element;
 QByteArray TEventMessage::Encode() const
 {
     return TMWVariantCodec::Encode(Packed<E>({{E::Subject, Subject},
-                                                 {E::Target, Target},
-                                                 {E::Args, QVariant(Args)},
-                                                 {E::Data, Data},
-                                                 {E::Header, VariantData}}));
+                                              {E::Target, Target},
+                                              {E::Args, QVariant(Args)},
+                                              {E::Data, Data},
+                                              {E::Header, VariantData}}));
 }
 
 TEventMessage TEventMessage::Decode(const QByteArray& bytes)

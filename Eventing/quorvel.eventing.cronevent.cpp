@@ -132,14 +132,14 @@ bool TCronExpr::Matches(int AMinute, int AHour, int ADayOfWeek, int ADayOfMonth,
     if (m_invalid)
         throw Exception(QStringLiteral("Invalid cron expression: %1").arg(m_expression));
     return fieldMatches(Minutes, AMinute) && fieldMatches(Hours, AHour) && fieldMatches(DaysOfWeek, ADayOfWeek)
-        && fieldMatches(DaysOfMonth, ADayOfMonth) && fieldMatches(Months, AMonth);
+           && fieldMatches(DaysOfMonth, ADayOfMonth) && fieldMatches(Months, AMonth);
 }
 
 TCronEvent::TCronEvent(IEventEngine* AEngine)
-    : m_engine(AEngine ? AEngine : TEventEngine::GetInstance().get()), m_cronEventID(CreateGUIDString(false, false)),
+    : m_engine(AEngine ? AEngine : TEventEngine::GetInstance().get()),
+      m_cronEventID(CreateGUIDString(false, false)),
       m_lastCheck(EncodeDate(2000, 1, 1))
-{
-}
+{}
 
 void TCronEvent::Check()
 {

@@ -42,7 +42,7 @@ bool TEventHandlerDictionary::Add(int AEventType, const TIntf<IEventHandler>& AH
 
 bool TEventHandlerDictionary::Remove(int AEventType)
 {
-    THandlerEntry removed;   // the handler is released outside the lock
+    THandlerEntry removed; // the handler is released outside the lock
     QMutexLocker lock(&m_mutex);
     removed = m_entries.take(QString::number(AEventType));
     return true;
@@ -69,7 +69,7 @@ TInternalEventEngine::~TInternalEventEngine()
 
 void TInternalEventEngine::Start()
 {
-    TIntf<IEventEngine> self(this);   // the engine lives until its start sequence ends
+    TIntf<IEventEngine> self(this); // the engine lives until its start sequence ends
     std::thread([self] { static_cast<TInternalEventEngine*>(self.get())->StartEngine(); }).detach();
 }
 
@@ -269,7 +269,7 @@ bool TInternalEventEngine::TryDispatch(const TIntf<IEvent>& AEvent)
         return false;
     TEventMessage message;
     message.Subject = QString::fromLatin1(scope == EVENT_SCOPE_LOCAL ? EventMessageContract::LocalSubject
-                                                                  : EventMessageContract::GlobalSubject);
+                                                                     : EventMessageContract::GlobalSubject);
     message.Target = AEvent->GetEventTarget();
     TEventSerialiser::Serialise(AEvent, message);
     if (scope == EVENT_SCOPE_LOCAL) {
@@ -295,15 +295,18 @@ void TInternalEventEngine::RunHandler(const TEventHandlerDictionary::THandlerEnt
     auto done = std::make_shared<std::promise<std::exception_ptr>>();
     std::future<std::exception_ptr> result = done->get_future();
     auto dispatcher = std::make_shared<TEventHandlerVCLDispatcher>(AEntry.Handler, AEntry.Method, AEvent);
-    QMetaObject::invokeMethod(app, [dispatcher, done] {
-        std::exception_ptr error;
-        try {
-            dispatcher->Execute();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done->set_value(error);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [dispatcher, done] {
+            std::exception_ptr error;
+            try {
+                dispatcher->Execute();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done->set_value(error);
+        },
+        Qt::QueuedConnection);
     while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
         if (m_hub.Stopping())
             throw Exception(QStringLiteral("The event engine stopped before the handler ran"));
@@ -318,8 +321,8 @@ void TInternalEventEngine::OnLocalMessage(const TEventMessage& AMessage)
     try {
         event = TEventSerialiser::Deserialise(AMessage, this);
     } catch (const std::exception& e) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Event message on %1 dropped: %2")
-                                               .arg(AMessage.Subject, QString::fromUtf8(e.what())));
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("Event message on %1 dropped: %2").arg(AMessage.Subject, QString::fromUtf8(e.what())));
         return;
     }
     try {
@@ -329,7 +332,8 @@ void TInternalEventEngine::OnLocalMessage(const TEventMessage& AMessage)
             event->SetHandled(true);
         } else {
             // No later attempt can succeed: the event fails for good instead of staying in progress.
-            const QString text = QStringLiteral("The event handler of event type %1 has no method").arg(event->GetEventType());
+            const QString text =
+                QStringLiteral("The event handler of event type %1 has no method").arg(event->GetEventType());
             if (event->GetErrorText().isEmpty())
                 event->SetErrorText(text);
             event->SetError(TEventError{QStringLiteral("ENoHandlerException"), text, true});
@@ -351,7 +355,7 @@ QMutex& instanceMutex()
 
 TIntf<IEventEngine>& instanceRef()
 {
-    static TIntf<IEventEngine>* ref = new TIntf<IEventEngine>();   // dropped by FreeInstance
+    static TIntf<IEventEngine>* ref = new TIntf<IEventEngine>(); // dropped by FreeInstance
     return *ref;
 }
 

@@ -14,9 +14,9 @@ inline constexpr char EVENTING_QUORVEL_SUBSCRIPTION[] = "MSG.EVENTING.QUORVEL.>"
 class TEventEngineSettings
 {
 public:
-    int ReserveInterval = 1000;       // ms
-    int CronCheckInterval = 1000;     // ms
-    int CronReloadInterval = 60000;   // ms
+    int ReserveInterval = 1000;     // ms
+    int CronCheckInterval = 1000;   // ms
+    int CronReloadInterval = 60000; // ms
 };
 
 // Event type (as decimal text) -> the handler registered for it. Changed on the main thread,
@@ -102,8 +102,8 @@ private:
     TEventHandlerDictionary m_handlers;
     TEventEngineSettings m_settings;
     TIntf<ICallbackTimer> m_timer;
-    QRecursiveMutex m_lock;          // the cron list
-    QMutex m_stateMutex;             // providers, pollers, pool, connector, polling flag
+    QRecursiveMutex m_lock; // the cron list
+    QMutex m_stateMutex;    // providers, pollers, pool, connector, polling flag
     TMWClientConnectionPool* m_pool = nullptr;
     QList<TIntf<IEventProvider>> m_providers;
     QList<TIntf<IEventPoller>> m_pollers;

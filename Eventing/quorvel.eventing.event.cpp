@@ -19,15 +19,15 @@ IEventEngine* engineOr(IEventEngine* AEngine)
 TEventError EventErrorOf(const std::exception& E, bool AFinal)
 {
     const auto* ex = dynamic_cast<const Exception*>(&E);
-    return TEventError{QString::fromLatin1(typeid(E).name()),
-                       ex ? ex->Message() : QString::fromUtf8(E.what()), AFinal};
+    return TEventError{QString::fromLatin1(typeid(E).name()), ex ? ex->Message() : QString::fromUtf8(E.what()), AFinal};
 }
 
 TEvent::TEvent(IEventEngine* AEngine)
-    : m_engine(engineOr(AEngine)), m_eventID(CreateGUIDString(false, false)), m_eventTarget(m_engine->GetNodeID()),
+    : m_engine(engineOr(AEngine)),
+      m_eventID(CreateGUIDString(false, false)),
+      m_eventTarget(m_engine->GetNodeID()),
       m_eventDue(Now())
-{
-}
+{}
 
 void TEvent::SetError(const TEventError& AError)
 {

@@ -17,7 +17,9 @@ constexpr int MaxRetries = 5;
 } // namespace
 
 TPollingDatabaseEventProvider::TPollingDatabaseEventProvider(TInternalEventEngine* AEngine)
-    : m_engine(AEngine), m_nextReserve(EncodeDate(2000, 1, 1)), m_nextCronReload(m_nextReserve),
+    : m_engine(AEngine),
+      m_nextReserve(EncodeDate(2000, 1, 1)),
+      m_nextCronReload(m_nextReserve),
       m_nextCronCheck(m_nextReserve)
 {
     if (TMWClientConnectionPool* pool = AEngine->GetConnectionPool())
@@ -96,7 +98,8 @@ void TPollingDatabaseEventProvider::ReserveAndCollect()
             } else {
                 // The row is done only once the event went out to the hub.
                 if (!m_engine->TryDispatch(event))
-                    throw Exception(QStringLiteral("Global event %1 not sent: no messaging connection").arg(row.EventID));
+                    throw Exception(
+                        QStringLiteral("Global event %1 not sent: no messaging connection").arg(row.EventID));
                 m_dm->UpdateEventToCompleted(row.EventID);
             }
         } catch (const Exception& e) {

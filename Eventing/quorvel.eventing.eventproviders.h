@@ -46,7 +46,7 @@ private:
     TQuorvelEventProviderDM* CheckedDataModule() const;
 
     QRecursiveMutex m_lock;
-    TInternalEventEngine* m_engine;   // not counted: the engine owns its providers
+    TInternalEventEngine* m_engine; // not counted: the engine owns its providers
     bool m_enabled = false;
     std::unique_ptr<TQuorvelEventProviderDM> m_dm;
     TDateTime m_nextReserve;

@@ -27,10 +27,10 @@ class TEventEngineSettings;
 struct TEventMessage
 {
     QString Subject;
-    QString Target;          // the target information (the event's target node)
-    QVariantList Args;       // the argument list
-    QByteArray Data;         // the data stream
-    QVariant VariantData;    // the variant data field
+    QString Target;       // the target information (the event's target node)
+    QVariantList Args;    // the argument list
+    QByteArray Data;      // the data stream
+    QVariant VariantData; // the variant data field
 
     QByteArray Encode() const;
     // EMWProtocolError for bytes that are not a message.
@@ -55,8 +55,8 @@ public:
 };
 
 // Event scopes.
-inline constexpr int EVENT_SCOPE_LOCAL = 1;    // delivered inside this client
-inline constexpr int EVENT_SCOPE_GLOBAL = 2;   // sent to every client through the messaging hub
+inline constexpr int EVENT_SCOPE_LOCAL = 1;  // delivered inside this client
+inline constexpr int EVENT_SCOPE_GLOBAL = 2; // sent to every client through the messaging hub
 
 class IEvent : public virtual IInterface
 {
@@ -231,7 +231,8 @@ class TDelegateEventHandler : public TSimpleEventHandler
 {
 public:
     TDelegateEventHandler(int AEventType, TEventHandlerMethod ADelegate)
-        : TSimpleEventHandler(AEventType), m_delegate(std::move(ADelegate)) {}
+        : TSimpleEventHandler(AEventType), m_delegate(std::move(ADelegate))
+    {}
     void HandleEvent(void* Sender, const TIntf<IEvent>& AEvent) override;
 
 private:
@@ -245,7 +246,8 @@ class TEventHandlerVCLDispatcher : public QObject
 public:
     TEventHandlerVCLDispatcher(const TIntf<IEventHandler>& AHandler, TEventHandlerMethod AMethod,
                                const TIntf<IEvent>& AEvent)
-        : m_handler(AHandler), m_method(std::move(AMethod)), m_event(AEvent) {}
+        : m_handler(AHandler), m_method(std::move(AMethod)), m_event(AEvent)
+    {}
     void Execute() { m_method(this, m_event); }
 
 private:

@@ -26,6 +26,10 @@ QVariant TQuorvelEventing_ServiceHelper::CreateEvent(int AEventType, int ASubTyp
 {
     namespace Create = EventingContract::CreateEvent;
     using Arg = Create::Arg;
-    return Call(Create::Call, Packed<Arg>({{Arg::Type, AEventType}, {Arg::SubType, ASubType}, {Arg::Durable, ADurable},
-                                           {Arg::Data, AEventData}, {Arg::Due, QVariant::fromValue(ADue)}, {Arg::Reserved, QVariant()}}));
+    return Call(Create::Call, Packed<Arg>({{Arg::Type, AEventType},
+                                           {Arg::SubType, ASubType},
+                                           {Arg::Durable, ADurable},
+                                           {Arg::Data, AEventData},
+                                           {Arg::Due, QVariant::fromValue(ADue)},
+                                           {Arg::Reserved, QVariant()}}));
 }

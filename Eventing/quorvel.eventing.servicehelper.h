@@ -10,7 +10,7 @@ class TQuorvelEventing_ServiceHelper : public TQuorvelServiceHelper
 public:
     explicit TQuorvelEventing_ServiceHelper(TComponent* AOwner = nullptr) : TQuorvelServiceHelper(AOwner) {}
 
-    static TQuorvelEventing_ServiceHelper* GetInstance();   // made on first use
+    static TQuorvelEventing_ServiceHelper* GetInstance(); // made on first use
     static void FreeInstance();
 
     // [type, sub type, durable, data, due, Unassigned] -> the server's reply, unchanged.

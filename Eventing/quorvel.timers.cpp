@@ -17,7 +17,7 @@ TQuorvelCallbackTimer::~TQuorvelCallbackTimer()
     }
     m_state->Changed.notify_all();
     if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();   // freed from inside its own callback: the thread ends by itself
+        m_thread.detach(); // freed from inside its own callback: the thread ends by itself
     else
         m_thread.join();
 }
@@ -69,7 +69,7 @@ void TQuorvelCallbackTimer::Tick(TState& s)
         if (s.Stopping)
             s.Enabled = false;
         else
-            ++s.Generation;   // the next interval counts from the end of this callback
+            ++s.Generation; // the next interval counts from the end of this callback
     }
     s.Changed.notify_all();
 }
@@ -97,7 +97,7 @@ void TQuorvelCallbackTimer::SetInterval(int AMilliseconds)
     {
         std::lock_guard lock(m_state->Mutex);
         m_state->Interval = qMax(1, AMilliseconds);
-        ++m_state->Generation;   // a running timer starts the new interval now
+        ++m_state->Generation; // a running timer starts the new interval now
     }
     m_state->Changed.notify_all();
 }
@@ -123,7 +123,7 @@ TTimerCallback TQuorvelCallbackTimer::GetCallback()
 void TQuorvelCallbackTimer::WaitForCallback()
 {
     if (m_thread.get_id() == std::this_thread::get_id())
-        return;   // asked from inside the callback, which cannot end while it waits
+        return; // asked from inside the callback, which cannot end while it waits
     std::unique_lock lock(m_state->Mutex);
     m_state->Changed.wait(lock, [&] { return !m_state->InCallback; });
 }
@@ -145,7 +145,7 @@ bool TQuorvelCallbackTimer::GetStopping()
 
 TTimerManager* TTimerManager::GetInstance()
 {
-    static TTimerManager* instance = new TTimerManager;   // lives until the process ends
+    static TTimerManager* instance = new TTimerManager; // lives until the process ends
     return instance;
 }
 

@@ -62,7 +62,7 @@ private:
         int Interval = 1000;
         TTimerCallback Callback;
         bool Enabled = false;
-        quint64 Generation = 0;   // moves on at every change, so a restart waits a full interval
+        quint64 Generation = 0; // moves on at every change, so a restart waits a full interval
         bool Quit = false;
     };
     static void Run(std::shared_ptr<TState> AState);

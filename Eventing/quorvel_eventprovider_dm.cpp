@@ -31,32 +31,40 @@ TQuorvelEventProviderDM::TQuorvelEventProviderDM(TMWClientConnectionPool* APool)
 {
     TMWPooledSimpleClient* c = m_client.get();
     qResetStuckEvents = makeQuery(c,
-        "UPDATE evt_event SET event_status = 1, processor_id = NULL "
-        "WHERE event_status IN (2, 3) AND processor_id = :processor_id");
-    qryReserveEvents = makeQuery(c,
+                                  "UPDATE evt_event SET event_status = 1, processor_id = NULL "
+                                  "WHERE event_status IN (2, 3) AND processor_id = :processor_id");
+    qryReserveEvents = makeQuery(
+        c,
         "UPDATE evt_event SET event_status = 2, processor_id = :processor_id, inflight_start = CURRENT_TIMESTAMP "
         "WHERE event_due <= CURRENT_TIMESTAMP AND event_status = 1 AND processor_id IS NULL "
         "AND (event_target IS NULL OR event_target = :event_target)");
-    qryCollectEvents = makeQuery(c,
-        "SELECT event_id, event_type, event_sub_type, event_due, event_status, processor_id, created, "
-        "inflight_start, inflight_end, event_data, event_target, process_count FROM evt_event "
-        "WHERE event_status = 2 AND processor_id = :processor_id ORDER BY event_due, event_id");
-    qryUpdateEventToInProgress = makeQuery(c,
+    qryCollectEvents =
+        makeQuery(c,
+                  "SELECT event_id, event_type, event_sub_type, event_due, event_status, processor_id, created, "
+                  "inflight_start, inflight_end, event_data, event_target, process_count FROM evt_event "
+                  "WHERE event_status = 2 AND processor_id = :processor_id ORDER BY event_due, event_id");
+    qryUpdateEventToInProgress = makeQuery(
+        c,
         "UPDATE evt_event SET event_status = 3, inflight_process_start = CURRENT_TIMESTAMP WHERE event_id = :event_id");
-    qryUpdateEventToCompleted = makeQuery(c,
-        "UPDATE evt_event SET event_status = 10, inflight_end = CURRENT_TIMESTAMP, error_text = NULL "
-        "WHERE event_id = :event_id");
-    qryUpdateEventToError = makeQuery(c,
+    qryUpdateEventToCompleted =
+        makeQuery(c,
+                  "UPDATE evt_event SET event_status = 10, inflight_end = CURRENT_TIMESTAMP, error_text = NULL "
+                  "WHERE event_id = :event_id");
+    qryUpdateEventToError = makeQuery(
+        c,
         "UPDATE evt_event SET event_status = :event_status, processor_id = NULL, inflight_end = CURRENT_TIMESTAMP, "
         "error_text = :error_text, process_count = :process_count WHERE event_id = :event_id");
-    qryPersistEvent = makeQuery(c,
+    qryPersistEvent = makeQuery(
+        c,
         "INSERT INTO evt_event (event_id, event_type, event_sub_type, event_due, event_status, created, event_data, "
         "event_target) VALUES (:event_id, :event_type, :event_sub_type, :event_due, 1, CURRENT_TIMESTAMP, "
         ":event_data, :event_target)");
-    qryCollectCronEvents = makeQuery(c,
+    qryCollectCronEvents = makeQuery(
+        c,
         "SELECT cron_event_id, cron_expression, cron_target, event_type, event_sub_type, event_data, durable, enabled "
         "FROM evt_cron_event WHERE enabled = 1 ORDER BY cron_event_id");
-    qryPersistCronEvent = makeQuery(c,
+    qryPersistCronEvent = makeQuery(
+        c,
         "INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, event_sub_type, "
         "event_data, durable, enabled) VALUES (:cron_event_id, :cron_expression, :cron_target, :event_type, "
         ":event_sub_type, :event_data, :durable, 1)");

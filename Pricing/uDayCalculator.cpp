@@ -4,7 +4,7 @@ namespace {
 constexpr qint64 MSecsPerMinute = 60000;
 constexpr qint64 MSecsPerHour = 60 * MSecsPerMinute;
 constexpr qint64 MSecsPerDay = 24 * MSecsPerHour;
-}  // namespace
+} // namespace
 
 TGraceDayRule::~TGraceDayRule() = default;
 
@@ -82,7 +82,8 @@ int TDayCalculator::ChargeableDayCount() const
 {
     int count = 0;
     for (const TChargeableDay& day : m_days)
-        if (day.Chargeable) ++count;
+        if (day.Chargeable)
+            ++count;
     return count;
 }
 

@@ -14,16 +14,19 @@ public:
     constexpr TDaySet() = default;
     constexpr TDaySet(std::initializer_list<int> ADays)
     {
-        for (int d : ADays) Include(d);
+        for (int d : ADays)
+            Include(d);
     }
     constexpr bool Contains(int ADay) const { return ADay >= 0 && ADay <= 7 && (m_bits & (1u << ADay)) != 0; }
     constexpr void Include(int ADay)
     {
-        if (ADay >= 0 && ADay <= 7) m_bits = quint8(m_bits | (1u << ADay));
+        if (ADay >= 0 && ADay <= 7)
+            m_bits = quint8(m_bits | (1u << ADay));
     }
     constexpr void Exclude(int ADay)
     {
-        if (ADay >= 0 && ADay <= 7) m_bits = quint8(m_bits & ~(1u << ADay));
+        if (ADay >= 0 && ADay <= 7)
+            m_bits = quint8(m_bits & ~(1u << ADay));
     }
     constexpr bool IsEmpty() const { return m_bits == 0; }
     constexpr bool operator==(const TDaySet&) const = default;
@@ -34,7 +37,7 @@ private:
 
 struct TChargeableDay
 {
-    TDateTime Date;   // midnight
+    TDateTime Date; // midnight
     bool Chargeable = true;
 };
 

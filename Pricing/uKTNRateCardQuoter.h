@@ -12,7 +12,7 @@ struct TKTNQuoteItem
 {
     QString ItemKey;
     QString DescItemRef;
-    QString AcrissGroup;   // empty: priced for all groups
+    QString AcrissGroup; // empty: priced for all groups
     bool FiveDayWeek = false;
 };
 
@@ -32,7 +32,7 @@ struct TKTNQuoteLine
     QString Rate;
     Currency UnitCost;
     int Units = 0;
-    Currency TotalCost;   // units x unit cost, exact
+    Currency TotalCost; // units x unit cost, exact
     QString Description;
 };
 
@@ -46,7 +46,7 @@ public:
     struct TResult
     {
         int Days = 0;
-        int PeriodIndex = -1;   // into the periods given, -1 for none
+        int PeriodIndex = -1; // into the periods given, -1 for none
         std::vector<TKTNQuoteLine> Lines;
     };
 

@@ -15,7 +15,7 @@ qint64 MsOfDay(TDateTime AValue)
     return t.isValid() ? t.msecsSinceStartOfDay() : 0;
 }
 
-}  // namespace
+} // namespace
 
 int TKTNTariffPeriodRules::CalculateDays(int AGraceMinutes, TDateTime AStart, TDateTime AEnd)
 {

@@ -32,9 +32,15 @@ bool TKTNTariffPriceAmountInterpreter::MatchWhole(QString& AValue, const QString
     return whole;
 }
 
-bool TKTNTariffPriceAmountInterpreter::IsValidFixedAmount(QString& AValue) { return MatchWhole(AValue, AmountPattern); }
+bool TKTNTariffPriceAmountInterpreter::IsValidFixedAmount(QString& AValue)
+{
+    return MatchWhole(AValue, AmountPattern);
+}
 
-bool TKTNTariffPriceAmountInterpreter::IsValidAmount(QString& AValue) { return MatchWhole(AValue, PlainPattern); }
+bool TKTNTariffPriceAmountInterpreter::IsValidAmount(QString& AValue)
+{
+    return MatchWhole(AValue, PlainPattern);
+}
 
 bool TKTNTariffPriceAmountInterpreter::IsValidPercentage(QString& AValue)
 {

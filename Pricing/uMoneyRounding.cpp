@@ -10,7 +10,10 @@ namespace {
 
 using Int128 = __int128;
 
-Int128 Magnitude(Int128 v) { return v < 0 ? -v : v; }
+Int128 Magnitude(Int128 v)
+{
+    return v < 0 ? -v : v;
+}
 
 // numerator / denominator to the nearest integer, halves away from zero (denominator > 0).
 Int128 DivideHalfAway(Int128 numerator, Int128 denominator)
@@ -39,7 +42,7 @@ Currency FromRaw(Int128 raw)
 
 constexpr Int128 RawPerPenny = Currency::Scale / 100;
 
-}  // namespace
+} // namespace
 
 Currency RoundToPennies(Currency AValue)
 {

@@ -2,8 +2,8 @@
 
 IGraceDayRuleSource::~IGraceDayRuleSource() = default;
 
-int TQuorvelDayCalculator::CalculateChargeableDays(int AGraceMinutes, const QString& AClientID,
-                                                   TDateTime AStartDate, TDateTime AEndDate)
+int TQuorvelDayCalculator::CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStartDate,
+                                                   TDateTime AEndDate)
 {
     TDayCalculator calculator;
     calculator.Calculate(AGraceMinutes, AStartDate, AEndDate);

@@ -31,8 +31,7 @@ public:
 
     // EQuorvelDayCalculator "No grace day rules for client %s" when a client is given and
     // there is no source to read its configurations from.
-    int CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStartDate,
-                                TDateTime AEndDate);
+    int CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStartDate, TDateTime AEndDate);
 
 private:
     IGraceDayRuleSource* m_source;

@@ -24,7 +24,7 @@ void RequireDependent(const QString& AValue)
         throw ERateInterpreter(QStringLiteral("Rate Value String is not a Dependent Rate"));
 }
 
-}  // namespace
+} // namespace
 
 TRateInterpreter::TRateInterpreter(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -43,11 +43,23 @@ bool TRateInterpreter::MatchWhole(const QString& APattern, QString& AValue)
     return valid;
 }
 
-bool TRateInterpreter::IsValidRate(QString& AValue) { return MatchWhole(FullRatePattern, AValue); }
-bool TRateInterpreter::IsValidSimpleRate(QString& AValue) { return MatchWhole(SimpleRatePattern, AValue); }
-bool TRateInterpreter::IsValidUnits(QString& AValue) { return MatchWhole(UnitsPattern, AValue); }
+bool TRateInterpreter::IsValidRate(QString& AValue)
+{
+    return MatchWhole(FullRatePattern, AValue);
+}
+bool TRateInterpreter::IsValidSimpleRate(QString& AValue)
+{
+    return MatchWhole(SimpleRatePattern, AValue);
+}
+bool TRateInterpreter::IsValidUnits(QString& AValue)
+{
+    return MatchWhole(UnitsPattern, AValue);
+}
 
-bool TRateInterpreter::IsGrossRate(const QString& AValue) { return UpperAt(AValue, 0, 1) == u"G"; }
+bool TRateInterpreter::IsGrossRate(const QString& AValue)
+{
+    return UpperAt(AValue, 0, 1) == u"G";
+}
 
 bool TRateInterpreter::IsFixedRate(const QString& AValue)
 {
@@ -62,11 +74,20 @@ bool TRateInterpreter::IsFixedTotal(const QString& AValue)
     return TryStrToInt(AValue, value) && value == 0;
 }
 
-bool TRateInterpreter::IsDependentRate(const QString& AValue) { return AValue.contains(u'%'); }
+bool TRateInterpreter::IsDependentRate(const QString& AValue)
+{
+    return AValue.contains(u'%');
+}
 
-bool TRateInterpreter::IsUnitRate(const QString& AValue) { return !IsFixedRate(AValue) && !IsDependentRate(AValue); }
+bool TRateInterpreter::IsUnitRate(const QString& AValue)
+{
+    return !IsFixedRate(AValue) && !IsDependentRate(AValue);
+}
 
-bool TRateInterpreter::IsUnlimited(const QString& AValue) { return AValue == u"U"; }
+bool TRateInterpreter::IsUnlimited(const QString& AValue)
+{
+    return AValue == u"U";
+}
 
 int TRateInterpreter::GetDependencyType(const QString& AValue)
 {

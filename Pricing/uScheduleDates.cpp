@@ -28,7 +28,7 @@ bool IsEndOfDay(TDateTime ADate)
     return h == 23 && n == 59 && s == 59;
 }
 
-}  // namespace
+} // namespace
 
 TDateTime SchedulePeriodStart(TDateTime ABase)
 {
@@ -43,18 +43,16 @@ TDateTime DailyScheduleNextDate(int ADays, TDateTime ABase)
 TDateTime MonthlyScheduleNextDate(int ADay, int AMonths, int AMinimumDays, TDateTime ABase)
 {
     TDateTime base = ABase;
-    for (int step = 0; step < MaxRepetitions; ++step)
-    {
+    for (int step = 0; step < MaxRepetitions; ++step) {
         int y, m, d;
         DecodeDate(base, y, m, d);
-        TDateTime candidate = (ADay == -1 || DaysInAMonth(y, m) < ADay) ? LastDayOfMonth(base)
-                                                                        : AtEndOfDay(EncodeDate(y, m, ADay));
+        TDateTime candidate =
+            (ADay == -1 || DaysInAMonth(y, m) < ADay) ? LastDayOfMonth(base) : AtEndOfDay(EncodeDate(y, m, ADay));
         if (double(candidate) <= double(base))
             candidate = IncMonth(candidate, AMonths);
         if (ADay == -1)
             candidate = LastDayOfMonth(candidate);
-        if (AMinimumDays > 0 && std::trunc(std::fabs(double(candidate) - double(base))) < AMinimumDays)
-        {
+        if (AMinimumDays > 0 && std::trunc(std::fabs(double(candidate) - double(base))) < AMinimumDays) {
             base = candidate;
             continue;
         }
@@ -92,16 +90,14 @@ std::optional<TDateTime> ScheduleNextDate(const QString& AFrequency, int AInterv
     const QString frequency = AFrequency.trimmed().toUpper();
     if (frequency == QLatin1String("END_OF_BOOKING"))
         return std::nullopt;
-    if (frequency == QLatin1String("DAILY"))
-    {
+    if (frequency == QLatin1String("DAILY")) {
         if (AInterval < 1)
             throw Exception(QStringLiteral("Invalid Interval"));
         return DailyScheduleNextDate(AInterval, ABase);
     }
     if (frequency == QLatin1String("WEEKLY"))
         return WeeklyScheduleNextDate(AInterval, ABase);
-    if (frequency == QLatin1String("MONTHLY"))
-    {
+    if (frequency == QLatin1String("MONTHLY")) {
         if (AInterval == -2)
             return CalendarMonthlyScheduleNextDate(ABase);
         if (AInterval == 0 || AInterval < -1 || AInterval > 31)

@@ -61,8 +61,14 @@ void VehicleFields(TFieldDefs& defs)
     defs.Add(QStringLiteral("CacheDT"), ftDateTime);
 }
 
-QString Registration(int i) { return QStringLiteral("BN%1 ABC").arg(i % kVehicles, 4, 10, QLatin1Char('0')); }
-QVariant Stamp(double ADays) { return QVariant::fromValue(TDateTime(ADays)); }
+QString Registration(int i)
+{
+    return QStringLiteral("BN%1 ABC").arg(i % kVehicles, 4, 10, QLatin1Char('0'));
+}
+QVariant Stamp(double ADays)
+{
+    return QVariant::fromValue(TDateTime(ADays));
+}
 
 // Booking rows AFirst.. ; the stamps rise with the key, from AStamp.
 QVariant BookingStream(int AFirst, int ACount, double AStamp, const QString& AName = QStringLiteral("Hirer"))
@@ -73,11 +79,26 @@ QVariant BookingStream(int AFirst, int ACount, double AStamp, const QString& ANa
     static const char* statuses[] = {"BOOKING", "ON HIRE", "RETURNED", "POSEXT", "VOR"};
     for (int i = AFirst; i < AFirst + ACount; ++i) {
         const double pickUp = 46000 + (i % 365);
-        t.AppendRecord({QStringLiteral("K%1").arg(i), QStringLiteral("B%1").arg(i / 2), AName + u' ' + QString::number(i),
-                        QString::fromLatin1(statuses[i % 5]), Registration(i), Stamp(pickUp), QStringLiteral("09:00"),
-                        Stamp(pickUp + 3), QStringLiteral("17:00"), QStringLiteral("HQ"), QStringLiteral("NTH"), i % 2,
-                        QStringLiteral("A"), QStringLiteral("01234 567890"), QString(), Registration(i + 1),
-                        QString(), 300, 250, Stamp(AStamp + i * 1e-7)});
+        t.AppendRecord({QStringLiteral("K%1").arg(i),
+                        QStringLiteral("B%1").arg(i / 2),
+                        AName + u' ' + QString::number(i),
+                        QString::fromLatin1(statuses[i % 5]),
+                        Registration(i),
+                        Stamp(pickUp),
+                        QStringLiteral("09:00"),
+                        Stamp(pickUp + 3),
+                        QStringLiteral("17:00"),
+                        QStringLiteral("HQ"),
+                        QStringLiteral("NTH"),
+                        i % 2,
+                        QStringLiteral("A"),
+                        QStringLiteral("01234 567890"),
+                        QString(),
+                        Registration(i + 1),
+                        QString(),
+                        300,
+                        250,
+                        Stamp(AStamp + i * 1e-7)});
     }
     return t.SaveToVariant();
 }
@@ -88,9 +109,9 @@ QVariant VehicleStream(int ACount, double AStamp)
     VehicleFields(t.FieldDefs());
     t.Open();
     for (int i = 0; i < ACount; ++i)
-        t.AppendRecord({Registration(i), QStringLiteral("A"), QStringLiteral("HQ"), QStringLiteral("HQ"), QStringLiteral("Corvan Hatch"),
-                        QStringLiteral("AVAILABLE"), 0, 0, 1, 100, QString(), Stamp(48000), Stamp(45000), Registration(i), 12000,
-                        Stamp(AStamp + i * 1e-7)});
+        t.AppendRecord({Registration(i), QStringLiteral("A"), QStringLiteral("HQ"), QStringLiteral("HQ"),
+                        QStringLiteral("Corvan Hatch"), QStringLiteral("AVAILABLE"), 0, 0, 1, 100, QString(),
+                        Stamp(48000), Stamp(45000), Registration(i), 12000, Stamp(AStamp + i * 1e-7)});
     return t.SaveToVariant();
 }
 
@@ -106,8 +127,8 @@ QVariant Reply(AllocationChartContract::Kind AKind, double AStamp, const QVarian
 
 const QVariant& FullReply()
 {
-    static const QVariant reply =
-        Reply(AllocationChartContract::Kind::Full, 46100, BookingStream(0, kBookings, 46000), VehicleStream(kVehicles, 46000));
+    static const QVariant reply = Reply(AllocationChartContract::Kind::Full, 46100, BookingStream(0, kBookings, 46000),
+                                        VehicleStream(kVehicles, 46000));
     return reply;
 }
 
@@ -128,8 +149,8 @@ void BM_DeltaOverwrite(benchmark::State& state)
 {
     TAllocationChartClient client;
     client.ApplySlice(FullReply());
-    const QVariant delta =
-        Reply(AllocationChartContract::Kind::Delta, 46200, BookingStream(kBookings / 2, kDelta, 46150, QStringLiteral("Changed")), QVariant());
+    const QVariant delta = Reply(AllocationChartContract::Kind::Delta, 46200,
+                                 BookingStream(kBookings / 2, kDelta, 46150, QStringLiteral("Changed")), QVariant());
     for (auto _ : state) {
         client.ApplySlice(delta);
         benchmark::DoNotOptimize(client.BookingTable()->RecordCount());
@@ -142,7 +163,8 @@ void BM_DeltaAppend(benchmark::State& state)
 {
     TAllocationChartClient client;
     client.ApplySlice(FullReply());
-    const QVariant delta = Reply(AllocationChartContract::Kind::Delta, 46200, BookingStream(kBookings + 10, kDelta, 46150), QVariant());
+    const QVariant delta =
+        Reply(AllocationChartContract::Kind::Delta, 46200, BookingStream(kBookings + 10, kDelta, 46150), QVariant());
     TkbmMemTable* bookings = client.BookingTable();
     for (auto _ : state) {
         client.ApplySlice(delta);
@@ -155,7 +177,7 @@ void BM_DeltaAppend(benchmark::State& state)
     state.counters["bookings"] = bookings->RecordCount();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeltaOverwrite)->Unit(benchmark::kMicrosecond);

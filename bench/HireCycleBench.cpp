@@ -74,7 +74,8 @@ int main(int argc, char** argv)
                 ++ready;
                 while (!go)
                     std::this_thread::yield();
-                auto timed = [&](const QString& service, const QString& v, const QString& function, const QVariantList& a) {
+                auto timed = [&](const QString& service, const QString& v, const QString& function,
+                                 const QVariantList& a) {
                     QElapsedTimer call;
                     call.start();
                     const QVariant reply = c.Client.Request(service, v, function, a);
@@ -84,23 +85,28 @@ int main(int argc, char** argv)
                 qlonglong next = 0, last = -1;
                 while (wall.elapsed() < seconds * 1000LL) {
                     if (next > last) {
-                        next = timed(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100})
+                        next = timed(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"),
+                                     {100})
                                    .toLongLong();
                         last = next + 99;
                     }
                     const QString no = QStringLiteral("B%1").arg(next++);
                     const QVariant at = QVariant::fromValue(Now());
                     timed(query, version, QStringLiteral("EXECUTE"),
-                          {QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", UPDATEDAT) values (:no, 'QUOTE', :at)"),
+                          {QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", UPDATEDAT) values "
+                                          "(:no, 'QUOTE', :at)"),
                            QVariant(), QVariantList{no, at}});
                     timed(query, version, QStringLiteral("OPEN"),
-                          {QStringLiteral("select * from \"Booking\" where \"Booking No\" = :no"), QVariant(), QVariantList{no}});
+                          {QStringLiteral("select * from \"Booking\" where \"Booking No\" = :no"), QVariant(),
+                           QVariantList{no}});
                     for (const QString status : {QStringLiteral("ON HIRE"), QStringLiteral("CLOSED")})
                         timed(query, version, QStringLiteral("EXECUTE"),
-                              {QStringLiteral("update \"Booking\" set \"Status\" = :status, UPDATEDAT = :at where \"Booking No\" = :no"),
+                              {QStringLiteral("update \"Booking\" set \"Status\" = :status, UPDATEDAT = :at where "
+                                              "\"Booking No\" = :no"),
                                QVariant(), QVariantList{status, at, no}});
                     timed(query, version, QStringLiteral("OPEN"),
-                          {QStringLiteral("select count(*) as n from \"Booking\" where \"Status\" = 'ON HIRE'"), QVariant(), QVariant()});
+                          {QStringLiteral("select count(*) as n from \"Booking\" where \"Status\" = 'ON HIRE'"),
+                           QVariant(), QVariant()});
                     ++cycles;
                 }
             } catch (const std::exception& e) {
@@ -127,9 +133,10 @@ int main(int argc, char** argv)
     auto percentile = [&](double p) {
         return latenciesNs[std::min(latenciesNs.size() - 1, size_t(p * double(latenciesNs.size())))] / 1e6;
     };
-    std::printf("%d clients, %d server(s), %.1f s: %zu service calls, %.0f calls/s, %.0f hire cycles/s; "
-                "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                clients, serverCount, elapsed, latenciesNs.size(), double(latenciesNs.size()) / elapsed,
-                double(cycles) / elapsed, percentile(0.50), percentile(0.99), latenciesNs.back() / 1e6);
+    std::printf(
+        "%d clients, %d server(s), %.1f s: %zu service calls, %.0f calls/s, %.0f hire cycles/s; "
+        "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        clients, serverCount, elapsed, latenciesNs.size(), double(latenciesNs.size()) / elapsed,
+        double(cycles) / elapsed, percentile(0.50), percentile(0.99), latenciesNs.back() / 1e6);
     return 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-int kRows = 100000;   // the size of the benchmarks being run
+int kRows = 100000; // the size of the benchmarks being run
 
 // Resident and peak resident memory of the process, in bytes.
 qint64 StatusBytes(const char* key)
@@ -55,12 +55,16 @@ void DefineFields(TFieldDefs& defs)
     defs.Add("NOTES", ftString, 100);
 }
 
-QString Name(int i) { return QStringLiteral("Name %1").arg((qint64(i) * 7919) % kRows, 7, 10, QLatin1Char('0')); }
+QString Name(int i)
+{
+    return QStringLiteral("Name %1").arg((qint64(i) * 7919) % kRows, 7, 10, QLatin1Char('0'));
+}
 
 void Fill(TkbmMemTable& t)
 {
     TField* f[12];
-    for (int c = 0; c < 12; ++c) f[c] = t.Fields()[c];
+    for (int c = 0; c < 12; ++c)
+        f[c] = t.Fields()[c];
     t.DisableControls();
     for (int i = 0; i < kRows; ++i) {
         t.Append();
@@ -147,7 +151,7 @@ void BM_MemTable_LocateSorted(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(t->Locate("NAME", Name(kRows - 1 - (i++ % 100)), loCaseInsensitive));
-    t->SortOn("");   // the benchmarks after this one share the table in its row order
+    t->SortOn(""); // the benchmarks after this one share the table in its row order
 }
 
 void BM_MemTable_Filter(benchmark::State& state)
@@ -201,7 +205,8 @@ QSqlDatabase Db()
 void Exec(const QString& sql)
 {
     QSqlQuery q(Db());
-    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
 // The SQLite table of the current size, filled once for the benchmarks of that size.
@@ -255,7 +260,8 @@ int ReadAll(QSqlQuery& q)
     int rows = 0;
     const int cols = q.record().count();
     while (q.next()) {
-        for (int c = 0; c < cols; ++c) benchmark::DoNotOptimize(q.value(c));
+        for (int c = 0; c < cols; ++c)
+            benchmark::DoNotOptimize(q.value(c));
         ++rows;
     }
     return rows;
@@ -285,7 +291,8 @@ void BM_SQLite_CopyOutAndIn(benchmark::State& state)
         QSqlQuery write(db);
         write.prepare("insert into t2 values (?,?,?,?,?,?,?,?,?,?,?,?)");
         while (read.next()) {
-            for (int c = 0; c < 12; ++c) write.bindValue(c, read.value(c));
+            for (int c = 0; c < 12; ++c)
+                write.bindValue(c, read.value(c));
             write.exec();
         }
         db.commit();
@@ -346,12 +353,16 @@ void BM_SQLite_Memory(benchmark::State& state)
     state.counters["held_MB"] = double(grown) / 1e6;
 }
 
-
 // Every benchmark of one size runs before the next size, so that each size fills its
 // tables once.
 void RegisterSize(int rows)
 {
-    struct Entry { const char* name; void (*fn)(benchmark::State&); benchmark::TimeUnit unit; };
+    struct Entry
+    {
+        const char* name;
+        void (*fn)(benchmark::State&);
+        benchmark::TimeUnit unit;
+    };
     const Entry entries[] = {
         {"MemTable_Append", BM_MemTable_Append, benchmark::kMillisecond},
         {"SQLite_Append", BM_SQLite_Append, benchmark::kMillisecond},

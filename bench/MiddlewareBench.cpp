@@ -54,10 +54,10 @@ struct PeakMemory
     {
         if (!on)
             return;
-        malloc_trim(0);   // what earlier runs freed goes back, so it does not hide this run's peak
+        malloc_trim(0); // what earlier runs freed goes back, so it does not hide this run's peak
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
-            reset.write("5");   // resets the high-water mark to the current size
+            reset.write("5"); // resets the high-water mark to the current size
         base = Field("VmRSS:");
     }
     void Report(benchmark::State& state) const
@@ -91,18 +91,26 @@ struct Stack
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO demo_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             for (int i = 0; i < rows; ++i) {
-                const QVariantList values{
-                    QStringLiteral("item-%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("Item number %1").arg(i),
-                    QStringLiteral("C%1").arg(i % 100), QStringLiteral("category %1").arg(i % 7), i, i * 1.25,
-                    i * 0.5, 45000.0 + i / 24.0, 45001.0 + i / 24.0, i % 2 ? -1 : 0,
-                    QStringLiteral("notes for row %1").arg(i), QStringLiteral("owner-%1").arg(i % 10)};
+                const QVariantList values{QStringLiteral("item-%1").arg(i, 7, 10, QLatin1Char('0')),
+                                          QStringLiteral("Item number %1").arg(i),
+                                          QStringLiteral("C%1").arg(i % 100),
+                                          QStringLiteral("category %1").arg(i % 7),
+                                          i,
+                                          i * 1.25,
+                                          i * 0.5,
+                                          45000.0 + i / 24.0,
+                                          45001.0 + i / 24.0,
+                                          i % 2 ? -1 : 0,
+                                          QStringLiteral("notes for row %1").arg(i),
+                                          QStringLiteral("owner-%1").arg(i % 10)};
                 for (int c = 0; c < values.size(); ++c)
                     q.bindValue(c, values[c]);
                 q.exec();
             }
             server->Database().Commit(db);
             q = QSqlQuery();
-            TPortalUsers::CreateUser(server->Database(), db, QStringLiteral("bench"), QStringLiteral("bench password"), 1000);
+            TPortalUsers::CreateUser(server->Database(), db, QStringLiteral("bench"), QStringLiteral("bench password"),
+                                     1000);
             db = QSqlDatabase();
         }
         TServerDatabase::Close(QStringLiteral("bench-seed"));
@@ -191,7 +199,7 @@ void BM_Resolve_Ours(benchmark::State& state)
     const int changed = int(state.range(0));
     Stack& s = stack(int(state.range(1)));
     TMWClientTransactionResolver resolver(s.client.get());
-    static int round = 0;   // every round writes new values
+    static int round = 0; // every round writes new values
     PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
@@ -230,10 +238,11 @@ void BM_Resolve_QtSqlPreparedOnce(benchmark::State& state)
         db.setDatabaseName(s.DbPath());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         db.open();
-        const QStringList cols{QStringLiteral("item_pkey"), QStringLiteral("\"Item Name\""), QStringLiteral("ItemCode"),
-                               QStringLiteral("category"), QStringLiteral("quantity"), QStringLiteral("price"),
-                               QStringLiteral("weight"), QStringLiteral("start_date"), QStringLiteral("end_date"),
-                               QStringLiteral("in_stock"), QStringLiteral("notes"), QStringLiteral("owner_pkey")};
+        const QStringList cols{
+            QStringLiteral("item_pkey"), QStringLiteral("\"Item Name\""), QStringLiteral("ItemCode"),
+            QStringLiteral("category"),  QStringLiteral("quantity"),      QStringLiteral("price"),
+            QStringLiteral("weight"),    QStringLiteral("start_date"),    QStringLiteral("end_date"),
+            QStringLiteral("in_stock"),  QStringLiteral("notes"),         QStringLiteral("owner_pkey")};
         QStringList where;
         for (const QString& c : cols)
             where.append(c + QStringLiteral(" = ?"));
@@ -293,7 +302,8 @@ struct Hub
         probe.listen(QHostAddress::LocalHost, 0);
         const quint16 port = probe.serverPort();
         probe.close();
-        process.start(exe, {QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port)});
+        process.start(exe,
+                      {QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port)});
         if (!process.waitForStarted(5000))
             return;
         url = QStringLiteral("nats://127.0.0.1:%1").arg(port);
@@ -366,14 +376,23 @@ int repeats()
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(repeats())->ReportAggregatesOnly(true);
+    b->Arg(10000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repeats())
+        ->ReportAggregatesOnly(true);
 }
 
 void resolveSizes(benchmark::internal::Benchmark* b)
 {
     // changed rows, rows in the table
-    b->Args({1000, 10000})->Args({10000, 100000})->Args({100000, 1000000})->Unit(benchmark::kMillisecond)
-        ->Repetitions(repeats())->ReportAggregatesOnly(true);
+    b->Args({1000, 10000})
+        ->Args({10000, 100000})
+        ->Args({100000, 1000000})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repeats())
+        ->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_Query_FullStack)->Apply(sizes)->Iterations(1);

@@ -21,7 +21,7 @@ struct TLoadedClient
     TIntf<IEventEngine> Engine{new TInternalEventEngine};
     TAllocationChartClient Client{Engine};
     int Calls = 0;
-    QStringList Seen;   // per call: bookings delta rows | vehicles delta rows
+    QStringList Seen; // per call: bookings delta rows | vehicles delta rows
 
     TLoadedClient(const QList<TBooking>& ABookings, const QList<TVehicle>& AVehicles, double AStamp = 45000)
     {
@@ -31,15 +31,24 @@ struct TLoadedClient
     {
         Client.SetListener([this](TAllocationChartClient*, TkbmMemTable* ABookings, TkbmMemTable* AVehicles) {
             ++Calls;
-            Seen.append((ABookings ? Rows(ABookings, QStringLiteral("O_BKVEH"), QStringLiteral("O_Status")) : QStringLiteral("none")) +
-                        u'|' + (AVehicles ? Rows(AVehicles, QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")) : QStringLiteral("none")));
+            Seen.append((ABookings ? Rows(ABookings, QStringLiteral("O_BKVEH"), QStringLiteral("O_Status"))
+                                   : QStringLiteral("none"))
+                        + u'|'
+                        + (AVehicles ? Rows(AVehicles, QStringLiteral("RegistrationNo"), QStringLiteral("VStatus"))
+                                     : QStringLiteral("none")));
         });
     }
-    QString BookingRows(const char* AField = "O_Status") { return Rows(Client.BookingTable(), QStringLiteral("O_BKVEH"), QLatin1String(AField)); }
-    QString VehicleRows() { return Rows(Client.VehicleTable(), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")); }
+    QString BookingRows(const char* AField = "O_Status")
+    {
+        return Rows(Client.BookingTable(), QStringLiteral("O_BKVEH"), QLatin1String(AField));
+    }
+    QString VehicleRows()
+    {
+        return Rows(Client.VehicleTable(), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus"));
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AllocationChartMerge, ANewKeyIsAppendedAndAKnownOneOverwrittenFieldByField)
 {
@@ -60,7 +69,8 @@ TEST(AllocationChartMerge, AFieldCountMismatchRaisesAndLeavesTheTableAsItWas)
     EXPECT_THROW(TAllocationChartDataMerge::MergeBookings(&delta, c.Client.BookingTable()), EAssertionFailed);
     EXPECT_EQ(c.BookingRows(), QStringLiteral("K1=BOOKING"));
     // The same through a delta reply: it raises to its caller, the table stays.
-    EXPECT_THROW(c.Client.ApplySlice(Reply(Delta, 0, 0, Bookings({{"K1", "RETURNED", "Ada", 45000.2}}, true), Null())), EAssertionFailed);
+    EXPECT_THROW(c.Client.ApplySlice(Reply(Delta, 0, 0, Bookings({{"K1", "RETURNED", "Ada", 45000.2}}, true), Null())),
+                 EAssertionFailed);
     EXPECT_EQ(c.BookingRows(), QStringLiteral("K1=BOOKING"));
 }
 
@@ -71,7 +81,8 @@ TEST(AllocationChartMerge, ClosedBookingsAndOffFleetVehiclesLeaveTheTablesByThei
         const char* Status;
         bool Stays;
     };
-    const TCase bookings[] = {{"CANCELLED", false}, {" ENQUIRY ", false}, {"ENQUIRY", false}, {"Cancelled", true}, {"BOOKING", true}};
+    const TCase bookings[] = {
+        {"CANCELLED", false}, {" ENQUIRY ", false}, {"ENQUIRY", false}, {"Cancelled", true}, {"BOOKING", true}};
     for (const TCase& k : bookings) {
         TLoadedClient c({{"K1", "BOOKING", "Ada", 45000.1}}, {});
         c.Client.ApplySlice(Reply(Delta, 0, 0, Bookings({{"K1", k.Status, "Ada", 45000.2}}), Null()));
@@ -93,7 +104,7 @@ TEST(AllocationChartStamps, ADeltaTakesEachTablesStampFromItsRowsAndANullTableKe
     // Bookings held: a Null bookings element re-reads their stamp from the rows.
     TLoadedClient held({{"K1", "BOOKING", "Ada", 45000.7}}, {{"R1", "AVAILABLE", 45000.1}}, 45000.5);
     held.Listen();
-    EXPECT_EQ(held.Client.BookingsStamp().Value(), 45000.5);   // a full reply's own stamps
+    EXPECT_EQ(held.Client.BookingsStamp().Value(), 45000.5); // a full reply's own stamps
     held.Client.ApplySlice(Reply(Delta, 45001, 45001, Null(), Vehicles({{"R2", "AVAILABLE", 45000.9}})));
     EXPECT_EQ(held.Client.BookingsStamp().Value(), 45000.7);
     EXPECT_EQ(held.Client.VehiclesStamp().Value(), 45000.9);
@@ -120,10 +131,10 @@ TEST(AllocationChartStamps, AFullReplyTakesElementsOneAndTwoAndAnotherKindChange
     EXPECT_EQ(c.Client.VehiclesStamp().Value(), 45004.0);
     EXPECT_EQ(c.BookingRows(), QStringLiteral("K7=ON HIRE"));
     EXPECT_EQ(c.VehicleRows(), QString());
-    EXPECT_EQ(c.Calls, 0);   // a full load tells nobody by itself
+    EXPECT_EQ(c.Calls, 0); // a full load tells nobody by itself
 
     c.Client.ApplySlice(Reply(3, 46000, 46000, Bookings({{"K8", "BOOKING", "Fay", 46000}}), Null()));
-    c.Client.ApplySlice(QVariant(QVariantList{Delta}));   // too short to be a reply
+    c.Client.ApplySlice(QVariant(QVariantList{Delta})); // too short to be a reply
     EXPECT_EQ(c.BookingRows(), QStringLiteral("K7=ON HIRE"));
     EXPECT_EQ(c.Client.BookingsStamp().Value(), 45003.0);
     EXPECT_EQ(c.Calls, 0);

@@ -58,9 +58,11 @@ struct TWorkstation
         Chart.Start(Engine->GetNodeID());
         Chart.SetListener([this](TAllocationChartClient*, TkbmMemTable* ABookings, TkbmMemTable* AVehicles) {
             // The server's rows carry the pick-up time, the cases' own replies a name.
-            const QString field = ABookings && ABookings->FindField(QStringLiteral("O_PUTime")) ? QStringLiteral("O_PUTime") : QStringLiteral("O_Name");
-            Seen.append((ABookings ? Rows(ABookings, QStringLiteral("O_BKVEH"), field) : QStringLiteral("none")) +
-                        u'|' + (AVehicles ? QStringLiteral("vehicles") : QStringLiteral("none")));
+            const QString field = ABookings && ABookings->FindField(QStringLiteral("O_PUTime"))
+                                      ? QStringLiteral("O_PUTime")
+                                      : QStringLiteral("O_Name");
+            Seen.append((ABookings ? Rows(ABookings, QStringLiteral("O_BKVEH"), field) : QStringLiteral("none")) + u'|'
+                        + (AVehicles ? QStringLiteral("vehicles") : QStringLiteral("none")));
         });
     }
     ~TWorkstation() { Chart.Stop(); }
@@ -80,30 +82,37 @@ protected:
     void StartServer(bool AHub)
     {
         m_app = std::make_unique<TInProcessAppClient>(m_db.UrlText(), AHub ? hubUrl() : QString());
-        m_app->Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
-        m_app->Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B1', 'BOOKING', '#C1')"));
+        m_app->Exec(QStringLiteral(
+            "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
+        m_app->Exec(QStringLiteral(
+            "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B1', 'BOOKING', '#C1')"));
         Save(QStringLiteral("V1"), QStringLiteral("08:00"));
     }
     // A booking vehicle row saved by a client of the server (one commit).
     void Save(const QString& AKey, const QString& APickUpTime)
     {
-        if (m_app->Rows(QStringLiteral("select \"BKVeh\" from \"BookVehicle\" where \"BKVeh\" = '%1'").arg(AKey)).isEmpty())
-            m_app->Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"PUTime\") "
-                                       "values (:k, 'B1', 1, 'BOOKING', :t)"),
+        if (m_app->Rows(QStringLiteral("select \"BKVeh\" from \"BookVehicle\" where \"BKVeh\" = '%1'").arg(AKey))
+                .isEmpty())
+            m_app->Exec(QStringLiteral(
+                            "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"PUTime\") "
+                            "values (:k, 'B1', 1, 'BOOKING', :t)"),
                         {AKey, APickUpTime});
         else
-            m_app->Exec(QStringLiteral("update \"BookVehicle\" set \"PUTime\" = :t where \"BKVeh\" = :k"), {APickUpTime, AKey});
+            m_app->Exec(QStringLiteral("update \"BookVehicle\" set \"PUTime\" = :t where \"BKVeh\" = :k"),
+                        {APickUpTime, AKey});
     }
     // Replaces a function of the chart service with one that records the stamps it is sent.
     void Record(const TServiceFunction& AFunction, QList<QVariantList>& ACalls, std::function<QVariant()> AReply = {})
     {
-        const TServiceHandler real = m_app->Server().Services().Find(AFunction.Service(), AFunction.Function())->Handler;
-        m_app->Server().Services().Replace(AFunction.Service(), AFunction.Function(),
-                                           [real, &ACalls, AReply](TServiceContext& ctx, const QVariantList& args) {
-                                               ACalls.append(args);
-                                               return AReply ? AReply() : real(ctx, args);
-                                           },
-                                           TServiceRight::AnyUser());
+        const TServiceHandler real =
+            m_app->Server().Services().Find(AFunction.Service(), AFunction.Function())->Handler;
+        m_app->Server().Services().Replace(
+            AFunction.Service(), AFunction.Function(),
+            [real, &ACalls, AReply](TServiceContext& ctx, const QVariantList& args) {
+                ACalls.append(args);
+                return AReply ? AReply() : real(ctx, args);
+            },
+            TServiceRight::AnyUser());
     }
 
     TTestDatabase m_db{TSqlBackend::SQLite};
@@ -115,7 +124,7 @@ double stampOf(const QVariant& AValue)
     return AValue.value<TDateTime>().Value();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(AllocationChartServerTest, AFullLoadAlwaysAsksWith1900AndTakesTheServersStamps)
 {
@@ -174,7 +183,7 @@ TEST_F(AllocationChartServerTest, ABookingSavedThroughOneWorkstationReachesTheOt
 
 TEST_F(AllocationChartServerTest, InPollModeTheTimersTickFindsTheChangeAndAStopEndsAWaitingTick)
 {
-    StartServer(false);   // no hub: the server asks for polling
+    StartServer(false); // no hub: the server asks for polling
     TWorkstation w(false);
     ASSERT_TRUE(w.Chart.PollOnly());
     EXPECT_EQ(w.Chart.PollTimer()->GetInterval(), 30000);
@@ -195,7 +204,7 @@ TEST_F(AllocationChartServerTest, InPollModeTheTimersTickFindsTheChangeAndAStopE
     QThread::yieldCurrentThread();
     w.Chart.Stop();
     waiting.join();
-    QCoreApplication::processEvents();   // the poll queued for the stopped client does nothing
+    QCoreApplication::processEvents(); // the poll queued for the stopped client does nothing
     EXPECT_EQ(w.Bookings(), QStringLiteral("V1=08:00,V2=09:30"));
     EXPECT_FALSE(w.Chart.PollTimer()->GetEnabled());
 }
@@ -204,9 +213,12 @@ TEST_F(AllocationChartServerTest, AServerIntervalOfZeroOrLessPollsAtTheMinimum)
 {
     StartServer(false);
     for (int seconds : {0, -5}) {
-        m_app->Server().Services().Replace(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings"),
-                                           [seconds](TServiceContext&, const QVariantList&) { return QVariant(QVariantList{4222, seconds, true}); },
-                                           TServiceRight::AnyUser());
+        m_app->Server().Services().Replace(
+            QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings"),
+            [seconds](TServiceContext&, const QVariantList&) {
+                return QVariant(QVariantList{4222, seconds, true});
+            },
+            TServiceRight::AnyUser());
         TWorkstation w(false);
         EXPECT_EQ(w.Chart.PollTimer()->GetInterval(), TAllocationChartClient::MinimumPollSeconds * 1000) << seconds;
     }
@@ -220,16 +232,20 @@ TEST_F(AllocationChartServerTest, TheStartupTasksStartTheChartWithTheEnginesNode
     TClientStartupTasks::Start();
     EXPECT_EQ(AllocationChartClient()->NodeID(), TEventEngine::GetInstance()->GetNodeID());
     EXPECT_FALSE(AllocationChartClient()->NodeID().isEmpty());
-    EXPECT_EQ(Rows(AllocationChartClient()->BookingTable(), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")), QStringLiteral("V1=08:00"));
+    EXPECT_EQ(Rows(AllocationChartClient()->BookingTable(), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")),
+              QStringLiteral("V1=08:00"));
     TClientStartupTasks::Stop();
 
-    m_app->Server().Services().Replace(Chart::GetInitialData::Call.Service(), Chart::GetInitialData::Call.Function(),
-                                       [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QStringLiteral("chart refused")); },
-                                       TServiceRight::AnyUser());
+    m_app->Server().Services().Replace(
+        Chart::GetInitialData::Call.Service(), Chart::GetInitialData::Call.Function(),
+        [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QStringLiteral("chart refused")); },
+        TServiceRight::AnyUser());
     FreeAllocationChartClient();
     TLogCapture log;
     EXPECT_NO_THROW(TClientStartupTasks::Start());
-    EXPECT_TRUE(log.Messages(QStringLiteral("ERROR")).join(u'\n').contains(QStringLiteral("The allocation chart did not start: chart refused")))
+    EXPECT_TRUE(log.Messages(QStringLiteral("ERROR"))
+                    .join(u'\n')
+                    .contains(QStringLiteral("The allocation chart did not start: chart refused")))
         << log.Messages(QStringLiteral("ERROR")).join(u'\n').toStdString();
     EXPECT_FALSE(TEventEngine::GetInstance()->GetNodeID().isEmpty());
     TClientStartupTasks::Stop();

@@ -60,7 +60,8 @@ inline QVariant Null()
     return QVariant::fromValue(nullptr);
 }
 
-inline QVariant Reply(int AKind, double ABookingsStamp, double AVehiclesStamp, const QVariant& ABookings, const QVariant& AVehicles)
+inline QVariant Reply(int AKind, double ABookingsStamp, double AVehiclesStamp, const QVariant& ABookings,
+                      const QVariant& AVehicles)
 {
     using R = AllocationChartContract::Reply;
     return Packed<R>({{R::Kind, AKind},
@@ -77,10 +78,10 @@ inline QString Rows(TDataSet* ATable, const QString& AKey, const QString& AField
         return QStringLiteral("<closed>");
     QStringList rows;
     for (int r = 0; r < ATable->RecordCount(); ++r)
-        rows.append(ATable->RowValue(r, ATable->FieldByName(AKey)).toString() + u'=' +
-                    ATable->RowValue(r, ATable->FieldByName(AField)).toString());
+        rows.append(ATable->RowValue(r, ATable->FieldByName(AKey)).toString() + u'='
+                    + ATable->RowValue(r, ATable->FieldByName(AField)).toString());
     rows.sort();
     return rows.join(u',');
 }
 
-}  // namespace ChartTables
+} // namespace ChartTables

@@ -14,13 +14,19 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
-constexpr double Day = 46000;   // a day serial; every row below is placed relative to it
+constexpr double Day = 46000; // a day serial; every row below is placed relative to it
 
-TDateTime At(double ADay, int AHour, int AMinute) { return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0); }
+TDateTime At(double ADay, int AHour, int AMinute)
+{
+    return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0);
+}
 
 TEST(DailyDiaryRowFields, TheSiteShowsAVehicleThatMustMoveToTheActionsSite)
 {
@@ -29,12 +35,16 @@ TEST(DailyDiaryRowFields, TheSiteShowsAVehicleThatMustMoveToTheActionsSite)
         const char* Current;
         const char* Vehicle;
         const char* Site;
-    } cases[] = {{"B", "A", "A->B"}, {"B", "B", "B"}, {"B", "", "B"}, {"B", "  ", "B"},
+    } cases[] = {{"B", "A", "A->B"},
+                 {"B", "B", "B"},
+                 {"B", "", "B"},
+                 {"B", "  ", "B"},
                  // Two site ids of full width fit whole.
                  {"SITE0000000000000002", "SITE0000000000000001", "SITE0000000000000001->SITE0000000000000002"}};
     for (const auto& c : cases)
-        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QString::fromLatin1(c.Current), QString::fromLatin1(c.Vehicle),
-                                         TDateTime(Day), QStringLiteral("10:00"), TDateTime(Day - 1))
+        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QString::fromLatin1(c.Current),
+                                         QString::fromLatin1(c.Vehicle), TDateTime(Day), QStringLiteral("10:00"),
+                                         TDateTime(Day - 1))
                       .Site,
                   QString::fromLatin1(c.Site))
             << c.Current << " " << c.Vehicle;
@@ -47,14 +57,16 @@ TEST(DailyDiaryRowFields, GoBackFollowsTheCentralReservationLetterBeforeTheStatu
         const char* Status;
         const char* CRes;
         bool GoBack;
-    } cases[] = {{"BOOKING", "G", true},   {"ON HIRE", "G", true},     {"ON HIRE", "A", false},   {"OVERDUE_CI", "P", false},
-                 {"ON HIRE", "", true},    {"OVERDUE_CI", " ", true},  {" ON HIRE ", "", true},   {"BOOKING", "", false},
-                 {"RETURNED", "", false},  {"BOOKING", " G ", true}};
+    } cases[] = {{"BOOKING", "G", true},     {"ON HIRE", "G", true}, {"ON HIRE", "A", false},
+                 {"OVERDUE_CI", "P", false}, {"ON HIRE", "", true},  {"OVERDUE_CI", " ", true},
+                 {" ON HIRE ", "", true},    {"BOOKING", "", false}, {"RETURNED", "", false},
+                 {"BOOKING", " G ", true}};
     for (const auto& c : cases)
-        EXPECT_EQ(TDailyDiary::RowFields(QString::fromLatin1(c.Status), QString::fromLatin1(c.CRes), QStringLiteral("HQ"), QString(),
-                                         TDateTime(Day), QStringLiteral("10:00"), TDateTime(Day))
-                      .GoBack,
-                  c.GoBack)
+        EXPECT_EQ(
+            TDailyDiary::RowFields(QString::fromLatin1(c.Status), QString::fromLatin1(c.CRes), QStringLiteral("HQ"),
+                                   QString(), TDateTime(Day), QStringLiteral("10:00"), TDateTime(Day))
+                .GoBack,
+            c.GoBack)
             << c.Status << " / '" << c.CRes << "'";
 }
 
@@ -66,12 +78,18 @@ TEST(DailyDiaryRowFields, OverdueReasonsAroundATenOClockDueTime)
         int Hour;
         int Minute;
         const char* Reason;
-    } cases[] = {{"BOOKING", 9, 59, ""},          {"BOOKING", 10, 0, "Overdue Pickup"}, {"BOOKING", 10, 1, "Overdue Pickup"},
-                 {"ON HIRE", 10, 1, ""},          {"ON HIRE", 12, 0, ""},               {"ON HIRE", 12, 1, "Overdue Checkin"},
-                 {"RETURNED", 23, 0, ""},         {"OVERDUE_CI", 23, 0, ""},            {" ON HIRE", 13, 0, "Overdue Checkin"}};
+    } cases[] = {{"BOOKING", 9, 59, ""},
+                 {"BOOKING", 10, 0, "Overdue Pickup"},
+                 {"BOOKING", 10, 1, "Overdue Pickup"},
+                 {"ON HIRE", 10, 1, ""},
+                 {"ON HIRE", 12, 0, ""},
+                 {"ON HIRE", 12, 1, "Overdue Checkin"},
+                 {"RETURNED", 23, 0, ""},
+                 {"OVERDUE_CI", 23, 0, ""},
+                 {" ON HIRE", 13, 0, "Overdue Checkin"}};
     for (const auto& c : cases)
-        EXPECT_EQ(TDailyDiary::RowFields(QString::fromLatin1(c.Status), QString(), QStringLiteral("HQ"), QString(), TDateTime(Day),
-                                         QStringLiteral("10:00"), At(Day, c.Hour, c.Minute))
+        EXPECT_EQ(TDailyDiary::RowFields(QString::fromLatin1(c.Status), QString(), QStringLiteral("HQ"), QString(),
+                                         TDateTime(Day), QStringLiteral("10:00"), At(Day, c.Hour, c.Minute))
                       .StatusReason,
                   QString::fromLatin1(c.Reason))
             << c.Status << " at " << c.Hour << ":" << c.Minute;
@@ -81,13 +99,13 @@ TEST(DailyDiaryRowFields, ATimeThatDoesNotReadCountsAsMidnight)
 {
     for (const char* time : {"", "  ", "xx:yy", "25:99", "ten"}) {
         // Due at midnight: overdue from then on, not before.
-        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QStringLiteral("HQ"), QString(), TDateTime(Day),
-                                         QString::fromLatin1(time), At(Day, 0, 0))
+        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QStringLiteral("HQ"), QString(),
+                                         TDateTime(Day), QString::fromLatin1(time), At(Day, 0, 0))
                       .StatusReason,
                   QStringLiteral("Overdue Pickup"))
             << "'" << time << "'";
-        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QStringLiteral("HQ"), QString(), TDateTime(Day),
-                                         QString::fromLatin1(time), At(Day - 1, 23, 59))
+        EXPECT_EQ(TDailyDiary::RowFields(QStringLiteral("BOOKING"), QString(), QStringLiteral("HQ"), QString(),
+                                         TDateTime(Day), QString::fromLatin1(time), At(Day - 1, 23, 59))
                       .StatusReason,
                   QString())
             << "'" << time << "'";
@@ -99,7 +117,8 @@ TEST(DailyDiaryQueries, TheBookingQueryFollowsAllToDateAndTheKeepOutstandingSett
     EXPECT_EQ(TDailyDiary::BookingQueryName(true, false), QStringLiteral("TDailyDiary.DailDiaryNew"));
     EXPECT_EQ(TDailyDiary::BookingQueryName(true, true), QStringLiteral("TDailyDiary.DailDiaryNewOutstanding"));
     EXPECT_EQ(TDailyDiary::BookingQueryName(false, false), QStringLiteral("TDailyDiary.DailDiaryNewSingleDate"));
-    EXPECT_EQ(TDailyDiary::BookingQueryName(false, true), QStringLiteral("TDailyDiary.DailDiaryNewSingleDateOutstanding"));
+    EXPECT_EQ(TDailyDiary::BookingQueryName(false, true),
+              QStringLiteral("TDailyDiary.DailDiaryNewSingleDateOutstanding"));
 }
 
 TEST(DailyDiarySites, TheSelectorsTextIsTakenApartAndEveryIdQuotedAgain)
@@ -119,15 +138,19 @@ TEST(DailyDiarySites, TheSelectorsTextIsTakenApartAndEveryIdQuotedAgain)
         {"'HQ'); delete from \"Booking\" --", "'HQ);deletefrom\"Booking\"--'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TDailyDiary::SiteLiterals(TDailyDiary::SiteIds(QString::fromLatin1(c.Sites))), QString::fromLatin1(c.Literals)) << c.Sites;
+        EXPECT_EQ(TDailyDiary::SiteLiterals(TDailyDiary::SiteIds(QString::fromLatin1(c.Sites))),
+                  QString::fromLatin1(c.Literals))
+            << c.Sites;
 }
 
 TEST(DailyDiarySites, TheTasksTargetEverySiteAndEverySiteThroughTheCompanyKey)
 {
-    EXPECT_EQ(TTasksDailyDiary::TargetSiteLiterals(TDailyDiary::SiteIds(QStringLiteral("'S1','S2'")), QStringLiteral("K")),
-              QStringLiteral("'S1','S2','S1_K','S2_K'"));
-    EXPECT_EQ(TTasksDailyDiary::TargetSiteLiterals(TDailyDiary::SiteIds(QStringLiteral("'O''K'")), QStringLiteral("c'1")),
-              QStringLiteral("'O''K','O''K_c''1'"));
+    EXPECT_EQ(
+        TTasksDailyDiary::TargetSiteLiterals(TDailyDiary::SiteIds(QStringLiteral("'S1','S2'")), QStringLiteral("K")),
+        QStringLiteral("'S1','S2','S1_K','S2_K'"));
+    EXPECT_EQ(
+        TTasksDailyDiary::TargetSiteLiterals(TDailyDiary::SiteIds(QStringLiteral("'O''K'")), QStringLiteral("c'1")),
+        QStringLiteral("'O''K','O''K_c''1'"));
 }
 
 // The application of the tests: signed in at site "HQ".
@@ -168,16 +191,22 @@ protected:
     void Booking(const QString& ANo, const QString& AStatus, const QString& ASite, double APickUp, double AReturn,
                  const QString& ABookingSet = QString())
     {
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\", \"Required Rate\") values (:no, :status, :site, 'STD')"),
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\", \"Required Rate\") "
+                            "values (:no, :status, :site, 'STD')"),
              {ANo, AStatus, ASite});
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"Status\", \"PUDate\", "
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", "
+                            "\"Status\", \"PUDate\", "
                             "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
                             "values (:key, :no, 1, :reg, :status, :pu, '10:00', :rt, '10:00', :site, :rsite)"),
              {QStringLiteral("v-") + ANo, ANo, QStringLiteral("R-") + ANo, AStatus, APickUp, AReturn, ASite, ASite});
         if (!ABookingSet.isEmpty())
             Exec(QStringLiteral("update \"Booking\" set %1 where \"Booking No\" = :no").arg(ABookingSet), {ANo});
     }
-    void Rebuild() { m_app->Client().Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {}); }
+    void Rebuild()
+    {
+        m_app->Client().Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"),
+                                {});
+    }
 
     // The rows of the diary's dataset: AFields joined by "|", rows by ";", in the dataset's order.
     static QString Rows(TDailyDiary& ADiary, const QStringList& AFields)
@@ -199,23 +228,29 @@ using DailyDiaryLoadTest = ClientServerBackendTest<DailyDiaryLoadFixture>;
 TEST_P(DailyDiaryLoadTest, TheBookingDiaryListsTheSitesRowsWithTheirComputedFields)
 {
     Booking(QStringLiteral("DY1"), QStringLiteral("BOOKING"), QStringLiteral("DX1"), Day, Day + 2);
-    Booking(QStringLiteral("DY2"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 3, Day - 1, QStringLiteral("\"CResAssignStatus\" = 'A'"));
+    Booking(QStringLiteral("DY2"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 3, Day - 1,
+            QStringLiteral("\"CResAssignStatus\" = 'A'"));
     Booking(QStringLiteral("DY3"), QStringLiteral("BOOKING"), QStringLiteral("DX1"), Day + 1, Day + 4);
     Booking(QStringLiteral("DY4"), QStringLiteral("BOOKING"), QStringLiteral("DX2"), Day, Day + 2);
     // Back, still owing: kept on the diary only by the setting.
-    Booking(QStringLiteral("DY5"), QStringLiteral("RETURNED"), QStringLiteral("DX1"), Day - 9, Day - 5, QStringLiteral("OUTSTANDING_BALANCE = 20"));
+    Booking(QStringLiteral("DY5"), QStringLiteral("RETURNED"), QStringLiteral("DX1"), Day - 9, Day - 5,
+            QStringLiteral("OUTSTANDING_BALANCE = 20"));
     // The vehicle of DY1 stands at another site.
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Current Site\", \"Model\") "
-                        "values ('VDY1', 'R-DY1', 'DX9', 'Hatch')"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Current Site\", \"Model\") "
+        "values ('VDY1', 'R-DY1', 'DX9', 'Hatch')"));
     Rebuild();
     auto diary = TDailyDiaryManager::GetInstance()->CreateDailyDiary();
     diary->SetClock([] { return At(Day, 10, 30); });
-    const QStringList fields{"BookingNo", "Status", "CURRENTACTION", "SITE", "GOBACK", "BOOKING_STATUS_REASON", "VEHICLE_MODEL"};
+    const QStringList fields{"BookingNo",    "Status", "CURRENTACTION", "SITE", "GOBACK", "BOOKING_STATUS_REASON",
+                             "VEHICLE_MODEL"};
     Settings()->SetDailyDiaryKeepOutstandingBalanceOnDailyDiary(false);
     diary->Load(QStringLiteral("'DX1'"), true, TDateTime(Day + 0.7));
     EXPECT_EQ(diary->GetDiaryKind(), TDailyDiary::dkBooking);
-    EXPECT_EQ(Rows(*diary, fields),
-              QStringLiteral("DY2|ON HIRE|Due In|DX1|False|Overdue Checkin|;DY1|BOOKING|Due Out|DX9->DX1|False|Overdue Pickup|Hatch"));
+    EXPECT_EQ(
+        Rows(*diary, fields),
+        QStringLiteral(
+            "DY2|ON HIRE|Due In|DX1|False|Overdue Checkin|;DY1|BOOKING|Due Out|DX9->DX1|False|Overdue Pickup|Hatch"));
     diary->GetDataset()->First();
     EXPECT_EQ(diary->GetBookVehicleID(), QStringLiteral("v-DY2"));
     EXPECT_EQ(diary->GetBookingNo(), QStringLiteral("DY2"));
@@ -236,9 +271,10 @@ TEST_P(DailyDiaryLoadTest, ASiteIdHoldingAQuoteIsFoundAndTypedSqlChangesNoStatem
     Booking(QStringLiteral("DQ1"), QStringLiteral("BOOKING"), QStringLiteral("O'K"), Day, Day + 1);
     Booking(QStringLiteral("DQ2"), QStringLiteral("BOOKING"), QStringLiteral("DX1"), Day, Day + 1);
     Exec(QStringLiteral("update \"Booking\" set VOR = -1 where \"Booking No\" like 'DQ%'"));
-    Exec(QStringLiteral("insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
-                        "taken_at_site_details_id, NOTE_STATUS, TARGET_SITE_ID, ACTION_DATETIME) values "
-                        "('NQ1', 'BOOKING', 'DQ1', 'nt-1', 'HQ', 'NEW', 'O''K', :action)"),
+    Exec(QStringLiteral(
+             "insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
+             "taken_at_site_details_id, NOTE_STATUS, TARGET_SITE_ID, ACTION_DATETIME) values "
+             "('NQ1', 'BOOKING', 'DQ1', 'nt-1', 'HQ', 'NEW', 'O''K', :action)"),
          {Day + 0.5});
     Rebuild();
     auto diary = TDailyDiaryManager::GetInstance()->CreateDailyDiary();
@@ -257,19 +293,27 @@ TEST_P(DailyDiaryLoadTest, ASiteIdHoldingAQuoteIsFoundAndTypedSqlChangesNoStatem
         vor->Load(QString::fromLatin1(typed), true, TDateTime(Day));
         EXPECT_EQ(vor->GetDataset()->RecordCount(), 0) << typed;
     }
-    EXPECT_EQ(m_app->Rows(QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" like 'DQ%'")), QStringLiteral("2"));
+    EXPECT_EQ(m_app->Rows(QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" like 'DQ%'")),
+              QStringLiteral("2"));
 }
 
 TEST_P(DailyDiaryLoadTest, TheVORDiaryTakesTheFlagForExcludeAndTheRateForAnyOtherType)
 {
-    Booking(QStringLiteral("DV1"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 3, Day + 4, QStringLiteral("VOR = -1"));
-    Booking(QStringLiteral("DV2"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 1, Day + 20, QStringLiteral("\"Required Rate\" = ''"));
-    Booking(QStringLiteral("DV3"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 1, Day + 1, QStringLiteral("\"Required Rate\" = 'VORRATE'"));
-    Booking(QStringLiteral("DV4"), QStringLiteral("CANCELLED"), QStringLiteral("DX1"), Day - 1, Day + 1, QStringLiteral("VOR = -1"));
-    Exec(QStringLiteral("update \"BookVehicle\" set \"Lock Allocated Reg No\" = -1, BOOKING_LOCK_REASON_ID = 'DAMAGE' where \"BookingNo\" = 'DV1'"));
+    Booking(QStringLiteral("DV1"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 3, Day + 4,
+            QStringLiteral("VOR = -1"));
+    Booking(QStringLiteral("DV2"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 1, Day + 20,
+            QStringLiteral("\"Required Rate\" = ''"));
+    Booking(QStringLiteral("DV3"), QStringLiteral("ON HIRE"), QStringLiteral("DX1"), Day - 1, Day + 1,
+            QStringLiteral("\"Required Rate\" = 'VORRATE'"));
+    Booking(QStringLiteral("DV4"), QStringLiteral("CANCELLED"), QStringLiteral("DX1"), Day - 1, Day + 1,
+            QStringLiteral("VOR = -1"));
+    Exec(
+        QStringLiteral("update \"BookVehicle\" set \"Lock Allocated Reg No\" = -1, BOOKING_LOCK_REASON_ID = 'DAMAGE' "
+                       "where \"BookingNo\" = 'DV1'"));
     auto vor = TDailyDiaryManager::GetInstance()->CreateVORDailyDiary();
     EXPECT_EQ(vor->GetDiaryKind(), TDailyDiary::dkVOR);
-    const QStringList fields{"booking_no", "status", "hire_length", "banding_name", "banding_colour", "reason_name", "alloc_chart_colour"};
+    const QStringList fields{"booking_no",     "status",      "hire_length",       "banding_name",
+                             "banding_colour", "reason_name", "alloc_chart_colour"};
     const struct
     {
         const char* Type;
@@ -304,8 +348,8 @@ TEST_P(DailyDiaryLoadTest, TheTasksDiaryListsTheSitesTasksThoseThroughTheCompany
     const struct
     {
         const char* Key;
-        const char* Target;        // empty: null
-        const char* Company;       // empty: null
+        const char* Target;  // empty: null
+        const char* Company; // empty: null
         const char* Status;
         double Action;
     } notes[] = {
@@ -316,10 +360,13 @@ TEST_P(DailyDiaryLoadTest, TheTasksDiaryListsTheSitesTasksThoseThroughTheCompany
     };
     for (const auto& n : notes) {
         const QString target = QString::fromLatin1(n.Target), company = QString::fromLatin1(n.Company);
-        Exec(QStringLiteral("insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
-                            "taken_at_site_details_id, NOTE_STATUS, TARGET_SITE_ID, TARGET_HIRE_COMPANY_ID, ACTION_DATETIME, note) "
-                            "values (:k, 'INVOICE', 'INV-7', 'nt-1', 'HQ', :status, :target, :company, :action, 'call back')"),
-            {QString::fromLatin1(n.Key), QString::fromLatin1(n.Status), target.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(target),
+        Exec(
+            QStringLiteral(
+                "insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
+                "taken_at_site_details_id, NOTE_STATUS, TARGET_SITE_ID, TARGET_HIRE_COMPANY_ID, ACTION_DATETIME, note) "
+                "values (:k, 'INVOICE', 'INV-7', 'nt-1', 'HQ', :status, :target, :company, :action, 'call back')"),
+            {QString::fromLatin1(n.Key), QString::fromLatin1(n.Status),
+             target.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(target),
              company.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(company), n.Action});
     }
     auto tasks = TDailyDiaryManager::GetInstance()->CreateTasksDailyDiary();
@@ -340,14 +387,16 @@ TEST_P(DailyDiaryLoadTest, TheTasksDiaryListsTheSitesTasksThoseThroughTheCompany
 
 TEST_P(DailyDiaryLoadTest, TheBookingAndTasksDiariesReturnAtMost2000Rows)
 {
-    Sql(QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Current Date\", \"Current Site\") "
+    Sql(QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Current "
+                       "Date\", \"Current Site\") "
                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2001) "
                        "select 'C' || cast(i as varchar(8)), 'C' || cast(i as varchar(8)), 'BOOKING', ?, 'DXC' from n"),
         {Day});
-    Sql(QStringLiteral("insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
-                       "taken_at_site_details_id, TARGET_SITE_ID, ACTION_DATETIME) "
-                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2001) "
-                       "select 'C' || cast(i as varchar(8)), 'BOOKING', 'X', 'nt-1', 'HQ', 'DXC', ? from n"),
+    Sql(QStringLiteral(
+            "insert into notes_history (notes_history_pkey, entity_name, entity_pkey, notes_history_type_pkey, "
+            "taken_at_site_details_id, TARGET_SITE_ID, ACTION_DATETIME) "
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2001) "
+            "select 'C' || cast(i as varchar(8)), 'BOOKING', 'X', 'nt-1', 'HQ', 'DXC', ? from n"),
         {Day});
     auto diary = TDailyDiaryManager::GetInstance()->CreateDailyDiary();
     diary->Load(QStringLiteral("'DXC'"), true, TDateTime(Day));
@@ -365,13 +414,15 @@ TEST_P(DailyDiaryLoadTest, AFailedLoadNamesTheSitesAndTheCauseAndLeavesTheDatase
         tasks->Load(QStringLiteral("'S1'"), true, TDateTime(Day));
         FAIL() << "no failure";
     } catch (const EDailyDiaryManager& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to load Tasks Daily Diary for site ID \"'S1'\": Cannot find query")))
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Unable to load Tasks Daily Diary for site ID \"'S1'\": Cannot find query")))
             << e.Message().toStdString();
     }
     EXPECT_FALSE(tasks->GetDataset() && tasks->GetDataset()->Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DailyDiaryLoadTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DailyDiaryLoadTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace
 

@@ -20,23 +20,12 @@ namespace {
 
 // The road's steps in order, as the driver names them.
 const QStringList Road = {
-    QStringLiteral("log-on"),
-    QStringLiteral("front-screen"),
-    QStringLiteral("client-list"),
-    QStringLiteral("client-window"),
-    QStringLiteral("new-booking"),
-    QStringLiteral("quote"),
-    QStringLiteral("save-enquiry"),
-    QStringLiteral("confirm"),
-    QStringLiteral("pre-rental-check"),
-    QStringLiteral("rental-agreement"),
-    QStringLiteral("check-in"),
-    QStringLiteral("payment"),
-    QStringLiteral("final-invoice"),
-    QStringLiteral("day-sheet"),
-    QStringLiteral("booking-totals"),
-    QStringLiteral("changeover-hire"),
-    QStringLiteral("vehicle-list"),
+    QStringLiteral("log-on"),           QStringLiteral("front-screen"), QStringLiteral("client-list"),
+    QStringLiteral("client-window"),    QStringLiteral("new-booking"),  QStringLiteral("quote"),
+    QStringLiteral("save-enquiry"),     QStringLiteral("confirm"),      QStringLiteral("pre-rental-check"),
+    QStringLiteral("rental-agreement"), QStringLiteral("check-in"),     QStringLiteral("payment"),
+    QStringLiteral("final-invoice"),    QStringLiteral("day-sheet"),    QStringLiteral("booking-totals"),
+    QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"),
 };
 
 struct TRoadCase
@@ -91,8 +80,8 @@ public:
 
     // A port found closed can be taken by another test before the program binds it: start
     // again on fresh ports while the program says the address is in use.
-    bool StartOnClosedPorts(const QString& AProgram, const std::function<QStringList()>& AArguments, const QString& AReady,
-                            QString& AOutput)
+    bool StartOnClosedPorts(const QString& AProgram, const std::function<QStringList()>& AArguments,
+                            const QString& AReady, QString& AOutput)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             AOutput.clear();
@@ -118,8 +107,7 @@ QString RunServer(const QStringList& AArguments, int& AExitCode)
 }
 
 class ClerkRoadTest : public testing::TestWithParam<TRoadCase>
-{
-};
+{};
 
 } // namespace
 
@@ -134,14 +122,16 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     const QString keyFile = data.filePath(QStringLiteral("installation.key"));
-    const QStringList databaseArgs{QStringLiteral("--database"), database.UrlText(), QStringLiteral("--key-file"), keyFile};
+    const QStringList databaseArgs{QStringLiteral("--database"), database.UrlText(), QStringLiteral("--key-file"),
+                                   keyFile};
 
     // The first run prints the two demonstration users' passwords once.
     int rc = 0;
     const QString init = RunServer(databaseArgs + QStringList{QStringLiteral("--init")}, rc);
     ASSERT_EQ(rc, 0) << init.toStdString();
     QMap<QString, QString> passwords;
-    static const QRegularExpression userLine(QStringLiteral("(?:First user|User):\\s*(\\S+)\\s*\\nPassword:\\s*(\\S+)"));
+    static const QRegularExpression userLine(
+        QStringLiteral("(?:First user|User):\\s*(\\S+)\\s*\\nPassword:\\s*(\\S+)"));
     for (const QRegularExpressionMatch& m : userLine.globalMatch(init))
         passwords.insert(m.captured(1), m.captured(2));
     ASSERT_TRUE(passwords.contains(QString::fromLatin1(road.User))) << init.toStdString();
@@ -153,7 +143,8 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
         nats,
         [&] {
             natsPort = ClosedPort();
-            return QStringList{QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(natsPort)};
+            return QStringList{QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                               QString::number(natsPort)};
         },
         QStringLiteral("Server is ready"), hubOutput))
         << hubOutput.toStdString();
@@ -166,12 +157,19 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
         [&] {
             port = ClosedPort();
             const quint16 httpPort = ClosedPort();
-            return databaseArgs + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                              QStringLiteral("--port"), QString::number(port),
-                                              QStringLiteral("--http-port"), QString::number(httpPort),
-                                              QStringLiteral("--nats"), QStringLiteral("nats://127.0.0.1:%1").arg(natsPort),
-                                              QStringLiteral("--billing-run-minutes"), QStringLiteral("0"),
-                                              QStringLiteral("--log-file"), data.filePath(QStringLiteral("server.log"))};
+            return databaseArgs
+                   + QStringList{QStringLiteral("--listen"),
+                                 QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("--port"),
+                                 QString::number(port),
+                                 QStringLiteral("--http-port"),
+                                 QString::number(httpPort),
+                                 QStringLiteral("--nats"),
+                                 QStringLiteral("nats://127.0.0.1:%1").arg(natsPort),
+                                 QStringLiteral("--billing-run-minutes"),
+                                 QStringLiteral("0"),
+                                 QStringLiteral("--log-file"),
+                                 data.filePath(QStringLiteral("server.log"))};
         },
         QStringLiteral("quorvel-server listening on"), serverOutput))
         << serverOutput.toStdString();
@@ -181,15 +179,17 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
     TProgramFolder folder(port, keyFile);
     const QString results = folder.Path(QStringLiteral("road.txt"));
     QProcess client;
-    const QString out = folder.Run(client, QString(),
-                                   {{QStringLiteral("QUORVEL_UI_DRIVER"), QStringLiteral(QUORVEL_UI_DRIVER_MODULE)},
-                                    {QStringLiteral("QUORVEL_UI_DRIVER_USER"), QString::fromLatin1(road.User)},
-                                    {QStringLiteral("QUORVEL_UI_DRIVER_PASSWORD"), passwords.value(QString::fromLatin1(road.User))},
-                                    {QStringLiteral("QUORVEL_UI_DRIVER_SITE"), QString::fromLatin1(road.Site)},
-                                    {QStringLiteral("QUORVEL_UI_DRIVER_SHOTS"), shots},
-                                    {QStringLiteral("QUORVEL_UI_DRIVER_RESULTS"), results}},
-                                   150000);
-    const std::string context = "client output:\n" + out.right(6000).toStdString() + "\nscreenshots: " + shots.toStdString();
+    const QString out =
+        folder.Run(client, QString(),
+                   {{QStringLiteral("QUORVEL_UI_DRIVER"), QStringLiteral(QUORVEL_UI_DRIVER_MODULE)},
+                    {QStringLiteral("QUORVEL_UI_DRIVER_USER"), QString::fromLatin1(road.User)},
+                    {QStringLiteral("QUORVEL_UI_DRIVER_PASSWORD"), passwords.value(QString::fromLatin1(road.User))},
+                    {QStringLiteral("QUORVEL_UI_DRIVER_SITE"), QString::fromLatin1(road.Site)},
+                    {QStringLiteral("QUORVEL_UI_DRIVER_SHOTS"), shots},
+                    {QStringLiteral("QUORVEL_UI_DRIVER_RESULTS"), results}},
+                   150000);
+    const std::string context =
+        "client output:\n" + out.right(6000).toStdString() + "\nscreenshots: " + shots.toStdString();
 
     QFile file(results);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << context;
@@ -205,22 +205,26 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
         ASSERT_EQ(fields.value(0).toStdString(), step.toStdString()) << walked;
         const QString verdict = fields.value(1);
         if (verdict.startsWith(QStringLiteral("pending: "))) {
-            std::cout << "[ pending  ] " << road.Name << " " << step.toStdString() << ": " << verdict.mid(9).toStdString() << "\n";
+            std::cout << "[ pending  ] " << road.Name << " " << step.toStdString() << ": "
+                      << verdict.mid(9).toStdString() << "\n";
             continue;
         }
-        EXPECT_EQ(verdict.toStdString(), "pass") << step.toStdString() << ": " << fields.value(2).toStdString() << "\n"
-                                                 << "screenshot: " << shots.toStdString() << "/" << step.toStdString() << ".png";
+        EXPECT_EQ(verdict.toStdString(), "pass")
+            << step.toStdString() << ": " << fields.value(2).toStdString() << "\n"
+            << "screenshot: " << shots.toStdString() << "/" << step.toStdString() << ".png";
         if (verdict != QStringLiteral("pass"))
             continue;
-        EXPECT_TRUE(QFile::exists(QDir(shots).filePath(step + QStringLiteral(".png")))) << step.toStdString() << " has no screenshot";
+        EXPECT_TRUE(QFile::exists(QDir(shots).filePath(step + QStringLiteral(".png"))))
+            << step.toStdString() << " has no screenshot";
     }
     EXPECT_EQ(lines.size(), Road.size() + 1) << "steps the test does not know:\n" << walked;
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << context;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClerkRoadTest,
-                         testing::Values(TRoadCase{"admin_SQLite", TSqlBackend::SQLite, "admin", "Head Office, HQ"},
-                                         TRoadCase{"branch_SQLite", TSqlBackend::SQLite, "branch", "Northam Branch, NTH"},
-                                         TRoadCase{"admin_PostgreSQL", TSqlBackend::PostgreSQL, "admin", "Head Office, HQ"},
-                                         TRoadCase{"branch_PostgreSQL", TSqlBackend::PostgreSQL, "branch", "Northam Branch, NTH"}),
-                         [](const testing::TestParamInfo<TRoadCase>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClerkRoadTest,
+    testing::Values(TRoadCase{"admin_SQLite", TSqlBackend::SQLite, "admin", "Head Office, HQ"},
+                    TRoadCase{"branch_SQLite", TSqlBackend::SQLite, "branch", "Northam Branch, NTH"},
+                    TRoadCase{"admin_PostgreSQL", TSqlBackend::PostgreSQL, "admin", "Head Office, HQ"},
+                    TRoadCase{"branch_PostgreSQL", TSqlBackend::PostgreSQL, "branch", "Northam Branch, NTH"}),
+    [](const testing::TestParamInfo<TRoadCase>& AInfo) { return std::string(AInfo.param.Name); });

@@ -36,7 +36,8 @@ TProgramFolder::TProgramFolder(quint16 AServerPort, const QString& AKeyFile)
               "log4j.appender.out.layout=org.apache.log4j.PatternLayout\n"
               "log4j.appender.out.layout.ConversionPattern=%p %m%n\n");
     QDir(m_home.path()).mkpath(QStringLiteral("user"));
-    QByteArray programIni = "[General]\nOverrideUserIniFilePath=" + m_home.filePath(QStringLiteral("user")).toUtf8() + "\n";
+    QByteArray programIni =
+        "[General]\nOverrideUserIniFilePath=" + m_home.filePath(QStringLiteral("user")).toUtf8() + "\n";
     if (!AKeyFile.isEmpty())
         programIni += "[AppSvr]\nKeyFile=" + AKeyFile.toUtf8() + "\n";
     WriteFile(m_home.filePath(QStringLiteral("QuorvelClient.ini")), programIni);
@@ -51,8 +52,9 @@ QString TProgramFolder::Run(QProcess& AProcess, const QString& AUntil, const QMa
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A 1600x1000 screen, as a clerk's desk has: the windows are seen at the size they meet.
     const QString screen = m_home.filePath(QStringLiteral("screen.json"));
-    WriteFile(screen, "{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": 1600, \"height\": 1000, "
-                      "\"dpi\": 96, \"dpr\": 1}]}");
+    WriteFile(screen,
+              "{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": 1600, \"height\": 1000, "
+              "\"dpi\": 96, \"dpr\": 1}]}");
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
     env.insert(QStringLiteral("HOME"), m_home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));

@@ -32,7 +32,7 @@ TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
         EXPECT_GE(found, at) << line.toStdString() << "\n" << out.toStdString();
         at = found < 0 ? at : found + line.size();
     }
-    EXPECT_GE(elapsed, 2900);   // a second per step of the countdown
+    EXPECT_GE(elapsed, 2900); // a second per step of the countdown
     EXPECT_TRUE(out.contains(QStringLiteral("the program ends without its main window"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Main window shown"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Unhandled exception"))) << out.toStdString();
@@ -56,7 +56,8 @@ TEST(StartupTest, ConnectedStartShowsTheFrontScreen)
     TProgramFolder folder(server.ListenPort(), keyFile);
     QProcess process;
     const QString out = folder.Run(process, QStringLiteral("Main window shown"));
-    EXPECT_TRUE(out.contains(QStringLiteral("Connected to the application server at 127.0.0.1:%1").arg(server.ListenPort())))
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Connected to the application server at 127.0.0.1:%1").arg(server.ListenPort())))
         << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Unhandled exception"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("No main window was created"))) << out.toStdString();

@@ -66,8 +66,8 @@ void Handler(QtMsgType AType, const QMessageLogContext& AContext, const QString&
 {
     // The category is the program's own; the message may carry what a peer sent.
     const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8()
-                            + ' ' + LevelName(AType) + ' ' + (AContext.category ? AContext.category : "default")
-                            + ": " + TServerLog::OneLine(AMessage).toUtf8() + '\n';
+                            + ' ' + LevelName(AType) + ' ' + (AContext.category ? AContext.category : "default") + ": "
+                            + TServerLog::OneLine(AMessage).toUtf8() + '\n';
     {
         QMutexLocker guard(&g_lock);
         if (g_file && g_file->isOpen()) {

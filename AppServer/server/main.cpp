@@ -76,11 +76,11 @@ int ResetPassword(TAppServer& AServer, const QString& AUser)
         throw Exception(QStringLiteral("No random bytes for a salt"));
     const QString password = TPortalUsers::GeneratePassword();
     const QByteArray hash = TPortalUsers::Hash(password, salt, TPortalUsers::Iterations);
-    database.RunNative(db,
-                       QStringLiteral("UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? "
-                                      "WHERE user_name = ?"),
-                       {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), TPortalUsers::Iterations,
-                        AUser});
+    database.RunNative(
+        db,
+        QStringLiteral("UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? "
+                       "WHERE user_name = ?"),
+        {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), TPortalUsers::Iterations, AUser});
     qInfo("The password of user %s was reset", qPrintable(AUser));
     std::printf("User:       %s\nPassword:   %s\n(shown this once; it is stored only as a salted hash)\n",
                 qPrintable(AUser), qPrintable(password));
@@ -158,13 +158,15 @@ int main(int argc, char** argv)
         std::printf("quorvel-server listening on %s:%u (database %s", qPrintable(options.ListenAddress),
                     unsigned(server.ListenPort()), qPrintable(server.Database().Url().Display()));
         if (server.HttpPort())
-            std::printf(", load balancer http://%s:%u/", qPrintable(options.ListenAddress), unsigned(server.HttpPort()));
+            std::printf(", load balancer http://%s:%u/", qPrintable(options.ListenAddress),
+                        unsigned(server.HttpPort()));
         if (!options.NatsUrl.isEmpty())
             std::printf(", messaging %s%s", qPrintable(options.NatsUrl), server.Messaging() ? "" : " (not reachable)");
         std::printf(")\n");
         std::fflush(stdout);
         qInfo("Listening on %s:%u, load balancer port %u, database %s", qPrintable(options.ListenAddress),
-              unsigned(server.ListenPort()), unsigned(server.HttpPort()), qPrintable(server.Database().Url().Display()));
+              unsigned(server.ListenPort()), unsigned(server.HttpPort()),
+              qPrintable(server.Database().Url().Display()));
 
         if (::pipe(signalPipe) == 0) {
             std::signal(SIGINT, onSignal);

@@ -49,7 +49,8 @@ QString rowsOf(const QVariant& ATable, const QString& AKey, const QString& AColu
     QStringList rows;
     for (t.First(); !t.Eof(); t.Next()) {
         // Only the rows the test wrote: the schema seeds vehicles of its own.
-        if (AKey == QStringLiteral("RegistrationNo") && !t.FieldByName(AKey)->AsString().startsWith(QStringLiteral("TST")))
+        if (AKey == QStringLiteral("RegistrationNo")
+            && !t.FieldByName(AKey)->AsString().startsWith(QStringLiteral("TST")))
             continue;
         rows.append(t.FieldByName(AKey)->AsString() + u':' + t.FieldByName(AColumn)->AsString());
     }
@@ -71,19 +72,27 @@ protected:
         if (IsSkipped())
             return;
         m_client = NewClient();
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
+        Exec(QStringLiteral(
+            "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
         for (const char* b : {"B1:BOOKING", "B2:CANCELLED", "B3: ENQUIRY "}) {
             const QStringList p = QString::fromLatin1(b).split(u':');
-            Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values (:n, :s, '#C1')"), {p[0], p[1]});
-            Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
-                                "values (:k, :n, 1, :s, 'TST1 AAA')"),
-                 {QStringLiteral("V") + p[0].mid(1), p[0], p[1]});
+            Exec(QStringLiteral(
+                     "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values (:n, :s, '#C1')"),
+                 {p[0], p[1]});
+            Exec(
+                QStringLiteral(
+                    "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+                    "values (:k, :n, 1, :s, 'TST1 AAA')"),
+                {QStringLiteral("V") + p[0].mid(1), p[0], p[1]});
         }
         for (const char* v : {"TS1:TST1 AAA:ON HIRE", "TS2:TST2 XYZ:OFF_FLEET", "TS3:TST3 OFF:OFF FLEET"}) {
             const QStringList p = QString::fromLatin1(v).split(u':');
-            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Group\", \"Model\") "
-                                "values (:s, :r, 'A', 'Corsa')"), {p[0], p[1]});
-            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values (:r, :s)"), {p[1], p[2]});
+            Exec(QStringLiteral(
+                     "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Group\", \"Model\") "
+                     "values (:s, :r, 'A', 'Corsa')"),
+                 {p[0], p[1]});
+            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values (:r, :s)"),
+                 {p[1], p[2]});
         }
     }
 
@@ -109,7 +118,7 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(AllocationChartServicesTest, AFullReplyHoldsTheChartsRowsWithoutTheClosedOnes)
 {
@@ -117,8 +126,10 @@ TEST_P(AllocationChartServicesTest, AFullReplyHoldsTheChartsRowsWithoutTheClosed
     ASSERT_TRUE(Complete<R>(full));
     EXPECT_EQ(At(full, R::Kind).toInt(), int(Chart::Kind::Full));
     EXPECT_EQ(stampOf(At(full, R::BookingsStamp)), stampOf(At(full, R::VehiclesStamp)));
-    EXPECT_EQ(rowsOf(At(full, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_Status")), QStringLiteral("V1:BOOKING"));
-    EXPECT_EQ(rowsOf(At(full, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_Name")), QStringLiteral("V1:Ada Hirer"));
+    EXPECT_EQ(rowsOf(At(full, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_Status")),
+              QStringLiteral("V1:BOOKING"));
+    EXPECT_EQ(rowsOf(At(full, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_Name")),
+              QStringLiteral("V1:Ada Hirer"));
     EXPECT_EQ(rowsOf(At(full, R::Vehicles), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")),
               QStringLiteral("TST1 AAA:ON HIRE,TST3 OFF:OFF FLEET"));
     // The stamp is the last change of a row, as a date-time.
@@ -148,7 +159,8 @@ TEST_P(AllocationChartServicesTest, ADeltaHoldsWhatChangedAfterTheStampsAndNullF
     EXPECT_TRUE(At(delta, R::Vehicles).isNull());
     EXPECT_GT(stampOf(At(delta, R::BookingsStamp)), stamp);
 
-    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'OFF_FLEET' where \"Registration No\" = 'TST1 AAA'"));
+    Exec(
+        QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'OFF_FLEET' where \"Registration No\" = 'TST1 AAA'"));
     delta = Poll(stampOf(At(delta, R::BookingsStamp)), stamp);
     EXPECT_TRUE(At(delta, R::Bookings).isNull());
     EXPECT_EQ(rowsOf(At(delta, R::Vehicles), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")),
@@ -171,7 +183,8 @@ TEST_P(AllocationChartServicesTest, ASaveThroughTheResolverAndOneThroughABooking
     q.Post();
     ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({&q}));
     QVariantList delta = Poll(before, before);
-    EXPECT_EQ(rowsOf(At(delta, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_ReturnTime")), QStringLiteral("V1:17:00"));
+    EXPECT_EQ(rowsOf(At(delta, R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_ReturnTime")),
+              QStringLiteral("V1:17:00"));
     const double afterResolve = stampOf(At(delta, R::BookingsStamp));
     EXPECT_GT(afterResolve, before);
 
@@ -179,7 +192,8 @@ TEST_P(AllocationChartServicesTest, ASaveThroughTheResolverAndOneThroughABooking
     Call(Vdt::Call, Vdt::Args(QStringLiteral("TST1 AAA")));
     delta = Poll(afterResolve, afterResolve);
     EXPECT_TRUE(At(delta, R::Bookings).isNull());
-    EXPECT_EQ(rowsOf(At(delta, R::Vehicles), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")), QStringLiteral("TST1 AAA:ON HIRE"));
+    EXPECT_EQ(rowsOf(At(delta, R::Vehicles), QStringLiteral("RegistrationNo"), QStringLiteral("VStatus")),
+              QStringLiteral("TST1 AAA:ON HIRE"));
     EXPECT_GT(stampOf(At(delta, R::VehiclesStamp)), afterResolve);
 }
 
@@ -188,7 +202,8 @@ TEST_P(AllocationChartServicesTest, RowsWrittenInOneStatementOrAtOnceGetDistinct
     // Many rows in one statement, and two writers at once: no two rows share a stamp, so a
     // delta from any stamp a client holds misses none of the rows written after it.
     for (int i = 0; i < 20; ++i)
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\") values (:k, 'B1', :n, 'BOOKING')"),
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\") values (:k, "
+                            "'B1', :n, 'BOOKING')"),
              {QStringLiteral("M%1").arg(i), i + 2});
     RunAtOnce(m_key, {m_server.get(), m_server.get()}, [](TTestClient& c, int i) {
         for (int j = 0; j < 10; ++j)
@@ -234,17 +249,18 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
     } seen;
     TMWNatsConnection listener;
     listener.Connect(hubUrl());
-    listener.Subscribe(QString::fromLatin1(EventMessageContract::GlobalSubject), [&seen](const QString&, const QByteArray& data) {
-        using P = EventMessageContract::Element;
-        using H = EventMessageContract::Header;
-        const QVariantList parts = TMWVariantCodec::Decode(data).toList();
-        const QVariantList header = At(parts, P::Header).toList();
-        if (At(header, H::EventType).toInt() != Chart::UpdateEventType)
-            return;
-        QMutexLocker lock(&seen.Mutex);
-        seen.Nodes.append(At(header, H::EventData).toString());
-        seen.Replies.append(At(parts, P::Args).toList().value(0).toList());
-    });
+    listener.Subscribe(QString::fromLatin1(EventMessageContract::GlobalSubject),
+                       [&seen](const QString&, const QByteArray& data) {
+                           using P = EventMessageContract::Element;
+                           using H = EventMessageContract::Header;
+                           const QVariantList parts = TMWVariantCodec::Decode(data).toList();
+                           const QVariantList header = At(parts, P::Header).toList();
+                           if (At(header, H::EventType).toInt() != Chart::UpdateEventType)
+                               return;
+                           QMutexLocker lock(&seen.Mutex);
+                           seen.Nodes.append(At(header, H::EventData).toString());
+                           seen.Replies.append(At(parts, P::Args).toList().value(0).toList());
+                       });
     listener.Flush();
     auto count = [&] {
         QMutexLocker lock(&seen.Mutex);
@@ -254,7 +270,9 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
     const QString node = QStringLiteral("{5A0E1B2C-0000-4000-8000-000000000001}");
     const double stamp = stampOf(At(Full(), R::BookingsStamp));
     Call(Chart::SubscribeForUpdates::Call,
-         Chart::SubscribeForUpdates::Args(node, QVariant::fromValue(TDateTime(stamp)), QVariant::fromValue(TDateTime(stamp))), &a);
+         Chart::SubscribeForUpdates::Args(node, QVariant::fromValue(TDateTime(stamp)),
+                                          QVariant::fromValue(TDateTime(stamp))),
+         &a);
 
     ExecOnServer(a.Client, QStringLiteral("update \"BookVehicle\" set \"PUTime\" = '08:00' where \"BKVeh\" = 'V1'"));
     ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
@@ -265,8 +283,10 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
         QMutexLocker lock(&seen.Mutex);
         EXPECT_EQ(seen.Nodes, (QStringList{node, node}));
         EXPECT_EQ(At(seen.Replies[0], R::Kind).toInt(), int(Chart::Kind::Delta));
-        EXPECT_EQ(rowsOf(At(seen.Replies[0], R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")), QStringLiteral("V1:08:00"));
-        EXPECT_EQ(rowsOf(At(seen.Replies[1], R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")), QStringLiteral("V3:09:00"));
+        EXPECT_EQ(rowsOf(At(seen.Replies[0], R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")),
+                  QStringLiteral("V1:08:00"));
+        EXPECT_EQ(rowsOf(At(seen.Replies[1], R::Bookings), QStringLiteral("O_BKVEH"), QStringLiteral("O_PUTime")),
+                  QStringLiteral("V3:09:00"));
         EXPECT_TRUE(At(seen.Replies[1], R::Vehicles).isNull());
     }
     // A commit that changed no row of the chart pushes nothing; an unsubscribed node hears nothing.
@@ -279,4 +299,5 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
     second->Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AllocationChartServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AllocationChartServicesTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

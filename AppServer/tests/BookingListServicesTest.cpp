@@ -12,7 +12,10 @@
 
 #include <cmath>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -22,16 +25,22 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         m_server->SeedDemoFleet();
         m_client = NewClient();
     }
 
     int Rebuild()
     {
-        return m_client->Client.Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {}).toInt();
+        return m_client->Client
+            .Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {})
+            .toInt();
     }
-    QString Rows(const QString& sql, const QVariantList& values = {}) { return RowsOnServer(m_client->Client, sql, values); }
+    QString Rows(const QString& sql, const QVariantList& values = {})
+    {
+        return RowsOnServer(m_client->Client, sql, values);
+    }
     QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
 
     std::unique_ptr<TTestClient> m_client;
@@ -40,30 +49,37 @@ protected:
 TEST_P(BookingListServicesTest, TheListHoldsOneRowPerVehicleRowWithItsDrivers)
 {
     EXPECT_EQ(QString::number(Rebuild()), Value(QStringLiteral("select count(*) from \"BookVehicle\"")));
-    EXPECT_EQ(Rows(QStringLiteral("select \"BookingNo\", \"Status\", \"Name\", \"Account No\", SUPPLIED_GROUP, \"AddDriverNames\", "
-                                  "\"AddDriverPostCodes\", RENTAL_TOTAL from BOOKLIST_DAILYDIARY where \"BookingNo\" in ('DL2003', "
-                                  "'DL2001') order by \"BookingNo\"")),
-              QStringLiteral("DL2001|ON HIRE|PARKER||A|||150;DL2003|BOOKING|NORTHAM LOGISTICS LTD|#C1002||HOLLIS|NM2 4CD|200"));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select \"BookingNo\", \"Status\", \"Name\", \"Account No\", SUPPLIED_GROUP, \"AddDriverNames\", "
+                  "\"AddDriverPostCodes\", RENTAL_TOTAL from BOOKLIST_DAILYDIARY where \"BookingNo\" in ('DL2003', "
+                  "'DL2001') order by \"BookingNo\"")),
+              QStringLiteral(
+                  "DL2001|ON HIRE|PARKER||A|||150;DL2003|BOOKING|NORTHAM LOGISTICS LTD|#C1002||HOLLIS|NM2 4CD|200"));
     // A second driver joins the list; a booking that is gone leaves it.
-    ExecOnServer(m_client->Client, QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") "
-                                                  "values ('ADX', 'DL2003', '#C1004')"));
+    ExecOnServer(m_client->Client,
+                 QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") "
+                                "values ('ADX', 'DL2003', '#C1004')"));
     ExecOnServer(m_client->Client, QStringLiteral("delete from \"BookVehicle\" where \"BookingNo\" = 'DL2001'"));
     Rebuild();
-    EXPECT_EQ(Rows(QStringLiteral("select \"AddDriverNames\", \"AddDriverPostCodes\" from BOOKLIST_DAILYDIARY where \"BookingNo\" = 'DL2003'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"AddDriverNames\", \"AddDriverPostCodes\" from BOOKLIST_DAILYDIARY where "
+                                  "\"BookingNo\" = 'DL2003'")),
               QStringLiteral("HOLLIS, OKAFOR|NM2 4CD, NM1 7EF"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY where \"BookingNo\" = 'DL2001'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY where \"BookingNo\" = 'DL2001'")),
+              QStringLiteral("0"));
 }
 
 TEST_P(BookingListServicesTest, TheFindQueryTakesItsCapAndANameUsedTwice)
 {
     Rebuild();
-    const QString text = Value(QStringLiteral("select query_str from queries where query_name = 'TdmBookList.FindBookings'"));
+    const QString text =
+        Value(QStringLiteral("select query_str from queries where query_name = 'TdmBookList.FindBookings'"));
     ASSERT_NE(text, QStringLiteral("<none>"));
     // The text as the client merges a condition into it: one parameter used twice, bound once.
     QString sql = text;
-    sql.replace(QStringLiteral(" order by "), QStringLiteral(" where ((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or "
-                                                              "(BOOKLIST_DAILYDIARY.\"ReturnSite\" = :ASiteID)) and "
-                                                              "(BOOKLIST_DAILYDIARY.\"BookingNo\" like 'DL%') order by "));
+    sql.replace(QStringLiteral(" order by "),
+                QStringLiteral(" where ((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or "
+                               "(BOOKLIST_DAILYDIARY.\"ReturnSite\" = :ASiteID)) and "
+                               "(BOOKLIST_DAILYDIARY.\"BookingNo\" like 'DL%') order by "));
     TMWClientQuery q;
     q.SetClient(&m_client->Client);
     q.SetSQL(sql);
@@ -73,7 +89,8 @@ TEST_P(BookingListServicesTest, TheFindQueryTakesItsCapAndANameUsedTwice)
     q.Open();
     QStringList found;
     for (q.First(); !q.Eof(); q.Next())
-        found << q.FieldByName(QStringLiteral("BookingNo"))->AsString() + u'|' + q.FieldByName(QStringLiteral("Make"))->AsString();
+        found << q.FieldByName(QStringLiteral("BookingNo"))->AsString() + u'|'
+                     + q.FieldByName(QStringLiteral("Make"))->AsString();
     // Pick-up order: DL2006 (14 days back), DL2001 (2 days back); DL2003 is beyond the cap.
     EXPECT_EQ(found, (QStringList{QStringLiteral("DL2006|Corvan"), QStringLiteral("DL2001|Corvan")}));
 }
@@ -81,28 +98,39 @@ TEST_P(BookingListServicesTest, TheFindQueryTakesItsCapAndANameUsedTwice)
 TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBookingOneSchedule)
 {
     // DL2003's client has a configuration of its own; the others take the GLOBAL one.
-    ExecOnServer(m_client->Client, QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
-                                                  "RELATED_ITEM_TYPE, SCHEDULE_TYPE, IS_ACTIVE, FREQUENCY) values ('sc-client', '#C1002', "
-                                                  "'CLIENT', 'BILLING', -1, 'WEEKLY')"));
+    ExecOnServer(
+        m_client->Client,
+        QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                       "RELATED_ITEM_TYPE, SCHEDULE_TYPE, IS_ACTIVE, FREQUENCY) values ('sc-client', '#C1002', "
+                       "'CLIENT', 'BILLING', -1, 'WEEKLY')"));
     auto listed = [&] {
-        return Rows(QStringLiteral("select \"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DL%' and b.\"Booking No\" in "
-                                   "(select RELATED_ITEM_ID from schedule where RELATED_ITEM_TYPE = 'BOOKING') order by 1"));
+        return Rows(QStringLiteral(
+            "select \"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DL%' and b.\"Booking No\" in "
+            "(select RELATED_ITEM_ID from schedule where RELATED_ITEM_TYPE = 'BOOKING') order by 1"));
     };
-    const QVariant answer = m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
-                                                     {QStringLiteral("'DL2002', 'DL2003', 'DL2003', 'DL2006', 'NOSUCH', 'x'' OR ''1''=''1'")});
+    const QVariant answer = m_client->Client.Request(
+        QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
+        {QStringLiteral("'DL2002', 'DL2003', 'DL2003', 'DL2006', 'NOSUCH', 'x'' OR ''1''=''1'")});
     EXPECT_EQ(answer.toList().value(0).toBool(), true);
     // The FINALISED booking is not open and is left alone.
     EXPECT_EQ(listed(), QStringLiteral("DL2002;DL2003"));
-    EXPECT_EQ(Rows(QStringLiteral("select s.RELATED_ITEM_ID, s.SCHEDULE_STATE, s.SCHEDULE_CONFIGURATION_ID, "
-                                  "case when s.START_DATE = b.BILLED_UP_TO_DATE then 'billed' when s.START_DATE = b.\"Required CO Date\" "
-                                  "then 'pick-up' else 'other' end, case when s.END_DATE = b.\"Required CI Date\" then 'return' else 'other' end "
-                                  "from schedule s inner join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID where b.\"Booking No\" like 'DL%' "
-                                  "order by 1")),
-              QStringLiteral("DL2002|0|5c4e2a10-7b3d-4f61-9a2e-000000000001|billed|return;DL2003|0|sc-client|pick-up|return"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select s.RELATED_ITEM_ID, s.SCHEDULE_STATE, s.SCHEDULE_CONFIGURATION_ID, "
+            "case when s.START_DATE = b.BILLED_UP_TO_DATE then 'billed' when s.START_DATE = b.\"Required CO Date\" "
+            "then 'pick-up' else 'other' end, case when s.END_DATE = b.\"Required CI Date\" then 'return' else 'other' "
+            "end "
+            "from schedule s inner join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID where b.\"Booking No\" "
+            "like 'DL%' "
+            "order by 1")),
+        QStringLiteral(
+            "DL2002|0|5c4e2a10-7b3d-4f61-9a2e-000000000001|billed|return;DL2003|0|sc-client|pick-up|return"));
     // Listing a converted booking again adds nothing; an empty list changes nothing.
     for (const QString& list : {QStringLiteral("'DL2002'"), QString()})
-        m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(), {list});
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'")),
+        m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
+                                 {list});
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'")),
               QStringLiteral("2"));
 }
 
@@ -122,22 +150,26 @@ TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatase
         }
         return out;
     };
-    const QVariant monitor = m_client->Client.Request(QStringLiteral("srvCresMonitor"), QString(), QStringLiteral("CRES_MONITOR"), {});
+    const QVariant monitor =
+        m_client->Client.Request(QStringLiteral("srvCresMonitor"), QString(), QStringLiteral("CRES_MONITOR"), {});
     EXPECT_EQ(rows(monitor.toList().value(0)),
               (QStringList{QStringLiteral("NTH|Northam Branch|0|1|1"), QStringLiteral("STH|Southby Branch|1|0|0")}));
     // Central reservations due back by today: DL2009 twice (two drivers), DL2010 once.
     const double today = std::floor(Now().Value());
     QStringList numbers;
-    for (const QString& row : rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
-                                                            {true, today, QString(), false})))
+    for (const QString& row :
+         rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
+                                       {true, today, QString(), false})))
         numbers << row.section(u'|', 0, 0);
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("DL2009"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
     // One site, cash customers included: the hire due back at NTH yesterday.
     numbers.clear();
-    for (const QString& row : rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
-                                                            {false, today, QStringLiteral("NTH"), true})))
+    for (const QString& row :
+         rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
+                                       {false, today, QStringLiteral("NTH"), true})))
         numbers << row.section(u'|', 0, 0);
-    EXPECT_TRUE(numbers.contains(QStringLiteral("DL2002")) && numbers.contains(QStringLiteral("DL2010")) && !numbers.contains(QStringLiteral("DL2009")))
+    EXPECT_TRUE(numbers.contains(QStringLiteral("DL2002")) && numbers.contains(QStringLiteral("DL2010"))
+                && !numbers.contains(QStringLiteral("DL2009")))
         << numbers.join(u',').toStdString();
 }
 
@@ -153,15 +185,19 @@ TEST_P(BookingListServicesTest, TwoServersRebuildingAtOnceEachLeaveOneRowPerVehi
     QMutex mutex;
     RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
         for (int i = 0; i < 10; ++i) {
-            const int answer = c.Client.Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {}).toInt();
+            const int answer = c.Client
+                                   .Request(QStringLiteral("srvBookingListDailyDiary"), QString(),
+                                            QStringLiteral("UPDATEBOOKLIST"), {})
+                                   .toInt();
             QMutexLocker lock(&mutex);
             answers << answer;
         }
     });
     second->Stop();
     EXPECT_EQ(answers, QList<int>(20, rows));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || count(distinct \"BookVehicleID\") from BOOKLIST_DAILYDIARY")),
-              QStringLiteral("%1|%1").arg(rows));
+    EXPECT_EQ(
+        Value(QStringLiteral("select count(*) || '|' || count(distinct \"BookVehicleID\") from BOOKLIST_DAILYDIARY")),
+        QStringLiteral("%1|%1").arg(rows));
 }
 
 } // namespace
@@ -170,18 +206,20 @@ TEST_P(BookingListServicesTest, TwoServersRebuildingAtOnceEachLeaveOneRowPerVehi
 // and every demonstration vehicle's fuel is a level the check sheets offer.
 TEST_P(BookingListServicesTest, TheConfirmedDemonstrationBookingsHaveWhatACheckOutNeeds)
 {
-    EXPECT_EQ(Rows(QStringLiteral("select b.\"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DB10%' "
-                                  "and b.\"Status\" = 'BOOKING' and coalesce(b.BROKER_BOOKING_ID, '') = '' "
-                                  "and (not exists (select 1 from \"Client\" c where c.\"Client No\" = b.\"Client No\") "
-                                  "or not exists (select 1 from TARIFF t where t.Tariff_No = b.\"Tariff No Used\")) "
-                                  "order by 1")),
-              QString());
+    EXPECT_EQ(
+        Rows(QStringLiteral("select b.\"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DB10%' "
+                            "and b.\"Status\" = 'BOOKING' and coalesce(b.BROKER_BOOKING_ID, '') = '' "
+                            "and (not exists (select 1 from \"Client\" c where c.\"Client No\" = b.\"Client No\") "
+                            "or not exists (select 1 from TARIFF t where t.Tariff_No = b.\"Tariff No Used\")) "
+                            "order by 1")),
+        QString());
     EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" in ('DB1005', 'DB1006') "
                                    "and \"Status\" = 'BOOKING'")),
               QStringLiteral("2"));
-    EXPECT_EQ(Rows(QStringLiteral("select s.\"Registration No\" || '=' || coalesce(s.current_fuel_level, '') from \"Vehicle Stats\" s "
-                                  "where s.\"Registration No\" like 'DM2%' and coalesce(s.current_fuel_level, '') not in "
-                                  "('Full', 'Empty', '1/8', '1/4', '3/8', '1/2', '5/8', '3/4', '7/8') order by 1")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select s.\"Registration No\" || '=' || coalesce(s.current_fuel_level, '') from \"Vehicle Stats\" s "
+                  "where s.\"Registration No\" like 'DM2%' and coalesce(s.current_fuel_level, '') not in "
+                  "('Full', 'Empty', '1/8', '1/4', '3/8', '1/2', '5/8', '3/4', '7/8') order by 1")),
               QString());
 }
 
@@ -194,11 +232,11 @@ TEST_P(BookingListServicesTest, TheDemonstrationBookingsTotalsAreTheirLinesSums)
         const char* Booking;
         const char *Net, *Vat, *Gross;
     } cases[] = {
-        {"DB1001", "165", "33", "198"},        // 135 + 30: 27 + 6
-        {"DB1002", "285", "57", "342"},        // 240 + 45: 48 + 9
-        {"DB1005", "114", "22.8", "136.8"},    // 99 + 15: 19.80 + 3
-        {"DB1008", "150", "30", "180"},        // 120 + 30: 24 + 6
-        {"DB1007", "105", "21", "126"},        // 105 alone
+        {"DB1001", "165", "33", "198"},     // 135 + 30: 27 + 6
+        {"DB1002", "285", "57", "342"},     // 240 + 45: 48 + 9
+        {"DB1005", "114", "22.8", "136.8"}, // 99 + 15: 19.80 + 3
+        {"DB1008", "150", "30", "180"},     // 120 + 30: 24 + 6
+        {"DB1007", "105", "21", "126"},     // 105 alone
     };
     const auto money = [this](const QString& ASql) {
         Currency value;
@@ -212,15 +250,17 @@ TEST_P(BookingListServicesTest, TheDemonstrationBookingsTotalsAreTheirLinesSums)
     };
     for (const auto& c : cases) {
         const QString where = QStringLiteral(" where \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Booking));
-        const QString lines = QStringLiteral(" from CHRGLINE where Booking_No = '%1'").arg(QString::fromLatin1(c.Booking));
+        const QString lines =
+            QStringLiteral(" from CHRGLINE where Booking_No = '%1'").arg(QString::fromLatin1(c.Booking));
         EXPECT_EQ(money(QStringLiteral("select \"Sub Total\" from \"Booking\"") + where), parsed(c.Net)) << c.Booking;
         EXPECT_EQ(money(QStringLiteral("select \"Net Total\" from \"Booking\"") + where), parsed(c.Net)) << c.Booking;
         EXPECT_EQ(money(QStringLiteral("select \"Vat Amount\" from \"Booking\"") + where), parsed(c.Vat)) << c.Booking;
-        EXPECT_EQ(money(QStringLiteral("select \"Gross Total\" from \"Booking\"") + where), parsed(c.Gross)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select \"Gross Total\" from \"Booking\"") + where), parsed(c.Gross))
+            << c.Booking;
         EXPECT_EQ(money(QStringLiteral("select sum(Net)") + lines), parsed(c.Net)) << c.Booking;
         EXPECT_EQ(money(QStringLiteral("select sum(VAT)") + lines), parsed(c.Vat)) << c.Booking;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

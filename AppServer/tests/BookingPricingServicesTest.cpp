@@ -32,7 +32,7 @@ struct TItem
     int Items;
     const char* Rate;
     bool Modified;
-    QVariant Units = QVariant();   // sent as altered when given
+    QVariant Units = QVariant(); // sent as altered when given
 };
 
 class BookingPricingServicesTest : public ServerTest
@@ -76,23 +76,30 @@ protected:
         items.FieldDefs().Add(QStringLiteral("description_modified"), ftBoolean);
         items.Open();
         for (const TItem& i : AItems)
-            items.AppendRecord({QLatin1String(i.ItemRef), i.Items, i.Units, QLatin1String(i.Rate), QVariant(), i.Modified, i.Units.isValid(), false});
+            items.AppendRecord({QLatin1String(i.ItemRef), i.Items, i.Units, QLatin1String(i.Rate), QVariant(),
+                                i.Modified, i.Units.isValid(), false});
         return items.SaveToByteArray();
     }
 
     QVariantList Create(const char* AGroup, const char* ARate, const QVariant& AFrom, const QVariant& ATo)
     {
-        return Call(QStringLiteral("CreateBookingQuoteService"),
-                    {QStringLiteral("HQ"), QLatin1String(AGroup), QLatin1String(ARate), AFrom, ATo, 0, true, 0, QString()});
+        return Call(
+            QStringLiteral("CreateBookingQuoteService"),
+            {QStringLiteral("HQ"), QLatin1String(AGroup), QLatin1String(ARate), AFrom, ATo, 0, true, 0, QString()});
     }
 
     // The fourteen-element call; AExtensionStart makes it the fifteen-element one.
-    QVariantList Recreate(const QByteArray& AItems, const QVariant& AFrom, const QVariant& ATo, bool AReRate, bool AFixed = false,
-                          double AFixedValue = 0, int AMiles = 0, const QString& AClient = {}, bool AExtension = false,
-                          const QVariant& AExtensionStart = {})
+    QVariantList Recreate(const QByteArray& AItems, const QVariant& AFrom, const QVariant& ATo, bool AReRate,
+                          bool AFixed = false, double AFixedValue = 0, int AMiles = 0, const QString& AClient = {},
+                          bool AExtension = false, const QVariant& AExtensionStart = {})
     {
-        QVariantList args{AItems, QStringLiteral("tf-std-a"), AFrom, ATo, 0, true, AMiles, AReRate, AFixed, AFixedValue, AClient,
-                          QString(), QString(), AExtension};
+        QVariantList args{AItems,    QStringLiteral("tf-std-a"),
+                          AFrom,     ATo,
+                          0,         true,
+                          AMiles,    AReRate,
+                          AFixed,    AFixedValue,
+                          AClient,   QString(),
+                          QString(), AExtension};
         if (AExtensionStart.isValid())
             args << AExtensionStart;
         return Call(QStringLiteral("RecreateBookingQuoteService"), args);
@@ -162,8 +169,10 @@ TEST_P(BookingPricingServicesTest, ACreatedQuotePricesTheDefaultItemsForThePerio
         EXPECT_EQ(Line(*lines, "ADDRV", "No_Items"), QStringLiteral("<none>")) << c.Name;
         EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money(c.RentNet)) << c.Name;
         EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(c.Gross)) << c.Name;
-        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("tf-std-a")) << c.Name;
-        EXPECT_EQ(header->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), QStringLiteral("vp-2011")) << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("tf-std-a"))
+            << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), QStringLiteral("vp-2011"))
+            << c.Name;
     }
 }
 
@@ -199,20 +208,23 @@ TEST_P(BookingPricingServicesTest, EachRateFormIsPricedAndAFixedGrossIsMetExactl
     }
 
     // A target that no rounding of the rental line reaches by itself.
-    const QVariantList fixed = Recreate(Request({{"RENT", 1, "45", false}, {"CDW", 1, "12", false}}), At(3, 9), At(6, 9), true, true, 199.99);
+    const QVariantList fixed =
+        Recreate(Request({{"RENT", 1, "45", false}, {"CDW", 1, "12", false}}), At(3, 9), At(6, 9), true, true, 199.99);
     auto header = Table(fixed[1]);
     auto lines = Table(fixed[2]);
     ExpectBalanced(*header, *lines, "fixed gross");
     EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money("199.99"));
-    EXPECT_EQ(Line(*lines, "RENT", "RateIsAltered"), QStringLiteral("0")) << "meeting the target is no change of the user's";
+    EXPECT_EQ(Line(*lines, "RENT", "RateIsAltered"), QStringLiteral("0"))
+        << "meeting the target is no change of the user's";
 }
 
 TEST_P(BookingPricingServicesTest, RecreateKeepsRatesUnlessReRatingAndChargesExcessMiles)
 {
     // Ten days on a line last quoted at the 1-6 day rate.
     const QByteArray items = Request({{"RENT", 1, "45", false}, {"MLS", 1, "0", false}});
-    Exec(QStringLiteral("insert into TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) values ('tc-a-mls', "
-                        "'tf-std-a', 'MLS', '5d1a0c2e-7b3f-4e8a-9c10-000000000203', 'ALL', '100')"));
+    Exec(QStringLiteral(
+        "insert into TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) values ('tc-a-mls', "
+        "'tf-std-a', 'MLS', '5d1a0c2e-7b3f-4e8a-9c10-000000000203', 'ALL', '100')"));
     struct TCase
     {
         const char* Name;
@@ -242,8 +254,10 @@ TEST_P(BookingPricingServicesTest, RecreateKeepsRatesUnlessReRatingAndChargesExc
 
 TEST_P(BookingPricingServicesTest, AClientsGraceDaysCountOnlyWhenTheClientIsNamed)
 {
-    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
-                        "values ('7c0e4f3a-2d1b-4e5f-9a6b-000000000001', '#C9', 'CLIENT')"));
+    Exec(
+        QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                       "RELATED_ITEM_TYPE) "
+                       "values ('7c0e4f3a-2d1b-4e5f-9a6b-000000000001', '#C9', 'CLIENT')"));
     const QByteArray items = Request({{"RENT", 1, "0", false}});
     // Monday to Monday: seven days, five of them without the weekend.
     auto rent = [&](const QString& AClient) {
@@ -280,12 +294,12 @@ TEST_P(BookingPricingServicesTest, EveryLineHasAFreshKeyAndAMissingTariffIsNamed
     }
     // RENT and CDW, twice.
     EXPECT_EQ(keys.size(), 4);
-    for (const auto& call : {std::function<void()>([&] { Create("A", "NOSUCH", At(3, 9), At(6, 9)); }),
-                             std::function<void()>([&] {
-                                 Call(QStringLiteral("RecreateBookingQuoteService"),
-                                      {Request({{"RENT", 1, "0", false}}), QStringLiteral("nope"), At(3, 9), At(6, 9), 0, true, 0, true,
-                                       false, 0.0, QString(), QString(), QString(), false});
-                             })}) {
+    for (const auto& call :
+         {std::function<void()>([&] { Create("A", "NOSUCH", At(3, 9), At(6, 9)); }), std::function<void()>([&] {
+              Call(QStringLiteral("RecreateBookingQuoteService"),
+                   {Request({{"RENT", 1, "0", false}}), QStringLiteral("nope"), At(3, 9), At(6, 9), 0, true, 0, true,
+                    false, 0.0, QString(), QString(), QString(), false});
+          })}) {
         try {
             call();
             ADD_FAILURE() << "priced without a tariff";
@@ -301,8 +315,8 @@ TEST_P(BookingPricingServicesTest, ANewBookingWithoutARateTakesTheDefaultRate)
     struct TCase
     {
         const char* Name;
-        const char* GroupRate;   // the group's default rate; nullptr leaves it empty
-        const char* Setting;     // DefaultTariffRate; nullptr removes it
+        const char* GroupRate; // the group's default rate; nullptr leaves it empty
+        const char* Setting;   // DefaultTariffRate; nullptr removes it
         const char* Tariff;
     };
     const TCase cases[] = {
@@ -311,11 +325,13 @@ TEST_P(BookingPricingServicesTest, ANewBookingWithoutARateTakesTheDefaultRate)
         {"STD when neither is set", nullptr, nullptr, "tf-std-a"},
     };
     for (const TCase& c : cases) {
-        Exec(c.GroupRate ? QStringLiteral("update \"Group\" set \"Default_Tar_Rate\" = '%1' where \"Group\" = 'A'").arg(QLatin1String(c.GroupRate))
+        Exec(c.GroupRate ? QStringLiteral("update \"Group\" set \"Default_Tar_Rate\" = '%1' where \"Group\" = 'A'")
+                               .arg(QLatin1String(c.GroupRate))
                          : QStringLiteral("update \"Group\" set \"Default_Tar_Rate\" = null where \"Group\" = 'A'"));
         Exec(QStringLiteral("delete from configuration where configuration_name = 'DefaultTariffRate'"));
         if (c.Setting)
-            Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('DefaultTariffRate', '%1')")
+            Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                                "('DefaultTariffRate', '%1')")
                      .arg(QLatin1String(c.Setting)));
         const QVariantList reply = Create("A", "", At(3, 9), At(6, 9));
         ASSERT_EQ(reply.size(), 3) << c.Name;
@@ -327,20 +343,29 @@ TEST_P(BookingPricingServicesTest, ANewBookingWithoutARateTakesTheDefaultRate)
 TEST_P(BookingPricingServicesTest, RecalcRepricesAStoredBookingInOneGo)
 {
     // Three days on the A tariff with a stale rental line and a user's fixed CDW.
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"PendingReCalc\", \"Sub Total\", \"Gross Total\") "
-                        "values ('RB1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 1, 1)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                        "values ('RL1', 'RB1', 'RENT', 1, '40', 0, 1, 0)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                        "values ('RL2', 'RB1', 'CDW', 1, 'F20', -1, 1, 0)"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO "
+        "Time\", "
+        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"PendingReCalc\", \"Sub Total\", \"Gross Total\") "
+        "values ('RB1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 1, 1)"));
+    Exec(QStringLiteral(
+        "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        "values ('RL1', 'RB1', 'RENT', 1, '40', 0, 1, 0)"));
+    Exec(QStringLiteral(
+        "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        "values ('RL2', 'RB1', 'CDW', 1, 'F20', -1, 1, 0)"));
     const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB1"), true});
     ASSERT_FALSE(reply.isEmpty());
     EXPECT_EQ(reply[0].toInt(), 0);
-    EXPECT_EQ(Value(QStringLiteral("select Rate1 from CHRGLINE where Charge_Line_Rec_ID = 'RL1'")), QStringLiteral("45"));
-    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RL2'")))), Money("20"));
-    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB1'")))), Money("186"));
-    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'RB1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select Rate1 from CHRGLINE where Charge_Line_Rec_ID = 'RL1'")),
+              QStringLiteral("45"));
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RL2'")))),
+              Money("20"));
+    EXPECT_EQ(Money(qPrintable(
+                  Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB1'")))),
+              Money("186"));
+    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'RB1'")),
+              QStringLiteral("0"));
 
     const QVariantList missing = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("NOPE"), true});
     ASSERT_FALSE(missing.isEmpty());
@@ -368,18 +393,21 @@ TEST_P(BookingPricingServicesTest, TheGraceBoundaryChargesAsTheClientCounts)
                 const TDateTime to = monday + end / 1440 + (end % 1440) / 1440.0;
                 TDayCalculator client;
                 client.Calculate(grace, from, to);
-                const QVariantList reply = Call(QStringLiteral("CreateBookingQuoteService"),
-                                                {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), QVariant::fromValue(from),
-                                                 QVariant::fromValue(to), grace, true, 0, QString()});
+                const QVariantList reply =
+                    Call(QStringLiteral("CreateBookingQuoteService"),
+                         {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), QVariant::fromValue(from),
+                          QVariant::fromValue(to), grace, true, 0, QString()});
                 ASSERT_EQ(reply.size(), 3);
                 auto lines = Table(reply[2]);
-                const QString trace = QStringLiteral("%1, start minute %2, grace %3").arg(QLatin1String(o.Name)).arg(start).arg(grace);
+                const QString trace =
+                    QStringLiteral("%1, start minute %2, grace %3").arg(QLatin1String(o.Name)).arg(start).arg(grace);
                 EXPECT_EQ(client.ChargeableDayCount(), o.Days) << qPrintable(trace);
                 EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QString::number(o.Days)) << qPrintable(trace);
             }
     // Grace 60, an hour late: three days at 45, not four.
     auto lines = Table(Call(QStringLiteral("CreateBookingQuoteService"),
-                            {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), At(3, 9), At(6, 10), 60, true, 0, QString()})
+                            {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), At(3, 9), At(6, 10), 60,
+                             true, 0, QString()})
                            .value(2));
     EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QStringLiteral("3"));
     EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money("135"));
@@ -414,8 +442,8 @@ TEST_P(BookingPricingServicesTest, HalfPenniesRoundAwayFromZeroOnTheServer)
     for (const TCase& c : cases) {
         const QByteArray items = Request({{"RENT", 1, "0", false}, {c.ItemRef, 1, c.Rate, true, c.Units}});
         const QVariantList reply = Call(QStringLiteral("RecreateBookingQuoteService"),
-                                        {items, QStringLiteral("tf-std-a"), At(3, 9), At(6, 9), 0, true, 0, true, false, 0.0, QString(),
-                                         QLatin1String(c.VatPeriod), QString(), false});
+                                        {items, QStringLiteral("tf-std-a"), At(3, 9), At(6, 9), 0, true, 0, true, false,
+                                         0.0, QString(), QLatin1String(c.VatPeriod), QString(), false});
         ASSERT_EQ(reply.size(), 3) << c.Name;
         auto header = Table(reply[1]);
         auto lines = Table(reply[2]);
@@ -429,9 +457,12 @@ TEST_P(BookingPricingServicesTest, HalfPenniesRoundAwayFromZeroOnTheServer)
 // are the sums of its lines, which is what the next save checks.
 TEST_P(BookingPricingServicesTest, RecalcPricesEveryLineOfAnItemWithSeveralLines)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", \"PendingReCalc\", \"Sub Total\", \"Gross Total\") "
-                        "values ('RB2', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 1, 1)"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", "
+                       "\"Required CO Time\", "
+                       "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", \"PendingReCalc\", "
+                       "\"Sub Total\", \"Gross Total\") "
+                       "values ('RB2', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 1, 1)"));
     const struct
     {
         const char* Key;
@@ -440,22 +471,27 @@ TEST_P(BookingPricingServicesTest, RecalcPricesEveryLineOfAnItemWithSeveralLines
         const char* Net;
     } lines[] = {{"RM1", "RENT", "0", "135"}, {"RM2", "ADMIN", "F10", "10"}, {"RM3", "ADMIN", "F25.5", "25.5"}};
     for (const auto& l : lines)
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, "
+                            "RateIsAltered, Net, VAT) "
                             "values ('%1', 'RB2', '%2', 1, '%3', %4, 1, 0)")
-                 .arg(QLatin1String(l.Key), QLatin1String(l.ItemRef), QLatin1String(l.Rate), QLatin1String(l.ItemRef == QLatin1String("RENT") ? "0" : "-1")));
+                 .arg(QLatin1String(l.Key), QLatin1String(l.ItemRef), QLatin1String(l.Rate),
+                      QLatin1String(l.ItemRef == QLatin1String("RENT") ? "0" : "-1")));
     const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB2"), true});
     ASSERT_FALSE(reply.isEmpty());
     ASSERT_EQ(reply[0].toInt(), 0) << qPrintable(reply.value(1).toString());
     Currency net, vat;
     for (const auto& l : lines) {
-        const Currency lineNet = Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
-        const Currency lineVat = Money(qPrintable(Value(QStringLiteral("select VAT from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
+        const Currency lineNet = Money(qPrintable(Value(
+            QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
+        const Currency lineVat = Money(qPrintable(Value(
+            QStringLiteral("select VAT from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
         EXPECT_EQ(lineNet, Money(l.Net)) << l.Key;
         net += lineNet;
         vat += lineVat;
     }
     auto booking = [&](const char* AColumn) {
-        return Money(qPrintable(Value(QStringLiteral("select \"%1\" from \"Booking\" where \"Booking No\" = 'RB2'").arg(QLatin1String(AColumn)))));
+        return Money(qPrintable(Value(QStringLiteral("select \"%1\" from \"Booking\" where \"Booking No\" = 'RB2'")
+                                          .arg(QLatin1String(AColumn)))));
     };
     EXPECT_EQ(net, Money("170.5"));
     EXPECT_EQ(booking("Sub Total"), net);
@@ -466,44 +502,64 @@ TEST_P(BookingPricingServicesTest, RecalcPricesEveryLineOfAnItemWithSeveralLines
 // A stored fixed gross total is read as money and met by the recalculation.
 TEST_P(BookingPricingServicesTest, RecalcMeetsTheStoredFixedGrossTotal)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
-                        "\"Sub Total\", \"Gross Total\") values ('RB3', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 199.99, 1, 1)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                        "values ('RF1', 'RB3', 'RENT', 1, '0', 0, 1, 0)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                        "values ('RF2', 'RB3', 'CDW', 1, '12', 0, 1, 0)"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", "
+                       "\"Required CO Time\", "
+                       "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", FIXED_GROSS_TOTAL, "
+                       "FIXED_GROSS_TOTAL_VALUE, "
+                       "\"Sub Total\", \"Gross Total\") values ('RB3', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, "
+                       "'09:00', 0, -1, -1, 199.99, 1, 1)"));
+    Exec(QStringLiteral(
+        "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        "values ('RF1', 'RB3', 'RENT', 1, '0', 0, 1, 0)"));
+    Exec(QStringLiteral(
+        "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        "values ('RF2', 'RB3', 'CDW', 1, '12', 0, 1, 0)"));
     const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB3"), true});
     ASSERT_FALSE(reply.isEmpty());
     ASSERT_EQ(reply[0].toInt(), 0) << qPrintable(reply.value(1).toString());
     // 135 + 36 net and 20 % VAT would be 205.20.
-    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))), Money("199.99"));
-    const Currency sub = Money(qPrintable(Value(QStringLiteral("select \"Sub Total\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
-    const Currency vat = Money(qPrintable(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    EXPECT_EQ(Money(qPrintable(
+                  Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))),
+              Money("199.99"));
+    const Currency sub =
+        Money(qPrintable(Value(QStringLiteral("select \"Sub Total\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    const Currency vat =
+        Money(qPrintable(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
     EXPECT_EQ(sub + vat, Money("199.99"));
-    EXPECT_EQ(Value(QStringLiteral("select RateIsAltered from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select RateIsAltered from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")),
+              QStringLiteral("0"));
 
     // Once the fixed gross is dropped the next re-rate gives the tariff's price again.
     Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = 0 where \"Booking No\" = 'RB3'"));
     const QVariantList again = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB3"), true});
     ASSERT_EQ(again.value(0).toInt(), 0) << qPrintable(again.value(1).toString());
-    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")))), Money("135"));
-    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))), Money("205.2"));
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")))),
+              Money("135"));
+    EXPECT_EQ(Money(qPrintable(
+                  Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))),
+              Money("205.2"));
 }
 
 // A recalculation raises the booking's versions once, so that a user who has it open is told
 // instead of saving over the new prices; a booking that cannot be priced keeps them.
 TEST_P(BookingPricingServicesTest, RecalcRaisesTheBookingsVersionsOnce)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
-                        "values ('RV1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
-                        "values ('RV2', 'BOOKING', 'no-such-tariff', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", "
+                       "\"Required CO Time\", "
+                       "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
+                       "values ('RV1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", "
+                       "\"Required CO Time\", "
+                       "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
+                       "values ('RV2', 'BOOKING', 'no-such-tariff', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
     for (const char* booking : {"RV1", "RV2"})
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                            "values ('L%1', '%1', 'RENT', 1, '0', 0, 1, 0)").arg(QLatin1String(booking)));
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, "
+                            "RateIsAltered, Net, VAT) "
+                            "values ('L%1', '%1', 'RENT', 1, '0', 0, 1, 0)")
+                 .arg(QLatin1String(booking)));
     const struct
     {
         const char* Booking;
@@ -513,10 +569,14 @@ TEST_P(BookingPricingServicesTest, RecalcRaisesTheBookingsVersionsOnce)
     } cases[] = {{"RV1", 0, "5", "1"}, {"RV2", 1, "4", "<none>"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Booking);
-        EXPECT_EQ(Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QString::fromLatin1(c.Booking), true}).value(0).toInt(), c.Reply);
-        EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = '%1'").arg(QLatin1String(c.Booking))),
+        EXPECT_EQ(
+            Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QString::fromLatin1(c.Booking), true}).value(0).toInt(),
+            c.Reply);
+        EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = '%1'")
+                            .arg(QLatin1String(c.Booking))),
                   QString::fromLatin1(c.Version));
-        EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = '%1'").arg(QLatin1String(c.Booking))),
+        EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = '%1'")
+                            .arg(QLatin1String(c.Booking))),
                   QString::fromLatin1(c.EntityVersion));
     }
 }
@@ -530,13 +590,19 @@ TEST_P(BookingPricingServicesTest, PricingMoneyColumnsHoldFourPlacesExactly)
         const char* Table;
         const char* Column;
         const char* Key;
-        const char* Insert;   // %1 is the value
+        const char* Insert; // %1 is the value
     } columns[] = {
-        {"chrgline", "net", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values ('MC%2', 'MC', %1)"},
-        {"chrgline", "vat", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, VAT) values ('MC%2', 'MC', %1)"},
-        {"chrgline", "calculated_amount", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, CALCULATED_AMOUNT) values ('MC%2', 'MC', %1)"},
-        {"chrgline", "amount_billed", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, AMOUNT_BILLED) values ('MC%2', 'MC', %1)"},
-        {"vat_rate", "vat_rate_value", "VAT_RATE_ID", "insert into VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) values ('MC%2', 'vp-x', 'T9', %1)"},
+        {"chrgline", "net", "Charge_Line_Rec_ID",
+         "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "vat", "Charge_Line_Rec_ID",
+         "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, VAT) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "calculated_amount", "Charge_Line_Rec_ID",
+         "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, CALCULATED_AMOUNT) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "amount_billed", "Charge_Line_Rec_ID",
+         "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, AMOUNT_BILLED) values ('MC%2', 'MC', %1)"},
+        {"vat_rate", "vat_rate_value", "VAT_RATE_ID",
+         "insert into VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) values ('MC%2', 'vp-x', 'T9', "
+         "%1)"},
     };
     const char* values[] = {"0.155", "2.675", "-0.0001", "12345.6789", "99.9999"};
     int row = 0;
@@ -544,18 +610,24 @@ TEST_P(BookingPricingServicesTest, PricingMoneyColumnsHoldFourPlacesExactly)
         for (const char* v : values) {
             ++row;
             Exec(QString::fromLatin1(c.Insert).arg(QLatin1String(v)).arg(row));
-            const QString stored = Value(QStringLiteral("select %1 from %2 where %3 = 'MC%4'").arg(QLatin1String(c.Column), QLatin1String(c.Table), QLatin1String(c.Key)).arg(row));
-            EXPECT_EQ(Money(qPrintable(stored)).Raw(), Money(v).Raw()) << c.Table << "." << c.Column << " " << v << " read back as " << qPrintable(stored);
+            const QString stored = Value(QStringLiteral("select %1 from %2 where %3 = 'MC%4'")
+                                             .arg(QLatin1String(c.Column), QLatin1String(c.Table), QLatin1String(c.Key))
+                                             .arg(row));
+            EXPECT_EQ(Money(qPrintable(stored)).Raw(), Money(v).Raw())
+                << c.Table << "." << c.Column << " " << v << " read back as " << qPrintable(stored);
         }
         if (GetParam() == TSqlBackend::PostgreSQL)
-            EXPECT_EQ(Value(QStringLiteral("select numeric_scale from information_schema.columns where table_schema = current_schema() "
-                                           "and lower(table_name) = '%1' and lower(column_name) = '%2'")
-                                .arg(QLatin1String(c.Table), QLatin1String(c.Column))),
-                      QStringLiteral("4"))
+            EXPECT_EQ(
+                Value(QStringLiteral(
+                          "select numeric_scale from information_schema.columns where table_schema = current_schema() "
+                          "and lower(table_name) = '%1' and lower(column_name) = '%2'")
+                          .arg(QLatin1String(c.Table), QLatin1String(c.Column))),
+                QStringLiteral("4"))
                 << c.Table << "." << c.Column;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BookingPricingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, BookingPricingServicesTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ protected:
 
     QString Rows(const QString& sql) { return RowsOnServer(m_client->Client, sql); }
 
-    QVariant Call(const QString& function, const QVariantList& args, const QString& service = QStringLiteral("srvClient"))
+    QVariant Call(const QString& function, const QVariantList& args,
+                  const QString& service = QStringLiteral("srvClient"))
     {
         return m_client->Client.Request(service, QString(), function, args);
     }
@@ -40,7 +41,9 @@ protected:
 TEST_P(ClientServicesTest, LoadPersonalClientGivesTheRowItsConvictionsAndTheBadRiskOfItsLicence)
 {
     QV_REQUIRE_DATABASE(*m_db);
-    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', 'PARKER', 'Unpaid damage')"));
+    Exec(
+        QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', "
+                       "'PARKER', 'Unpaid damage')"));
     const QVariantList reply = Call(QStringLiteral("LOADPERSONALCLIENT"), {QStringLiteral("#C1001")}).toList();
     ASSERT_EQ(reply.size(), 4);
     EXPECT_EQ(reply[0].toString(), QStringLiteral("OK"));
@@ -92,21 +95,32 @@ TEST_P(ClientServicesTest, ValidationFollowsTheModeTheMinimumAgeAndTheLicenceExp
         {"#C1003", 0, 0, false, true, ""},
     };
     for (const Case& c : cases) {
-        const QVariantList reply = Call(QStringLiteral("VALIDATECLIENT"), {QString::fromLatin1(c.Client), c.Mode, c.MinimumAge, c.SecondInsurer}).toList();
+        const QVariantList reply = Call(QStringLiteral("VALIDATECLIENT"),
+                                        {QString::fromLatin1(c.Client), c.Mode, c.MinimumAge, c.SecondInsurer})
+                                       .toList();
         ASSERT_EQ(reply.size(), 2) << c.Client << c.Mode;
-        EXPECT_EQ(reply[0].toBool(), c.Valid) << c.Client << " mode " << c.Mode << " " << reply[1].toString().toStdString();
-        EXPECT_TRUE(reply[1].toString().contains(QString::fromLatin1(c.WarningPart))) << reply[1].toString().toStdString();
+        EXPECT_EQ(reply[0].toBool(), c.Valid)
+            << c.Client << " mode " << c.Mode << " " << reply[1].toString().toStdString();
+        EXPECT_TRUE(reply[1].toString().contains(QString::fromLatin1(c.WarningPart)))
+            << reply[1].toString().toStdString();
     }
 
     // An expired licence fails a check-out, except where the company runs a courtesy system
     // (which does not ask for licences at all); a missing contact address fails both.
-    Exec(QStringLiteral("update \"Client\" set \"Expiry Date\" = :d where \"Client No\" = '#C1003'"), {Serial(today.addDays(-1))});
-    EXPECT_FALSE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
-    EXPECT_TRUE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 1, 0, false}).toList().value(0).toBool());
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('GENERAL_COURTESY_SYSTEM', 'True')"));
-    EXPECT_TRUE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+    Exec(QStringLiteral("update \"Client\" set \"Expiry Date\" = :d where \"Client No\" = '#C1003'"),
+         {Serial(today.addDays(-1))});
+    EXPECT_FALSE(
+        Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+    EXPECT_TRUE(
+        Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 1, 0, false}).toList().value(0).toBool());
+    Exec(
+        QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                       "('GENERAL_COURTESY_SYSTEM', 'True')"));
+    EXPECT_TRUE(
+        Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
     Exec(QStringLiteral("update \"Client\" set \"Contact Address1\" = null where \"Client No\" = '#C1003'"));
-    EXPECT_FALSE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+    EXPECT_FALSE(
+        Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
 }
 
 TEST_P(ClientServicesTest, DriverValidationTakesTheMinimumAgeBeforeTheMode)
@@ -124,52 +138,70 @@ TEST_P(ClientServicesTest, DriverValidationTakesTheMinimumAgeBeforeTheMode)
 TEST_P(ClientServicesTest, PhotoAndDuplicateDriverQuestions)
 {
     QV_REQUIRE_DATABASE(*m_db);
-    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(), (QVariantList{QStringLiteral("OK"), false}));
-    Exec(QStringLiteral("update \"Client\" set \"Mug Shot\" = :p where \"Client No\" = '#C1001'"), {QByteArray("\xff\xd8jpeg")});
-    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(), (QVariantList{QStringLiteral("OK"), true}));
+    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(),
+              (QVariantList{QStringLiteral("OK"), false}));
+    Exec(QStringLiteral("update \"Client\" set \"Mug Shot\" = :p where \"Client No\" = '#C1001'"),
+         {QByteArray("\xff\xd8jpeg")});
+    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(),
+              (QVariantList{QStringLiteral("OK"), true}));
 
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\") "
-                        "values ('#AD1', 'B100', '#C1003', -1)"));
-    EXPECT_TRUE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1003")}).toBool());
-    EXPECT_FALSE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1004")}).toBool());
-    EXPECT_FALSE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B101"), QStringLiteral("#C1003")}).toBool());
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\") "
+        "values ('#AD1', 'B100', '#C1003', -1)"));
+    EXPECT_TRUE(
+        Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1003")}).toBool());
+    EXPECT_FALSE(
+        Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1004")}).toBool());
+    EXPECT_FALSE(
+        Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B101"), QStringLiteral("#C1003")}).toBool());
 }
 
 TEST_P(ClientServicesTest, AccountTotalsTakeTheAccountAsAParsedLiteral)
 {
     QV_REQUIRE_DATABASE(*m_db);
-    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL) values ('#C1001', 'O''NEIL', 7, 7)"));
+    Exec(
+        QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL) values "
+                       "('#C1001', 'O''NEIL', 7, 7)"));
     Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'O''NEIL' where \"Client No\" = '#C1001'"));
-    const char* bookings[][4] = {{"B1", "#C1001", "BOOKING", "100"}, {"B2", "#C1001", "ON HIRE", "40.5"},
-                                 {"B3", "#C1001", "BOOKING", "9"},   {"B4", "#C1002", "BOOKING", "250"},
+    const char* bookings[][4] = {{"B1", "#C1001", "BOOKING", "100"},
+                                 {"B2", "#C1001", "ON HIRE", "40.5"},
+                                 {"B3", "#C1001", "BOOKING", "9"},
+                                 {"B4", "#C1002", "BOOKING", "250"},
                                  {"B5", "#C1002", "ON HIRE", "30"}};
     for (const auto& b : bookings)
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust "
+                            "is an Account\") "
                             "values (:b, :c, :s, :n, :a)"),
-             {QString::fromLatin1(b[0]), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]), QString::fromLatin1(b[3]).toDouble(),
-              QString::fromLatin1(b[0]) == QLatin1String("B3") ? 0 : -1});
-    const QString totals = QStringLiteral("select \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL from \"Account\" order by \"Client No\"");
+             {QString::fromLatin1(b[0]), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]),
+              QString::fromLatin1(b[3]).toDouble(), QString::fromLatin1(b[0]) == QLatin1String("B3") ? 0 : -1});
+    const QString totals =
+        QStringLiteral("select \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL from \"Account\" order by \"Client No\"");
 
     // Unposted invoices count, posted ones do not.
     const char* invoices[][3] = {{"inv-1", "60", "0"}, {"inv-2", "-15.5", "0"}, {"inv-3", "99", "-1"}};
     for (const auto& i : invoices)
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"ClientNo\", \"GrossTotal\", \"Invs Posted\") "
-                            "values (:i, '#C1001', :g, :p)"),
-             {QString::fromLatin1(i[0]), QString::fromLatin1(i[1]).toDouble(), QString::fromLatin1(i[2]).toInt()});
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"ClientNo\", \"GrossTotal\", \"Invs Posted\") "
+                           "values (:i, '#C1001', :g, :p)"),
+            {QString::fromLatin1(i[0]), QString::fromLatin1(i[1]).toDouble(), QString::fromLatin1(i[2]).toInt()});
 
     Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QStringLiteral("'O''NEIL'")}, QStringLiteral("SVC_BKINVMAN"));
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|0|0"));
-    EXPECT_EQ(Rows(QStringLiteral("select INVOICED_NOT_POSTED from \"Account\" where \"Account No\" = 'O''NEIL'")), QStringLiteral("44.5"));
+    EXPECT_EQ(Rows(QStringLiteral("select INVOICED_NOT_POSTED from \"Account\" where \"Account No\" = 'O''NEIL'")),
+              QStringLiteral("44.5"));
     Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString()}, QStringLiteral("SVC_BKINVMAN"));
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
 
     // Text that is not one literal changes nothing.
     for (const char* bad : {"'O'NEIL'", "O'NEIL", "'x' or '1'='1'", "'unterminated"})
-        EXPECT_THROW(Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString::fromLatin1(bad)}, QStringLiteral("SVC_BKINVMAN")),
-                     EMWServerError) << bad;
+        EXPECT_THROW(
+            Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString::fromLatin1(bad)}, QStringLiteral("SVC_BKINVMAN")),
+            EMWServerError)
+            << bad;
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, ClientServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ClientServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

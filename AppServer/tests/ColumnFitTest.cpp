@@ -105,21 +105,27 @@ TEST(ColumnFit, EachKindOfColumnTakesOnlyWhatFitsIt)
     };
     for (const auto& c : cases) {
         const QString error = refusal(fit, c.Column, c.Value);
-        EXPECT_EQ(error.isEmpty(), c.Fits) << c.Column << " " << c.Value.toString().left(30).toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.Fits)
+            << c.Column << " " << c.Value.toString().left(30).toStdString() << ": " << error.toStdString();
     }
 }
 
 TEST(ColumnFit, TheRefusalNamesTableColumnAndValue)
 {
     const TColumnFit fit = sampleColumns();
-    EXPECT_EQ(refusal(fit, "Gross Total", Inf),
-              QStringLiteral("The value inf of the field \"Gross Total\" of \"Booking\" cannot be stored: it is not a finite number."));
-    EXPECT_EQ(refusal(fit, "Required CO Date", 1e15),
-              QStringLiteral("The value 1000000000000000 of the field \"Required CO Date\" of \"Booking\" cannot be stored: "
-                             "a date lies within the years 1900 to 2200."));
-    EXPECT_EQ(refusal(fit, "Required Group", QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")),
-              QStringLiteral("The value \"ABCDEFGHIJKLMNOPQRSTU\" of the field \"Required Group\" of \"Booking\" cannot be stored: "
-                             "it holds 21 characters; at most 20 fit."));
+    EXPECT_EQ(
+        refusal(fit, "Gross Total", Inf),
+        QStringLiteral(
+            "The value inf of the field \"Gross Total\" of \"Booking\" cannot be stored: it is not a finite number."));
+    EXPECT_EQ(
+        refusal(fit, "Required CO Date", 1e15),
+        QStringLiteral("The value 1000000000000000 of the field \"Required CO Date\" of \"Booking\" cannot be stored: "
+                       "a date lies within the years 1900 to 2200."));
+    EXPECT_EQ(
+        refusal(fit, "Required Group", QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")),
+        QStringLiteral(
+            "The value \"ABCDEFGHIJKLMNOPQRSTU\" of the field \"Required Group\" of \"Booking\" cannot be stored: "
+            "it holds 21 characters; at most 20 fit."));
     EXPECT_EQ(refusal(fit, "Gross Total", QStringLiteral("twelve")),
               QStringLiteral("The value \"twelve\" of the field \"Gross Total\" of \"Booking\" cannot be stored: "
                              "the column holds numbers, not text."));
@@ -140,12 +146,18 @@ TEST(ColumnFit, AStatementsPlaceholdersAreMatchedToTheirColumns)
         {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values (?, ?)", {QStringLiteral("B1"), Inf}, true},
         {"INSERT INTO \"Booking\" (\"Gross Total\", \"Booking No\") VALUES (?, ?)", {5.0, Inf}, false},
         {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values ('?', ?)", {Inf}, true},
-        {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values (?, ? * 2)", {QStringLiteral("B1"), Inf}, false},
-        {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values (?, 1), (?, ?)", {QStringLiteral("B1"), QStringLiteral("B2"), NaN}, true},
+        {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values (?, ? * 2)",
+         {QStringLiteral("B1"), Inf},
+         false},
+        {"insert into \"Booking\" (\"Booking No\", \"Gross Total\") values (?, 1), (?, ?)",
+         {QStringLiteral("B1"), QStringLiteral("B2"), NaN},
+         true},
         {"insert or replace into \"Booking\" (\"Required Group\") values (?)", {tooLong}, true},
         {"insert into \"Booking\" (\"Booking No\") select ? from \"Booking\"", {Inf}, false},
         {"update \"Booking\" set \"Gross Total\" = ? where \"Booking No\" = ?", {Inf, QStringLiteral("B1")}, true},
-        {"update \"Booking\" set \"Gross Total\" = coalesce(?, 0), \"Required Group\" = ? where 1 = 1", {Inf, tooLong}, true},
+        {"update \"Booking\" set \"Gross Total\" = coalesce(?, 0), \"Required Group\" = ? where 1 = 1",
+         {Inf, tooLong},
+         true},
         {"update \"Booking\" b set b.\"Required CO Date\" = ?", {1e15}, true},
         {"update \"Booking\" set \"Booking No\" = ? where \"Gross Total\" = ?", {QStringLiteral("B1"), Inf}, false},
         {"update \"Booking\" set \"Gross Total\" = \"Gross Total\" + ?", {Inf}, false},
@@ -177,8 +189,9 @@ protected:
         for (const QString& f : AFields)
             names.append(f);
         const QVariantList change{int(usInserted), QVariant(AValues), QVariant(QVariantList())};
-        AClient.Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
-                               {QVariant(QVariantList{0, ATable, AKey, QVariant(names), QVariant(QVariantList{QVariant(change)})})});
+        AClient.Client.Request(
+            QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
+            {QVariant(QVariantList{0, ATable, AKey, QVariant(names), QVariant(QVariantList{QVariant(change)})})});
     }
 };
 
@@ -190,8 +203,10 @@ protected:
 TEST_P(StoredValuesTest, AValueThatDoesNotFitItsColumnIsRefusedAndTheTableStillReads)
 {
     auto c = NewClient();
-    ExecOnServer(c->Client, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Gross Total\", \"Required CO Date\") values ('GOOD', 10, 45000)"));
-    ExecOnServer(c->Client, QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Payment\") values ('R0', 25)"));
+    ExecOnServer(c->Client, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Gross Total\", \"Required CO "
+                                           "Date\") values ('GOOD', 10, 45000)"));
+    ExecOnServer(c->Client,
+                 QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Payment\") values ('R0', 25)"));
     const struct
     {
         const char* Table;
@@ -208,12 +223,15 @@ TEST_P(StoredValuesTest, AValueThatDoesNotFitItsColumnIsRefusedAndTheTableStillR
         {"Booking", "Booking No", "Required CO Date", 1e15, "1000000000000000"},
         {"Booking", "Booking No", "Required CO Date", -700000.0, "-700000"},
         {"Booking", "Booking No", "Required CO Date", QStringLiteral("soon"), "\"soon\""},
-        {"Booking", "Booking No", "Required Group", QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"), "\"ABCDEFGHIJKLMNOPQRSTU\""},
+        {"Booking", "Booking No", "Required Group", QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"),
+         "\"ABCDEFGHIJKLMNOPQRSTU\""},
         {"DeferredPayment", "Receipt No", "Payment", 9e14, "900000000000000"},
         {"DeferredPayment", "Receipt No", "Payment", -9e14, "-900000000000000"},
         {"DeferredPayment", "Receipt No", "Date", 1e15, "1000000000000000"},
     };
-    auto rows = [&](const QString& ATable) { return RowsOnServer(c->Client, QStringLiteral("select count(*) from \"%1\"").arg(ATable)); };
+    auto rows = [&](const QString& ATable) {
+        return RowsOnServer(c->Client, QStringLiteral("select count(*) from \"%1\"").arg(ATable));
+    };
     const QString bookings = rows(QStringLiteral("Booking"));
     const QString payments = rows(QStringLiteral("DeferredPayment"));
     int n = 0;
@@ -225,20 +243,25 @@ TEST_P(StoredValuesTest, AValueThatDoesNotFitItsColumnIsRefusedAndTheTableStillR
         SCOPED_TRACE(QStringLiteral("%1.%2 = %3").arg(table, field, QString::fromUtf8(c2.Shown)).toStdString());
         const QString key = QStringLiteral("K%1").arg(++n);
         try {
-            ResolveInsert(*c, table, QString::fromLatin1(c2.Key), {QString::fromLatin1(c2.Key), field}, {key, c2.Value});
+            ResolveInsert(*c, table, QString::fromLatin1(c2.Key), {QString::fromLatin1(c2.Key), field},
+                          {key, c2.Value});
             ADD_FAILURE() << "the resolver stored it";
         } catch (const EMWServerError& e) {
             EXPECT_TRUE(e.Message().startsWith(expected)) << e.Message().toStdString();
         }
         try {
-            ExecOnServer(c->Client, QStringLiteral("insert into \"%1\" (\"%2\", \"%3\") values (:k, :v)").arg(table, QString::fromLatin1(c2.Key), field),
+            ExecOnServer(c->Client,
+                         QStringLiteral("insert into \"%1\" (\"%2\", \"%3\") values (:k, :v)")
+                             .arg(table, QString::fromLatin1(c2.Key), field),
                          {key, c2.Value});
             ADD_FAILURE() << "the statement stored it";
         } catch (const EMWServerError& e) {
             EXPECT_TRUE(e.Message().startsWith(expected)) << e.Message().toStdString();
         }
         try {
-            ExecOnServer(c->Client, QStringLiteral("update \"%1\" set \"%2\" = :v where \"%3\" in ('GOOD', 'R0')").arg(table, field, QString::fromLatin1(c2.Key)),
+            ExecOnServer(c->Client,
+                         QStringLiteral("update \"%1\" set \"%2\" = :v where \"%3\" in ('GOOD', 'R0')")
+                             .arg(table, field, QString::fromLatin1(c2.Key)),
                          {c2.Value});
             ADD_FAILURE() << "the update stored it";
         } catch (const EMWServerError& e) {
@@ -246,10 +269,14 @@ TEST_P(StoredValuesTest, AValueThatDoesNotFitItsColumnIsRefusedAndTheTableStillR
         }
         EXPECT_EQ(rows(table), table == QLatin1String("Booking") ? bookings : payments);
     }
-    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" = 'GOOD' and \"Gross Total\" = 10 "
-                                                     "and \"Required CO Date\" = 45000 and \"Required Group\" is null")),
-              QStringLiteral("1"));
-    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select count(*) from \"DeferredPayment\" where \"Receipt No\" = 'R0' and \"Payment\" = 25 and \"Date\" is null")),
+    EXPECT_EQ(
+        RowsOnServer(
+            c->Client,
+            QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" = 'GOOD' and \"Gross Total\" = 10 "
+                           "and \"Required CO Date\" = 45000 and \"Required Group\" is null")),
+        QStringLiteral("1"));
+    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select count(*) from \"DeferredPayment\" where \"Receipt No\" = "
+                                                     "'R0' and \"Payment\" = 25 and \"Date\" is null")),
               QStringLiteral("1"));
 }
 
@@ -261,16 +288,24 @@ TEST_P(StoredValuesTest, AGroupOfTwentyCharactersIsStoredWherePlacesAGroup)
     ASSERT_EQ(group.size(), 20);
     const QString make = QStringLiteral("Commercial Vehicle Manufacturing Company Of Europe");
     ASSERT_EQ(make.size(), 50);
-    ResolveInsert(*c, QStringLiteral("Booking"), QStringLiteral("Booking No"), {QStringLiteral("Booking No"), QStringLiteral("Required Group")},
-                  {QStringLiteral("G20"), group});
+    ResolveInsert(*c, QStringLiteral("Booking"), QStringLiteral("Booking No"),
+                  {QStringLiteral("Booking No"), QStringLiteral("Required Group")}, {QStringLiteral("G20"), group});
     ResolveInsert(*c, QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"),
-                  {QStringLiteral("Vehicle Stock Code"), QStringLiteral("Registration No"), QStringLiteral("Group"), QStringLiteral("Make")},
+                  {QStringLiteral("Vehicle Stock Code"), QStringLiteral("Registration No"), QStringLiteral("Group"),
+                   QStringLiteral("Make")},
                   {QStringLiteral("VG20"), QStringLiteral("G20 REG"), group, make});
-    ExecOnServer(c->Client, QStringLiteral("insert into TARIFF (Tariff_No, \"Group\", \"Rate\") values ('T-G20', :g, 'STD')"), {group});
-    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Required Group\" from \"Booking\" where \"Booking No\" = 'G20'")), group);
-    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Group\", \"Make\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'VG20'")),
+    ExecOnServer(c->Client,
+                 QStringLiteral("insert into TARIFF (Tariff_No, \"Group\", \"Rate\") values ('T-G20', :g, 'STD')"),
+                 {group});
+    EXPECT_EQ(RowsOnServer(c->Client,
+                           QStringLiteral("select \"Required Group\" from \"Booking\" where \"Booking No\" = 'G20'")),
+              group);
+    EXPECT_EQ(RowsOnServer(
+                  c->Client,
+                  QStringLiteral("select \"Group\", \"Make\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'VG20'")),
               group + u'|' + make);
     EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Group\" from TARIFF where Tariff_No = 'T-G20'")), group);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -23,15 +23,21 @@ TEST_P(ServerTest, TheConfigurationServiceReadsAndWritesSettingsByKey)
         c->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {key, value, 0});
     };
     // Seeded rows, and the default for a key without one.
-    EXPECT_EQ(read(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), QString()).toString(), QStringLiteral("QuorvelQS.exe"));
+    EXPECT_EQ(read(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), QString()).toString(),
+              QStringLiteral("QuorvelQS.exe"));
     EXPECT_EQ(read(QStringLiteral("NO_SUCH_KEY"), 17), QVariant(17));
 
-    struct { QVariant value; const char* stored; } values[] = {
+    struct
+    {
+        QVariant value;
+        const char* stored;
+    } values[] = {
         {QStringLiteral("it's"), "it's"}, {42, "42"}, {2.5, "2.5"}, {true, "True"}, {false, "False"}, {QString(), ""},
     };
     for (const auto& v : values) {
         write(QStringLiteral("KEY"), v.value);
-        EXPECT_EQ(read(QStringLiteral("KEY"), QStringLiteral("default")).toString(), QString::fromUtf8(v.stored)) << v.stored;
+        EXPECT_EQ(read(QStringLiteral("KEY"), QStringLiteral("default")).toString(), QString::fromUtf8(v.stored))
+            << v.stored;
     }
     c->Client.Request(Service, QString(), QStringLiteral("ResetQuery"), {});
     EXPECT_EQ(read(QStringLiteral("KEY"), QStringLiteral("default")).toString(), QString());
@@ -48,7 +54,8 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
 {
     auto anonymous = NewClient(true, false);
     auto read = [&](const QString& key) {
-        return anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {key, QString(), 0}).toString();
+        return anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {key, QString(), 0})
+            .toString();
     };
     auto write = [&](const QString& key, const QVariant& value) {
         anonymous->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {key, value, 0});
@@ -60,7 +67,7 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
     EXPECT_EQ(read(QStringLiteral("REPORT_INTERNAL_INVOICE_QUOTE")), QStringLiteral("invoice\\proforma.fr3"));
     EXPECT_THROW(write(QStringLiteral("NEW_DEFAULT"), 5), EMWServerError);
     EXPECT_EQ(read(QStringLiteral("NEW_DEFAULT")), QString());
-    write(seeded, QStringLiteral("QuorvelQS.exe"));   // and writes back what it read
+    write(seeded, QStringLiteral("QuorvelQS.exe")); // and writes back what it read
     EXPECT_THROW(write(seeded, QStringLiteral("other.exe")), EMWServerError);
     EXPECT_EQ(read(seeded), QStringLiteral("QuorvelQS.exe"));
 
@@ -73,10 +80,13 @@ TEST_P(ServerTest, TheListOfSecretsIsTheServers)
 {
     auto user = NewClient();
     // A client statement cannot empty the list of secrets.
-    EXPECT_THROW(user->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                                      {QStringLiteral("delete from configuration_secret"), QVariantList(), QVariantList()}),
-                 EMWServerError);
-    EXPECT_EQ(user->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QStringLiteral("none"), 0})
+    EXPECT_THROW(
+        user->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                             {QStringLiteral("delete from configuration_secret"), QVariantList(), QVariantList()}),
+        EMWServerError);
+    EXPECT_EQ(user->Client
+                  .Request(Service, QString(), QStringLiteral("ReadSetting"),
+                           {QStringLiteral("Password"), QStringLiteral("none"), 0})
                   .toString(),
               QStringLiteral("none"));
 }
@@ -86,7 +96,8 @@ TEST_P(ServerTest, CountersAreDrawnInOneStatementByEveryClient)
     auto first = NewClient();
     auto second = NewClient();
     auto draw = [](auto& client, const char* key) {
-        return client->Client.Request(Service, QString(), QStringLiteral("DrawCounter"), {QString::fromLatin1(key)}).toInt();
+        return client->Client.Request(Service, QString(), QStringLiteral("DrawCounter"), {QString::fromLatin1(key)})
+            .toInt();
     };
     // Two clients drawing in turn never get the same number.
     QSet<int> drawn;
@@ -96,9 +107,11 @@ TEST_P(ServerTest, CountersAreDrawnInOneStatementByEveryClient)
     }
     EXPECT_EQ(drawn, QSet<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     // A counter set by hand goes on from there; an empty one starts at 0.
-    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 41, 0});
+    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"),
+                          {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 41, 0});
     EXPECT_EQ(draw(second, "NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 41);
-    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), QString(), 0});
+    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"),
+                          {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), QString(), 0});
     EXPECT_EQ(draw(first, "NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 0);
     // Before log-on nothing is drawn.
     auto anonymous = NewClient(true, false);
@@ -109,7 +122,8 @@ TEST_P(ServerTest, TheClientConfigurationServiceGivesTypedValues)
 {
     auto c = NewClient();
     auto ask = [&](const char* function) {
-        return c->Client.Request(QStringLiteral("ServerClientConfigManagerService"), QString(), QString::fromLatin1(function), {});
+        return c->Client.Request(QStringLiteral("ServerClientConfigManagerService"), QString(),
+                                 QString::fromLatin1(function), {});
     };
     auto store = [&](const char* key, const QString& text) {
         c->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QString::fromLatin1(key), text, 0});

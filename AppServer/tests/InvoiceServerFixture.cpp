@@ -6,16 +6,23 @@
 void InvoiceServerTest::SetUp()
 {
     ServerTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped())
+        return;
     m_client = NewClient();
     if (Value(QStringLiteral("select count(*) from Setup")) == QLatin1String("0"))
         Exec(QStringLiteral("insert into Setup (PKey) values (1)"));
     Exec(QStringLiteral("update Setup set \"PBInvType\" = 'S', SALES_INV_INV_TYPE = 'S'"));
 }
 
-void InvoiceServerTest::Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
+void InvoiceServerTest::Exec(const QString& sql)
+{
+    ExecOnServer(m_client->Client, sql);
+}
 
-QString InvoiceServerTest::Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
+QString InvoiceServerTest::Value(const QString& sql)
+{
+    return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>"));
+}
 
 QVariant InvoiceServerTest::Call(const QString& service, const QVariantList& args)
 {

@@ -107,8 +107,8 @@ TEST_P(KTNServicesTest, CreateQuotePricesTheSeededCardAndBalances)
     };
     for (const TCase& c : cases) {
         const QVariantList reply = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                        {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), c.From, c.To, 0,
-                                         true, 0, QString()})
+                                        {QStringLiteral("NTH"), QStringLiteral("A"),
+                                         QStringLiteral("ktn-rate-standard"), c.From, c.To, 0, true, 0, QString()})
                                        .toList();
         ASSERT_EQ(reply.size(), 3) << c.Name;
         EXPECT_TRUE(reply[0].toBool()) << c.Name;
@@ -120,7 +120,8 @@ TEST_P(KTNServicesTest, CreateQuotePricesTheSeededCardAndBalances)
         EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QLatin1String(c.RentUnits)) << c.Name;
         EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(QLatin1String(c.Gross)))
             << c.Name;
-        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("ktn-card-north-2024"));
+        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(),
+                  QStringLiteral("ktn-card-north-2024"));
         EXPECT_EQ(header->FieldByName(QStringLiteral("TARIFF_RATE_NAME"))->AsString(), QStringLiteral("KTN Standard"));
     }
 }
@@ -130,8 +131,9 @@ TEST_P(KTNServicesTest, CreateQuoteTakesTheLatestPublishedCardAndRefusesWithoutO
     // A later card that is not published and one that starts after the check-out are passed over.
     TMWClientQuery insert;
     insert.SetClient(&m_client->Client);
-    insert.SetSQL(QStringLiteral("insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, "
-                                 "GROSS_TARIFF, TARIFF_PUBLISHED) values (:k, 'later', 'ktn-rate-standard', 'region-north', :d, -1, :p)"));
+    insert.SetSQL(QStringLiteral(
+        "insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, "
+        "GROSS_TARIFF, TARIFF_PUBLISHED) values (:k, 'later', 'ktn-rate-standard', 'region-north', :d, -1, :p)"));
     insert.Params()[0].Value = QStringLiteral("draft");
     insert.Params()[1].Value = QVariant::fromValue(EncodeDate(2024, 5, 1));
     insert.Params()[2].Value = 0;
@@ -141,8 +143,8 @@ TEST_P(KTNServicesTest, CreateQuoteTakesTheLatestPublishedCardAndRefusesWithoutO
     insert.Params()[2].Value = -1;
     insert.ExecSQL();
     const QVariantList reply = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                    {QStringLiteral("HQ"), QStringLiteral("C"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(4, 9), 0,
-                                     false, 0, QString()})
+                                    {QStringLiteral("HQ"), QStringLiteral("C"), QStringLiteral("ktn-rate-standard"),
+                                     At(3, 9), At(4, 9), 0, false, 0, QString()})
                                    .toList();
     auto header = Table(reply.value(1));
     EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("ktn-card-north-2024"));
@@ -151,8 +153,8 @@ TEST_P(KTNServicesTest, CreateQuoteTakesTheLatestPublishedCardAndRefusesWithoutO
     EXPECT_EQ(header->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), Money(QStringLiteral("68.74")));
 
     EXPECT_THROW(Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                      {QStringLiteral("STH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(4, 9), 0, true, 0,
-                       QString()}),
+                      {QStringLiteral("STH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9),
+                       At(4, 9), 0, true, 0, QString()}),
                  EMWServerError);
 }
 
@@ -173,8 +175,8 @@ TEST_P(KTNServicesTest, RecreateKeepsTheUsersRateAndMeetsAFixedGrossTotal)
     const QByteArray request = items.SaveToByteArray();
     auto recreate = [&](bool fixedGross, double value) {
         return Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                    {request, QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true, 0, false,
-                     fixedGross, value, QString(), QString(), QString(), false, QString()})
+                    {request, QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true,
+                     0, false, fixedGross, value, QString(), QString(), QString(), false, QString()})
             .toList();
     };
     const QVariantList plain = recreate(false, 0);
@@ -199,12 +201,14 @@ TEST_P(KTNServicesTest, RecreateKeepsTheUsersRateAndMeetsAFixedGrossTotal)
     items.FieldByName(QStringLiteral("modified"))->SetAsBoolean(false);
     items.Post();
     const QByteArray unaltered = items.SaveToByteArray();
-    const QVariantList met = Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                  {unaltered, QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true, 0, false,
-                                   true, 150.01, QString(), QString(), QString(), false, QString()})
-                                 .toList();
+    const QVariantList met =
+        Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
+             {unaltered, QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true, 0,
+              false, true, 150.01, QString(), QString(), QString(), false, QString()})
+            .toList();
     auto metLines = Table(met.value(2));
-    EXPECT_EQ(Table(met.value(1))->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(QStringLiteral("150.01")));
+    EXPECT_EQ(Table(met.value(1))->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+              Money(QStringLiteral("150.01")));
     EXPECT_EQ(Line(*metLines, "RENT", "RateIsAltered"), QStringLiteral("0"));
 }
 
@@ -217,22 +221,27 @@ TEST_P(KTNServicesTest, QuotesCarryTheCardsExcessAmounts)
         const char* WithCdw;
     } cases[] = {{"750", "150"}, {"1234.56", "99.99"}, {"0.01", "0"}, {"-5.5", "0.0001"}};
     for (const auto& c : cases) {
-        ExecOnServer(m_client->Client, QStringLiteral("update TARIFF_RATE_CARD set INS_XS_NOCDW = %1, INS_XS_WITHCDW = %2 "
-                                                      "where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")
-                                           .arg(QLatin1String(c.NoCdw), QLatin1String(c.WithCdw)));
-        const QVariantList created = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                          {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(6, 9),
-                                           0, true, 0, QString()})
-                                         .toList();
-        const QVariantList recreated = Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                            {QByteArray(), QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0,
-                                             true, 0, false, false, 0, QString(), QString(), QString(), false, QString()})
-                                           .toList();
+        ExecOnServer(m_client->Client,
+                     QStringLiteral("update TARIFF_RATE_CARD set INS_XS_NOCDW = %1, INS_XS_WITHCDW = %2 "
+                                    "where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")
+                         .arg(QLatin1String(c.NoCdw), QLatin1String(c.WithCdw)));
+        const QVariantList created =
+            Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                 {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(6, 9),
+                  0, true, 0, QString()})
+                .toList();
+        const QVariantList recreated =
+            Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                 {QByteArray(), QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true,
+                  0, false, false, 0, QString(), QString(), QString(), false, QString()})
+                .toList();
         for (const QVariant& stream : {created.value(1), recreated.value(1)}) {
             auto header = Table(stream);
             ASSERT_EQ(header->RecordCount(), 1) << c.NoCdw;
-            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment No CDW"))->AsCurrency(), Money(QLatin1String(c.NoCdw)));
-            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment With CDW"))->AsCurrency(), Money(QLatin1String(c.WithCdw)));
+            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment No CDW"))->AsCurrency(),
+                      Money(QLatin1String(c.NoCdw)));
+            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment With CDW"))->AsCurrency(),
+                      Money(QLatin1String(c.WithCdw)));
         }
     }
 }
@@ -252,12 +261,13 @@ TEST_P(KTNServicesTest, RateCardAmountsHoldFourPlacesAndPriceExactly)
             << v;
     }
     if (GetParam() == TSqlBackend::PostgreSQL)
-        EXPECT_EQ(Value(QStringLiteral("select numeric_scale from information_schema.columns where table_schema = current_schema() "
-                                       "and lower(table_name) = 'tariff_item_price' and lower(column_name) = 'amount_per_unit'")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select numeric_scale from information_schema.columns where table_schema = current_schema() "
+                      "and lower(table_name) = 'tariff_item_price' and lower(column_name) = 'amount_per_unit'")),
                   QStringLiteral("4"));
     const QVariantList reply = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
-                                    {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(6, 9), 0,
-                                     false, 0, QString()})
+                                    {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"),
+                                     At(3, 9), At(6, 9), 0, false, 0, QString()})
                                    .toList();
     auto lines = Table(reply.value(2));
     EXPECT_EQ(Line(*lines, "RENT", "Rate1"), QStringLiteral("40.155"));
@@ -275,17 +285,23 @@ TEST_P(KTNServicesTest, ConversionBuildsAnUnpublishedCardPerAcrissGroupAndUpload
     ASSERT_EQ(reply.size(), 2);
     EXPECT_TRUE(reply[0].toBool());
     const QString card = reply[1].toString();
-    EXPECT_EQ(Value(QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)),
+    EXPECT_EQ(Value(QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'")
+                        .arg(card)),
               QStringLiteral("0"));
-    EXPECT_EQ(Value(QStringLiteral("select REGION_ID from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)),
-              QStringLiteral("region-south"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select REGION_ID from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)),
+        QStringLiteral("region-south"));
     // RENT, ADDRV and CDW of the template for ECMR (group A) and CDAR (group C).
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)), QStringLiteral("6"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)),
+              QStringLiteral("6"));
     // Group A's RENT: days 1 to 6 at 45, then 7 on at 35.
-    auto bands = Open(QStringLiteral("select p.START_PERIOD, p.END_PERIOD, p.AMOUNT_PER_UNIT from TARIFF_ITEM_PRICE p join TARIFF_ITEM i on "
-                                     "i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY where i.TARIFF_RATE_CARD_PKEY = '%1' and i.DESC_ITEM_PKEY = 'RENT' "
-                                     "and i.ACRISS_GROUP_PKEY = 'ECMR' order by p.START_PERIOD")
-                          .arg(card));
+    auto bands = Open(
+        QStringLiteral(
+            "select p.START_PERIOD, p.END_PERIOD, p.AMOUNT_PER_UNIT from TARIFF_ITEM_PRICE p join TARIFF_ITEM i on "
+            "i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY where i.TARIFF_RATE_CARD_PKEY = '%1' and i.DESC_ITEM_PKEY = "
+            "'RENT' "
+            "and i.ACRISS_GROUP_PKEY = 'ECMR' order by p.START_PERIOD")
+            .arg(card));
     ASSERT_EQ(bands->RecordCount(), 2);
     bands->First();
     EXPECT_EQ(bands->Fields()[1]->AsInteger(), 6);
@@ -313,10 +329,12 @@ TEST_P(KTNServicesTest, AConversionThatFailsWritesNothing)
                       {QStringLiteral("None"), QStringLiteral("region-north"), At(1, 10), QVariantList{}}),
                  EMWServerError);
     EXPECT_EQ(Value(QStringLiteral("select count(*) from TARIFF_RATE_CARD")), before);
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY <> 'ktn-card-north-2024'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY <> 'ktn-card-north-2024'")),
+        QStringLiteral("0"));
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, KTNServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, KTNServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -51,21 +51,24 @@ TEST(KeyBudget, NoSessionAndNoPeerWithoutAUserCanSpendTheKeySpace)
 }
 
 class KeyBatchTest : public ServerTest
-{
-};
+{};
 
 TEST_P(KeyBatchTest, BeforeLogOnBatchesAreSmallAndOnePeerCannotSpendTheKeys)
 {
     auto draw = [](TTestClient& c, int count) {
         try {
-            return c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {count})
+            return c.Client
+                .Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {count})
                 .toLongLong();
         } catch (const EMWServerError&) {
             return -1LL;
         }
     };
-    const qlonglong start = RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
-                                .Rows.value(0).value(0).toLongLong();
+    const qlonglong start =
+        RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
+            .Rows.value(0)
+            .value(0)
+            .toLongLong();
     // The budget refills with time; the session clock stands still, so that a slow machine
     // does not refill it as fast as the loop below draws.
     const qint64 frozen = QDeadlineTimer::current().deadline();
@@ -82,8 +85,11 @@ TEST_P(KeyBatchTest, BeforeLogOnBatchesAreSmallAndOnePeerCannotSpendTheKeys)
             refused += draw(*c, 100) < 0 ? 1 : 0;
     }
     EXPECT_GT(refused, 0);
-    const qlonglong after = RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
-                                .Rows.value(0).value(0).toLongLong();
+    const qlonglong after =
+        RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
+            .Rows.value(0)
+            .value(0)
+            .toLongLong();
     // A minute's worth and the first session's batch, drawn on the same peer budget.
     EXPECT_LE(after - start, TSessionManager::KeysPerMinuteBeforeLogOn + 100);
     // A user who logs on still draws keys.
@@ -91,4 +97,5 @@ TEST_P(KeyBatchTest, BeforeLogOnBatchesAreSmallAndOnePeerCannotSpendTheKeys)
     EXPECT_GE(draw(*user, 100), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, KeyBatchTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, KeyBatchTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

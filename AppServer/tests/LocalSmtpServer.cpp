@@ -76,8 +76,7 @@ QList<TLocalSmtpServer::TSession> TLocalSmtpServer::WaitForSessions(int ACount) 
 {
     QMutexLocker lock(&m_mutex);
     QDeadlineTimer deadline(10000);
-    while (m_sessions.size() < ACount && m_sessionEnded.wait(&m_mutex, deadline)) {
-    }
+    while (m_sessions.size() < ACount && m_sessionEnded.wait(&m_mutex, deadline)) {}
     return m_sessions;
 }
 

@@ -16,8 +16,8 @@ class TLocalSmtpServer
 public:
     struct TSession
     {
-        QStringList Commands;   // every command line, in order
-        QByteArray Data;        // the message after DATA, without the final dot
+        QStringList Commands; // every command line, in order
+        QByteArray Data;      // the message after DATA, without the final dot
     };
 
     TLocalSmtpServer();

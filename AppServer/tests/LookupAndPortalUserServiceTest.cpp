@@ -24,14 +24,32 @@
 namespace {
 
 const QStringList LookupEntries = {
-    QStringLiteral("Group"), QStringLiteral("Setup"), QStringLiteral("Source"), QStringLiteral("Site Details"),
-    QStringLiteral("SITE_MANAGE"), QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"),
-    QStringLiteral("BOOK_CRES_ACTION_REASONS"), QStringLiteral("DESCITEM"), QStringLiteral("Make and Model"),
-    QStringLiteral("LICENCE_TYPE"), QStringLiteral("RENTAL_AGREEMENTS"), QStringLiteral("notes_history_type"),
-    QStringLiteral("Conviction Codes"), QStringLiteral("VEH_CATEGORY"), QStringLiteral("FUEL"), QStringLiteral("TRANSMISSION"),
-    QStringLiteral("GROUP_TYPE"), QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("CORPORATE_DATA_CONFIG"),
-    QStringLiteral("CHECKOUT_IDENTIFICATION"), QStringLiteral("ITEMCAT"), QStringLiteral("MethodOfPayment"),
-    QStringLiteral("REFERRER"), QStringLiteral("BOOKING_LOCK_REASON"),
+    QStringLiteral("Group"),
+    QStringLiteral("Setup"),
+    QStringLiteral("Source"),
+    QStringLiteral("Site Details"),
+    QStringLiteral("SITE_MANAGE"),
+    QStringLiteral("SECUSERDEFS"),
+    QStringLiteral("SECROLE"),
+    QStringLiteral("SECCONITEMS"),
+    QStringLiteral("BOOK_CRES_ACTION_REASONS"),
+    QStringLiteral("DESCITEM"),
+    QStringLiteral("Make and Model"),
+    QStringLiteral("LICENCE_TYPE"),
+    QStringLiteral("RENTAL_AGREEMENTS"),
+    QStringLiteral("notes_history_type"),
+    QStringLiteral("Conviction Codes"),
+    QStringLiteral("VEH_CATEGORY"),
+    QStringLiteral("FUEL"),
+    QStringLiteral("TRANSMISSION"),
+    QStringLiteral("GROUP_TYPE"),
+    QStringLiteral("VEHICLE_CATEGORY_TYPE"),
+    QStringLiteral("CORPORATE_DATA_CONFIG"),
+    QStringLiteral("CHECKOUT_IDENTIFICATION"),
+    QStringLiteral("ITEMCAT"),
+    QStringLiteral("MethodOfPayment"),
+    QStringLiteral("REFERRER"),
+    QStringLiteral("BOOKING_LOCK_REASON"),
     QStringLiteral("select distinct t.\"Rate\" from tariff t"),
     QStringLiteral("select s.fullname, s.userid, sd.\"Site Name\", sd.\"Site ID\" from secuserdefs s left outer join "
                    "\"Site Details\" sd on sd.\"Site ID\" = s.ownsite where (s.mobile_user <> 0) and (s.archived = 0)"),
@@ -59,20 +77,21 @@ QStringList FieldNames(const QVariant& AElement)
 TEST_P(ServerTest, TheLookupRequestAnswersEveryEntryFromTheSeededTables)
 {
     auto c = NewClient();
-    const QVariantList reply =
-        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"), QVariantList(LookupEntries.begin(), LookupEntries.end()))
-            .toList();
+    const QVariantList reply = c->Client
+                                   .Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                                            QVariantList(LookupEntries.begin(), LookupEntries.end()))
+                                   .toList();
     ASSERT_EQ(reply.size(), 28);
     for (int i = 0; i < reply.size(); ++i)
         EXPECT_EQ(reply[i].metaType().id(), QMetaType::QByteArray) << LookupEntries[i].toStdString();
-    EXPECT_EQ(RowCount(reply[0]), 4);    // groups
-    EXPECT_EQ(RowCount(reply[3]), 5);    // sites
-    EXPECT_EQ(RowCount(reply[6]), 2);    // roles
-    EXPECT_EQ(RowCount(reply[25]), 5);   // lock reasons
+    EXPECT_EQ(RowCount(reply[0]), 4);  // groups
+    EXPECT_EQ(RowCount(reply[3]), 5);  // sites
+    EXPECT_EQ(RowCount(reply[6]), 2);  // roles
+    EXPECT_EQ(RowCount(reply[25]), 5); // lock reasons
     // The booking window's key and text first; the chart's and the diaries' names and the colour beside them.
     EXPECT_EQ(FieldNames(reply[25]).join(u',').toLower(),
               QStringLiteral("lock_reason,description,alloc_chart_colour,booking_lock_reason_id,reason_name"));
-    EXPECT_EQ(RowCount(reply[26]), 4);   // distinct rates: STD, STANDARD, VANS, WEEKEND
+    EXPECT_EQ(RowCount(reply[26]), 4); // distinct rates: STD, STANDARD, VANS, WEEKEND
     EXPECT_TRUE(FieldNames(reply[3]).contains(QStringLiteral("Site Name")));
     // The booking search and the check-out list the second identifications by this column.
     EXPECT_TRUE(FieldNames(reply[21]).contains(QStringLiteral("CHECKOUT_IDENTIFICATION"), Qt::CaseInsensitive));
@@ -84,10 +103,11 @@ TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnkno
     m_server->SeedDemoUsers();
     auto c = NewClient();
     const QVariantList reply =
-        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
-                          {QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECUSERDEFS"), QStringLiteral("portal_users"),
-                           QStringLiteral("select * from portal_users"), QStringLiteral("queries"), QString(),
-                           QStringLiteral("security_groups")})
+        c->Client
+            .Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                     {QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECUSERDEFS"), QStringLiteral("portal_users"),
+                      QStringLiteral("select * from portal_users"), QStringLiteral("queries"), QString(),
+                      QStringLiteral("security_groups")})
             .toList();
     ASSERT_EQ(reply.size(), 7);
     const QStringList secUser = FieldNames(reply[0]);
@@ -98,14 +118,17 @@ TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnkno
             EXPECT_FALSE(name.contains(QLatin1String("PWORD"), Qt::CaseInsensitive)) << name.toStdString();
             EXPECT_FALSE(name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive)) << name.toStdString();
         }
-    EXPECT_EQ(RowCount(reply[1]), 2);   // the two demonstration users
+    EXPECT_EQ(RowCount(reply[1]), 2); // the two demonstration users
     for (int i = 2; i < 6; ++i)
         EXPECT_FALSE(reply[i].isValid()) << i;
     // Entries are matched without regard to case.
     EXPECT_EQ(RowCount(reply[6]), 2);
 
     TResultSet rs;
-    rs.Columns = {{QStringLiteral("LOGINNAME")}, {QStringLiteral("pwd")}, {QStringLiteral("HashedPassword")}, {QStringLiteral("FULLNAME")}};
+    rs.Columns = {{QStringLiteral("LOGINNAME")},
+                  {QStringLiteral("pwd")},
+                  {QStringLiteral("HashedPassword")},
+                  {QStringLiteral("FULLNAME")}};
     rs.Rows = {{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("Ann")}};
     const TResultSet kept = WithoutPasswordColumns(rs);
     ASSERT_EQ(kept.Columns.size(), 2);
@@ -115,11 +138,11 @@ TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnkno
 TEST_P(ServerTest, BeforeLogOnTheLookupRequestAnswersOnlyTheSites)
 {
     auto c = NewClient(true, false);
-    const QVariantList reply =
-        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
-                          {QStringLiteral("Group"), QStringLiteral("site details"), QStringLiteral("SECUSERDEFS"),
-                           QStringLiteral("SECCONITEMS")})
-            .toList();
+    const QVariantList reply = c->Client
+                                   .Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                                            {QStringLiteral("Group"), QStringLiteral("site details"),
+                                             QStringLiteral("SECUSERDEFS"), QStringLiteral("SECCONITEMS")})
+                                   .toList();
     ASSERT_EQ(reply.size(), 4);
     EXPECT_FALSE(reply[0].isValid());
     EXPECT_EQ(RowCount(reply[1]), 5);
@@ -165,19 +188,22 @@ protected:
                                     const QString& AToken, const QString& AHost = QStringLiteral("127.0.0.1"))
     {
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(PortalUserServiceURL(AHost, m_server->HttpPort()) + QStringLiteral("c1/") + APath));
+        QNetworkRequest request(
+            QUrl(PortalUserServiceURL(AHost, m_server->HttpPort()) + QStringLiteral("c1/") + APath));
         request.setRawHeader("apiKey", "HMX");
         if (!AToken.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        return Finished(AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson()) : manager.get(request));
+        return Finished(AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
+                                          : manager.get(request));
     }
 
     // The log-on's reply; its token is empty when the log-on was refused.
     QJsonObject LogOn(const QString& AUser, const QString& APassword)
     {
         const auto reply = Call("POST", QStringLiteral("user/authenticateUser"),
-                                {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")}, {QStringLiteral("username"), AUser},
+                                {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
+                                 {QStringLiteral("username"), AUser},
                                  {QStringLiteral("password"), APassword}});
         return QJsonDocument::fromJson(reply.second).object();
     }
@@ -216,23 +242,26 @@ protected:
         QEventLoop loop;
         QObject::connect(AReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        const QPair<int, QByteArray> out{AReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), AReply->readAll()};
+        const QPair<int, QByteArray> out{AReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                         AReply->readAll()};
         AReply->deleteLater();
         return out;
     }
 
     // Status and body of one request to the user service of company "c1".
     QPair<int, QByteArray> Call(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody = {},
-                                const QString& AApiKey = QStringLiteral("HMX"), const QString& ACompany = QStringLiteral("c1"),
-                                const QString& APassword = QString())
+                                const QString& AApiKey = QStringLiteral("HMX"),
+                                const QString& ACompany = QStringLiteral("c1"), const QString& APassword = QString())
     {
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + ACompany + u'/' + APath));
+        QNetworkRequest request(
+            QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + ACompany + u'/' + APath));
         request.setRawHeader("apiKey", AApiKey.toUtf8());
-        request.setRawHeader("Authorization",
-                             "Basic " + (ACompany.toUtf8() + ':' +
-                                         (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
-                                            .toBase64());
+        request.setRawHeader(
+            "Authorization",
+            "Basic "
+                + (ACompany.toUtf8() + ':' + (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
+                      .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         return Finished(AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
                         : AMethod == "PUT" ? manager.put(request, QByteArray())
@@ -245,14 +274,15 @@ protected:
                                        const QString& AToken)
     {
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + QStringLiteral("c1/") + APath));
+        QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort())
+                                     + QStringLiteral("c1/") + APath));
         if (!AToken.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        return Finished(AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
-                        : AMethod == "PUT" ? manager.put(request, QByteArray())
+        return Finished(AMethod == "POST"     ? manager.post(request, QJsonDocument(ABody).toJson())
+                        : AMethod == "PUT"    ? manager.put(request, QByteArray())
                         : AMethod == "DELETE" ? manager.deleteResource(request)
-                                           : manager.get(request));
+                                              : manager.get(request));
     }
     QString BranchToken() { return TokenOf(QStringLiteral("branch"), Password(QStringLiteral("branch"))); }
 
@@ -284,7 +314,8 @@ TEST_P(PortalUserServiceTest, AuthenticatesWithTheRightPasswordOnlyAndNeverRetur
 {
     ASSERT_FALSE(Password(QStringLiteral("branch")).isEmpty());
     const auto ok = Call("POST", QStringLiteral("user/authenticateUser"),
-                         {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
+                         {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
+                          {QStringLiteral("username"), QStringLiteral("branch")},
                           {QStringLiteral("password"), Password(QStringLiteral("branch"))}});
     ASSERT_EQ(ok.first, 200);
     const QJsonObject user = QJsonDocument::fromJson(ok.second).object();
@@ -299,7 +330,8 @@ TEST_P(PortalUserServiceTest, AuthenticatesWithTheRightPasswordOnlyAndNeverRetur
     EXPECT_NE(TokenOf(QStringLiteral("branch"), Password(QStringLiteral("branch"))), token);
 
     const auto wrong = Call("POST", QStringLiteral("user/authenticateUser"),
-                            {{QStringLiteral("username"), QStringLiteral("branch")}, {QStringLiteral("password"), QStringLiteral("guess")}});
+                            {{QStringLiteral("username"), QStringLiteral("branch")},
+                             {QStringLiteral("password"), QStringLiteral("guess")}});
     EXPECT_EQ(wrong.first, 200);
     EXPECT_TRUE(wrong.second.isEmpty());
 
@@ -321,42 +353,55 @@ TEST_P(PortalUserServiceTest, AnAdministratorListsCreatesUpdatesAndChangesPasswo
     EXPECT_FALSE(list.second.contains("password"));
 
     const auto names = Call("GET", QStringLiteral("user/getUsernamesByPrivilege/quorvel-desktop-access"));
-    EXPECT_EQ(QJsonDocument::fromJson(names.second).array(), (QJsonArray{QStringLiteral("admin"), QStringLiteral("branch")}));
+    EXPECT_EQ(QJsonDocument::fromJson(names.second).array(),
+              (QJsonArray{QStringLiteral("admin"), QStringLiteral("branch")}));
 
-    const QJsonObject newUser{{QStringLiteral("id"), QStringLiteral("HASH-77")}, {QStringLiteral("username"), QStringLiteral("carol")},
-                              {QStringLiteral("password"), QStringLiteral("Start-1234")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
-                              {QStringLiteral("active"), true}, {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}},
+    const QJsonObject newUser{{QStringLiteral("id"), QStringLiteral("HASH-77")},
+                              {QStringLiteral("username"), QStringLiteral("carol")},
+                              {QStringLiteral("password"), QStringLiteral("Start-1234")},
+                              {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
+                              {QStringLiteral("active"), true},
+                              {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}},
                               {QStringLiteral("restrictLogonToHomeSites"), true}};
     const auto created = UserCall("POST", QStringLiteral("/user/createUser"), newUser, admin);
     ASSERT_EQ(created.first, 200);
-    EXPECT_EQ(QJsonDocument::fromJson(created.second).object().value(QStringLiteral("id")).toString(), QStringLiteral("HASH-77_c1"));
+    EXPECT_EQ(QJsonDocument::fromJson(created.second).object().value(QStringLiteral("id")).toString(),
+              QStringLiteral("HASH-77_c1"));
     // Keys travel in the client's portal form, which the server reads back whole.
     QJsonObject dotted = newUser;
     dotted[QStringLiteral("id")] = TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("k.1/2 x_y"), QStringLiteral("c1"));
     dotted[QStringLiteral("username")] = QStringLiteral("dora");
     const auto createdDotted = UserCall("POST", QStringLiteral("/user/createUser"), dotted, admin);
     ASSERT_EQ(createdDotted.first, 200);
-    EXPECT_EQ(TWEXPkey::SplitPkey(QJsonDocument::fromJson(createdDotted.second).object().value(QStringLiteral("id")).toString()).Pkey,
+    EXPECT_EQ(TWEXPkey::SplitPkey(
+                  QJsonDocument::fromJson(createdDotted.second).object().value(QStringLiteral("id")).toString())
+                  .Pkey,
               QStringLiteral("k.1/2 x_y"));
     const auto loaded = UserCall("GET", QStringLiteral("user/getUser/HASH-77_c1"), {}, admin);
-    EXPECT_TRUE(QJsonDocument::fromJson(loaded.second).object().value(QStringLiteral("restrictLogonToHomeSites")).toBool());
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(loaded.second).object().value(QStringLiteral("restrictLogonToHomeSites")).toBool());
 
     QJsonObject archived = newUser;
     archived[QStringLiteral("active")] = false;
     EXPECT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), archived, admin).first, 200);
     const auto inactive = Call("POST", QStringLiteral("user/authenticateUser"),
-                               {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
+                               {{QStringLiteral("username"), QStringLiteral("carol")},
+                                {QStringLiteral("password"), QStringLiteral("Start-1234")}});
     EXPECT_FALSE(QJsonDocument::fromJson(inactive.second).object().value(QStringLiteral("active")).toBool(true));
 
     const auto changed = UserCall("POST", QStringLiteral("user/changePassword"),
-                                  {{QStringLiteral("userId"), QStringLiteral("HASH-77")}, {QStringLiteral("password"), QStringLiteral("New-5678")}},
+                                  {{QStringLiteral("userId"), QStringLiteral("HASH-77")},
+                                   {QStringLiteral("password"), QStringLiteral("New-5678")}},
                                   admin);
     EXPECT_EQ(changed.second, "true");
     const auto old = Call("POST", QStringLiteral("user/authenticateUser"),
-                          {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
+                          {{QStringLiteral("username"), QStringLiteral("carol")},
+                           {QStringLiteral("password"), QStringLiteral("Start-1234")}});
     EXPECT_TRUE(old.second.isEmpty());
     EXPECT_EQ(UserCall("POST", QStringLiteral("user/changePassword"),
-                       {{QStringLiteral("userId"), QStringLiteral("nobody")}, {QStringLiteral("password"), QStringLiteral("x")}}, admin)
+                       {{QStringLiteral("userId"), QStringLiteral("nobody")},
+                        {QStringLiteral("password"), QStringLiteral("x")}},
+                       admin)
                   .second,
               "false");
 }
@@ -391,21 +436,38 @@ TEST_P(PortalUserServiceTest, WithoutAnAdministratorsTokenNoUserCallIsServedAndN
     const TCall calls[] = {
         {"list", "GET", QStringLiteral("user/getUsersForCompany"), {}},
         {"read another", "GET", QStringLiteral("user/getUser/USR-ADMIN_c1"), {}},
-        {"create", "POST", QStringLiteral("/user/createUser"),
-         {{QStringLiteral("id"), QStringLiteral("HASH-E1")}, {QStringLiteral("username"), QStringLiteral("eve")},
-          {QStringLiteral("password"), QStringLiteral("Eve-12345")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")},
+        {"create",
+         "POST",
+         QStringLiteral("/user/createUser"),
+         {{QStringLiteral("id"), QStringLiteral("HASH-E1")},
+          {QStringLiteral("username"), QStringLiteral("eve")},
+          {QStringLiteral("password"), QStringLiteral("Eve-12345")},
+          {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")},
           {QStringLiteral("active"), true}}},
-        {"make branch an administrator", "POST", QStringLiteral("user/updateUser"),
-         {{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
-          {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")}, {QStringLiteral("active"), true},
+        {"make branch an administrator",
+         "POST",
+         QStringLiteral("user/updateUser"),
+         {{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")},
+          {QStringLiteral("username"), QStringLiteral("branch")},
+          {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")},
+          {QStringLiteral("active"), true},
           {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("NTH_c1")}}}},
-        {"change admin's password", "POST", QStringLiteral("user/changePassword"),
-         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")}, {QStringLiteral("password"), QStringLiteral("Taken-1")}}},
-        {"change admin's password with a guessed old one", "POST", QStringLiteral("user/changePassword"),
-         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")}, {QStringLiteral("password"), QStringLiteral("Taken-2")},
+        {"change admin's password",
+         "POST",
+         QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")},
+          {QStringLiteral("password"), QStringLiteral("Taken-1")}}},
+        {"change admin's password with a guessed old one",
+         "POST",
+         QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")},
+          {QStringLiteral("password"), QStringLiteral("Taken-2")},
           {QStringLiteral("oldPassword"), QStringLiteral("guess")}}},
-        {"reset branch's password", "POST", QStringLiteral("user/changePassword"),
-         {{QStringLiteral("userId"), QStringLiteral("USR-BRANCH")}, {QStringLiteral("password"), QStringLiteral("branch")}}},
+        {"reset branch's password",
+         "POST",
+         QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-BRANCH")},
+          {QStringLiteral("password"), QStringLiteral("branch")}}},
     };
     struct TCaller
     {
@@ -448,29 +510,36 @@ TEST_P(PortalUserServiceTest, AnAdministratorMaintainsUsersFromASecondClientAddr
         GTEST_SKIP() << "this machine has no address besides loopback";
     // Logged on from the other address, and maintaining users from it.
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(PortalUserServiceURL(other, m_server->HttpPort()) + QStringLiteral("c1/user/authenticateUser")));
+    QNetworkRequest request(
+        QUrl(PortalUserServiceURL(other, m_server->HttpPort()) + QStringLiteral("c1/user/authenticateUser")));
     request.setRawHeader("apiKey", "HMX");
-    request.setRawHeader("Authorization", "Basic " + QByteArray("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64());
+    request.setRawHeader("Authorization",
+                         "Basic " + QByteArray("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64());
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    const auto logOn = Finished(manager.post(request, QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("admin")},
-                                                                                {QStringLiteral("password"), Password(QStringLiteral("admin"))}})
-                                                          .toJson()));
+    const auto logOn = Finished(manager.post(
+        request, QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("admin")},
+                                           {QStringLiteral("password"), Password(QStringLiteral("admin"))}})
+                     .toJson()));
     const QString admin = QJsonDocument::fromJson(logOn.second).object().value(QStringLiteral("token")).toString();
     ASSERT_FALSE(admin.isEmpty()) << logOn.first;
 
     const auto list = UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin, other);
     EXPECT_EQ(list.first, 200);
     EXPECT_EQ(QJsonDocument::fromJson(list.second).array().size(), 3);
-    const QJsonObject carol{{QStringLiteral("id"), QStringLiteral("HASH-78")}, {QStringLiteral("username"), QStringLiteral("carol")},
-                            {QStringLiteral("password"), QStringLiteral("Start-1234")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
-                            {QStringLiteral("active"), true}, {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}}};
+    const QJsonObject carol{{QStringLiteral("id"), QStringLiteral("HASH-78")},
+                            {QStringLiteral("username"), QStringLiteral("carol")},
+                            {QStringLiteral("password"), QStringLiteral("Start-1234")},
+                            {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
+                            {QStringLiteral("active"), true},
+                            {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}}};
     EXPECT_EQ(UserCall("POST", QStringLiteral("/user/createUser"), carol, admin, other).first, 200);
     QJsonObject promoted = carol;
     promoted[QStringLiteral("roleId")] = QStringLiteral("ROLE-ADMIN");
     EXPECT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), promoted, admin, other).first, 200);
     EXPECT_EQ(RoleOf(QStringLiteral("carol")), QStringLiteral("ROLE-ADMIN"));
     EXPECT_EQ(UserCall("POST", QStringLiteral("user/changePassword"),
-                       {{QStringLiteral("userId"), QStringLiteral("HASH-78")}, {QStringLiteral("password"), QStringLiteral("Reset-777")}},
+                       {{QStringLiteral("userId"), QStringLiteral("HASH-78")},
+                        {QStringLiteral("password"), QStringLiteral("Reset-777")}},
                        admin, other)
                   .second,
               "true");
@@ -484,7 +553,8 @@ TEST_P(PortalUserServiceTest, AUserChangesOnlyTheirOwnPasswordWithTheOldOneOrRig
     const QString branchPassword = Password(QStringLiteral("branch"));
     const QString branch = TokenOf(QStringLiteral("branch"), branchPassword);
     ASSERT_FALSE(branch.isEmpty());
-    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew, const QString& AOld = QString()) {
+    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew,
+                      const QString& AOld = QString()) {
         QJsonObject body{{QStringLiteral("userId"), AUserId}, {QStringLiteral("password"), ANew}};
         if (!AOld.isNull())
             body.insert(QStringLiteral("oldPassword"), AOld);
@@ -510,7 +580,8 @@ TEST_P(PortalUserServiceTest, AUserChangesOnlyTheirOwnPasswordWithTheOldOneOrRig
     ForgetFailures();
 
     // With the old password: the new one logs on, the old one no longer.
-    EXPECT_EQ(change(branch, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-555"), branchPassword).second, "true");
+    EXPECT_EQ(change(branch, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-555"), branchPassword).second,
+              "true");
     EXPECT_TRUE(LogsOn(QStringLiteral("branch"), QStringLiteral("Mine-555")));
     EXPECT_FALSE(LogsOn(QStringLiteral("branch"), branchPassword));
     // Reading: their own record only.
@@ -545,8 +616,10 @@ TEST_P(PortalUserServiceTest, AUserChangesOnlyTheirOwnPasswordWithTheOldOneOrRig
     EXPECT_TRUE(LogsOn(QStringLiteral("branch"), QStringLiteral("Fresh-666")));
 
     // A user made inactive is refused with the token of an earlier log-on.
-    QJsonObject archived{{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
-                         {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")}, {QStringLiteral("active"), false},
+    QJsonObject archived{{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")},
+                         {QStringLiteral("username"), QStringLiteral("branch")},
+                         {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
+                         {QStringLiteral("active"), false},
                          {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("NTH_c1")}}};
     ASSERT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), archived, forcedAdmin).first, 200);
     EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, branch).first, 401);
@@ -556,7 +629,8 @@ TEST_P(PortalUserServiceTest, ANewPasswordEndsTheUsersOtherTokens)
 {
     const QString adminPassword = Password(QStringLiteral("admin"));
     const QString branchPassword = Password(QStringLiteral("branch"));
-    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew, const QString& AOld = QString()) {
+    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew,
+                      const QString& AOld = QString()) {
         QJsonObject body{{QStringLiteral("userId"), AUserId}, {QStringLiteral("password"), ANew}};
         if (!AOld.isNull())
             body.insert(QStringLiteral("oldPassword"), AOld);
@@ -575,13 +649,17 @@ TEST_P(PortalUserServiceTest, ANewPasswordEndsTheUsersOtherTokens)
     ASSERT_EQ(change(admin, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Reset-123")).second, "true");
     EXPECT_EQ(opens(branchDesk), 401);
     EXPECT_EQ(opens(branchLaptop), 401);
-    EXPECT_EQ(change(branchDesk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-1"), QStringLiteral("Reset-123")).first, 401);
+    EXPECT_EQ(change(branchDesk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-1"), QStringLiteral("Reset-123"))
+                  .first,
+              401);
     EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin).first, 200);
 
     // A user's own change keeps the token it was made with and ends the others.
     const QString desk = TokenOf(QStringLiteral("branch"), QStringLiteral("Reset-123"));
     const QString laptop = TokenOf(QStringLiteral("branch"), QStringLiteral("Reset-123"));
-    ASSERT_EQ(change(desk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-2"), QStringLiteral("Reset-123")).second, "true");
+    ASSERT_EQ(
+        change(desk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-2"), QStringLiteral("Reset-123")).second,
+        "true");
     EXPECT_EQ(opens(desk), 200);
     EXPECT_EQ(opens(laptop), 401);
     // Another user's tokens are not touched.
@@ -595,7 +673,10 @@ TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLo
 {
     QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-test"));
     const TResultSet rs = m_server->Database().RunNative(
-        db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"), {});
+        db,
+        QStringLiteral(
+            "SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"),
+        {});
     ASSERT_EQ(rs.Rows.size(), 1);
     EXPECT_EQ(rs.Rows[0][0].toString(), PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()));
     db = QSqlDatabase();
@@ -615,7 +696,8 @@ TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActive
     const auto setActive = [this](const QString& AUser, bool AActive) {
         {
             QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-active-test"));
-            m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = ?"),
+            m_server->Database().RunNative(db,
+                                           QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = ?"),
                                            {AActive ? -1 : 0, AUser});
         }
         TServerDatabase::Close(QStringLiteral("portal-active-test"));
@@ -624,42 +706,60 @@ TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActive
     const struct
     {
         const char* Name;
-        std::function<QString()> Token;        // the bearer token sent; empty: none
-        std::function<QByteArray()> Basic;     // else a basic authentication sent instead
+        std::function<QString()> Token;    // the bearer token sent; empty: none
+        std::function<QByteArray()> Basic; // else a basic authentication sent instead
         int Status;
     } cases[] = {
         {"no token", [] { return QString(); }, nullptr, 401},
-        {"a token never issued", [] { return QStringLiteral("bm90LWEtdG9rZW4tYXQtYWxsLWp1c3QtZ3Vlc3NlZA"); }, nullptr, 401},
-        {"an idle token", [&] { const QString t = BranchToken(); m_nowMs += TokenIdleMs + 1; return t; }, nullptr, 401},
-        {"a token ended by log-off", [&] {
+        {"a token never issued", [] { return QStringLiteral("bm90LWEtdG9rZW4tYXQtYWxsLWp1c3QtZ3Vlc3NlZA"); }, nullptr,
+         401},
+        {"an idle token",
+         [&] {
+             const QString t = BranchToken();
+             m_nowMs += TokenIdleMs + 1;
+             return t;
+         },
+         nullptr, 401},
+        {"a token ended by log-off",
+         [&] {
              const QString t = BranchToken();
              WithServerDatabase(*m_server, [&](QSqlDatabase& db) { m_server->Tokens().Revoke(db, t); });
              return t;
-         }, nullptr, 401},
-        {"the token of a user made inactive", [&] { const QString t = BranchToken(); setActive(branch, false); return t; }, nullptr, 401},
+         },
+         nullptr, 401},
+        {"the token of a user made inactive",
+         [&] {
+             const QString t = BranchToken();
+             setActive(branch, false);
+             return t;
+         },
+         nullptr, 401},
         {"the company secret's basic authentication", [] { return QString(); },
          [&] { return "Basic " + ("c1:" + WEXHashPassword(secret).toUtf8()).toBase64(); }, 401},
         {"the company id's basic authentication", [] { return QString(); },
          [] { return "Basic " + ("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64(); }, 401},
         // A log-on whose password must be changed first opens only that change.
-        {"a log-on that must change its password", [&] {
+        {"a log-on that must change its password",
+         [&] {
              QString t;
              WithServerDatabase(*m_server, [&](QSqlDatabase& db) {
                  t = m_server->Tokens().Issue(db, TTokenPurpose::Portal, branch, QString(), true);
              });
              return t;
-         }, nullptr, 403},
+         },
+         nullptr, 403},
         {"a valid token", [&] { return BranchToken(); }, nullptr, 200},
     };
-    const char* const calls[] = {"settings/enquiryEnabled", "risk/riskCheckClient/C1001_c1", "mobile/countCurrentJobs/BOOKING/B100_c1"};
+    const char* const calls[] = {"settings/enquiryEnabled", "risk/riskCheckClient/C1001_c1",
+                                 "mobile/countCurrentJobs/BOOKING/B100_c1"};
     for (const auto& c : cases) {
         for (const char* call : calls) {
             SCOPED_TRACE(std::string(c.Name) + " on " + call);
             ForgetFailures();
             const QString token = c.Token();
             QNetworkAccessManager manager;
-            QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) +
-                                         QStringLiteral("c1/") + QLatin1String(call)));
+            QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort())
+                                         + QStringLiteral("c1/") + QLatin1String(call)));
             if (!token.isEmpty())
                 request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
             else if (c.Basic)
@@ -714,11 +814,14 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
     ASSERT_FALSE(auth.isEmpty());
     const auto setting = [this](const char* AValue) {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-qvlweb"));
-        m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
+        m_server->Database().RunNative(
+            db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
         if (AValue)
-            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
-                                                              "VALUES ('QVLWEB2_BASE_ADDRESS', ?)"),
-                                           {QString::fromLatin1(AValue)});
+            m_server->Database().RunNative(
+                db,
+                QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                               "VALUES ('QVLWEB2_BASE_ADDRESS', ?)"),
+                {QString::fromLatin1(AValue)});
         db = QSqlDatabase();
         TServerDatabase::Close(QStringLiteral("portal-qvlweb"));
     };
@@ -732,7 +835,7 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
     const struct
     {
         const char* Setting;
-        const char* Body;    // the reply on 200
+        const char* Body; // the reply on 200
         bool Error;
     } cases[] = {
         {"https://book.hire.example/", "book.hire.example/", false},
@@ -747,13 +850,15 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
         const auto reply = CompanyCall("GET", QStringLiteral("login/getQvlwebUrl"), {}, auth);
         EXPECT_EQ(reply.first, 200);
         if (c.Error)
-            EXPECT_TRUE(errorOf(reply.second).contains(QStringLiteral("QVLWEB2_BASE_ADDRESS"))) << reply.second.toStdString();
+            EXPECT_TRUE(errorOf(reply.second).contains(QStringLiteral("QVLWEB2_BASE_ADDRESS")))
+                << reply.second.toStdString();
         else
             EXPECT_EQ(reply.second, QByteArray(c.Body));
     }
 
-    for (const auto& [method, path] : {std::pair{"GET", "login/noSuchCall"}, std::pair{"POST", "login/noSuchCall"},
-                                       std::pair{"GET", "settings/noSuchSetting"}, std::pair{"GET", "nogroup/call/1"}}) {
+    for (const auto& [method, path] :
+         {std::pair{"GET", "login/noSuchCall"}, std::pair{"POST", "login/noSuchCall"},
+          std::pair{"GET", "settings/noSuchSetting"}, std::pair{"GET", "nogroup/call/1"}}) {
         SCOPED_TRACE(path);
         const auto reply = CompanyCall(method, QString::fromLatin1(path), {}, auth);
         EXPECT_EQ(reply.first, 200);
@@ -769,7 +874,9 @@ TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswe
 {
     const QString auth = BranchToken();
     ASSERT_FALSE(auth.isEmpty());
-    EXPECT_EQ(Call("GET", QStringLiteral("risk/riskCheckClient/HASH-C1001_c1"), {}, QString(), QStringLiteral("c1")).first, 401);
+    EXPECT_EQ(
+        Call("GET", QStringLiteral("risk/riskCheckClient/HASH-C1001_c1"), {}, QString(), QStringLiteral("c1")).first,
+        401);
     for (const char* function : {"riskCheckClient", "riskCheckBooking"}) {
         const auto reply = CompanyCall("GET", QStringLiteral("risk/%1/B100_c1").arg(QLatin1String(function)), {}, auth);
         ASSERT_EQ(reply.first, 200) << function;
@@ -778,22 +885,25 @@ TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswe
         EXPECT_EQ(check.value(QStringLiteral("entityId")).toString(), QStringLiteral("B100_c1"));
         EXPECT_TRUE(check.value(QStringLiteral("riskEntries")).toArray().isEmpty());
     }
-    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MATCH_ABORT"), {}, auth).first,
-              200);
-    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, auth).first,
-              400);
+    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MATCH_ABORT"), {}, auth).first, 200);
+    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, auth).first, 400);
 }
 
 TEST_P(PortalUserServiceTest, TheBrokerServiceNamesAKnownTariffScheme)
 {
     const QString auth = BranchToken();
     ASSERT_FALSE(auth.isEmpty());
-    EXPECT_EQ(Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1")).first, 401);
+    EXPECT_EQ(
+        Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1"))
+            .first,
+        401);
     const auto known = CompanyCall("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, auth);
     ASSERT_EQ(known.first, 200);
-    EXPECT_EQ(QJsonDocument::fromJson(known.second).object().value(QStringLiteral("name")).toString(), QStringLiteral("Northern Network Scheme"));
+    EXPECT_EQ(QJsonDocument::fromJson(known.second).object().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Northern Network Scheme"));
     const auto unknown = CompanyCall("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-none"), {}, auth);
-    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage")))
+        << unknown.second.toStdString();
     EXPECT_FALSE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("name")));
 }
 
@@ -801,10 +911,12 @@ TEST_P(PortalUserServiceTest, TheBrokerServiceNamesTheSupplierOfAPlacedBooking)
 {
     {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-supplier-test"));
-        m_server->Database().RunNative(db, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", BROKER_BOOKING_ID, SUPPLIER_ID, "
-                                                          "SUPPLIER_LOCATION_ID) VALUES ('PB1', 'BOOKING', 'BRK-P1', "
-                                                          "'7a1e2b3c-4d5e-4f60-8172-000000000202', 'LOC-9')"),
-                                       {});
+        m_server->Database().RunNative(
+            db,
+            QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", BROKER_BOOKING_ID, SUPPLIER_ID, "
+                           "SUPPLIER_LOCATION_ID) VALUES ('PB1', 'BOOKING', 'BRK-P1', "
+                           "'7a1e2b3c-4d5e-4f60-8172-000000000202', 'LOC-9')"),
+            {});
     }
     TServerDatabase::Close(QStringLiteral("portal-supplier-test"));
     const QString auth = BranchToken();
@@ -815,7 +927,8 @@ TEST_P(PortalUserServiceTest, TheBrokerServiceNamesTheSupplierOfAPlacedBooking)
     EXPECT_EQ(names.value(QStringLiteral("supplierName")).toString(), QStringLiteral("EASTGATE TYRES"));
     EXPECT_EQ(names.value(QStringLiteral("supplierLocationName")).toString(), QStringLiteral("LOC-9"));
     const auto unknown = CompanyCall("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-NONE"), {}, auth);
-    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage")))
+        << unknown.second.toStdString();
 }
 
 TEST_P(PortalUserServiceTest, TheBrokerAvailabilityPageAnswersASearchWithAToken)
@@ -823,17 +936,23 @@ TEST_P(PortalUserServiceTest, TheBrokerAvailabilityPageAnswersASearchWithAToken)
     {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-find-test"));
         const TResultSet rs = m_server->Database().RunNative(
-            db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_BASE_ADDRESS'"), {});
+            db,
+            QStringLiteral(
+                "SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_BASE_ADDRESS'"),
+            {});
         ASSERT_FALSE(rs.Rows.isEmpty());
-        EXPECT_EQ(rs.Rows[0][0].toString(), BrokerAvailabilityBaseURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()));
+        EXPECT_EQ(rs.Rows[0][0].toString(),
+                  BrokerAvailabilityBaseURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()));
     }
     TServerDatabase::Close(QStringLiteral("portal-find-test"));
     const auto get = [this](const QString& AQuery) {
         QNetworkAccessManager manager;
-        return Finished(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/quorvel/find?").arg(m_server->HttpPort()) + AQuery))));
+        return Finished(manager.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/quorvel/find?").arg(m_server->HttpPort()) + AQuery))));
     };
     EXPECT_EQ(get(QStringLiteral("location=AB1%202CD")).first, 401);
-    const auto page = get(QStringLiteral("token=tok-1&location=AB1%202CD&groupId=%3Cb%3E&startDate=2064-04-08T09:00:00"));
+    const auto page =
+        get(QStringLiteral("token=tok-1&location=AB1%202CD&groupId=%3Cb%3E&startDate=2064-04-08T09:00:00"));
     ASSERT_EQ(page.first, 200);
     EXPECT_TRUE(page.second.contains("AB1 2CD"));
     EXPECT_TRUE(page.second.contains("2064-04-08T09:00:00"));
@@ -855,7 +974,9 @@ TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAnd
                            auth);
     };
     // Without a log-on nothing is created.
-    EXPECT_EQ(Call("POST", QStringLiteral("portal/createUser"), {{QStringLiteral("clientId"), QStringLiteral("C1_c1")}}).first, 401);
+    EXPECT_EQ(Call("POST", QStringLiteral("portal/createUser"), {{QStringLiteral("clientId"), QStringLiteral("C1_c1")}})
+                  .first,
+              401);
     const struct
     {
         const char* Client;
@@ -879,10 +1000,14 @@ TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAnd
     }
     QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-clients"));
     const TResultSet rows = m_server->Database().RunNative(
-        db, QStringLiteral("SELECT client_id, email_address, first_name, last_name FROM portal_client_users ORDER BY client_id"), {});
+        db,
+        QStringLiteral(
+            "SELECT client_id, email_address, first_name, last_name FROM portal_client_users ORDER BY client_id"),
+        {});
     QStringList stored;
     for (const QVariantList& row : rows.Rows)
-        stored.append(row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString() + u'|' + row[3].toString());
+        stored.append(row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString() + u'|'
+                      + row[3].toString());
     db = QSqlDatabase();
     TServerDatabase::Close(QStringLiteral("portal-clients"));
     EXPECT_EQ(stored, (QStringList{QStringLiteral("%23C1001_c1|anna.parker@example.org|ANNA|PARKER"),

@@ -102,8 +102,9 @@ protected:
     }
     QVariantList Send(const QVariantList& AArgs)
     {
-        return m_client->Client.Request(QStringLiteral("QUORVEL_MAILER_SERVICE"), QString(),
-                                        QStringLiteral("QUORVEL_EMAIL"), AArgs).toList();
+        return m_client->Client
+            .Request(QStringLiteral("QUORVEL_MAILER_SERVICE"), QString(), QStringLiteral("QUORVEL_EMAIL"), AArgs)
+            .toList();
     }
 
     // The invoices of the batch, as the billing list sends them.
@@ -123,7 +124,9 @@ protected:
             batch.FieldByName(QStringLiteral("EMAIL"))->SetAsString(AEmail);
             batch.Post();
         }
-        return m_client->Client.Request(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {batch.SaveToVariant()}).toList();
+        return m_client->Client
+            .Request(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {batch.SaveToVariant()})
+            .toList();
     }
 
     TTestDatabase m_db{TSqlBackend::SQLite};
@@ -217,10 +220,12 @@ TEST(MailMessageTest, NamesAndAddressesFromAnySourceAreOneMailbox)
               QStringLiteral("Smith, John"));
     for (const char* name : {"Hire\r\nBcc: eve@evil.example", "Hire\nDesk", "Hire\x01"}) {
         SCOPED_TRACE(name);
-        EXPECT_THROW(TMailMessage::MakeMailbox(QString::fromLatin1(name), QStringLiteral("desk@hire.example")), Exception);
+        EXPECT_THROW(TMailMessage::MakeMailbox(QString::fromLatin1(name), QStringLiteral("desk@hire.example")),
+                     Exception);
     }
-    for (const char* address : {"desk@hire.example\r\nRCPT TO:<eve@evil.example>", "desk@hire.example, eve@evil.example",
-                                "a@b@hire.example", "team: eve@evil.example;", "desk@hire.example (eve@evil.example)"}) {
+    for (const char* address :
+         {"desk@hire.example\r\nRCPT TO:<eve@evil.example>", "desk@hire.example, eve@evil.example", "a@b@hire.example",
+          "team: eve@evil.example;", "desk@hire.example (eve@evil.example)"}) {
         SCOPED_TRACE(address);
         EXPECT_THROW(TMailMessage::MakeMailbox(QString(), QString::fromLatin1(address)), Exception);
     }
@@ -281,11 +286,35 @@ TEST_F(MailerServiceTest, FailuresComeBackAsTheReason)
         TEmailRow Row;
         const char* Reason;
     } cases[] = {
-        {"refused recipient", [] { TEmailRow r = Plain(); r.To = QStringLiteral("refused@client.example"); r.Bcc.clear(); return r; }(),
+        {"refused recipient",
+         [] {
+             TEmailRow r = Plain();
+             r.To = QStringLiteral("refused@client.example");
+             r.Bcc.clear();
+             return r;
+         }(),
          "did not take the e-mail"},
-        {"no recipient", [] { TEmailRow r = Plain(); r.To.clear(); r.Bcc.clear(); return r; }(), "The e-mail has no recipient"},
-        {"no sender", [] { TEmailRow r = Plain(); r.From.clear(); return r; }(), "The e-mail has no sender"},
-        {"injected recipient", [] { TEmailRow r = Plain(); r.To = QStringLiteral("ann@client.example\r\nDATA"); return r; }(),
+        {"no recipient",
+         [] {
+             TEmailRow r = Plain();
+             r.To.clear();
+             r.Bcc.clear();
+             return r;
+         }(),
+         "The e-mail has no recipient"},
+        {"no sender",
+         [] {
+             TEmailRow r = Plain();
+             r.From.clear();
+             return r;
+         }(),
+         "The e-mail has no sender"},
+        {"injected recipient",
+         [] {
+             TEmailRow r = Plain();
+             r.To = QStringLiteral("ann@client.example\r\nDATA");
+             return r;
+         }(),
          "Invalid e-mail address"},
     };
     for (const Case& c : cases) {
@@ -365,7 +394,8 @@ TEST_F(MailerServiceTest, StrictReadersSeeOneSenderWithItsNameAndTheWholeSubject
         TEmailRow row = Plain();
         row.FromName = c.FromName;
         row.Subject = subject;
-        const QVariantList reply = Send(EmailArgs(row, {{QStringLiteral("Übersicht, März.pdf"), QByteArray("%PDF-1.4 \x80\xff")}}));
+        const QVariantList reply =
+            Send(EmailArgs(row, {{QStringLiteral("Übersicht, März.pdf"), QByteArray("%PDF-1.4 \x80\xff")}}));
         ASSERT_EQ(reply.value(0).toString(), QStringLiteral("OK")) << qPrintable(reply.value(1).toString());
     }
     const QList<QJsonObject> messages = relay.WaitForMessages(3);
@@ -384,7 +414,8 @@ TEST_F(MailerServiceTest, StrictReadersSeeOneSenderWithItsNameAndTheWholeSubject
         const QJsonArray attachments = m.value(QStringLiteral("attachments")).toArray();
         ASSERT_EQ(attachments.size(), 1);
         EXPECT_EQ(attachments[0].toArray()[0].toString(), QStringLiteral("Übersicht, März.pdf"));
-        EXPECT_EQ(QByteArray::fromBase64(attachments[0].toArray()[1].toString().toLatin1()), QByteArray("%PDF-1.4 \x80\xff"));
+        EXPECT_EQ(QByteArray::fromBase64(attachments[0].toArray()[1].toString().toLatin1()),
+                  QByteArray("%PDF-1.4 \x80\xff"));
     }
 }
 
@@ -401,7 +432,8 @@ TEST_F(MailerServiceTest, AnInjectedSenderNameOrAddressIsRefusedAndNothingIsDeli
     for (const TEmailRow& row : {name, address}) {
         const QVariantList reply = Send(EmailArgs(row));
         EXPECT_EQ(reply.value(0).toString(), QStringLiteral("ERROR"));
-        EXPECT_TRUE(reply.value(1).toString().contains(QLatin1String("Invalid e-mail address"))) << qPrintable(reply.value(1).toString());
+        EXPECT_TRUE(reply.value(1).toString().contains(QLatin1String("Invalid e-mail address")))
+            << qPrintable(reply.value(1).toString());
     }
     // The next, sound message is the first the relay sees.
     TEmailRow sound = Plain();
@@ -423,9 +455,13 @@ TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOt
         GTEST_SKIP() << qPrintable(relay.Missing());
     Start([&](TAppServerOptions& o) { o.SmtpUrl = relay.Url(); });
     TMWPooledSimpleClient& client = m_client->Client;
-    ExecOnServer(client, QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\") values ('I1', 'PI1/2026-07', 10)"));
+    ExecOnServer(
+        client,
+        QStringLiteral(
+            "insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\") values ('I1', 'PI1/2026-07', 10)"));
     const auto setCompany = [&](const QString& AName, const QString& AAddress) {
-        ExecOnServer(client, QStringLiteral("update COMPANY_DETAILS set COMPANY_NAME = :n, COMPANY_EMAIL_ADDRESS = :a"), {AName, AAddress});
+        ExecOnServer(client, QStringLiteral("update COMPANY_DETAILS set COMPANY_NAME = :n, COMPANY_EMAIL_ADDRESS = :a"),
+                     {AName, AAddress});
     };
     const auto emailed = [&](const QVariantList& AReply) {
         TkbmBinaryStreamFormat format;
@@ -443,17 +479,23 @@ TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOt
     for (const QString& address : injected) {
         SCOPED_TRACE(qPrintable(address));
         setCompany(QStringLiteral("Hire Co"), address);
-        const QVariantList reply = EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"));
-        EXPECT_TRUE(reply.value(0).toString().contains(QLatin1String("Invalid e-mail address"))) << qPrintable(reply.value(0).toString());
+        const QVariantList reply = EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}},
+                                                 QStringLiteral("ann@client.example"));
+        EXPECT_TRUE(reply.value(0).toString().contains(QLatin1String("Invalid e-mail address")))
+            << qPrintable(reply.value(0).toString());
         EXPECT_FALSE(emailed(reply));
     }
     setCompany(QStringLiteral("Hire Co\r\nBcc: eve@evil.example"), QStringLiteral("accounts@hire.example"));
-    EXPECT_FALSE(emailed(EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"))));
-    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select count(*) from INVOICE_LOG where INVOICE_ID = 'I1'")), QStringLiteral("0"));
-    EXPECT_NE(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")), QStringLiteral("-1"));
+    EXPECT_FALSE(emailed(
+        EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"))));
+    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select count(*) from INVOICE_LOG where INVOICE_ID = 'I1'")),
+              QStringLiteral("0"));
+    EXPECT_NE(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")),
+              QStringLiteral("-1"));
 
     setCompany(QStringLiteral("Smith,\tHire Co"), QStringLiteral("accounts@hire.example"));
-    const QVariantList reply = EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"));
+    const QVariantList reply =
+        EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"));
     EXPECT_TRUE(reply.value(0).toString().isEmpty()) << qPrintable(reply.value(0).toString());
     EXPECT_TRUE(emailed(reply));
     const QList<QJsonObject> messages = relay.WaitForMessages(1);
@@ -469,5 +511,6 @@ TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOt
     ASSERT_EQ(attachments.size(), 1);
     EXPECT_EQ(attachments[0].toArray()[0].toString(), QStringLiteral("Invoice PI1_2026-07.pdf"));
     EXPECT_TRUE(QByteArray::fromBase64(attachments[0].toArray()[1].toString().toLatin1()).startsWith("%PDF"));
-    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")), QStringLiteral("-1"));
+    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")),
+              QStringLiteral("-1"));
 }

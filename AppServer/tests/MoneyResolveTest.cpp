@@ -21,7 +21,8 @@ protected:
     {
         auto q = std::make_unique<TMWClientQuery>();
         q->SetClient(&AClient.Client);
-        q->SetSQL(QStringLiteral("select FUEL_PRICE_ID, SITE_ID, PRICE from FUEL_PRICE where FUEL_PRICE_ID = '%1'").arg(AKey));
+        q->SetSQL(QStringLiteral("select FUEL_PRICE_ID, SITE_ID, PRICE from FUEL_PRICE where FUEL_PRICE_ID = '%1'")
+                      .arg(AKey));
         q->SetTableName(QStringLiteral("FUEL_PRICE"));
         q->SetKeyFields(QStringLiteral("FUEL_PRICE_ID"));
         q->Open();
@@ -30,14 +31,15 @@ protected:
 
     Currency Stored(const QString& AKey, QString* ASite = nullptr)
     {
-        const TResultSet rs = RunOnServer(*m_server, QStringLiteral("select PRICE, SITE_ID from FUEL_PRICE where FUEL_PRICE_ID = '%1'").arg(AKey));
+        const TResultSet rs = RunOnServer(
+            *m_server, QStringLiteral("select PRICE, SITE_ID from FUEL_PRICE where FUEL_PRICE_ID = '%1'").arg(AKey));
         if (ASite)
             *ASite = rs.Rows.value(0).value(1).toString();
         return MoneyOf(rs.Rows.value(0).value(0));
     }
 };
 
-}  // namespace
+} // namespace
 
 // A row holding an amount of many digits is saved again after it was read: the save's check
 // that nobody changed the row meets the stored amount exactly, and an amount changed by one
@@ -48,7 +50,7 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
     struct TCase
     {
         const char* Amount;
-        bool PostgresOnly;   // every amount within the money bound is exact on both backends
+        bool PostgresOnly; // every amount within the money bound is exact on both backends
     } cases[] = {
         {"0.155", false},
         {"2.675", false},
@@ -67,8 +69,11 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
             continue;
         SCOPED_TRACE(c.Amount);
         const QString key = QStringLiteral("MR%1").arg(++row);
-        RunOnServer(*m_server, QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, PRICE) values ('%1', 'PETROL', 'HQ', %2)")
-                                   .arg(key, QLatin1String(c.Amount)));
+        RunOnServer(
+            *m_server,
+            QStringLiteral(
+                "insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, PRICE) values ('%1', 'PETROL', 'HQ', %2)")
+                .arg(key, QLatin1String(c.Amount)));
         ASSERT_EQ(Stored(key), Money(c.Amount));
 
         auto q = Load(*client, key);
@@ -81,7 +86,8 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
         EXPECT_EQ(Stored(key, &site), Money(c.Amount));
         EXPECT_EQ(site, QStringLiteral("NTH"));
 
-        const Currency changed = Money(c.Amount) + (Money(c.Amount) < Currency(0) ? Currency::FromRaw(1) : Currency::FromRaw(-1));
+        const Currency changed =
+            Money(c.Amount) + (Money(c.Amount) < Currency(0) ? Currency::FromRaw(1) : Currency::FromRaw(-1));
         auto again = Load(*client, key);
         again->Edit();
         again->FieldByName(QStringLiteral("PRICE"))->SetAsCurrency(changed);
@@ -91,4 +97,5 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MoneyResolveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, MoneyResolveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -23,9 +23,11 @@ TEST(PdfDocumentTest, TextInTheFontsEncodingReadsBackAsWritten)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(pdf.ToPdf());
     file.close();
-    const TExternalRun run = RunExternal(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    const TExternalRun run =
+        RunExternal(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     ASSERT_EQ(run.ExitCode, 0) << run.Output.constData();
     const QString text = QString::fromUtf8(run.Output);
-    EXPECT_TRUE(text.contains(QStringLiteral("Gross total € 1,234.50 – café “déjà vu” (paid) £5 ™ Œuvre \\ end"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Gross total € 1,234.50 – café “déjà vu” (paid) £5 ™ Œuvre \\ end")))
+        << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("?ód? ??"))) << qPrintable(text);
 }

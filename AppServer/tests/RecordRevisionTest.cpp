@@ -15,7 +15,8 @@ protected:
         ServerTest::SetUp();
         if (IsSkipped())
             return;
-        RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Colour\", \"Model\", REVISION) "
+        RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", "
+                                              "\"Colour\", \"Model\", REVISION) "
                                               "values ('RV1', 'RV01 REG', 'Red', 'Estate', 'rev-0')"));
     }
 
@@ -23,7 +24,9 @@ protected:
     {
         auto q = std::make_unique<TMWClientQuery>();
         q->SetClient(&AClient.Client);
-        q->SetSQL(QStringLiteral("select \"Vehicle Stock Code\", \"Colour\", \"Model\", REVISION from \"Vehicle\" where \"Vehicle Stock Code\" = 'RV1'"));
+        q->SetSQL(
+            QStringLiteral("select \"Vehicle Stock Code\", \"Colour\", \"Model\", REVISION from \"Vehicle\" where "
+                           "\"Vehicle Stock Code\" = 'RV1'"));
         q->SetTableName(QStringLiteral("Vehicle"));
         q->SetKeyFields(QStringLiteral("Vehicle Stock Code"));
         q->Open();
@@ -41,8 +44,11 @@ protected:
 
     QString Stored()
     {
-        return RunOnServer(*m_server, QStringLiteral("select \"Colour\" || '|' || \"Model\" || '|' || REVISION from \"Vehicle\" where \"Vehicle Stock Code\" = 'RV1'"))
-            .Rows.value(0).value(0).toString();
+        return RunOnServer(*m_server, QStringLiteral("select \"Colour\" || '|' || \"Model\" || '|' || REVISION from "
+                                                     "\"Vehicle\" where \"Vehicle Stock Code\" = 'RV1'"))
+            .Rows.value(0)
+            .value(0)
+            .toString();
     }
 };
 
@@ -55,7 +61,9 @@ TEST_P(RecordRevisionTest, TheSecondSaveOverOneRevisionIsRefused)
 {
     for (const bool keyOnly : {false, true}) {
         SCOPED_TRACE(keyOnly ? "key-only comparison" : "whole-row comparison");
-        RunOnServer(*m_server, QStringLiteral("update \"Vehicle\" set \"Colour\" = 'Red', \"Model\" = 'Estate', REVISION = 'rev-0'"));
+        RunOnServer(
+            *m_server,
+            QStringLiteral("update \"Vehicle\" set \"Colour\" = 'Red', \"Model\" = 'Estate', REVISION = 'rev-0'"));
         auto first = NewClient();
         auto second = NewClient();
         auto a = Load(*first);
@@ -70,7 +78,8 @@ TEST_P(RecordRevisionTest, TheSecondSaveOverOneRevisionIsRefused)
             TMWClientTransactionResolver(&second->Client).Resolve({b.get()});
             ADD_FAILURE() << "the second save was stored over the first";
         } catch (const EMWServerError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The record of Vehicle with key RV1 was changed or deleted by another user"));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("The record of Vehicle with key RV1 was changed or deleted by another user"));
         }
         EXPECT_EQ(Stored(), QStringLiteral("Blue|Estate|rev-a"));
 
@@ -81,4 +90,5 @@ TEST_P(RecordRevisionTest, TheSecondSaveOverOneRevisionIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecordRevisionTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordRevisionTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -12,20 +12,31 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         m_client = NewClient();
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
-                            "\"NetTotal\", \"VATAmount\", \"GrossTotal\") values ('I(1)', 'INV9', 3, 'C1', 'HQ', 45000, 100, 20, 120)"));
-        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", \"NoOfItems\", "
-                            "\"NetTotal\", \"VatAmount\", \"GrossTotal\") values ('L1', 'I(1)', 'RENT', 'Rental (3 days)', 1, 100, 20, 120)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                           "\"Site_ID\", \"InvoiceDate\", "
+                           "\"NetTotal\", \"VATAmount\", \"GrossTotal\") values ('I(1)', 'INV9', 3, 'C1', 'HQ', 45000, "
+                           "100, 20, 120)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", "
+                           "\"Description\", \"NoOfItems\", "
+                           "\"NetTotal\", \"VatAmount\", \"GrossTotal\") values ('L1', 'I(1)', 'RENT', 'Rental (3 "
+                           "days)', 1, 100, 20, 120)"));
     }
     void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
     QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql); }
-    QVariant Call(const QString& service, const QVariantList& args) { return m_client->Client.Request(service, QString(), QString(), args); }
+    QVariant Call(const QString& service, const QVariantList& args)
+    {
+        return m_client->Client.Request(service, QString(), QString(), args);
+    }
     QVariantList Generate(const char* AKeyField, const char* AId, const char* AReport)
     {
         return Call(QStringLiteral("TQuorvelReportGenerationService"),
-                    {QLatin1String(AKeyField), QLatin1String(AId), QLatin1String(AReport), true, false, QStringLiteral("ExportFile.pdf")})
+                    {QLatin1String(AKeyField), QLatin1String(AId), QLatin1String(AReport), true, false,
+                     QStringLiteral("ExportFile.pdf")})
             .toList();
     }
     QString Stored(const char* AWhere = "1 = 1")
@@ -44,13 +55,14 @@ TEST_P(ReportArchiveServicesTest, AnInvoiceIsRenderedAndStoredOncePerReport)
         const char* KeyField;
         const char* Id;
         const char* Report;
-        const char* Message;   // empty: rendered
-        const char* Stored;    // copies stored afterwards
+        const char* Message; // empty: rendered
+        const char* Stored;  // copies stored afterwards
     } cases[] = {
         {"first copy", "RELATED_ITEM_ID", "I(1)", "invoice\\original.fr3", "", "1"},
         {"made again, it replaces the old", "RELATED_ITEM_ID", "I(1)", "invoice\\original.fr3", "", "1"},
         {"another report of the invoice", "RELATED_ITEM_ID", "I(1)", "invoice\\copy.fr3", "", "2"},
-        {"no such invoice", "RELATED_ITEM_ID", "NOSUCH", "invoice\\original.fr3", "Unable to find invoice \"NOSUCH\"", "2"},
+        {"no such invoice", "RELATED_ITEM_ID", "NOSUCH", "invoice\\original.fr3", "Unable to find invoice \"NOSUCH\"",
+         "2"},
         {"another key field", "BOOKING_NO", "I(1)", "invoice\\original.fr3", "Unknown report key \"BOOKING_NO\"", "2"},
     };
     for (const auto& c : cases) {
@@ -80,8 +92,9 @@ TEST_P(ReportArchiveServicesTest, DeletingRemovesTheNamedCopiesOnlyAndRefusesMal
     Generate("RELATED_ITEM_ID", "I(1)", "invoice\\copy.fr3");
     Generate("RELATED_ITEM_ID", "I(1)", "invoice\\other.fr3");
     const QString deleteService = QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE");
-    const QVariantList malformed{QVariant(QVariantList{QStringLiteral("I(1)"), QStringLiteral("invoice\\original.fr3")}),
-                                 QVariant(QVariantList{QStringLiteral("I(1)")})};
+    const QVariantList malformed{
+        QVariant(QVariantList{QStringLiteral("I(1)"), QStringLiteral("invoice\\original.fr3")}),
+        QVariant(QVariantList{QStringLiteral("I(1)")})};
     EXPECT_EQ(Call(deleteService, {QVariant(malformed)}).toInt(), 1);
     EXPECT_EQ(Stored(), QStringLiteral("3")) << "a refused list deletes nothing";
     const QVariantList pairs{QVariant(QVariantList{QStringLiteral("I(1)"), QStringLiteral("invoice\\original.fr3")}),
@@ -92,6 +105,7 @@ TEST_P(ReportArchiveServicesTest, DeletingRemovesTheNamedCopiesOnlyAndRefusesMal
     EXPECT_EQ(Stored("REPORT_TYPE = 'invoice\\other.fr3'"), QStringLiteral("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportArchiveServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ReportArchiveServicesTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
-}  // namespace
+} // namespace

@@ -13,12 +13,12 @@ namespace {
 struct TColumn
 {
     QString Name;
-    QString Type;       // as the database declares it, lower case
-    bool Required = false;   // NOT NULL without a default
+    QString Type;          // as the database declares it, lower case
+    bool Required = false; // NOT NULL without a default
     bool HasDefault = false;
     bool Key = false;
     bool DefaultIsNull = false;
-    bool RowId = false;      // SQLite's INTEGER key, numbered by the database
+    bool RowId = false; // SQLite's INTEGER key, numbered by the database
     int Length = -1;    // of a text column, when declared
 };
 
@@ -27,10 +27,10 @@ QMap<QString, QList<TColumn>> tablesOf(TAppServer& server, TSqlBackend backend)
 {
     QMap<QString, QList<TColumn>> tables;
     if (backend == TSqlBackend::SQLite) {
-        const TResultSet rs = RunOnServer(server, QStringLiteral(
-            "select m.name, p.name, lower(p.type), p.\"notnull\", p.dflt_value, p.pk "
-            "from sqlite_master m, pragma_table_info(m.name) p "
-            "where m.type = 'table' and m.name not like 'sqlite%' order by m.name, p.cid"));
+        const TResultSet rs = RunOnServer(
+            server, QStringLiteral("select m.name, p.name, lower(p.type), p.\"notnull\", p.dflt_value, p.pk "
+                                   "from sqlite_master m, pragma_table_info(m.name) p "
+                                   "where m.type = 'table' and m.name not like 'sqlite%' order by m.name, p.cid"));
         for (const QVariantList& r : rs.Rows) {
             TColumn c;
             c.Name = r[1].toString();
@@ -59,18 +59,19 @@ QMap<QString, QList<TColumn>> tablesOf(TAppServer& server, TSqlBackend backend)
         }
         return tables;
     }
-    const TResultSet rs = RunOnServer(server, QStringLiteral(
-        "select c.table_name, c.column_name, lower(c.data_type), c.is_nullable, c.column_default, "
-        "coalesce(c.character_maximum_length, -1), "
-        "exists (select 1 from information_schema.table_constraints tc "
-        "        join information_schema.key_column_usage k on k.constraint_name = tc.constraint_name "
-        "         and k.table_schema = tc.table_schema and k.table_name = tc.table_name "
-        "        where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = c.table_schema "
-        "          and tc.table_name = c.table_name and k.column_name = c.column_name) "
-        "from information_schema.columns c join information_schema.tables t "
-        "  on t.table_schema = c.table_schema and t.table_name = c.table_name "
-        "where c.table_schema = current_schema() and t.table_type = 'BASE TABLE' "
-        "order by c.table_name, c.ordinal_position"));
+    const TResultSet rs = RunOnServer(
+        server,
+        QStringLiteral("select c.table_name, c.column_name, lower(c.data_type), c.is_nullable, c.column_default, "
+                       "coalesce(c.character_maximum_length, -1), "
+                       "exists (select 1 from information_schema.table_constraints tc "
+                       "        join information_schema.key_column_usage k on k.constraint_name = tc.constraint_name "
+                       "         and k.table_schema = tc.table_schema and k.table_name = tc.table_name "
+                       "        where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = c.table_schema "
+                       "          and tc.table_name = c.table_name and k.column_name = c.column_name) "
+                       "from information_schema.columns c join information_schema.tables t "
+                       "  on t.table_schema = c.table_schema and t.table_name = c.table_name "
+                       "where c.table_schema = current_schema() and t.table_type = 'BASE TABLE' "
+                       "order by c.table_name, c.ordinal_position"));
     for (const QVariantList& r : rs.Rows) {
         TColumn c;
         c.Name = r[1].toString();
@@ -92,15 +93,24 @@ void fill(TField& f, const TColumn& c, int row)
     const QString text = QStringLiteral("Z%1").arg(row);
     switch (f.DataType()) {
     case ftBoolean: f.SetAsBoolean(true); break;
-    case ftCurrency: case ftBCD: f.SetAsCurrency(Currency(1)); break;
-    case ftFloat: case ftFMTBcd: f.SetAsFloat(1.0); break;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: f.SetAsDateTime(TDateTime(45000.5)); break;
-    case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: case ftTypedBinary: f.SetAsBytes("x"); break;
+    case ftCurrency:
+    case ftBCD: f.SetAsCurrency(Currency(1)); break;
+    case ftFloat:
+    case ftFMTBcd: f.SetAsFloat(1.0); break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: f.SetAsDateTime(TDateTime(45000.5)); break;
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftGraphic:
+    case ftTypedBinary: f.SetAsBytes("x"); break;
     default:
         if (IsStringFieldType(f.DataType()))
             f.SetAsString(c.Length > 0 ? text.right(c.Length) : text);
         else
-            f.SetAsInteger(9000 + row);   // fits a SMALLINT
+            f.SetAsInteger(9000 + row); // fits a SMALLINT
     }
 }
 
@@ -115,8 +125,7 @@ std::unique_ptr<TMWClientQuery> emptyQueryOf(TTestClient& c, const QString& tabl
 }
 
 class ResolverSchemaTest : public ServerTest
-{
-};
+{};
 
 } // namespace
 
@@ -135,8 +144,8 @@ TEST_P(ResolverSchemaTest, ARowWithOnlyItsRequiredColumnsIsStoredInEveryTable)
         // The server's own tables are never resolved by a client, nor are those the write
         // catalogue leaves to the server's services; the rights model is kept through the
         // rights editor's right, tested with it.
-        if (TServerDatabase::IsServerTable(table) || TServerDatabase::IsReadOnlyTable(table) ||
-            !m_server->WriteCatalogue().Find(table))
+        if (TServerDatabase::IsServerTable(table) || TServerDatabase::IsReadOnlyTable(table)
+            || !m_server->WriteCatalogue().Find(table))
             continue;
         SCOPED_TRACE(table.toStdString());
         QStringList keys;
@@ -151,8 +160,11 @@ TEST_P(ResolverSchemaTest, ARowWithOnlyItsRequiredColumnsIsStoredInEveryTable)
             if (col.HasDefault && !col.DefaultIsNull)
                 defaulted.append(col.Name);
         auto nullsIn = [&](const QString& column) {
-            return RunOnServer(*m_server, QStringLiteral("select count(*) from \"%1\" where \"%2\" is null").arg(table, column))
-                .Rows.value(0).value(0).toInt();
+            return RunOnServer(*m_server,
+                               QStringLiteral("select count(*) from \"%1\" where \"%2\" is null").arg(table, column))
+                .Rows.value(0)
+                .value(0)
+                .toInt();
         };
         QList<int> before;
         for (const QString& column : defaulted)
@@ -210,8 +222,10 @@ TEST_P(ResolverSchemaTest, ARefusedRowNamesItsFieldAndRule)
         TMWClientTransactionResolver(&c->Client).Resolve({twice.get()});
         FAIL() << "two charge lines with one key were stored";
     } catch (const EMWServerError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The field \"%1\" of \"CHRGLINE\" must be unique: another record already has this value.")
-                                   .arg(twice->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->FieldName()));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("The field \"%1\" of \"CHRGLINE\" must be unique: another record already has this value.")
+                .arg(twice->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->FieldName()));
     }
 
     {
@@ -226,9 +240,10 @@ TEST_P(ResolverSchemaTest, ARefusedRowNamesItsFieldAndRule)
             TMWClientTransactionResolver(&c->Client).Resolve({longer.get()});
             FAIL() << "a text longer than its column was stored";
         } catch (const EMWServerError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The value \"10:00:00\" of the field \"%1\" of \"CHRGLINE\" cannot be stored: "
-                                                  "it holds 8 characters; at most 5 fit.")
-                                       .arg(longer->FieldByName(QStringLiteral("CO_Time"))->FieldName()));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("The value \"10:00:00\" of the field \"%1\" of \"CHRGLINE\" cannot be stored: "
+                                     "it holds 8 characters; at most 5 fit.")
+                          .arg(longer->FieldByName(QStringLiteral("CO_Time"))->FieldName()));
         }
     }
     EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select count(*) from CHRGLINE")).Rows[0][0].toInt(), 0);
@@ -240,11 +255,13 @@ INSTANTIATE_TEST_SUITE_P(Backends, ResolverSchemaTest, testing::Values(TSqlBacke
 // The sentences made of each backend's own refusal texts.
 TEST(ConstraintFailureText, NamesTheFieldAndTheRuleOfEachBackendsRefusal)
 {
-    const TConstraintRow row{QStringLiteral("CHRGLINE"),
-                             {QStringLiteral("Booking_No"), QStringLiteral("PeriodIsAltered"), QStringLiteral("CO_Time")},
-                             {10, -1, 5},
-                             {QStringLiteral("B1"), QVariant(), QStringLiteral("10:00:00")}};
-    const struct {
+    const TConstraintRow row{
+        QStringLiteral("CHRGLINE"),
+        {QStringLiteral("Booking_No"), QStringLiteral("PeriodIsAltered"), QStringLiteral("CO_Time")},
+        {10, -1, 5},
+        {QStringLiteral("B1"), QVariant(), QStringLiteral("10:00:00")}};
+    const struct
+    {
         const char* raw;
         const char* sentence;
     } cases[] = {
@@ -254,8 +271,10 @@ TEST(ConstraintFailureText, NamesTheFieldAndTheRuleOfEachBackendsRefusal)
          "DETAIL:  Failing row contains (C1, null, B1).\n(23502)",
          "The field \"PeriodIsAltered\" of \"CHRGLINE\" must have a value."},
         {"UNIQUE constraint failed: CHRGLINE.Booking_No, CHRGLINE.CO_Time",
-         "The fields \"Booking_No\" and \"CO_Time\" of \"CHRGLINE\" must be unique together: another record already has these values."},
-        {"ERROR:  duplicate key value violates unique constraint \"chrgline_pkey\"\nDETAIL:  Key (booking_no)=(B1) already exists.\n(23505)",
+         "The fields \"Booking_No\" and \"CO_Time\" of \"CHRGLINE\" must be unique together: another record already "
+         "has these values."},
+        {"ERROR:  duplicate key value violates unique constraint \"chrgline_pkey\"\nDETAIL:  Key (booking_no)=(B1) "
+         "already exists.\n(23505)",
          "The field \"Booking_No\" of \"CHRGLINE\" must be unique: another record already has this value."},
         {"CHECK constraint failed: positive_items", "A value of \"CHRGLINE\" breaks the rule \"positive_items\"."},
         {"ERROR:  new row for relation \"chrgline\" violates check constraint \"positive_items\"\n(23514)",

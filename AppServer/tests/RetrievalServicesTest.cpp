@@ -35,7 +35,7 @@ void execute(TTestClient& c, const QString& sql)
                      {sql, QVariant(), QVariant()});
 }
 
-}  // namespace
+} // namespace
 
 TEST_P(ServerTest, SequenceNumbersDrawnConcurrentlyOnTwoServersNeverRepeat)
 {
@@ -53,9 +53,10 @@ TEST_P(ServerTest, SequenceNumbersDrawnConcurrentlyOnTwoServersNeverRepeat)
                 c.Pool.Activate();
                 LogOnTestUser(*server, c.Pool);
                 for (int i = 0; i < drawsPerThread; ++i) {
-                    const QString n = c.Client.Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(),
-                                                       QString(), {QStringLiteral("SEQUENCE_SUNEXPORT_NO"),
-                                                                   QStringLiteral("QVL")}).toString();
+                    const QString n = c.Client
+                                          .Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(), QString(),
+                                                   {QStringLiteral("SEQUENCE_SUNEXPORT_NO"), QStringLiteral("QVL")})
+                                          .toString();
                     QMutexLocker lock(&mutex);
                     drawn << n;
                 }
@@ -75,19 +76,26 @@ TEST_P(ServerTest, SequenceNumbersDrawnConcurrentlyOnTwoServersNeverRepeat)
     // Each name counts on its own; a nameless sequence is refused, and client statements
     // cannot move a sequence back.
     auto c = NewClient();
-    EXPECT_EQ(c->Client.Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(), QString(),
-                                {QStringLiteral("OTHER"), QString()}).toString(), QStringLiteral("1"));
+    EXPECT_EQ(c->Client
+                  .Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(), QString(),
+                           {QStringLiteral("OTHER"), QString()})
+                  .toString(),
+              QStringLiteral("1"));
     EXPECT_EQ(serverError([&] {
-        c->Client.Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(), QString(), {QString(), QStringLiteral("X")});
-    }), QStringLiteral("A sequence name is required"));
-    EXPECT_FALSE(serverError([&] { execute(*c, QStringLiteral("update unique_sequence set last_value = 0")); }).isEmpty());
+                  c->Client.Request(QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME"), QString(), QString(),
+                                    {QString(), QStringLiteral("X")});
+              }),
+              QStringLiteral("A sequence name is required"));
+    EXPECT_FALSE(
+        serverError([&] { execute(*c, QStringLiteral("update unique_sequence set last_value = 0")); }).isEmpty());
 }
 
 TEST_P(ServerTest, DatasetRetrievalAnswersWithDataOnlyForAStaleToken)
 {
     auto c = NewClient();
     const QString query = QStringLiteral("TSetupTableSettingsGroup.SetupTable");
-    const QVariantList first = call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), QString()});
+    const QVariantList first =
+        call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), QString()});
     ASSERT_EQ(first.size(), 3);
     EXPECT_TRUE(first[0].toBool());
     TkbmMemTable setup;
@@ -103,14 +111,21 @@ TEST_P(ServerTest, DatasetRetrievalAnswersWithDataOnlyForAStaleToken)
               QVariantList{false});
 
     // A stamp makes every older token stale; a stamp of an empty revision makes a new key.
-    const QString stamped = c->Client.Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(),
-                                              {query, QString()}).toString();
+    const QString stamped =
+        c->Client.Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(), {query, QString()})
+            .toString();
     EXPECT_EQ(stamped.size(), 36);
-    EXPECT_NE(c->Client.Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(),
-                                {query, QString()}).toString(), stamped);
-    EXPECT_EQ(c->Client.Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(),
-                                {query, QStringLiteral("r-7")}).toString(), QStringLiteral("r-7"));
-    const QVariantList afterStamp = call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), token});
+    EXPECT_NE(
+        c->Client.Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(), {query, QString()})
+            .toString(),
+        stamped);
+    EXPECT_EQ(c->Client
+                  .Request(QStringLiteral("QuorvelRevisionUpdaterService"), QString(), QString(),
+                           {query, QStringLiteral("r-7")})
+                  .toString(),
+              QStringLiteral("r-7"));
+    const QVariantList afterStamp =
+        call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), token});
     ASSERT_EQ(afterStamp.size(), 3);
     EXPECT_TRUE(afterStamp[0].toBool());
     const QString token2 = afterStamp[2].toString();
@@ -118,7 +133,8 @@ TEST_P(ServerTest, DatasetRetrievalAnswersWithDataOnlyForAStaleToken)
 
     // A change of the row without a stamp is seen too.
     execute(*c, QStringLiteral("update Setup set GRACE_MINUTES = 30"));
-    const QVariantList changed = call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), token2});
+    const QVariantList changed =
+        call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), token2});
     ASSERT_EQ(changed.size(), 3);
     EXPECT_TRUE(changed[0].toBool());
     setup.LoadFromVariant(changed[1]);
@@ -126,17 +142,23 @@ TEST_P(ServerTest, DatasetRetrievalAnswersWithDataOnlyForAStaleToken)
 
     // Parameters bind by position.
     execute(*c, QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"));
-    const QVariantList byKey = call(*c, QStringLiteral("QuorvelDatasetRetrievalService"),
-                                    {QStringLiteral("tdemoitem.loadbykey"), QVariantList{QStringLiteral("p1")}, QString()});
+    const QVariantList byKey =
+        call(*c, QStringLiteral("QuorvelDatasetRetrievalService"),
+             {QStringLiteral("tdemoitem.loadbykey"), QVariantList{QStringLiteral("p1")}, QString()});
     ASSERT_EQ(byKey.size(), 3);
     TkbmMemTable item;
     item.LoadFromVariant(byKey[1]);
     ASSERT_EQ(item.RecordCount(), 1);
     EXPECT_EQ(item.FieldByName(QStringLiteral("quantity"))->AsInteger(), 7);
 
-    EXPECT_EQ(serverError([&] { call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {QStringLiteral("NoSuchQuery"), QVariantList(), QString()}); }),
+    EXPECT_EQ(serverError([&] {
+                  call(*c, QStringLiteral("QuorvelDatasetRetrievalService"),
+                       {QStringLiteral("NoSuchQuery"), QVariantList(), QString()});
+              }),
               QStringLiteral("Cannot find query 'NoSuchQuery'"));
-    EXPECT_EQ(serverError([&] { call(*c, QStringLiteral("QuorvelRevisionUpdaterService"), {QString(), QString()}); }),
+    EXPECT_EQ(serverError([&] {
+                  call(*c, QStringLiteral("QuorvelRevisionUpdaterService"), {QString(), QString()});
+              }),
               QStringLiteral("A dataset name is required"));
 }
 
@@ -160,12 +182,18 @@ TEST_P(ServerTest, AnAuditRowIsWrittenAndReadBack)
     q->SetSQL(QStringLiteral("select * from AUDIT where TOPICID = 'v4'"));
     q->Open();
     ASSERT_EQ(q->RecordCount(), 1);
-    const struct { const char* field; QString value; } expected[] = {
-        {"USERID", QStringLiteral("v0")}, {"ITEMNAME", QStringLiteral("v1")}, {"SITEID", QStringLiteral("v2")},
-        {"TOPIC", QStringLiteral("v3")}, {"MESSAGESTR", QStringLiteral("v5")}, {"ERRORMSG", QStringLiteral("v7")},
-        {"AUTHCODE", QStringLiteral("v8")}, {"EXTRATEXT", QStringLiteral("v9")}, {"FULLNAME", QStringLiteral("v10")},
-        {"INITIALS", QString()}, {"FORMCAPTION", QStringLiteral("v12")}, {"COMPCAPTION", QStringLiteral("v13")},
-        {"ROLENAME", QStringLiteral("v14")}, {"SESSION_USER_NAME", TestUserName},
+    const struct
+    {
+        const char* field;
+        QString value;
+    } expected[] = {
+        {"USERID", QStringLiteral("v0")},       {"ITEMNAME", QStringLiteral("v1")},
+        {"SITEID", QStringLiteral("v2")},       {"TOPIC", QStringLiteral("v3")},
+        {"MESSAGESTR", QStringLiteral("v5")},   {"ERRORMSG", QStringLiteral("v7")},
+        {"AUTHCODE", QStringLiteral("v8")},     {"EXTRATEXT", QStringLiteral("v9")},
+        {"FULLNAME", QStringLiteral("v10")},    {"INITIALS", QString()},
+        {"FORMCAPTION", QStringLiteral("v12")}, {"COMPCAPTION", QStringLiteral("v13")},
+        {"ROLENAME", QStringLiteral("v14")},    {"SESSION_USER_NAME", TestUserName},
     };
     for (const auto& e : expected)
         EXPECT_EQ(q->FieldByName(QString::fromLatin1(e.field))->AsString(), e.value) << e.field;
@@ -179,13 +207,14 @@ TEST_P(ServerTest, AnAuditRowIsWrittenAndReadBack)
 
 TEST_P(ServerTest, BusinessObjectRetrievalPackagesEachPartInOrder)
 {
-    RegisterBusinessObjectRetrieval(*m_server, QStringLiteral("RetrieveDemoItem"),
-                                    {{QStringLiteral("TDemoItem.LoadByKey"), {1}},
-                                     {QStringLiteral("demo_lines_by_item"), {1}}});
+    RegisterBusinessObjectRetrieval(
+        *m_server, QStringLiteral("RetrieveDemoItem"),
+        {{QStringLiteral("TDemoItem.LoadByKey"), {1}}, {QStringLiteral("demo_lines_by_item"), {1}}});
     auto c = NewClient();
     execute(*c, QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"));
-    const QVariantList reply = call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"),
-                                    {QStringLiteral("unused"), QStringLiteral("p1")}, QStringLiteral("RetrieveDemoItem"));
+    const QVariantList reply =
+        call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"),
+             {QStringLiteral("unused"), QStringLiteral("p1")}, QStringLiteral("RetrieveDemoItem"));
     ASSERT_EQ(reply.size(), 3);
     EXPECT_TRUE(reply[0].toBool());
     const QVariantList item = reply[1].toList();
@@ -202,7 +231,10 @@ TEST_P(ServerTest, BusinessObjectRetrievalPackagesEachPartInOrder)
                                    {QString(), QStringLiteral("missing")}, QStringLiteral("RetrieveDemoItem"));
     ASSERT_EQ(none.size(), 3);
     EXPECT_FALSE(none[0].toBool());
-    EXPECT_EQ(serverError([&] { call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"), {QString()}, QStringLiteral("RetrieveDemoItem")); }),
+    EXPECT_EQ(serverError([&] {
+                  call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"), {QString()},
+                       QStringLiteral("RetrieveDemoItem"));
+              }),
               QStringLiteral("RetrieveDemoItem needs argument 2"));
 }
 
@@ -212,23 +244,28 @@ TEST_P(ServerTest, BillingObjectsOfABookingAndOfAClientComeInOneCall)
     const char* rows[] = {
         "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
         "values ('s-b100', 3, 'B100', 'BOOKING', 'BILLING')",
-        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, "
         "FREQUENCY) values ('sc-b100', 'B100', 'BOOKING', 'BILLING', 'DAILY')",
-        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, "
         "FREQUENCY) values ('sc-c7', 'C7', 'CLIENT', 'BILLING', 'WEEKLY')",
         // Another client's and another booking's rows stay out.
-        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, "
         "FREQUENCY) values ('sc-c8', 'C8', 'CLIENT', 'BILLING', 'DAILY')",
         "insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
         "values ('bc-c7', 'C7', 'CLIENT', 0)",
-        "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B100', -1, 'C9')",
+        "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values "
+        "('B100', -1, 'C9')",
         "insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) values ('i1', 'C7', 'CDW')",
         "insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) "
         "values ('l1', 'B100', '17', 'C9')",
         "insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) "
         "values ('l2', 'B101', '18', 'C9')",
     };
-    for (const char* sql : rows) execute(*c, QString::fromLatin1(sql));
+    for (const char* sql : rows)
+        execute(*c, QString::fromLatin1(sql));
 
     // Each package: the keys of its rows and the table it resolves to.
     auto packages = [&](const QString& AFunction, const QVariantList& AArgs) {
@@ -240,28 +277,33 @@ TEST_P(ServerTest, BillingObjectsOfABookingAndOfAClientComeInOneCall)
             t.LoadFromVariant(package.value(0));
             const QString key = package.value(2).toString();
             QStringList keys;
-            for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName(key)->AsString();
+            for (t.First(); !t.Eof(); t.Next())
+                keys << t.FieldByName(key)->AsString();
             result << package.value(1).toString() + u':' + keys.join(u',');
         }
         return result;
     };
     const QString globalSchedule = QStringLiteral("schedule_configuration:5c4e2a10-7b3d-4f61-9a2e-000000000001");
     const QString globalBilling = QStringLiteral("billing_configuration:5c4e2a10-7b3d-4f61-9a2e-000000000002");
-    EXPECT_EQ(packages(QStringLiteral("RetrieveBookingBillingSchedule"), {QStringLiteral("B100"), QStringLiteral("C7")}),
-              QStringList({QStringLiteral("found"), QStringLiteral("schedule:s-b100"),
-                           QStringLiteral("schedule_configuration:sc-b100"), QStringLiteral("schedule_configuration:sc-c7"),
-                           globalSchedule, QStringLiteral("billing_configuration:"),
-                           QStringLiteral("billing_configuration:bc-c7"), globalBilling}));
+    EXPECT_EQ(
+        packages(QStringLiteral("RetrieveBookingBillingSchedule"), {QStringLiteral("B100"), QStringLiteral("C7")}),
+        QStringList({QStringLiteral("found"), QStringLiteral("schedule:s-b100"),
+                     QStringLiteral("schedule_configuration:sc-b100"), QStringLiteral("schedule_configuration:sc-c7"),
+                     globalSchedule, QStringLiteral("billing_configuration:"),
+                     QStringLiteral("billing_configuration:bc-c7"), globalBilling}));
     EXPECT_EQ(packages(QStringLiteral("RetrieveClientSchedules"), {QStringLiteral("C7")}),
               QStringList({QStringLiteral("found"), QStringLiteral("schedule_configuration:sc-c7"), globalSchedule,
                            QStringLiteral("billing_configuration:bc-c7"), globalBilling}));
-    EXPECT_EQ(packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B100"), QStringLiteral("C7")}),
-              QStringList({QStringLiteral("found"), QStringLiteral("split_billing_booking_configuration:B100"),
-                           QStringLiteral("split_billing_client_configuration:i1"),
-                           QStringLiteral("split_billing_booking_charges_configuration:l1")}));
+    EXPECT_EQ(
+        packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B100"), QStringLiteral("C7")}),
+        QStringList({QStringLiteral("found"), QStringLiteral("split_billing_booking_configuration:B100"),
+                     QStringLiteral("split_billing_client_configuration:i1"),
+                     QStringLiteral("split_billing_booking_charges_configuration:l1")}));
     // A booking and client with nothing of their own: no data follows.
-    EXPECT_EQ(packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B999"), QStringLiteral("C0")}).first(),
-              QStringLiteral("none"));
+    EXPECT_EQ(
+        packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B999"), QStringLiteral("C0")})
+            .first(),
+        QStringLiteral("none"));
     // A value that looks like SQL is only a value.
     EXPECT_EQ(packages(QStringLiteral("RetrieveClientSchedules"), {QStringLiteral("C7' or '1'='1")}).value(1),
               QStringLiteral("schedule_configuration:"));

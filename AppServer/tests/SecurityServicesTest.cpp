@@ -20,7 +20,7 @@ QString checkItem(TTestClient& c, const QVariantList& args)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 TEST_P(ServerTest, AnUnknownSecurityItemIsRegisteredOnceWithoutDemands)
 {
@@ -35,7 +35,8 @@ TEST_P(ServerTest, AnUnknownSecurityItemIsRegisteredOnceWithoutDemands)
 
     auto q = std::make_unique<TMWClientQuery>();
     q->SetClient(&c->Client);
-    q->SetSQL(QStringLiteral("select * from SECCONITEMS where ITEMNAME in ('frmBooking.Extend', 'frmBooking.LockVehicle') order by PKEY"));
+    q->SetSQL(QStringLiteral(
+        "select * from SECCONITEMS where ITEMNAME in ('frmBooking.Extend', 'frmBooking.LockVehicle') order by PKEY"));
     q->Open();
     ASSERT_EQ(q->RecordCount(), 2);
     // The seeded item keeps its demands; the new one takes the next key and none.
@@ -57,8 +58,9 @@ TEST_P(ServerTest, AnUnknownSecurityItemIsRegisteredOnceWithoutDemands)
 TEST_P(ServerTest, TheLookupOfSecurityItemsKeepsThePasswordFlag)
 {
     auto c = NewClient();
-    const QVariantList reply = c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
-                                                 {QStringLiteral("SECCONITEMS"), QStringLiteral("SECURITY_SECUSER")})
+    const QVariantList reply = c->Client
+                                   .Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                                            {QStringLiteral("SECCONITEMS"), QStringLiteral("SECURITY_SECUSER")})
                                    .toList();
     TkbmMemTable items;
     items.LoadFromByteArray(reply.value(0).toByteArray());
@@ -131,20 +133,21 @@ QString openAudit(TTestClient& c, const QString& ASql)
 
 const QString AuditSearch = QStringLiteral(" SELECT FIRST 500 * from AUDIT WHERE  (AUDIT.DATETIME >= 0) ");
 
-}  // namespace
+} // namespace
 
 TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSetupRight)
 {
     m_server->SeedDemoUsers();
     auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
     auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
-    RunOnServer(*m_server, QStringLiteral("INSERT INTO portal_users (user_name, password_salt, password_hash, iterations, "
-                                          "created_at, is_active) VALUES ('norole', '', '', 1, 0, -1)"));
-    auto plain = logOnAs(*m_server, NewClient(true, false), QStringLiteral("norole"));   // no role at the portal
+    RunOnServer(*m_server,
+                QStringLiteral("INSERT INTO portal_users (user_name, password_salt, password_hash, iterations, "
+                               "created_at, is_active) VALUES ('norole', '', '', 1, 0, -1)"));
+    auto plain = logOnAs(*m_server, NewClient(true, false), QStringLiteral("norole")); // no role at the portal
 
     const QString refused = QStringLiteral("You do not have permission!");
     EXPECT_EQ(addGrant(*plain, QStringLiteral("ROLE-BRANCH"), 3), refused);
-    EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 3), refused);   // the setup item is the administrators'
+    EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 3), refused); // the setup item is the administrators'
     EXPECT_EQ(addGrant(*admin, QStringLiteral("ROLE-BRANCH"), 3), QString());
     EXPECT_EQ(openAudit(*plain, AuditSearch), refused);
     EXPECT_EQ(openAudit(*admin, AuditSearch), QString());
@@ -158,7 +161,8 @@ TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSet
         SCOPED_TRACE(sql);
         EXPECT_FALSE(execute(*admin, QString::fromLatin1(sql)).isEmpty());
     }
-    EXPECT_EQ(execute(*admin, QStringLiteral("UPDATE SECUSERDEFS SET INITIALS = 'A' WHERE USERID = 'USR-ADMIN'")), QString());
+    EXPECT_EQ(execute(*admin, QStringLiteral("UPDATE SECUSERDEFS SET INITIALS = 'A' WHERE USERID = 'USR-ADMIN'")),
+              QString());
     {
         TMWClientQuery q;
         q.SetClient(&admin->Client);
@@ -197,7 +201,7 @@ QString addPolicyGroup(TTestClient& c, int AId)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 TEST_P(ServerTest, ThePermissionPolicyChangesOnlyThroughTheResolverForAHolderOfTheSetupRight)
 {

@@ -31,7 +31,7 @@ TEST(ServerDatabase, SqliteCommitsWaitForTheDiskUnlessTurnedOff)
     ASSERT_TRUE(dir.isValid());
     TServerDatabase database(TDatabaseUrl::Parse(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("sync.db"))));
     const int durable = SynchronousOf(database, QStringLiteral("sync-default"));
-    EXPECT_GE(durable, 1);   // NORMAL or FULL
+    EXPECT_GE(durable, 1); // NORMAL or FULL
     database.SetSyncCommits(false);
     EXPECT_EQ(SynchronousOf(database, QStringLiteral("sync-off-1")), 0);
     EXPECT_EQ(SynchronousOf(database, QStringLiteral("sync-off-2")), 0);

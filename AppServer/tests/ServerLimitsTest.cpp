@@ -33,12 +33,14 @@ public:
         const QString db = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("data/quorvel.db"));
         const QString keyFile = m_dir.filePath(QStringLiteral("installation.key"));
         QProcess init;
-        init.start(binary, {QStringLiteral("--database"), db, QStringLiteral("--key-file"), keyFile, QStringLiteral("--init")});
+        init.start(binary,
+                   {QStringLiteral("--database"), db, QStringLiteral("--key-file"), keyFile, QStringLiteral("--init")});
         init.waitForFinished(60000);
         Key = TMWKey::LoadFromFile(keyFile);
         m_process.setProgram(binary);
         m_process.setArguments({QStringLiteral("--database"), db, QStringLiteral("--key-file"), keyFile,
-                                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
+                                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+                                QStringLiteral("0")});
         m_process.setChildProcessModifier([descriptors] {
             rlimit limit{descriptors, descriptors};
             setrlimit(RLIMIT_NOFILE, &limit);
@@ -108,7 +110,8 @@ QByteArray httpStatus(quint16 port, const QByteArray& request, int waitMs = 5000
     QByteArray reply;
     QDeadlineTimer deadline(waitMs);
     while (!reply.contains("\r\n") && !deadline.hasExpired()) {
-        if (!s.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && s.state() != QAbstractSocket::ConnectedState)
+        if (!s.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            && s.state() != QAbstractSocket::ConnectedState)
             break;
         reply += s.readAll();
     }
@@ -153,8 +156,9 @@ TEST(ServerLimits, ThousandsOfSilentPeersLeaveRoomForAGoodClient)
     c.Transport.SetRequestTimeout(1000);
     c.Pool.Activate(QStringLiteral("good"));
     EXPECT_TRUE(c.Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
-    EXPECT_EQ(httpStatus(server.HttpPort, "GET /LoadBalancer/ConnectionString?port=1 HTTP/1.1\r\nHost: x\r\n\r\n", 1000),
-              QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(
+        httpStatus(server.HttpPort, "GET /LoadBalancer/ConnectionString?port=1 HTTP/1.1\r\nHost: x\r\n\r\n", 1000),
+        QByteArray("HTTP/1.1 200 OK"));
     EXPECT_TRUE(server.Running());
 }
 
@@ -169,8 +173,9 @@ TEST(ServerLimits, ABombAndHugeRequestsKeepTheServersMemoryBounded)
     QByteArray zeros(64 << 20, '\0');
     uLongf len = compressBound(uLong(zeros.size()));
     QByteArray packed(qsizetype(len), Qt::Uninitialized);
-    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(zeros.constData()),
-                          uLong(zeros.size()), 9), Z_OK);
+    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len,
+                          reinterpret_cast<const Bytef*>(zeros.constData()), uLong(zeros.size()), 9),
+              Z_OK);
     packed.resize(qsizetype(len));
     zeros = QByteArray();
     for (int i = 0; i < 4; ++i) {
@@ -195,9 +200,10 @@ TEST(ServerLimits, ABombAndHugeRequestsKeepTheServersMemoryBounded)
         EXPECT_NE(s.state(), QAbstractSocket::ConnectedState);
     }
     // HTTP: an announced 2 GB body, and a request with endless headers.
-    EXPECT_EQ(httpStatus(server.HttpPort, "POST /LoadBalancer/ConnectionString HTTP/1.1\r\nContent-Length: 2000000000\r\n\r\n"
-                                          + QByteArray(4 << 20, 'x')),
-              QByteArray("HTTP/1.1 413 Content Too Large"));
+    EXPECT_EQ(
+        httpStatus(server.HttpPort, "POST /LoadBalancer/ConnectionString HTTP/1.1\r\nContent-Length: 2000000000\r\n\r\n"
+                                        + QByteArray(4 << 20, 'x')),
+        QByteArray("HTTP/1.1 413 Content Too Large"));
     EXPECT_EQ(httpStatus(server.HttpPort, "GET / HTTP/1.1\r\n" + QByteArray(4 << 20, 'h')),
               QByteArray("HTTP/1.1 431 Request Header Fields Too Large"));
     EXPECT_EQ(httpStatus(server.HttpPort, "GET /" + QByteArray(100000, 'u') + " HTTP/1.1\r\n\r\n"),
@@ -215,7 +221,8 @@ TEST(ServerLimits, TheDatabaseAndItsFolderArePrivate)
 {
     TServerProcess server(4096);
     ASSERT_NE(server.Port, 0);
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(server.DataDir()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     const QStringList files = QDir(server.DataDir()).entryList(QDir::Files);
@@ -247,34 +254,42 @@ public:
         probe.listen(QHostAddress::LocalHost, 0);
         m_port = probe.serverPort();
         probe.close();
-        m_ok = Run(bin + QStringLiteral("initdb"), {QStringLiteral("-D"), m_data, QStringLiteral("-A"), QStringLiteral("trust"),
-                                                 QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--no-sync")})
+        m_ok = Run(bin + QStringLiteral("initdb"),
+                   {QStringLiteral("-D"), m_data, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+                    QStringLiteral("postgres"), QStringLiteral("--no-sync")})
                && Ctl(QStringLiteral("start"));
     }
     ~TOwnCluster()
     {
         if (m_ok)
             Run(QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
-                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                 QStringLiteral("stop")});
     }
 
     bool Ok() const { return m_ok; }
-    QString Url(const QString& db) const { return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(m_port).arg(db); }
+    QString Url(const QString& db) const
+    {
+        return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(m_port).arg(db);
+    }
     bool Restart() { return Ctl(QStringLiteral("restart")); }
 
 private:
     bool Ctl(const QString& what)
     {
-        return Run(QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
-                   {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_data + QStringLiteral("/server.log"), QStringLiteral("-w"),
-                    QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-o"),
-                    QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off").arg(m_port).arg(m_data), what});
+        return Run(
+            QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+            {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_data + QStringLiteral("/server.log"),
+             QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-o"),
+             QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off").arg(m_port).arg(m_data), what});
     }
     bool Run(const QString& program, const QStringList& args, bool asPostgres = true)
     {
         QProcess p;
         if (asPostgres && ::geteuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+            p.start(
+                QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
         else
             p.start(program, args);
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -304,11 +319,15 @@ TEST(ServerLimits, AfterADatabaseRestartTheNextCallsSucceed)
     c.Pool.Activate();
     LogOnTestUser(server, c.Pool);
     auto count = [&] {
-        return c.Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                                {QStringLiteral("update demo_items set quantity = 1"), QVariant(), QVariant()}).toInt();
+        return c.Client
+            .Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                     {QStringLiteral("update demo_items set quantity = 1"), QVariant(), QVariant()})
+            .toInt();
     };
     auto batch = [&] {
-        return c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+        return c.Client
+            .Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100})
+            .toLongLong();
     };
     EXPECT_EQ(count(), 0);
     const qlonglong first = batch();
@@ -407,7 +426,8 @@ TEST(ServerLimits, HttpAnswersGoodRequestsWhilePeersHoldPartialRequests)
         for (int i = 0; i < 20; ++i)
             answered += httpStatus(server.HttpPort(), "GET /LoadBalancer/ConnectionString HTTP/1.1\r\n\r\n", 3000)
                                 .startsWith("HTTP/1.1 200")
-                            ? 1 : 0;
+                            ? 1
+                            : 0;
         EXPECT_EQ(answered, 20);
         holders.clear();
         server.Stop();

@@ -61,7 +61,10 @@ TEST(ServerLog, AMessageIsOneEscapedLine)
         {QStringLiteral("plain"), QStringLiteral("plain")},
         {QStringLiteral("a\n2026-01-01 00:00:00.000 WARN quorvel.server: forged"),
          QStringLiteral("a\\n2026-01-01 00:00:00.000 WARN quorvel.server: forged")},
-        {QStringLiteral("cr\rtab\tbell\x07" "esc\x1b" "del\x7f"), QStringLiteral("cr\\rtab\\tbell\\x07esc\\x1bdel\\x7f")},
+        {QStringLiteral("cr\rtab\tbell\x07"
+                        "esc\x1b"
+                        "del\x7f"),
+         QStringLiteral("cr\\rtab\\tbell\\x07esc\\x1bdel\\x7f")},
         {QStringLiteral("back\\slash\\n"), QStringLiteral("back\\\\slash\\\\n")},
         {QString(QChar(0x2028)) + QStringLiteral("x") + QChar(0x85), QStringLiteral("\\x2028x\\x85")},
         {QStringLiteral("Zürich"), QStringLiteral("Zürich")},

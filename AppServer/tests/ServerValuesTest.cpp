@@ -70,9 +70,9 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
     const bool postgres = GetParam() == TSqlBackend::PostgreSQL;
     const struct
     {
-        const char* Stored;   // an SQL expression
+        const char* Stored; // an SQL expression
         const char* Expected;
-        bool AnyBackend;      // SQLite keeps a fraction as a binary double of 15 digits
+        bool AnyBackend; // SQLite keeps a fraction as a binary double of 15 digits
     } cases[] = {
         {"0.1 + 0.2", "0.3", true},
         {"1.1 * 3", "3.3", true},
@@ -88,13 +88,17 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
         if (!c.AnyBackend && !postgres)
             continue;
         const QString key = QStringLiteral("MR%1").arg(++row);
-        ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values ('%1', 'MR', %2)")
-                                           .arg(key, QLatin1String(c.Stored)));
-        const TResultSet rs = m_server->Database().RunNative(m_conn, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = ?"), {key});
+        ExecOnServer(
+            m_client->Client,
+            QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values ('%1', 'MR', %2)")
+                .arg(key, QLatin1String(c.Stored)));
+        const TResultSet rs = m_server->Database().RunNative(
+            m_conn, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = ?"), {key});
         ASSERT_EQ(rs.Rows.size(), 1) << c.Stored;
         ASSERT_EQ(rs.Rows[0].value(0).metaType(), QMetaType::fromType<Currency>()) << c.Stored;
         EXPECT_EQ(rs.Rows[0].value(0).value<Currency>().Raw(), C(c.Expected).Raw()) << c.Stored << " on the server";
-        const QString read = ValueOnServer(m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
+        const QString read = ValueOnServer(
+            m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
         EXPECT_EQ(read, QLatin1String(c.Expected)) << c.Stored << " by a client";
     }
 }
@@ -104,31 +108,45 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
 // ten-thousandth beyond the bound is refused.
 TEST_P(MoneyColumnReadTest, BoundAmountsAreStoredExactly)
 {
-    const char* const cases[] = {"0.3", "-0.0001", "99999999999.9999", "499999999999.9999", "-499999999999.9999",
-                                 "499999999999.9997", "500000000000", "-500000000000", "549755813887.9999"};
+    const char* const cases[] = {"0.3",
+                                 "-0.0001",
+                                 "99999999999.9999",
+                                 "499999999999.9999",
+                                 "-499999999999.9999",
+                                 "499999999999.9997",
+                                 "500000000000",
+                                 "-500000000000",
+                                 "549755813887.9999"};
     int row = 0;
     for (const char* text : cases) {
         const QVariant value = QVariant::fromValue(C(text));
         const QString server = QStringLiteral("MB%1").arg(++row), client = QStringLiteral("MC%1").arg(row);
         const bool within = C(text) <= C("500000000000") && C(text) >= C("-500000000000");
         if (within)
-            m_server->Database().RunNative(m_conn, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (?, 'MB', ?)"),
-                                           {server, value});
+            m_server->Database().RunNative(
+                m_conn,
+                QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (?, 'MB', ?)"),
+                {server, value});
         bool refused = false;
         try {
-            ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (:k, 'MB', :n)"),
-                         {client, value});
+            ExecOnServer(
+                m_client->Client,
+                QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (:k, 'MB', :n)"),
+                {client, value});
         } catch (const Exception& e) {
             refused = true;
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("an amount lies within \u00B1500000000000"))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("an amount lies within \u00B1500000000000")))
+                << qPrintable(e.Message());
         }
         EXPECT_EQ(refused, !within) << text;
         for (const QString& key : within ? QStringList{server, client} : QStringList{}) {
-            const QString read = ValueOnServer(m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
+            const QString read = ValueOnServer(
+                m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
             EXPECT_EQ(read, QLatin1String(text)) << qPrintable(key);
         }
     }
-    EXPECT_EQ(ValueOnServer(m_client->Client, QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'MB'")), QStringLiteral("16"))
+    EXPECT_EQ(ValueOnServer(m_client->Client, QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'MB'")),
+              QStringLiteral("16"))
         << "the refused amount stored nothing";
 }
 
@@ -137,11 +155,15 @@ TEST_P(MoneyColumnReadTest, OtherDecimalColumnsStayNumbers)
 {
     if (GetParam() != TSqlBackend::PostgreSQL)
         GTEST_SKIP() << "SQLite keeps a whole number of a decimal column as an integer";
-    ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, VAT_Rating, No_Items) "
-                                                  "values ('MRV', 'MR', 17.5, 2)"));
-    const TResultSet rs = m_server->Database().RunNative(m_conn,
-        QStringLiteral("select VAT_Rating, No_Items, sum(No_Items) as total from CHRGLINE where Charge_Line_Rec_ID = 'MRV' "
-                       "group by VAT_Rating, No_Items"), {});
+    ExecOnServer(m_client->Client,
+                 QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, VAT_Rating, No_Items) "
+                                "values ('MRV', 'MR', 17.5, 2)"));
+    const TResultSet rs = m_server->Database().RunNative(
+        m_conn,
+        QStringLiteral(
+            "select VAT_Rating, No_Items, sum(No_Items) as total from CHRGLINE where Charge_Line_Rec_ID = 'MRV' "
+            "group by VAT_Rating, No_Items"),
+        {});
     ASSERT_EQ(rs.Rows.size(), 1);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(rs.Columns[c].Type, ftFloat) << qPrintable(rs.Columns[c].Name);
@@ -153,4 +175,5 @@ TEST_P(MoneyColumnReadTest, OtherDecimalColumnsStayNumbers)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, MoneyColumnReadTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, MoneyColumnReadTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -80,7 +80,8 @@ protected:
     {
         for (const TContractCase& c : ACases) {
             SCOPED_TRACE(c.What);
-            EXPECT_TRUE(m_server->Services().Find(c.Function.Service(), c.Function.Function())) << c.Function.FunctionName;
+            EXPECT_TRUE(m_server->Services().Find(c.Function.Service(), c.Function.Function()))
+                << c.Function.FunctionName;
             QVariant reply;
             try {
                 reply = Call(c.Function, c.Args());
@@ -100,17 +101,26 @@ protected:
 TEST_P(ServiceContractsTest, BookingServiceAnswersEachFunctionAtItsContractPositions)
 {
     namespace C = BookingServiceContract;
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Invoice Ltd', 'A')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", invoice_client_pkey) "
-                        "values ('B1', 'FINALISED', '#C1', '#C2')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
-                        "values ('V1', 'B1', 1, 'FINALISED', 'DM24 ABC')"));
-    Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy No\") values ('B1', 'Ins', 'P-9')"));
-    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") values ('R1', 'Payment', 50)"));
-    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                        "values ('PA1', 'R1', 'B1', 50)"));
-    Exec(QStringLiteral("update \"Vehicle\" set UPDATEDAT = 1, ALLOC_CHART_UPDATEDAT = 1 where \"Registration No\" = 'DM24 ABC'"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C1', 'Ada Hirer', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Invoice Ltd', 'A')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", invoice_client_pkey) "
+                       "values ('B1', 'FINALISED', '#C1', '#C2')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+        "values ('V1', 'B1', 1, 'FINALISED', 'DM24 ABC')"));
+    Exec(
+        QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy No\") "
+                       "values ('B1', 'Ins', 'P-9')"));
+    Exec(
+        QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") values ('R1', 'Payment', 50)"));
+    Exec(QStringLiteral(
+        "insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+        "values ('PA1', 'R1', 'B1', 50)"));
+    Exec(QStringLiteral(
+        "update \"Vehicle\" set UPDATEDAT = 1, ALLOC_CHART_UPDATEDAT = 1 where \"Registration No\" = 'DM24 ABC'"));
 
     QString firstRA;
     const TContractCase cases[] = {
@@ -168,18 +178,22 @@ TEST_P(ServiceContractsTest, BookingServiceAnswersEachFunctionAtItsContractPosit
              firstRA = AReply.toString();
              EXPECT_FALSE(firstRA.isEmpty());
          }},
-        {"the next one of the same series", C::NextRANumber::Call, [] { return C::NextNumber::Args(QStringLiteral("")); },
+        {"the next one of the same series", C::NextRANumber::Call,
+         [] { return C::NextNumber::Args(QStringLiteral("")); },
          [&firstRA](const QVariant& AReply) {
              EXPECT_FALSE(AReply.toString().isEmpty());
              EXPECT_NE(AReply.toString(), firstRA);
          }},
-        {"an invoice number of a site", C::NextInvoiceNumber::Call, [] { return C::NextNumber::Args(QStringLiteral("HQ")); },
+        {"an invoice number of a site", C::NextInvoiceNumber::Call,
+         [] { return C::NextNumber::Args(QStringLiteral("HQ")); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toString().isEmpty()); }},
         {"a FINALISED booking checked in", C::CheckInFinaliseBooking::Call,
          [] { return C::CheckInFinaliseBooking::Args(QStringLiteral("'B1'"), QStringLiteral("'V1'")); },
          [this](const QVariant&) {
-             EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("CHECKED IN"));
-             EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("CHECKED IN"));
+             EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                       QStringLiteral("CHECKED IN"));
+             EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                       QStringLiteral("CHECKED IN"));
          }},
     };
     RunCases(cases);
@@ -191,18 +205,26 @@ TEST_P(ServiceContractsTest, InvoiceManagerAnswersEachFunctionAtItsContractPosit
     if (Value(QStringLiteral("select count(*) from Setup")) == QLatin1String("0"))
         Exec(QStringLiteral("insert into Setup (PKey) values (1)"));
     Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = 'R'"));
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Account No\") values ('C1', 'Acme', 'A', 'A1')"));
-    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('C1', 'A1', 999)"));
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Account No\") values "
+                       "('C1', 'Acme', 'A', 'A1')"));
+    Exec(QStringLiteral(
+        "insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('C1', 'A1', 999)"));
     // B1 has lines to invoice; Z1 (finalised) has lines that sum to nothing.
     for (const char* b : {"B1", "Z1"}) {
         const QString no = QString::fromLatin1(b);
         const QString status = no == QLatin1String("B1") ? QStringLiteral("RETURNED") : QStringLiteral("FINALISED");
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\", \"Required CO Date\", "
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\", "
+                            "\"Required CO Date\", "
                             "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", FINAL_INVOICE_NO) "
-                            "values ('%1', '%2', 'C1', 'HQ', 45000, '09:00', 45003, '09:00', '')").arg(no, status));
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
-                            "values ('V%1', '%1', 1, '%2', 'AB12 CDE')").arg(no, status));
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('%1-1', '%1', 1, 'RENT', %2, 0)")
+                            "values ('%1', '%2', 'C1', 'HQ', 45000, '09:00', 45003, '09:00', '')")
+                 .arg(no, status));
+        Exec(QStringLiteral(
+                 "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+                 "values ('V%1', '%1', 1, '%2', 'AB12 CDE')")
+                 .arg(no, status));
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                            "('%1-1', '%1', 1, 'RENT', %2, 0)")
                  .arg(no, no == QLatin1String("B1") ? QStringLiteral("100") : QStringLiteral("0")));
     }
 
@@ -228,10 +250,12 @@ TEST_P(ServiceContractsTest, InvoiceManagerAnswersEachFunctionAtItsContractPosit
              ASSERT_TRUE(Complete<R>(reply)) << reply.size();
              EXPECT_FALSE(At(reply, R::Ok).toBool());
              EXPECT_EQ(FirstOf(reply, R::FinalInvoicedOrErrors, QStringLiteral("BookingNo")), QStringLiteral("Z1"));
-             EXPECT_TRUE(FirstOf(reply, R::FinalInvoicedOrErrors, QStringLiteral("ErrorMsg")).contains(QLatin1String("Sub Total = 0")));
+             EXPECT_TRUE(FirstOf(reply, R::FinalInvoicedOrErrors, QStringLiteral("ErrorMsg"))
+                             .contains(QLatin1String("Sub Total = 0")));
              EXPECT_EQ(At(reply, R::InvoiceNo).toString(), QStringLiteral("77"));
          }},
-        {"the run over every finalised booking fails for Z1", C::CreateFinalInvoices::Call, [] { return QVariantList(); },
+        {"the run over every finalised booking fails for Z1", C::CreateFinalInvoices::Call,
+         [] { return QVariantList(); },
          [](const QVariant& AReply) {
              using R = C::CreateFinalInvoices::Reply;
              const QVariantList reply = AReply.toList();
@@ -253,9 +277,12 @@ TEST_P(ServiceContractsTest, InvoiceManagerAnswersEachFunctionAtItsContractPosit
         {"no line assigned to the third party, no split invoice", C::CreateSplitInvoiceForClient::Call,
          [] { return C::CreateSplitInvoiceForClient::Args(QStringLiteral("B1"), QStringLiteral("C1")); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
-        {"the account's totals", C::UpdateAccountsTotals::Call, [] { return C::UpdateAccountsTotals::Args(QStringLiteral("'A1'")); },
+        {"the account's totals", C::UpdateAccountsTotals::Call,
+         [] { return C::UpdateAccountsTotals::Args(QStringLiteral("'A1'")); },
          [this](const QVariant&) {
-             EXPECT_DOUBLE_EQ(Value(QStringLiteral("select BOOKED_TOTAL from \"Account\" where \"Account No\" = 'A1'")).toDouble(), 0);
+             EXPECT_DOUBLE_EQ(
+                 Value(QStringLiteral("select BOOKED_TOTAL from \"Account\" where \"Account No\" = 'A1'")).toDouble(),
+                 0);
          }},
         {"a day sheet without a site", C::BuildDaySheet::Call, [] { return C::BuildDaySheet::Args(QString()); },
          [](const QVariant& AReply) {
@@ -264,7 +291,8 @@ TEST_P(ServiceContractsTest, InvoiceManagerAnswersEachFunctionAtItsContractPosit
              ASSERT_TRUE(Complete<R>(reply)) << reply.size();
              EXPECT_EQ(At(reply, R::Status).toString(), QStringLiteral("NO SITE"));
          }},
-        {"the site's day sheet banks the numbered invoice", C::BuildDaySheet::Call, [] { return C::BuildDaySheet::Args(QStringLiteral("HQ")); },
+        {"the site's day sheet banks the numbered invoice", C::BuildDaySheet::Call,
+         [] { return C::BuildDaySheet::Args(QStringLiteral("HQ")); },
          [this, &sheet](const QVariant& AReply) {
              using R = C::BuildDaySheet::Reply;
              const QVariantList reply = AReply.toList();
@@ -272,10 +300,13 @@ TEST_P(ServiceContractsTest, InvoiceManagerAnswersEachFunctionAtItsContractPosit
              EXPECT_EQ(At(reply, R::Status).toString(), QString::fromLatin1(C::StatusOk));
              sheet = At(reply, R::Reference).toString();
              EXPECT_FALSE(sheet.isEmpty());
-             EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Banking Header\" where \"Banking Sheet Ref\" = '%1'").arg(sheet)),
-                       QStringLiteral("1"));
+             EXPECT_EQ(
+                 Value(QStringLiteral("select count(*) from \"Banking Header\" where \"Banking Sheet Ref\" = '%1'")
+                           .arg(sheet)),
+                 QStringLiteral("1"));
          }},
-        {"that sheet marked posted", C::MarkDaySheetPosted::Call, [&sheet] { return C::MarkDaySheetPosted::Args(sheet); },
+        {"that sheet marked posted", C::MarkDaySheetPosted::Call,
+         [&sheet] { return C::MarkDaySheetPosted::Args(sheet); },
          [](const QVariant& AReply) { EXPECT_TRUE(AReply.toBool()); }},
     };
     RunCases(cases);
@@ -286,14 +317,20 @@ TEST_P(ServiceContractsTest, ClientServiceAnswersEachFunctionAtItsContractPositi
     namespace C = ClientServiceContract;
     // #C1 is twenty years old, has a conviction, a bad-risk licence and a photo; #C2 drives on B1.
     const double twentyYearsAgo = QDate(1899, 12, 30).daysTo(QDate::currentDate().addYears(-20).addDays(-1));
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\", \"Licence No\", DOB, \"Mug Shot\") "
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\", \"Licence No\", "
+                        "DOB, \"Mug Shot\") "
                         "values ('#C1', 'Ada Hirer', 'Ada', 'P', 'LIC1', :d, :p)"),
          {twentyYearsAgo, QByteArray("picture")});
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Bo Driver', 'P')"));
-    Exec(QStringLiteral("insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\") values ('CV1', '#C1')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Bo Driver', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\") values ('CV1', '#C1')"));
     Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\") values ('LIC1', 'Hirer')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B1', 'BOOKING', '#C1')"));
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('AD1', 'B1', '#C2')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B1', 'BOOKING', '#C1')"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                       "('AD1', 'B1', '#C2')"));
 
     const auto validity = [](bool AValid, const char* AWarning) {
         return [AValid, AWarning](const QVariant& AReply) {
@@ -301,10 +338,13 @@ TEST_P(ServiceContractsTest, ClientServiceAnswersEachFunctionAtItsContractPositi
             const QVariantList reply = AReply.toList();
             ASSERT_TRUE(Complete<R>(reply)) << reply.size();
             EXPECT_EQ(At(reply, R::Valid).toBool(), AValid);
-            EXPECT_TRUE(At(reply, R::Warning).toString().contains(QLatin1String(AWarning))) << At(reply, R::Warning).toString().toStdString();
+            EXPECT_TRUE(At(reply, R::Warning).toString().contains(QLatin1String(AWarning)))
+                << At(reply, R::Warning).toString().toStdString();
         };
     };
-    const auto flag = [](bool AExpected) { return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); }; };
+    const auto flag = [](bool AExpected) {
+        return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); };
+    };
     const TContractCase cases[] = {
         {"the client, its convictions and its licence's bad-risk row", C::LoadPersonalClient::Call,
          [] { return C::LoadPersonalClient::Args(QStringLiteral("#C1")); },
@@ -320,8 +360,10 @@ TEST_P(ServiceContractsTest, ClientServiceAnswersEachFunctionAtItsContractPositi
         // Mode and minimum age sit in a different order for the client and for a driver; mode 1
         // asks only for the names, so a mode and an age that changed places would fail the first
         // case and pass the second.
-        {"old enough", C::ValidateClient::Call, [] { return C::ValidateClient::Args(QStringLiteral("#C1"), 1, 18, false); }, validity(true, "")},
-        {"under the minimum age", C::ValidateClient::Call, [] { return C::ValidateClient::Args(QStringLiteral("#C1"), 1, 30, false); },
+        {"old enough", C::ValidateClient::Call,
+         [] { return C::ValidateClient::Args(QStringLiteral("#C1"), 1, 18, false); }, validity(true, "")},
+        {"under the minimum age", C::ValidateClient::Call,
+         [] { return C::ValidateClient::Args(QStringLiteral("#C1"), 1, 30, false); },
          validity(false, "minimum age of 30")},
         {"a driver old enough", C::ValidateAdditionalDriver::Call,
          [] { return C::ValidateAdditionalDriver::Args(QStringLiteral("#C1"), 1, 18, false); }, flag(true)},
@@ -346,9 +388,11 @@ TEST_P(ServiceContractsTest, ClientServiceAnswersEachFunctionAtItsContractPositi
              EXPECT_EQ(FirstOf(reply, R::Photo, QStringLiteral("Client No")), QStringLiteral("#C1"));
          }},
         {"a driver already on the booking", C::CheckDuplicateAdditionalDriver::Call,
-         [] { return C::CheckDuplicateAdditionalDriver::Args(QStringLiteral("B1"), QStringLiteral("#C2")); }, flag(true)},
+         [] { return C::CheckDuplicateAdditionalDriver::Args(QStringLiteral("B1"), QStringLiteral("#C2")); },
+         flag(true)},
         {"a driver not on it", C::CheckDuplicateAdditionalDriver::Call,
-         [] { return C::CheckDuplicateAdditionalDriver::Args(QStringLiteral("B1"), QStringLiteral("#C1")); }, flag(false)},
+         [] { return C::CheckDuplicateAdditionalDriver::Args(QStringLiteral("B1"), QStringLiteral("#C1")); },
+         flag(false)},
     };
     RunCases(cases);
 }
@@ -359,13 +403,18 @@ TEST_P(ServiceContractsTest, BookingPricingServicesAnswerAtTheirContractPosition
     // The seeded tariff prices group A at 45 a day: Monday to Thursday 09:00 is three days.
     const QVariant from = QVariant::fromValue(EncodeDateTime(2024, 6, 3, 9, 0, 0, 0));
     const QVariant to = QVariant::fromValue(EncodeDateTime(2024, 6, 6, 9, 0, 0, 0));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, TARIFF_PERIOD_ID, \"PendingReCalc\") "
-                        "values ('RB1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, 'P1', -1)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
-                        "values ('RL1', 'RB1', 'RENT', 1, '40', 0, 1, 0)"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO "
+        "Time\", "
+        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, TARIFF_PERIOD_ID, \"PendingReCalc\") "
+        "values ('RB1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, 'P1', -1)"));
+    Exec(QStringLiteral(
+        "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+        "values ('RL1', 'RB1', 'RENT', 1, '40', 0, 1, 0)"));
     Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\") values ('NT1', 'BOOKING')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", TARIFF_PERIOD_ID, \"PartBill\") values ('PB1', 'BOOKING', 'P1', -1)"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", TARIFF_PERIOD_ID, \"PartBill\") values "
+                       "('PB1', 'BOOKING', 'P1', -1)"));
 
     TkbmMemTable items;
     items.FieldDefs().Add(QStringLiteral("item_ref"), ftString, 255);
@@ -377,11 +426,21 @@ TEST_P(ServiceContractsTest, BookingPricingServicesAnswerAtTheirContractPosition
     const QByteArray request = items.SaveToByteArray();
     const auto recreate = [&](const QVariant& AExtensionStart) {
         using Arg = Q::RecreateBookingQuote::Arg;
-        QVariantList args = Packed<Arg>({{Arg::Items, request}, {Arg::TariffNo, QStringLiteral("tf-std-a")}, {Arg::ChargeFrom, from},
-                                         {Arg::ChargeTo, to}, {Arg::GraceMinutes, 0}, {Arg::ChargeVat, true}, {Arg::MilesDriven, 0},
-                                         {Arg::ReRate, true}, {Arg::FixedGross, false}, {Arg::FixedGrossValue, 0}, {Arg::ClientNo, QString()},
-                                         {Arg::ForceVatPeriodId, QString()}, {Arg::BookingNo, QStringLiteral("RB1")},
-                                         {Arg::Extension, AExtensionStart.isValid()}, {Arg::ExtensionStart, AExtensionStart}});
+        QVariantList args = Packed<Arg>({{Arg::Items, request},
+                                         {Arg::TariffNo, QStringLiteral("tf-std-a")},
+                                         {Arg::ChargeFrom, from},
+                                         {Arg::ChargeTo, to},
+                                         {Arg::GraceMinutes, 0},
+                                         {Arg::ChargeVat, true},
+                                         {Arg::MilesDriven, 0},
+                                         {Arg::ReRate, true},
+                                         {Arg::FixedGross, false},
+                                         {Arg::FixedGrossValue, 0},
+                                         {Arg::ClientNo, QString()},
+                                         {Arg::ForceVatPeriodId, QString()},
+                                         {Arg::BookingNo, QStringLiteral("RB1")},
+                                         {Arg::Extension, AExtensionStart.isValid()},
+                                         {Arg::ExtensionStart, AExtensionStart}});
         if (!AExtensionStart.isValid())
             args.resize(Q::RecreateBookingQuote::ShortCount);
         return args;
@@ -398,12 +457,19 @@ TEST_P(ServiceContractsTest, BookingPricingServicesAnswerAtTheirContractPosition
         {"a new quote: the header and the lines at their positions", Q::CreateBookingQuote::Call,
          [&] {
              using Arg = Q::CreateBookingQuote::Arg;
-             return Packed<Arg>({{Arg::InvoiceSite, QStringLiteral("HQ")}, {Arg::Group, QStringLiteral("A")}, {Arg::Rate, QStringLiteral("STD")},
-                                 {Arg::ChargeFrom, from}, {Arg::ChargeTo, to}, {Arg::GraceMinutes, 0}, {Arg::ChargeVat, true},
-                                 {Arg::Reserved, 0}, {Arg::ReservedText, QString()}});
+             return Packed<Arg>({{Arg::InvoiceSite, QStringLiteral("HQ")},
+                                 {Arg::Group, QStringLiteral("A")},
+                                 {Arg::Rate, QStringLiteral("STD")},
+                                 {Arg::ChargeFrom, from},
+                                 {Arg::ChargeTo, to},
+                                 {Arg::GraceMinutes, 0},
+                                 {Arg::ChargeVat, true},
+                                 {Arg::Reserved, 0},
+                                 {Arg::ReservedText, QString()}});
          },
          threeDaysOfRent},
-        {"the booking's items quoted again, short form", Q::RecreateBookingQuote::Call, [&] { return recreate(QVariant()); }, threeDaysOfRent},
+        {"the booking's items quoted again, short form", Q::RecreateBookingQuote::Call,
+         [&] { return recreate(QVariant()); }, threeDaysOfRent},
         {"an extension's quote also carries the original rates' quote", Q::RecreateBookingQuote::Call,
          [&] { return recreate(QVariant::fromValue(EncodeDateTime(2024, 6, 5, 9, 0, 0, 0))); },
          [](const QVariant& AReply) {
@@ -414,13 +480,16 @@ TEST_P(ServiceContractsTest, BookingPricingServicesAnswerAtTheirContractPosition
              EXPECT_EQ(FirstOf(reply, R::OriginalHeader, QStringLiteral("Tariff No Used")), QStringLiteral("tf-std-a"));
              EXPECT_EQ(FirstOf(reply, R::OriginalLines, QStringLiteral("Item_Ref")), QStringLiteral("RENT"));
          }},
-        {"a stored booking re-priced", Q::RecalcBooking::Call, [] { return Q::RecalcBooking::Args(QStringLiteral("RB1"), true); },
+        {"a stored booking re-priced", Q::RecalcBooking::Call,
+         [] { return Q::RecalcBooking::Args(QStringLiteral("RB1"), true); },
          [this](const QVariant& AReply) {
              const QVariantList reply = AReply.toList();
              EXPECT_EQ(At(reply, Q::RecalcBooking::Reply::Code).toInt(), Q::RecalcBooking::Done);
-             EXPECT_EQ(Value(QStringLiteral("select Rate1 from CHRGLINE where Charge_Line_Rec_ID = 'RL1'")), QStringLiteral("45"));
+             EXPECT_EQ(Value(QStringLiteral("select Rate1 from CHRGLINE where Charge_Line_Rec_ID = 'RL1'")),
+                       QStringLiteral("45"));
          }},
-        {"a booking that does not exist: a code and why", Q::RecalcBooking::Call, [] { return Q::RecalcBooking::Args(QStringLiteral("NOPE"), true); },
+        {"a booking that does not exist: a code and why", Q::RecalcBooking::Call,
+         [] { return Q::RecalcBooking::Args(QStringLiteral("NOPE"), true); },
          [](const QVariant& AReply) {
              using R = Q::RecalcBooking::Reply;
              const QVariantList reply = AReply.toList();
@@ -429,13 +498,16 @@ TEST_P(ServiceContractsTest, BookingPricingServicesAnswerAtTheirContractPosition
              EXPECT_TRUE(At(reply, R::Message).toString().contains(QLatin1String("NOPE")));
          }},
         {"a booking without a tariff period is contracted as 1", BookingContractAsContract::Call,
-         [] { return BookingContractAsContract::Args(QStringLiteral("NT1")); }, [](const QVariant& AReply) { EXPECT_EQ(AReply.toInt(), 1); }},
-        {"a part-billed booking as 0", BookingContractAsContract::Call, [] { return BookingContractAsContract::Args(QStringLiteral("PB1")); },
+         [] { return BookingContractAsContract::Args(QStringLiteral("NT1")); },
+         [](const QVariant& AReply) { EXPECT_EQ(AReply.toInt(), 1); }},
+        {"a part-billed booking as 0", BookingContractAsContract::Call,
+         [] { return BookingContractAsContract::Args(QStringLiteral("PB1")); },
          [](const QVariant& AReply) {
              EXPECT_TRUE(AReply.isValid());
              EXPECT_EQ(AReply.toInt(), 0);
          }},
-        {"no interim bills: the totals are left", BookingTotalsContract::Call, [] { return BookingTotalsContract::Args(QStringLiteral("RB1")); },
+        {"no interim bills: the totals are left", BookingTotalsContract::Call,
+         [] { return BookingTotalsContract::Args(QStringLiteral("RB1")); },
          [](const QVariant& AReply) {
              EXPECT_TRUE(AReply.isValid());
              EXPECT_FALSE(AReply.toBool());
@@ -458,18 +530,24 @@ TEST_P(ServiceContractsTest, InvoiceServicesAnswerAtTheirContractPositions)
         int Type;
         int Interim;
         int Consolidate;
-    } invoices[] = {{"#1", 3, 0, 0}, {"#2", 1, -1, 0}, {"#3", 1, -1, 0}, {"#4", 13, 0, -1}, {"#5", 13, 0, -1}, {"#6", 3, 0, 0}};
+    } invoices[] = {{"#1", 3, 0, 0},   {"#2", 1, -1, 0},  {"#3", 1, -1, 0},
+                    {"#4", 13, 0, -1}, {"#5", 13, 0, -1}, {"#6", 3, 0, 0}};
     int day = 45000;
     for (const auto& i : invoices) {
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
-                            "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"Invs Posted\", interim_billed, consolidate_invoice) "
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                            "\"Site_ID\", \"InvoiceDate\", "
+                            "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"Invs Posted\", "
+                            "interim_billed, consolidate_invoice) "
                             "values (:id, '', :t, 'C1', 'HQ', 45000, :f, :to, 10, 2, 12, 0, :ib, :c)"),
              {QString::fromLatin1(i.Id), i.Type, day, day + 5, i.Interim, i.Consolidate});
-        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\") values (:l, :id, 'RENT', 10)"),
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\") "
+                            "values (:l, :id, 'RENT', 10)"),
              {QStringLiteral("L") + QString::fromLatin1(i.Id), QString::fromLatin1(i.Id)});
         day += 10;
     }
-    Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, ADDITIONAL_INFORMATION) values ('S1', 5, 'Booking is VOR')"));
+    Exec(
+        QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, ADDITIONAL_INFORMATION) values ('S1', 5, "
+                       "'Booking is VOR')"));
 
     TkbmBinaryStreamFormat format;
     TkbmMemTable printed;
@@ -479,18 +557,23 @@ TEST_P(ServiceContractsTest, InvoiceServicesAnswerAtTheirContractPositions)
     printed.AppendRecord({QStringLiteral("#6")});
     const QVariant batch = printed.SaveToVariant();
 
-    const auto flag = [](bool AExpected) { return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); }; };
+    const auto flag = [](bool AExpected) {
+        return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); };
+    };
     const auto count = [this](const char* AWhere) {
         return Value(QStringLiteral("select count(*) from \"Invoice Header\" where %1").arg(QLatin1String(AWhere)));
     };
     const TContractCase cases[] = {
-        {"an unnumbered invoice cancelled", I::CancelInvoice::Call, [] { return I::CancelInvoice::Args(QStringLiteral("'#1'")); },
+        {"an unnumbered invoice cancelled", I::CancelInvoice::Call,
+         [] { return I::CancelInvoice::Args(QStringLiteral("'#1'")); },
          [&](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
              EXPECT_EQ(count("INVOICE_ID = '#1'"), QStringLiteral("0"));
          }},
-        {"a sales invoice is no interim bill to confirm", I::ConfirmPartBills::Call, [] { return I::IdsArgs(QStringLiteral("'#6'")); }, flag(false)},
-        {"an interim bill confirmed takes a number", I::ConfirmPartBills::Call, [] { return I::IdsArgs(QStringLiteral("'#2'")); },
+        {"a sales invoice is no interim bill to confirm", I::ConfirmPartBills::Call,
+         [] { return I::IdsArgs(QStringLiteral("'#6'")); }, flag(false)},
+        {"an interim bill confirmed takes a number", I::ConfirmPartBills::Call,
+         [] { return I::IdsArgs(QStringLiteral("'#2'")); },
          [&](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
              EXPECT_EQ(count("INVOICE_ID = '#2' and \"InvoiceNo\" <> ''"), QStringLiteral("1"));
@@ -503,15 +586,20 @@ TEST_P(ServiceContractsTest, InvoiceServicesAnswerAtTheirContractPositions)
         {"a held schedule resumed", I::ResetSchedule::Call, [] { return I::IdsArgs(QStringLiteral("'S1'")); },
          [this](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
-             EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 'S1'")), QStringLiteral("2"));
+             EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 'S1'")),
+                       QStringLiteral("2"));
          }},
         {"the client's component invoices consolidated", I::ConsolidateInvoices::Call,
-         [] { return I::ConsolidateInvoices::Args(QStringLiteral("C1"), 46000, 0, 0, QStringLiteral("'#4','#5'"), QStringLiteral("HQ")); },
+         [] {
+             return I::ConsolidateInvoices::Args(QStringLiteral("C1"), 46000, 0, 0, QStringLiteral("'#4','#5'"),
+                                                 QStringLiteral("HQ"));
+         },
          [&](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
              EXPECT_EQ(count("\"Type\" = 14 and \"ClientNo\" = 'C1' and \"GrossTotal\" = 24"), QStringLiteral("1"));
          }},
-        {"a batch's invoice marked printed", I::MarkInvoicesPrinted::Call, [&batch] { return I::MarkInvoicesPrinted::Args(batch); },
+        {"a batch's invoice marked printed", I::MarkInvoicesPrinted::Call,
+         [&batch] { return I::MarkInvoicesPrinted::Args(batch); },
          [&](const QVariant&) { EXPECT_EQ(count("INVOICE_ID = '#6' and \"Printed\" = 'P'"), QStringLiteral("1")); }},
     };
     RunCases(cases);
@@ -531,19 +619,25 @@ TEST_P(ServiceContractsTest, VehicleServiceAnswersEachFunctionAtItsContractPosit
              EXPECT_EQ(FirstOf(reply, R::Vehicle, QStringLiteral("Vehicle Stock Code")), QStringLiteral("DEMO1"));
              EXPECT_EQ(FirstOf(reply, R::Stats, QStringLiteral("Status")), QStringLiteral("AVAILABLE"));
          }},
-        {"a vehicle that exists", V::DoesVehicleExist::Call, [] { return V::DoesVehicleExist::Args(QStringLiteral("DM24 ABC")); },
+        {"a vehicle that exists", V::DoesVehicleExist::Call,
+         [] { return V::DoesVehicleExist::Args(QStringLiteral("DM24 ABC")); },
          [](const QVariant& AReply) { EXPECT_TRUE(AReply.toBool()); }},
-        {"one that does not", V::DoesVehicleExist::Call, [] { return V::DoesVehicleExist::Args(QStringLiteral("NO SUCH")); },
+        {"one that does not", V::DoesVehicleExist::Call,
+         [] { return V::DoesVehicleExist::Args(QStringLiteral("NO SUCH")); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
         {"the shown plate changed, each argument at its position", V::ChangeRegistration::Call,
          [] {
-             return V::ChangeRegistration::Args(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QStringLiteral("OLD1"), QStringLiteral("NEW 1"),
-                                                QStringLiteral(" Cherished"), QVariant::fromValue(EncodeDateTime(2025, 6, 1, 10, 0, 0, 0)));
+             return V::ChangeRegistration::Args(
+                 QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QStringLiteral("OLD1"), QStringLiteral("NEW 1"),
+                 QStringLiteral(" Cherished"), QVariant::fromValue(EncodeDateTime(2025, 6, 1, 10, 0, 0, 0)));
          },
          [this](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
-             EXPECT_EQ(Value(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("NEW 1"));
-             EXPECT_EQ(Value(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO' "
+             EXPECT_EQ(
+                 Value(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+                 QStringLiteral("NEW 1"));
+             EXPECT_EQ(Value(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where "
+                                            "RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO' "
                                             "and RESOURCE_PKEY = 'DEMO1' and RESOURCE_REF = 'NEW 1'")),
                        QStringLiteral("Changed Reg No from OLD1 to NEW 1. Cherished"));
          }},
@@ -555,9 +649,13 @@ TEST_P(ServiceContractsTest, RetrievalServicesAnswerAtTheirContractPositions)
 {
     namespace R = RetrievalContract;
     Exec(QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"));
-    Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) values ('S1', 'B1', 'BOOKING', 'BILLING')"));
-    Exec(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
-                        "values ('SC1', 'C1', 'CLIENT', 'BILLING')"));
+    Exec(
+        QStringLiteral("insert into schedule (SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) values "
+                       "('S1', 'B1', 'BOOKING', 'BILLING')"));
+    Exec(
+        QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                       "RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
+                       "values ('SC1', 'C1', 'CLIENT', 'BILLING')"));
     QString token;
     QString firstNumber;
     const auto objects = [](const char* ATable, int AObjects, int AWithRows, const char* AField, const char* AValue) {
@@ -575,7 +673,9 @@ TEST_P(ServiceContractsTest, RetrievalServicesAnswerAtTheirContractPositions)
     };
     const TContractCase cases[] = {
         {"a catalogue query's rows and their token", R::RetrieveDataset::Call,
-         [] { return R::RetrieveDataset::Args(QStringLiteral("TDemoItem.LoadByKey"), {QStringLiteral("p1")}, QString()); },
+         [] {
+             return R::RetrieveDataset::Args(QStringLiteral("TDemoItem.LoadByKey"), {QStringLiteral("p1")}, QString());
+         },
          [&token](const QVariant& AReply) {
              using Rep = R::RetrieveDataset::Reply;
              const QVariantList reply = AReply.toList();
@@ -586,28 +686,46 @@ TEST_P(ServiceContractsTest, RetrievalServicesAnswerAtTheirContractPositions)
              EXPECT_FALSE(token.isEmpty());
          }},
         {"the same rows again under their token: unchanged", R::RetrieveDataset::Call,
-         [&token] { return R::RetrieveDataset::Args(QStringLiteral("TDemoItem.LoadByKey"), {QStringLiteral("p1")}, token); },
-         [](const QVariant& AReply) { EXPECT_FALSE(At(AReply.toList(), R::RetrieveDataset::Reply::Changed).toBool()); }},
-        {"a revision stamped as given", R::UpdateRevision::Call, [] { return R::UpdateRevision::Args(QStringLiteral("demo"), QStringLiteral("r7")); },
+         [&token] {
+             return R::RetrieveDataset::Args(QStringLiteral("TDemoItem.LoadByKey"), {QStringLiteral("p1")}, token);
+         },
+         [](const QVariant& AReply) {
+             EXPECT_FALSE(At(AReply.toList(), R::RetrieveDataset::Reply::Changed).toBool());
+         }},
+        {"a revision stamped as given", R::UpdateRevision::Call,
+         [] { return R::UpdateRevision::Args(QStringLiteral("demo"), QStringLiteral("r7")); },
          [](const QVariant& AReply) { EXPECT_EQ(AReply.toString(), QStringLiteral("r7")); }},
-        {"a sequence number after its prefix", R::NextSequence::Call, [] { return R::NextSequence::Args(QStringLiteral("SEQ_CONTRACT"), QStringLiteral("QVL")); },
+        {"a sequence number after its prefix", R::NextSequence::Call,
+         [] { return R::NextSequence::Args(QStringLiteral("SEQ_CONTRACT"), QStringLiteral("QVL")); },
          [&firstNumber](const QVariant& AReply) {
              firstNumber = AReply.toString();
              EXPECT_TRUE(firstNumber.startsWith(QLatin1String("QVL"))) << firstNumber.toStdString();
          }},
-        {"the next one differs", R::NextSequence::Call, [] { return R::NextSequence::Args(QStringLiteral("SEQ_CONTRACT"), QStringLiteral("QVL")); },
+        {"the next one differs", R::NextSequence::Call,
+         [] { return R::NextSequence::Args(QStringLiteral("SEQ_CONTRACT"), QStringLiteral("QVL")); },
          [&firstNumber](const QVariant& AReply) { EXPECT_NE(AReply.toString(), firstNumber); }},
         {"an audit row, each value in its column", R::LogAudit::Call,
          [] {
              using Arg = R::LogAudit::Arg;
-             return Packed<Arg>({{Arg::UserId, QStringLiteral("u1")}, {Arg::ItemName, QStringLiteral("item")}, {Arg::SiteId, QStringLiteral("HQ")},
-                                 {Arg::Topic, QStringLiteral("topic")}, {Arg::TopicId, QStringLiteral("t1")}, {Arg::Message, QStringLiteral("asked")},
-                                 {Arg::Success, true}, {Arg::ResultMessage, QStringLiteral("result")}, {Arg::ExtraTextB, QStringLiteral("b")},
-                                 {Arg::ExtraTextA, QStringLiteral("a")}, {Arg::UserName, QStringLiteral("User One")}, {Arg::Initials, QString()},
-                                 {Arg::FormCaption, QStringLiteral("form")}, {Arg::CompCaption, QStringLiteral("comp")}, {Arg::RoleName, QStringLiteral("role")}});
+             return Packed<Arg>({{Arg::UserId, QStringLiteral("u1")},
+                                 {Arg::ItemName, QStringLiteral("item")},
+                                 {Arg::SiteId, QStringLiteral("HQ")},
+                                 {Arg::Topic, QStringLiteral("topic")},
+                                 {Arg::TopicId, QStringLiteral("t1")},
+                                 {Arg::Message, QStringLiteral("asked")},
+                                 {Arg::Success, true},
+                                 {Arg::ResultMessage, QStringLiteral("result")},
+                                 {Arg::ExtraTextB, QStringLiteral("b")},
+                                 {Arg::ExtraTextA, QStringLiteral("a")},
+                                 {Arg::UserName, QStringLiteral("User One")},
+                                 {Arg::Initials, QString()},
+                                 {Arg::FormCaption, QStringLiteral("form")},
+                                 {Arg::CompCaption, QStringLiteral("comp")},
+                                 {Arg::RoleName, QStringLiteral("role")}});
          },
          [this](const QVariant&) {
-             EXPECT_EQ(Value(QStringLiteral("select ITEMNAME || '/' || SITEID || '/' || TOPICID || '/' || ERRORMSG || '/' || AUTHCODE || '/' || EXTRATEXT "
+             EXPECT_EQ(Value(QStringLiteral("select ITEMNAME || '/' || SITEID || '/' || TOPICID || '/' || ERRORMSG || "
+                                            "'/' || AUTHCODE || '/' || EXTRATEXT "
                                             "|| '/' || FULLNAME || '/' || ROLENAME from AUDIT where USERID = 'u1'")),
                        QStringLiteral("item/HQ/t1/result/b/a/User One/role"));
          }},
@@ -617,14 +735,18 @@ TEST_P(ServiceContractsTest, RetrievalServicesAnswerAtTheirContractPositions)
              return Packed<Arg>({{Arg::BookingNo, QStringLiteral("B1")}, {Arg::ClientNo, QStringLiteral("C1")}});
          },
          objects("schedule", 7, 0, "SCHEDULE_ID", "S1")},
-        {"the same booking's client configuration from the client number", R::BusinessObjects::BookingBillingSchedule::Call,
+        {"the same booking's client configuration from the client number",
+         R::BusinessObjects::BookingBillingSchedule::Call,
          [] {
              using Arg = R::BusinessObjects::BookingBillingSchedule::Arg;
              return Packed<Arg>({{Arg::BookingNo, QStringLiteral("B1")}, {Arg::ClientNo, QStringLiteral("C1")}});
          },
          objects("schedule_configuration", 7, 2, "SCHEDULE_CONFIGURATION_ID", "SC1")},
         {"a client's schedules", R::BusinessObjects::ClientSchedules::Call,
-         [] { return Packed<R::BusinessObjects::ClientSchedules::Arg>({{R::BusinessObjects::ClientSchedules::Arg::ClientId, QStringLiteral("C1")}}); },
+         [] {
+             return Packed<R::BusinessObjects::ClientSchedules::Arg>(
+                 {{R::BusinessObjects::ClientSchedules::Arg::ClientId, QStringLiteral("C1")}});
+         },
          objects("schedule_configuration", 4, 0, "SCHEDULE_CONFIGURATION_ID", "SC1")},
     };
     RunCases(cases);
@@ -641,8 +763,8 @@ TEST_P(ServiceContractsTest, SecretServiceAnswersEachFunctionAtItsContractPositi
          [](const QVariant& AReply) { EXPECT_TRUE(AReply.toBool()); }},
         {"another entry", S::CheckOnStopOverridePassword, [] { return S::CheckArgs(QStringLiteral("TULVE")); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
-        {"no accounts password is set: nothing matches", S::CheckAccountsUpdatePassword, [] { return S::CheckArgs(QString()); },
-         [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
+        {"no accounts password is set: nothing matches", S::CheckAccountsUpdatePassword,
+         [] { return S::CheckArgs(QString()); }, [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
         {"bank fields enciphered one for one", S::EncipherBankFields, [&plain] { return plain; },
          [&stored](const QVariant& AReply) {
              stored = AReply.toList();
@@ -663,30 +785,44 @@ TEST_P(ServiceContractsTest, EventingAndMailServicesAnswerAtTheirContractPositio
             const QVariantList reply = AReply.toList();
             ASSERT_TRUE(Complete<M::Reply>(reply)) << reply.size();
             EXPECT_EQ(At(reply, M::Reply::Status).toString(), QLatin1String(M::StatusFailed));
-            EXPECT_TRUE(At(reply, M::Reply::Message).toString().contains(QLatin1String(AWhy))) << At(reply, M::Reply::Message).toString().toStdString();
+            EXPECT_TRUE(At(reply, M::Reply::Message).toString().contains(QLatin1String(AWhy)))
+                << At(reply, M::Reply::Message).toString().toStdString();
         };
     };
     const TContractCase cases[] = {
         {"an event stored with each value in its column", EventingContract::CreateEvent::Call,
          [] {
              using Arg = EventingContract::CreateEvent::Arg;
-             return Packed<Arg>({{Arg::Type, 21000}, {Arg::SubType, 3}, {Arg::Durable, true}, {Arg::Data, QStringLiteral("TAB12CDE")},
-                                 {Arg::Due, QVariant::fromValue(EncodeDateTime(2030, 5, 6, 7, 8, 0, 0))}, {Arg::Reserved, QVariant()}});
+             return Packed<Arg>({{Arg::Type, 21000},
+                                 {Arg::SubType, 3},
+                                 {Arg::Durable, true},
+                                 {Arg::Data, QStringLiteral("TAB12CDE")},
+                                 {Arg::Due, QVariant::fromValue(EncodeDateTime(2030, 5, 6, 7, 8, 0, 0))},
+                                 {Arg::Reserved, QVariant()}});
          },
          [this](const QVariant& AReply) {
-             EXPECT_EQ(Value(QStringLiteral("select event_type || '/' || event_sub_type || '/' || event_data from evt_event where event_id = '%1'")
+             EXPECT_EQ(Value(QStringLiteral("select event_type || '/' || event_sub_type || '/' || event_data from "
+                                            "evt_event where event_id = '%1'")
                                  .arg(AReply.toString())),
                        QStringLiteral("21000/3/TAB12CDE"));
          }},
-        {"an e-mail without its table is refused: the status and why", M::Email::Call, [] { return M::Email::Args(QVariant(), QVariant()); },
-         refused("one row")},
+        {"an e-mail without its table is refused: the status and why", M::Email::Call,
+         [] { return M::Email::Args(QVariant(), QVariant()); }, refused("one row")},
         {"a booking e-mail of a booking that does not exist", M::WebBookingEmail::Call,
          [] {
              using Arg = M::WebBookingEmail::Arg;
-             return Packed<Arg>({{Arg::BookingNo, QStringLiteral("NOPE")}, {Arg::Accepted, true}, {Arg::Unused, QString()},
-                                 {Arg::Recipient, QStringLiteral("a@example.com")}, {Arg::BodyText, QString()}, {Arg::BlindCopy, false},
-                                 {Arg::SiteId, QStringLiteral("HQ")}, {Arg::WebBooking, false}, {Arg::Sender, QString()},
-                                 {Arg::SubjectTemplate, QString()}, {Arg::BodyTemplate, QString()}, {Arg::EntityKey, QStringLiteral("NOPE")},
+             return Packed<Arg>({{Arg::BookingNo, QStringLiteral("NOPE")},
+                                 {Arg::Accepted, true},
+                                 {Arg::Unused, QString()},
+                                 {Arg::Recipient, QStringLiteral("a@example.com")},
+                                 {Arg::BodyText, QString()},
+                                 {Arg::BlindCopy, false},
+                                 {Arg::SiteId, QStringLiteral("HQ")},
+                                 {Arg::WebBooking, false},
+                                 {Arg::Sender, QString()},
+                                 {Arg::SubjectTemplate, QString()},
+                                 {Arg::BodyTemplate, QString()},
+                                 {Arg::EntityKey, QStringLiteral("NOPE")},
                                  {Arg::EntityType, QStringLiteral("BOOKING")}});
          },
          refused("NOPE")},
@@ -718,7 +854,8 @@ TEST_P(ServiceContractsTest, BrokerNetworkServicesAnswerAtTheirContractPositions
             const QVariantList reply = AReply.toList();
             ASSERT_TRUE(Complete<R>(reply)) << reply.size();
             EXPECT_TRUE(At(reply, R::Ok).toBool());
-            EXPECT_EQ(FirstOf(reply, R::Header, QStringLiteral("Tariff No Used")), QStringLiteral("ktn-card-north-2024"));
+            EXPECT_EQ(FirstOf(reply, R::Header, QStringLiteral("Tariff No Used")),
+                      QStringLiteral("ktn-card-north-2024"));
             TkbmMemTable lines;
             lines.LoadFromVariant(At(reply, R::Lines));
             QString rent;
@@ -729,32 +866,51 @@ TEST_P(ServiceContractsTest, BrokerNetworkServicesAnswerAtTheirContractPositions
         };
     };
     const auto queued = [this](const char* AKind) {
-        return Value(QStringLiteral("select count(*) from KTN_UPLOAD_QUEUE where REQUEST_KIND = '%1'").arg(QLatin1String(AKind)));
+        return Value(QStringLiteral("select count(*) from KTN_UPLOAD_QUEUE where REQUEST_KIND = '%1'")
+                         .arg(QLatin1String(AKind)));
     };
     QString card;
     const TContractCase cases[] = {
         {"a network quote", K::CreateQuote::Call,
          [&] {
              using Arg = K::CreateQuote::Arg;
-             return Packed<Arg>({{Arg::InvoiceSite, QStringLiteral("NTH")}, {Arg::Group, QStringLiteral("A")},
-                                 {Arg::Rate, QStringLiteral("ktn-rate-standard")}, {Arg::CheckOut, from}, {Arg::CheckIn, to},
-                                 {Arg::GraceMinutes, 0}, {Arg::ChargeVat, true}, {Arg::Reserved, 0}, {Arg::ReservedText, QString()}});
+             return Packed<Arg>({{Arg::InvoiceSite, QStringLiteral("NTH")},
+                                 {Arg::Group, QStringLiteral("A")},
+                                 {Arg::Rate, QStringLiteral("ktn-rate-standard")},
+                                 {Arg::CheckOut, from},
+                                 {Arg::CheckIn, to},
+                                 {Arg::GraceMinutes, 0},
+                                 {Arg::ChargeVat, true},
+                                 {Arg::Reserved, 0},
+                                 {Arg::ReservedText, QString()}});
          },
          quoted("40.5")},
         {"a network quote again, the user's rate kept", K::RecreateQuote::Call,
          [&] {
              using Arg = K::RecreateQuote::Arg;
-             return Packed<Arg>({{Arg::Items, request}, {Arg::TariffNo, QStringLiteral("ktn-card-north-2024")}, {Arg::Group, QStringLiteral("A")},
-                                 {Arg::CheckOut, from}, {Arg::CheckIn, to}, {Arg::GraceMinutes, 0}, {Arg::ChargeVat, true},
-                                 {Arg::ExcessMileage, 0}, {Arg::AlwaysFalse, false}, {Arg::FixedGrossTotal, false}, {Arg::FixedGrossValue, 0.0},
-                                 {Arg::ClientNo, QString()}, {Arg::ForceVatPeriodId, QString()}, {Arg::KtnResRef, QString()},
-                                 {Arg::DatesChanged, false}, {Arg::KtnSchemePkey, QString()}});
+             return Packed<Arg>({{Arg::Items, request},
+                                 {Arg::TariffNo, QStringLiteral("ktn-card-north-2024")},
+                                 {Arg::Group, QStringLiteral("A")},
+                                 {Arg::CheckOut, from},
+                                 {Arg::CheckIn, to},
+                                 {Arg::GraceMinutes, 0},
+                                 {Arg::ChargeVat, true},
+                                 {Arg::ExcessMileage, 0},
+                                 {Arg::AlwaysFalse, false},
+                                 {Arg::FixedGrossTotal, false},
+                                 {Arg::FixedGrossValue, 0.0},
+                                 {Arg::ClientNo, QString()},
+                                 {Arg::ForceVatPeriodId, QString()},
+                                 {Arg::KtnResRef, QString()},
+                                 {Arg::DatesChanged, false},
+                                 {Arg::KtnSchemePkey, QString()}});
          },
          quoted("30")},
         {"standard tariffs converted: the new card's key", K::ConvertTariffs::Call,
          [] {
              using Arg = K::ConvertTariffs::Arg;
-             return Packed<Arg>({{Arg::Name, QStringLiteral("Converted")}, {Arg::RegionKey, QStringLiteral("region-south")},
+             return Packed<Arg>({{Arg::Name, QStringLiteral("Converted")},
+                                 {Arg::RegionKey, QStringLiteral("region-south")},
                                  {Arg::StartDate, QVariant::fromValue(EncodeDate(2024, 6, 1))},
                                  {Arg::TariffNos, QVariantList{QStringLiteral("tf-std-a")}}});
          },
@@ -764,22 +920,27 @@ TEST_P(ServiceContractsTest, BrokerNetworkServicesAnswerAtTheirContractPositions
              ASSERT_TRUE(Complete<R>(reply)) << reply.size();
              EXPECT_TRUE(At(reply, R::Ok).toBool());
              card = At(reply, R::RateCardKeyOrError).toString();
-             EXPECT_EQ(Value(QStringLiteral("select REGION_ID from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'").arg(card)),
+             EXPECT_EQ(Value(QStringLiteral("select REGION_ID from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = '%1'")
+                                 .arg(card)),
                        QStringLiteral("region-south"));
          }},
-        {"an unpublished card is not uploaded", K::UploadTariffs::Call, [&card] { return K::UploadTariffs::Args(card); },
+        {"an unpublished card is not uploaded", K::UploadTariffs::Call,
+         [&card] { return K::UploadTariffs::Args(card); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
-        {"a published one is", K::UploadTariffs::Call, [] { return K::UploadTariffs::Args(QStringLiteral("ktn-card-north-2024")); },
+        {"a published one is", K::UploadTariffs::Call,
+         [] { return K::UploadTariffs::Args(QStringLiteral("ktn-card-north-2024")); },
          [&](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
              EXPECT_EQ(queued("tariffs_upload"), QStringLiteral("1"));
          }},
-        {"a request of a kind queued", K::AddToUpload::Call, [] { return K::AddToUpload::Args(QStringLiteral("sites_update"), QString()); },
+        {"a request of a kind queued", K::AddToUpload::Call,
+         [] { return K::AddToUpload::Args(QStringLiteral("sites_update"), QString()); },
          [&](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
              EXPECT_EQ(queued("sites_update"), QStringLiteral("1"));
          }},
-        {"a request without a kind is not", K::AddToUpload::Call, [] { return K::AddToUpload::Args(QString(), QStringLiteral("x")); },
+        {"a request without a kind is not", K::AddToUpload::Call,
+         [] { return K::AddToUpload::Args(QString(), QStringLiteral("x")); },
          [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
         {"the company registered", K::Register::Call, [] { return QVariantList(); },
          [&](const QVariant& AReply) {
@@ -797,8 +958,9 @@ TEST_P(ServiceContractsTest, BrokerNetworkServicesAnswerAtTheirContractPositions
 TEST_P(ServiceContractsTest, PostcodeServiceAnswersAtItsContractPositions)
 {
     namespace P = PostcodeContract;
-    Exec(QStringLiteral("insert into POSTCODE_ADDRESS (POSTCODE_KEY, ADDRESS_LINE1, ADDRESS_LINE2, TOWN, COUNTY, POSTCODE) "
-                        "values ('NN11AA', 'High Street', 'Old Town', 'Northam', 'Northshire', 'NN1 1AA')"));
+    Exec(QStringLiteral(
+        "insert into POSTCODE_ADDRESS (POSTCODE_KEY, ADDRESS_LINE1, ADDRESS_LINE2, TOWN, COUNTY, POSTCODE) "
+        "values ('NN11AA', 'High Street', 'Old Town', 'Northam', 'Northshire', 'NN1 1AA')"));
     const auto code = [](int ACode) {
         return [ACode](const QVariant& AReply) {
             const QVariantList reply = AReply.toList();
@@ -807,18 +969,22 @@ TEST_P(ServiceContractsTest, PostcodeServiceAnswersAtItsContractPositions)
         };
     };
     const TContractCase cases[] = {
-        {"an address found, each line at its position", P::FindAddress::Call, [] { return P::FindAddress::Args(QStringLiteral("nn1 1aa")); },
+        {"an address found, each line at its position", P::FindAddress::Call,
+         [] { return P::FindAddress::Args(QStringLiteral("nn1 1aa")); },
          [](const QVariant& AReply) {
              using R = P::FindAddress::Reply;
              const QVariantList reply = AReply.toList();
              ASSERT_TRUE(Complete<R>(reply)) << reply.size();
              EXPECT_EQ(At(reply, R::Code).toInt(), P::FindAddress::Found);
-             const QStringList lines{At(reply, R::Line1).toString(), At(reply, R::Line2).toString(), At(reply, R::Town).toString(),
-                                     At(reply, R::County).toString(), At(reply, R::Postcode).toString()};
-             EXPECT_EQ(lines, (QStringList{QStringLiteral("High Street"), QStringLiteral("Old Town"), QStringLiteral("Northam"),
-                                           QStringLiteral("Northshire"), QStringLiteral("NN1 1AA")}));
+             const QStringList lines{At(reply, R::Line1).toString(), At(reply, R::Line2).toString(),
+                                     At(reply, R::Town).toString(), At(reply, R::County).toString(),
+                                     At(reply, R::Postcode).toString()};
+             EXPECT_EQ(lines, (QStringList{QStringLiteral("High Street"), QStringLiteral("Old Town"),
+                                           QStringLiteral("Northam"), QStringLiteral("Northshire"),
+                                           QStringLiteral("NN1 1AA")}));
          }},
-        {"a postcode of the wrong shape", P::FindAddress::Call, [] { return P::FindAddress::Args(QStringLiteral("NOT A CODE")); }, code(5)},
+        {"a postcode of the wrong shape", P::FindAddress::Call,
+         [] { return P::FindAddress::Args(QStringLiteral("NOT A CODE")); }, code(5)},
         {"none found", P::FindAddress::Call, [] { return P::FindAddress::Args(QStringLiteral("ZZ9 9ZZ")); }, code(6)},
     };
     RunCases(cases);
@@ -827,15 +993,24 @@ TEST_P(ServiceContractsTest, PostcodeServiceAnswersAtItsContractPositions)
 TEST_P(ServiceContractsTest, ReportNoteAndPaymentServicesAnswerAtTheirContractPositions)
 {
     namespace Rp = ReportContract;
-    Exec(QStringLiteral("insert into REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE, FILE_NAME) values ('A1', 'I1', 'INVOICE', 'i1.pdf')"));
-    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\", \"Method of Payment\") values ('R1', 'Payment', 5, 'Voucher')"));
-    const auto flag = [](bool AExpected) { return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); }; };
+    Exec(
+        QStringLiteral("insert into REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE, FILE_NAME) values "
+                       "('A1', 'I1', 'INVOICE', 'i1.pdf')"));
+    Exec(
+        QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\", \"Method of Payment\") values "
+                       "('R1', 'Payment', 5, 'Voucher')"));
+    const auto flag = [](bool AExpected) {
+        return [AExpected](const QVariant& AReply) { EXPECT_EQ(AReply.toBool(), AExpected); };
+    };
     const TContractCase cases[] = {
         {"a report of an invoice that does not exist: why, and no report", Rp::GenerateReport::Call,
          [] {
              using Arg = Rp::GenerateReport::Arg;
-             return Packed<Arg>({{Arg::KeyFieldName, QStringLiteral("RELATED_ITEM_ID")}, {Arg::RelatedItemId, QStringLiteral("NOPE")},
-                                 {Arg::ReportFile, QStringLiteral("INVOICE")}, {Arg::Flag1, false}, {Arg::Flag2, false},
+             return Packed<Arg>({{Arg::KeyFieldName, QStringLiteral("RELATED_ITEM_ID")},
+                                 {Arg::RelatedItemId, QStringLiteral("NOPE")},
+                                 {Arg::ReportFile, QStringLiteral("INVOICE")},
+                                 {Arg::Flag1, false},
+                                 {Arg::Flag2, false},
                                  {Arg::ExportFileName, QStringLiteral("x.pdf")}});
          },
          [](const QVariant& AReply) {
@@ -848,21 +1023,29 @@ TEST_P(ServiceContractsTest, ReportNoteAndPaymentServicesAnswerAtTheirContractPo
         {"an archived report deleted by its pair", Rp::DeleteReports::Call,
          [] {
              namespace D = Rp::DeleteReports;
-             const QVariantList pair = Packed<D::Pair>({{D::Pair::RelatedItemId, QStringLiteral("I1")}, {D::Pair::ReportType, QStringLiteral("INVOICE")}});
+             const QVariantList pair = Packed<D::Pair>(
+                 {{D::Pair::RelatedItemId, QStringLiteral("I1")}, {D::Pair::ReportType, QStringLiteral("INVOICE")}});
              return Packed<D::Arg>({{D::Arg::Pairs, QVariantList{QVariant(pair)}}});
          },
          [this](const QVariant& AReply) {
              EXPECT_EQ(AReply.toInt(), Rp::DeleteReports::Done);
-             EXPECT_EQ(Value(QStringLiteral("select count(*) from REPORT_ARCHIVE where REPORT_ARCHIVE_ID = 'A1'")), QStringLiteral("0"));
+             EXPECT_EQ(Value(QStringLiteral("select count(*) from REPORT_ARCHIVE where REPORT_ARCHIVE_ID = 'A1'")),
+                       QStringLiteral("0"));
          }},
         {"a note that does not exist is not e-mailed: the status and why", MailerContract::NoteEmail::Call,
          [] {
              using V = MailerContract::NoteEmail::Value;
-             const QVariantList values = Packed<V>({{V::NoteKey, QStringLiteral("NOPE")}, {V::ToAddress, QStringLiteral("a@example.com")},
-                                                    {V::IncludeAttachments, false}, {V::BccRentalCompany, false}, {V::Option4, false},
-                                                    {V::Subject, QStringLiteral("s")}, {V::Option6, false}, {V::Body, QStringLiteral("b")},
+             const QVariantList values = Packed<V>({{V::NoteKey, QStringLiteral("NOPE")},
+                                                    {V::ToAddress, QStringLiteral("a@example.com")},
+                                                    {V::IncludeAttachments, false},
+                                                    {V::BccRentalCompany, false},
+                                                    {V::Option4, false},
+                                                    {V::Subject, QStringLiteral("s")},
+                                                    {V::Option6, false},
+                                                    {V::Body, QStringLiteral("b")},
                                                     {V::FromAddress, QStringLiteral("f@example.com")}});
-             return Packed<MailerContract::NoteEmail::Arg>({{MailerContract::NoteEmail::Arg::Values, QVariant(values)}});
+             return Packed<MailerContract::NoteEmail::Arg>(
+                 {{MailerContract::NoteEmail::Arg::Values, QVariant(values)}});
          },
          [](const QVariant& AReply) {
              using R = MailerContract::Reply;
@@ -872,7 +1055,8 @@ TEST_P(ServiceContractsTest, ReportNoteAndPaymentServicesAnswerAtTheirContractPo
              EXPECT_TRUE(At(reply, R::Message).toString().contains(QLatin1String("NOPE")));
          }},
         {"a method no payment uses may change", PaymentServiceContract::CanModifyMethodOfPayment::Call,
-         [] { return PaymentServiceContract::CanModifyMethodOfPayment::Args(QStringLiteral("Gift Token")); }, flag(true)},
+         [] { return PaymentServiceContract::CanModifyMethodOfPayment::Args(QStringLiteral("Gift Token")); },
+         flag(true)},
         {"one a payment uses may not", PaymentServiceContract::CanModifyMethodOfPayment::Call,
          [] { return PaymentServiceContract::CanModifyMethodOfPayment::Args(QStringLiteral("VOUCHER")); }, flag(false)},
     };
@@ -883,39 +1067,54 @@ TEST_P(ServiceContractsTest, SchemeSecurityLookupAndReportServicesAnswerAtTheirC
 {
     namespace I = InsuranceSchemeContract;
     Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\") values ('B1', 'ON HIRE')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
-                        "values ('V1', 'B1', 1, 'ON HIRE', 'DM24 ABC')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+        "values ('V1', 'B1', 1, 'ON HIRE', 'DM24 ABC')"));
     Exec(QStringLiteral("insert into \"Banking Header\" (\"Banking Sheet Ref\", \"Site ID\") values ('DS1', 'HQ')"));
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Cash Sheet Id\", \"NetTotal\") "
-                        "values ('I1', '4001', 3, 'DS1', 10)"));
+    Exec(QStringLiteral(
+        "insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Cash Sheet Id\", \"NetTotal\") "
+        "values ('I1', '4001', 3, 'DS1', 10)"));
     const auto scheme = [](bool AOk, const char* AAnswer) {
         return [AOk, AAnswer](const QVariant& AReply) {
             const QVariantList reply = AReply.toList();
             ASSERT_TRUE(Complete<I::Reply>(reply)) << reply.size();
             EXPECT_EQ(At(reply, I::Reply::Ok).toBool(), AOk);
-            EXPECT_TRUE(At(reply, I::Reply::Answer).toString().contains(QLatin1String(AAnswer))) << At(reply, I::Reply::Answer).toString().toStdString();
+            EXPECT_TRUE(At(reply, I::Reply::Answer).toString().contains(QLatin1String(AAnswer)))
+                << At(reply, I::Reply::Answer).toString().toStdString();
         };
     };
     const auto claim = [](const char* AReference) {
         using Arg = I::SendClaimDocuments::Arg;
-        return Packed<Arg>({{Arg::BookingNo, QStringLiteral("B1")}, {Arg::BookVehicle, QStringLiteral("V1")}, {Arg::RentalAgreementFile, QString()},
-                            {Arg::RegistrationNo, QStringLiteral("DM24 ABC")}, {Arg::RentalNo, QString()},
-                            {Arg::ClaimReference, QLatin1String(AReference)}, {Arg::DriverCount, qint32(1)}, {Arg::VehicleChanges, qint32(0)}});
+        return Packed<Arg>({{Arg::BookingNo, QStringLiteral("B1")},
+                            {Arg::BookVehicle, QStringLiteral("V1")},
+                            {Arg::RentalAgreementFile, QString()},
+                            {Arg::RegistrationNo, QStringLiteral("DM24 ABC")},
+                            {Arg::RentalNo, QString()},
+                            {Arg::ClaimReference, QLatin1String(AReference)},
+                            {Arg::DriverCount, qint32(1)},
+                            {Arg::VehicleChanges, qint32(0)}});
     };
     const TContractCase cases[] = {
-        {"a termination the scheme cannot read", I::SendTermination::Call, [] { return I::SendTermination::Args(QStringLiteral("<nothing/>")); },
-         scheme(false, "could not read")},
+        {"a termination the scheme cannot read", I::SendTermination::Call,
+         [] { return I::SendTermination::Args(QStringLiteral("<nothing/>")); }, scheme(false, "could not read")},
         {"a claim's documents", I::SendClaimDocuments::Call, [&] { return claim("C12345"); }, scheme(true, "")},
-        {"a claim reference too long", I::SendClaimDocuments::Call, [&] { return claim("C1234567"); }, scheme(false, "one to seven")},
+        {"a claim reference too long", I::SendClaimDocuments::Call, [&] { return claim("C1234567"); },
+         scheme(false, "one to seven")},
         {"a security item registered", SecurityServiceContract::CheckItem::Call,
-         [] { return SecurityServiceContract::CheckItem::Args(QStringLiteral("frmContract.acItem"), QStringLiteral("Form"), QStringLiteral("Item")); },
+         [] {
+             return SecurityServiceContract::CheckItem::Args(QStringLiteral("frmContract.acItem"),
+                                                             QStringLiteral("Form"), QStringLiteral("Item"));
+         },
          [this](const QVariant& AReply) {
              EXPECT_TRUE(AReply.toBool());
-             EXPECT_EQ(Value(QStringLiteral("select FORMCAPTION || '/' || COMPCAPTION from SECCONITEMS where ITEMNAME = 'frmContract.acItem'")),
+             EXPECT_EQ(Value(QStringLiteral("select FORMCAPTION || '/' || COMPCAPTION from SECCONITEMS where ITEMNAME "
+                                            "= 'frmContract.acItem'")),
                        QStringLiteral("Form/Item"));
          }},
         {"the lookup tables, one element per name in order", LookupCacheContract::RefreshData,
-         [] { return QVariantList{QStringLiteral("SECCONITEMS"), QStringLiteral("NO SUCH TABLE")}; },
+         [] {
+             return QVariantList{QStringLiteral("SECCONITEMS"), QStringLiteral("NO SUCH TABLE")};
+         },
          [](const QVariant& AReply) {
              const QVariantList reply = AReply.toList();
              ASSERT_EQ(reply.size(), 2);
@@ -947,4 +1146,5 @@ TEST_P(ServiceContractsTest, SchemeSecurityLookupAndReportServicesAnswerAtTheirC
     RunCases(cases);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServiceContractsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceContractsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

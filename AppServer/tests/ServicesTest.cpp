@@ -21,7 +21,8 @@
 
 namespace {
 
-std::unique_ptr<TMWClientQuery> itemsQuery(TTestClient& c, const QString& sql = QStringLiteral("select * from demo_items order by item_pkey"))
+std::unique_ptr<TMWClientQuery> itemsQuery(
+    TTestClient& c, const QString& sql = QStringLiteral("select * from demo_items order by item_pkey"))
 {
     auto q = std::make_unique<TMWClientQuery>();
     q->SetClient(&c.Client);
@@ -133,12 +134,12 @@ TEST_P(ServerTest, EveryKindOfStoredValueReadsBackAsStored)
     const struct
     {
         const char* Key;
-        QString Name;     // "Item Name"
+        QString Name; // "Item Name"
         QVariant Quantity;
         QVariant Weight;
         int ReadQuantity;
         double ReadWeight;
-        bool Sqlite;      // only SQLite stores a value of another type in a column
+        bool Sqlite; // only SQLite stores a value of another type in a column
     } cases[] = {
         {"a", QStringLiteral("Zo\u00eb \u2013 \u6771\u4eac \U0001F697"), 7, 1.5, 7, 1.5, false},
         {"b", QString(), QVariant(), QVariant(), 0, 0, false},
@@ -149,9 +150,12 @@ TEST_P(ServerTest, EveryKindOfStoredValueReadsBackAsStored)
     };
     for (const auto& tc : cases)
         if (sqlite || !tc.Sqlite)
-            StoreAsEarlierVersion(*m_server,
-                        QStringLiteral("insert into demo_items (item_pkey, \"Item Name\", quantity, weight) values (?, ?, ?, ?)"),
-                        {QString::fromLatin1(tc.Key), tc.Name.isNull() ? QVariant() : QVariant(tc.Name), tc.Quantity, tc.Weight});
+            StoreAsEarlierVersion(
+                *m_server,
+                QStringLiteral(
+                    "insert into demo_items (item_pkey, \"Item Name\", quantity, weight) values (?, ?, ?, ?)"),
+                {QString::fromLatin1(tc.Key), tc.Name.isNull() ? QVariant() : QVariant(tc.Name), tc.Quantity,
+                 tc.Weight});
     // the odd row first as well as later, where the cursor is read after its first row
     for (const QString& order : {QStringLiteral("item_pkey"), QStringLiteral("item_pkey desc")}) {
         SCOPED_TRACE(order.toStdString());
@@ -198,8 +202,10 @@ TEST_P(ServerTest, ChangesInTheArrayFormStillResolve)
         return QVariantList{QVariant(QVariantList{0, QStringLiteral("demo_items"), QStringLiteral("item_pkey"),
                                                   QVariant(names), QVariant(changes)})};
     };
-    EXPECT_TRUE(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
-                                  asArrays(*edit)).toBool());
+    EXPECT_TRUE(c->Client
+                    .Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
+                             asArrays(*edit))
+                    .toBool());
     auto check = itemsQuery(*c);
     check->Open();
     ASSERT_EQ(check->RecordCount(), 1);
@@ -210,8 +216,9 @@ TEST_P(ServerTest, ChangesInTheArrayFormStillResolve)
     check->FieldByName(QStringLiteral("quantity"))->SetAsInteger(31);
     check->Post();
     ASSERT_TRUE(TMWClientTransactionResolver(&c->Client).Resolve({check.get()}));
-    EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
-                                   asArrays(*check)), EMWServerError);
+    EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"),
+                                   QStringLiteral("RESOLVE"), asArrays(*check)),
+                 EMWServerError);
 }
 
 TEST_P(ServerTest, AResolveOfThreeDatasetsWhereTheThirdViolatesAKeyWritesNothing)
@@ -307,8 +314,10 @@ TEST_P(ServerTest, KeyBatchesDrawnConcurrentlyByTwoServersNeverOverlap)
                 // A logged-on session: before log-on a session draws only a few batches.
                 LogOnTestUser(*server, c.Pool);
                 for (int i = 0; i < batchesPerThread; ++i) {
-                    const qlonglong first = c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(),
-                                                             QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+                    const qlonglong first = c.Client
+                                                .Request(QStringLiteral("GlobalFuncsService"), QString(),
+                                                         QStringLiteral("getNextPkBatch"), {100})
+                                                .toLongLong();
                     QMutexLocker lock(&mutex);
                     firsts.push_back(first);
                 }
@@ -320,24 +329,31 @@ TEST_P(ServerTest, KeyBatchesDrawnConcurrentlyByTwoServersNeverOverlap)
     std::sort(firsts.begin(), firsts.end());
     ASSERT_EQ(firsts.size(), size_t(2 * threadsPerServer * batchesPerThread));
     for (size_t i = 1; i < firsts.size(); ++i)
-        EXPECT_GE(firsts[i] - firsts[i - 1], 100) << "blocks at " << firsts[i - 1] << " and " << firsts[i] << " overlap";
+        EXPECT_GE(firsts[i] - firsts[i - 1], 100)
+            << "blocks at " << firsts[i - 1] << " and " << firsts[i] << " overlap";
     second->Stop();
 }
 
 TEST_P(ServerTest, NamedServicesAnswerAsTheClientExpects)
 {
     auto c = NewClient();
-    const QByteArray version = c->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).toByteArray();
+    const QByteArray version =
+        c->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).toByteArray();
     EXPECT_EQ(version, QByteArray("\x06\x01Q\x09\x02\x00\x02\x01\x02\x00", 10));
 
-    const QVariantList settings = c->Client.Request(QStringLiteral("messaging_service"), QString(),
-                                                    QStringLiteral("GetConnectionSettings")).toList();
+    const QVariantList settings =
+        c->Client.Request(QStringLiteral("messaging_service"), QString(), QStringLiteral("GetConnectionSettings"))
+            .toList();
     ASSERT_EQ(settings.size(), 3);
     EXPECT_EQ(settings[1].toInt(), 30);
-    EXPECT_TRUE(settings[2].toBool());   // no hub configured: poll only
+    EXPECT_TRUE(settings[2].toBool()); // no hub configured: poll only
 
-    const qlonglong a = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
-    const qlonglong b = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    const qlonglong a =
+        c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100})
+            .toLongLong();
+    const qlonglong b =
+        c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100})
+            .toLongLong();
     EXPECT_EQ(b - a, 100);
 
     try {
@@ -351,14 +367,17 @@ TEST_P(ServerTest, NamedServicesAnswerAsTheClientExpects)
 TEST_P(ServerTest, BatchOpenAndDataPackages)
 {
     auto c = NewClient();
-    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"), QVariant(), QVariant()});
-    const QVariantList reply = c->Client.Request(
-        QStringLiteral("OpenQueriesService"), QString(), QString(),
-        {QVariantList{QStringLiteral("select quantity from demo_items where item_pkey = :item_pkey"),
-                      QStringLiteral("select * from demo_lines")},
-         QVariantList{QVariantList{QStringLiteral("p1")}, QVariant::fromValue(nullptr)}, true,
-         QVariant::fromValue(quint8(1))}).toList();
+    c->Client.Request(
+        QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+        {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"), QVariant(), QVariant()});
+    const QVariantList reply =
+        c->Client
+            .Request(QStringLiteral("OpenQueriesService"), QString(), QString(),
+                     {QVariantList{QStringLiteral("select quantity from demo_items where item_pkey = :item_pkey"),
+                                   QStringLiteral("select * from demo_lines")},
+                      QVariantList{QVariantList{QStringLiteral("p1")}, QVariant::fromValue(nullptr)}, true,
+                      QVariant::fromValue(quint8(1))})
+            .toList();
     ASSERT_EQ(reply.size(), 3);
     EXPECT_TRUE(reply[0].toBool());
     const QVariantList datasets = reply[2].toList();
@@ -372,17 +391,22 @@ TEST_P(ServerTest, BatchOpenAndDataPackages)
     EXPECT_EQ(second.RecordCount(), 0);
     EXPECT_EQ(second.FieldCount(), 4);
 
-    m_server->DataPackages().Register(QStringLiteral("DEMO_PACKAGE"), [](TServiceContext&, const QVariant& params) {
-        TkbmMemTable t;
-        t.LoadFromVariant(params);
-        return QVariant(QStringLiteral("rows:%1").arg(t.Active() ? t.RecordCount() : -1));
-    }, TServiceRight::AnyUser());
+    m_server->DataPackages().Register(
+        QStringLiteral("DEMO_PACKAGE"),
+        [](TServiceContext&, const QVariant& params) {
+            TkbmMemTable t;
+            t.LoadFromVariant(params);
+            return QVariant(QStringLiteral("rows:%1").arg(t.Active() ? t.RecordCount() : -1));
+        },
+        TServiceRight::AnyUser());
     TkbmMemTable params;
     params.FieldDefs().Add(QStringLiteral("p"), ftInteger);
     params.Open();
     params.AppendRecord({1});
-    EXPECT_EQ(c->Client.Request(QStringLiteral("DataPackageService"), QString(), QString(),
-                                {QStringLiteral("demo_package"), QVariant(), params.SaveToVariant()}).toString(),
+    EXPECT_EQ(c->Client
+                  .Request(QStringLiteral("DataPackageService"), QString(), QString(),
+                           {QStringLiteral("demo_package"), QVariant(), params.SaveToVariant()})
+                  .toString(),
               QStringLiteral("rows:1"));
     EXPECT_THROW(c->Client.Request(QStringLiteral("DataPackageService"), QString(), QString(),
                                    {QStringLiteral("NOPE"), QVariant(), QVariant()}),
@@ -391,16 +415,20 @@ TEST_P(ServerTest, BatchOpenAndDataPackages)
 
 TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
 {
-    m_server->Procedures().Register(QStringLiteral("add_item"), [](TServiceContext& ctx, const QVariantList& args) {
-        ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES (?, ?)"),
-                                        {args.value(0), args.value(1)});
-        if (args.value(1).toInt() < 0)
-            throw Exception(QStringLiteral("Quantity must not be negative"));
-        TResultSet rs;
-        rs.Columns.append({QStringLiteral("added"), ftString, 10});
-        rs.Rows.append({args.value(0)});
-        return rs;
-    }, TServiceRight::AnyUser());
+    m_server->Procedures().Register(
+        QStringLiteral("add_item"),
+        [](TServiceContext& ctx, const QVariantList& args) {
+            ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES (?, ?)"),
+                {args.value(0), args.value(1)});
+            if (args.value(1).toInt() < 0)
+                throw Exception(QStringLiteral("Quantity must not be negative"));
+            TResultSet rs;
+            rs.Columns.append({QStringLiteral("added"), ftString, 10});
+            rs.Rows.append({args.value(0)});
+            return rs;
+        },
+        TServiceRight::AnyUser());
     auto c = NewClient();
     TMWClientQuery exec;
     exec.SetClient(&c->Client);
@@ -421,8 +449,9 @@ TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
 // else: not another workstation, not after the log-off, not for a user no longer active.
 TEST_P(ServerTest, ALogOnTokenBindsANewSessionOfItsWorkstationUntilTheLogOff)
 {
-    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),
-                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
+    m_server->Services().Register(
+        QStringLiteral("WHOAMI"), QString(),
+        [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
     const QString service = QStringLiteral("PortalUserService");
     const auto sql = [this](const QString& AStatement, const QVariantList& AValues) {
         const QString name = NewConnectionName();
@@ -442,7 +471,8 @@ TEST_P(ServerTest, ALogOnTokenBindsANewSessionOfItsWorkstationUntilTheLogOff)
     }
     const auto logOn = [&] {
         auto c = NewClient(true, false);
-        c->Client.Request(service, QString(), QStringLiteral("LOGON"), {QStringLiteral("jo"), QStringLiteral("s3cret pass")});
+        c->Client.Request(service, QString(), QStringLiteral("LOGON"),
+                          {QStringLiteral("jo"), QStringLiteral("s3cret pass")});
         const QString token =
             c->Client.Request(service, QString(), QStringLiteral("BINDTOKEN"), {QStringLiteral("desk-1")}).toString();
         return std::make_pair(std::move(c), token);
@@ -456,7 +486,8 @@ TEST_P(ServerTest, ALogOnTokenBindsANewSessionOfItsWorkstationUntilTheLogOff)
             EXPECT_THROW(fresh->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
             return e.Message();
         }
-        EXPECT_EQ(fresh->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
+        EXPECT_EQ(fresh->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(),
+                  QStringLiteral("jo"));
         return QString();
     };
     const QString ended = QStringLiteral("The log-on has ended: please log on again");
@@ -522,7 +553,8 @@ TEST_P(ServerTest, ALogOnTokenBindsOnEveryServerOfItsDatabaseAndAfterARestart)
     EXPECT_EQ(rebind(*second, token), QString()) << "another server of the database";
     EXPECT_EQ(rebind(*m_server, token), QString());
     // Only a digest is stored.
-    const TResultSet stored = RunOnServer(*m_server, QStringLiteral("SELECT token_digest, user_name, workstation FROM user_tokens"));
+    const TResultSet stored =
+        RunOnServer(*m_server, QStringLiteral("SELECT token_digest, user_name, workstation FROM user_tokens"));
     ASSERT_EQ(stored.Rows.size(), 1);
     EXPECT_NE(stored.Rows[0][0].toString(), token);
     EXPECT_EQ(stored.Rows[0][0].toString().size(), 64);
@@ -558,7 +590,8 @@ TEST_P(ServerTest, ALogOnTokenBindsOnEveryServerOfItsDatabaseAndAfterARestart)
     // A database made before the table existed gets it from --init.
     second->Stop();
     m_server->Stop();
-    WithServerDatabase(*m_server, [](QSqlDatabase& db) { ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE user_tokens"))); });
+    WithServerDatabase(
+        *m_server, [](QSqlDatabase& db) { ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE user_tokens"))); });
     ForgetSchemaFingerprint(*m_server);
     m_server = NewServer();
     m_server->Init();
@@ -571,8 +604,9 @@ TEST_P(ServerTest, ALogOnTokenBindsOnEveryServerOfItsDatabaseAndAfterARestart)
 
 TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
 {
-    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),
-                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
+    m_server->Services().Register(
+        QStringLiteral("WHOAMI"), QString(),
+        [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
     {
         const QString name = NewConnectionName();
         QSqlDatabase db = m_server->Database().Open(name);
@@ -588,8 +622,10 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
     EXPECT_THROW(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                                    {QStringLiteral("nobody"), QStringLiteral("s3cret pass")}),
                  EMWServerError);
-    EXPECT_TRUE(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
-                                  {QStringLiteral("jo"), QStringLiteral("s3cret pass")}).toBool());
+    EXPECT_TRUE(c->Client
+                    .Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                             {QStringLiteral("jo"), QStringLiteral("s3cret pass")})
+                    .toBool());
     EXPECT_EQ(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
     // Another session of the same installation has no user.
     auto other = NewClient(true, false);
@@ -619,11 +655,12 @@ TEST_P(ServerTest, RowsOfOneShapeResolveEachToTheirOwnRow)
     ASSERT_EQ(edit->RecordCount(), 6);
     for (edit->First(); !edit->Eof(); edit->Next()) {
         edit->Edit();
-        edit->FieldByName(QStringLiteral("quantity"))->SetAsInteger(edit->FieldByName(QStringLiteral("quantity"))->AsInteger() * 10);
+        edit->FieldByName(QStringLiteral("quantity"))
+            ->SetAsInteger(edit->FieldByName(QStringLiteral("quantity"))->AsInteger() * 10);
         edit->Post();
     }
     edit->First();
-    edit->Delete();   // r0, whose notes are NULL
+    edit->Delete(); // r0, whose notes are NULL
     ASSERT_TRUE(resolver.Resolve({edit.get()}));
     auto check = itemsQuery(*c);
     check->Open();
@@ -661,7 +698,7 @@ TEST_P(ServerTest, RowsOfOneShapeResolveEachToTheirOwnRow)
 TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
 {
     const int rows = 2500;
-    const QString notes(1000, u'n');   // about 5 MB of rows against a 4 MB limit
+    const QString notes(1000, u'n'); // about 5 MB of rows against a 4 MB limit
     {
         const QString name = NewConnectionName();
         QSqlDatabase db = m_server->Database().Open(name);
@@ -679,7 +716,7 @@ TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
     inProcess.Pool.Activate(QStringLiteral("test"));
     LogOnTestUser(*m_server, inProcess.Pool);
     for (TTestClient* c : {tcp.get(), &inProcess}) {
-        for (int round = 0; round < 2; ++round) {   // with definitions, then from the cache
+        for (int round = 0; round < 2; ++round) { // with definitions, then from the cache
             SCOPED_TRACE(round);
             auto q = itemsQuery(*c);
             q->Open();
@@ -691,15 +728,17 @@ TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
             EXPECT_EQ(q->FieldByName(QStringLiteral("price"))->AsCurrency(), Currency(1.5));
         }
         // The whole reply as bytes, for a caller that takes no pieces.
-        const QByteArray all = c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"),
-                                                 QStringLiteral("OPEN"),
-                                                 {QStringLiteral("select * from demo_items"), QVariantList(), QVariantList(), true})
-                                   .toByteArray();
+        const QByteArray all =
+            c->Client
+                .Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("OPEN"),
+                         {QStringLiteral("select * from demo_items"), QVariantList(), QVariantList(), true})
+                .toByteArray();
         EXPECT_GT(all.size(), 4 * 1024 * 1024);
     }
     if (GetParam() != TSqlBackend::SQLite)
-        return;   // only SQLite stores a number its column cannot hold
-    RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('zz', ?)"), {qlonglong(1) << 40});
+        return; // only SQLite stores a number its column cannot hold
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('zz', ?)"),
+                {qlonglong(1) << 40});
     for (TTestClient* c : {tcp.get(), &inProcess}) {
         auto q = itemsQuery(*c);
         EXPECT_THROW(q->Open(), EMWServerError);
@@ -711,15 +750,16 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, testing::Values(TSqlBackend::SQLi
                          BackendName);
 
 class FenceTest : public ServerTest
-{
-};
+{};
 
 TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatements)
 {
     // Without a user: only what the program needs before its login form.
     auto anonymous = NewClient(true, false);
     EXPECT_TRUE(anonymous->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
-    EXPECT_TRUE(anonymous->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {10}).isValid());
+    EXPECT_TRUE(anonymous->Client
+                    .Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {10})
+                    .isValid());
     try {
         countRows(*anonymous, QStringLiteral("demo_items"));
         FAIL() << "a session without a user ran a SELECT";
@@ -770,8 +810,8 @@ TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatemen
         q.SetClient(&c->Client);
         q.SetSQL(sql);
         EXPECT_THROW(q.Open(), EMWServerError);
-        EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                                       {sql, QVariant(), QVariant()}),
+        EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"),
+                                       QStringLiteral("EXECUTE"), {sql, QVariant(), QVariant()}),
                      EMWServerError);
     }
     EXPECT_FALSE(QFile::exists(target));
@@ -789,16 +829,20 @@ TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatemen
 
     // What stays open: data statements on the application's tables, the catalogue readable,
     // and one client's refused BEGIN leaves the others free to write.
-    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('f1', 1)"), QVariant(), QVariant()});
+    c->Client.Request(
+        QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+        {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('f1', 1)"), QVariant(), QVariant()});
     auto other = NewClient();
-    other->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                          {QStringLiteral("with x as (select 2 as q) update demo_items set quantity = (select q from x)"), QVariant(), QVariant()});
+    other->Client.Request(
+        QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+        {QStringLiteral("with x as (select 2 as q) update demo_items set quantity = (select q from x)"), QVariant(),
+         QVariant()});
     EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 1);
     EXPECT_GT(countRows(*c, QStringLiteral("queries")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FenceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, FenceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 TEST_P(FenceTest, FailedLogOnsOfOnePeerOrUserWaitAGrowingDelay)
 {
@@ -807,7 +851,8 @@ TEST_P(FenceTest, FailedLogOnsOfOnePeerOrUserWaitAGrowingDelay)
     auto c = NewClient(true, false);
     auto logOn = [&](const QString& password) {
         try {
-            c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, password});
+            c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                              {TestUserName, password});
             return QStringLiteral("ok");
         } catch (const EMWServerError& e) {
             return e.Message();
@@ -819,7 +864,7 @@ TEST_P(FenceTest, FailedLogOnsOfOnePeerOrUserWaitAGrowingDelay)
     EXPECT_TRUE(logOn(TestUserPassword).startsWith(QStringLiteral("Too many failed log-ons")));
     now += TFailureThrottle::FirstDelayMs;
     EXPECT_EQ(logOn(QStringLiteral("wrong")), QStringLiteral("Invalid user name or password"));
-    now += TFailureThrottle::FirstDelayMs;   // the delay has doubled
+    now += TFailureThrottle::FirstDelayMs; // the delay has doubled
     EXPECT_TRUE(logOn(TestUserPassword).startsWith(QStringLiteral("Too many failed log-ons")));
     now += TFailureThrottle::FirstDelayMs;
     EXPECT_EQ(logOn(TestUserPassword), QStringLiteral("ok"));

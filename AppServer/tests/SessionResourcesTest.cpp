@@ -15,8 +15,7 @@
 namespace {
 
 class SessionResourcesTest : public ServerTest
-{
-};
+{};
 
 // The descriptors this process holds: all of them, and those on the SQLite database's files.
 struct TDescriptors

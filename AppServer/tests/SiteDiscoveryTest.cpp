@@ -41,8 +41,8 @@ TEST(SiteDiscovery, TheAddressHandedOutIsOneClientsCanUse)
         const char* Advertise;
         const char* Expected;
     } cases[] = {
-        {"0.0.0.0", "", "127.0.0.1"},                          // the address the request came to
-        {"0.0.0.0", "quorvel.example", "quorvel.example"},     // the advertised one
+        {"0.0.0.0", "", "127.0.0.1"},                      // the address the request came to
+        {"0.0.0.0", "quorvel.example", "quorvel.example"}, // the advertised one
         {"127.0.0.1", "", "127.0.0.1"},
     };
     for (const auto& c : cases) {
@@ -56,19 +56,30 @@ TEST(SiteDiscovery, TheAddressHandedOutIsOneClientsCanUse)
         TAppServer server(o, TMWKey::Generate());
         server.Init();
         server.Start();
-        const QString pin = RunOnServer(server, QStringLiteral("SELECT pin_no FROM site_discovery")).Rows.value(0).value(0).toString();
+        const QString pin =
+            RunOnServer(server, QStringLiteral("SELECT pin_no FROM site_discovery")).Rows.value(0).value(0).toString();
         ASSERT_FALSE(pin.isEmpty()) << c.Listen;
         const QJsonObject site =
-            QJsonDocument::fromJson(Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1())).object();
-        EXPECT_EQ(site.value(QStringLiteral("externalIp")).toString(), QString::fromLatin1(c.Expected)) << c.Listen << " " << c.Advertise;
-        EXPECT_TRUE(site.value(QStringLiteral("loadBalancerAddress")).toString().startsWith(QStringLiteral("http://%1:").arg(QString::fromLatin1(c.Expected))))
+            QJsonDocument::fromJson(
+                Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1()))
+                .object();
+        EXPECT_EQ(site.value(QStringLiteral("externalIp")).toString(), QString::fromLatin1(c.Expected))
             << c.Listen << " " << c.Advertise;
-        EXPECT_EQ(Get(server.HttpPort(), "/LoadBalancer/ConnectionString?port=3010"), "RESULT=1;HOST=" + QByteArray(c.Expected))
+        EXPECT_TRUE(site.value(QStringLiteral("loadBalancerAddress"))
+                        .toString()
+                        .startsWith(QStringLiteral("http://%1:").arg(QString::fromLatin1(c.Expected))))
+            << c.Listen << " " << c.Advertise;
+        EXPECT_EQ(Get(server.HttpPort(), "/LoadBalancer/ConnectionString?port=3010"),
+                  "RESULT=1;HOST=" + QByteArray(c.Expected))
             << c.Listen << " " << c.Advertise;
         // The download's hash and signature travel with the site's record.
-        RunOnServer(server, QStringLiteral("UPDATE site_discovery SET client_version_sha256 = 'ab12', client_version_signature = 'c2ln'"));
+        RunOnServer(server,
+                    QStringLiteral(
+                        "UPDATE site_discovery SET client_version_sha256 = 'ab12', client_version_signature = 'c2ln'"));
         const QJsonObject upgraded =
-            QJsonDocument::fromJson(Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1())).object();
+            QJsonDocument::fromJson(
+                Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1()))
+                .object();
         EXPECT_EQ(upgraded.value(QStringLiteral("clientVersionSha256")).toString(), QStringLiteral("ab12"));
         EXPECT_EQ(upgraded.value(QStringLiteral("clientVersionSignature")).toString(), QStringLiteral("c2ln"));
         server.Stop();

@@ -102,86 +102,169 @@ TEST_P(SqlDialectBackends, ClientStatementsGiveTheSameRows)
     const QString jan2 = QString::number(serial(2024, 1, 2), 'g', 12);
     const DialectCase cases[] = {
         {"quoted identifiers with blanks beside unquoted mixed case",
-         "select \"Item Name\", ItemCode from demo_items where item_pkey = 'a1'", {}, {}, "Alpha|AL"},
+         "select \"Item Name\", ItemCode from demo_items where item_pkey = 'a1'",
+         {},
+         {},
+         "Alpha|AL"},
         {"upper-case quoted identifiers name unquoted columns",
-         "select \"ITEMCODE\", \"QUANTITY\" from demo_items where item_pkey = 'b2'", {}, {}, "BE|3"},
+         "select \"ITEMCODE\", \"QUANTITY\" from demo_items where item_pkey = 'b2'",
+         {},
+         {},
+         "BE|3"},
         {"the data layer's row-limit rewrite",
-         "/* 2 */select top  2  item_pkey from demo_items order by item_pkey", {}, {}, "a1;b2"},
-        {"select distinct top", "/*1*/select distinct top 1 category from demo_items order by category", {}, {},
+         "/* 2 */select top  2  item_pkey from demo_items order by item_pkey",
+         {},
+         {},
+         "a1;b2"},
+        {"select distinct top",
+         "/*1*/select distinct top 1 category from demo_items order by category",
+         {},
+         {},
          "parts"},
         {"select top in a subquery",
          "select item_pkey from demo_items where item_pkey in (select top 1 item_pkey from demo_items order by "
-         "quantity desc)", {}, {}, "c3"},
+         "quantity desc)",
+         {},
+         {},
+         "c3"},
         {"SELECT FIRST n", "SELECT FIRST 1 item_pkey FROM demo_items ORDER BY item_pkey DESC", {}, {}, "c3"},
         {"FIRST :param", "SELECT FIRST :n item_pkey FROM demo_items ORDER BY item_pkey", {"n"}, {2}, "a1;b2"},
         {"SUBSTRING(x from a for b)",
          "select SUBSTRING(\"Item Name\" from 2 for 3), substring(ItemCode from 2) from demo_items where "
-         "item_pkey = 'a1'", {}, {}, "lph|L"},
+         "item_pkey = 'a1'",
+         {},
+         {},
+         "lph|L"},
         {"strlen", "select strlen(\"Item Name\") from demo_items where item_pkey = 'c3'", {}, {}, "9"},
         {"LIST joins a group's values with the separator",
-         "select count(*), strlen(list(ItemCode, ', ')) from demo_items", {}, {}, "3|10"},
-        {"trunc(RAND () * 1) is always 0", "select trunc(RAND () * 1) from demo_items order by item_pkey", {}, {},
+         "select count(*), strlen(list(ItemCode, ', ')) from demo_items",
+         {},
+         {},
+         "3|10"},
+        {"trunc(RAND () * 1) is always 0",
+         "select trunc(RAND () * 1) from demo_items order by item_pkey",
+         {},
+         {},
          "0;0;0"},
         {"trunc of an expression", "select trunc(weight * 3) from demo_items where item_pkey = 'a1'", {}, {}, "3"},
         {"cast(x as Date) is the whole day",
-         "select cast(start_date as Date) from demo_items where item_pkey = 'a1'", {}, {}, jan2},
+         "select cast(start_date as Date) from demo_items where item_pkey = 'a1'",
+         {},
+         {},
+         jan2},
         {"date subtraction counts days",
-         "select end_date - start_date from demo_items where item_pkey = 'a1'", {}, {}, "3"},
-        {"CURRENT_TIMESTAMP", "select item_pkey from demo_items where start_date < CURRENT_TIMESTAMP order by 1",
-         {}, {}, "a1;b2;c3"},
+         "select end_date - start_date from demo_items where item_pkey = 'a1'",
+         {},
+         {},
+         "3"},
+        {"CURRENT_TIMESTAMP",
+         "select item_pkey from demo_items where start_date < CURRENT_TIMESTAMP order by 1",
+         {},
+         {},
+         "a1;b2;c3"},
         {"localtimestamp", "select count(*) from demo_items where end_date > localtimestamp", {}, {}, "0"},
-        {"'Now' is the statement's time", "select item_pkey from demo_items where start_date < 'Now' and end_date < 'now' order by 1",
-         {}, {}, "a1;b2;c3"},
-        {"'Now' only as the whole literal", "select count(*) from demo_items where \"Item Name\" = 'Now here'", {}, {}, "0"},
+        {"'Now' is the statement's time",
+         "select item_pkey from demo_items where start_date < 'Now' and end_date < 'now' order by 1",
+         {},
+         {},
+         "a1;b2;c3"},
+        {"'Now' only as the whole literal",
+         "select count(*) from demo_items where \"Item Name\" = 'Now here'",
+         {},
+         {},
+         "0"},
         {"date literals 'mm/dd/yyyy' and 'mm/dd/yyyy hh:nn:ss'",
          "select item_pkey from demo_items where start_date >= '02/01/2024' and start_date < '03/15/2024 "
-         "08:30:01' order by item_pkey", {}, {}, "b2;c3"},
+         "08:30:01' order by item_pkey",
+         {},
+         {},
+         "b2;c3"},
         {"date literal 'mm/dd/yyyy 23:59:59:9999'",
-         "select item_pkey from demo_items where end_date = '03/15/2024 23:59:59:9999'", {}, {}, "c3"},
+         "select item_pkey from demo_items where end_date = '03/15/2024 23:59:59:9999'",
+         {},
+         {},
+         "c3"},
         {"true written -1 matches -1 and 255",
-         "select item_pkey from demo_items where in_stock = -1 order by item_pkey", {}, {}, "a1;c3"},
-        {"true written 255", "select item_pkey from demo_items where in_stock = 255 order by item_pkey", {}, {},
+         "select item_pkey from demo_items where in_stock = -1 order by item_pkey",
+         {},
+         {},
+         "a1;c3"},
+        {"true written 255",
+         "select item_pkey from demo_items where in_stock = 255 order by item_pkey",
+         {},
+         {},
          "a1;c3"},
         {"false", "select item_pkey from demo_items where in_stock = 0", {}, {}, "b2"},
         {"not true", "select item_pkey from demo_items where in_stock <> -1", {}, {}, "b2"},
         {"TRUE keyword", "select item_pkey from demo_items where in_stock = TRUE order by 1", {}, {}, "a1;c3"},
-        {"booleans come back as booleans", "select in_stock from demo_items order by item_pkey", {}, {},
-         "T;F;T"},
+        {"booleans come back as booleans", "select in_stock from demo_items order by item_pkey", {}, {}, "T;F;T"},
         {"LIKE with % is case-sensitive",
-         "select item_pkey from demo_items where \"Item Name\" like 'Ga%' or \"Item Name\" like 'al%'", {}, {},
+         "select item_pkey from demo_items where \"Item Name\" like 'Ga%' or \"Item Name\" like 'al%'",
+         {},
+         {},
          "c3"},
         {"LIKE with % on both sides",
-         "select item_pkey from demo_items where \"Item Name\" like '%a%' order by 1", {}, {}, "a1;b2;c3"},
+         "select item_pkey from demo_items where \"Item Name\" like '%a%' order by 1",
+         {},
+         {},
+         "a1;b2;c3"},
         {"an empty *_pkey parameter binds as NULL",
          "select item_pkey from demo_items where owner_pkey is null or owner_pkey = :owner_pkey order by 1",
-         {"owner_pkey"}, {QStringLiteral("  ")}, "c3"},
+         {"owner_pkey"},
+         {QStringLiteral("  ")},
+         "c3"},
         {"parameters by position",
-         "select item_pkey from demo_items where owner_pkey = :owner_pkey and quantity > :q order by 1", {},
-         {QStringLiteral("o1"), 4}, "a1"},
+         "select item_pkey from demo_items where owner_pkey = :owner_pkey and quantity > :q order by 1",
+         {},
+         {QStringLiteral("o1"), 4},
+         "a1"},
         {"a repeated parameter binds its value twice",
-         "select item_pkey from demo_items where item_pkey = :k or ItemCode = :k", {"k"},
-         {QStringLiteral("BE")}, "b2"},
+         "select item_pkey from demo_items where item_pkey = :k or ItemCode = :k",
+         {"k"},
+         {QStringLiteral("BE")},
+         "b2"},
         {"an empty text for an ordinary parameter stays text",
-         "select count(*) from demo_items where ItemCode = :code", {"code"}, {QString()}, "0"},
+         "select count(*) from demo_items where ItemCode = :code",
+         {"code"},
+         {QString()},
+         "0"},
         {"where 1 = 2", "select * from demo_items where 1 = 2", {}, {}, ""},
-        {"currency and float columns", "select price, weight from demo_items where item_pkey = 'b2'", {}, {},
+        {"currency and float columns",
+         "select price, weight from demo_items where item_pkey = 'b2'",
+         {},
+         {},
          "7.25|2.5"},
         {"CONTAINING: a part of the text, letter case aside",
-         "select item_pkey from demo_items where \"Item Name\" containing 'AMM'", {}, {}, "c3"},
+         "select item_pkey from demo_items where \"Item Name\" containing 'AMM'",
+         {},
+         {},
+         "c3"},
         {"NOT CONTAINING",
-         "select item_pkey from demo_items where \"Item Name\" NOT CONTAINING 'L' order by 1", {}, {}, "b2;c3"},
+         "select item_pkey from demo_items where \"Item Name\" NOT CONTAINING 'L' order by 1",
+         {},
+         {},
+         "b2;c3"},
         {"CONTAINING a parameter, an expression before it, AND after it",
          "select item_pkey from demo_items where ItemCode || category containing :part and quantity > 1 order by 1",
-         {"part"}, {QStringLiteral("lTo")}, "a1"},
+         {"part"},
+         {QStringLiteral("lTo")},
+         "a1"},
         {"CONTAINING inside brackets, on a function's value, beside OR",
-         "select item_pkey from demo_items where (upper(category) containing 'art' or quantity = 5) order by 1", {}, {},
+         "select item_pkey from demo_items where (upper(category) containing 'art' or quantity = 5) order by 1",
+         {},
+         {},
          "a1;c3"},
         {"a null contains nothing; '%' is no wildcard",
          "select item_pkey from demo_items where notes containing 'x' or notes containing '%' or notes is null "
-         "order by 1", {}, {}, "a1;b2"},
+         "order by 1",
+         {},
+         {},
+         "a1;b2"},
         {"bound date-time and currency values",
-         "select item_pkey from demo_items where start_date = :d and price = :p", {"d", "p"},
-         {QVariant::fromValue(TDateTime(serial(2024, 2, 1))), QVariant::fromValue(Currency(7.25))}, "b2"},
+         "select item_pkey from demo_items where start_date = :d and price = :p",
+         {"d", "p"},
+         {QVariant::fromValue(TDateTime(serial(2024, 2, 1))), QVariant::fromValue(Currency(7.25))},
+         "b2"},
     };
     for (const DialectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,9 +287,13 @@ TEST_P(SqlDialectBackends, ResultColumnsTakeTheSchemaKinds)
 // Fuel_No_Litres is money on the booking and a number of litres on its vehicle rows.
 TEST_P(SqlDialectBackends, AMoneyColumnNamedLikeANumberElsewhereIsMoneyOnlyInItsOwnTable)
 {
-    m_server->Run(m_db, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Fuel_No_Litres\") values ('FL1', 30)"), {});
-    m_server->Run(m_db, QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Fuel_No_Litres\") "
-                                       "values ('fl1', 'FL1', 1, 12.5)"), {});
+    m_server->Run(
+        m_db, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Fuel_No_Litres\") values ('FL1', 30)"), {});
+    m_server->Run(
+        m_db,
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Fuel_No_Litres\") "
+                       "values ('fl1', 'FL1', 1, 12.5)"),
+        {});
     const struct
     {
         const char* Sql;
@@ -215,7 +302,8 @@ TEST_P(SqlDialectBackends, AMoneyColumnNamedLikeANumberElsewhereIsMoneyOnlyInIts
         {"select \"Fuel_No_Litres\" from \"BookVehicle\"", ftFloat},
         {"select \"Fuel_No_Litres\" from \"Booking\"", ftCurrency},
         // Read with the booking, the name is ambiguous: money, as before.
-        {"select v.\"Fuel_No_Litres\" from \"BookVehicle\" v join \"Booking\" b on b.\"Booking No\" = v.\"BookingNo\"", ftCurrency},
+        {"select v.\"Fuel_No_Litres\" from \"BookVehicle\" v join \"Booking\" b on b.\"Booking No\" = v.\"BookingNo\"",
+         ftCurrency},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Sql);
@@ -238,7 +326,8 @@ TEST(ColumnKinds, TheTablesAStatementReadsAndTheirOwnKinds)
         {"select 'from quoted' as x", "quoted"},
     };
     for (const auto& r : reads)
-        EXPECT_EQ(TColumnKinds::TablesOf(QString::fromLatin1(r.Sql)).join(u'|').toStdString(), std::string(r.Tables)) << r.Sql;
+        EXPECT_EQ(TColumnKinds::TablesOf(QString::fromLatin1(r.Sql)).join(u'|').toStdString(), std::string(r.Tables))
+            << r.Sql;
     TColumnKinds kinds;
     kinds.Add(QStringLiteral("Litres"), TColumnKind::Currency);
     kinds.AddOf(QStringLiteral("\"Booking\""), QStringLiteral("Litres"), TColumnKind::Currency);
@@ -252,9 +341,13 @@ TEST(ColumnKinds, TheTablesAStatementReadsAndTheirOwnKinds)
 // START_DATE is a date-time of the billing schedules and a period text of the group rules.
 TEST_P(SqlDialectBackends, ATextColumnNamedLikeADateColumnElsewhereStaysText)
 {
-    m_server->Run(m_db, QStringLiteral("insert into GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, "
-                                       "RULE_STATUS_ID) values ('g1', 'A', '24/12/??|00:00:00', 'DEFAULT', 'NO')"), {});
-    const TResultSet text = m_server->Run(m_db, QStringLiteral("select START_DATE, END_DATE from GROUP_AVAILABILITY"), {});
+    m_server->Run(
+        m_db,
+        QStringLiteral("insert into GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, "
+                       "RULE_STATUS_ID) values ('g1', 'A', '24/12/??|00:00:00', 'DEFAULT', 'NO')"),
+        {});
+    const TResultSet text =
+        m_server->Run(m_db, QStringLiteral("select START_DATE, END_DATE from GROUP_AVAILABILITY"), {});
     ASSERT_EQ(text.Rows.size(), 1);
     EXPECT_EQ(text.Columns[0].Type, ftString);
     EXPECT_EQ(text.Rows[0][0].toString(), QStringLiteral("24/12/??|00:00:00"));
@@ -266,31 +359,44 @@ TEST_P(SqlDialectBackends, ATextColumnNamedLikeADateColumnElsewhereStaysText)
 TEST_P(SqlDialectBackends, UpdateOrInsertUpdatesTheMatchingRowOrInserts)
 {
     m_server->Run(m_db, QStringLiteral("update or insert into demo_items (item_pkey, quantity) values ('a1', 50)"), {});
-    m_server->Run(m_db, QStringLiteral("UPDATE OR INSERT INTO demo_items (item_pkey, quantity, \"Item Name\") "
-                                       "VALUES (:k, :q, 'Delta') MATCHING (item_pkey)"),
+    m_server->Run(m_db,
+                  QStringLiteral("UPDATE OR INSERT INTO demo_items (item_pkey, quantity, \"Item Name\") "
+                                 "VALUES (:k, :q, 'Delta') MATCHING (item_pkey)"),
                   {{"k", "q"}, {QStringLiteral("d4"), 7}});
     EXPECT_EQ(Rows(QStringLiteral("select item_pkey, quantity, \"Item Name\" from demo_items order by 1")),
               QStringLiteral("a1|50|Alpha;b2|3|beta;c3|10|Gamma Ray;d4|7|Delta"));
-    m_server->Run(m_db, QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
-                                       "values ('l1', 'a1', 1, 5) matching (item_pkey, line_no)"), {});
-    m_server->Run(m_db, QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
-                                       "values ('l1', 'a1', 1, 6) matching (item_pkey, line_no)"), {});
+    m_server->Run(m_db,
+                  QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
+                                 "values ('l1', 'a1', 1, 5) matching (item_pkey, line_no)"),
+                  {});
+    m_server->Run(m_db,
+                  QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
+                                 "values ('l1', 'a1', 1, 6) matching (item_pkey, line_no)"),
+                  {});
     EXPECT_EQ(Rows(QStringLiteral("select line_pkey, amount from demo_lines")), QStringLiteral("l1|6"));
 }
 
 TEST_P(SqlDialectBackends, ABooleanColumnIsAssignedInSetAndComparedElsewhere)
 {
-    struct Case { const char* sql; const char* rows; };
+    struct Case
+    {
+        const char* sql;
+        const char* rows;
+    };
     const Case cases[] = {
         {"update demo_items set in_stock = -1 where item_pkey = 'b2'", "a1|T;b2|T;c3|T"},
-        {"update demo_items set quantity = 1, in_stock = 0 where in_stock = -1 and item_pkey <> 'a1'", "a1|T;b2|F;c3|F"},
-        {"UPDATE demo_items SET \"in_stock\" = 1 WHERE item_pkey IN (select item_pkey from demo_items where in_stock = 0 and quantity = 1)", "a1|T;b2|T;c3|T"},
+        {"update demo_items set quantity = 1, in_stock = 0 where in_stock = -1 and item_pkey <> 'a1'",
+         "a1|T;b2|F;c3|F"},
+        {"UPDATE demo_items SET \"in_stock\" = 1 WHERE item_pkey IN (select item_pkey from demo_items where in_stock = "
+         "0 and quantity = 1)",
+         "a1|T;b2|T;c3|T"},
         {"update demo_items set in_stock = false where item_pkey = 'a1'", "a1|F;b2|T;c3|T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         m_server->Run(m_db, QString::fromUtf8(c.sql), {});
-        EXPECT_EQ(Rows(QStringLiteral("select item_pkey, in_stock from demo_items order by 1")), QString::fromUtf8(c.rows));
+        EXPECT_EQ(Rows(QStringLiteral("select item_pkey, in_stock from demo_items order by 1")),
+                  QString::fromUtf8(c.rows));
     }
 }
 
@@ -301,14 +407,15 @@ TEST_P(SqlDialectBackends, StatementErrorsCarryTheDatabaseMessage)
                  EDatabaseError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SqlDialectBackends,
-                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, SqlDialectBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 TEST(SqlDialect, ProcedureCallsNameAHandlerAndItsArguments)
 {
     const TSqlDialect d(TSqlBackend::SQLite);
     const TTranslatedSql t = d.Translate(
-        QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:booking_pkey, 'ON HIRE', -2, 1.5, NULL, '01/02/2024');"),
+        QStringLiteral(
+            "EXECUTE PROCEDURE booking_status_updater(:booking_pkey, 'ON HIRE', -2, 1.5, NULL, '01/02/2024');"),
         TDateTime(0));
     ASSERT_TRUE(t.IsProcedure);
     EXPECT_EQ(t.ProcedureName, QStringLiteral("booking_status_updater"));
@@ -327,7 +434,12 @@ TEST(SqlDialect, ProcedureCallsNameAHandlerAndItsArguments)
 
 TEST(SqlDialect, DateLiteralsAndWhatIsNotOne)
 {
-    struct Case { const char* text; bool isDate; double serial; };
+    struct Case
+    {
+        const char* text;
+        bool isDate;
+        double serial;
+    };
     const Case cases[] = {
         {"12/31/1899", true, 1},
         {"01/02/2024 10:00", true, serial(2024, 1, 2, 10)},
@@ -351,8 +463,9 @@ TEST(SqlDialect, DateLiteralsAndWhatIsNotOne)
 TEST(SqlDialect, ContainingNeedsAValueOnEachSide)
 {
     const TSqlDialect d(TSqlBackend::SQLite);
-    for (const char* sql : {"select 1 from t where containing 'a'", "select 1 from t where x containing",
-                            "select 1 from t where (x containing) and y = 1", "select 1 from t where not containing 'a'"}) {
+    for (const char* sql :
+         {"select 1 from t where containing 'a'", "select 1 from t where x containing",
+          "select 1 from t where (x containing) and y = 1", "select 1 from t where not containing 'a'"}) {
         SCOPED_TRACE(sql);
         EXPECT_THROW(d.Translate(QString::fromUtf8(sql), TDateTime(0)), EDatabaseError);
     }
@@ -416,12 +529,14 @@ protected:
 
 TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
 {
-    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
-           "    NAME VARCHAR(20)\n);\n");
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NAME VARCHAR(20)\n);\n");
     m_server->Run(m_db, QStringLiteral("insert into \"Old Table\" (\"Key No\", NAME) values ('k1', 'kept')"), {});
-    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
-           "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0,\n    ADDED_TEXT VARCHAR(30) NOT NULL,\n"
-           "    ADDED_AT DATETIME\n);\n");
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0,\n    ADDED_TEXT VARCHAR(30) NOT NULL,\n"
+        "    ADDED_AT DATETIME\n);\n");
     const TResultSet rs = m_server->Run(
         m_db, QStringLiteral("select \"Key No\", NAME, \"Added Flag\", ADDED_TEXT, ADDED_AT from \"Old Table\""), {});
     ASSERT_EQ(rs.Rows.size(), 1);
@@ -430,27 +545,43 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
     EXPECT_EQ(rs.Rows[0].value(2).toInt(), 0);
     EXPECT_TRUE(rs.Rows[0].value(3).isNull());
     // Run once more: nothing is added twice.
-    EXPECT_NO_THROW(Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
-                           "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0\n);\n"));
+    EXPECT_NO_THROW(
+        Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+               "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0\n);\n"));
     // A new key: the table is made anew and the old rows are kept beside it under another name.
-    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME VARCHAR(20)\n);\n");
-    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\""), {}).Rows.value(0).value(0).toInt(), 0);
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME "
+        "VARCHAR(20)\n);\n");
+    EXPECT_EQ(
+        m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\""), {}).Rows.value(0).value(0).toInt(),
+        0);
     m_server->Run(m_db, QStringLiteral("insert into \"Old Table\" (NEW_KEY, NAME) values ('n1', 'new')"), {});
     const QStringList tables = m_db.tables();
     QString kept;
     for (const QString& t : tables)
-        if (t.startsWith(QStringLiteral("Old Table before upgrade"))) kept = t;
+        if (t.startsWith(QStringLiteral("Old Table before upgrade")))
+            kept = t;
     ASSERT_FALSE(kept.isEmpty()) << tables.join(u',').toStdString();
-    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select NAME from \"%1\" where \"Key No\" = 'k1'").arg(kept), {}).Rows.value(0).value(0).toString(),
+    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select NAME from \"%1\" where \"Key No\" = 'k1'").arg(kept), {})
+                  .Rows.value(0)
+                  .value(0)
+                  .toString(),
               QStringLiteral("kept"));
     // So is a new unique column, which neither backend adds to rows that exist.
-    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME VARCHAR(20),\n"
-           "    CODE VARCHAR(4) UNIQUE\n);\n");
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME "
+        "VARCHAR(20),\n"
+        "    CODE VARCHAR(4) UNIQUE\n);\n");
     int keptTables = 0;
     for (const QString& t : m_db.tables())
-        if (t.startsWith(QStringLiteral("Old Table before upgrade"))) ++keptTables;
+        if (t.startsWith(QStringLiteral("Old Table before upgrade")))
+            ++keptTables;
     EXPECT_EQ(keptTables, 2);
-    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\" where CODE is null"), {}).Rows.value(0).value(0).toInt(), 0);
+    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\" where CODE is null"), {})
+                  .Rows.value(0)
+                  .value(0)
+                  .toInt(),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

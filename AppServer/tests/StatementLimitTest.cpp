@@ -55,10 +55,10 @@ protected:
     bool Running()
     {
         if (GetParam() == TSqlBackend::PostgreSQL) {
-            const TResultSet rs = RunOnServer(*m_server,
-                                              QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
-                                                             "AND datname = current_database() AND pid <> pg_backend_pid() "
-                                                             "AND now() - query_start > interval '0.3 seconds'"));
+            const TResultSet rs =
+                RunOnServer(*m_server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                                                      "AND datname = current_database() AND pid <> pg_backend_pid() "
+                                                      "AND now() - query_start > interval '0.3 seconds'"));
             return rs.Rows.value(0).value(0).toInt() > 0;
         }
         const QString name = QStringLiteral("probe");
@@ -146,9 +146,10 @@ TEST_P(StatementLimitTest, ASlowStatementIsCutAtTheLimitAndAnotherWriterCarriesO
             after = slowDone;
             const qint64 start = clock.elapsed();
             try {
-                writer->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                                       {QStringLiteral("insert into demo_items (item_pkey, quantity) values (:item_pkey, 1)"),
-                                        QVariant(), QVariantList{function + QString::number(written)}});
+                writer->Client.Request(
+                    QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                    {QStringLiteral("insert into demo_items (item_pkey, quantity) values (:item_pkey, 1)"), QVariant(),
+                     QVariantList{function + QString::number(written)}});
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "the writer failed: " << e.what();
                 break;
@@ -165,8 +166,9 @@ TEST_P(StatementLimitTest, ASlowStatementIsCutAtTheLimitAndAnotherWriterCarriesO
         EXPECT_LT(slowEnded, Limit + 2000);
         EXPECT_LE(worstOverrun, 0);
         EXPECT_GE(written, 2);
-        const TResultSet rows = RunOnServer(*server, QStringLiteral("SELECT count(*) FROM demo_items WHERE item_pkey LIKE ?"),
-                                            {function + QStringLiteral("%")});
+        const TResultSet rows =
+            RunOnServer(*server, QStringLiteral("SELECT count(*) FROM demo_items WHERE item_pkey LIKE ?"),
+                        {function + QStringLiteral("%")});
         EXPECT_EQ(rows.Rows.value(0).value(0).toInt(), written);
     }
     server->Stop();
@@ -186,7 +188,10 @@ TEST_P(StatementLimitTest, AStatementWhoseClientHangsUpIsCancelled)
     // The server answers the next client as before, and nothing of the statement was stored.
     auto next = ClientOf(*server);
     EXPECT_EQ(RunOnServer(*server, QStringLiteral("SELECT count(*) FROM demo_items WHERE item_pkey = 'slow'"))
-                  .Rows.value(0).value(0).toInt(), 0);
+                  .Rows.value(0)
+                  .value(0)
+                  .toInt(),
+              0);
     server->Stop();
 }
 
@@ -197,12 +202,13 @@ TEST_P(StatementLimitTest, AStalledReaderHoldsBackTheCheckpointNoLongerThanTheLi
     if (GetParam() != TSqlBackend::SQLite)
         GTEST_SKIP() << "PostgreSQL fetches a reply's rows before it is sent";
     constexpr int Limit = 1000;
-    RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, \"Item Name\", quantity) "
-                                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200000) "
-                                          "SELECT 'row' || n, printf('%.100c', 'x'), n FROM c"));
+    RunOnServer(*m_server,
+                QStringLiteral("INSERT INTO demo_items (item_pkey, \"Item Name\", quantity) "
+                               "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200000) "
+                               "SELECT 'row' || n, printf('%.100c', 'x'), n FROM c"));
     auto server = ServerWithLimit(Limit);
     TRawPeer peer(m_key, server->ListenPort());
-    peer.Socket.setReadBufferSize(4096);   // what the peer does not read stays in the network
+    peer.Socket.setReadBufferSize(4096); // what the peer does not read stays in the network
     const QString session = LogOn(*server, peer);
     ASSERT_FALSE(HasFailure());
     QElapsedTimer clock;

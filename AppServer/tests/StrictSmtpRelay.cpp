@@ -16,7 +16,8 @@ TStrictSmtpRelay::TStrictSmtpRelay()
         m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     m_port = m_process.canReadLine() ? m_process.readLine().trimmed().toInt() : 0;
     if (m_port == 0)
-        m_missing = QStringLiteral("The relay did not start: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
+        m_missing =
+            QStringLiteral("The relay did not start: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
 }
 
 TStrictSmtpRelay::~TStrictSmtpRelay()

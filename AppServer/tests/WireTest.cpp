@@ -53,8 +53,7 @@ bool serverCloses(quint16 port, const QByteArray& bytes, int waitMs = 5000)
 
 // The wire is the same on both backends: these cases run on SQLite only.
 class WireTest : public ServerTest
-{
-};
+{};
 
 TEST_P(WireTest, BadFramesCloseThatConnectionAndTheServerGoesOn)
 {
@@ -71,7 +70,11 @@ TEST_P(WireTest, BadFramesCloseThatConnectionAndTheServerGoesOn)
     TMWFrameSealer plainSealer(m_key, TMWFrameSealer::ClientToServer);
     const QByteArray notARequest = plainSealer.Seal(QByteArray("\x05", 1));
 
-    struct Case { const char* what; QByteArray bytes; };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"wrongly keyed", wronglySealed},
         {"malformed", garbage},
@@ -138,8 +141,9 @@ TEST_P(WireTest, CallsBeforeTheSessionLogOnAreRefused)
 TEST_P(WireTest, ARecordedStreamReplayedOnAnotherConnectionChangesNothing)
 {
     auto c = NewClient();
-    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('r1', 0)"), QVariant(), QVariant()});
+    c->Client.Request(
+        QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+        {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('r1', 0)"), QVariant(), QVariant()});
 
     // The recorded connection: log-on, user log-on, an UPDATE and a key batch.
     TRawPeer recorded(m_key, m_server->ListenPort());
@@ -157,13 +161,17 @@ TEST_P(WireTest, ARecordedStreamReplayedOnAnotherConnectionChangesNothing)
         r.args = args;
         return recorded.Call(r);
     };
-    ASSERT_EQ(call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword}).status,
-              TMWReply::Ok);
+    ASSERT_EQ(
+        call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword})
+            .status,
+        TMWReply::Ok);
     ASSERT_EQ(call(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
-                   {QStringLiteral("update demo_items set quantity = quantity + 1 where item_pkey = 'r1'"), QVariant(), QVariant()})
+                   {QStringLiteral("update demo_items set quantity = quantity + 1 where item_pkey = 'r1'"), QVariant(),
+                    QVariant()})
                   .status,
               TMWReply::Ok);
-    const TMWReply batch = call(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100});
+    const TMWReply batch =
+        call(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100});
     ASSERT_EQ(batch.status, TMWReply::Ok);
 
     // Replayed whole, and frame by frame from the start, on new connections.
@@ -173,7 +181,7 @@ TEST_P(WireTest, ARecordedStreamReplayedOnAnotherConnectionChangesNothing)
             replay.Socket.write(recorded.Sent);
         } else {
             const QByteArray first = recorded.Sent.left(4 + TMWFrameSealer::AnnouncedLength(recorded.Sent));
-            replay.Send(first);   // a handshake anyone may repeat; the next frame is the old key's
+            replay.Send(first); // a handshake anyone may repeat; the next frame is the old key's
             replay.Socket.write(recorded.Sent.mid(first.size()));
         }
         EXPECT_TRUE(replay.ClosedByServer());
@@ -183,7 +191,9 @@ TEST_P(WireTest, ARecordedStreamReplayedOnAnotherConnectionChangesNothing)
     q.SetSQL(QStringLiteral("select quantity from demo_items where item_pkey = 'r1'"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("quantity"))->AsInteger(), 1);
-    const qlonglong next = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    const qlonglong next =
+        c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100})
+            .toLongLong();
     EXPECT_EQ(next, batch.value.toLongLong() + 100) << "no batch was drawn by the replay";
 }
 
@@ -241,14 +251,26 @@ TEST_P(WireTest, StoppingWhilePeersHangUpEndsCleanly)
 
 TEST_P(WireTest, ValuesOfEveryKindTravelUnchanged)
 {
-    m_server->Services().Register(QStringLiteral("ECHO"), QString(),
-                                  [](TServiceContext&, const QVariantList& args) { return QVariant(args); }, TServiceRight::AnyUser());
-    const QVariantList args{QVariant(), QVariant::fromValue(nullptr), QVariant::fromValue(qint8(-5)),
-                            QVariant::fromValue(quint8(250)), QVariant::fromValue(qint16(-300)),
-                            QVariant::fromValue(quint16(60000)), 7, 4000000000u, qlonglong(1) << 40, 1.5f, 2.25,
-                            QVariant::fromValue(Currency::FromRaw(-12345)), QVariant::fromValue(TDateTime(45000.5)),
-                            QStringLiteral("ünïcode"), true,
-                            QVariantList{1, QVariantList{QByteArray("\0\1", 2)}}, QByteArray(100000, 'z')};
+    m_server->Services().Register(
+        QStringLiteral("ECHO"), QString(), [](TServiceContext&, const QVariantList& args) { return QVariant(args); },
+        TServiceRight::AnyUser());
+    const QVariantList args{QVariant(),
+                            QVariant::fromValue(nullptr),
+                            QVariant::fromValue(qint8(-5)),
+                            QVariant::fromValue(quint8(250)),
+                            QVariant::fromValue(qint16(-300)),
+                            QVariant::fromValue(quint16(60000)),
+                            7,
+                            4000000000u,
+                            qlonglong(1) << 40,
+                            1.5f,
+                            2.25,
+                            QVariant::fromValue(Currency::FromRaw(-12345)),
+                            QVariant::fromValue(TDateTime(45000.5)),
+                            QStringLiteral("ünïcode"),
+                            true,
+                            QVariantList{1, QVariantList{QByteArray("\0\1", 2)}},
+                            QByteArray(100000, 'z')};
     auto c = NewClient();
     const QVariantList back = c->Client.Request(QStringLiteral("ECHO"), QString(), QString(), args).toList();
     ASSERT_EQ(back.size(), args.size());
@@ -273,8 +295,8 @@ TEST_P(WireTest, TheLoadBalancerNamesTheServer)
     lb.Start();
     QNetworkAccessManager nam;
     auto get = [&](const QString& query) {
-        QNetworkReply* reply = nam.get(QNetworkRequest(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/LoadBalancer/ConnectionString?%2").arg(lb.HttpPort()).arg(query))));
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(
+            QStringLiteral("http://127.0.0.1:%1/LoadBalancer/ConnectionString?%2").arg(lb.HttpPort()).arg(query))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -335,8 +357,10 @@ TEST_P(WireTest, UnreadFramesOfAllPeersStayWithinTheBufferBudget)
 
 TEST_P(WireTest, AConnectionCarriesOneSessionAndEveryErrorSaysWhy)
 {
-    m_server->Services().Register(QStringLiteral("SILENT_FAILURE"), QString(),
-                                  [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); }, TServiceRight::AnyUser());
+    m_server->Services().Register(
+        QStringLiteral("SILENT_FAILURE"), QString(),
+        [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); },
+        TServiceRight::AnyUser());
     auto c = NewClient();
     try {
         c->Client.Request(QStringLiteral("SILENT_FAILURE"), QString(), QString());

@@ -49,7 +49,8 @@ std::unique_ptr<TTestClient> ServerTest::NewClient(bool activate, bool logOn)
     return c;
 }
 
-void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers, const std::function<void(TTestClient&, int)>& AWork)
+void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers,
+               const std::function<void(TTestClient&, int)>& AWork)
 {
     std::latch ready(AServers.size());
     std::vector<std::thread> threads;

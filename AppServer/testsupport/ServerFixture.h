@@ -31,7 +31,8 @@ struct TTestClient
 // Runs AWork once per entry of AServers, each on a thread of its own with a client logged on
 // to that server, all released at the same moment; returns when all have ended. AWork gets
 // the client and the entry's index; what it raises is reported as a test failure.
-void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers, const std::function<void(TTestClient&, int)>& AWork);
+void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers,
+               const std::function<void(TTestClient&, int)>& AWork);
 
 // A fresh database of the backend under test with a started server listening on a free
 // loopback port.

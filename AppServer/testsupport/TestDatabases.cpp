@@ -65,10 +65,12 @@ QString SqliteTemplate()
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(dir);
-    const QString building = path + QStringLiteral(".%1.%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    const QString building =
+        path
+        + QStringLiteral(".%1.%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
     MakeSchema(TDatabaseUrl::Parse(QStringLiteral("sqlite:") + building));
     if (!QFile::rename(building, path))
-        QFile::remove(building);   // another process was first
+        QFile::remove(building); // another process was first
     return path;
 }
 
@@ -118,7 +120,7 @@ const char* TTestDatabase::SkipReason()
 
 QString TestSqliteUrl(const QString& APath)
 {
-    if (QFileInfo::exists(APath))   // a server started again on its database
+    if (QFileInfo::exists(APath)) // a server started again on its database
         return QStringLiteral("sqlite:") + APath;
     const QString schema = SqliteTemplate();
     if (!schema.isEmpty() && !QFile::copy(schema, APath))
@@ -139,7 +141,8 @@ TTestDatabase::TTestDatabase(TSqlBackend backend) : m_backend(backend)
     }
     m_admin = TDatabaseUrl::Parse(base);
     m_url = m_admin;
-    m_url.Name = QStringLiteral("qv_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    m_url.Name =
+        QStringLiteral("qv_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
     adminExec(m_admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_url.Name, SchemaTemplate(m_admin)));
 }
 
@@ -169,9 +172,10 @@ void CreateTestUser(TAppServer& server)
         // rights have their own tests with the demonstration roles.
         server.Database().RunNative(
             db,
-            QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
-                           "mobile_user, restrict_home_site, privileges) VALUES (?, 'USR-TEST', 'ROLE-ADMIN', '', '', '', "
-                           "0, 0, '') ON CONFLICT (user_name) DO NOTHING"),
+            QStringLiteral(
+                "INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
+                "mobile_user, restrict_home_site, privileges) VALUES (?, 'USR-TEST', 'ROLE-ADMIN', '', '', '', "
+                "0, 0, '') ON CONFLICT (user_name) DO NOTHING"),
             {TestUserName});
     }
     TServerDatabase::Close(name);
@@ -223,5 +227,6 @@ void SetTestPassword(TAppServer& server, const QString& user, const QString& pas
 void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool)
 {
     CreateTestUser(server);
-    pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword});
+    pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+              {TestUserName, TestUserPassword});
 }

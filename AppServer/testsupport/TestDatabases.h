@@ -71,8 +71,8 @@ inline std::string BackendName(const testing::TestParamInfo<TSqlBackend>& info)
     return info.param == TSqlBackend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-#define QV_REQUIRE_DATABASE(db)                                  \
-    do {                                                         \
-        if (!(db).Available())                                   \
-            GTEST_SKIP() << TTestDatabase::SkipReason();         \
+#define QV_REQUIRE_DATABASE(db)                          \
+    do {                                                 \
+        if (!(db).Available())                           \
+            GTEST_SKIP() << TTestDatabase::SkipReason(); \
     } while (0)

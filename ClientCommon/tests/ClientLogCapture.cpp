@@ -10,8 +10,8 @@ IMPLEMENT_LOG4CXX_OBJECT(TClientLogAppender)
 void TClientLogAppender::append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&)
 {
     std::lock_guard lock(Mutex);
-    Lines.append(QString::fromStdString(event->getLevel()->toString()) + u' ' +
-                 QString::fromStdString(event->getMessage()));
+    Lines.append(QString::fromStdString(event->getLevel()->toString()) + u' '
+                 + QString::fromStdString(event->getMessage()));
 }
 
 TClientLogCapture::TClientLogCapture(bool ALogHTTPTraffic) : m_appender(std::make_shared<TClientLogAppender>())

@@ -24,7 +24,7 @@ public:
     bool requiresLayout() const override { return false; }
 
     std::mutex Mutex;
-    QStringList Lines;   // "LEVEL message"
+    QStringList Lines; // "LEVEL message"
 };
 
 class TClientLogCapture

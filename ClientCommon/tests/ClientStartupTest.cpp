@@ -42,7 +42,12 @@ protected:
 
 TEST_F(GlobalExceptionHandlerTest, DialogOnlyWithoutEitherFlagAndTheLogAlways)
 {
-    struct Case { bool permanent; bool temporary; int dialogs; };
+    struct Case
+    {
+        bool permanent;
+        bool temporary;
+        int dialogs;
+    };
     const Case cases[] = {{true, false, 0}, {true, true, 0}, {false, true, 0}, {false, false, 1}};
     for (const Case& c : cases) {
         TGlobalExceptionHandler::PermanentSuppression = c.permanent;
@@ -72,7 +77,7 @@ TEST(DelayedUninstallTest, ClearsTheTemporaryFlagAfterItsDelay)
     QPointer<TDelayedUninstall> thread(new TDelayedUninstall(0));
     thread->start();
     QTRY_VERIFY_WITH_TIMEOUT(!TGlobalExceptionHandler::TemporarySuppression, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 5000);   // it frees itself
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 5000); // it frees itself
 }
 
 TEST(ShutdownCountdownTest, CancelConnectEndsTheCountdown)
@@ -125,7 +130,11 @@ class TFakeConnection : public TComponent, public IQuorvelServerConnection
 {
 public:
     TFakeConnection(TComponent* owner, bool answer) : TComponent(owner), m_answer(answer) {}
-    bool Connect() override { ++Calls(); return m_answer; }
+    bool Connect() override
+    {
+        ++Calls();
+        return m_answer;
+    }
     void GetNextID(const QString& prefix, QString& id) override
     {
         if (!m_answer)
@@ -133,7 +142,11 @@ public:
         id = prefix + QString::number(++m_keys);
     }
     void GetThisSiteID(QString& id) override { id = QStringLiteral("HQ"); }
-    static int& Calls() { static int n = 0; return n; }
+    static int& Calls()
+    {
+        static int n = 0;
+        return n;
+    }
 
 private:
     bool m_answer;
@@ -172,7 +185,7 @@ TEST_F(ClientApplicationTest, ConnectedStartUpKeepsTheApplicationRunning)
     auto* manager = new TCountingConfigManager();
     EXPECT_TRUE(RegisterQuorvelAppClientApplicationUnit());
     EXPECT_EQ(TFakeConnection::Calls(), calls + 1);
-    EXPECT_EQ(manager->Passes, 1);   // the default-settings pass after connecting
+    EXPECT_EQ(manager->Passes, 1); // the default-settings pass after connecting
     EXPECT_EQ(QuorvelAppClientApplication()->GetConfigManager(), manager);
     EXPECT_FALSE(Application().Terminated());
     TQuorvelAppClientApplication* application = QuorvelAppClientApplication();
@@ -190,7 +203,7 @@ TEST_F(ClientApplicationTest, ConnectedStartUpKeepsTheApplicationRunning)
 
     QPointer<TComponent> connection(dynamic_cast<TFakeConnection*>(application->GetDBFuncs()));
     UnregisterQuorvelAppClientApplicationUnit();
-    EXPECT_TRUE(connection.isNull());   // freed with the application object
+    EXPECT_TRUE(connection.isNull()); // freed with the application object
 }
 
 TEST_F(ClientApplicationTest, FailedConnectTerminatesTheApplication)
@@ -199,7 +212,7 @@ TEST_F(ClientApplicationTest, FailedConnectTerminatesTheApplication)
     EXPECT_FALSE(RegisterQuorvelAppClientApplicationUnit());
     EXPECT_TRUE(Application().Terminated());
     EXPECT_THROW(QuorvelAppClientApplication()->GetNextID(QStringLiteral("AB")), Exception) << "no key without a batch";
-    EXPECT_EQ(TQuorvelConfigManager::Instance(), nullptr);   // no manager without a server
+    EXPECT_EQ(TQuorvelConfigManager::Instance(), nullptr); // no manager without a server
 }
 
 TEST(UnavailableServerConnectionTest, HandsOutNoKeys)

@@ -73,7 +73,10 @@
 #include <memory>
 
 // Readable failures.
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -734,8 +737,10 @@ QList<TRow> ParseTable(const char* ATable)
 
 QString RepositoryName(const QString& AShort)
 {
-    if (AShort == QLatin1String("INI")) return QuorvelIniSettings();
-    if (AShort == QLatin1String("USER")) return QuorvelUserIniSettings();
+    if (AShort == QLatin1String("INI"))
+        return QuorvelIniSettings();
+    if (AShort == QLatin1String("USER"))
+        return QuorvelUserIniSettings();
     return QuorvelDBSettings();
 }
 
@@ -762,10 +767,12 @@ protected:
         RegisterQuorvelClientErrorControllerUnit();
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         QDir(m_dir.path()).mkdir(QStringLiteral("user"));
-        TIniFile(MachineIni()).WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
-                                           m_dir.filePath(QStringLiteral("user")));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        TIniFile(MachineIni())
+            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
+                         m_dir.filePath(QStringLiteral("user")));
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
         m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         RegisterQuorvelAppClientConfigManagerClass();
     }
@@ -786,7 +793,9 @@ protected:
 
     QString ServerRow(const QString& AKey)
     {
-        return TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->ReadSetting(AKey, QStringLiteral("<none>")).toString();
+        return TQuorvelDBConfigRepositoryServiceHelper::GetInstance()
+            ->ReadSetting(AKey, QStringLiteral("<none>"))
+            .toString();
     }
     void StoreOnServer(const QString& AKey, const QString& AText)
     {
@@ -796,7 +805,8 @@ protected:
     QString StoredText(TConfigGroup* AGroup, const QString& AKey)
     {
         const QString repository = AGroup->GetSettingRepositoryName(AKey);
-        if (repository == QuorvelDBSettings()) return ServerRow(AKey);
+        if (repository == QuorvelDBSettings())
+            return ServerRow(AKey);
         TIniFile ini(repository == QuorvelIniSettings() ? MachineIni() : UserIni());
         return ini.ReadString(AGroup->GetSectionName(), AKey, QStringLiteral("<none>"));
     }
@@ -870,21 +880,25 @@ TEST_F(ConfigGroupsTest, EachGroupBindsItsKeysToTheirRepositoriesWithTheirDefaul
         const QString group = QString::fromLatin1(entry.Group->metaObject()->className());
         const QList<TRow> rows = ParseTable(entry.Table);
         QStringList listed;
-        for (const TRow& row : rows) listed.append(row.Key);
+        for (const TRow& row : rows)
+            listed.append(row.Key);
         QStringList bound = entry.Group->RegisteredKeys();
         listed.sort();
         bound.sort();
         EXPECT_EQ(bound.join(u' ').toStdString(), listed.join(u' ').toStdString()) << group.toStdString();
         for (const TRow& row : rows) {
             const std::string where = (group + u' ' + row.Key).toStdString();
-            EXPECT_EQ(entry.Group->GetSettingRepositoryName(row.Key).toStdString(), RepositoryName(row.Repository).toStdString()) << where;
+            EXPECT_EQ(entry.Group->GetSettingRepositoryName(row.Key).toStdString(),
+                      RepositoryName(row.Repository).toStdString())
+                << where;
             TConfigSettingBase* setting = entry.Group->FindSetting(row.Key);
             if (row.Default == QLatin1String("-")) {
                 EXPECT_EQ(setting, nullptr) << where << " has an accessor";
                 continue;
             }
             ASSERT_NE(setting, nullptr) << where << " has no accessor";
-            if (row.Default == QLatin1String("*")) continue;
+            if (row.Default == QLatin1String("*"))
+                continue;
             EXPECT_EQ(TableText(setting->DefaultValue()).toStdString(), row.Default.toStdString()) << where;
         }
     }
@@ -907,7 +921,8 @@ TEST_F(ConfigGroupsTest, EverySettingRoundTripsThroughItsStore)
 {
     // A secret is the server's: a workstation's write is refused and it reads as unset.
     QStringList secrets;
-    for (const QVariantList& row : RunOnServer(m_app->Server(), QStringLiteral("SELECT configuration_name FROM configuration_secret")).Rows)
+    for (const QVariantList& row :
+         RunOnServer(m_app->Server(), QStringLiteral("SELECT configuration_name FROM configuration_secret")).Rows)
         secrets << row[0].toString();
     ASSERT_TRUE(secrets.contains(QStringLiteral("WEX_USER_API_KEY")));
     int refused = 0;
@@ -915,7 +930,8 @@ TEST_F(ConfigGroupsTest, EverySettingRoundTripsThroughItsStore)
         for (TConfigSettingBase* setting : entry.Group->Settings()) {
             const std::string where = setting->Key().toStdString();
             const QVariant value = OtherValue(setting);
-            if (entry.Group->GetSettingRepositoryName(setting->Key()) == QuorvelDBSettings() && secrets.contains(setting->Key())) {
+            if (entry.Group->GetSettingRepositoryName(setting->Key()) == QuorvelDBSettings()
+                && secrets.contains(setting->Key())) {
                 EXPECT_THROW(setting->SetValue(value), Exception) << where;
                 EXPECT_EQ(setting->Value(), setting->DefaultValue()) << where;
                 ++refused;
@@ -929,8 +945,10 @@ TEST_F(ConfigGroupsTest, EverySettingRoundTripsThroughItsStore)
     EXPECT_GT(refused, 0);
     // The stores hold plain text, Booleans as 1/0 in the ini files.
     TIniFile machine(MachineIni());
-    EXPECT_EQ(machine.ReadString(QStringLiteral("Main"), QStringLiteral("BOOKING_DISPLAY_FIX_ALL"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(TIniFile(UserIni()).ReadString(QStringLiteral("Logon"), QStringLiteral("UseLogon"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(machine.ReadString(QStringLiteral("Main"), QStringLiteral("BOOKING_DISPLAY_FIX_ALL"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(TIniFile(UserIni()).ReadString(QStringLiteral("Logon"), QStringLiteral("UseLogon"), QString()),
+              QStringLiteral("0"));
     EXPECT_EQ(ServerRow(QStringLiteral("BOOKING_MAX_LENGTH_IN_DAYS")), QStringLiteral("37"));
     EXPECT_EQ(ServerRow(QStringLiteral("RIVAL_HCI_PREMIUM")), QStringLiteral("2.25"));
 }
@@ -944,12 +962,12 @@ TEST_F(ConfigGroupsTest, AMalformedStoredValueGivesTheDefaultWithAWarning)
         const char* Key;
         const char* Stored;
     } cases[] = {
-        {m->BookingConfigGroup(), "BOOKING_MAX_LENGTH_IN_DAYS", "ten"},          // server, integer
-        {m->BookingConfigGroup(), "BOOKING_DO_PRE_RENTAL_VEHICLE_CHECK", "yes"}, // server, Boolean
-        {m->RivalConfigGroup(), "RIVAL_COI_PREMIUM", "0,001x"},                  // server, number
-        {m->KTNSettingsConfigGroup(), "KTN_STATUS", "300"},                      // server, byte out of range
-        {m->BookingConfigGroup(), "BOOKING_DISPLAY_FIX_ALL", "yes"},             // ini, Boolean
-        {m->VehicleAllocationChartConfigGroup(), "ALLOCATION_CHART_ROW_HEIGHT", "12abc"},   // user ini, integer
+        {m->BookingConfigGroup(), "BOOKING_MAX_LENGTH_IN_DAYS", "ten"},                   // server, integer
+        {m->BookingConfigGroup(), "BOOKING_DO_PRE_RENTAL_VEHICLE_CHECK", "yes"},          // server, Boolean
+        {m->RivalConfigGroup(), "RIVAL_COI_PREMIUM", "0,001x"},                           // server, number
+        {m->KTNSettingsConfigGroup(), "KTN_STATUS", "300"},                               // server, byte out of range
+        {m->BookingConfigGroup(), "BOOKING_DISPLAY_FIX_ALL", "yes"},                      // ini, Boolean
+        {m->VehicleAllocationChartConfigGroup(), "ALLOCATION_CHART_ROW_HEIGHT", "12abc"}, // user ini, integer
     };
     for (const auto& c : cases) {
         const QString key = QString::fromLatin1(c.Key);
@@ -971,7 +989,8 @@ TEST_F(ConfigGroupsTest, AMalformedStoredValueGivesTheDefaultWithAWarning)
     // Hexadecimal and True/False are values, not faults.
     StoreOnServer(QStringLiteral("BOOKING_MAX_LENGTH_IN_DAYS"), QStringLiteral("0x1F"));
     EXPECT_EQ(m->BookingConfigGroup()->GetBookingMaxLengthInDays(), 31);
-    TIniFile(MachineIni()).WriteString(QStringLiteral("Main"), QStringLiteral("BOOKING_DISPLAY_FIX_ALL"), QStringLiteral("True"));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("Main"), QStringLiteral("BOOKING_DISPLAY_FIX_ALL"), QStringLiteral("True"));
     EXPECT_TRUE(m->BookingConfigGroup()->GetBookingDisplayFixAll());
 }
 
@@ -986,7 +1005,8 @@ TEST_F(ConfigGroupsTest, SettingsWhoseDefaultFollowsAnotherSetting)
     // Both order-reference settings follow the older common key until written.
     TClientDetailsSettingsConfigGroup* client = m->ClientDetailsSettingsConfigGroup();
     EXPECT_FALSE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewPrivateClients());
-    StoreOnServer(QStringLiteral("CLIENT_DETAILS_ORDER_REF_DEFAULTS_TO_MANDATORY_FOR_NEW_CLIENTS"), QStringLiteral("True"));
+    StoreOnServer(QStringLiteral("CLIENT_DETAILS_ORDER_REF_DEFAULTS_TO_MANDATORY_FOR_NEW_CLIENTS"),
+                  QStringLiteral("True"));
     EXPECT_TRUE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewPrivateClients());
     EXPECT_TRUE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients());
     client->SetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients(false);
@@ -995,11 +1015,15 @@ TEST_F(ConfigGroupsTest, SettingsWhoseDefaultFollowsAnotherSetting)
 
     // The invoice batch sender follows the installation's default sender.
     EXPECT_EQ(m->InvoiceConfigGroup()->GetBatchEmailGlobalFromSiteAddress(), QString());
-    TIniFile(MachineIni()).WriteString(QStringLiteral("EMail"), QStringLiteral("DefaultFromEmailAddress"), QStringLiteral("hire@example.org"));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("EMail"), QStringLiteral("DefaultFromEmailAddress"),
+                     QStringLiteral("hire@example.org"));
     EXPECT_EQ(m->InvoiceConfigGroup()->GetBatchEmailGlobalFromSiteAddress(), QStringLiteral("hire@example.org"));
 
     // The posting file follows the installation's file.
-    TIniFile(MachineIni()).WriteString(QStringLiteral("Accounts"), QStringLiteral("DefaultPostingConfigurationFileName"), QStringLiteral("p.xml"));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("Accounts"), QStringLiteral("DefaultPostingConfigurationFileName"),
+                     QStringLiteral("p.xml"));
     EXPECT_EQ(m->PostingConfigGroup()->GetAccountsDefaultPostingConfigFileName(), QStringLiteral("p.xml"));
 
     // The Sun export folder lies in the company data folder when hosted.
@@ -1015,11 +1039,17 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
 {
     TQuorvelAppClientConfigManager* m = Manager();
     // The video location ends in exactly one "/"; an empty one stays empty.
-    struct { const char* stored; const char* read; } locations[] = {
-        {"https://v.example/videos/", "https://v.example/videos/"}, {"https://v.example/videos", "https://v.example/videos/"}, {"", ""}};
+    struct
+    {
+        const char* stored;
+        const char* read;
+    } locations[] = {{"https://v.example/videos/", "https://v.example/videos/"},
+                     {"https://v.example/videos", "https://v.example/videos/"},
+                     {"", ""}};
     for (const auto& l : locations) {
         m->QuorvelHelpConfigGroup()->SetQuorvelHelpSystemVideoLocation(QString::fromLatin1(l.stored));
-        EXPECT_EQ(m->QuorvelHelpConfigGroup()->GetQuorvelHelpSystemVideoLocation(), QString::fromLatin1(l.read)) << l.stored;
+        EXPECT_EQ(m->QuorvelHelpConfigGroup()->GetQuorvelHelpSystemVideoLocation(), QString::fromLatin1(l.read))
+            << l.stored;
     }
 
     // The chart type: the service mode less one, else the stored type.
@@ -1046,11 +1076,14 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
     {
         const char* Flags;
         bool Allowed4, Allowed5, Allowed10;
-    } manage[] = {{"1111111111", true, true, true}, {"1110111111", false, true, true},
-                  {"1111011110", true, false, false}, {"0000000000", false, false, false}};
+    } manage[] = {{"1111111111", true, true, true},
+                  {"1110111111", false, true, true},
+                  {"1111011110", true, false, false},
+                  {"0000000000", false, false, false}};
     for (const auto& c : manage) {
         StoreOnServer(QStringLiteral("KTN_MANAGE"), QString::fromLatin1(c.Flags));
-        for (const auto& [position, allowed] : {std::pair{4, c.Allowed4}, std::pair{5, c.Allowed5}, std::pair{10, c.Allowed10}}) {
+        for (const auto& [position, allowed] :
+             {std::pair{4, c.Allowed4}, std::pair{5, c.Allowed5}, std::pair{10, c.Allowed10}}) {
             QString refusal;
             try {
                 ktn->RequireKTNManage(position);
@@ -1059,7 +1092,8 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
             }
             EXPECT_EQ(refusal.isEmpty(), allowed) << c.Flags << " " << position;
             if (!allowed)
-                EXPECT_TRUE(refusal.startsWith(QStringLiteral("This functionality should now be managed from KTNDesktop Application.")));
+                EXPECT_TRUE(refusal.startsWith(
+                    QStringLiteral("This functionality should now be managed from KTNDesktop Application.")));
         }
     }
     ktn->SetKTNStatus(4);
@@ -1087,7 +1121,9 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
 
     // The installation's currency override wins over the locale's symbol.
     EXPECT_FALSE(m->CurrencyConfigGroup()->GetCurrencyString().isEmpty());
-    TIniFile(MachineIni()).WriteString(QStringLiteral("FastReportServer"), QStringLiteral("OverrideCurrencyString"), QStringLiteral("EUR"));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("FastReportServer"), QStringLiteral("OverrideCurrencyString"),
+                     QStringLiteral("EUR"));
     EXPECT_EQ(m->CurrencyConfigGroup()->GetCurrencyString(), QStringLiteral("EUR"));
 
     // The dashboard colour is also a property.
@@ -1142,8 +1178,10 @@ TEST_F(ConfigGroupsTest, OperatingHoursAreReadAndWrittenForTheWholeWeek)
     TWeeklyOperatingHours hours;
     web->GetOperatingHours(hours);
     for (int day = 1; day <= 7; ++day) {
-        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).OpeningTime), QStringLiteral("00:00")) << day;
-        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).ClosingTime), QStringLiteral("23:59")) << day;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).OpeningTime), QStringLiteral("00:00"))
+            << day;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).ClosingTime), QStringLiteral("23:59"))
+            << day;
     }
     hours.GetDay(1).OpeningTime = EncodeTime(8, 5, 30, 0);
     hours.GetDay(7).ClosingTime = EncodeTime(13, 0, 0, 0);
@@ -1205,7 +1243,8 @@ public:
     using TClientDetailsSettingsConfigGroup::TClientDetailsSettingsConfigGroup;
 
 private:
-    const TConfigKeys m_extra{this, QuorvelDBSettings(), {"CLIENT_EXTRA_BEFORE", "client_photo_mandatory", "CLIENT_EXTRA_AFTER"}};
+    const TConfigKeys m_extra{
+        this, QuorvelDBSettings(), {"CLIENT_EXTRA_BEFORE", "client_photo_mandatory", "CLIENT_EXTRA_AFTER"}};
 };
 
 TEST_F(ConfigGroupsTest, AFailureWhileTheClientRecordGroupBindsItsKeysIsShownAndTheKeysBeforeItStay)
@@ -1219,18 +1258,21 @@ TEST_F(ConfigGroupsTest, AFailureWhileTheClientRecordGroupBindsItsKeysIsShownAnd
     TClientDetailsWithAFault* group = nullptr;
     ASSERT_NO_THROW(group = Manager()->AddConfigGroup<TClientDetailsWithAFault>());
     ASSERT_EQ(presenter.Messages.size(), 1);
-    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please report to Quorvel Support :The setting client_photo_mandatory "
-                                                         "is registered twice in TClientDetailsSettingsConfigGroup"));
+    EXPECT_EQ(presenter.Messages[0].Text,
+              QStringLiteral("Please report to Quorvel Support :The setting client_photo_mandatory "
+                             "is registered twice in TClientDetailsSettingsConfigGroup"));
     EXPECT_EQ(group->RegisteredKeys(), declared + QStringList{QStringLiteral("CLIENT_EXTRA_BEFORE")});
     // The first binding of the key still answers; a key after the failure is not bound.
     StoreOnServer(QStringLiteral("CLIENT_PHOTO_MANDATORY"), QStringLiteral("True"));
     EXPECT_TRUE(group->GetClientPhotoMandatory());
-    EXPECT_EQ(group->ReadString(QStringLiteral("CLIENT_EXTRA_BEFORE"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(group->ReadString(QStringLiteral("CLIENT_EXTRA_BEFORE"), QStringLiteral("default")),
+              QStringLiteral("default"));
     try {
         group->ReadString(QStringLiteral("CLIENT_EXTRA_AFTER"), QString());
         ADD_FAILURE() << "a key after the failure was read";
     } catch (const EqmConfigManagerException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to retrieve the following setting: CLIENT_EXTRA_AFTER : %1").arg(declared.size() + 1));
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to retrieve the following setting: CLIENT_EXTRA_AFTER : %1")
+                                   .arg(declared.size() + 1));
     }
 }
 
@@ -1239,12 +1281,12 @@ TEST_F(ConfigGroupsTest, PostingCountersAreDrawnOnTheServer)
     TPostingConfigGroup* posting = Manager()->PostingConfigGroup();
     EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 0);
     EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 1);
-    TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"),
-                                                                       QStringLiteral("500"));
+    TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(
+        QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), QStringLiteral("500"));
     EXPECT_EQ(posting->DrawNextInvoiceExportSequenceNo(), 500);
     EXPECT_EQ(posting->DrawNextInvoiceExportSequenceNo(), 501);
     // The two counters are apart.
     EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 2);
 }
 
-}  // namespace
+} // namespace

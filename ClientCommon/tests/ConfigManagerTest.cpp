@@ -113,10 +113,12 @@ protected:
         RegisterQuorvelClientErrorControllerUnit();
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         QDir(m_dir.path()).mkdir(QStringLiteral("user"));
-        TIniFile(MachineIni()).WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
-                                           m_dir.filePath(QStringLiteral("user")));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        TIniFile(MachineIni())
+            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
+                         m_dir.filePath(QStringLiteral("user")));
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
         m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TTestConfigManager>());
     }
@@ -154,15 +156,17 @@ TEST_F(ConfigManagerTest, EachSettingLandsInTheStoreItsGroupBindsItTo)
 
     TIniTestGroup* tests = m->Tests();
     TOtherIniTestGroup* other = m->Other();
-    tests->WriteString(QStringLiteral("shared"), QStringLiteral("tests value"));   // the binding ignores case
+    tests->WriteString(QStringLiteral("shared"), QStringLiteral("tests value")); // the binding ignores case
     other->WriteString(QStringLiteral("SHARED"), QStringLiteral("other value"));
     tests->WriteString(QStringLiteral("Dotted.Key"), QStringLiteral("dotted"));
     tests->WriteInteger(QStringLiteral("Mine"), 42);
     tests->WriteString(QStringLiteral("DB_SHARED"), QStringLiteral("one row"));
 
     TIniFile machine(MachineIni());
-    EXPECT_EQ(machine.ReadString(QStringLiteral("Tests"), QStringLiteral("shared"), QString()), QStringLiteral("tests value"));
-    EXPECT_EQ(machine.ReadString(QStringLiteral("Other"), QStringLiteral("SHARED"), QString()), QStringLiteral("other value"));
+    EXPECT_EQ(machine.ReadString(QStringLiteral("Tests"), QStringLiteral("shared"), QString()),
+              QStringLiteral("tests value"));
+    EXPECT_EQ(machine.ReadString(QStringLiteral("Other"), QStringLiteral("SHARED"), QString()),
+              QStringLiteral("other value"));
     EXPECT_EQ(machine.ReadString(QStringLiteral("Tests"), QStringLiteral("Key"), QString()), QStringLiteral("dotted"));
     EXPECT_EQ(TIniFile(UserIni()).ReadInteger(QStringLiteral("Tests"), QStringLiteral("Mine"), 0), 42);
     EXPECT_FALSE(machine.ValueExists(QStringLiteral("Tests"), QStringLiteral("Mine")));
@@ -171,11 +175,19 @@ TEST_F(ConfigManagerTest, EachSettingLandsInTheStoreItsGroupBindsItTo)
     EXPECT_EQ(tests->ReadString(QStringLiteral("SHARED"), QString()), QStringLiteral("tests value"));
     EXPECT_EQ(other->ReadString(QStringLiteral("SHARED"), QString()), QStringLiteral("other value"));
     EXPECT_EQ(tests->ReadInteger(QStringLiteral("Mine"), 0), 42);
-    EXPECT_EQ(other->ReadString(QStringLiteral("DB_SHARED"), QString()), QStringLiteral("one row"));   // the key alone names the row
+    EXPECT_EQ(other->ReadString(QStringLiteral("DB_SHARED"), QString()),
+              QStringLiteral("one row")); // the key alone names the row
 
     // Typed round trips through the server; an absent row gives the default sent.
-    struct { const char* key; QVariant value; } values[] = {
-        {"DB_INT", 12}, {"DB_BOOL_FALSE", false}, {"DB_BOOL_TRUE", true}, {"DB_TEXT", QStringLiteral("a 'quoted' text")},
+    struct
+    {
+        const char* key;
+        QVariant value;
+    } values[] = {
+        {"DB_INT", 12},
+        {"DB_BOOL_FALSE", false},
+        {"DB_BOOL_TRUE", true},
+        {"DB_TEXT", QStringLiteral("a 'quoted' text")},
     };
     auto* db = m->FindRepository(QuorvelDBSettings());
     for (const auto& v : values) {
@@ -221,7 +233,8 @@ TEST_F(ConfigManagerTest, AKeyBoundNowhereOrToAMissingRepositoryIsAConfiguration
                   QStringLiteral("Unable to retrieve the following repository: quorvelinisettings. Repo count :3"));
     }
     EXPECT_TRUE(log.Messages(QStringLiteral("ERROR"))
-                    .contains(QStringLiteral("EqmConfigManagerException : Unable to retrieve the following setting: Unknown : %1")
+                    .contains(QStringLiteral(
+                                  "EqmConfigManagerException : Unable to retrieve the following setting: Unknown : %1")
                                   .arg(count)));
 }
 
@@ -251,13 +264,16 @@ TEST_F(ConfigManagerTest, FloatsAreStoredWithAPointWhateverTheDecimalSeparator)
 TEST_F(ConfigManagerTest, TheDefaultSettingsPassStoresEachDefault)
 {
     TTestConfigManager* m = Manager();
-    TIniFile(MachineIni()).WriteString(QStringLiteral("Accounts"), QStringLiteral("DefaultPostingConfigurationFileName"),
-                                       QStringLiteral("posting.xml"));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("Accounts"), QStringLiteral("DefaultPostingConfigurationFileName"),
+                     QStringLiteral("posting.xml"));
     ASSERT_EQ(ServerRow(QStringLiteral("REPORT_INTERNAL_INVOICE_QUOTE")), QStringLiteral("<none>"));
     m->WriteDefaultSettings();
     TIniFile machine(MachineIni());
-    EXPECT_EQ(machine.ReadString(QStringLiteral("Accounts"), QStringLiteral("ReplaceInvoicePrefix"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(machine.ReadString(QStringLiteral("AllocChart"), QStringLiteral("AllocVehicleInterval"), QString()), QStringLiteral("15"));
+    EXPECT_EQ(machine.ReadString(QStringLiteral("Accounts"), QStringLiteral("ReplaceInvoicePrefix"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(machine.ReadString(QStringLiteral("AllocChart"), QStringLiteral("AllocVehicleInterval"), QString()),
+              QStringLiteral("15"));
     EXPECT_EQ(machine.ReadString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), QString()),
               m_dir.filePath(QStringLiteral("user")));
     EXPECT_EQ(ServerRow(QStringLiteral("ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME")), QStringLiteral("posting.xml"));
@@ -282,7 +298,8 @@ TEST_F(ConfigManagerTest, AGroupThatFailsLeavesAClearErrorAndTheOthersWork)
         m->Broken();
         FAIL() << "a missing group was handed out";
     } catch (const EQuorvelConfigManagerException& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("TBrokenGroup")) || e.Message().contains(QStringLiteral("could not be created")))
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("TBrokenGroup"))
+                    || e.Message().contains(QStringLiteral("could not be created")))
             << e.Message().toStdString();
     }
     EXPECT_EQ(m->ReportConfigGroup()->GetReportInternalInvoiceQuote(), QStringLiteral("invoice\\proforma.fr3"));
@@ -292,8 +309,9 @@ TEST_F(ConfigManagerTest, AGroupThatFailsLeavesAClearErrorAndTheOthersWork)
     EXPECT_FALSE(m->FleetOnDemandEDIConfigGroup()->GetFODEDIEnabled());
     bool logged = false;
     for (const QString& line : log.Messages(QStringLiteral("ERROR")))
-        logged = logged || (line.startsWith(QStringLiteral("TQuorvelConfigManager.InitializeConfigGroups : "))
-                            && line.contains(QStringLiteral("broken on purpose")));
+        logged = logged
+                 || (line.startsWith(QStringLiteral("TQuorvelConfigManager.InitializeConfigGroups : "))
+                     && line.contains(QStringLiteral("broken on purpose")));
     EXPECT_TRUE(logged);
 }
 
@@ -324,8 +342,9 @@ TEST_F(ConfigManagerTest, SingletonRules)
     }
 
     // A user ini override naming no folder falls back to the documents folder.
-    TIniFile(MachineIni()).WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
-                                       m_dir.filePath(QStringLiteral("missing")));
+    TIniFile(MachineIni())
+        .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
+                     m_dir.filePath(QStringLiteral("missing")));
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TTestConfigManager>());
     EXPECT_EQ(Manager()->FindRepository(QuorvelUserIniSettings())->Location(),
               QDir(GetPersonalFolder()).filePath(QStringLiteral("quorvel.ini")));
@@ -340,19 +359,26 @@ TEST(ConfigCacheTest, AFetchedValueIsKeptAndAFailedFetchKeepsNothing)
     RegisterConfigCacheUnit();
     auto done = qScopeGuard([] { UnregisterConfigCacheUnit(); });
     int fetches = 0;
-    EXPECT_THROW(TConfigCache::Fetch(QStringLiteral("PrintBatchSize"), [&]() -> QVariant {
-        ++fetches;
-        throw Exception(QStringLiteral("server gone"));
-    }), Exception);
+    EXPECT_THROW(TConfigCache::Fetch(QStringLiteral("PrintBatchSize"),
+                                     [&]() -> QVariant {
+                                         ++fetches;
+                                         throw Exception(QStringLiteral("server gone"));
+                                     }),
+                 Exception);
     EXPECT_FALSE(TConfigCache::Find(QStringLiteral("PrintBatchSize"), v));
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(TConfigCache::Fetch(QStringLiteral("printbatchsize"), [&] { ++fetches; return QVariant(50); }), QVariant(50));
+        EXPECT_EQ(TConfigCache::Fetch(QStringLiteral("printbatchsize"),
+                                      [&] {
+                                          ++fetches;
+                                          return QVariant(50);
+                                      }),
+                  QVariant(50));
     EXPECT_EQ(fetches, 2);
     TConfigCache::Clear();
     EXPECT_FALSE(TConfigCache::Find(QStringLiteral("PrintBatchSize"), v));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -387,4 +413,4 @@ TEST_F(ConfigManagerTest, TheTableRepositoryFindsAndAppendsRows)
     EXPECT_EQ(ServerRow(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME")), QStringLiteral("other.exe"));
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ struct TVirtualClockRun
                 DuringWait(Now);
         };
         Controller.OnStatus = [this](TConnectionController&, const QString& text, bool&) { Statuses.append(text); };
-        Controller.OnAttempt = [this, AAttempt](TConnectionController&, bool& connected, QString& message, bool& abort) {
+        Controller.OnAttempt = [this, AAttempt](TConnectionController&, bool& connected, QString& message,
+                                                bool& abort) {
             std::lock_guard lock(Lock);
             AttemptTimes.append(Now);
             AAttempt(int(AttemptTimes.size()), connected, message, abort);

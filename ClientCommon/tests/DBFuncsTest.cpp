@@ -124,7 +124,9 @@ TEST_F(DBFuncsTest, ConnectsToTheOverrideServer)
     const QString server = QStringLiteral("127.0.0.1:%1").arg(db->ServerPort());
     const QStringList info = capture.Messages("INFO");
     ASSERT_EQ(info.size(), 3) << info.join(u'\n').toStdString();
-    EXPECT_TRUE(info[0].startsWith(QLatin1String("The server is set in ")) && info[0].endsWith(QStringLiteral(": ") + server)) << info[0].toStdString();
+    EXPECT_TRUE(info[0].startsWith(QLatin1String("The server is set in "))
+                && info[0].endsWith(QStringLiteral(": ") + server))
+        << info[0].toStdString();
     EXPECT_EQ(info[1], Status(1));
     EXPECT_EQ(info[2], QStringLiteral("Connected to the application server at ") + server);
     EXPECT_EQ(TQuorvelServerData::Instance().Kind, QChar(u'Q'));
@@ -287,8 +289,7 @@ TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)
             reply = db->PooledClient()->Request(QStringLiteral("RetrieveServerVersion"), QString(), QString());
             if (!reply.toByteArray().isEmpty())
                 break;
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         QThread::msleep(20);
     }
     EXPECT_FALSE(reply.toByteArray().isEmpty()) << "no reconnect";
@@ -411,7 +412,8 @@ TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(Application().Terminated());
     EXPECT_FALSE(db->ConnectionPool()->Active());
-    EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());
+    EXPECT_FALSE(
+        capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());
 }
 
 // The connection module at start-up: after an upgraded client's first start that never reached
@@ -419,8 +421,7 @@ TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
 TEST_F(DBFuncsTest, AStartAfterAnUnprovenUpgradeGoesBackAndAConnectProvesOne)
 {
     struct THalted
-    {
-    };
+    {};
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString marker = m_dir.filePath(program + QStringLiteral(".upgrade"));
     const auto write = [](const QString& AFile, const QByteArray& AText) {
@@ -489,7 +490,7 @@ TEST_F(DBFuncsTest, LoadBalancerReplies)
     struct Case
     {
         const char* Name;
-        QList<QByteArray> Replies;   // in order; the last repeats
+        QList<QByteArray> Replies; // in order; the last repeats
         int Status;
         bool Abort;
         const char* Host;
@@ -499,7 +500,13 @@ TEST_F(DBFuncsTest, LoadBalancerReplies)
     const Case cases[] = {
         {"host", {"RESULT=1;HOST=a"}, 200, false, "a", "", 0},
         {"host after a wait", {"RESULT=2;HOST=b;WAITPENDING=3"}, 200, false, "b", "", 3000},
-        {"ask again twice", {"RESULT=3;WAITPENDING=2", "RESULT=3;WAITPENDING=2", "RESULT=1;HOST=a"}, 200, false, "a", "", 4000},
+        {"ask again twice",
+         {"RESULT=3;WAITPENDING=2", "RESULT=3;WAITPENDING=2", "RESULT=1;HOST=a"},
+         200,
+         false,
+         "a",
+         "",
+         4000},
         {"wait missing", {"RESULT=2;HOST=a"}, 200, true, "", "No server found", 0},
         {"wait not a number", {"RESULT=2;HOST=a;WAITPENDING=x"}, 200, true, "", "No server found", 0},
         {"suspended", {"RESULT=SUSPENDED;MESSAGE=Account on hold"}, 200, true, "SUSPENDED", "Account on hold", 0},

@@ -25,11 +25,15 @@ class TTestRightsModule : public TComponent, public IGlobalCCRightsModule
 public:
     explicit TTestRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this))
     {
-        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U1_c1")}, {QStringLiteral("username"), QStringLiteral("Ann Lee")},
-                               {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")}, {QStringLiteral("active"), true},
+        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U1_c1")},
+                               {QStringLiteral("username"), QStringLiteral("Ann Lee")},
+                               {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")},
+                               {QStringLiteral("active"), true},
                                {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("HQ_c1")}}});
-        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U2_c1")}, {QStringLiteral("username"), QStringLiteral("null")},
-                               {QStringLiteral("firstName"), QStringLiteral("Bob")}, {QStringLiteral("lastName"), QStringLiteral("Ray")},
+        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U2_c1")},
+                               {QStringLiteral("username"), QStringLiteral("null")},
+                               {QStringLiteral("firstName"), QStringLiteral("Bob")},
+                               {QStringLiteral("lastName"), QStringLiteral("Ray")},
                                {QStringLiteral("active"), false}});
     }
     TUser* GetUsers() override { return m_users; }
@@ -70,8 +74,10 @@ TEST_F(GlobalCCTest, CreationFillsTheTaskStatusesThePolicyTablesAndTheCreditLimi
     EXPECT_FALSE(m_cc->qSecUser->Fields().FindField(QStringLiteral("PWD")));
     QString warning, error;
     m_cc->GetCreditLimitMessages(warning, error);
-    EXPECT_EQ(warning, QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?"));
-    EXPECT_EQ(error, QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
+    EXPECT_EQ(warning,
+              QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?"));
+    EXPECT_EQ(error,
+              QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
     // The defaults were written back to the set-up row.
     TGlobalCC again(nullptr, &m_app->Client());
     again.qryCreditManagement->Open();
@@ -93,7 +99,8 @@ TEST_F(GlobalCCTest, LoadLookupTablesFillsTheTablesFiltersSortsAndAddsTheEmptyLo
     EXPECT_EQ(m_cc->mtLockReasons->Fields()[1]->AsString(), QString());
     // The chart and the VOR diary find a reason's colour by its id.
     ASSERT_TRUE(m_cc->mtLockReasons->Locate(QStringLiteral("BOOKING_LOCK_REASON_ID"), QStringLiteral("DAMAGE")));
-    EXPECT_EQ(m_cc->mtLockReasons->FieldByName(QStringLiteral("REASON_NAME"))->AsString(), QStringLiteral("Vehicle damaged"));
+    EXPECT_EQ(m_cc->mtLockReasons->FieldByName(QStringLiteral("REASON_NAME"))->AsString(),
+              QStringLiteral("Vehicle damaged"));
     EXPECT_EQ(m_cc->mtLockReasons->FieldByName(QStringLiteral("ALLOC_CHART_COLOUR"))->AsInteger(), 255);
     ASSERT_TRUE(m_cc->RightsModule());
     EXPECT_EQ(m_cc->mtSecUserDefs->RecordCount(), 2);
@@ -132,9 +139,14 @@ TEST_F(GlobalCCTest, EstimatedMileageCountsWholeDaysHalvesToEven)
 {
     m_cc->LoadLookupTables();
     const TDateTime start(46000.0);
-    struct { double Days; int Miles; } cases[] = {{0, 60}, {2.5, 120}, {3.5, 240}, {1.2, 60}};
+    struct
+    {
+        double Days;
+        int Miles;
+    } cases[] = {{0, 60}, {2.5, 120}, {3.5, 240}, {1.2, 60}};
     for (const auto& c : cases)
-        EXPECT_EQ(m_cc->GetEstimatedMileage(QStringLiteral("A"), start, TDateTime(46000.0 + c.Days)), c.Miles) << c.Days;
+        EXPECT_EQ(m_cc->GetEstimatedMileage(QStringLiteral("A"), start, TDateTime(46000.0 + c.Days)), c.Miles)
+            << c.Days;
     EXPECT_EQ(m_cc->GetEstimatedMileage(QStringLiteral("NOPE"), start, start), 0);
 }
 
@@ -166,10 +178,18 @@ TEST(BaseDataClassTest, AddWhereFilterQuotesAndJoins)
         QString Expected;
     } cases[] = {
         {QString(), {QStringLiteral("NAME")}, QString(), QString()},
-        {QString(), {QStringLiteral("NAME")}, QStringLiteral("O'Neil"), QStringLiteral(" WHERE ((\"T\".\"NAME\" = 'O''Neil'))")},
-        {QString(), {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("Sm*"),
+        {QString(),
+         {QStringLiteral("NAME")},
+         QStringLiteral("O'Neil"),
+         QStringLiteral(" WHERE ((\"T\".\"NAME\" = 'O''Neil'))")},
+        {QString(),
+         {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("Sm*"),
          QStringLiteral(" WHERE ((\"T\".\"A\" LIKE 'Sm%') OR (\"T\".\"B\" LIKE 'Sm%'))")},
-        {QStringLiteral(" WHERE (x)"), {QStringLiteral("A")}, QStringLiteral("5%"), QStringLiteral(" WHERE (x) AND ((\"T\".\"A\" LIKE '5%'))")},
+        {QStringLiteral(" WHERE (x)"),
+         {QStringLiteral("A")},
+         QStringLiteral("5%"),
+         QStringLiteral(" WHERE (x) AND ((\"T\".\"A\" LIKE '5%'))")},
     };
     for (const Case& c : cases) {
         QString where = c.Start;
@@ -188,7 +208,7 @@ TEST(BaseDataClassTest, PostAndNullToZeroInts)
     t->Open();
     t->AppendRecord({QVariant(), QVariant(), QVariant()});
     EXPECT_THROW(TdmBaseDataClass::NullToZeroInts(t.get()), EAssertionFailed);
-    TdmBaseDataClass::PostDataset(t.get());   // browse state: nothing happens
+    TdmBaseDataClass::PostDataset(t.get()); // browse state: nothing happens
     EXPECT_TRUE(t->FieldByName(QStringLiteral("AMOUNT"))->IsNull());
     TdmBaseDataClass::EditDataset(t.get());
     TdmBaseDataClass::PostDataset(t.get());
@@ -240,8 +260,8 @@ protected:
 
 TEST_F(UserAuthenticationTest, TheRightPasswordGivesAUserValidForThirtyMinutes)
 {
-    const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")),
-                                                                        QStringLiteral("NTH"));
+    const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(
+        QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")), QStringLiteral("NTH"));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->GetId(), QStringLiteral("USR-BRANCH"));
     EXPECT_EQ(user->GetRoleId(), QStringLiteral("ROLE-BRANCH"));
@@ -262,11 +282,14 @@ TEST_F(UserAuthenticationTest, WrongPasswordsInactiveUsersAndOtherSitesAreRefuse
             return e.Message();
         }
     };
-    EXPECT_EQ(refused(QStringLiteral("branch"), QStringLiteral("wrong"), QString()), QStringLiteral("User not Authorised"));
+    EXPECT_EQ(refused(QStringLiteral("branch"), QStringLiteral("wrong"), QString()),
+              QStringLiteral("User not Authorised"));
     // A support account is never tried again under another name.
-    EXPECT_EQ(refused(QStringLiteral("Quorvel"), QStringLiteral("x"), QString()), QStringLiteral("User not Authorised"));
+    EXPECT_EQ(refused(QStringLiteral("Quorvel"), QStringLiteral("x"), QString()),
+              QStringLiteral("User not Authorised"));
 
-    RunOnServer(*m_server, QStringLiteral("UPDATE portal_user_profiles SET restrict_home_site = -1 WHERE user_name = 'admin'"));
+    RunOnServer(*m_server,
+                QStringLiteral("UPDATE portal_user_profiles SET restrict_home_site = -1 WHERE user_name = 'admin'"));
     RunOnServer(*m_server, QStringLiteral("UPDATE portal_users SET is_active = 0 WHERE user_name = 'branch'"));
     EXPECT_EQ(refused(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")), QString()),
               QStringLiteral("You are no longer an active user."));
@@ -278,11 +301,13 @@ TEST_F(UserAuthenticationTest, WrongPasswordsInactiveUsersAndOtherSitesAreRefuse
 
 TEST_F(UserAuthenticationTest, APasswordEqualToTheUserNameMustBeChanged)
 {
-    const TIntf<IUser> admin = TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
+    const TIntf<IUser> admin =
+        TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
     // Nobody else's token resets a password: none, or the user's own without the old one.
     EXPECT_THROW(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH")), Exception);
     ASSERT_TRUE(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH"), admin->GetToken()));
-    EXPECT_THROW(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH")), Exception);
+    EXPECT_THROW(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH")),
+                 Exception);
     int asked = 0;
     bool changed = false;
     // The new-password form changes the password with the token of that log-on.
@@ -292,14 +317,16 @@ TEST_F(UserAuthenticationTest, APasswordEqualToTheUserNameMustBeChanged)
         AUser->SetPassword(QStringLiteral("Changed-99"));
         return changed;
     };
-    const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH"));
+    const TIntf<IUser> user =
+        TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH"));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(changed);
     EXPECT_EQ(user->GetPassword(), QStringLiteral("Changed-99"));
     TUser::NewPasswordPrompt() = nullptr;
     EXPECT_TRUE(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("Changed-99")));
     // That token changes nothing more without the old password.
-    EXPECT_THROW(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("Again-1"), user->GetToken()), Exception);
+    EXPECT_THROW(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("Again-1"), user->GetToken()),
+                 Exception);
 }
 
 TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
@@ -307,12 +334,13 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
     // The list is the administrator's: without a token, or with branch's, the portal refuses it.
     TQuorvelUser refused;
     EXPECT_THROW(refused.LoadUsersForCompany(), Exception);
-    const TIntf<IUser> branch =
-        TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")));
+    const TIntf<IUser> branch = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"),
+                                                                          m_passwords.value(QStringLiteral("branch")));
     TUserHTTPServiceCall::SetLoggedOnToken(branch->GetToken());
     EXPECT_THROW(refused.LoadUsersForCompany(), Exception);
     EXPECT_TRUE(refused.CurrentDataSet()->IsEmpty());
-    const TIntf<IUser> admin = TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
+    const TIntf<IUser> admin =
+        TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
     TUserHTTPServiceCall::SetLoggedOnToken(admin->GetToken());
     TQuorvelUser users;
     users.LoadUsersForCompany();
@@ -321,11 +349,13 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
     EXPECT_EQ(users.GetFullName(), QStringLiteral("admin"));
     EXPECT_EQ(users.GetOwnSite(), QStringLiteral("HQ"));
     EXPECT_TRUE(users.GetPword().isEmpty());
-    std::unique_ptr<TStringList> names(TUserManager::GetInstance()->GetUserNamesByPrivilege(QStringLiteral("quorvel-desktop-access")));
+    std::unique_ptr<TStringList> names(
+        TUserManager::GetInstance()->GetUserNamesByPrivilege(QStringLiteral("quorvel-desktop-access")));
     EXPECT_EQ(names->Count(), 2);
 
     TQuorvelUser fresh;
-    fresh.LoadFromJSON({{QStringLiteral("id"), QStringLiteral("#9")}, {QStringLiteral("username"), QStringLiteral("dan east west")}});
+    fresh.LoadFromJSON(
+        {{QStringLiteral("id"), QStringLiteral("#9")}, {QStringLiteral("username"), QStringLiteral("dan east west")}});
     fresh.MakeInitials();
     EXPECT_EQ(fresh.GetInitials(), QStringLiteral("DEW"));
     // A new user needs the initial password its administrator chose.
@@ -335,7 +365,9 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
 TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
 {
     // The seed has head office manage NTH and STH; a pair is stored once, and HQ also manages itself.
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES ('m4', 'HQ', 'HQ')"));
+    RunOnServer(
+        m_app->Server(),
+        QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES ('m4', 'HQ', 'HQ')"));
     m_cc->LoadLookupTables();
     const TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
@@ -346,7 +378,7 @@ TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
         const char* Expected;
     };
     const TCase cases[] = {
-        {"NTH", false, "NTH"},   // manages no site
+        {"NTH", false, "NTH"}, // manages no site
         {"HQ", false, "HQ,NTH,STH"},
         {"HQ", true, "HQ_c1,NTH_c1,STH_c1"},
     };
@@ -360,10 +392,12 @@ TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
 
 TEST_F(GlobalCCTest, GroupQuestionsStopAtTheFirstAnswerThatIsNotYes)
 {
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION) VALUES "
-                                          "('gq-2', 'Is the driver over 25?'), ('gq-3', 'Has the deposit been taken?')"));
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, "
-                                          "GROUP_PKEY) VALUES ('gql-2', 'gq-2', 'grp-x'), ('gql-3', 'gq-3', 'grp-x')"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION) VALUES "
+                               "('gq-2', 'Is the driver over 25?'), ('gq-3', 'Has the deposit been taken?')"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, "
+                               "GROUP_PKEY) VALUES ('gql-2', 'gq-2', 'grp-x'), ('gql-3', 'gq-3', 'grp-x')"));
     m_cc->LoadLookupTables();
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
@@ -386,7 +420,8 @@ TEST_F(GlobalCCTest, GroupQuestionsStopAtTheFirstAnswerThatIsNotYes)
 
 TEST_F(GlobalCCTest, TheBrokerSchemeIsTheSitesOwnWhenItHasOne)
 {
-    RunOnServer(m_app->Server(), QStringLiteral("UPDATE \"Site Details\" SET BROKER_SCHEME_ID = 'SCHEME-N' WHERE \"Site ID\" = 'NTH'"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("UPDATE \"Site Details\" SET BROKER_SCHEME_ID = 'SCHEME-N' WHERE \"Site ID\" = 'NTH'"));
     m_cc->LoadLookupTables();
     EXPECT_EQ(m_cc->GetBrokerSchemeID(QStringLiteral("NTH")), QStringLiteral("SCHEME-N"));
 }
@@ -410,10 +445,11 @@ TEST_F(GlobalCCTest, TheCountryAndVehicleCodeListsAreServedAndKept)
 
 TEST_F(GlobalCCTest, ReloadUserDefsCopiesTheUsersThatAreNotArchived)
 {
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED) "
-                                          "VALUES ('U7', 'Cy Day', 'ROLE-BRANCH', 'NTH', 'CD', 0), "
-                                          "('U8', 'Di Eve', 'ROLE-BRANCH', 'NTH', 'DE', -1), "
-                                          "('U9', 'Ed Fox', NULL, NULL, NULL, NULL)"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED) "
+                               "VALUES ('U7', 'Cy Day', 'ROLE-BRANCH', 'NTH', 'CD', 0), "
+                               "('U8', 'Di Eve', 'ROLE-BRANCH', 'NTH', 'DE', -1), "
+                               "('U9', 'Ed Fox', NULL, NULL, NULL, NULL)"));
     m_cc->ReloadUserDefs();
     QStringList names;
     for (m_cc->mtSecUserDefs->First(); !m_cc->mtSecUserDefs->Eof(); m_cc->mtSecUserDefs->Next())

@@ -25,7 +25,10 @@ public:
     using THTTPServiceCall::THTTPServiceCall;
 
 protected:
-    void AddAPIAuth(THTTPRequest& ARequest) override { ARequest.AddHeader(QStringLiteral("apiKey"), QStringLiteral("k1")); }
+    void AddAPIAuth(THTTPRequest& ARequest) override
+    {
+        ARequest.AddHeader(QStringLiteral("apiKey"), QStringLiteral("k1"));
+    }
 };
 
 // Runs the event loop until the condition holds or five seconds passed.
@@ -41,8 +44,9 @@ bool WaitFor(const std::function<bool()>& ACondition)
 
 TEST(HTTPServiceCallTest, BuildAndEncodeURL)
 {
-    EXPECT_EQ(THTTPServiceCall::BuildURL({QStringLiteral("http://h/rest/"), QStringLiteral("c#1"), QStringLiteral("a b&c")}),
-              QStringLiteral("http://h/rest/c%231/a b%26c"));
+    EXPECT_EQ(
+        THTTPServiceCall::BuildURL({QStringLiteral("http://h/rest/"), QStringLiteral("c#1"), QStringLiteral("a b&c")}),
+        QStringLiteral("http://h/rest/c%231/a b%26c"));
     EXPECT_EQ(THTTPServiceCall::BuildURL({QStringLiteral("http://h"), QStringLiteral("/user/createUser")}),
               QStringLiteral("http://h//user/createUser"));
     EXPECT_EQ(THTTPServiceCall::EncodeURL(QStringLiteral("a b\r\nc")), QStringLiteral("a%20b%20%20c"));
@@ -77,8 +81,9 @@ TEST(HTTPServiceCallTest, GetReturnsLinesEndedByCrLfAndSendsTheServiceHeaders)
     TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("true"); });
     TTestCall call;
     std::shared_ptr<THTTPResponse> seen;
-    const QString reply = call.Get(server.Url(QStringLiteral("a b")), hctJSON,
-                                   [&](const std::shared_ptr<THTTPResponse>& r) { seen = r; }, nullptr, false, 5000);
+    const QString reply = call.Get(
+        server.Url(QStringLiteral("a b")), hctJSON, [&](const std::shared_ptr<THTTPResponse>& r) { seen = r; }, nullptr,
+        false, 5000);
     EXPECT_EQ(reply, QStringLiteral("true\r\n"));
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->Success);
@@ -95,9 +100,10 @@ TEST(HTTPServiceCallTest, ErrorMessageReplyGoesToTheErrorHandlerOrRaises)
     TTestCall call;
     std::shared_ptr<THTTPServiceCallError> error;
     bool success = false;
-    call.Post(server.Url(QStringLiteral("u")), QStringLiteral("{}"), hctJSON,
-              [&](const std::shared_ptr<THTTPResponse>&) { success = true; },
-              [&](const std::shared_ptr<THTTPServiceCallError>& e) { error = e; }, false, 5000);
+    call.Post(
+        server.Url(QStringLiteral("u")), QStringLiteral("{}"), hctJSON,
+        [&](const std::shared_ptr<THTTPResponse>&) { success = true; },
+        [&](const std::shared_ptr<THTTPServiceCallError>& e) { error = e; }, false, 5000);
     EXPECT_FALSE(success);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Message, QStringLiteral("No such user"));
@@ -136,8 +142,9 @@ TEST(HTTPServiceCallTest, ATimeOutIsAFailure)
     });
     TTestCall call;
     std::shared_ptr<THTTPServiceCallError> error;
-    call.Get(server.Url(QStringLiteral("slow")), hctJSON, nullptr,
-             [&](const std::shared_ptr<THTTPServiceCallError>& e) { error = e; }, false, 300);
+    call.Get(
+        server.Url(QStringLiteral("slow")), hctJSON, nullptr,
+        [&](const std::shared_ptr<THTTPServiceCallError>& e) { error = e; }, false, 300);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->Message.isEmpty());
     EXPECT_FALSE(call.Busy());
@@ -151,12 +158,13 @@ TEST(HTTPServiceCallTest, AsyncGetReturnsAtOnceAndDeliversOnTheMainThread)
     QString text;
     int completions = 0;
     call.AddCompletionHandler([&] { ++completions; });
-    const QString reply = call.Get(server.Url(QStringLiteral("a")), hctJSON,
-                                   [&](const std::shared_ptr<THTTPResponse>& r) {
-                                       handlerThread = QThread::currentThread();
-                                       text = r->Text;
-                                   },
-                                   nullptr, true, 5000);
+    const QString reply = call.Get(
+        server.Url(QStringLiteral("a")), hctJSON,
+        [&](const std::shared_ptr<THTTPResponse>& r) {
+            handlerThread = QThread::currentThread();
+            text = r->Text;
+        },
+        nullptr, true, 5000);
     EXPECT_EQ(reply, QStringLiteral("Async Called"));
     EXPECT_TRUE(text.isEmpty());
     ASSERT_TRUE(WaitFor([&] { return completions == 1; }));
@@ -176,8 +184,9 @@ TEST(HTTPServiceCallTest, AsyncCallDestroyedBeforeItsReplyDeliversNothing)
     bool delivered = false;
     {
         auto call = std::make_unique<TTestCall>();
-        call->Get(server.Url(QStringLiteral("a")), hctJSON, [&](const std::shared_ptr<THTTPResponse>&) { delivered = true; },
-                  nullptr, true, 5000);
+        call->Get(
+            server.Url(QStringLiteral("a")), hctJSON, [&](const std::shared_ptr<THTTPResponse>&) { delivered = true; },
+            nullptr, true, 5000);
         ASSERT_TRUE(WaitFor([&] { return arrived.load(); }));
         call.reset();
         release = true;
@@ -195,10 +204,12 @@ TEST(HTTPServiceCallTest, ASecondCallRunsOnlyItsOwnAndTheRegisteredHandlers)
     TTestCall call;
     int first = 0, second = 0, registered = 0;
     call.AddSuccessHandler([&](const std::shared_ptr<THTTPResponse>&) { ++registered; });
-    call.Get(server.Url(QStringLiteral("1")), hctJSON, [&](const std::shared_ptr<THTTPResponse>&) { ++first; }, nullptr,
-             false, 5000);
-    call.Post(server.Url(QStringLiteral("2")), QStringLiteral("{}"), hctJSON,
-              [&](const std::shared_ptr<THTTPResponse>&) { ++second; }, nullptr, false, 5000);
+    call.Get(
+        server.Url(QStringLiteral("1")), hctJSON, [&](const std::shared_ptr<THTTPResponse>&) { ++first; }, nullptr,
+        false, 5000);
+    call.Post(
+        server.Url(QStringLiteral("2")), QStringLiteral("{}"), hctJSON,
+        [&](const std::shared_ptr<THTTPResponse>&) { ++second; }, nullptr, false, 5000);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(registered, 2);
@@ -252,7 +263,10 @@ TEST(HTTPServiceCallTest, ARiskOrMobileCallBeforeLogOnSaysSoAndSendsNothing)
         ASSERT_TRUE(call);
         const std::function<void()> methods[] = {
             [&] { call->Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000); },
-            [&] { call->Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000); },
+            [&] {
+                call->Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false,
+                           5000);
+            },
             [&] { call->PutText(server.Url(QStringLiteral("u")), 5000); },
         };
         for (const auto& method : methods) {
@@ -288,8 +302,9 @@ TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)
 
     TRiskGetList list;
     std::shared_ptr<THTTPResponse> listed;
-    list.Get(server.Url(QStringLiteral("l")), hctJSON, [&](const std::shared_ptr<THTTPResponse>& r) { listed = r; },
-             nullptr, false, 5000);
+    list.Get(
+        server.Url(QStringLiteral("l")), hctJSON, [&](const std::shared_ptr<THTTPResponse>& r) { listed = r; }, nullptr,
+        false, 5000);
     OnlineServiceSettings() = saved;
     EXPECT_TRUE(std::dynamic_pointer_cast<TRiskResult>(listed));
 

@@ -38,7 +38,8 @@ TEST(IdentityServiceAccessTest, TheFieldsTheCloudClientReads)
     EXPECT_EQ(catalog->Get_Service(0)->Get_Name(), QStringLiteral("cloudFiles"));
     // Of several endpoints, the first.
     EXPECT_EQ(catalog->Get_Service(0)->Get_Endpoint()->Get_TenantId(), QStringLiteral("MossoCloudFS_1"));
-    EXPECT_EQ(catalog->Get_Service(1)->Get_Endpoint()->Get_PublicURL(), QStringLiteral("https://cdn.example/v1/MossoCloudFS_1"));
+    EXPECT_EQ(catalog->Get_Service(1)->Get_Endpoint()->Get_PublicURL(),
+              QStringLiteral("https://cdn.example/v1/MossoCloudFS_1"));
     EXPECT_EQ(catalog->Get_Service(1)->Get_Endpoint()->Get_Version()->Get_Id(), 1);
     EXPECT_EQ(access->Get_User()->Get_Roles()->Get_Role(0)->Get_Name(), QStringLiteral("object-store:default"));
     EXPECT_EQ(access->Get_Token()->Get_AuthenticatedBy()->Get_Credential(), QStringLiteral("APIKEY"));
@@ -79,7 +80,8 @@ TEST(IdentityServiceAccessTest, CollectionsGrowAndShrinkInPlace)
     fresh->Get_Token()->Get_Tenant()->Set_Name(42);
     fresh->Get_Token()->Get_AuthenticatedBy()->Set_Credential(QStringLiteral("PASSWORD"));
     const QString xml = fresh->DOMElement().ownerDocument().toString(-1);
-    EXPECT_EQ(xml.toStdString(), std::string("<access><token id=\"t9\"><tenant name=\"42\"/><authenticatedBy><credential>PASSWORD"
-                                  "</credential></authenticatedBy></token></access>"));
+    EXPECT_EQ(xml.toStdString(),
+              std::string("<access><token id=\"t9\"><tenant name=\"42\"/><authenticatedBy><credential>PASSWORD"
+                          "</credential></authenticatedBy></token></access>"));
     EXPECT_EQ(fresh->Get_Token()->Get_Tenant()->Get_Name(), 42);
 }

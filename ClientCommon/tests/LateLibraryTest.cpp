@@ -22,7 +22,8 @@ TEST(LateLibrary, BindsCallsAndNamesWhatIsMissing)
         TLateLibrary("libquorvel-missing.so.9", QStringLiteral("The test library"));
         FAIL() << "a missing library was opened";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The test library cannot be loaded: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The test library cannot be loaded: ")))
+            << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("libquorvel-missing.so.9"))) << e.Message().toStdString();
     }
 }

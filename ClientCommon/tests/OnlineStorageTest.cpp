@@ -23,13 +23,10 @@ public:
     bool DropObjectUpload = false;
     int DeleteStatus = 204;
     int GetStatus = 200;
-    QMap<QByteArray, QByteArray> Objects;   // target -> body
-    QMap<QByteArray, QByteArray> Types;     // target -> content type
+    QMap<QByteArray, QByteArray> Objects; // target -> body
+    QMap<QByteArray, QByteArray> Types;   // target -> content type
 
-    TStorageDouble()
-        : m_server([this](const TLocalHttpServer::Request& ARequest) { return Answer(ARequest); })
-    {
-    }
+    TStorageDouble() : m_server([this](const TLocalHttpServer::Request& ARequest) { return Answer(ARequest); }) {}
     QString Url(const QString& APath = QString()) const { return m_server.Url(APath); }
     QList<TLocalHttpServer::Request> Requests() const { return m_server.Requests(); }
     int Count(const QByteArray& AMethod, const QByteArray& APrefix) const
@@ -47,14 +44,15 @@ private:
         if (ARequest.Target == "/tokens") {
             if (!TokenReplyOverride.isEmpty())
                 return TLocalHttpServer::Text(TokenReplyOverride, TokenStatus);
-            QByteArray xml = "<?xml version=\"1.0\"?><access xmlns=\"x\"><token id=\"tok-1\" expires=\"never\"/>"
-                             "<serviceCatalog>"
-                             "<service type=\"compute\" name=\"other\"><endpoint tenantId=\"o\" publicURL=\"http://o\"/></service>"
-                             "<service type=\"object-store\" name=\"cloudFiles\"><endpoint tenantId=\"t1\" publicURL=\"" +
-                             Url(QStringLiteral("v1/acct")).toUtf8() + "\"/></service>";
+            QByteArray xml =
+                "<?xml version=\"1.0\"?><access xmlns=\"x\"><token id=\"tok-1\" expires=\"never\"/>"
+                "<serviceCatalog>"
+                "<service type=\"compute\" name=\"other\"><endpoint tenantId=\"o\" publicURL=\"http://o\"/></service>"
+                "<service type=\"object-store\" name=\"cloudFiles\"><endpoint tenantId=\"t1\" publicURL=\""
+                + Url(QStringLiteral("v1/acct")).toUtf8() + "\"/></service>";
             if (CatalogueHasCDN)
-                xml += "<service type=\"rax:object-cdn\" name=\"cloudFilesCDN\"><endpoint tenantId=\"t2\" publicURL=\"" +
-                       Url(QStringLiteral("cdn/acct")).toUtf8() + "\"/></service>";
+                xml += "<service type=\"rax:object-cdn\" name=\"cloudFilesCDN\"><endpoint tenantId=\"t2\" publicURL=\""
+                       + Url(QStringLiteral("cdn/acct")).toUtf8() + "\"/></service>";
             xml += "</serviceCatalog></access>";
             return TLocalHttpServer::Text(xml, TokenStatus);
         }
@@ -67,7 +65,7 @@ private:
             return r;
         }
         if (ARequest.Method == "PUT" && slashes == 3)
-            return TLocalHttpServer::Text("", 201);   // the container
+            return TLocalHttpServer::Text("", 201); // the container
         if (ARequest.Method == "PUT") {
             if (DropObjectUpload) {
                 TLocalHttpServer::Reply r;
@@ -99,7 +97,8 @@ protected:
         m_savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", Scratch().toUtf8());
         m_helper.Account = [this] {
-            return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"), m_double.Url(QStringLiteral("tokens"))};
+            return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"),
+                                     m_double.Url(QStringLiteral("tokens"))};
         };
         m_helper.Clock = [this] { return m_now; };
     }
@@ -162,10 +161,13 @@ TEST(RackSpaceTest, CredentialsDocumentAndTokenReplies)
     EXPECT_TRUE(storage.Requests()[0].Body.contains("username=\"ann\""));
 
     // A word "error" anywhere, a refusal, a reply that is no access document: no token.
-    struct { QByteArray Reply; int Status; } failures[] = {
-        {"<access><token id=\"tok-1\"/><serviceCatalog/><note>ERROR-free</note></access>", 200},
-        {"Unauthorized", 401},
-        {"<html>hello</html>", 200}};
+    struct
+    {
+        QByteArray Reply;
+        int Status;
+    } failures[] = {{"<access><token id=\"tok-1\"/><serviceCatalog/><note>ERROR-free</note></access>", 200},
+                    {"Unauthorized", 401},
+                    {"<html>hello</html>", 200}};
     for (const auto& f : failures) {
         storage.TokenReplyOverride = f.Reply;
         storage.TokenStatus = f.Status;
@@ -178,9 +180,15 @@ TEST(RackSpaceTest, CredentialsDocumentAndTokenReplies)
 
 TEST(RackSpaceTest, ContentTypeByExtension)
 {
-    struct { const char* Name; const char* Type; } cases[] = {
-        {"a.JPG", "image/jpeg"}, {"b.pdf", "application/pdf"}, {"c.png", "image/png"},
-        {"d.unknownext", "application/octet-stream"}, {"noext", "application/octet-stream"}};
+    struct
+    {
+        const char* Name;
+        const char* Type;
+    } cases[] = {{"a.JPG", "image/jpeg"},
+                 {"b.pdf", "application/pdf"},
+                 {"c.png", "image/png"},
+                 {"d.unknownext", "application/octet-stream"},
+                 {"noext", "application/octet-stream"}};
     for (const auto& c : cases)
         EXPECT_EQ(GetMimeTypeForFile(QString::fromLatin1(c.Name)), QString::fromLatin1(c.Type)) << c.Name;
 }
@@ -188,7 +196,11 @@ TEST(RackSpaceTest, ContentTypeByExtension)
 TEST_F(OnlineStorageTest, JpegIsShrunkWithAThumbnailAndOtherFilesGoAsTheyAre)
 {
     const QString photo = Picture(QStringLiteral("photo.JPG"), 40, 20);
-    const QByteArray original = [&] { QFile f(photo); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray original = [&] {
+        QFile f(photo);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     TFileStorageResponse response;
     m_helper.UploadFile(QStringLiteral("comp-1"), photo, QStringLiteral("scans"), 16, 8, response);
     EXPECT_FALSE(response.Failed);
@@ -206,7 +218,13 @@ TEST_F(OnlineStorageTest, JpegIsShrunkWithAThumbnailAndOtherFilesGoAsTheyAre)
     // original untouched.
     EXPECT_EQ(m_double.Requests().size(), 7);
     EXPECT_TRUE(ScratchFiles().isEmpty()) << ScratchFiles().join(u' ').toStdString();
-    EXPECT_EQ([&] { QFile f(photo); f.open(QIODevice::ReadOnly); return f.readAll(); }(), original);
+    EXPECT_EQ(
+        [&] {
+            QFile f(photo);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }(),
+        original);
 
     // Narrower than the width: sent at its own size. A PNG goes unchanged without a thumbnail.
     const QString small = Picture(QStringLiteral("small.jpeg"), 10, 10);
@@ -227,7 +245,12 @@ TEST_F(OnlineStorageTest, JpegIsShrunkWithAThumbnailAndOtherFilesGoAsTheyAre)
 TEST_F(OnlineStorageTest, AnInterruptedUploadLeavesTheLocalFileAndReportsFailure)
 {
     const QString photo = Picture(QStringLiteral("photo.jpg"), 40, 20);
-    struct { const char* Case; bool Drop; bool NoCDN; } cases[] = {{"dropped", true, false}, {"no cdn", false, true}};
+    struct
+    {
+        const char* Case;
+        bool Drop;
+        bool NoCDN;
+    } cases[] = {{"dropped", true, false}, {"no cdn", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         m_double.DropObjectUpload = c.Drop;
@@ -266,7 +289,9 @@ TEST_F(OnlineStorageTest, WithoutTheAccountKeyTheTokenIsTheServers)
     const QString file = TextFile(QStringLiteral("terms.txt"));
     TRackspaceFileStorageHelper helper;
     helper.Clock = [this] { return m_now; };
-    helper.Account = [this] { return TRackspaceAccount{QStringLiteral("quorvel"), QString(), m_double.Url(QStringLiteral("tokens"))}; };
+    helper.Account = [this] {
+        return TRackspaceAccount{QStringLiteral("quorvel"), QString(), m_double.Url(QStringLiteral("tokens"))};
+    };
     int asked = 0;
     helper.ServerToken = [this, &asked] {
         ++asked;
@@ -297,7 +322,8 @@ TEST_F(OnlineStorageTest, WithoutTheAccountKeyTheTokenIsTheServers)
         unserved.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, refused);
         ADD_FAILURE() << "uploaded without a key";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
     }
     EXPECT_TRUE(refused.Failed);
     EXPECT_EQ(m_double.Requests().size(), requests);
@@ -307,7 +333,8 @@ TEST_F(OnlineStorageTest, PrivateScansStayOffTheCDN)
 {
     const QString scan = Picture(QStringLiteral("licence.jpg"), 20, 10);
     TFileStorageResponse response;
-    m_helper.UploadFile(QStringLiteral("comp-1"), scan, QStringLiteral("id"), 16, 8, response, TStorageVisibility::Private);
+    m_helper.UploadFile(QStringLiteral("comp-1"), scan, QStringLiteral("id"), 16, 8, response,
+                        TStorageVisibility::Private);
     EXPECT_EQ(m_double.Count("PUT", "/cdn/"), 0);
     EXPECT_EQ(response.URL, m_double.Url(QStringLiteral("v1/acct/comp-1_private/")) + response.ObjectName);
     EXPECT_TRUE(response.ThumbnailURL.startsWith(m_double.Url(QStringLiteral("v1/acct/comp-1_private/"))));

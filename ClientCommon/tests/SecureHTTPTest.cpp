@@ -116,7 +116,7 @@ TEST(SecureHTTPTest, ErrorStatusRaisesUnlessSilent)
 
 TEST(SecureHTTPTest, TimeOutGivesATransportErrorAndTheBuilderNoResponse)
 {
-    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the builder's portal calls act for a logged-on user
     TLocalHttpServer server([](const TLocalHttpServer::Request&) {
         TLocalHttpServer::Reply reply;
         reply.NoReply = true;
@@ -195,7 +195,8 @@ public:
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, m_key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509_sign(cert, m_key, EVP_sha256());
         m_ctx = SSL_CTX_new(TLS_server_method());
@@ -257,7 +258,8 @@ TEST(SecureHTTPTest, UntrustedServerCertificateIsRefused)
         http.GetToStrings(QStringLiteral("https://127.0.0.1:%1/").arg(server.Port()), &lines);
         FAIL() << "a self-signed certificate was accepted";
     } catch (const EHTTPTransportError& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
     }
 }
 
@@ -265,7 +267,7 @@ TEST(SecureHTTPTest, UntrustedServerCertificateIsRefused)
 
 TEST(HTTPBuilderTest, OnlyStatus200IsOKAndErrorStatusesAreResponses)
 {
-    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the builder's portal calls act for a logged-on user
     struct Case
     {
         int Status;
@@ -273,7 +275,8 @@ TEST(HTTPBuilderTest, OnlyStatus200IsOKAndErrorStatusesAreResponses)
     };
     const Case cases[] = {{200, true}, {201, false}, {204, false}, {404, false}, {500, false}};
     for (const Case& c : cases) {
-        TLocalHttpServer server([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("a\nb", c.Status); });
+        TLocalHttpServer server(
+            [&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("a\nb", c.Status); });
         THTTPBuilder builder;
         auto response = builder.Get(server.Url());
         ASSERT_TRUE(response) << c.Status;
@@ -287,10 +290,11 @@ TEST(HTTPBuilderTest, OnlyStatus200IsOKAndErrorStatusesAreResponses)
 
 TEST(HTTPBuilderTest, HeadersStayForEveryLaterRequestAndPostSetsTheContentType)
 {
-    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the builder's portal calls act for a logged-on user
     TLocalHttpServer server(Echo);
     THTTPBuilder builder;
-    builder.AddHeader(QStringLiteral("X-One"), QStringLiteral("1")).AddHeader(QStringLiteral("X-Two"), QStringLiteral("2"));
+    builder.AddHeader(QStringLiteral("X-One"), QStringLiteral("1"))
+        .AddHeader(QStringLiteral("X-Two"), QStringLiteral("2"));
     builder.Get(server.Url());
     builder.SetContentKind(THTTPBuilder::ckXML);
     builder.Post(server.Url(), QStringLiteral("<a/>"));
@@ -311,7 +315,7 @@ TEST(HTTPBuilderTest, HeadersStayForEveryLaterRequestAndPostSetsTheContentType)
 
 TEST(HTTPBuilderTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIsOn)
 {
-    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the builder's portal calls act for a logged-on user
     TLocalHttpServer server([](const TLocalHttpServer::Request&) {
         return TLocalHttpServer::Text("{\"token\":\"t\",\"password\":\"back\"}");
     });
@@ -324,7 +328,9 @@ TEST(HTTPBuilderTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIsOn)
         builder.Get(url);
         builder.Delete(url);
         const QStringList expected = {
-            QStringLiteral("HTTP POST rq : %1 | Payload {\"user\":\"ann\",\"password\":\"*****\",\"hashedPassword\":\"*****\"}").arg(sent),
+            QStringLiteral(
+                "HTTP POST rq : %1 | Payload {\"user\":\"ann\",\"password\":\"*****\",\"hashedPassword\":\"*****\"}")
+                .arg(sent),
             QStringLiteral("HTTP POST rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
             QStringLiteral("HTTP Log GET rq : %1").arg(sent),
             QStringLiteral("HTTP Log GET rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
@@ -332,7 +338,8 @@ TEST(HTTPBuilderTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIsOn)
             QStringLiteral("HTTP DELETE rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
         };
         EXPECT_EQ(capture.Messages("INFO"), expected);
-        EXPECT_EQ(server.Requests().first().Body, "{\"user\":\"ann\",\"password\":\"s3cr\\\"et\",\"hashedPassword\":\"abc\"}")
+        EXPECT_EQ(server.Requests().first().Body,
+                  "{\"user\":\"ann\",\"password\":\"s3cr\\\"et\",\"hashedPassword\":\"abc\"}")
             << "the server still receives the real payload";
     }
     {
@@ -349,7 +356,8 @@ TEST(HTTPBuilderTest, MaskPasswordsCoversJsonXmlAndFormFields)
         {R"({"password": "x", "name": "p"})", R"({"password": "*****", "name": "p"})"},
         {R"({"Password":"a\"b","hashedPassword":""})", R"({"Password":"*****","hashedPassword":"*****"})"},
         {R"({"watchguardPassword":"w"})", R"({"watchguardPassword":"*****"})"},
-        {"<login><password>pw</password><user>u</user></login>", "<login><password>*****</password><user>u</user></login>"},
+        {"<login><password>pw</password><user>u</user></login>",
+         "<login><password>*****</password><user>u</user></login>"},
         {"fw_username=u&fw_password=p%26q&submit=Login", "fw_username=u&fw_password=*****&submit=Login"},
         {"https://h/x?password=abc", "https://h/x?password=*****"},
         {R"({"passwordHint":"h"})", R"({"passwordHint":"h"})"},
@@ -368,7 +376,8 @@ TEST(HTTPBuilderTest, UrlHelpers)
     // A value stays one value: it cannot end itself or add a parameter.
     EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "q", "a&admin=1 x"), "http://h/a?q=a%26admin%3D1%20x");
     EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "a b=", "100%"), "http://h/a?a%20b%3D=100%25");
-    EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "city", QStringLiteral("Zürich")), "http://h/a?city=Z%C3%BCrich");
+    EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "city", QStringLiteral("Zürich")),
+              "http://h/a?city=Z%C3%BCrich");
     EXPECT_EQ(THTTPBuilder::BuildURL({"http://h/", "company 1", "a&b#c"}), "http://h/company%201/a%26b%23c");
     EXPECT_EQ(THTTPBuilder::BuildURL({"http://h", "x/", "y"}), "http://h/x/y");
     EXPECT_EQ(THTTPBuilder::BuildURL({}), "");

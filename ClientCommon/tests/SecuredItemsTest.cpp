@@ -83,8 +83,8 @@ private:
     // The windows a unit names itself, else those of the units that include its header.
     QSet<QString> FormsOf(const QString& APath, int ADepth) const
     {
-        static const QRegularExpression own(
-            QStringLiteral(R"re((?<![\w>.])setObjectName\(QStringLiteral\("((?:frm|form)\w*)"\)\)|:\s*T\w+\("((?:frm|form)\w*)")re"));
+        static const QRegularExpression own(QStringLiteral(
+            R"re((?<![\w>.])setObjectName\(QStringLiteral\("((?:frm|form)\w*)"\)\)|:\s*T\w+\("((?:frm|form)\w*)")re"));
         QSet<QString> forms;
         for (const QRegularExpressionMatch& m : own.globalMatch(m_units.value(APath).Source))
             forms.insert(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
@@ -96,7 +96,8 @@ private:
             if (it.key() == APath)
                 continue;
             const QString text = it->Source + it->Header;
-            if (text.contains(QStringLiteral("#include ") + sameDir) || (text.contains(include) && text.contains(QLatin1String("#include"))))
+            if (text.contains(QStringLiteral("#include ") + sameDir)
+                || (text.contains(include) && text.contains(QLatin1String("#include"))))
                 forms += FormsOf(it.key(), ADepth + 1);
         }
         return forms;
@@ -116,7 +117,7 @@ TEST(SecuredItemsTest, EveryItemTheClientNamesIsKnownToTheSeed)
     const QHash<QString, QStringList> items = scan.Items();
     // The booking search's OK, whose missing item once left the branch's search doing nothing.
     ASSERT_TRUE(items.contains(QStringLiteral("frmSearchBookList.pbOK")));
-    ASSERT_TRUE(items.contains(QStringLiteral("frmConfirmBookingDialog.btnYes")));   // a window named by its base
+    ASSERT_TRUE(items.contains(QStringLiteral("frmConfirmBookingDialog.btnYes"))); // a window named by its base
     TTestDatabase db{TSqlBackend::SQLite};
     TInProcessAppClient app(db.UrlText());
     QSet<QString> seeded;

@@ -65,7 +65,8 @@ protected:
         for (const char* statement : SeedStatements)
             Run(QString::fromLatin1(statement));
         TdmSecurity::CurrentSite() = [] { return QStringLiteral("HQ"); };
-        TdmSecurity::PasswordForm() = [this](const QStringList& AUsers, const QString&, QString& AName, QString& APassword) {
+        TdmSecurity::PasswordForm() = [this](const QStringList& AUsers, const QString&, QString& AName,
+                                             QString& APassword) {
             ++m_prompts;
             m_offeredUsers = AUsers;
             if (m_answerName.isEmpty())
@@ -129,7 +130,8 @@ protected:
     {
         QStringList rows;
         for (const QVariantList& r :
-             Run(QStringLiteral("SELECT SUCCESS, ERRORMSG, USERID, ROLENAME FROM AUDIT WHERE ITEMNAME = '%1' ORDER BY DATETIME")
+             Run(QStringLiteral(
+                     "SELECT SUCCESS, ERRORMSG, USERID, ROLENAME FROM AUDIT WHERE ITEMNAME = '%1' ORDER BY DATETIME")
                      .arg(AItem))
                  .Rows)
             rows.append(QStringLiteral("%1|%2|%3|%4")
@@ -147,7 +149,7 @@ protected:
     int m_prompts = 0;
     QStringList m_offeredUsers;
     QString m_answerName;
-    QString m_answerPassword;   // when set, answered in place of the user's own password
+    QString m_answerPassword; // when set, answered in place of the user's own password
     bool m_answerYes = true;
     QStringList m_warnings;
 };
@@ -161,23 +163,24 @@ TEST_F(SecurityTest, TheGrantCheckFollowsMasterRolesAndAdministratorNames)
         int Code;
     };
     const TCase cases[] = {
-        {"ROLE-C", 11, TdmSecurity::rcAllowed},        // granted to A, C is below B below A
+        {"ROLE-C", 11, TdmSecurity::rcAllowed}, // granted to A, C is below B below A
         {"ROLE-B", 11, TdmSecurity::rcAllowed},
-        {"ROLE-A", 12, TdmSecurity::rcNoPermission},   // a grant to C does not reach A
+        {"ROLE-A", 12, TdmSecurity::rcNoPermission}, // a grant to C does not reach A
         {"ROLE-C", 12, TdmSecurity::rcAllowed},
         {"ROLE-BRANCH", 11, TdmSecurity::rcNoPermission},
-        {"ROLE-BRANCH", 13, TdmSecurity::rcNoPermission},   // an item without grants is closed
-        {"ROLE-ADMIN", 13, TdmSecurity::rcAllowed},          // but not to an administrator
-        {"ROLE-BRANCH", 0, TdmSecurity::rcNoPermission},     // an unknown item likewise
-        {"ROLE-ADMIN", 12, TdmSecurity::rcAllowed},    // "Administrator"
-        {"ROLE-UP", 12, TdmSecurity::rcAllowed},       // "ADMIN"
+        {"ROLE-BRANCH", 13, TdmSecurity::rcNoPermission}, // an item without grants is closed
+        {"ROLE-ADMIN", 13, TdmSecurity::rcAllowed},       // but not to an administrator
+        {"ROLE-BRANCH", 0, TdmSecurity::rcNoPermission},  // an unknown item likewise
+        {"ROLE-ADMIN", 12, TdmSecurity::rcAllowed},       // "Administrator"
+        {"ROLE-UP", 12, TdmSecurity::rcAllowed},          // "ADMIN"
         {"ROLE-ADMINS", 12, TdmSecurity::rcNoPermission},
         {"ROLE-MISSING", 13, TdmSecurity::rcNoPermission},
     };
     for (const TCase& c : cases) {
         TAuditCheckRec rec;
         rec.ItemKey = c.Item;
-        EXPECT_EQ(m_security->CheckRoleGrant(User(QString::fromLatin1(c.Role)), rec), c.Code) << c.Role << " " << c.Item;
+        EXPECT_EQ(m_security->CheckRoleGrant(User(QString::fromLatin1(c.Role)), rec), c.Code)
+            << c.Role << " " << c.Item;
     }
     TAuditCheckRec rec;
     rec.ItemKey = 13;
@@ -211,8 +214,8 @@ TEST_F(SecurityTest, TheClientAndTheServerGiveTheSameAnswerForEveryItemAndRole)
                 TAuditCheckRec rec;
                 rec.ItemKey = item[0].toInt();
                 const bool client = m_security->CheckRoleGrant(User(roleId), rec) == TdmSecurity::rcAllowed;
-                const bool server = TServerRights::Holds(m_app->Server().Database(), db, QStringLiteral("user of ") + roleId,
-                                                         item[1].toString());
+                const bool server = TServerRights::Holds(m_app->Server().Database(), db,
+                                                         QStringLiteral("user of ") + roleId, item[1].toString());
                 EXPECT_EQ(client, server) << roleId.toStdString() << " " << item[1].toString().toStdString();
                 (client ? allowed : refused)++;
             }
@@ -230,25 +233,24 @@ TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
     struct TCase
     {
         const char* Item;
-        const char* LoggedInRole;   // nullptr: nobody has logged on
-        const char* AnswerName;     // the password form's answer; empty: cancelled
+        const char* LoggedInRole; // nullptr: nobody has logged on
+        const char* AnswerName;   // the password form's answer; empty: cancelled
         bool WarningYes;
         const char* Outcome;
-        const char* Audit;          // the item's audit rows; empty: none
+        const char* Audit; // the item's audit rows; empty: none
     };
     const TCase cases[] = {
-        {"frmT.Branch", "ROLE-BRANCH", "", true, "allowed", ""},                                   // 0
-        {"frmT.ToA", "ROLE-BRANCH", "", true, "You do not have permission!", ""},                  // 2
-        {"frmT.ToA", "ROLE-MISSING", "", true, "User Security Level not set!", ""},                // 2, no role
-        {"frmT.Unknown", "ROLE-BRANCH", "", true, "You do not have permission!", ""},              // registered, no grants
+        {"frmT.Branch", "ROLE-BRANCH", "", true, "allowed", ""},                      // 0
+        {"frmT.ToA", "ROLE-BRANCH", "", true, "You do not have permission!", ""},     // 2
+        {"frmT.ToA", "ROLE-MISSING", "", true, "User Security Level not set!", ""},   // 2, no role
+        {"frmT.Unknown", "ROLE-BRANCH", "", true, "You do not have permission!", ""}, // registered, no grants
         {"frmT.Unknown", "ROLE-ADMIN", "", true, "allowed", ""},
-        {"frmT.Password", "ROLE-BRANCH", "", true, "User not authorised",
-         "failed|Could not logon||"},                                                                // 5
-        {"frmT.Noted", "ROLE-A", "", true, "allowed", "failed|||"},                                  // 6
-        {"frmT.Warned", "ROLE-A", "", false, "Warning Aborted", "failed|Warning Aborted||"},       // 7
-        {"frmT.Warned", "ROLE-A", "", true, "allowed", "ok|||"},                                      // 0 after Yes
-        {"frmT.Open", nullptr, "", true, "refused", ""},                                           // 8
-        {"", nullptr, "", true, "allowed", "ok|||"},                                                // empty name
+        {"frmT.Password", "ROLE-BRANCH", "", true, "User not authorised", "failed|Could not logon||"}, // 5
+        {"frmT.Noted", "ROLE-A", "", true, "allowed", "failed|||"},                                    // 6
+        {"frmT.Warned", "ROLE-A", "", false, "Warning Aborted", "failed|Warning Aborted||"},           // 7
+        {"frmT.Warned", "ROLE-A", "", true, "allowed", "ok|||"},                                       // 0 after Yes
+        {"frmT.Open", nullptr, "", true, "refused", ""},                                               // 8
+        {"", nullptr, "", true, "allowed", "ok|||"},                                                   // empty name
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Item);
@@ -263,9 +265,11 @@ TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
         EXPECT_EQ(AuditRows(QString::fromLatin1(c.Item)), audit.isEmpty() ? QStringList() : QStringList{audit});
     }
     // The unknown item is registered once, for the setup to grant.
-    EXPECT_EQ(Run(QStringLiteral("SELECT COUNT(*) FROM SECCONITEMS WHERE ITEMNAME = 'frmT.Unknown'")).Rows[0][0].toInt(), 1);
+    EXPECT_EQ(
+        Run(QStringLiteral("SELECT COUNT(*) FROM SECCONITEMS WHERE ITEMNAME = 'frmT.Unknown'")).Rows[0][0].toInt(), 1);
     Check(QStringLiteral("frmT.Unknown"));
-    EXPECT_EQ(Run(QStringLiteral("SELECT COUNT(*) FROM SECCONITEMS WHERE ITEMNAME = 'frmT.Unknown'")).Rows[0][0].toInt(), 1);
+    EXPECT_EQ(
+        Run(QStringLiteral("SELECT COUNT(*) FROM SECCONITEMS WHERE ITEMNAME = 'frmT.Unknown'")).Rows[0][0].toInt(), 1);
     EXPECT_EQ(m_warnings.value(0), QStringLiteral("This cannot be undone.\n\rContinue?"));
 }
 
@@ -343,8 +347,8 @@ TEST_F(SecurityTest, CreditNotesAreOfferedToTheRolesTheServerLetsMakeThem)
         for (const QVariantList& role : roles) {
             const QString roleId = role[0].toString();
             m_security->SetLoggedInUser(User(roleId));
-            EXPECT_EQ(MayMakeCreditNotes(),
-                      TServerRights::HoldsAny(m_app->Server().Database(), db, QStringLiteral("user of ") + roleId, serverItems))
+            EXPECT_EQ(MayMakeCreditNotes(), TServerRights::HoldsAny(m_app->Server().Database(), db,
+                                                                    QStringLiteral("user of ") + roleId, serverItems))
                 << roleId.toStdString();
         }
     }
@@ -368,9 +372,9 @@ TEST(SecurityManagerTest, TheProgramManagerRefusesWithoutARightsModule)
 
 TEST(NotesManagerTest, TheEntityKindOfATopic)
 {
-    const std::pair<const char*, int> cases[] = {{" vehicle 12", 2}, {"CLIENT", 3}, {"booking", 1},
-                                                 {"BOOKING CREDIT", 1}, {"Credit note", 5}, {"sales invoice", 4},
-                                                 {"invoice credit", 5}, {"", 0}, {"tariff", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {" vehicle 12", 2},   {"CLIENT", 3},         {"booking", 1}, {"BOOKING CREDIT", 1}, {"Credit note", 5},
+        {"sales invoice", 4}, {"invoice credit", 5}, {"", 0},        {"tariff", 0}};
     for (const auto& [topic, kind] : cases)
         EXPECT_EQ(TNoteEntityKind::OfTopic(QString::fromLatin1(topic)), kind) << topic;
 }

@@ -31,7 +31,8 @@ protected:
         for (const char* ini : {"QuorvelClient.ini", "quorvel.ini"})
             TIniFile(m_dir.filePath(QLatin1String(ini)))
                 .WriteString("General", "OverrideUserIniFilePath", m_dir.filePath(QStringLiteral("user")));
-        TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini"))).WriteString("General", "OverrideFarmURL", m_farm->Url());
+        TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini")))
+            .WriteString("General", "OverrideFarmURL", m_farm->Url());
         TIniFile(m_dir.filePath(QStringLiteral("user/quorvel.ini"))).WriteString("MAIN", "PIN_NO", "P1");
         QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.109"));
         m_module.emplace(nullptr, m_dir.path());
@@ -97,9 +98,9 @@ TEST_F(ServerSettingsPollTest, OnlyANewerRequiredClientRestartsTheClient)
     };
     const Case cases[] = {
         {R"({"minClientVersion": "4.12.0.110"})", 1},
-        {R"({"minClientVersion": "4.12.0.108"})", 0},   // an older minimum is met already
-        {R"({"minClientVersion": "4.12"})", 0},         // no version
-        {"", 0},                                        // an empty reply says nothing of versions
+        {R"({"minClientVersion": "4.12.0.108"})", 0}, // an older minimum is met already
+        {R"({"minClientVersion": "4.12"})", 0},       // no version
+        {"", 0},                                      // an empty reply says nothing of versions
         {"<html>gateway</html>", 0},
     };
     for (const Case& c : cases) {
@@ -110,7 +111,8 @@ TEST_F(ServerSettingsPollTest, OnlyANewerRequiredClientRestartsTheClient)
         EXPECT_EQ(restarts, c.Restarts) << c.Reply.constData();
         EXPECT_EQ(presenter.Messages.size(), c.Restarts) << c.Reply.constData();
         if (c.Restarts) {
-            EXPECT_EQ(presenter.Messages.value(0).Text, QStringLiteral("Quorvel needs to update, it will now be restarted"));
+            EXPECT_EQ(presenter.Messages.value(0).Text,
+                      QStringLiteral("Quorvel needs to update, it will now be restarted"));
         }
     }
 }

@@ -47,7 +47,8 @@ protected:
         QDir::setCurrent(m_previousCurrent);
         QCoreApplication::setApplicationVersion(QString());
     }
-    void WriteProgramIni(const QString& AKey, const QString& AValue, const QString& ASection = QStringLiteral("General"))
+    void WriteProgramIni(const QString& AKey, const QString& AValue,
+                         const QString& ASection = QStringLiteral("General"))
     {
         TIniFile(ProgramFolder() + QStringLiteral("/quorvel.ini")).WriteString(ASection, AKey, AValue);
     }
@@ -82,19 +83,22 @@ TEST_F(ServerSettingsTest, LoadByPinReadsTheRecordAndKeepsPinAndAddress)
 
     const auto request = m_server->Requests().first();
     EXPECT_EQ(request.Target, "/farm/quorvel-farm-web-client/getCompanyDetailsByPinNo/AB12");
-    EXPECT_EQ(request.Headers.value("authorization"),
-              "Basic " + QByteArray("6F1C0B7E-0000-0000-0000-000000000001:6F1C0B7E-0000-0000-0000-000000000002").toBase64());
+    EXPECT_EQ(
+        request.Headers.value("authorization"),
+        "Basic " + QByteArray("6F1C0B7E-0000-0000-0000-000000000001:6F1C0B7E-0000-0000-0000-000000000002").toBase64());
     EXPECT_EQ(settings.GetStoredPin(), QStringLiteral("AB12"));
     EXPECT_EQ(ProgramIni().ReadString("AppSvr", "SrvDemoHost", ""), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(ProgramIni().ReadInteger("AppSvr", "SrvDemoPort", 0), 3010);
     for (const QString& line : capture.Lines())
-        EXPECT_FALSE(line.contains(QLatin1String("AB12")) || line.contains(QLatin1String("fwsecret"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("AB12")) || line.contains(QLatin1String("fwsecret")))
+            << line.toStdString();
 }
 
 TEST_F(ServerSettingsTest, TheFirewallLogOnIsKeptEncipheredUnderTheInstallationKey)
 {
     TMWKey::GenerateFile(m_dir.filePath(QStringLiteral("install.key")));
-    TIniFile(ProgramFolder() + QStringLiteral("/QuorvelClient.ini")).WriteString("AppSvr", "KeyFile", m_dir.filePath(QStringLiteral("install.key")));
+    TIniFile(ProgramFolder() + QStringLiteral("/QuorvelClient.ini"))
+        .WriteString("AppSvr", "KeyFile", m_dir.filePath(QStringLiteral("install.key")));
     const QByteArray basic =
         "Basic " + QByteArray("6F1C0B7E-0000-0000-0000-000000000001:6F1C0B7E-0000-0000-0000-000000000002").toBase64();
     TServerSettings settings(30000, ProgramFolder());
@@ -171,9 +175,11 @@ TEST_F(ServerSettingsTest, FieldEdgeCases)
     EXPECT_EQ(settings.GetLoadBalancerAddress(), QString());
     EXPECT_EQ(settings.GetPort(), 3011) << "a port sent as text";
     EXPECT_EQ(settings.GetSiteID(), 0);
-    reply = R"({"loadBalancerAddress": "http://lb1/", "files": [{"id": 1, "versionNo": 1, "filename": "f", "fileLocation": "u"}]})";
+    reply =
+        R"({"loadBalancerAddress": "http://lb1/", "files": [{"id": 1, "versionNo": 1, "filename": "f", "fileLocation": "u"}]})";
     ASSERT_EQ(settings.LoadByPin(QStringLiteral("p")), 0);
-    reply = R"({"loadBalancerAddress": "null", "files": [{"id": 2, "versionNo": 1, "filename": "g", "fileLocation": "v"}]})";
+    reply =
+        R"({"loadBalancerAddress": "null", "files": [{"id": 2, "versionNo": 1, "filename": "g", "fileLocation": "v"}]})";
     ASSERT_EQ(settings.LoadByPin(QStringLiteral("p")), 0);
     EXPECT_EQ(settings.GetLoadBalancerAddress(), QStringLiteral("http://lb1/"));
     EXPECT_EQ(settings.GetExternalIP(), QStringLiteral("a")) << "keys absent from a reply leave their fields";
@@ -202,11 +208,11 @@ TEST_F(ServerSettingsTest, ClientUpdateIsRequiredOnlyForAStrictlyNewerMinimum)
     const Case cases[] = {
         {"4.12.0.108", "4.12.0.109", true},
         {"4.12.0.109", "4.12.0.109", false},
-        {"4.12.0.109", "4.12.0.108", false},   // a newer client stays
+        {"4.12.0.109", "4.12.0.108", false}, // a newer client stays
         {"4.12.0.110", "4.12.0.109", false},
-        {"4.12.0.9", "4.12.0.10", true},       // numbers, not texts
-        {"4.12.0.109", "5.0.0.0", true},       // beyond one 32-bit number of all parts
-        {"0.0.0.0", "4.12.0.109", true},       // a client without a version
+        {"4.12.0.9", "4.12.0.10", true}, // numbers, not texts
+        {"4.12.0.109", "5.0.0.0", true}, // beyond one 32-bit number of all parts
+        {"0.0.0.0", "4.12.0.109", true}, // a client without a version
         {"4.12.0.109", "null", false},
         {"4.12.0.109", "", false},
         // No four-part version: no upgrade, and nothing raised.
@@ -284,7 +290,7 @@ TEST_F(ServerSettingsTest, FirewallLogonPostsTheFormAndReportsTheOutcome)
     const Case cases[] = {
         {"/wgcgi.cgi?action=fw_logon&success=1", 1, true},
         {"/wgcgi.cgi?action=fw_logon&errcode=501", 1, false},
-        {"/elsewhere", 1, false},   // neither outcome named: a failure, never a wait
+        {"/elsewhere", 1, false}, // neither outcome named: a failure, never a wait
     };
     for (const Case& c : cases) {
         TLocalHttpServer firewall([&](const TLocalHttpServer::Request&) {
@@ -309,11 +315,13 @@ TEST_F(ServerSettingsTest, FirewallLogonPostsTheFormAndReportsTheOutcome)
         }
         const auto posted = firewall.Requests().first();
         EXPECT_EQ(posted.Method, "POST");
-        EXPECT_EQ(posted.Body, "fw_username=fw%20user&fw_password=fw%26secret&fw_domain=Firebox-DB&submit=Login"
-                               "&action=fw_logon&fw_logon_type=logon");
+        EXPECT_EQ(posted.Body,
+                  "fw_username=fw%20user&fw_password=fw%26secret&fw_domain=Firebox-DB&submit=Login"
+                  "&action=fw_logon&fw_logon_type=logon");
         EXPECT_EQ(capture.Messages("DEBUG"),
-                  (QStringList{firewall.Url(QStringLiteral("wgcgi.cgi")), "fw_username : fw user", "fw_password : ",
-                               "fw_domain : Firebox-DB", "submit : Login", "action : fw_logon", "fw_logon_type : logon"}));
+                  (QStringList{firewall.Url(QStringLiteral("wgcgi.cgi")), "fw_username : fw user",
+                               "fw_password : ", "fw_domain : Firebox-DB", "submit : Login", "action : fw_logon",
+                               "fw_logon_type : logon"}));
     }
 }
 
@@ -334,4 +342,3 @@ TEST_F(ServerSettingsTest, FirewallLogonIsSkippedOrFailsWhenThePostFails)
     EXPECT_FALSE(watchguard.Logon(settings, [&](const TWatchguardResponse&) { ++calls; }));
     EXPECT_EQ(calls, 0);
 }
-

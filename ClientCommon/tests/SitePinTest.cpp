@@ -35,8 +35,7 @@
 namespace {
 
 struct THalted
-{
-};
+{};
 
 // A new workstation: program and user folders of its own, the discovery service and the
 // application server on loopback.
@@ -81,7 +80,10 @@ protected:
     }
     QString QueryPin()
     {
-        return RunOnServer(*m_server, QStringLiteral("SELECT pin_no FROM site_discovery")).Rows.value(0).value(0).toString();
+        return RunOnServer(*m_server, QStringLiteral("SELECT pin_no FROM site_discovery"))
+            .Rows.value(0)
+            .value(0)
+            .toString();
     }
     TIniFile UserIni() { return TIniFile(m_dir.filePath(QStringLiteral("user/quorvel.ini"))); }
 
@@ -119,7 +121,7 @@ TEST_F(SitePinTest, RealFormAskingForAPinWaitsForTheUser)
     {
         const char* Name;
         QString StoredPin;
-        QString FarmURL;   // empty: the server's own discovery service
+        QString FarmURL; // empty: the server's own discovery service
     };
     const QList<TCase> cases{
         {"no stored PIN", QString(), QString()},
@@ -184,7 +186,7 @@ TEST_F(SitePinTest, TypedPinIsSentInUpperCaseAndUnknownPinSaysSo)
     TDialogPresenterScope scope(presenter);
     presenter.OnForm = [&](TForm& form) {
         auto& pinForm = static_cast<TfrmPinNo&>(form);
-        pinForm.acOKExecute();   // empty
+        pinForm.acOKExecute(); // empty
         pinForm.edPinNo->setText(QStringLiteral("NOSUCHPIN"));
         pinForm.acOKExecute();
         pinForm.edPinNo->clear();
@@ -234,10 +236,11 @@ TEST_F(SitePinTest, StoredPinWhileDiscoveryIsDownUsesTheLastGoodAddress)
 TEST_F(SitePinTest, SiteNeedingAFirewallLogonShowsTheFormThatClosesOnSuccess)
 {
     TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
-        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "watchguardAuthenticate": true,
+        return TLocalHttpServer::Text(
+            QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "watchguardAuthenticate": true,
             "watchguardUserName": "fw", "watchguardPassword": "pw", "minClientVersion": "null"})")
-                                          .arg(m_server->ListenPort())
-                                          .toUtf8());
+                .arg(m_server->ListenPort())
+                .toUtf8());
     });
     TLocalHttpServer firewall([](const TLocalHttpServer::Request&) {
         TLocalHttpServer::Reply r;
@@ -285,14 +288,15 @@ TEST_F(SitePinTest, PendingFilesAreDownloadedIntoTheProgramFolderAndRecorded)
     });
     const QString base = files.Url();
     TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
-        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": 1, "minClientVersion": "null",
+        return TLocalHttpServer::Text(
+            QStringLiteral(R"({"externalIp": "127.0.0.1", "port": 1, "minClientVersion": "null",
             "files": [{"id": 1, "versionNo": 2, "filename": "a.dll", "fileLocation": "%1a"},
                       {"id": 2, "versionNo": 1, "filename": "sub/b.dat", "fileLocation": "%1b"},
                       {"id": 3, "versionNo": 1, "filename": "../escape.txt", "fileLocation": "%1c"},
                       {"id": 4, "versionNo": 1, "filename": "/tmp/absolute.txt", "fileLocation": "%1d"},
                       {"id": 5, "versionNo": 1, "filename": "gone.dat", "fileLocation": "%1missing"}]})")
-                                          .arg(base)
-                                          .toUtf8());
+                .arg(base)
+                .toUtf8());
     });
     FarmURL(farm.Url());
     const QString previous = QDir::currentPath();
@@ -345,9 +349,8 @@ class TPublisherKey
 public:
     explicit TPublisherKey(const char* AType)
         : m_key(std::strcmp(AType, "RSA") == 0 ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
-                                                : EVP_PKEY_Q_keygen(nullptr, nullptr, AType))
-    {
-    }
+                                               : EVP_PKEY_Q_keygen(nullptr, nullptr, AType))
+    {}
     ~TPublisherKey() { EVP_PKEY_free(m_key); }
     TPublisherKey(const TPublisherKey&) = delete;
     TPublisherKey& operator=(const TPublisherKey&) = delete;
@@ -370,11 +373,14 @@ public:
         const int type = EVP_PKEY_get_id(m_key);
         size_t size = 0;
         QByteArray signature;
-        if (EVP_DigestSignInit(context, nullptr, type == EVP_PKEY_ED25519 ? nullptr : EVP_sha256(), nullptr, m_key) == 1 &&
-            EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size())) == 1) {
+        if (EVP_DigestSignInit(context, nullptr, type == EVP_PKEY_ED25519 ? nullptr : EVP_sha256(), nullptr, m_key) == 1
+            && EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(AData.constData()),
+                              size_t(AData.size()))
+                   == 1) {
             signature.resize(qsizetype(size));
             if (EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
-                               reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size())) != 1)
+                               reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size()))
+                != 1)
                 signature.clear();
             signature.resize(qsizetype(size));
         }
@@ -420,15 +426,19 @@ protected:
         TfrmPinNo::StartProgram = m_previousStart;
         SitePinTest::TearDown();
     }
-    static QString Https(const QString& AURL) { return QString(AURL).replace(QStringLiteral("http://"), QStringLiteral("https://")); }
+    static QString Https(const QString& AURL)
+    {
+        return QString(AURL).replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    }
     // The site's record: a minimum above this client and where its download is.
     void Site(const QString& AURL, const QString& AHash = QString(), const QString& ASignature = QString())
     {
         m_farm.emplace([this, AURL, AHash, ASignature](const TLocalHttpServer::Request&) {
-            return TLocalHttpServer::Text(QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1", )"
-                                                         R"("clientVersionSha256": "%2", "clientVersionSignature": "%3"})")
-                                              .arg(AURL, AHash, ASignature)
-                                              .toUtf8());
+            return TLocalHttpServer::Text(
+                QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1", )"
+                               R"("clientVersionSha256": "%2", "clientVersionSignature": "%3"})")
+                    .arg(AURL, AHash, ASignature)
+                    .toUtf8());
         });
         FarmURL(m_farm->Url());
     }
@@ -443,7 +453,8 @@ protected:
     // Upgrades to the executable served by a loopback server; whether it was installed.
     bool Upgrade(const QByteArray& AExecutable)
     {
-        TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(AExecutable); });
+        TLocalHttpServer download(
+            [&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(AExecutable); });
         Site(Https(download.Url(QStringLiteral("client"))), Sha256(AExecutable));
         TfrmPinNo form(nullptr, m_dir.path());
         return form.Settings().LoadByPin(QStringLiteral("u1")) == 0 && form.UpgradeClient();
@@ -490,9 +501,9 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
     const QByteArray executable = PlatformExecutable();
     ASSERT_FALSE(executable.isEmpty());
     QByteArray otherMachine = executable;
-    otherMachine[18] = char(otherMachine[18] ^ 0x7f);   // e_machine
+    otherMachine[18] = char(otherMachine[18] ^ 0x7f); // e_machine
     QByteArray object = executable;
-    object[16] = 1;   // e_type ET_REL
+    object[16] = 1; // e_type ET_REL
     const TPublisherKey publisher("ED25519");
     const TPublisherKey stranger("ED25519");
     ASSERT_TRUE(publisher.Valid() && stranger.Valid());
@@ -505,7 +516,7 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         bool PlainHttp = false;
         QString Signature;
         bool KeyShipped = true;
-        const char* Reason = nullptr;   // what the log names, when the row checks it
+        const char* Reason = nullptr; // what the log names, when the row checks it
     };
     const Case cases[] = {
         {"empty", "", 200, QString()},
@@ -514,21 +525,25 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         {"an executable of another machine", otherMachine, 200, Sha256(otherMachine)},
         {"an object file", object, 200, Sha256(object)},
         {"the wrong hash", executable, 200, Sha256("something else")},
-        {"no hash or signature named by the site", executable, 200, QString(), false, QString(), true, "no SHA-256 and no signature"},
+        {"no hash or signature named by the site", executable, 200, QString(), false, QString(), true,
+         "no SHA-256 and no signature"},
         {"an http address", executable, 200, Sha256(executable), true},
         {"the signature of another file", executable, 200, QString(), false, publisher.Sign("something else"), true,
          "not the publisher's"},
-        {"a signature by another key", executable, 200, QString(), false, stranger.Sign(executable), true, "not the publisher's"},
-        {"a signature that is not base64", executable, 200, QString(), false, QStringLiteral("**not base64**"), true, "not base64"},
-        {"a good signature but no public key shipped", executable, 200, QString(), false, publisher.Sign(executable), false,
-         "no public key"},
-        {"the right hash and a bad signature", executable, 200, Sha256(executable), false, stranger.Sign(executable), true,
+        {"a signature by another key", executable, 200, QString(), false, stranger.Sign(executable), true,
          "not the publisher's"},
+        {"a signature that is not base64", executable, 200, QString(), false, QStringLiteral("**not base64**"), true,
+         "not base64"},
+        {"a good signature but no public key shipped", executable, 200, QString(), false, publisher.Sign(executable),
+         false, "no public key"},
+        {"the right hash and a bad signature", executable, 200, Sha256(executable), false, stranger.Sign(executable),
+         true, "not the publisher's"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TClientLogCapture capture;
-        TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
+        TLocalHttpServer download(
+            [&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
         const QString url = download.Url(QStringLiteral("client"));
         Site(c.PlainHttp ? url : Https(url), c.Hash, c.Signature);
         if (c.KeyShipped)
@@ -551,7 +566,8 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
             EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("not an https address")).isEmpty());
         }
         if (c.Reason)
-            EXPECT_EQ(capture.Messages("ERROR").filter(QString::fromLatin1(c.Reason)).size(), 1) << capture.Messages("ERROR").join(u'|').toStdString();
+            EXPECT_EQ(capture.Messages("ERROR").filter(QString::fromLatin1(c.Reason)).size(), 1)
+                << capture.Messages("ERROR").join(u'|').toStdString();
     }
 }
 
@@ -567,7 +583,7 @@ TEST_F(ClientUpgradeTest, ADownloadSignedByThePublisherReplacesTheProgram)
         const char* Name;
         const char* KeyType;
         bool WithHash;
-        const char* KeySetting;   // nullptr: the default file beside the program
+        const char* KeySetting; // nullptr: the default file beside the program
     } cases[] = {{"Ed25519, no hash", "ED25519", false, nullptr},
                  {"RSA, no hash, the key where the ini names it", "RSA", false, "keys/publisher.pem"},
                  {"Ed25519 and the hash", "ED25519", true, nullptr}};
@@ -583,7 +599,8 @@ TEST_F(ClientUpgradeTest, ADownloadSignedByThePublisherReplacesTheProgram)
         TIniFile programIni(m_dir.filePath(QStringLiteral("QuorvelClient.ini")));
         QFile::remove(m_dir.filePath(QStringLiteral("quorvel-upgrade.pem")));
         if (c.KeySetting) {
-            programIni.WriteString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"), QString::fromLatin1(c.KeySetting));
+            programIni.WriteString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"),
+                                   QString::fromLatin1(c.KeySetting));
             ShipPublicKey(publisher, QString::fromLatin1(c.KeySetting));
         } else {
             programIni.DeleteKey(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"));
@@ -591,7 +608,8 @@ TEST_F(ClientUpgradeTest, ADownloadSignedByThePublisherReplacesTheProgram)
         }
         m_started.clear();
         TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
-        Site(Https(download.Url(QStringLiteral("client"))), c.WithHash ? Sha256(executable) : QString(), publisher.Sign(executable));
+        Site(Https(download.Url(QStringLiteral("client"))), c.WithHash ? Sha256(executable) : QString(),
+             publisher.Sign(executable));
         TfrmPinNo form(nullptr, m_dir.path());
         ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
         EXPECT_TRUE(form.UpgradeClient());
@@ -637,7 +655,7 @@ TEST_F(ClientUpgradeTest, AnUpgradedClientThatNeverConnectsIsRolledBackAtTheNext
         const char* Name;
         bool Connects;
         bool RolledBack;
-        const char* Program;   // nullptr: the new client
+        const char* Program; // nullptr: the new client
     } cases[] = {{"never connects", false, true, "old client"}, {"connects once", true, false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -670,9 +688,10 @@ TEST_F(ClientUpgradeTest, AnUpgradedClientThatNeverConnectsIsRolledBackAtTheNext
 TEST_F(SitePinTest, AMinimumThatIsNoVersionDoesNotStopTheStartUp)
 {
     TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
-        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "minClientVersion": "4.12"})")
-                                          .arg(m_server->ListenPort())
-                                          .toUtf8());
+        return TLocalHttpServer::Text(
+            QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "minClientVersion": "4.12"})")
+                .arg(m_server->ListenPort())
+                .toUtf8());
     });
     FarmURL(farm.Url());
     UserIni().WriteString("MAIN", "PIN_NO", QStringLiteral("V1"));

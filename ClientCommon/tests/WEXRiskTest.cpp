@@ -110,8 +110,12 @@ TEST_F(WEXRiskTest, AsynchronousChecksReportToTheirHandlersAndATimeOutIsAnError)
         return TLocalHttpServer::Text(R"({"match":true})");
     });
     UsePortal(server);
-    struct { const char* Key; bool Booking; bool Ok; } cases[] = {
-        {"good", true, true}, {"bad", false, false}, {"slow", true, false}};
+    struct
+    {
+        const char* Key;
+        bool Booking;
+        bool Ok;
+    } cases[] = {{"good", true, true}, {"bad", false, false}, {"slow", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Key);
         TWEXRisk risk;
@@ -170,9 +174,15 @@ TEST_F(WexBrokerTest, SchemeSupplierAndWithdrawal)
 
     // An error status, a reply that is not JSON and no reply at all are failures.
     broker->SetTimeOut(500);
-    struct { int Status; const char* Body; bool NoReply; } failures[] = {
-        {404, R"({"name":"x","supplierName":"x"})", false}, {201, R"({"name":"x"})", false},
-        {200, "not json", false}, {200, "", true}};
+    struct
+    {
+        int Status;
+        const char* Body;
+        bool NoReply;
+    } failures[] = {{404, R"({"name":"x","supplierName":"x"})", false},
+                    {201, R"({"name":"x"})", false},
+                    {200, "not json", false},
+                    {200, "", true}};
     for (const auto& f : failures) {
         SCOPED_TRACE(f.Status);
         TLocalHttpServer other([&](const TLocalHttpServer::Request&) {
@@ -202,7 +212,11 @@ TEST_F(SystemStatusTest, ANameIsBusyUntilItsCheckFinishesWhateverTheOutcome)
     });
     TSystemStatus::FreeInstance();
     TSystemStatus* status = TSystemStatus::GetInstance();
-    struct { const char* Path; bool Ok; } cases[] = {{"up", true}, {"down", false}, {"silent", false}};
+    struct
+    {
+        const char* Path;
+        bool Ok;
+    } cases[] = {{"up", true}, {"down", false}, {"silent", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
         const QString name = QStringLiteral("TQuorvelMobileHTTPServiceCall");
@@ -219,8 +233,10 @@ TEST_F(SystemStatusTest, ANameIsBusyUntilItsCheckFinishesWhateverTheOutcome)
                 finishedName = static_cast<TSystemStatusHTTPError*>(e.get())->Name;
             },
             false);
-        request->AddSuccessHandler([&](const std::shared_ptr<THTTPResponse>&) { order.append(QStringLiteral("later")); });
-        request->AddErrorHandler([&](const std::shared_ptr<THTTPServiceCallError>&) { order.append(QStringLiteral("later")); });
+        request->AddSuccessHandler(
+            [&](const std::shared_ptr<THTTPResponse>&) { order.append(QStringLiteral("later")); });
+        request->AddErrorHandler(
+            [&](const std::shared_ptr<THTTPServiceCallError>&) { order.append(QStringLiteral("later")); });
         // Not run yet: the name is taken.
         EXPECT_THROW(status->StartCheck(name, server.Url(), nullptr, nullptr, true), ESystemStatusQueryInProgress);
         try {
@@ -230,7 +246,8 @@ TEST_F(SystemStatusTest, ANameIsBusyUntilItsCheckFinishesWhateverTheOutcome)
         }
         status->RunCheck(request);
         ASSERT_TRUE(WaitFor([&] { return !status->InProgress(name); }));
-        EXPECT_EQ(order, (QStringList{c.Ok ? QStringLiteral("success") : QStringLiteral("error"), QStringLiteral("later")}));
+        EXPECT_EQ(order,
+                  (QStringList{c.Ok ? QStringLiteral("success") : QStringLiteral("error"), QStringLiteral("later")}));
         EXPECT_EQ(finishedName, name);
         QCoreApplication::processEvents();
     }

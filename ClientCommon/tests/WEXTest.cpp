@@ -128,9 +128,14 @@ TEST_F(WEXTest, FuelChargeAmountIsInvariantAndThePutIsAuthenticated)
     const QLocale savedLocale;
     FormatSettings().DecimalSeparator = u',';
     QLocale::setDefault(QLocale(QLocale::German));
-    struct { Currency Amount; const char* Text; } cases[] = {
-        {Currency::FromRaw(125000), "12.5"}, {Currency::FromRaw(12345), "1.2345"}, {Currency(7), "7"},
-        {Currency::FromRaw(-5000), "-0.5"}};
+    struct
+    {
+        Currency Amount;
+        const char* Text;
+    } cases[] = {{Currency::FromRaw(125000), "12.5"},
+                 {Currency::FromRaw(12345), "1.2345"},
+                 {Currency(7), "7"},
+                 {Currency::FromRaw(-5000), "-0.5"}};
     for (const auto& c : cases) {
         TWEX call;
         call.AddFuelCharge(QStringLiteral("B.1"), 3, c.Amount);
@@ -142,7 +147,8 @@ TEST_F(WEXTest, FuelChargeAmountIsInvariantAndThePutIsAuthenticated)
     ASSERT_EQ(requests.size(), int(std::size(cases)));
     for (int i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].Method, "PUT");
-        EXPECT_EQ(requests[i].Target, "/rest/comp-1/booking/addFuelCharge/B-dot-1_comp-1/3/" + QByteArray(cases[i].Text));
+        EXPECT_EQ(requests[i].Target,
+                  "/rest/comp-1/booking/addFuelCharge/B-dot-1_comp-1/3/" + QByteArray(cases[i].Text));
         EXPECT_EQ(requests[i].Headers.value("authorization"), ExpectedAuth());
     }
 }
@@ -180,21 +186,33 @@ TEST_F(WEXTest, BookingCallsSendTheirMembersInOrder)
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0].Target, "/rest/comp-1/booking/updateBookingQuote");
-    EXPECT_EQ(requests[0].Body, R"({"bookingNo":"B9","hireCompanyId":"comp-1","group":"A","startDateISO":"2026-03-04T09:05:07",)"
-                                R"("endDateISO":"2026-03-06T09:05:07","driverCount":2})");
-    EXPECT_EQ(requests[1].Body, QByteArray(R"({"bookingNo":"B9","hireCompanyId":"comp-1","endDate":)") +
-                                    QByteArray::number(start.ToQDateTime().toMSecsSinceEpoch()) + '}');
+    EXPECT_EQ(requests[0].Body,
+              R"({"bookingNo":"B9","hireCompanyId":"comp-1","group":"A","startDateISO":"2026-03-04T09:05:07",)"
+              R"("endDateISO":"2026-03-06T09:05:07","driverCount":2})");
+    EXPECT_EQ(requests[1].Body, QByteArray(R"({"bookingNo":"B9","hireCompanyId":"comp-1","endDate":)")
+                                    + QByteArray::number(start.ToQDateTime().toMSecsSinceEpoch()) + '}');
     EXPECT_EQ(requests[2].Target, "/rest/comp-1/portal/createUser");
-    EXPECT_EQ(requests[2].Body, R"({"clientId":"C1_comp-1","emailAddress":"e@x","contactPhoneNo":"01","firstName":"F","lastName":"L"})");
+    EXPECT_EQ(requests[2].Body,
+              R"({"clientId":"C1_comp-1","emailAddress":"e@x","contactPhoneNo":"01","firstName":"F","lastName":"L"})");
     for (const auto& r : requests)
         EXPECT_EQ(r.Headers.value("authorization"), ExpectedAuth());
 }
 
 TEST_F(WEXTest, TokenRequestRefusedKeepsTheUserAndATimeOutForgetsIt)
 {
-    struct { TLocalHttpServer::Reply Reply; bool Raises; int Forgotten; } cases[] = {
+    struct
+    {
+        TLocalHttpServer::Reply Reply;
+        bool Raises;
+        int Forgotten;
+    } cases[] = {
         {TLocalHttpServer::Text("Unauthorized", 401), true, 0},
-        {[] { TLocalHttpServer::Reply r; r.NoReply = true; return r; }(), false, 1},
+        {[] {
+             TLocalHttpServer::Reply r;
+             r.NoReply = true;
+             return r;
+         }(),
+         false, 1},
         {TLocalHttpServer::Text("tok-1\r\n"), false, 0},
     };
     for (const auto& c : cases) {
@@ -233,10 +251,12 @@ TEST_F(WEXTest, URLBuilderSendsReplacementsInTheBodyAndQueryOnTheAddress)
     const QString url = server.Url(QStringLiteral("rest"));
     OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
 
-    TWEXURLBuilder::New()->AddReplacementParam(QStringLiteral("bookingId"), QStringLiteral("B1"))->OpenForCompany(
-        QStringLiteral("booking"), QStringLiteral("Log in"));
-    TWEXURLBuilder::New()->AddQueryParam(QStringLiteral("q"), QStringLiteral("a b&c"))->OpenForCompany(
-        QStringLiteral("list"), QStringLiteral("Log in"));
+    TWEXURLBuilder::New()
+        ->AddReplacementParam(QStringLiteral("bookingId"), QStringLiteral("B1"))
+        ->OpenForCompany(QStringLiteral("booking"), QStringLiteral("Log in"));
+    TWEXURLBuilder::New()
+        ->AddQueryParam(QStringLiteral("q"), QStringLiteral("a b&c"))
+        ->OpenForCompany(QStringLiteral("list"), QStringLiteral("Log in"));
     ASSERT_EQ(server.Requests().size(), 2);
     EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/login/loginTokenParams");
     const QJsonObject first = QJsonDocument::fromJson(server.Requests()[0].Body).object();
@@ -249,7 +269,8 @@ TEST_F(WEXTest, URLBuilderSendsReplacementsInTheBodyAndQueryOnTheAddress)
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/bin/sh -c x", "https://"}) {
         reply = bad;
         m_opened.clear();
-        EXPECT_THROW(TWEXURLBuilder::New()->OpenForCompany(QStringLiteral("list"), QStringLiteral("Log in")), EWEX) << bad;
+        EXPECT_THROW(TWEXURLBuilder::New()->OpenForCompany(QStringLiteral("list"), QStringLiteral("Log in")), EWEX)
+            << bad;
         EXPECT_TRUE(m_opened.isEmpty());
     }
 }
@@ -260,17 +281,19 @@ TEST_F(WEXTest, DisplayPageRefusesUnpairedArgumentsAndSendsThePairs)
     UsePortal(server);
     TDisplayWEXUI::FreeInstance();
     TDisplayWEXUI* ui = TDisplayWEXUI::GetInstance();
-    EXPECT_THROW(ui->DisplayPage(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("S1"), {QStringLiteral("a")}, {}),
-                 EWEX);
+    EXPECT_THROW(
+        ui->DisplayPage(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("S1"), {QStringLiteral("a")}, {}),
+        EWEX);
     EXPECT_TRUE(server.Requests().isEmpty());
     ui->DisplayPage(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("S.1"),
                     {QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("r"), QStringLiteral("2")});
     TDisplayWEXUI::FreeInstance();
     ASSERT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/login/loginToken");
-    EXPECT_EQ(server.Requests()[0].Body,
-              R"({"password":"pw","hireCompanyId":"comp-1","username":"ann","targetName":"t","loggedInSiteId":"S-dot-1_comp-1",)"
-              R"("replacementParams":{"r":"2"},"targetParams":{"a":"1"}})");
+    EXPECT_EQ(
+        server.Requests()[0].Body,
+        R"({"password":"pw","hireCompanyId":"comp-1","username":"ann","targetName":"t","loggedInSiteId":"S-dot-1_comp-1",)"
+        R"("replacementParams":{"r":"2"},"targetParams":{"a":"1"}})");
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://p/x")});
 }
 
@@ -293,8 +316,14 @@ TEST_F(WEXTest, CompanyCallsBeforeLogOnSayWhatIsMissingAndSendNothing)
     const std::function<void()> calls[] = {
         [&] { THTTPBuilder::New()->Get(server.Url(QStringLiteral("x"))); },
         [&] { THTTPBuilder::New()->Post(server.Url(QStringLiteral("x")), QStringLiteral("{}")); },
-        [&] { TWEX wex; wex.Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000); },
-        [&] { TWEX wex; wex.Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000); },
+        [&] {
+            TWEX wex;
+            wex.Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000);
+        },
+        [&] {
+            TWEX wex;
+            wex.Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000);
+        },
     };
     for (const auto& call : calls) {
         QString message;

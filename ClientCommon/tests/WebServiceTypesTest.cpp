@@ -67,12 +67,13 @@ TEST_F(WebServiceTypesTest, NestedObjectsArraysAndTheNameField)
     communication->setToRecipients({to});
     request->setCommunication(communication);
     request->setTemplateID(QStringLiteral("T7"));
-    EXPECT_EQ(Xml(*request, QStringLiteral("arg0")),
-              QStringLiteral("<arg0><communication><bccRecipients><string>a@x.example</string><string>b@x.example</string>"
-                             "</bccRecipients><communicationPerToRecipient>false</communicationPerToRecipient>"
-                             "<location><name>Leeds</name></location><toRecipients><toRecipientDTO>"
-                             "<address>ann@client.example</address></toRecipientDTO></toRecipients></communication>"
-                             "<templateID>T7</templateID></arg0>"));
+    EXPECT_EQ(
+        Xml(*request, QStringLiteral("arg0")),
+        QStringLiteral("<arg0><communication><bccRecipients><string>a@x.example</string><string>b@x.example</string>"
+                       "</bccRecipients><communicationPerToRecipient>false</communicationPerToRecipient>"
+                       "<location><name>Leeds</name></location><toRecipients><toRecipientDTO>"
+                       "<address>ann@client.example</address></toRecipientDTO></toRecipients></communication>"
+                       "<templateID>T7</templateID></arg0>"));
 
     // Objects belong to their container: a replaced one and, at the end, all of them are freed.
     QPointer<locationDTO> first = location;
@@ -100,7 +101,8 @@ TEST_F(WebServiceTypesTest, EachDataClassKeepsItsFieldsInTheirWireOrder)
         {&hireCompanyDTO::staticMetaObject, "id name_ phoneNumber"},
         {&QvCommunication::userDTO::staticMetaObject, "firstName hireCompany id lastName"},
         {&communicationDTO::staticMetaObject,
-         "bccRecipients ccRecipients communicationMethod communicationPerToRecipient content fromAddress location sentBy subject toRecipients"},
+         "bccRecipients ccRecipients communicationMethod communicationPerToRecipient content fromAddress location "
+         "sentBy subject toRecipients"},
         {&sendCommunicationRequestDTO::staticMetaObject, "communication templateID templateValues"},
         {&sendCommunicationResponseDTO::staticMetaObject, "communicationReference recipientReferences"},
         {&communicationStatusDTO::staticMetaObject, "id name_"},
@@ -110,7 +112,8 @@ TEST_F(WebServiceTypesTest, EachDataClassKeepsItsFieldsInTheirWireOrder)
         {&U::loginTokenRQ::staticMetaObject, "hireCompanyId companyId username password action"},
         {&U::alterPasswordRQ::staticMetaObject, "hireCompanyId companyId username oldPassword newPassword"},
         {&U::addressDTO::staticMetaObject, "county line1 line2 postcode town"},
-        {&U::userDTO::staticMetaObject, "addressDTO dateOfBirth firstName lastName password status userEmail userId userName"},
+        {&U::userDTO::staticMetaObject,
+         "addressDTO dateOfBirth firstName lastName password status userEmail userId userName"},
         {&U::registerUserRQ::staticMetaObject, "hireCompanyId companyId userDTO roleIds sourceOfPartyName"},
         {&U::authenticatedToken::staticMetaObject, "tokenId userId valid"},
     };
@@ -155,16 +158,20 @@ TEST_F(WebServiceTypesTest, AUserRoundTripsAndIsWrittenInItsWireForm)
     EXPECT_FALSE(user->IsSpecified("password"));
 
     const QString written = Xml(rq, QStringLiteral("arg0"));
-    EXPECT_EQ(written, QStringLiteral("<arg0><hireCompanyId>HC1</hireCompanyId><companyId>C9</companyId><userDTO>"
-                                      "<addressDTO><line1>1 High Street</line1><town>Northam</town></addressDTO>"
-                                      "<dateOfBirth>1980-05-01T00:00:00.000Z</dateOfBirth><firstName>Ada</firstName><lastName>Lovelace</lastName>"
-                                      "<userName>ada</userName></userDTO><roleIds><string>R1</string><string>R2</string></roleIds></arg0>"))
+    EXPECT_EQ(
+        written,
+        QStringLiteral(
+            "<arg0><hireCompanyId>HC1</hireCompanyId><companyId>C9</companyId><userDTO>"
+            "<addressDTO><line1>1 High Street</line1><town>Northam</town></addressDTO>"
+            "<dateOfBirth>1980-05-01T00:00:00.000Z</dateOfBirth><firstName>Ada</firstName><lastName>Lovelace</lastName>"
+            "<userName>ada</userName></userDTO><roleIds><string>R1</string><string>R2</string></roleIds></arg0>"))
         << written.toStdString();
 
     // A required field is written even when never set; the replaced address is freed.
     U::alterPasswordRQ alter;
     EXPECT_EQ(Xml(alter, QStringLiteral("a")),
-              QStringLiteral("<a><hireCompanyId></hireCompanyId><username></username><oldPassword></oldPassword><newPassword></newPassword></a>"));
+              QStringLiteral("<a><hireCompanyId></hireCompanyId><username></username><oldPassword></"
+                             "oldPassword><newPassword></newPassword></a>"));
     QPointer<U::addressDTO> old = address;
     user->setAddressDTO(nullptr);
     EXPECT_TRUE(old.isNull());
@@ -188,7 +195,8 @@ TEST_F(WebServiceTypesTest, RegistrationKeepsEachServicesOwnTypesApart)
     EXPECT_EQ(r.FindClass(QStringLiteral("UserWebService.Array_Of_string"))->Namespace, XMLSchemaNamespace);
     EXPECT_EQ(r.FindClass(QStringLiteral("UserWebService.EQuorvelException2"))->ExternalName,
               QStringLiteral("EQuorvelException"));
-    EXPECT_TRUE(r.FindClass(QStringLiteral("CommunicationService.Array_Of_recipientCommunicationStatusDTO"))->InlineArray);
+    EXPECT_TRUE(
+        r.FindClass(QStringLiteral("CommunicationService.Array_Of_recipientCommunicationStatusDTO"))->InlineArray);
     EXPECT_EQ(r.FindClass(QStringLiteral("CommunicationService.return"))->XMLTypeName, QStringLiteral("return"));
     EXPECT_THROW(RegisterUserWebServiceUnit(), Exception);
 }

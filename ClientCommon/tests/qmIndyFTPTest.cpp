@@ -52,7 +52,8 @@ public:
     static bool Available()
     {
         QProcess probe;
-        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pyftpdlib, OpenSSL")});
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import pyftpdlib, OpenSSL")});
         return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
     int Port() const { return m_port; }
@@ -121,7 +122,8 @@ TEST_F(FtpUploadTest, RenameAfterUploadStoresUnderTheFilesOwnNameFirst)
     EXPECT_FALSE(QFile::exists(m_server->Path(QStringLiteral("in/DAYBOOK.csv"))));
     const QString log = m_server->Log(QStringLiteral("RNTO "));
     const qsizetype stored = log.indexOf(QLatin1String("STOR ") + m_server->Path(QStringLiteral("in/DAYBOOK.csv")));
-    const qsizetype renamed = log.indexOf(QLatin1String("RNTO ") + m_server->Path(QStringLiteral("in/export_0017.csv")));
+    const qsizetype renamed =
+        log.indexOf(QLatin1String("RNTO ") + m_server->Path(QStringLiteral("in/export_0017.csv")));
     EXPECT_GE(stored, 0) << qPrintable(log);
     EXPECT_GT(renamed, stored) << qPrintable(log);
 }
@@ -157,16 +159,25 @@ TEST_F(FtpUploadTest, EveryFailureNamesTheHostOrFileAndNeverThePassword)
          [&] { UploadFileToFTP(missing, QStringLiteral("x.csv"), Host, User, Secret, false, QString(), closedPort); },
          missing + QStringLiteral(" file not found")},
         {"wrong password",
-         [&] { UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, QStringLiteral("not-") + Secret, false, QString(), m_server->Port()); },
+         [&] {
+             UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, QStringLiteral("not-") + Secret, false,
+                             QString(), m_server->Port());
+         },
          QStringLiteral("Error connecting to host \"127.0.0.1\" : ")},
         {"no such remote directory",
-         [&] { UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, Secret, false, QStringLiteral("nosuch"), m_server->Port()); },
+         [&] {
+             UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, Secret, false, QStringLiteral("nosuch"),
+                             m_server->Port());
+         },
          QStringLiteral("Error connecting to host \"127.0.0.1\" : Invalid Remote Directory: nosuch")},
         {"nobody listening",
          [&] { UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, Secret, false, QString(), closedPort); },
          QStringLiteral("Error connecting to host \"127.0.0.1\" : ")},
         {"a remote name carrying a command",
-         [&] { UploadFileToFTP(m_local, QStringLiteral("x.csv\r\nDELE keep.csv"), Host, User, Secret, false, QString(), m_server->Port()); },
+         [&] {
+             UploadFileToFTP(m_local, QStringLiteral("x.csv\r\nDELE keep.csv"), Host, User, Secret, false, QString(),
+                             m_server->Port());
+         },
          QStringLiteral("Invalid name for the FTP server")},
     };
     ASSERT_TRUE(WriteFile(m_server->Path(QStringLiteral("keep.csv")), "keep"));
@@ -220,9 +231,8 @@ TEST_F(FtpUploadTest, AServerOfferingTlsGetsTlsAndAnUntrustedCertificateIsRefuse
 {
     TLocalFtpServer tls(true);
     ASSERT_GT(tls.Port(), 0);
-    const QString message = ErrorOf([&] {
-        UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, Secret, false, QString(), tls.Port());
-    });
+    const QString message = ErrorOf(
+        [&] { UploadFileToFTP(m_local, QStringLiteral("x.csv"), Host, User, Secret, false, QString(), tls.Port()); });
     EXPECT_TRUE(message.startsWith(QLatin1String("Error connecting to host \"127.0.0.1\" : "))) << qPrintable(message);
     EXPECT_TRUE(message.contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << qPrintable(message);
     // The credentials never reached a connection whose peer was not proved.

@@ -26,7 +26,7 @@ public:
         int Status = 200;
         QByteArray Body;
         QList<QPair<QByteArray, QByteArray>> Headers;
-        bool NoReply = false;      // hold the connection open and never answer
+        bool NoReply = false;        // hold the connection open and never answer
         bool DropConnection = false; // close without answering
     };
     using Handler = std::function<Reply(const Request&)>;

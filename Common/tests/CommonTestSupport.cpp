@@ -1,7 +1,6 @@
 #include "CommonTestSupport.h"
 
-TTestErrorController::TTestErrorController(const QString& AName)
-    : TqmErrorController(AName)
+TTestErrorController::TTestErrorController(const QString& AName) : TqmErrorController(AName)
 {
     Names() << AName;
 }

@@ -35,7 +35,8 @@ protected:
 TEST_F(GlobConfigTest, ReadsLeaveEveryKeyInTheFileWithItsDefault)
 {
     const QString f = File(QStringLiteral("[S]\nEmpty=\nNumber=abc\nFlag=0\nWhen=not a date\n"));
-    EXPECT_EQ(ReadIniString(f, QStringLiteral("S"), QStringLiteral("Empty"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(ReadIniString(f, QStringLiteral("S"), QStringLiteral("Empty"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     EXPECT_EQ(Raw(QStringLiteral("S"), QStringLiteral("Empty")), QStringLiteral("dflt"));
     EXPECT_EQ(ReadIniString(f, QStringLiteral("S"), QStringLiteral("New"), QStringLiteral("n")), QStringLiteral("n"));
     EXPECT_EQ(Raw(QStringLiteral("S"), QStringLiteral("New")), QStringLiteral("n"));
@@ -69,7 +70,11 @@ TEST_F(GlobConfigTest, ReadsLeaveEveryKeyInTheFileWithItsDefault)
 
 TEST_F(GlobConfigTest, FileNamesMustNameAnIniFile)
 {
-    const struct { QString name; bool accepted; } names[] = {
+    const struct
+    {
+        QString name;
+        bool accepted;
+    } names[] = {
         {m_dir.filePath(QStringLiteral("UPPER.INI")), true},
         {m_dir.filePath(QStringLiteral("a.ini.bak")), true},
         {m_dir.filePath(QStringLiteral("settings.cfg")), false},
@@ -105,9 +110,10 @@ TEST_F(GlobConfigTest, MovingAValueOfAMissingKeyOnlyMakesTheNewKey)
 
 TEST_F(GlobConfigTest, TheAccountsIniMovesToItsNewLayoutWithItsFtpPasswordsEncrypted)
 {
-    const QString f = File(QStringLiteral("[DBPaths]\nQuorvel=x\nInterfaceRun=y\n[Export]\nExportType=1\nDirectory=/exp\n"
-                                          "Host=ftp.example\nUserID=acc\nPassword=s3cret=;x\n[AccountClients]\nDirectory=/imp\n"
-                                          "[Settings]\nDebugging=1\n[Accounts]\nFTP_GLPassword=gl pass\n"));
+    const QString f =
+        File(QStringLiteral("[DBPaths]\nQuorvel=x\nInterfaceRun=y\n[Export]\nExportType=1\nDirectory=/exp\n"
+                            "Host=ftp.example\nUserID=acc\nPassword=s3cret=;x\n[AccountClients]\nDirectory=/imp\n"
+                            "[Settings]\nDebugging=1\n[Accounts]\nFTP_GLPassword=gl pass\n"));
     UpgradeAccountsIni(f, m_cipher);
     const QString accounts = QStringLiteral("Accounts");
     EXPECT_EQ(Raw(accounts, QStringLiteral("ExportDirectory")), QStringLiteral("/exp"));
@@ -156,7 +162,8 @@ TEST_F(GlobConfigTest, StoredPasswordsRoundTripAndRefuseTampering)
     QString stored = m_cipher.Encrypt(QStringLiteral("secret"));
     // A character inside the cipher text (past the marker and the nonce), not in the padding.
     stored[25] = stored[25] == u'A' ? u'B' : u'A';
-    for (const QString& bad : {stored, QStringLiteral("secret"), QStringLiteral("ENC1:!!"), QStringLiteral("ENC1:AAAA")}) {
+    for (const QString& bad :
+         {stored, QStringLiteral("secret"), QStringLiteral("ENC1:!!"), QStringLiteral("ENC1:AAAA")}) {
         try {
             m_cipher.Decrypt(bad);
             ADD_FAILURE() << bad.toStdString();
@@ -169,7 +176,8 @@ TEST_F(GlobConfigTest, StoredPasswordsRoundTripAndRefuseTampering)
 
 TEST(HasCommandLineSwitchTest, MatchesAnyArgumentAfterTheProgramInLowerCase)
 {
-    TCommandLine::SetArguments({QStringLiteral("/opt/DEBUG/quorvel"), QStringLiteral("IsHosted:1"), QStringLiteral("-Verbose")});
+    TCommandLine::SetArguments(
+        {QStringLiteral("/opt/DEBUG/quorvel"), QStringLiteral("IsHosted:1"), QStringLiteral("-Verbose")});
     EXPECT_TRUE(HasCommandLineSwitch(QStringLiteral("ishosted")));
     EXPECT_TRUE(HasCommandLineSwitch(QStringLiteral("VERB")));
     EXPECT_FALSE(HasCommandLineSwitch(QStringLiteral("debug"))) << "the program itself is no switch";
@@ -178,4 +186,4 @@ TEST(HasCommandLineSwitchTest, MatchesAnyArgumentAfterTheProgramInLowerCase)
     TCommandLine::Reset();
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ TEST_F(LoggerTest, MissingConfigurationFileDoesNotStopLogging)
 TEST_F(LoggerTest, LogKindSelectsTheLevel)
 {
     TLogCapture capture;
-    const QString expected[] = {QStringLiteral("DEBUG"), QStringLiteral("INFO"), QStringLiteral("WARN"),
+    const QString expected[] = {QStringLiteral("DEBUG"), QStringLiteral("INFO"),  QStringLiteral("WARN"),
                                 QStringLiteral("ERROR"), QStringLiteral("FATAL"), QStringLiteral("OFF"),
                                 QStringLiteral("OFF")};
     const int kinds[] = {0, 1, 2, 3, 4, 5, -1};
@@ -49,8 +49,7 @@ TEST_F(LoggerTest, StopTimerOfAnUnknownNameSaysSo)
 {
     TLogCapture capture;
     logger->StopTimer(QStringLiteral("never"), QStringLiteral("load"));
-    EXPECT_EQ(capture.Messages(QStringLiteral("DEBUG")),
-              QStringList{QStringLiteral("Invalid Name : never - load")});
+    EXPECT_EQ(capture.Messages(QStringLiteral("DEBUG")), QStringList{QStringLiteral("Invalid Name : never - load")});
 }
 
 TEST_F(LoggerTest, TimersRestartAndIgnoreCase)
@@ -59,11 +58,11 @@ TEST_F(LoggerTest, TimersRestartAndIgnoreCase)
     now = 1000;
     logger->StartTimer(QStringLiteral("Open"));
     now = 5000;
-    logger->StartTimer(QStringLiteral("OPEN"));   // the same timer, restarted
+    logger->StartTimer(QStringLiteral("OPEN")); // the same timer, restarted
     now = 5250;
     logger->StopTimer(QStringLiteral("open"), QStringLiteral("first"));
     now = 6000;
-    logger->StopTimer(QStringLiteral("Open"), QStringLiteral("second"));   // runs on from the stop
+    logger->StopTimer(QStringLiteral("Open"), QStringLiteral("second")); // runs on from the stop
     EXPECT_EQ(capture.Messages(QStringLiteral("DEBUG")),
               (QStringList{QStringLiteral("open Method took Log : 250 - first"),
                            QStringLiteral("Open Method took Log : 750 - second")}));

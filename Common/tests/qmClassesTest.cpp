@@ -14,7 +14,11 @@ class TB : public TQmComponent
 public:
     Q_INVOKABLE explicit TB(TComponent* AOwner = nullptr) : TQmComponent(AOwner) {}
     int Created = 0;
-    static int& Destroyed() { static int n = 0; return n; }
+    static int& Destroyed()
+    {
+        static int n = 0;
+        return n;
+    }
 
 protected:
     void DoCreate() override { ++Created; }
@@ -69,7 +73,11 @@ TEST_F(qmClassesTest, RegistryLooksUpIgnoringCaseButUnregistersExactly)
 
 TEST_F(qmClassesTest, RegisterClassRefusesIncompleteDetails)
 {
-    struct Case { QString name; TComponentClass cls; };
+    struct Case
+    {
+        QString name;
+        TComponentClass cls;
+    };
     const Case cases[] = {{QString(), &TB::staticMetaObject}, {QStringLiteral("X"), nullptr}};
     TQmClassRegistry registry;
     for (const Case& c : cases) {
@@ -207,8 +215,16 @@ TEST_F(qmClassesTest, ManagerFreedByItsOwnerLeavesTheList)
 class TCountedSingleton : public TSingleton
 {
 public:
-    static int& Made() { static int n = 0; return n; }
-    static TCountedSingleton* CreateInstance() { ++Made(); return new TCountedSingleton(); }
+    static int& Made()
+    {
+        static int n = 0;
+        return n;
+    }
+    static TCountedSingleton* CreateInstance()
+    {
+        ++Made();
+        return new TCountedSingleton();
+    }
 };
 
 class TOtherSingleton : public TSingleton
@@ -223,8 +239,7 @@ TEST(TSingletonTest, CreatesOnceAndKeepsOnePerClass)
     const int made = TCountedSingleton::Made();
     EXPECT_EQ(TSingleton::GetInstance<TCountedSingleton>(), a);
     EXPECT_EQ(TCountedSingleton::Made(), made);
-    EXPECT_NE(static_cast<TSingleton*>(TSingleton::GetInstance<TOtherSingleton>()),
-              static_cast<TSingleton*>(a));
+    EXPECT_NE(static_cast<TSingleton*>(TSingleton::GetInstance<TOtherSingleton>()), static_cast<TSingleton*>(a));
 }
 
 #include "qmClassesTest.moc"

@@ -18,12 +18,18 @@ TEST_F(qmErrorControllerTest, AddErrorDescribesTheException)
     const EConvertError convert(QStringLiteral("B"));
     const EQVArchivedSite archived(QStringLiteral("site gone"));
     const std::runtime_error plain("low level");
-    struct Case { QString message; const std::exception* e; QString line; };
+    struct Case
+    {
+        QString message;
+        const std::exception* e;
+        QString line;
+    };
     const Case cases[] = {
         {QStringLiteral("A"), nullptr, QStringLiteral("A")},
         {QStringLiteral("A"), &convert, QStringLiteral("A: With Exception 'EConvertError' having message: B")},
         {QString(), &archived, QStringLiteral(": With Exception 'EQVArchivedSite' having message: site gone")},
-        {QStringLiteral("C"), &plain, QStringLiteral("C: With Exception 'std::runtime_error' having message: low level")},
+        {QStringLiteral("C"), &plain,
+         QStringLiteral("C: With Exception 'std::runtime_error' having message: low level")},
     };
     for (const Case& c : cases)
         controller.AddError(c.message, c.e);
@@ -64,7 +70,6 @@ TEST_F(qmErrorControllerTest, EveryDomainExceptionIsLoggedOnceWhenMade)
     TLogCapture capture;
     try {
         throw EQVHireNotCoveredException(QStringLiteral("Hire is not covered"));
-    } catch (const EQVException&) {
-    }
+    } catch (const EQVException&) {}
     EXPECT_EQ(capture.Messages(QStringLiteral("ERROR")), QStringList{QStringLiteral("Hire is not covered")});
 }

@@ -23,7 +23,8 @@ public:
     Q_ENUM(TKind)
 
     TListItem(int count, const QString& code, double rate, TKind kind, bool active)
-        : Count(count), Code(code), Rate(rate), Kind(kind), Active(active), Tags{code} {}
+        : Count(count), Code(code), Rate(rate), Kind(kind), Active(active), Tags{code}
+    {}
     int Count;
     QString Code;
     double Rate;
@@ -37,8 +38,14 @@ TEST(TQuorvelListTest, FindByPropertyByKind)
     TQuorvelList list;
     list.Add(new TListItem(1, QStringLiteral("Alpha"), 1.5, TListItem::kCar, false));
     list.Add(new TListItem(2, QStringLiteral("beta"), 2.5, TListItem::kVan, true));
-    list.Add(new QObject());   // no such properties: never matches
-    struct Case { const char* prop; QVariant value; bool caseInsensitive; int expected; };
+    list.Add(new QObject()); // no such properties: never matches
+    struct Case
+    {
+        const char* prop;
+        QVariant value;
+        bool caseInsensitive;
+        int expected;
+    };
     const Case cases[] = {
         {"Count", 2, false, 1},
         {"Count", QStringLiteral("1"), false, 0},
@@ -49,7 +56,7 @@ TEST(TQuorvelListTest, FindByPropertyByKind)
         {"Code", QStringLiteral("Alpha"), false, 0},
         {"Code", QStringLiteral("alpha"), false, -1},
         {"Code", QStringLiteral("ALPHA"), true, 0},
-        {"Tags", QStringLiteral("Alpha"), false, -1},   // a kind that never matches
+        {"Tags", QStringLiteral("Alpha"), false, -1}, // a kind that never matches
         {"Missing", 1, false, -1},
     };
     for (const Case& c : cases)
@@ -100,7 +107,7 @@ TEST(TqmLookupStringListTest, ValuesStayWithTheirTexts)
 
     TStringList plain;
     plain.Add(QStringLiteral("x"));
-    copy.Assign(plain);   // the values of a plain list are not its business
+    copy.Assign(plain); // the values of a plain list are not its business
     EXPECT_EQ(copy.Count(), 1);
     EXPECT_EQ(copy.Values().Count(), 2);
 }
@@ -116,8 +123,8 @@ TEST(TqmTextFilerTest, ReadsLinesThenEndOfFile)
 
     TqmTextFiler filer;
     filer.Open(name);
-    const QStringList expected{QStringLiteral("first"), QStringLiteral("second"), QString(),
-                               QStringLiteral("café"), QStringLiteral("na\u00efve")};
+    const QStringList expected{QStringLiteral("first"), QStringLiteral("second"), QString(), QStringLiteral("café"),
+                               QStringLiteral("na\u00efve")};
     for (const QString& line : expected) {
         EXPECT_FALSE(filer.Eof());
         EXPECT_EQ(filer.ReadLine(), line);

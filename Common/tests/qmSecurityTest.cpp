@@ -15,8 +15,16 @@ class TTestSecurityManager : public TqmSecurityManager
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TTestSecurityManager(TComponent* AOwner = nullptr) : TqmSecurityManager(AOwner) {}
-    static bool& Allow() { static bool allow = true; return allow; }
-    static QStringList& Asked() { static QStringList asked; return asked; }
+    static bool& Allow()
+    {
+        static bool allow = true;
+        return allow;
+    }
+    static QStringList& Asked()
+    {
+        static QStringList asked;
+        return asked;
+    }
 
 protected:
     bool DoHasAccess(ISecuredControl* AControl) override

@@ -27,11 +27,15 @@ Currency Cur(const char* text)
 
 TEST(qmUtilsMoney, RoundCurrency2DPRoundsHalvesAwayFromZeroExactly)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
-        {"1.005", "1.01"}, {"-1.005", "-1.01"}, {"1.0049", "1"}, {"2.345", "2.35"},
-        {"-2.345", "-2.35"}, {"2.3449", "2.34"}, {"0", "0"}, {"-0.0049", "0"},
-        {"922337203685.4775", "922337203685.48"},
+        {"1.005", "1.01"}, {"-1.005", "-1.01"}, {"1.0049", "1"},
+        {"2.345", "2.35"}, {"-2.345", "-2.35"}, {"2.3449", "2.34"},
+        {"0", "0"},        {"-0.0049", "0"},    {"922337203685.4775", "922337203685.48"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundCurrency2DP(Cur(c.in)), Cur(c.out)) << c.in;
@@ -39,9 +43,14 @@ TEST(qmUtilsMoney, RoundCurrency2DPRoundsHalvesAwayFromZeroExactly)
 
 TEST(qmUtilsMoney, RoundCurrencyByDigits)
 {
-    struct Case { const char* in; int digits; const char* out; };
+    struct Case
+    {
+        const char* in;
+        int digits;
+        const char* out;
+    };
     const Case cases[] = {
-        {"1.005", -2, "1.01"},      // the exact two-decimal path
+        {"1.005", -2, "1.01"}, // the exact two-decimal path
         {"-1.005", -2, "-1.01"},
         {"12.36", -1, "12.4"},
         {"-12.36", -1, "-12.4"},
@@ -68,7 +77,14 @@ TEST(qmUtilsMoney, RoundCurrencyByDigits)
 
 TEST(qmUtilsMoney, VatPercentages)
 {
-    struct Case { double amount; double rate; double vat; double gross; double net; };
+    struct Case
+    {
+        double amount;
+        double rate;
+        double vat;
+        double gross;
+        double net;
+    };
     const Case cases[] = {
         {100.0, 20.0, 20.0, 120.0, 83.333333333333343},
         {120.0, 20.0, 24.0, 144.0, 100.0},
@@ -86,7 +102,12 @@ TEST(qmUtilsMoney, VatPercentages)
 
 TEST(qmUtilsMoney, SignAndRoundAwayFromZero)
 {
-    struct Case { double x; int sign; qint64 away; };
+    struct Case
+    {
+        double x;
+        int sign;
+        qint64 away;
+    };
     const Case cases[] = {{2.1, 1, 3}, {-2.1, -1, -3}, {2.0, 1, 2}, {0.0, 0, 0}, {-0.5, -1, -1}, {7.999, 1, 8}};
     for (const Case& c : cases) {
         EXPECT_EQ(Sign(c.x), c.sign) << c.x;
@@ -145,8 +166,10 @@ TEST(qmUtilsMoney, FormatCurrencyAmountShowsTheExactDigits)
 TEST(qmUtilsDates, IsoTextRoundTrips)
 {
     const TDateTime values[] = {
-        EncodeDateTime(2024, 2, 29, 23, 59, 59, 0), EncodeDateTime(1999, 12, 31, 0, 0, 0, 0),
-        EncodeDateTime(2000, 1, 1, 8, 5, 3, 0), EncodeDateTime(1899, 12, 30, 12, 0, 0, 0),
+        EncodeDateTime(2024, 2, 29, 23, 59, 59, 0),
+        EncodeDateTime(1999, 12, 31, 0, 0, 0, 0),
+        EncodeDateTime(2000, 1, 1, 8, 5, 3, 0),
+        EncodeDateTime(1899, 12, 30, 12, 0, 0, 0),
     };
     for (TDateTime value : values) {
         const QString text = DateTimeToISO8601(value, QStringLiteral("T"));
@@ -158,7 +181,11 @@ TEST(qmUtilsDates, IsoTextRoundTrips)
 
 TEST(qmUtilsDates, IsoTextIsReadByPosition)
 {
-    struct Case { const char* text; TDateTime expected; };
+    struct Case
+    {
+        const char* text;
+        TDateTime expected;
+    };
     const Case cases[] = {
         {"2024-03-05", EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)},
         {"  2024-03-05T10:20  ", EncodeDateTime(2024, 3, 5, 10, 20, 0, 0)},
@@ -175,7 +202,12 @@ TEST(qmUtilsDates, IsoTextIsReadByPosition)
 
 TEST(qmUtilsDates, IsoTextWithTheZoneOffset)
 {
-    struct Case { const char* zone; TDateTime at; const char* suffix; };
+    struct Case
+    {
+        const char* zone;
+        TDateTime at;
+        const char* suffix;
+    };
     const Case cases[] = {
         {"Europe/London", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "+01:00"},
         {"Europe/London", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), "+00:00"},
@@ -191,8 +223,7 @@ TEST(qmUtilsDates, IsoTextWithTheZoneOffset)
         const QTimeZone zone(c.zone);
         ASSERT_TRUE(zone.isValid()) << c.zone;
         const QString text = DateTimeToISO8601WithOffset(c.at, zone);
-        EXPECT_EQ(text, DateTimeToISO8601(c.at, QStringLiteral("T")) + QString::fromLatin1(c.suffix))
-            << c.zone;
+        EXPECT_EQ(text, DateTimeToISO8601(c.at, QStringLiteral("T")) + QString::fromLatin1(c.suffix)) << c.zone;
     }
 }
 
@@ -210,13 +241,18 @@ TEST(qmUtilsDates, DaylightSavingFollowsTheZoneRules)
 
 TEST(qmUtilsDates, DateFromTransitionRule)
 {
-    struct Case { int year; TTransitionRule rule; TDateTime expected; };
+    struct Case
+    {
+        int year;
+        TTransitionRule rule;
+        TDateTime expected;
+    };
     const Case cases[] = {
-        {2024, {3, 0, 5, 1, 0, 0, 0}, EncodeDateTime(2024, 3, 31, 1, 0, 0, 0)},    // last Sunday
+        {2024, {3, 0, 5, 1, 0, 0, 0}, EncodeDateTime(2024, 3, 31, 1, 0, 0, 0)}, // last Sunday
         {2023, {3, 0, 5, 1, 0, 0, 0}, EncodeDateTime(2023, 3, 26, 1, 0, 0, 0)},
-        {2024, {3, 0, 2, 2, 0, 0, 0}, EncodeDateTime(2024, 3, 10, 2, 0, 0, 0)},    // second Sunday
-        {2024, {11, 0, 1, 2, 0, 0, 0}, EncodeDateTime(2024, 11, 3, 2, 0, 0, 0)},   // first Sunday
-        {2024, {2, 4, 5, 0, 0, 0, 0}, EncodeDateTime(2024, 2, 29, 0, 0, 0, 0)},    // last Thursday
+        {2024, {3, 0, 2, 2, 0, 0, 0}, EncodeDateTime(2024, 3, 10, 2, 0, 0, 0)},  // second Sunday
+        {2024, {11, 0, 1, 2, 0, 0, 0}, EncodeDateTime(2024, 11, 3, 2, 0, 0, 0)}, // first Sunday
+        {2024, {2, 4, 5, 0, 0, 0, 0}, EncodeDateTime(2024, 2, 29, 0, 0, 0, 0)},  // last Thursday
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(double(DateFromTransitionRule(c.year, c.rule)), double(c.expected)) << c.year;
@@ -253,15 +289,23 @@ TEST(qmUtilsDates, DayBoundariesAndMonths)
         EXPECT_EQ(e.Message(), QStringLiteral("Invalid day for month"));
     }
 
-    EXPECT_DOUBLE_EQ(double(CombineDateAndTime(EncodeDateTime(2024, 5, 6, 1, 2, 3, 0),
-                                               EncodeDateTime(2001, 1, 1, 17, 45, 0, 0))),
-                     double(EncodeDateTime(2024, 5, 6, 17, 45, 0, 0)));
+    EXPECT_DOUBLE_EQ(
+        double(CombineDateAndTime(EncodeDateTime(2024, 5, 6, 1, 2, 3, 0), EncodeDateTime(2001, 1, 1, 17, 45, 0, 0))),
+        double(EncodeDateTime(2024, 5, 6, 17, 45, 0, 0)));
     EXPECT_EQ(DateTimeToFileStamp(EncodeDateTime(2024, 5, 6, 7, 8, 9, 0)), QStringLiteral("20240506_070809"));
 }
 
 TEST(qmUtilsTexts, GuidForms)
 {
-    struct Case { bool strip; bool lower; int length; bool braces; bool dashes; bool lowerCase; };
+    struct Case
+    {
+        bool strip;
+        bool lower;
+        int length;
+        bool braces;
+        bool dashes;
+        bool lowerCase;
+    };
     const Case cases[] = {
         {false, false, 38, true, true, false},
         {true, false, 32, false, false, false},
@@ -291,10 +335,16 @@ TEST(qmUtilsTexts, Md5Hex)
 
 TEST(qmUtilsTexts, PosFrom)
 {
-    struct Case { int start; const char* text; const char* sub; int expected; };
+    struct Case
+    {
+        int start;
+        const char* text;
+        const char* sub;
+        int expected;
+    };
     const Case cases[] = {
-        {3, "abcabc", "c", 3}, {1, "abcabc", "c", 3}, {4, "abcabc", "c", 6}, {0, "abc", "a", 0},
-        {7, "abcabc", "c", 0}, {6, "abcabc", "c", 6}, {2, "abcabc", "x", 0}, {5, "abcabc", "a", 0},
+        {3, "abcabc", "c", 3}, {1, "abcabc", "c", 3},  {4, "abcabc", "c", 6}, {0, "abc", "a", 0},
+        {7, "abcabc", "c", 0}, {6, "abcabc", "c", 6},  {2, "abcabc", "x", 0}, {5, "abcabc", "a", 0},
         {1, "abcabc", "a", 1}, {2, "abcabc", "bc", 2},
     };
     for (const Case& c : cases)
@@ -334,17 +384,22 @@ TEST(qmUtilsTexts, NullToEmpty)
 
 TEST(qmUtilsColours, HexToColorAndContrast)
 {
-    struct Case { const char* text; TColor colour; };
+    struct Case
+    {
+        const char* text;
+        TColor colour;
+    };
     const Case cases[] = {
-        {"#FF0000", 0x0000FF}, {"00FF00", 0x00FF00}, {"#0000ff", 0xFF0000}, {"##123456", 0x563412},
-        {"#FF000", 0}, {"", 0}, {"FF00001", 0},
+        {"#FF0000", 0x0000FF},  {"00FF00", 0x00FF00}, {"#0000ff", 0xFF0000},
+        {"##123456", 0x563412}, {"#FF000", 0},        {"", 0},
+        {"FF00001", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TColorUtils::HexToColor(QString::fromLatin1(c.text)), c.colour) << c.text;
     EXPECT_THROW(TColorUtils::HexToColor(QStringLiteral("GG0000")), EConvertError);
     EXPECT_EQ(TColorUtils::StripHash(QStringLiteral("a#b")), QStringLiteral("a#b"));
 
-    EXPECT_EQ(TColorUtils::ContrastTextColor(0x808080), 0xFFFFFF);   // 384: still dark
+    EXPECT_EQ(TColorUtils::ContrastTextColor(0x808080), 0xFFFFFF); // 384: still dark
     EXPECT_EQ(TColorUtils::ContrastTextColor(0x818080), 0);
     EXPECT_EQ(TColorUtils::ContrastTextColor(0), 0xFFFFFF);
     EXPECT_EQ(TColorUtils::ContrastTextColor(0xFFFFFF), 0);

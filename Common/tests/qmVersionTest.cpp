@@ -4,7 +4,12 @@
 
 TEST(qmVersionTest, OnlyFourNumericPartsAreAVersion)
 {
-    struct Case { const char* text; bool valid; const char* normal; };
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        const char* normal;
+    };
     const Case cases[] = {
         {"4.12.0.109", true, "4.12.0.109"},
         {" 4.12.0.109 ", true, "4.12.0.109"},

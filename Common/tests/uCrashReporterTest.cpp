@@ -83,8 +83,10 @@ TEST_F(CrashReporterTest, RefusedActionsDoNotRunButTheOthersDo)
         if (a == atShowExceptionDialog)
             execute = false;
     });
-    TCrashReporter::Report({QStringLiteral("EFirst"), QStringLiteral("one"), false, true, QDateTime::currentDateTime(), {}});
-    TCrashReporter::Report({QStringLiteral("ESecond"), QStringLiteral("two"), false, true, QDateTime::currentDateTime(), {}});
+    TCrashReporter::Report(
+        {QStringLiteral("EFirst"), QStringLiteral("one"), false, true, QDateTime::currentDateTime(), {}});
+    TCrashReporter::Report(
+        {QStringLiteral("ESecond"), QStringLiteral("two"), false, true, QDateTime::currentDateTime(), {}});
     EXPECT_EQ(dialogs, 0);
     QFile log(TCrashReporter::LogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -96,7 +98,8 @@ TEST_F(CrashReporterTest, RefusedActionsDoNotRunButTheOthersDo)
 TEST_F(CrashReporterTest, AnExceptionLeftUnhandledByTheHookIsNotRecorded)
 {
     TCrashReporter::SetOnExceptionNotify([](const TCrashExceptionRecord&, bool& handled) { handled = false; });
-    TCrashReporter::Report({QStringLiteral("EIgnored"), QStringLiteral("x"), false, true, QDateTime::currentDateTime(), {}});
+    TCrashReporter::Report(
+        {QStringLiteral("EIgnored"), QStringLiteral("x"), false, true, QDateTime::currentDateTime(), {}});
     EXPECT_FALSE(QFileInfo::exists(TCrashReporter::LogFileName()));
     EXPECT_EQ(dialogs, 0);
 }
@@ -123,7 +126,8 @@ TEST_F(CrashReporterTest, TerminationModeEndsTheApplicationAfterAnException)
 {
     Application().Reset();
     TCrashReporter::SetTerminationMode(tmTerminate);
-    TCrashReporter::Report({QStringLiteral("ELate"), QStringLiteral("x"), false, true, QDateTime::currentDateTime(), {}});
+    TCrashReporter::Report(
+        {QStringLiteral("ELate"), QStringLiteral("x"), false, true, QDateTime::currentDateTime(), {}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(Application().Terminated());
 }
@@ -155,7 +159,8 @@ TEST_F(CrashReporterTest, AFirstFatalCrashInAnEmptyDataFolderLeavesAReport)
     const QString zip = reports.filePath(QFileInfo(logs[0]).completeBaseName() + QStringLiteral(".zip"));
     ASSERT_TRUE(QFileInfo::exists(zip));
     EXPECT_EQ(QFileInfo(zip).permissions() & 0x0777, QFileInfo(log.fileName()).permissions() & 0x0777);
-    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
         << "others cannot read the archive";
     const QString unzip = FindTool(QStringLiteral("unzip"));
     if (unzip.isEmpty())

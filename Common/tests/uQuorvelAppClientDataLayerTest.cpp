@@ -36,10 +36,7 @@ protected:
         dl = QuorvelDataLayer();
     }
 
-    void TearDown() override
-    {
-        m_app.reset();
-    }
+    void TearDown() override { m_app.reset(); }
 
     std::unique_ptr<TMWClientQuery> Query(const QString& name)
     {
@@ -54,7 +51,8 @@ protected:
         q.FieldByName(QStringLiteral("Item Name"))->SetAsString(QStringLiteral("Item ") + key);
         q.FieldByName(QStringLiteral("category"))->SetAsString(category);
         q.FieldByName(QStringLiteral("quantity"))->SetAsInteger(quantity);
-        if (!owner.isEmpty()) q.FieldByName(QStringLiteral("owner_pkey"))->SetAsString(owner);
+        if (!owner.isEmpty())
+            q.FieldByName(QStringLiteral("owner_pkey"))->SetAsString(owner);
         q.Post();
     }
 
@@ -82,7 +80,8 @@ protected:
     static QStringList Keys(TDataSet& q)
     {
         QStringList keys;
-        for (q.First(); !q.Eof(); q.Next()) keys << q.FieldByName(QStringLiteral("item_pkey"))->AsString();
+        for (q.First(); !q.Eof(); q.Next())
+            keys << q.FieldByName(QStringLiteral("item_pkey"))->AsString();
         return keys;
     }
 
@@ -92,23 +91,28 @@ protected:
 };
 
 // The cases that need the resolver on every backend; the rest run on SQLite.
-class AppClientDataLayerSQLiteTest : public AppClientDataLayerTest {};
+class AppClientDataLayerSQLiteTest : public AppClientDataLayerTest
+{};
 
 TEST_P(AppClientDataLayerSQLiteTest, CatalogueQueryWithParametersAndEachRowLimitKind)
 {
     SeedItems();
-    auto byOwner = Query(QStringLiteral("tdemoitem.loadbyownerandcategory"));   // any case
+    auto byOwner = Query(QStringLiteral("tdemoitem.loadbyownerandcategory")); // any case
     EXPECT_EQ(byOwner->TableName(), QStringLiteral("demo_items"));
     EXPECT_EQ(byOwner->KeyFields(), QStringLiteral("item_pkey"));
     ASSERT_EQ(byOwner->ParamCount(), 3);
     EXPECT_FALSE(dl->OpenQuery(byOwner.get(), {QStringLiteral("A"), 2}, true, rlkFromComment));
-    EXPECT_TRUE(VarIsNull(byOwner->Params()[0].Value));   // powner_pkey
+    EXPECT_TRUE(VarIsNull(byOwner->Params()[0].Value)); // powner_pkey
     EXPECT_EQ(Keys(*byOwner), (QStringList{QStringLiteral("a2"), QStringLiteral("a3")}));
     // All values given: the owner restricts too.
     dl->OpenQuery(byOwner.get(), {QStringLiteral("o1"), QStringLiteral("A"), 0}, true, rlkFromComment);
     EXPECT_EQ(Keys(*byOwner), QStringList{QStringLiteral("a1")});
 
-    struct { int kind; int rows; } kinds[] = {{1, 2}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {7, 5}};
+    struct
+    {
+        int kind;
+        int rows;
+    } kinds[] = {{1, 2}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {7, 5}};
     for (const auto& k : kinds) {
         auto top = Query(QStringLiteral("TDemoItem.LoadTop"));
         dl->OpenQuery(top.get(), {}, true, k.kind);
@@ -135,8 +139,9 @@ TEST_P(AppClientDataLayerSQLiteTest, CatalogueQueryWithParametersAndEachRowLimit
 
 TEST_P(AppClientDataLayerSQLiteTest, CatalogueLookUps)
 {
-    EXPECT_EQ(dl->GetQueryText(QStringLiteral("TDemoItem.LoadUnfinished")),
-              QStringLiteral("select * from demo_items where item_pkey = :item_pkey and current_timestamp > start_date"));
+    EXPECT_EQ(
+        dl->GetQueryText(QStringLiteral("TDemoItem.LoadUnfinished")),
+        QStringLiteral("select * from demo_items where item_pkey = :item_pkey and current_timestamp > start_date"));
     try {
         dl->GetQueryText(QStringLiteral("No.Such"));
         FAIL();
@@ -159,11 +164,15 @@ TEST_P(AppClientDataLayerSQLiteTest, CatalogueLookUps)
 TEST_P(AppClientDataLayerSQLiteTest, LimitRule)
 {
     SeedItems();
-    struct { const char* sql; bool reached; } cases[] = {
-        {"select * from demo_items order by item_pkey LIMIT 2;", true},            // 2 of 5 rows
-        {"select * from demo_items where category = 'B' LIMIT 3", false},          // 2 rows, limit 3
+    struct
+    {
+        const char* sql;
+        bool reached;
+    } cases[] = {
+        {"select * from demo_items order by item_pkey LIMIT 2;", true},   // 2 of 5 rows
+        {"select * from demo_items where category = 'B' LIMIT 3", false}, // 2 rows, limit 3
         {"select * from demo_items where category = 'B' LIMIT 2", true},
-        {"select * from demo_items", false},                                        // no limit
+        {"select * from demo_items", false}, // no limit
     };
     for (const auto& c : cases) {
         auto q = Query(QString());
@@ -212,7 +221,8 @@ protected:
         LastArgs = args;
         QVariantList reply = TQuorvelAppClientServiceHelperProxy::DoCall(s, v, f, args).toList();
         QVariantList datasets = reply.value(2).toList();
-        if (datasets.size() > 1) datasets[1] = QVariant();
+        if (datasets.size() > 1)
+            datasets[1] = QVariant();
         reply[2] = datasets;
         return reply;
     }
@@ -242,13 +252,13 @@ TEST_P(AppClientDataLayerSQLiteTest, BatchOpenLoadsEachQueryAndLeavesAnEmptyElem
     auto top = Query(QStringLiteral("TDemoItem.LoadTop"));
     EXPECT_TRUE(dl->OpenQueries({top.get(), owned.get(), all.get()}, true, rlkFromComment));
     EXPECT_EQ(Keys(*owned), QStringList{QStringLiteral("a1")});
-    EXPECT_EQ(top->RecordCount(), 5);   // the batch open sends the text without the rewrite
+    EXPECT_EQ(top->RecordCount(), 5); // the batch open sends the text without the rewrite
     EXPECT_EQ(all->RecordCount(), 5);
 
     const QVariantList& args = TBlankSecondDatasetProxy::LastArgs;
     ASSERT_EQ(args.size(), 4);
     EXPECT_EQ(args[0].toList().value(1).toString(), owned->SQL());
-    EXPECT_TRUE(VarIsNull(args[1].toList().value(0)));   // a query without parameters
+    EXPECT_TRUE(VarIsNull(args[1].toList().value(0))); // a query without parameters
     EXPECT_EQ(args[1].toList().value(1).toList(), QVariantList{QStringLiteral("nobody")});
     EXPECT_EQ(args[2], QVariant(true));
     EXPECT_EQ(args[3].metaType().id(), QMetaType::UChar);
@@ -279,8 +289,9 @@ TEST_P(AppClientDataLayerTest, AResolveOfThreeWhereTheThirdViolatesAKeyWritesNot
     } catch (const EQVException& e) {
         // What callers know the failure by, then the server's reason naming the field.
         EXPECT_EQ(e.Message().section(u'\n', 0, 0), QStringLiteral("Failed To Resolve Transaction"));
-        EXPECT_EQ(e.Message().section(u'\n', 1), QStringLiteral("The field \"item_pkey\" of \"demo_items\" must be unique: "
-                                                                "another record already has this value."));
+        EXPECT_EQ(e.Message().section(u'\n', 1),
+                  QStringLiteral("The field \"item_pkey\" of \"demo_items\" must be unique: "
+                                 "another record already has this value."));
     }
     EXPECT_EQ(CountRows(QStringLiteral("demo_items")), 0);
     EXPECT_EQ(CountRows(QStringLiteral("demo_lines")), 0);
@@ -293,7 +304,7 @@ TEST_P(AppClientDataLayerTest, AResolveOfThreeWhereTheThirdViolatesAKeyWritesNot
     EXPECT_FALSE(items->HasChanges());
     EXPECT_EQ(CountRows(QStringLiteral("demo_items")), 1);
     EXPECT_EQ(CountRows(QStringLiteral("demo_lines")), 1);
-    EXPECT_FALSE(dl->ResolveDatasets({items.get(), lines.get()}));   // nothing changed: nothing sent
+    EXPECT_FALSE(dl->ResolveDatasets({items.get(), lines.get()})); // nothing changed: nothing sent
 
     // Deleting every row is a change too.
     lines->First();
@@ -319,7 +330,7 @@ TEST_P(AppClientDataLayerSQLiteTest, ResolveArrayChecks)
     items->FieldByName(QStringLiteral("category"))->SetRequired(true);
     items->Edit();
     items->FieldByName(QStringLiteral("category"))->Clear();
-    items->FieldByName(QStringLiteral("category"))->SetRequired(false);   // let the post through
+    items->FieldByName(QStringLiteral("category"))->SetRequired(false); // let the post through
     items->Post();
     items->FieldByName(QStringLiteral("category"))->SetRequired(true);
     try {
@@ -334,7 +345,8 @@ TEST_P(AppClientDataLayerSQLiteTest, ResolveArrayChecks)
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
+                  QStringLiteral(
+                      "The table must have at least one key field defined to be able to resolve it back to the DB !"));
     }
     EXPECT_FALSE(dl->ResolveDatasetArray({}));
 }
@@ -342,7 +354,11 @@ TEST_P(AppClientDataLayerSQLiteTest, ResolveArrayChecks)
 TEST_P(AppClientDataLayerSQLiteTest, ATransactionNumberFieldJoinsTheKeyFieldsOnce)
 {
     SeedItems();
-    struct Case { const char* keys; const char* sent; };
+    struct Case
+    {
+        const char* keys;
+        const char* sent;
+    };
     const Case cases[] = {
         {"item_pkey", "item_pkey;transaction_no"},
         {"item_pkey;transaction_no", "item_pkey;transaction_no"},
@@ -362,8 +378,7 @@ TEST_P(AppClientDataLayerSQLiteTest, ATransactionNumberFieldJoinsTheKeyFieldsOnc
             // demo_items has no such column: the server may refuse, the key text is what counts.
             try {
                 dl->ResolveDatasetArray({q.get()});
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
             EXPECT_EQ(dl->GetKeyFields(q.get()), QString::fromLatin1(c.sent)) << c.keys << " round " << round;
         }
     }
@@ -381,13 +396,14 @@ TEST_P(AppClientDataLayerSQLiteTest, LoadingADatasetVariantKeepsFieldsMadeByCode
     target.FieldDefs().Add(QStringLiteral("category"), ftString, 30);
     dl->AddStringCalcField(&target, false, QStringLiteral("Caption"), 40, false);
     target.OnCalcFields = [](TDataSet* ds) {
-        ds->FieldByName(QStringLiteral("caption"))->SetAsString(ds->FieldByName(QStringLiteral("category"))->AsString());
+        ds->FieldByName(QStringLiteral("caption"))
+            ->SetAsString(ds->FieldByName(QStringLiteral("category"))->AsString());
     };
     dl->LoadDatasetFromVariant(&target, data);
     EXPECT_EQ(target.RecordCount(), 5);
     EXPECT_FALSE(target.HasChanges());
     EXPECT_EQ(target.FieldByName(QStringLiteral("caption"))->AsString(), QStringLiteral("A"));
-    dl->LoadDatasetFromVariant(&target, QVariant());   // nothing to load: unchanged
+    dl->LoadDatasetFromVariant(&target, QVariant()); // nothing to load: unchanged
     EXPECT_EQ(target.RecordCount(), 5);
 }
 
@@ -415,12 +431,15 @@ TEST_P(AppClientDataLayerSQLiteTest, AddChangedToResolveArrayLogsAndSkipsUnchang
 TEST_P(AppClientDataLayerSQLiteTest, DataPackageFetchSendsNameAndParameterTable)
 {
     QVariantList seen;
-    m_app->Server().DataPackages().Register(QStringLiteral("Invoice"), [&](TServiceContext&, const QVariant& params) {
-        TkbmMemTable table;
-        table.LoadFromVariant(params);
-        seen = {table.RecordCount(), table.FieldByName(QStringLiteral("invoice_id"))->AsString()};
-        return QVariant(QStringLiteral("package"));
-    }, TServiceRight::AnyUser());
+    m_app->Server().DataPackages().Register(
+        QStringLiteral("Invoice"),
+        [&](TServiceContext&, const QVariant& params) {
+            TkbmMemTable table;
+            table.LoadFromVariant(params);
+            seen = {table.RecordCount(), table.FieldByName(QStringLiteral("invoice_id"))->AsString()};
+            return QVariant(QStringLiteral("package"));
+        },
+        TServiceRight::AnyUser());
     TDataPackageRequest request;
     request.PackageName = QStringLiteral("Invoice");
     request.Params->FieldDefs().Add(QStringLiteral("invoice_id"), ftString, 36);
@@ -442,7 +461,7 @@ TEST_P(AppClientDataLayerSQLiteTest, SecondInstanceAndFailedCatalogue)
     }
     EXPECT_EQ(QuorvelDataLayer(), dl);
     FreeQuorvelDataLayer();
-    SetAppClientConnection(nullptr, nullptr);   // no server: the catalogue cannot open
+    SetAppClientConnection(nullptr, nullptr); // no server: the catalogue cannot open
     EXPECT_THROW(QuorvelDataLayer(), EDatabaseError);
     SetAppClientConnection(&m_app->Pool(), &m_app->Client());
     dl = QuorvelDataLayer();
@@ -472,9 +491,13 @@ TEST_P(AppClientDataLayerSQLiteTest, ServiceHelperProxy)
         EXPECT_EQ(helper.GetConnectionPool(), &m_app->Pool());
         EXPECT_THROW(helper.Call(QStringLiteral("NoSuchService"), QString(), QString(), {}), EMWServerError);
     }
-    EXPECT_TRUE(proxy.isNull());   // freed with its helper
+    EXPECT_TRUE(proxy.isNull()); // freed with its helper
 
-    struct { TServiceHelperProxyClass cls; const char* message; } errors[] = {
+    struct
+    {
+        TServiceHelperProxyClass cls;
+        const char* message;
+    } errors[] = {
         {{}, "No ServiceHelperProxyClass specified"},
         {ServiceHelperProxyClassOf<TServiceHelperProxy>(), "Incorrect ServiceHelperProxy registered for ServiceHelper"},
     };
@@ -497,4 +520,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, AppClientDataLayerTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 INSTANTIATE_TEST_SUITE_P(Backends, AppClientDataLayerSQLiteTest, testing::Values(TSqlBackend::SQLite), BackendName);
 
-}  // namespace
+} // namespace

@@ -66,10 +66,7 @@ protected:
         dl = QuorvelDataLayer();
     }
 
-    void TearDown() override
-    {
-        m_app.reset();
-    }
+    void TearDown() override { m_app.reset(); }
 
     // The stored row of a key, read by a query of its own.
     QVariantList StoredRow(const QString& key)
@@ -77,7 +74,8 @@ protected:
         std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QString()));
         q->SetSQL(QStringLiteral("select \"Item Name\", quantity, in_stock from demo_items where item_pkey = :k"));
         dl->OpenQuery(q.get(), {key}, true, rlkFromComment);
-        if (q->IsEmpty()) return {};
+        if (q->IsEmpty())
+            return {};
         return {q->Fields()[0]->Value(), q->Fields()[1]->Value(), q->Fields()[2]->Value()};
     }
 
@@ -96,7 +94,7 @@ TEST_F(BusinessObjectTest, AnObjectIsAppendedEditedAndPostedThroughTheServer)
     } catch (const EqmDataProvider& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unable to perform operation, dataprovider not connected"));
     }
-    EXPECT_TRUE(item.DataProvider()->DoEof());   // the unchecked operation answers for a closed dataset
+    EXPECT_TRUE(item.DataProvider()->DoEof()); // the unchecked operation answers for a closed dataset
 
     item.LoadAll();
     ASSERT_TRUE(item.IsActive());
@@ -126,7 +124,7 @@ TEST_F(BusinessObjectTest, AnObjectIsAppendedEditedAndPostedThroughTheServer)
     again.SetFieldValue(QStringLiteral("quantity"), 7);
     again.Save();
     EXPECT_EQ(again.Hooks, (QStringList{QStringLiteral("before save"), QStringLiteral("after save")}));
-    again.Save();   // nothing left to send
+    again.Save(); // nothing left to send
     EXPECT_EQ(StoredRow(key), (QVariantList{QStringLiteral("Van"), 7, true}));
 
     // A dataset stream, as service calls return it, replaces the rows; nothing to load leaves them.
@@ -143,7 +141,8 @@ TEST_F(BusinessObjectTest, AnObjectIsAppendedEditedAndPostedThroughTheServer)
     item.LoadAll();
     item.DataProvider()->CurrentDataset()->Refresh();
     int rows = 0;
-    for (item.First(); !item.Eof(); item.Next()) ++rows;
+    for (item.First(); !item.Eof(); item.Next())
+        ++rows;
     EXPECT_EQ(rows, 1);
 }
 
@@ -162,7 +161,7 @@ TEST_F(BusinessObjectTest, ProviderDatasetsAndTypedReads)
     p.RemoveDataset(QStringLiteral("demo_items"));
     EXPECT_NE(p.CurrentDataset(), nullptr);
     EXPECT_FALSE(p.Connected());
-    EXPECT_EQ(p.GetFieldAsInteger(QStringLiteral("quantity")), 0);   // closed: 0
+    EXPECT_EQ(p.GetFieldAsInteger(QStringLiteral("quantity")), 0); // closed: 0
 
     // Locate through the public operation posts first, and that raises on a closed provider.
     EXPECT_THROW(p.Locate(QStringLiteral("item_pkey"), QStringLiteral("x")), EqmDataProvider);
@@ -174,7 +173,11 @@ TEST_F(BusinessObjectTest, ProviderDatasetsAndTypedReads)
     ds->Append();
     ds->FieldByName(QStringLiteral("item_pkey"))->SetAsString(QStringLiteral("k"));
     ds->Post();
-    struct { QVariant value; bool expected; } booleans[] = {
+    struct
+    {
+        QVariant value;
+        bool expected;
+    } booleans[] = {
         // Any non-zero flag is set, whichever writer stored it (-1, 1, 255).
         {-1, true}, {1, true}, {255, true}, {0, false}, {true, true}, {false, false}, {Null(), false},
     };
@@ -196,7 +199,11 @@ TEST_F(BusinessObjectTest, KeysManagersAndResolveFailures)
     TDemoItem item;
     item.LoadAll();
     item.Append();
-    struct { QString value; bool accepted; } keys[] = {
+    struct
+    {
+        QString value;
+        bool accepted;
+    } keys[] = {
         {QStringLiteral("0123456789abcdef0123456789abcdef0123"), true},
         {QStringLiteral("{0123456789abcdef0123456789abcdef0123}"), true},
         {QStringLiteral("0123456789abcdef0123456789abcdef012"), false},
@@ -230,7 +237,8 @@ TEST_F(BusinessObjectTest, KeysManagersAndResolveFailures)
         FAIL() << "a duplicate key was stored";
     } catch (const EQuorvelDataProvider& e) {
         // The refusal carries the server's reason.
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to resolve datasets: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to resolve datasets: ")))
+            << e.Message().toStdString();
     }
 
     TQuorvelBusinessObjectManager* manager = TQmComponentManager::GetInstance<TQuorvelBusinessObjectManager>();
@@ -243,4 +251,4 @@ TEST_F(BusinessObjectTest, KeysManagersAndResolveFailures)
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ struct WhereCase
 };
 
 const WhereCase kWhereCases[] = {
-    {"no where gets WHERE and the empty tails", "select * from t", "a = 1", true,
-     "select * from t WHERE a = 1  ;"},
+    {"no where gets WHERE and the empty tails", "select * from t", "a = 1", true, "select * from t WHERE a = 1  ;"},
     {"existing where is extended before order by", "select * from t where a = 1 order by b", "c = 2", true,
      "select * from t where a = 1  AND c = 2  order by b;"},
     {"or joiner", "select * from t where a = 1", "c = 2", false, "select * from t where a = 1 OR c = 2  ;"},
@@ -36,8 +35,8 @@ const WhereCase kWhereCases[] = {
     {"where inside a joined sub-select does not count",
      "select * from a join (select * from b where x = 1) s on s.id = a.id join c on c.id = a.id", "a.k = 3", true,
      "select * from a join (select * from b where x = 1) s on s.id = a.id join c on c.id = a.id WHERE a.k = 3  ;"},
-    {"group by and order by stay together", "select a, count(*) from t where b = 1 group by a order by a;",
-     "c = 2", true, "select a, count(*) from t where b = 1  AND c = 2 group by a order by a ;"},
+    {"group by and order by stay together", "select a, count(*) from t where b = 1 group by a order by a;", "c = 2",
+     true, "select a, count(*) from t where b = 1  AND c = 2 group by a order by a ;"},
     {"trailing semicolons are dropped", "select * from t;", "a = 1;", true, "select * from t WHERE a = 1  ;"},
     // A leading AND, OR or WHERE goes only as a whole word, never the start of a name.
     {"column starting with OR is kept", "select * from t where a = 1", "ORDER_NO = 1", true,
@@ -81,7 +80,8 @@ const WhereCase kWhereCases[] = {
     {"empty sql", "", "a = 1", true, ""},
 };
 
-class AddWhereClauseTest : public testing::TestWithParam<WhereCase> {};
+class AddWhereClauseTest : public testing::TestWithParam<WhereCase>
+{};
 
 TEST_P(AddWhereClauseTest, MergesTheCondition)
 {
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddWhereClauseTest, testing::ValuesIn(kWhereCase
                          [](const testing::TestParamInfo<WhereCase>& info) {
                              std::string n = info.param.name;
                              for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
                              return n;
                          });
 
@@ -145,7 +146,7 @@ TEST(RewriteForRowLimitTest, CommentCountsAndKinds)
 TEST(GetRowLimitTest, LimitEdgeCases)
 {
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b")), -1);
-    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b limit 20")), -1);   // the rule is upper case
+    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b limit 20")), -1); // the rule is upper case
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 20;")), 20);
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("  select a from b LIMIT  20 ;  ")), 20);
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 0")), 0);
@@ -182,19 +183,22 @@ TEST(SqlTextHelpersTest, QuotingAndSmallRoutines)
 
 TEST(AssignParamTest, EmptyKeysBecomeNull)
 {
-    struct { const char* name; QVariant value; bool null; } cases[] = {
-        {"client_pkey", QString(), true},
-        {"CLIENT_PKEY", QStringLiteral("   "), true},
-        {"client_pkey", QVariant(), true},
-        {"client_pkey", QStringLiteral("k"), false},
-        {"surname", QString(), false},
-        {"surname", QStringLiteral("  "), false},
+    struct
+    {
+        const char* name;
+        QVariant value;
+        bool null;
+    } cases[] = {
+        {"client_pkey", QString(), true},  {"CLIENT_PKEY", QStringLiteral("   "), true},
+        {"client_pkey", QVariant(), true}, {"client_pkey", QStringLiteral("k"), false},
+        {"surname", QString(), false},     {"surname", QStringLiteral("  "), false},
     };
     for (const auto& c : cases) {
         QVariant param;
         TQuorvelDataLayer::AssignParam(param, QString::fromLatin1(c.name), c.value);
         EXPECT_EQ(VarIsNull(param), c.null) << c.name;
-        if (!c.null) EXPECT_EQ(param, c.value) << c.name;
+        if (!c.null)
+            EXPECT_EQ(param, c.value) << c.name;
     }
 }
 
@@ -205,18 +209,19 @@ TEST(SetQueryParamsTest, ValuesAroundTheOwnerKey)
         const char* name;
         const char* sql;
         QVariantList values;
-        QVariantList expected;   // Null where the parameter ends up Null
+        QVariantList expected; // Null where the parameter ends up Null
         bool raises;
     };
     const QVariant null = QVariant::fromValue(nullptr);
     const Case cases[] = {
         {"one value per parameter", "select * from t where a = :a and b = :b", {1, 2}, {1, 2}, false},
-        {"owner key first", "select * from t where o = :powner_pkey and a = :a and b = :b", {1, 2},
-         {null, 1, 2}, false},
-        {"owner key last", "select * from t where a = :a and b = :b and o = :powner_pkey", {1, 2},
-         {1, 2, null}, false},
-        {"owner key in the middle", "select * from t where a = :a and o = :powner_pkey and b = :b", {1, 2},
-         {}, true},
+        {"owner key first",
+         "select * from t where o = :powner_pkey and a = :a and b = :b",
+         {1, 2},
+         {null, 1, 2},
+         false},
+        {"owner key last", "select * from t where a = :a and b = :b and o = :powner_pkey", {1, 2}, {1, 2, null}, false},
+        {"owner key in the middle", "select * from t where a = :a and o = :powner_pkey and b = :b", {1, 2}, {}, true},
         {"too few values without an owner key", "select * from t where a = :a and b = :b", {1}, {}, true},
     };
     for (const Case& c : cases) {
@@ -225,7 +230,8 @@ TEST(SetQueryParamsTest, ValuesAroundTheOwnerKey)
         query.SetSQL(QString::fromLatin1(c.sql));
         query.SetAutoPopulateOnOpen(true);
         TParamVariantArray values;
-        for (const QVariant& v : c.values) values.append(v);
+        for (const QVariant& v : c.values)
+            values.append(v);
         if (c.raises) {
             EXPECT_THROW(DL::SetQueryParams(values, &query), Exception) << c.name;
             continue;
@@ -336,7 +342,11 @@ TEST(DataPackagesTest, ProgramPackagesAndErrors)
     ASSERT_EQ(composed->Parameters.size(), 1);
     EXPECT_EQ(composed->Parameters[0]->SourceField, QStringLiteral("invoice_header_pkey"));
 
-    struct { std::function<void()> call; const char* message; } errors[] = {
+    struct
+    {
+        std::function<void()> call;
+        const char* message;
+    } errors[] = {
         {[&] { dl.RegisterDataPackage(QStringLiteral("INVOICE"), QStringLiteral("X.Y"), 0); },
          "DataPackage with name \"INVOICE\" already registered"},
         {[&] { dl.GetDataPackageProviderMethod(QStringLiteral("Nope")); },
@@ -345,8 +355,10 @@ TEST(DataPackagesTest, ProgramPackagesAndErrors)
          "DataPackageRegistration must be registered with DataPackages"},
         {[&] { dl.RegisterComposedDataPackage(QStringLiteral("Nested"), {QStringLiteral("InvoiceAndLines")}, true); },
          "ComposedDatapackages cannot contain ComposedDataPackages"},
-        {[&] { dl.RegisterDependentParameter(QStringLiteral("InvoiceAndLines"), QStringLiteral("Invoice"),
-                                             QStringLiteral("InvoiceLines"), QStringLiteral("x"), 0); },
+        {[&] {
+             dl.RegisterDependentParameter(QStringLiteral("InvoiceAndLines"), QStringLiteral("Invoice"),
+                                           QStringLiteral("InvoiceLines"), QStringLiteral("x"), 0);
+         },
          "Dependent Parameter already registered in IndexPosition \"0\""},
     };
     for (const auto& e : errors) {
@@ -400,8 +412,8 @@ TEST(FieldFactoriesTest, NamesLabelsAndKinds)
     EXPECT_EQ(dl.AddBooleanCalcField(&table, false, QStringLiteral("PICKED"), false), calc);
     TStringField* calcText = dl.AddStringCalcField(&table, false, QStringLiteral("Caption"), 40, true);
     EXPECT_EQ(dl.AddStringCalcField(&table, false, QStringLiteral("caption"), 40, true), calcText);
-    TStringField* lookup = dl.AddLookupField(&table, QStringLiteral("Site Name"), 40, QStringLiteral("SITE_ID"),
-                                             &sites, QStringLiteral("Site_Id"), QStringLiteral("Site_Name"));
+    TStringField* lookup = dl.AddLookupField(&table, QStringLiteral("Site Name"), 40, QStringLiteral("SITE_ID"), &sites,
+                                             QStringLiteral("Site_Id"), QStringLiteral("Site_Name"));
     EXPECT_EQ(lookup->FieldKind(), fkLookup);
     EXPECT_EQ(lookup->KeyFields(), QStringLiteral("site_id"));
     EXPECT_EQ(lookup->LookupResultField(), QStringLiteral("site_name"));
@@ -417,4 +429,4 @@ TEST(FieldFactoriesTest, NamesLabelsAndKinds)
     EXPECT_EQ(table.FieldByName(QStringLiteral("last name"))->AsString(), QStringLiteral("Smith"));
 }
 
-}  // namespace
+} // namespace

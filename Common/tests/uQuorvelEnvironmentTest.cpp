@@ -13,7 +13,10 @@ class CommandLineTest : public ::testing::Test
 {
 protected:
     void TearDown() override { TCommandLine::Reset(); }
-    static void Use(const QStringList& args) { TCommandLine::SetArguments(QStringList{QStringLiteral("quorvel")} + args); }
+    static void Use(const QStringList& args)
+    {
+        TCommandLine::SetArguments(QStringList{QStringLiteral("quorvel")} + args);
+    }
 };
 
 TEST_F(CommandLineTest, NameValuePairs)
@@ -21,13 +24,17 @@ TEST_F(CommandLineTest, NameValuePairs)
     Use({QStringLiteral("Site:North"), QStringLiteral("site:South"), QStringLiteral("noColon"),
          QStringLiteral("url:http://host:80/x"), QStringLiteral("a b:c"), QStringLiteral("gone:1"),
          QStringLiteral("gone:"), QStringLiteral(":nameless")});
-    struct Case { const char* name; const char* value; };
+    struct Case
+    {
+        const char* name;
+        const char* value;
+    };
     const Case cases[] = {
-        {"site", "South"},          // a later value replaces an earlier one
-        {"SITE", "South"},          // names are looked up lower-cased
-        {"url", "http://host:80/x"},// split at the first colon
+        {"site", "South"},           // a later value replaces an earlier one
+        {"SITE", "South"},           // names are looked up lower-cased
+        {"url", "http://host:80/x"}, // split at the first colon
         {"a b", "c"},
-        {"gone", ""},               // an empty value removes the name
+        {"gone", ""}, // an empty value removes the name
         {"noColon", ""},
         {"", "nameless"},
     };
@@ -44,11 +51,20 @@ TEST_F(CommandLineTest, TheProgramIsNotAnArgumentAndValuesAreCut)
 
 TEST_F(CommandLineTest, HostedModeAndCompanyDataDirectory)
 {
-    struct Case { QStringList args; bool hosted; QString folder; };
+    struct Case
+    {
+        QStringList args;
+        bool hosted;
+        QString folder;
+    };
     const QString exe = GetApplicationPath();
     const Case cases[] = {
-        {{QStringLiteral("ishosted:1"), QStringLiteral("CompanyDataDirectory:/data/Site A")}, true, QStringLiteral("/data/Site A/")},
-        {{QStringLiteral("ISHOSTED:1"), QStringLiteral("companydatadirectory:/data/b/")}, true, QStringLiteral("/data/b/")},
+        {{QStringLiteral("ishosted:1"), QStringLiteral("CompanyDataDirectory:/data/Site A")},
+         true,
+         QStringLiteral("/data/Site A/")},
+        {{QStringLiteral("ISHOSTED:1"), QStringLiteral("companydatadirectory:/data/b/")},
+         true,
+         QStringLiteral("/data/b/")},
         {{QStringLiteral("ishosted:0"), QStringLiteral("CompanyDataDirectory:/data/Site A")}, false, exe},
         {{QStringLiteral("ishosted:yes"), QStringLiteral("CompanyDataDirectory:/data/c")}, false, exe},
         {{QStringLiteral("ishosted:1")}, true, exe},
@@ -102,7 +118,7 @@ TEST_F(ApplicationTest, NoRegisteredClass)
 TEST_F(ApplicationTest, MadeOnceFromTheRegisteredClass)
 {
     RegisterQuorvelApplicationClass(&TQuorvelClientApplication::staticMetaObject);
-    RegisterQuorvelApplicationClass(&TOtherApplication::staticMetaObject);   // replaces
+    RegisterQuorvelApplicationClass(&TOtherApplication::staticMetaObject); // replaces
     TQuorvelApplication* application = QuorvelApplication();
     EXPECT_EQ(application->GetTitle(), QStringLiteral("Other"));
     EXPECT_EQ(QuorvelApplication(), application);
@@ -126,11 +142,16 @@ TEST_F(ApplicationTest, MadeOnceFromTheRegisteredClass)
 
 TEST_F(ApplicationTest, VersionCheckComparesTheNumbers)
 {
-    struct Case { const char* version; const char* text; bool passes; };
+    struct Case
+    {
+        const char* version;
+        const char* text;
+        bool passes;
+    };
     const Case cases[] = {
         {"", "0.0.0.0", false},
         {"4.12.0.109", "4.12.0.109", true},
-        {"4.12.0.1", "4.12.0.1", false},   // its text occurs within 4.12.0.109, its number does not
+        {"4.12.0.1", "4.12.0.1", false}, // its text occurs within 4.12.0.109, its number does not
         {"4.12.0.10", "4.12.0.10", false},
         {"4.12.00.109", "4.12.0.109", true},
         {"4.12.0.110", "4.12.0.110", false},
@@ -147,7 +168,8 @@ TEST_F(ApplicationTest, VersionCheckComparesTheNumbers)
                 TQuorvelApplication::CheckVersion();
                 ADD_FAILURE() << c.version;
             } catch (const EAssertionFailed& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Please ensure that your Project Options Version number is 4.12.0.109"));
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("Please ensure that your Project Options Version number is 4.12.0.109"));
             }
         }
     }
@@ -159,7 +181,8 @@ TEST(QuorvelIniFileTest, UserIniFollowsTheOverrideFolder)
     const QString programIni = dir.filePath(QStringLiteral("QuorvelClient.ini"));
     QFile file(programIni);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[general]\noverrideuserinifilepath=/srv/users/a\n[OVERRIDE]\nOVERRIDE_SERVER_PORT=3999\nOVERRIDE_FARM=1\n");
+    file.write(
+        "[general]\noverrideuserinifilepath=/srv/users/a\n[OVERRIDE]\nOVERRIDE_SERVER_PORT=3999\nOVERRIDE_FARM=1\n");
     file.close();
     EXPECT_EQ(TQuorvelIniFile::GetUserIniFileName(programIni), QStringLiteral("/srv/users/a/quorvel.ini"));
     EXPECT_EQ(TQuorvelIniFile::GetUserIniFileName(dir.filePath(QStringLiteral("absent.ini"))),
@@ -168,8 +191,9 @@ TEST(QuorvelIniFileTest, UserIniFollowsTheOverrideFolder)
     const TQuorvelIniFile ini(programIni);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_PORT"), 3010), 3999);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_FARM"), false));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"), QStringLiteral("localhost")),
-              QStringLiteral("localhost"));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"), QStringLiteral("localhost")),
+        QStringLiteral("localhost"));
 }
 
 TEST(QuorvelIniFileTest, ThePersonalFolderIsMadeForANewAccount)

@@ -144,7 +144,9 @@ TEST_F(RetrievalHelpersTest, ADatasetTravelsOnlyWhenTheClientsCopyIsStale)
 
     // A stamp after a change: the copy is replaced.
     EXPECT_EQ(TQuorvelRevisionUpdaterServiceHelper::GetInstance()
-                  ->UpdateRevision(QStringLiteral("TSetupTableSettingsGroup.SetupTable"), QString()).size(), 36);
+                  ->UpdateRevision(QStringLiteral("TSetupTableSettingsGroup.SetupTable"), QString())
+                  .size(),
+              36);
     helper->RetrieveDataset(&table, QStringLiteral("TSetupTableSettingsGroup.SetupTable"), {}, token);
     EXPECT_NE(token, kept);
     EXPECT_EQ(table.FieldByName(QStringLiteral("GRACE_MINUTES"))->AsInteger(), 59);
@@ -182,17 +184,21 @@ TEST_F(RetrievalHelpersTest, CollectionRevisionsAreMadeOnceEditedAfterAndStaleWr
 
 TEST_F(RetrievalHelpersTest, BusinessObjectsAreLoadedFromOnePackageEachOrLeftAlone)
 {
-    Execute(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
-                           "values ('B100', -1, 'C9')"));
-    Execute(QStringLiteral("insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) "
-                           "values ('0123456789abcdef0123456789abcdef0123', 'C7', 'CDW')"));
+    Execute(QStringLiteral(
+        "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
+        "values ('B100', -1, 'C9')"));
+    Execute(
+        QStringLiteral("insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) "
+                       "values ('0123456789abcdef0123456789abcdef0123', 'C7', 'CDW')"));
     TBillingRecord booking(QStringLiteral("BOOKING_ID")), client(QStringLiteral("ID")), charges(QStringLiteral("ID"));
     auto* helper = TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance();
-    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B999"), QStringLiteral("C0"), &booking, &client, &charges);
+    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B999"), QStringLiteral("C0"), &booking, &client,
+                                               &charges);
     EXPECT_FALSE(booking.IsActive()) << "a reply without data leaves the objects alone";
     EXPECT_FALSE(client.IsActive());
 
-    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B100"), QStringLiteral("C7"), &booking, &client, &charges);
+    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B100"), QStringLiteral("C7"), &booking, &client,
+                                               &charges);
     ASSERT_TRUE(booking.IsActive());
     EXPECT_EQ(booking.GetFieldAsString(QStringLiteral("THIRD_PARTY_ID")), QStringLiteral("C9"));
     EXPECT_EQ(dl->GetTableName(booking.GetQuery()), QStringLiteral("split_billing_booking_configuration"));
@@ -214,8 +220,8 @@ TEST_F(RetrievalHelpersTest, BusinessObjectsAreLoadedFromOnePackageEachOrLeftAlo
         sc3(QStringLiteral("SCHEDULE_CONFIGURATION_ID"));
     TBillingRecord bc1(QStringLiteral("BILLING_CONFIGURATION_ID")), bc2(QStringLiteral("BILLING_CONFIGURATION_ID")),
         bc3(QStringLiteral("BILLING_CONFIGURATION_ID"));
-    helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2, &sc3, &bc1,
-                                           &bc2, &bc3);
+    helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2, &sc3,
+                                           &bc1, &bc2, &bc3);
     EXPECT_TRUE(schedule.IsEmpty());
     EXPECT_TRUE(sc1.IsEmpty());
     EXPECT_EQ(sc3.GetFieldAsString(QStringLiteral("RELATED_ITEM_TYPE")), QStringLiteral("GLOBAL"));
@@ -232,14 +238,16 @@ TEST_F(RetrievalHelpersTest, ARetrievedPackageLeavesANamedQueryTheObjectOpenedBe
     TBillingRecord bc1(QStringLiteral("BILLING_CONFIGURATION_ID")), bc2(QStringLiteral("BILLING_CONFIGURATION_ID")),
         bc3(QStringLiteral("BILLING_CONFIGURATION_ID"));
     const auto retrieve = [&] {
-        helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2, &sc3, &bc1, &bc2, &bc3);
+        helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2,
+                                               &sc3, &bc1, &bc2, &bc3);
     };
     // As a booking's schedule is: retrieved with the booking, loaded by its own query, retrieved
     // again with a reload, then loaded by its query once more.
     const auto loadByName = [&schedule] {
         TQuorvelDataProvider* p = schedule.GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduleByRelatedItemID"), QString(), false),
-                          {QStringLiteral("B100"), QStringLiteral("BOOKING"), QStringLiteral("BILLING")});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduleByRelatedItemID"), QString(), false),
+            {QStringLiteral("B100"), QStringLiteral("BOOKING"), QStringLiteral("BILLING")});
     };
     retrieve();
     loadByName();
@@ -264,7 +272,8 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
     EXPECT_EQ(group.LastFetch(), now);
     EXPECT_EQ(group.GetGraceMinutes(), 59);
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultAM()), QStringLiteral("08:00"));
-    EXPECT_EQ(group.GetProposalsDeclinedText(), QStringLiteral("Has the driver ever had a proposal for insurance declined?"));
+    EXPECT_EQ(group.GetProposalsDeclinedText(),
+              QStringLiteral("Has the driver ever had a proposal for insurance declined?"));
     EXPECT_TRUE(group.GetAllowAllAllocChart());
     EXPECT_TRUE(group.GetVehicleChecksEnabled());
     EXPECT_FALSE(group.GetDefaultRivalInsurance());
@@ -280,7 +289,13 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
 
     // The typed readers on the copy's own values.
     TkbmMemTable* table = group.GetSetupTable();
-    struct { QVariant value; bool nextRentalNo; bool asBoolean; int asInteger; } cases[] = {
+    struct
+    {
+        QVariant value;
+        bool nextRentalNo;
+        bool asBoolean;
+        int asInteger;
+    } cases[] = {
         {Null(), false, false, 0}, {0, false, false, 0}, {5, true, false, 5}, {1, true, false, 1}, {-1, true, true, -1},
     };
     for (const auto& c : cases) {
@@ -318,4 +333,4 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
     }
 }
 
-}  // namespace
+} // namespace

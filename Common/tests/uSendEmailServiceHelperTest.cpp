@@ -51,14 +51,16 @@ TEST_F(SendEmailServiceHelperTest, SimpleSendThroughTheMailer)
         f.write("diary");
     }
     TSendEmailServiceHelper* helper = SendEmailServiceHelper();
-    EXPECT_TRUE(helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("boss@hire.example"), QStringLiteral("Daily Diary"),
-                                  QStringLiteral("Please find the Daily Diary attached"), false, path, QString(), QString(),
-                                  QStringLiteral("kept.pdf"), QStringLiteral("DAILY_DIARY")));
-    EXPECT_TRUE(helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("ann@client.example"), QStringLiteral("Hello"),
-                                  QStringLiteral("No attachment"), false, QString(), QString(), QString(), QString(), QString()));
+    EXPECT_TRUE(helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("boss@hire.example"),
+                                  QStringLiteral("Daily Diary"), QStringLiteral("Please find the Daily Diary attached"),
+                                  false, path, QString(), QString(), QStringLiteral("kept.pdf"),
+                                  QStringLiteral("DAILY_DIARY")));
+    EXPECT_TRUE(helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("ann@client.example"),
+                                  QStringLiteral("Hello"), QStringLiteral("No attachment"), false, QString(), QString(),
+                                  QString(), QString(), QString()));
     // No recipient: the mailer refuses, and the helper says so without raising.
-    EXPECT_FALSE(helper->SendEmail(QStringLiteral("desk@hire.example"), QString(), QStringLiteral("x"), QStringLiteral("x"), false,
-                                   QString(), QString(), QString(), QString(), QString()));
+    EXPECT_FALSE(helper->SendEmail(QStringLiteral("desk@hire.example"), QString(), QStringLiteral("x"),
+                                   QStringLiteral("x"), false, QString(), QString(), QString(), QString(), QString()));
     const QByteArrayList messages = Outbox();
     ASSERT_EQ(messages.size(), 2);
     const QByteArray& diary = messages[0].contains("Daily Diary") ? messages[0] : messages[1];
@@ -66,8 +68,9 @@ TEST_F(SendEmailServiceHelperTest, SimpleSendThroughTheMailer)
     EXPECT_FALSE(diary.contains("kept.pdf")) << "the further file name is not sent";
 
     try {
-        helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("ann@client.example"), QStringLiteral("x"), QString(),
-                          false, dir.filePath(QStringLiteral("missing.pdf")), QString(), QString(), QString(), QString());
+        helper->SendEmail(QStringLiteral("desk@hire.example"), QStringLiteral("ann@client.example"),
+                          QStringLiteral("x"), QString(), false, dir.filePath(QStringLiteral("missing.pdf")), QString(),
+                          QString(), QString(), QString());
         FAIL() << "a missing attachment was not reported";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("File does not exist: ") + dir.filePath(QStringLiteral("missing.pdf")));

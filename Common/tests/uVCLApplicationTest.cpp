@@ -13,7 +13,7 @@ TEST(VCLApplicationTest, TerminatingBeforeTheLoopRunsLeavesLaterModalLoopsWorkin
     const auto reset = qScopeGuard([] { Application().Reset(); });
     Application().Terminate();
     EXPECT_TRUE(Application().Terminated());
-    Application().Run();   // returns at once: terminated
+    Application().Run(); // returns at once: terminated
 
     for (int round = 0; round < 2; ++round) {
         QEventLoop loop;

@@ -8,12 +8,10 @@ IMPLEMENT_LOG4CXX_OBJECT(TCaptureAppender)
 
 void TCaptureAppender::append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&)
 {
-    Lines.append({QString::fromStdString(event->getLevel()->toString()),
-                  QString::fromStdString(event->getMessage())});
+    Lines.append({QString::fromStdString(event->getLevel()->toString()), QString::fromStdString(event->getMessage())});
 }
 
-TLogCapture::TLogCapture()
-    : m_appender(std::make_shared<TCaptureAppender>())
+TLogCapture::TLogCapture() : m_appender(std::make_shared<TCaptureAppender>())
 {
     TQuorvelLogger::GetLogger();
     log4cxx::Logger::getRootLogger()->addAppender(m_appender);

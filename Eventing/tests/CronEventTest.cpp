@@ -28,7 +28,13 @@ TDateTime at(int y, int mo, int d, int h, int mi)
 
 TEST(StringTokenizer, SplitsAndKeepsSeparatorsInTheLastToken)
 {
-    struct Case { const char* text; char sep; int last; const char* want; };
+    struct Case
+    {
+        const char* text;
+        char sep;
+        int last;
+        const char* want;
+    };
     const Case cases[] = {
         {"", ' ', -1, ""},
         {"a,b,,c", ',', -1, "a|b||c"},
@@ -59,30 +65,29 @@ TEST(StringTokenizer, ListsAndRangesBecomeSets)
 
 TEST(CronExpr, MatchesTheTableOfTimes)
 {
-    struct Case { const char* expr; TDateTime when; bool want; };
+    struct Case
+    {
+        const char* expr;
+        TDateTime when;
+        bool want;
+    };
     // 15/01/2024 is a Monday, 20/01/2024 a Saturday, 29/02/2024 a Thursday (leap day).
     const Case cases[] = {
-        {"0 9 MON-FRI * *", at(2024, 1, 15, 9, 0), true},
-        {"0 9 MON-FRI * *", at(2024, 1, 20, 9, 0), false},
-        {"0 9 MON-FRI * *", at(2024, 1, 15, 9, 1), false},
-        {"0 9 mon-fri * *", at(2024, 1, 19, 9, 0), true},
-        {"0 9 * 1 *", at(2024, 2, 1, 9, 0), true},
-        {"0 9 * 1 *", at(2024, 2, 2, 9, 0), false},
-        {"0 9 1 1 *", at(2024, 1, 1, 9, 0), true},     // the first is a Monday
-        {"0 9 1 1 *", at(2024, 2, 1, 9, 0), false},    // the first is a Thursday
-        {"30 8 * * jan,jul", at(2024, 7, 31, 8, 30), true},
-        {"30 8 * * jan,jul", at(2024, 8, 1, 8, 30), false},
-        {"* * * 29 FEB", at(2024, 2, 29, 23, 59), true},   // leap day
-        {"* * * 29 2", at(2023, 3, 1, 0, 0), false},       // no 29/02 in 2023
-        {"59 23 * 31 *", at(2024, 12, 31, 23, 59), true},  // year end
-        {"59 23 * 31 *", at(2024, 4, 30, 23, 59), false},  // a 30-day month's end
-        {"0 0 * 28-31 *", at(2023, 2, 28, 0, 0), true},    // month end in a common year
-        {"5-2 * * * *", at(2024, 1, 1, 10, 3), true},      // reversed range
-        {"5-2 * * * *", at(2024, 1, 1, 10, 6), false},
-        {"0,15,30,45 * * * *", at(2024, 1, 1, 10, 45), true},
+        {"0 9 MON-FRI * *", at(2024, 1, 15, 9, 0), true},   {"0 9 MON-FRI * *", at(2024, 1, 20, 9, 0), false},
+        {"0 9 MON-FRI * *", at(2024, 1, 15, 9, 1), false},  {"0 9 mon-fri * *", at(2024, 1, 19, 9, 0), true},
+        {"0 9 * 1 *", at(2024, 2, 1, 9, 0), true},          {"0 9 * 1 *", at(2024, 2, 2, 9, 0), false},
+        {"0 9 1 1 *", at(2024, 1, 1, 9, 0), true},  // the first is a Monday
+        {"0 9 1 1 *", at(2024, 2, 1, 9, 0), false}, // the first is a Thursday
+        {"30 8 * * jan,jul", at(2024, 7, 31, 8, 30), true}, {"30 8 * * jan,jul", at(2024, 8, 1, 8, 30), false},
+        {"* * * 29 FEB", at(2024, 2, 29, 23, 59), true},  // leap day
+        {"* * * 29 2", at(2023, 3, 1, 0, 0), false},      // no 29/02 in 2023
+        {"59 23 * 31 *", at(2024, 12, 31, 23, 59), true}, // year end
+        {"59 23 * 31 *", at(2024, 4, 30, 23, 59), false}, // a 30-day month's end
+        {"0 0 * 28-31 *", at(2023, 2, 28, 0, 0), true},   // month end in a common year
+        {"5-2 * * * *", at(2024, 1, 1, 10, 3), true},     // reversed range
+        {"5-2 * * * *", at(2024, 1, 1, 10, 6), false},      {"0,15,30,45 * * * *", at(2024, 1, 1, 10, 45), true},
         {"* * SUN,SAT * *", at(2024, 1, 21, 12, 0), true}, // Sunday is 0
-        {"* * 0 * *", at(2024, 1, 21, 12, 0), true},
-        {"* 9-17 * * *", at(2024, 1, 21, 18, 0), false},
+        {"* * 0 * *", at(2024, 1, 21, 12, 0), true},        {"* 9-17 * * *", at(2024, 1, 21, 18, 0), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matchesAt(QString::fromLatin1(c.expr), c.when), c.want) << c.expr << " at " << c.when.Value();
@@ -91,8 +96,8 @@ TEST(CronExpr, MatchesTheTableOfTimes)
 TEST(CronExpr, MalformedExpressionsFailAtEvaluation)
 {
     // Wrong field count or out-of-range values: invalid, raised by Matches.
-    for (const char* e : {"0 9 * * * *", "0 9  * * *", "0 9 * *", "70 * * * *", "60 * * * *", "* 24 * * *",
-                          "* * 7 * *", "* * * 0 *", "* * * 32 *", "* * * * 13", "* * * * 0", "0-70 * * * *"}) {
+    for (const char* e : {"0 9 * * * *", "0 9  * * *", "0 9 * *", "70 * * * *", "60 * * * *", "* 24 * * *", "* * 7 * *",
+                          "* * * 0 *", "* * * 32 *", "* * * * 13", "* * * * 0", "0-70 * * * *"}) {
         const TCronExpr expr{QString::fromLatin1(e)};
         EXPECT_TRUE(expr.Invalid()) << e;
         try {

@@ -40,12 +40,13 @@ struct TSeen
 
 TIntf<TDelegateEventHandler> recordingHandler(int AType, TSeen& ASeen)
 {
-    return TIntf<TDelegateEventHandler>(new TDelegateEventHandler(AType, [&ASeen](void* sender, const TIntf<IEvent>& e) {
-        QMutexLocker lock(&ASeen.Mutex);
-        ASeen.Events.append(e);
-        ASeen.Senders.append(sender);
-        ASeen.Threads.append(QThread::currentThread());
-    }));
+    return TIntf<TDelegateEventHandler>(
+        new TDelegateEventHandler(AType, [&ASeen](void* sender, const TIntf<IEvent>& e) {
+            QMutexLocker lock(&ASeen.Mutex);
+            ASeen.Events.append(e);
+            ASeen.Senders.append(sender);
+            ASeen.Threads.append(QThread::currentThread());
+        }));
 }
 
 } // namespace
@@ -74,7 +75,7 @@ TEST(EventEngine, HandlersRegisterOncePerType)
     }
     e->UnregisterHandler(997);
     EXPECT_FALSE(e->HasHandler(997));
-    EXPECT_EQ(first->RefCount(), 1);   // the dictionary let go of it
+    EXPECT_EQ(first->RefCount(), 1); // the dictionary let go of it
 }
 
 TEST(EventEngine, LocalEventReachesItsHandlerOffTheMainThreadWithTheEngineAsSender)
@@ -147,7 +148,7 @@ TEST(EventEngine, GlobalEventsGoToTheConnectorOrAreDropped)
     const auto engine = startedEngine();
     const TIntf<IEvent> e = engine->CreateGlobalEvent();
     e->SetEventType(999);
-    EXPECT_FALSE(engine->TryDispatch(e));   // no connector yet
+    EXPECT_FALSE(engine->TryDispatch(e)); // no connector yet
     TIntf<TRecordingConnector> connector(new TRecordingConnector);
     engine->SetMessagingConnector(TIntf<IMessagingConnector>(connector));
     EXPECT_TRUE(engine->TryDispatch(e));
@@ -189,7 +190,7 @@ TEST(EventEngine, ProvidersAreMadeAtStartAndOnDemand)
 TEST(EventEngine, AnInvalidCronDefinitionDoesNotStopTheOthers)
 {
     const auto engine = startedEngine();
-    engine->Timer()->Stop();   // the test polls with its own clock
+    engine->Timer()->Stop(); // the test polls with its own clock
     TSeen seen;
     engine->RegisterHandler(TIntf<IEventHandler>(recordingHandler(1700, seen)));
     for (const char* expr : {"70 * * * *", "*/5 * * * *", "* * * * *"}) {
@@ -200,7 +201,7 @@ TEST(EventEngine, AnInvalidCronDefinitionDoesNotStopTheOthers)
     }
     auto* provider = dynamic_cast<TPollingDatabaseEventProvider*>(engine->GetProvider(1).get());
     ASSERT_NE(provider, nullptr);
-    EXPECT_EQ(provider->DataModule(), nullptr);   // no connection pool: no table work
+    EXPECT_EQ(provider->DataModule(), nullptr); // no connection pool: no table work
     provider->PollAt(Now());
     ASSERT_TRUE(WaitUntil([&] { return seen.Count() == 1; }));
     QMutexLocker lock(&seen.Mutex);

@@ -45,9 +45,11 @@ protected:
             TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("events"), QStringLiteral("ev pass 1"));
             // An administrator: the cron definitions are setup rows; who may write what has its own tests.
             m_server->Database().RunNative(
-                db, QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
-                                   "mobile_user, restrict_home_site, privileges) VALUES ('events', 'USR-EVENTS', 'ROLE-ADMIN', '', "
-                                   "'', '', 0, 0, '')"),
+                db,
+                QStringLiteral(
+                    "INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
+                    "mobile_user, restrict_home_site, privileges) VALUES ('events', 'USR-EVENTS', 'ROLE-ADMIN', '', "
+                    "'', '', 0, 0, '')"),
                 {});
             db = QSqlDatabase();
             TServerDatabase::Close(name);
@@ -59,7 +61,7 @@ protected:
         m_engine->SetNodeID(Node);
         m_engine->SetConnectionPool(&m_client->Pool);
         m_engine->StartEngine();
-        m_engine->Timer()->Stop();   // the test drives the polls and their clock
+        m_engine->Timer()->Stop(); // the test drives the polls and their clock
         m_provider = dynamic_cast<TPollingDatabaseEventProvider*>(m_engine->GetProvider(1).get());
         ASSERT_NE(m_provider, nullptr);
         ASSERT_NE(m_provider->DataModule(), nullptr);
@@ -92,24 +94,30 @@ protected:
     }
 
     // A row of the event table; due now - 1 minute unless told.
-    void InsertEvent(const QString& id, int type, int status = 1, const QVariant& processor = QVariant::fromValue(nullptr),
-                     int processCount = 0, double dueOffsetDays = -1.0 / 1440.0,
-                     const QVariant& target = QVariant::fromValue(nullptr))
+    void InsertEvent(const QString& id, int type, int status = 1,
+                     const QVariant& processor = QVariant::fromValue(nullptr), int processCount = 0,
+                     double dueOffsetDays = -1.0 / 1440.0, const QVariant& target = QVariant::fromValue(nullptr))
     {
         Exec(QStringLiteral("INSERT INTO evt_event (event_id, event_type, event_sub_type, event_due, event_status, "
                             "processor_id, created, event_data, event_target, process_count) VALUES (:event_id, "
                             ":event_type, 0, :event_due, :event_status, :processor_id, CURRENT_TIMESTAMP, :event_data, "
                             ":event_target, :process_count)"),
-             {{"event_id", id}, {"event_type", type}, {"event_due", QVariant::fromValue(TDateTime(Now().Value() + dueOffsetDays))},
-              {"event_status", status}, {"processor_id", processor}, {"event_data", QStringLiteral("data of ") + id},
-              {"event_target", target}, {"process_count", processCount}});
+             {{"event_id", id},
+              {"event_type", type},
+              {"event_due", QVariant::fromValue(TDateTime(Now().Value() + dueOffsetDays))},
+              {"event_status", status},
+              {"processor_id", processor},
+              {"event_data", QStringLiteral("data of ") + id},
+              {"event_target", target},
+              {"process_count", processCount}});
     }
 
     TRowState Row(const QString& id)
     {
         TMWClientQuery q;
         q.SetClient(&m_client->Client);
-        q.SetSQL(QStringLiteral("select event_status, process_count, processor_id from evt_event where event_id = :event_id"));
+        q.SetSQL(QStringLiteral(
+            "select event_status, process_count, processor_id from evt_event where event_id = :event_id"));
         q.ParamByName(QStringLiteral("event_id")).Value = id;
         q.Open();
         TRowState r;
@@ -143,7 +151,7 @@ protected:
 
 TEST_P(EventProviderDatabaseTest, StartUpResetTakesBackOnlyThisNodesRows)
 {
-    const double later = 1.0;   // not due: a reset row stays waiting
+    const double later = 1.0; // not due: a reset row stays waiting
     InsertEvent(QStringLiteral("mine-reserved"), 1000, 2, Node, 0, later);
     InsertEvent(QStringLiteral("mine-running"), 1000, 3, Node, 0, later);
     InsertEvent(QStringLiteral("theirs-running"), 1000, 3, OtherNode, 0, later);
@@ -200,7 +208,7 @@ TEST_P(EventProviderDatabaseTest, DueRowsForThisNodeAreHandledAndRecorded)
 TEST_P(EventProviderDatabaseTest, GlobalRowIsDoneOnlyOnceItWasSent)
 {
     InsertEvent(QStringLiteral("global"), 999);
-    Poll();   // no messaging connection: not sent, so not done
+    Poll(); // no messaging connection: not sent, so not done
     TRowState r = Row(QStringLiteral("global"));
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.ProcessCount, 1);
@@ -231,10 +239,12 @@ TEST_P(EventProviderDatabaseTest, DurableEventsAndCronDefinitionsGoThroughTheTab
     // Shared with the handler: the definition fires again each minute, also after the test body ends.
     const auto fired = std::make_shared<std::atomic<int>>(0);
     Handle(1600, [fired] { ++*fired; });
-    Exec(QStringLiteral("INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
-                        "event_sub_type, event_data, durable, enabled) VALUES ('c1', '* * * * *', NULL, 1600, 0, 'x', 0, 1)"));
-    Exec(QStringLiteral("INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
-                        "event_sub_type, event_data, durable, enabled) VALUES ('c2', '* * * * *', NULL, 1601, 0, 'x', 0, 0)"));
+    Exec(QStringLiteral(
+        "INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
+        "event_sub_type, event_data, durable, enabled) VALUES ('c1', '* * * * *', NULL, 1600, 0, 'x', 0, 1)"));
+    Exec(QStringLiteral(
+        "INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
+        "event_sub_type, event_data, durable, enabled) VALUES ('c2', '* * * * *', NULL, 1601, 0, 'x', 0, 0)"));
     Poll();
     const QList<TIntf<ICronEvent>> crons = m_engine->GetCronEvents();
     ASSERT_EQ(crons.size(), 1);
@@ -247,7 +257,7 @@ TEST_P(EventProviderDatabaseTest, DurableEventsAndCronDefinitionsGoThroughTheTab
     made->SetEventType(22000);
     made->SetDurable(true);
     made->Persist(1);
-    m_clock += 61.0 / 86400.0;   // past the reload interval
+    m_clock += 61.0 / 86400.0; // past the reload interval
     Poll();
     EXPECT_EQ(m_engine->GetCronEvents().size(), 2);
 }
@@ -271,10 +281,11 @@ TEST_P(EventProviderDatabaseTest, CreateEventServiceStoresAWaitingRow)
     EXPECT_EQ(q.FieldByName(QStringLiteral("event_status"))->AsInteger(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("event_data"))->AsString(), QStringLiteral("TAB12CDE"));
     EXPECT_TRUE(SameDateTime(q.FieldByName(QStringLiteral("event_due"))->AsDateTime(), due));
-    EXPECT_THROW(m_client->Client.Request(EventingContract::CreateEvent::Call.Service(), QString(),
-                                          EventingContract::CreateEvent::Call.Function(),
-                                          {QStringLiteral("x"), 0, false, QString(), QVariant::fromValue(due), QVariant()}),
-                 EMWServerError);
+    EXPECT_THROW(
+        m_client->Client.Request(EventingContract::CreateEvent::Call.Service(), QString(),
+                                 EventingContract::CreateEvent::Call.Function(),
+                                 {QStringLiteral("x"), 0, false, QString(), QVariant::fromValue(due), QVariant()}),
+        EMWServerError);
     // A session without a logged-on user may not create events.
     auto anonymous = NewClient(true, false);
     EXPECT_THROW(anonymous->Client.Request(EventingContract::CreateEvent::Call.Service(), QString(),

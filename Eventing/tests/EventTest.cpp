@@ -52,7 +52,7 @@ TEST(EventSerialiser, RoundTripCarriesTheListedFieldsOnly)
     const QVariantList a = m.VariantData.toList();
     ASSERT_EQ(a.size(), 10);
     EXPECT_EQ(a[0].toInt(), 1);
-    EXPECT_EQ(a[5].toInt(), 0);   // no provider
+    EXPECT_EQ(a[5].toInt(), 0); // no provider
     EXPECT_FALSE(a[9].isValid());
 
     // Through the wire encoding, as the messaging hub carries it.
@@ -69,9 +69,9 @@ TEST(EventSerialiser, RoundTripCarriesTheListedFieldsOnly)
     EXPECT_EQ(r->GetDataStream(), e->GetDataStream());
     EXPECT_FALSE(r->GetProvider());
     EXPECT_FALSE(r->GetDurable());
-    EXPECT_EQ(r->GetEventTarget(), engine->GetNodeID());   // not carried
+    EXPECT_EQ(r->GetEventTarget(), engine->GetNodeID()); // not carried
     EXPECT_GT(r->GetEventDue().Value(), EncodeDate(2020, 1, 2).Value());
-    r->Complete();   // no provider: nothing to record, nothing raised
+    r->Complete(); // no provider: nothing to record, nothing raised
 }
 
 TEST(EventSerialiser, RefusesOtherFormatsAndUnknownProviders)

@@ -24,9 +24,9 @@ QString testHubUrl()
     return qEnvironmentVariable("QUORVEL_TEST_NATS_URL");
 }
 
-#define REQUIRE_TEST_HUB()                                                         \
-    do {                                                                           \
-        if (testHubUrl().isEmpty())                                                \
+#define REQUIRE_TEST_HUB()                                                                 \
+    do {                                                                                   \
+        if (testHubUrl().isEmpty())                                                        \
             GTEST_SKIP() << "QUORVEL_TEST_NATS_URL is not set (scripts/test-services.sh)"; \
     } while (0)
 
@@ -54,10 +54,11 @@ struct TReceiver
 
 void listen(const TIntf<IEventEngine>& AEngine, int AType, TReceiver& AReceiver)
 {
-    AEngine->RegisterHandler(TIntf<IEventHandler>(new TDelegateEventHandler(AType, [&AReceiver](void*, const TIntf<IEvent>& e) {
-        QMutexLocker lock(&AReceiver.Mutex);
-        AReceiver.Data.append(e->GetEventData());
-    })));
+    AEngine->RegisterHandler(
+        TIntf<IEventHandler>(new TDelegateEventHandler(AType, [&AReceiver](void*, const TIntf<IEvent>& e) {
+            QMutexLocker lock(&AReceiver.Mutex);
+            AReceiver.Data.append(e->GetEventData());
+        })));
 }
 
 void publishGlobal(const TIntf<IEventEngine>& AEngine, int AType, const QString& AData)
@@ -89,8 +90,8 @@ public:
 
     bool Start()
     {
-        m_process.start(QStringLiteral("nats-server"),
-                        {QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port)});
+        m_process.start(QStringLiteral("nats-server"), {QStringLiteral("-a"), QStringLiteral("127.0.0.1"),
+                                                        QStringLiteral("-p"), QString::number(m_port)});
         if (!m_process.waitForStarted(10000))
             return false;
         return WaitUntil([&] {
@@ -152,7 +153,7 @@ TEST(MessagingClient, OnlySubjectsUnderMsgAreDelivered)
     };
     publish(QStringLiteral("OTHER.EVENTING.QUORVEL"), QStringLiteral("outside"));
     publish(QStringLiteral("MSGX.EVENTING.QUORVEL"), QStringLiteral("lookalike"));
-    b.Client.KeepAlive();   // the keep-alive subject is outside "MSG." too
+    b.Client.KeepAlive(); // the keep-alive subject is outside "MSG." too
     publish(QStringLiteral("MSG.EVENTING.QUORVEL"), QStringLiteral("inside"));
     raw.Flush();
     // Messages arrive in order: once the last one is in, the earlier ones would have been.
@@ -187,29 +188,31 @@ TEST(MessagingClient, AlternateHostIsTriedOnceAndReportsTheSwitch)
     REQUIRE_TEST_HUB();
     TWorkstation w;
     // The hub listens on 127.0.0.1 only: 127.0.0.2 refuses.
-    EXPECT_THROW(w.Client.Connect(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), testHubPort()), EMWException);
+    EXPECT_THROW(w.Client.Connect(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), testHubPort()),
+                 EMWException);
     EXPECT_FALSE(w.Client.IsConnected());
     EXPECT_TRUE(w.Client.TryAlternateHost());
     EXPECT_EQ(w.Client.CurrentHost(), QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(w.Client.TryAlternateHost());   // connected: nothing changes
+    EXPECT_TRUE(w.Client.TryAlternateHost()); // connected: nothing changes
 
     TWorkstation none;
     EXPECT_THROW(none.Client.Connect(QStringLiteral("127.0.0.2"), QString(), testHubPort()), EMWException);
-    EXPECT_FALSE(none.Client.TryAlternateHost());   // no alternate host
+    EXPECT_FALSE(none.Client.TryAlternateHost()); // no alternate host
     EXPECT_EQ(none.Client.CurrentHost(), QStringLiteral("127.0.0.2"));
 
     TWorkstation bad;
-    EXPECT_THROW(bad.Client.Connect(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), testHubPort()), EMWException);
-    EXPECT_FALSE(bad.Client.TryAlternateHost());   // the switch failed: the first host is back
+    EXPECT_THROW(bad.Client.Connect(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), testHubPort()),
+                 EMWException);
+    EXPECT_FALSE(bad.Client.TryAlternateHost()); // the switch failed: the first host is back
     EXPECT_EQ(bad.Client.CurrentHost(), QStringLiteral("127.0.0.2"));
-    EXPECT_FALSE(bad.Client.TryAlternateHost());   // tried once per run
+    EXPECT_FALSE(bad.Client.TryAlternateHost()); // tried once per run
     EXPECT_EQ(bad.Client.CurrentHost(), QStringLiteral("127.0.0.2"));
 }
 
 TEST(MessagingClient, KeepAliveBeforeConnectFailsQuietlyForTheTimer)
 {
     TWorkstation w;
-    EXPECT_THROW(w.Client.KeepAlive(), EMWException);   // the timer drops it and tries again
+    EXPECT_THROW(w.Client.KeepAlive(), EMWException); // the timer drops it and tries again
     EXPECT_FALSE(w.Client.IsConnected());
     EXPECT_TRUE(w.Client.KeepAliveTimer()->GetEnabled());
     EXPECT_EQ(w.Client.KeepAliveTimer()->GetInterval(), 10000);

@@ -33,7 +33,8 @@ TEST(EventingServiceHelper, CreateEventSendsSixArgumentsAndReturnsTheReply)
 {
     RegisterServiceHelperProxyClass(ServiceHelperProxyClassOf<TCapturingProxy>());
     const TDateTime due = EncodeDateTime(2031, 1, 2, 3, 4, 0, 0);
-    const QVariant reply = TQuorvelEventing_ServiceHelper::GetInstance()->CreateEvent(21000, 2, true, QStringLiteral("TX"), due);
+    const QVariant reply =
+        TQuorvelEventing_ServiceHelper::GetInstance()->CreateEvent(21000, 2, true, QStringLiteral("TX"), due);
     TQuorvelEventing_ServiceHelper::FreeInstance();
     RegisterServiceHelperProxyClass(TServiceHelperProxyClass());
     EXPECT_EQ(reply, QVariant(QVariantList{QStringLiteral("reply"), 1}));

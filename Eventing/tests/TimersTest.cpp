@@ -77,7 +77,7 @@ TEST(CallbackTimer, SlowCallbackIsNeverEnteredTwiceAndFailuresTickAgain)
     t->SetCallback([&](ICallbackTimer*) {
         const int now = ++inside;
         maxInside = std::max(maxInside.load(), now);
-        QThread::msleep(5);   // longer than the interval: a second entry would show here
+        QThread::msleep(5); // longer than the interval: a second entry would show here
         --inside;
         ++calls;
         throw std::runtime_error("every tick fails");
@@ -113,7 +113,7 @@ TEST(CallbackTimer, NewIntervalAppliesToARunningTimer)
     t->SetCallback([&](ICallbackTimer*) { ++calls; });
     t->SetInterval(3600000);
     t->Start();
-    t->SetInterval(1);   // an hour's wait would fail the test; the new interval restarts it
+    t->SetInterval(1); // an hour's wait would fail the test; the new interval restarts it
     ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 2; }));
     t->Stop();
 }

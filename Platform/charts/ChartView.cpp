@@ -20,7 +20,8 @@ void TChartView::Clear()
         chart()->removeAxis(axis);
 }
 
-void TChartView::ShowBars(const QStringList& ACategories, const QStringList& ALegends, const QList<QList<double>>& AValues)
+void TChartView::ShowBars(const QStringList& ACategories, const QStringList& ALegends,
+                          const QList<QList<double>>& AValues)
 {
     Clear();
     auto* series = new QBarSeries();
@@ -40,7 +41,8 @@ void TChartView::ShowBars(const QStringList& ACategories, const QStringList& ALe
     series->attachAxis(y);
 }
 
-void TChartView::ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues, double AHoleSize)
+void TChartView::ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues,
+                         double AHoleSize)
 {
     Clear();
     auto* series = new QPieSeries();

@@ -12,8 +12,10 @@ public:
     TChartView(const QString& ATitle, QWidget* AParent);
 
     QWidget* Widget() override { return this; }
-    void ShowBars(const QStringList& ACategories, const QStringList& ALegends, const QList<QList<double>>& AValues) override;
-    void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues, double AHoleSize) override;
+    void ShowBars(const QStringList& ACategories, const QStringList& ALegends,
+                  const QList<QList<double>>& AValues) override;
+    void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues,
+                 double AHoleSize) override;
     void SetColours(const std::function<QColor(int)>& AColour) override;
     void ShowValues(bool AShow) override;
     void Render(QPainter* APainter, const QRectF& ATarget) override { render(APainter, ATarget); }

@@ -21,9 +21,11 @@ public:
     virtual ~IChartView() = default;
     virtual QWidget* Widget() = 0;
     // One bar set per legend: AValues[s][c] is the height of set s over category c.
-    virtual void ShowBars(const QStringList& ACategories, const QStringList& ALegends, const QList<QList<double>>& AValues) = 0;
+    virtual void ShowBars(const QStringList& ACategories, const QStringList& ALegends,
+                          const QList<QList<double>>& AValues) = 0;
     // One slice per label; AHoleSize is 0 for a pie and up to 1 for a donut.
-    virtual void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues, double AHoleSize) = 0;
+    virtual void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues,
+                         double AHoleSize) = 0;
     // Bar set i, or slice i of a pie, takes AColour(i).
     virtual void SetColours(const std::function<QColor(int)>& AColour) = 0;
     virtual void ShowValues(bool AShow) = 0;

@@ -13,7 +13,10 @@ namespace FlashCounts {
 inline constexpr TServiceFunction Call{Service, "GETALLOCCHARTFLASHCOUNTS"};
 enum class Arg { SiteId, Flag, Count };
 enum class Reply { Requested, Unallocated, Tasks, Count };
-inline QVariantList Args(const QString& ASiteId, bool AFlag) { return Packed<Arg>({{Arg::SiteId, ASiteId}, {Arg::Flag, AFlag}}); }
-}  // namespace FlashCounts
+inline QVariantList Args(const QString& ASiteId, bool AFlag)
+{
+    return Packed<Arg>({{Arg::SiteId, ASiteId}, {Arg::Flag, AFlag}});
+}
+} // namespace FlashCounts
 
-}  // namespace AllocChartServiceContract
+} // namespace AllocChartServiceContract

@@ -43,14 +43,18 @@ inline constexpr TServiceFunction Call{Service, "SubscribeForUpdates"};
 enum class Arg { NodeID, BookingsStamp, VehiclesStamp, Count };
 inline QVariantList Args(const QString& ANodeID, const QVariant& ABookingsStamp, const QVariant& AVehiclesStamp)
 {
-    return Packed<Arg>({{Arg::NodeID, ANodeID}, {Arg::BookingsStamp, ABookingsStamp}, {Arg::VehiclesStamp, AVehiclesStamp}});
+    return Packed<Arg>(
+        {{Arg::NodeID, ANodeID}, {Arg::BookingsStamp, ABookingsStamp}, {Arg::VehiclesStamp, AVehiclesStamp}});
 }
-}  // namespace SubscribeForUpdates
+} // namespace SubscribeForUpdates
 namespace UnsubscribeForUpdates {
 inline constexpr TServiceFunction Call{Service, "UnsubscribeForUpdates"};
 enum class Arg { NodeID, Count };
-inline QVariantList Args(const QString& ANodeID) { return Packed<Arg>({{Arg::NodeID, ANodeID}}); }
-}  // namespace UnsubscribeForUpdates
+inline QVariantList Args(const QString& ANodeID)
+{
+    return Packed<Arg>({{Arg::NodeID, ANodeID}});
+}
+} // namespace UnsubscribeForUpdates
 
 // A pushed update: an event of this type whose value list holds one value, a reply of kind
 // Delta, and whose event data names the node it is for (every node of the hub sees it).
@@ -62,11 +66,11 @@ namespace Bookings {
 inline constexpr char Key[] = "O_BKVEH";
 inline constexpr char Status[] = "O_Status";
 inline constexpr char Stamp[] = "O_UPDATEDAT";
-}  // namespace Bookings
+} // namespace Bookings
 namespace Vehicles {
 inline constexpr char Key[] = "RegistrationNo";
 inline constexpr char Status[] = "VStatus";
 inline constexpr char Stamp[] = "CacheDT";
-}  // namespace Vehicles
+} // namespace Vehicles
 
-}  // namespace AllocationChartContract
+} // namespace AllocationChartContract

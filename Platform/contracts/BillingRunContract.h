@@ -8,4 +8,4 @@ namespace BillingRunContract {
 inline constexpr TServiceFunction Call{"BILLING_RUN_SERVICE", ""};
 // The bills raised, the schedules that failed and their errors, one a line.
 enum class Reply { Bills, Failed, Errors, Count };
-}  // namespace BillingRunContract
+} // namespace BillingRunContract

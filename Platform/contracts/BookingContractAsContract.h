@@ -8,5 +8,8 @@
 namespace BookingContractAsContract {
 inline constexpr TServiceFunction Call{"BOOKING_CONTRACT_AS_SERVICE", ""};
 enum class Arg { BookingNo, Count };
-inline QVariantList Args(const QString& ABookingNo) { return Packed<Arg>({{Arg::BookingNo, ABookingNo}}); }
-}  // namespace BookingContractAsContract
+inline QVariantList Args(const QString& ABookingNo)
+{
+    return Packed<Arg>({{Arg::BookingNo, ABookingNo}});
+}
+} // namespace BookingContractAsContract

@@ -20,14 +20,17 @@ inline QVariantList Args(const QString& ABookingNo, const QString& AFinalInvoice
 {
     return Packed<Arg>({{Arg::BookingNo, ABookingNo}, {Arg::FinalInvoiceNo, AFinalInvoiceNo}});
 }
-}  // namespace CreateFinalBookingInvoice
+} // namespace CreateFinalBookingInvoice
 
 // An unnumbered final invoice of the booking's numbered interim bills; true when one was made.
 namespace CreateInvoiceForSumOfInterimBills {
 inline constexpr TServiceFunction Call{Service, "CreateBookingInvoiceForSumOfInterimBills"};
 enum class Arg { BookingNo, Count };
-inline QVariantList Args(const QString& ABookingNo) { return Packed<Arg>({{Arg::BookingNo, ABookingNo}}); }
-}  // namespace CreateInvoiceForSumOfInterimBills
+inline QVariantList Args(const QString& ABookingNo)
+{
+    return Packed<Arg>({{Arg::BookingNo, ABookingNo}});
+}
+} // namespace CreateInvoiceForSumOfInterimBills
 
 // A sales invoice of the charge lines assigned to a third party; true when one was made.
 namespace CreateSplitInvoiceForClient {
@@ -37,42 +40,51 @@ inline QVariantList Args(const QString& ABookingNo, const QString& AThirdPartyCl
 {
     return Packed<Arg>({{Arg::BookingNo, ABookingNo}, {Arg::ThirdPartyClientNo, AThirdPartyClientNo}});
 }
-}  // namespace CreateSplitInvoiceForClient
+} // namespace CreateSplitInvoiceForClient
 
 // The final invoice of every FINALISED booking without one: [StatusOk] or [StatusFailed,
 // error rows]; the failures are kept for LoadErroredBookings.
 namespace CreateFinalInvoices {
 inline constexpr TServiceFunction Call{Service, "CREATEFINALINVOICES"};
 enum class Reply { Status, Errors, Count };
-}  // namespace CreateFinalInvoices
+} // namespace CreateFinalInvoices
 
 // [StatusOk, error rows] of the last run of CreateFinalInvoices.
 namespace LoadErroredBookings {
 inline constexpr TServiceFunction Call{Service, "LoadErroredBookings"};
 enum class Reply { Status, Errors, Count };
-}  // namespace LoadErroredBookings
+} // namespace LoadErroredBookings
 
 // The booked, on-hire and invoiced-not-posted totals of an account, or of every account; the
 // account number as an SQL string literal.
 namespace UpdateAccountsTotals {
 inline constexpr TServiceFunction Call{Service, "UPDATE_ACCOUNTS_TOTALS"};
 enum class Arg { AccountLiteral, Count };
-inline QVariantList Args(const QString& AAccountLiteral) { return Packed<Arg>({{Arg::AccountLiteral, AAccountLiteral}}); }
-}  // namespace UpdateAccountsTotals
+inline QVariantList Args(const QString& AAccountLiteral)
+{
+    return Packed<Arg>({{Arg::AccountLiteral, AAccountLiteral}});
+}
+} // namespace UpdateAccountsTotals
 
 // The site's day sheet: [status, reference], the status "OK", "NO SITE" or "EMPTY".
 namespace BuildDaySheet {
 inline constexpr TServiceFunction Call{Service, "BUILDDAYSHEET"};
 enum class Arg { Site, Count };
 enum class Reply { Status, Reference, Count };
-inline QVariantList Args(const QString& ASite) { return Packed<Arg>({{Arg::Site, ASite}}); }
-}  // namespace BuildDaySheet
+inline QVariantList Args(const QString& ASite)
+{
+    return Packed<Arg>({{Arg::Site, ASite}});
+}
+} // namespace BuildDaySheet
 
 // Marks the day sheet posted; true when it exists.
 namespace MarkDaySheetPosted {
 inline constexpr TServiceFunction Call{Service, "MARK_DAYSHEET_POSTED"};
 enum class Arg { Reference, Count };
-inline QVariantList Args(const QString& AReference) { return Packed<Arg>({{Arg::Reference, AReference}}); }
-}  // namespace MarkDaySheetPosted
+inline QVariantList Args(const QString& AReference)
+{
+    return Packed<Arg>({{Arg::Reference, AReference}});
+}
+} // namespace MarkDaySheetPosted
 
-}  // namespace BookingInvoiceContract
+} // namespace BookingInvoiceContract

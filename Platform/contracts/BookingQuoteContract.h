@@ -16,22 +16,47 @@ enum class ExtensionQuoteReply { Ok, Header, Lines, OriginalHeader, OriginalLine
 // the default rate.
 namespace CreateBookingQuote {
 inline constexpr TServiceFunction Call{"CreateBookingQuoteService", ""};
-enum class Arg { InvoiceSite, Group, Rate, ChargeFrom, ChargeTo, GraceMinutes, ChargeVat, Reserved, ReservedText, Count };
+enum class Arg {
+    InvoiceSite,
+    Group,
+    Rate,
+    ChargeFrom,
+    ChargeTo,
+    GraceMinutes,
+    ChargeVat,
+    Reserved,
+    ReservedText,
+    Count
+};
 using Reply = QuoteReply;
-}  // namespace CreateBookingQuote
+} // namespace CreateBookingQuote
 
 // The given request items priced again by a tariff number; the extension's start, when sent,
 // makes the fifteenth argument and asks for the original rates' quote too.
 namespace RecreateBookingQuote {
 inline constexpr TServiceFunction Call{"RecreateBookingQuoteService", ""};
 enum class Arg {
-    Items, TariffNo, ChargeFrom, ChargeTo, GraceMinutes, ChargeVat, MilesDriven, ReRate, FixedGross, FixedGrossValue,
-    ClientNo, ForceVatPeriodId, BookingNo, Extension, ExtensionStart, Count
+    Items,
+    TariffNo,
+    ChargeFrom,
+    ChargeTo,
+    GraceMinutes,
+    ChargeVat,
+    MilesDriven,
+    ReRate,
+    FixedGross,
+    FixedGrossValue,
+    ClientNo,
+    ForceVatPeriodId,
+    BookingNo,
+    Extension,
+    ExtensionStart,
+    Count
 };
 // Without the extension's start.
 inline constexpr int ShortCount = Position(Arg::ExtensionStart);
 using Reply = QuoteReply;
-}  // namespace RecreateBookingQuote
+} // namespace RecreateBookingQuote
 
 // The stored booking re-priced and written back in one transaction: [0] or [1, why not].
 namespace RecalcBooking {
@@ -43,6 +68,6 @@ inline QVariantList Args(const QString& ABookingNo, bool AReRate)
 {
     return Packed<Arg>({{Arg::BookingNo, ABookingNo}, {Arg::ReRate, AReRate}});
 }
-}  // namespace RecalcBooking
+} // namespace RecalcBooking
 
-}  // namespace BookingQuoteContract
+} // namespace BookingQuoteContract

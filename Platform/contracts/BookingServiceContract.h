@@ -15,23 +15,32 @@ namespace LoadBooking {
 inline constexpr TServiceFunction Call{Service, "LOADBOOKING"};
 enum class Arg { BookingNo, Count };
 enum class Reply { Status, Booking, BookVehicles, Client, Insurance, Payments, InvoiceClient, Count };
-inline QVariantList Args(const QString& ABookingNo) { return Packed<Arg>({{Arg::BookingNo, ABookingNo}}); }
-}  // namespace LoadBooking
+inline QVariantList Args(const QString& ABookingNo)
+{
+    return Packed<Arg>({{Arg::BookingNo, ABookingNo}});
+}
+} // namespace LoadBooking
 
 // The client as the booking reads it, and whether it was found.
 namespace LoadBookingClient {
 inline constexpr TServiceFunction Call{Service, "LOADBKCLIENT"};
 enum class Arg { ClientNo, Count };
 enum class Reply { Status, Client, Found, Count };
-inline QVariantList Args(const QString& AClientNo) { return Packed<Arg>({{Arg::ClientNo, AClientNo}}); }
-}  // namespace LoadBookingClient
+inline QVariantList Args(const QString& AClientNo)
+{
+    return Packed<Arg>({{Arg::ClientNo, AClientNo}});
+}
+} // namespace LoadBookingClient
 
 // Touches the vehicle's update and allocation-chart times.
 namespace UpdateVehicleDateTime {
 inline constexpr TServiceFunction Call{Service, "UPDATEVEHDT"};
 enum class Arg { RegistrationNo, Count };
-inline QVariantList Args(const QString& ARegistrationNo) { return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}}); }
-}  // namespace UpdateVehicleDateTime
+inline QVariantList Args(const QString& ARegistrationNo)
+{
+    return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}});
+}
+} // namespace UpdateVehicleDateTime
 
 // The next number of the site's series, as text; an empty site has its own series.
 namespace NextNumber {
@@ -41,7 +50,7 @@ inline QVariantList Args(const QString& ASite)
 {
     return Packed<Arg>({{Arg::Site, ASite.isNull() ? QStringLiteral("") : ASite}});
 }
-}  // namespace NextNumber
+} // namespace NextNumber
 namespace NextRANumber {
 inline constexpr TServiceFunction Call{Service, "GET_NEXT_RA_NUMBER"};
 }
@@ -59,6 +68,6 @@ inline QVariantList Args(const QString& AQuotedBookingNos, const QString& AQuote
 {
     return Packed<Arg>({{Arg::BookingNos, AQuotedBookingNos}, {Arg::BookVehicleKeys, AQuotedBookVehicleKeys}});
 }
-}  // namespace CheckInFinaliseBooking
+} // namespace CheckInFinaliseBooking
 
-}  // namespace BookingServiceContract
+} // namespace BookingServiceContract

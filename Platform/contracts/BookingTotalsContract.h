@@ -8,5 +8,8 @@
 namespace BookingTotalsContract {
 inline constexpr TServiceFunction Call{"BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE", ""};
 enum class Arg { BookingNo, Count };
-inline QVariantList Args(const QString& ABookingNo) { return Packed<Arg>({{Arg::BookingNo, ABookingNo}}); }
-}  // namespace BookingTotalsContract
+inline QVariantList Args(const QString& ABookingNo)
+{
+    return Packed<Arg>({{Arg::BookingNo, ABookingNo}});
+}
+} // namespace BookingTotalsContract

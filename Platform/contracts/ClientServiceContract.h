@@ -14,8 +14,11 @@ namespace LoadPersonalClient {
 inline constexpr TServiceFunction Call{Service, "LOADPERSONALCLIENT"};
 enum class Arg { ClientNo, Count };
 enum class Reply { Status, Client, Convictions, BadRisk, Count };
-inline QVariantList Args(const QString& AClientNo) { return Packed<Arg>({{Arg::ClientNo, AClientNo}}); }
-}  // namespace LoadPersonalClient
+inline QVariantList Args(const QString& AClientNo)
+{
+    return Packed<Arg>({{Arg::ClientNo, AClientNo}});
+}
+} // namespace LoadPersonalClient
 
 // Whether the client holds what the mode requires and is old enough: [valid, warning text].
 namespace ValidateClient {
@@ -24,9 +27,12 @@ enum class Arg { ClientNo, Mode, MinimumAge, SecondInsurer, Count };
 enum class Reply { Valid, Warning, Count };
 inline QVariantList Args(const QString& AClientNo, int AMode, int AMinimumAge, bool ASecondInsurer)
 {
-    return Packed<Arg>({{Arg::ClientNo, AClientNo}, {Arg::Mode, AMode}, {Arg::MinimumAge, AMinimumAge}, {Arg::SecondInsurer, ASecondInsurer}});
+    return Packed<Arg>({{Arg::ClientNo, AClientNo},
+                        {Arg::Mode, AMode},
+                        {Arg::MinimumAge, AMinimumAge},
+                        {Arg::SecondInsurer, ASecondInsurer}});
 }
-}  // namespace ValidateClient
+} // namespace ValidateClient
 
 // The same check for an additional driver, answered by the bare flag; the age comes before
 // the mode here.
@@ -35,25 +41,34 @@ inline constexpr TServiceFunction Call{Service, "VALIDATEADDDRIVER"};
 enum class Arg { ClientNo, MinimumAge, Mode, SecondInsurer, Count };
 inline QVariantList Args(const QString& AClientNo, int AMode, int AMinimumAge, bool ASecondInsurer)
 {
-    return Packed<Arg>({{Arg::ClientNo, AClientNo}, {Arg::MinimumAge, AMinimumAge}, {Arg::Mode, AMode}, {Arg::SecondInsurer, ASecondInsurer}});
+    return Packed<Arg>({{Arg::ClientNo, AClientNo},
+                        {Arg::MinimumAge, AMinimumAge},
+                        {Arg::Mode, AMode},
+                        {Arg::SecondInsurer, ASecondInsurer}});
 }
-}  // namespace ValidateAdditionalDriver
+} // namespace ValidateAdditionalDriver
 
 // [status, whether the client's "Mug Shot" holds a picture].
 namespace PhotoPresent {
 inline constexpr TServiceFunction Call{Service, "PHOTOPRESENT"};
 enum class Arg { ClientNo, Count };
 enum class Reply { Status, Present, Count };
-inline QVariantList Args(const QString& AClientNo) { return Packed<Arg>({{Arg::ClientNo, AClientNo}}); }
-}  // namespace PhotoPresent
+inline QVariantList Args(const QString& AClientNo)
+{
+    return Packed<Arg>({{Arg::ClientNo, AClientNo}});
+}
+} // namespace PhotoPresent
 
 // [status, the client's number, picture and status as a dataset stream].
 namespace ClientPhoto {
 inline constexpr TServiceFunction Call{Service, "GETCLIENTPHOTO"};
 enum class Arg { ClientNo, Count };
 enum class Reply { Status, Photo, Count };
-inline QVariantList Args(const QString& AClientNo) { return Packed<Arg>({{Arg::ClientNo, AClientNo}}); }
-}  // namespace ClientPhoto
+inline QVariantList Args(const QString& AClientNo)
+{
+    return Packed<Arg>({{Arg::ClientNo, AClientNo}});
+}
+} // namespace ClientPhoto
 
 // Whether the client already drives on the booking as an additional driver.
 namespace CheckDuplicateAdditionalDriver {
@@ -63,6 +78,6 @@ inline QVariantList Args(const QString& ABookingNo, const QString& AClientNo)
 {
     return Packed<Arg>({{Arg::BookingNo, ABookingNo}, {Arg::ClientNo, AClientNo}});
 }
-}  // namespace CheckDuplicateAdditionalDriver
+} // namespace CheckDuplicateAdditionalDriver
 
-}  // namespace ClientServiceContract
+} // namespace ClientServiceContract

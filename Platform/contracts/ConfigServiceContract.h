@@ -13,23 +13,26 @@ inline constexpr char Service[] = "QuorvelDBConfigRepositoryService";
 namespace ReadSetting {
 inline constexpr TServiceFunction Call{Service, "ReadSetting"};
 enum class Arg { Key, Default, Flag, Count };
-}
+} // namespace ReadSetting
 // The value stored, the row made when there is none.
 namespace WriteSetting {
 inline constexpr TServiceFunction Call{Service, "WriteSetting"};
 enum class Arg { Key, Value, Flag, Count };
-}
+} // namespace WriteSetting
 // The counter's number before this draw (0 without a row), advanced in the same statement.
 namespace DrawCounter {
 inline constexpr TServiceFunction Call{Service, "DrawCounter"};
 enum class Arg { Key, Count };
-inline QVariantList Args(const QString& AKey) { return Packed<Arg>({{Arg::Key, AKey}}); }
+inline QVariantList Args(const QString& AKey)
+{
+    return Packed<Arg>({{Arg::Key, AKey}});
 }
+} // namespace DrawCounter
 // Nothing to reset on the server: every read sees the stored values.
 namespace ResetQuery {
 inline constexpr TServiceFunction Call{Service, "ResetQuery"};
 }
-}  // namespace Repository
+} // namespace Repository
 
 // "ServerClientConfigManagerService": the function names the value; no arguments, the reply
 // is the value.
@@ -39,6 +42,6 @@ inline constexpr TServiceFunction EmailWebBookingsFrom{Service, "EMAIL_WEB_BOOKI
 inline constexpr TServiceFunction PrintBatchSize{Service, "PrintBatchSize"};
 inline constexpr TServiceFunction EmailBccRentalCompany{Service, "EMAIL_BCC_RENTAL_COMPANY"};
 inline constexpr TServiceFunction EmailDefaultFrom{Service, "EMAIL_DEFAULT_FROM_EMAIL_ADDRESS"};
-}  // namespace ClientValues
+} // namespace ClientValues
 
-}  // namespace ConfigServiceContract
+} // namespace ConfigServiceContract

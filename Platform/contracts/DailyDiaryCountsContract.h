@@ -10,6 +10,9 @@ inline constexpr TServiceFunction Call{"GROUPED_DAILY_DIARY_COUNTS", ""};
 enum class Arg { SiteId, Count };
 // The first element is the site as asked; the three counts follow, each an integer.
 enum class Reply { SiteId, OutstandingInterimBills, UnpostedInvoices, UnprintedUnemailedInvoices, Count };
-inline QVariantList Args(const QString& ASiteId) { return Packed<Arg>({{Arg::SiteId, ASiteId}}); }
+inline QVariantList Args(const QString& ASiteId)
+{
+    return Packed<Arg>({{Arg::SiteId, ASiteId}});
+}
 
-}  // namespace DailyDiaryCountsContract
+} // namespace DailyDiaryCountsContract

@@ -16,6 +16,18 @@ enum class Element { Subject, Target, Args, Data, Header, Count };
 // The header's version, and what it holds at each position. The scope travels as a byte:
 // 1 local, 2 global. ProviderID 0: the event comes from no event provider of the receiver.
 inline constexpr int FormatVersion = 1;
-enum class Header { FormatVersion, EventID, EventType, EventSubType, EventData, ProviderID, Scope, ErrorText, ProcessCount, Reserved, Count };
+enum class Header {
+    FormatVersion,
+    EventID,
+    EventType,
+    EventSubType,
+    EventData,
+    ProviderID,
+    Scope,
+    ErrorText,
+    ProcessCount,
+    Reserved,
+    Count
+};
 
-}  // namespace EventMessageContract
+} // namespace EventMessageContract

@@ -12,6 +12,6 @@ inline constexpr TServiceFunction Call{"QUORVEL_EVENTING_SERVICE_NAME", "CREATE_
 enum class Arg { Type, SubType, Durable, Data, Due, Reserved, Count };
 // The positions the server needs.
 inline constexpr int Required = Position(Arg::Reserved);
-}  // namespace CreateEvent
+} // namespace CreateEvent
 
-}  // namespace EventingContract
+} // namespace EventingContract

@@ -11,8 +11,11 @@ namespace InvoiceContract {
 namespace CancelInvoice {
 inline constexpr TServiceFunction Call{"CancelInvoice", ""};
 enum class Arg { QuotedInvoiceId, Count };
-inline QVariantList Args(const QString& AQuotedInvoiceId) { return Packed<Arg>({{Arg::QuotedInvoiceId, AQuotedInvoiceId}}); }
-}  // namespace CancelInvoice
+inline QVariantList Args(const QString& AQuotedInvoiceId)
+{
+    return Packed<Arg>({{Arg::QuotedInvoiceId, AQuotedInvoiceId}});
+}
+} // namespace CancelInvoice
 
 // The client's invoices gathered under one consolidated invoice; the dates as day numbers.
 namespace ConsolidateInvoices {
@@ -21,21 +24,31 @@ enum class Arg { ClientNo, InvoiceDate, FromDate, ToDate, QuotedInvoiceIds, Site
 inline QVariantList Args(const QString& AClientNo, double AInvoiceDate, double AFromDate, double AToDate,
                          const QString& AQuotedInvoiceIds, const QString& ASite)
 {
-    return Packed<Arg>({{Arg::ClientNo, AClientNo}, {Arg::InvoiceDate, AInvoiceDate}, {Arg::FromDate, AFromDate},
-                        {Arg::ToDate, AToDate}, {Arg::QuotedInvoiceIds, AQuotedInvoiceIds}, {Arg::Site, ASite}});
+    return Packed<Arg>({{Arg::ClientNo, AClientNo},
+                        {Arg::InvoiceDate, AInvoiceDate},
+                        {Arg::FromDate, AFromDate},
+                        {Arg::ToDate, AToDate},
+                        {Arg::QuotedInvoiceIds, AQuotedInvoiceIds},
+                        {Arg::Site, ASite}});
 }
-}  // namespace ConsolidateInvoices
+} // namespace ConsolidateInvoices
 
 // The invoices of a dataset stream (the id in its first field) marked printed.
 namespace MarkInvoicesPrinted {
 inline constexpr TServiceFunction Call{"MarkInvoicesPrinted", ""};
 enum class Arg { Invoices, Count };
-inline QVariantList Args(const QVariant& AInvoices) { return Packed<Arg>({{Arg::Invoices, AInvoices}}); }
-}  // namespace MarkInvoicesPrinted
+inline QVariantList Args(const QVariant& AInvoices)
+{
+    return Packed<Arg>({{Arg::Invoices, AInvoices}});
+}
+} // namespace MarkInvoicesPrinted
 
 // The interim bills and schedules named by their ids.
 enum class IdsArg { QuotedIds, Count };
-inline QVariantList IdsArgs(const QString& AQuotedIds) { return Packed<IdsArg>({{IdsArg::QuotedIds, AQuotedIds}}); }
+inline QVariantList IdsArgs(const QString& AQuotedIds)
+{
+    return Packed<IdsArg>({{IdsArg::QuotedIds, AQuotedIds}});
+}
 namespace ConfirmPartBills {
 inline constexpr TServiceFunction Call{"CONFIRM_PART_BILLS_SERVICE", ""};
 }
@@ -46,4 +59,4 @@ namespace ResetSchedule {
 inline constexpr TServiceFunction Call{"RESET_SCHEDULE", ""};
 }
 
-}  // namespace InvoiceContract
+} // namespace InvoiceContract

@@ -7,4 +7,4 @@
 // order, unassigned for a name the server does not serve.
 namespace LookupCacheContract {
 inline constexpr TServiceFunction RefreshData{"INITIALIZE", "REFRESH_DATA"};
-}  // namespace LookupCacheContract
+} // namespace LookupCacheContract

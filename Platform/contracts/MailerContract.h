@@ -19,17 +19,29 @@ inline QVariantList Args(const QVariant& AEmail, const QVariant& AAttachments)
 {
     return Packed<Arg>({{Arg::Email, AEmail}, {Arg::Attachments, AAttachments}});
 }
-}  // namespace Email
+} // namespace Email
 
 // "SendWebBookingEmail" (empty version and function): a booking's quote or confirmation
 // e-mailed from its templates; every argument is sent. The message names the subject sent.
 namespace WebBookingEmail {
 inline constexpr TServiceFunction Call{"SendWebBookingEmail", ""};
 enum class Arg {
-    BookingNo, Accepted, Unused, Recipient, BodyText, BlindCopy, SiteId, WebBooking, Sender, SubjectTemplate, BodyTemplate,
-    EntityKey, EntityType, Count
+    BookingNo,
+    Accepted,
+    Unused,
+    Recipient,
+    BodyText,
+    BlindCopy,
+    SiteId,
+    WebBooking,
+    Sender,
+    SubjectTemplate,
+    BodyTemplate,
+    EntityKey,
+    EntityType,
+    Count
 };
-}  // namespace WebBookingEmail
+} // namespace WebBookingEmail
 
 // "EMAIL_NOTE_SERVICE" (empty version and function): a note e-mailed, its attachments too
 // when asked; the values travel as one list, the only argument. [StatusOk] when sent.
@@ -37,8 +49,17 @@ namespace NoteEmail {
 inline constexpr TServiceFunction Call{"EMAIL_NOTE_SERVICE", ""};
 enum class Arg { Values, Count };
 enum class Value {
-    NoteKey, ToAddress, IncludeAttachments, BccRentalCompany, Option4, Subject, Option6, Body, FromAddress, Count
+    NoteKey,
+    ToAddress,
+    IncludeAttachments,
+    BccRentalCompany,
+    Option4,
+    Subject,
+    Option6,
+    Body,
+    FromAddress,
+    Count
 };
-}  // namespace NoteEmail
+} // namespace NoteEmail
 
-}  // namespace MailerContract
+} // namespace MailerContract

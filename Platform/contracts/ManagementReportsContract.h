@@ -9,6 +9,9 @@ namespace InvoiceReport {
 inline constexpr TServiceFunction Call{"MANAGEMENTREPORTS", "INVOICE"};
 enum class Arg { DaySheetRef, Count };
 enum class Reply { Invoices, Count };
-inline QVariantList Args(const QString& ADaySheetRef) { return Packed<Arg>({{Arg::DaySheetRef, ADaySheetRef}}); }
-}  // namespace InvoiceReport
-}  // namespace ManagementReportsContract
+inline QVariantList Args(const QString& ADaySheetRef)
+{
+    return Packed<Arg>({{Arg::DaySheetRef, ADaySheetRef}});
+}
+} // namespace InvoiceReport
+} // namespace ManagementReportsContract

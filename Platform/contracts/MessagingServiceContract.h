@@ -13,6 +13,6 @@ inline constexpr char Service[] = "messaging_service";
 namespace GetConnectionSettings {
 inline constexpr TServiceFunction Call{Service, "GetConnectionSettings"};
 enum class Reply { MessagingPort, PollSeconds, PollOnly, Count };
-}  // namespace GetConnectionSettings
+} // namespace GetConnectionSettings
 
-}  // namespace MessagingServiceContract
+} // namespace MessagingServiceContract

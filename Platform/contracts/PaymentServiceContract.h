@@ -10,7 +10,10 @@ namespace PaymentServiceContract {
 namespace CanModifyMethodOfPayment {
 inline constexpr TServiceFunction Call{"MethodOfPayment", "CanModifyMethodOfPayment"};
 enum class Arg { MethodOfPayment, Count };
-inline QVariantList Args(const QString& AMethodOfPayment) { return Packed<Arg>({{Arg::MethodOfPayment, AMethodOfPayment}}); }
-}  // namespace CanModifyMethodOfPayment
+inline QVariantList Args(const QString& AMethodOfPayment)
+{
+    return Packed<Arg>({{Arg::MethodOfPayment, AMethodOfPayment}});
+}
+} // namespace CanModifyMethodOfPayment
 
-}  // namespace PaymentServiceContract
+} // namespace PaymentServiceContract

@@ -12,7 +12,10 @@ inline constexpr TServiceFunction Call{"PROPOST", "FIND_ADDRESS"};
 enum class Arg { Postcode, Count };
 enum class Reply { Code, Error, Line1, Line2, Town, County, Postcode, Count };
 inline constexpr int Found = 0;
-inline QVariantList Args(const QString& APostcode) { return Packed<Arg>({{Arg::Postcode, APostcode}}); }
-}  // namespace FindAddress
+inline QVariantList Args(const QString& APostcode)
+{
+    return Packed<Arg>({{Arg::Postcode, APostcode}});
+}
+} // namespace FindAddress
 
-}  // namespace PostcodeContract
+} // namespace PostcodeContract

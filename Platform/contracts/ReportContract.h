@@ -10,7 +10,7 @@ namespace GenerateReport {
 inline constexpr TServiceFunction Call{"TQuorvelReportGenerationService", ""};
 enum class Arg { KeyFieldName, RelatedItemId, ReportFile, Flag1, Flag2, ExportFileName, Count };
 enum class Reply { Error, Report, Count };
-}  // namespace GenerateReport
+} // namespace GenerateReport
 
 // The archived reports of (related item, report type) pairs deleted in one transaction; 0 when
 // done, 1 for a pair that is not one.
@@ -19,7 +19,7 @@ inline constexpr TServiceFunction Call{"DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYP
 enum class Arg { Pairs, Count };
 enum class Pair { RelatedItemId, ReportType, Count };
 inline constexpr int Done = 0;
-}  // namespace DeleteReports
+} // namespace DeleteReports
 
 // The invoices of a dataset stream e-mailed with their reports: [the failures, one a line;
 // the stream again with each row's EMAILED set].
@@ -27,7 +27,10 @@ namespace EmailInvoiceReports {
 inline constexpr TServiceFunction Call{"EMAIL_INVOICE_REPORTS", ""};
 enum class Arg { Invoices, Count };
 enum class Reply { Failures, Invoices, Count };
-inline QVariantList Args(const QVariant& AInvoices) { return Packed<Arg>({{Arg::Invoices, AInvoices}}); }
-}  // namespace EmailInvoiceReports
+inline QVariantList Args(const QVariant& AInvoices)
+{
+    return Packed<Arg>({{Arg::Invoices, AInvoices}});
+}
+} // namespace EmailInvoiceReports
 
-}  // namespace ReportContract
+} // namespace ReportContract

@@ -10,7 +10,10 @@ inline constexpr char Service[] = "QuorvelSecretService";
 
 // Whether the typed entry is the password (without regard to case); guessing is slowed.
 enum class CheckArg { Entry, Count };
-inline QVariantList CheckArgs(const QString& AEntry) { return Packed<CheckArg>({{CheckArg::Entry, AEntry}}); }
+inline QVariantList CheckArgs(const QString& AEntry)
+{
+    return Packed<CheckArg>({{CheckArg::Entry, AEntry}});
+}
 inline constexpr TServiceFunction CheckOnStopOverridePassword{Service, "CheckOnStopOverridePassword"};
 inline constexpr TServiceFunction CheckAccountsUpdatePassword{Service, "CheckAccountsUpdatePassword"};
 inline constexpr TServiceFunction CheckRivalScoringAccessCode{Service, "CheckRivalScoringAccessCode"};
@@ -20,4 +23,4 @@ inline constexpr TServiceFunction CheckRivalScoringAccessCode{Service, "CheckRiv
 inline constexpr TServiceFunction EncipherBankFields{Service, "EncipherBankFields"};
 inline constexpr TServiceFunction DecipherBankFields{Service, "DecipherBankFields"};
 
-}  // namespace SecretServiceContract
+} // namespace SecretServiceContract

@@ -8,5 +8,5 @@ namespace StorageTokenContract {
 namespace GetToken {
 inline constexpr TServiceFunction Call{"OnlineStorageService", "GetToken"};
 enum class Reply { Token, StorageTenantId, StorageUrl, CdnTenantId, CdnManagementUrl, Count };
-}  // namespace GetToken
-}  // namespace StorageTokenContract
+} // namespace GetToken
+} // namespace StorageTokenContract

@@ -12,15 +12,21 @@ namespace GetVehicleData {
 inline constexpr TServiceFunction Call{Service, "GETVEHICLEDATA"};
 enum class Arg { RegistrationNo, Count };
 enum class Reply { Vehicle, Stats, Count };
-inline QVariantList Args(const QString& ARegistrationNo) { return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}}); }
-}  // namespace GetVehicleData
+inline QVariantList Args(const QString& ARegistrationNo)
+{
+    return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}});
+}
+} // namespace GetVehicleData
 
 // Whether a vehicle of the registration exists.
 namespace DoesVehicleExist {
 inline constexpr TServiceFunction Call{Service, "DOESVEHICLEEXIST"};
 enum class Arg { RegistrationNo, Count };
-inline QVariantList Args(const QString& ARegistrationNo) { return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}}); }
-}  // namespace DoesVehicleExist
+inline QVariantList Args(const QString& ARegistrationNo)
+{
+    return Packed<Arg>({{Arg::RegistrationNo, ARegistrationNo}});
+}
+} // namespace DoesVehicleExist
 
 // The plate the vehicle shows changed and noted, in one transaction; the moment as a
 // TDateTime value.
@@ -30,9 +36,13 @@ enum class Arg { StockCode, RegistrationNo, OldPlate, NewPlate, Notes, Moment, C
 inline QVariantList Args(const QString& AStockCode, const QString& ARegistrationNo, const QString& AOldPlate,
                          const QString& ANewPlate, const QString& ANotes, const QVariant& AMoment)
 {
-    return Packed<Arg>({{Arg::StockCode, AStockCode}, {Arg::RegistrationNo, ARegistrationNo}, {Arg::OldPlate, AOldPlate},
-                        {Arg::NewPlate, ANewPlate}, {Arg::Notes, ANotes}, {Arg::Moment, AMoment}});
+    return Packed<Arg>({{Arg::StockCode, AStockCode},
+                        {Arg::RegistrationNo, ARegistrationNo},
+                        {Arg::OldPlate, AOldPlate},
+                        {Arg::NewPlate, ANewPlate},
+                        {Arg::Notes, ANotes},
+                        {Arg::Moment, AMoment}});
 }
-}  // namespace ChangeRegistration
+} // namespace ChangeRegistration
 
-}  // namespace VehicleServiceContract
+} // namespace VehicleServiceContract

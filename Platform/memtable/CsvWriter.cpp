@@ -20,8 +20,8 @@ QString TCsvWriter::Field(const QString& AValue, bool AText) const
 {
     const bool guarded = m_options.FormulaGuard && AText && LooksLikeFormula(AValue);
     const QString value = guarded ? u'\'' + AValue : AValue;
-    const bool quoted = m_options.QuoteAll || guarded || value.contains(m_options.Separator) || value.contains(m_options.Quote)
-                        || value.contains(u'\n') || value.contains(u'\r');
+    const bool quoted = m_options.QuoteAll || guarded || value.contains(m_options.Separator)
+                        || value.contains(m_options.Quote) || value.contains(u'\n') || value.contains(u'\r');
     if (!quoted)
         return value;
     QString out;

@@ -8,8 +8,8 @@
 
 // The character set of a CSV file the program writes.
 enum class TCsvEncoding {
-    Utf8,          // UTF-8 with a byte-order mark, so that spreadsheets read it as UTF-8
-    CodePage1252,  // the old Windows-1252 files some customers' imports still expect
+    Utf8,         // UTF-8 with a byte-order mark, so that spreadsheets read it as UTF-8
+    CodePage1252, // the old Windows-1252 files some customers' imports still expect
 };
 
 // The program's one CSV writer: lines ended by CR LF, values quoted where they must be (or

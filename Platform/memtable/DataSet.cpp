@@ -32,14 +32,16 @@ bool StoredEqual(const QVariant& a, const QVariant& b, TFieldType type)
     return CompareStoredValues(a, b, type, false) == 0;
 }
 
-[[noreturn]] void RaiseDb(const QString& message) { throw EDatabaseError(message); }
+[[noreturn]] void RaiseDb(const QString& message)
+{
+    throw EDatabaseError(message);
+}
 
 } // namespace
 
 TDataSet::TDataSet(TComponent* AOwner)
     : TComponent(AOwner), m_fieldDefs(this), m_fields(this), m_view(std::make_unique<TDataView>())
-{
-}
+{}
 
 TDataSet::~TDataSet()
 {
@@ -59,7 +61,8 @@ TDataSet::~TDataSet()
 QStringList TDataSet::FieldNames() const
 {
     QStringList names;
-    for (TField* f : m_fields) names << f->FieldName();
+    for (TField* f : m_fields)
+        names << f->FieldName();
     return names;
 }
 
@@ -69,7 +72,8 @@ QVariant TDataSet::FieldValues(const QString& fieldNames) const
     if (names.size() == 1)
         return FieldByName(names[0])->Value();
     QVariantList values;
-    for (const QString& n : names) values << FieldByName(n)->Value();
+    for (const QString& n : names)
+        values << FieldByName(n)->Value();
     return values;
 }
 
@@ -83,7 +87,8 @@ void TDataSet::SetFieldValues(const QString& fieldNames, const QVariant& values)
     const QVariantList list = values.toList();
     if (list.size() != names.size())
         RaiseDb(QStringLiteral("Invalid number of values for '%1'").arg(fieldNames));
-    for (int i = 0; i < names.size(); ++i) FieldByName(names[i])->SetValue(list[i]);
+    for (int i = 0; i < names.size(); ++i)
+        FieldByName(names[i])->SetValue(list[i]);
 }
 
 void TDataSet::CreateFields()
@@ -97,7 +102,8 @@ void TDataSet::CreateFields()
         f->m_fieldName = d->Name();
         f->m_size = d->Size();
         f->m_required = d->Required();
-        if (d->InternalCalcField()) f->m_fieldKind = fkInternalCalc;
+        if (d->InternalCalcField())
+            f->m_fieldKind = fkInternalCalc;
         f->m_dataSet = this;
         m_fields.Add(f);
     }
@@ -107,23 +113,30 @@ void TDataSet::CreateFields()
 
 void TDataSet::CheckActive() const
 {
-    if (!Active()) RaiseDb(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!Active())
+        RaiseDb(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TDataSet::CheckInactive() const
 {
-    if (Active()) RaiseDb(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (Active())
+        RaiseDb(QStringLiteral("Cannot perform this operation on an open dataset"));
 }
 
 void TDataSet::SetActive(bool value)
 {
-    if (value) Open(); else Close();
+    if (value)
+        Open();
+    else
+        Close();
 }
 
 void TDataSet::SetStore(std::shared_ptr<TRecordStore> store)
 {
-    if (m_store == store) return;
-    if (m_store) m_store->cursors.removeOne(this);
+    if (m_store == store)
+        return;
+    if (m_store)
+        m_store->cursors.removeOne(this);
     m_store = std::move(store);
     m_view->layout = m_store ? &m_store->layout : nullptr;
 }
@@ -139,7 +152,8 @@ void TDataSet::BuildStoreFromDefs()
         }
     }
     auto store = std::make_shared<TRecordStore>();
-    if (m_store) store->versioning = m_store->versioning;
+    if (m_store)
+        store->versioning = m_store->versioning;
     for (int i = 0; i < m_fieldDefs.Count(); ++i) {
         const TFieldDef* d = m_fieldDefs[i];
         if (!IsSupportedFieldType(d->DataType()))
@@ -148,8 +162,8 @@ void TDataSet::BuildStoreFromDefs()
     }
     for (TField* f : m_fields) {
         if (f->IsStored() && !f->m_defaultField && store->ColumnIndex(f->FieldName()) < 0)
-            store->columns.push_back({f->FieldName(), f->DataType(), f->Size(), f->Required(),
-                                      f->FieldKind() == fkInternalCalc});
+            store->columns.push_back(
+                {f->FieldName(), f->DataType(), f->Size(), f->Required(), f->FieldKind() == fkInternalCalc});
     }
     SetStore(store);
 }
@@ -158,15 +172,18 @@ void TDataSet::BindFields()
 {
     bool persistent = false;
     for (TField* f : m_fields)
-        if (!f->m_defaultField) persistent = true;
+        if (!f->m_defaultField)
+            persistent = true;
     if (!persistent) {
         for (const TColumn& c : m_store->columns) {
-            if (m_fields.FindField(c.name)) continue;
+            if (m_fields.FindField(c.name))
+                continue;
             TField* f = TField::CreateField(c.type);
             f->m_fieldName = c.name;
             f->m_size = c.size;
             f->m_required = c.required;
-            if (c.internalCalc) f->m_fieldKind = fkInternalCalc;
+            if (c.internalCalc)
+                f->m_fieldKind = fkInternalCalc;
             f->m_dataSet = this;
             f->m_defaultField = true;
             m_fields.Add(f);
@@ -192,14 +209,17 @@ void TDataSet::BindFields()
 
 void TDataSet::InternalOpen()
 {
-    if (!m_store) BuildStoreFromDefs();
+    if (!m_store)
+        BuildStoreFromDefs();
     BindFields();
-    if (!m_store->cursors.contains(this)) m_store->cursors.append(this);
+    if (!m_store->cursors.contains(this))
+        m_store->cursors.append(this);
 }
 
 void TDataSet::InternalClose()
 {
-    if (m_store) m_store->cursors.removeOne(this);
+    if (m_store)
+        m_store->cursors.removeOne(this);
     m_store.reset();
 }
 
@@ -229,12 +249,15 @@ void TDataSet::ClearView()
 
 void TDataSet::Open()
 {
-    if (Active()) return;
-    if (BeforeOpen) BeforeOpen(this);
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(this);
     auto undo = ScopeExit([&] {
         m_state = dsInactive;
         ClearView();
-        if (m_store) m_store->cursors.removeOne(this);
+        if (m_store)
+            m_store->cursors.removeOne(this);
         m_store.reset();
         m_filterExpr.reset();
         FreeDefaultFields();
@@ -250,14 +273,18 @@ void TDataSet::Open()
     Emit(&TDataSet::StateChanged);
     Emit(&TDataSet::LayoutChanged);
     Emit(&TDataSet::DataSetChanged);
-    if (AfterOpen) AfterOpen(this);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterOpen)
+        AfterOpen(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 void TDataSet::Close()
 {
-    if (!Active()) return;
-    if (BeforeClose) BeforeClose(this);
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(this);
     m_editRecord = nullptr;
     m_modified = false;
     m_state = dsInactive;
@@ -269,7 +296,8 @@ void TDataSet::Close()
     Emit(&TDataSet::StateChanged);
     Emit(&TDataSet::DataSetChanged);
     Emit(&TDataSet::LayoutChanged);
-    if (AfterClose) AfterClose(this);
+    if (AfterClose)
+        AfterClose(this);
 }
 
 bool TDataSet::IsEmpty() const
@@ -277,41 +305,64 @@ bool TDataSet::IsEmpty() const
     return !Active() || m_view->rows.empty();
 }
 
-void TDataSet::SetReadOnly(bool value) { m_readOnly = value; }
-bool TDataSet::CanModify() const { return Active() && !m_readOnly; }
+void TDataSet::SetReadOnly(bool value)
+{
+    m_readOnly = value;
+}
+bool TDataSet::CanModify() const
+{
+    return Active() && !m_readOnly;
+}
 
 void TDataSet::CheckCanModify() const
 {
-    if (!CanModify()) RaiseDb(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify())
+        RaiseDb(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
 // --- notifications
 
 void TDataSet::Emit(void (TDataSet::*signal)())
 {
-    if (m_disableCount > 0) { m_pendingNotify = true; return; }
+    if (m_disableCount > 0) {
+        m_pendingNotify = true;
+        return;
+    }
     (this->*signal)();
 }
 
 void TDataSet::EmitRow(void (TDataSet::*signal)(int), int row)
 {
-    if (m_disableCount > 0) { m_pendingNotify = true; return; }
+    if (m_disableCount > 0) {
+        m_pendingNotify = true;
+        return;
+    }
     (this->*signal)(row);
 }
 
 void TDataSet::EmitRecordChanged(TField* field)
 {
-    if (m_disableCount > 0) { m_pendingNotify = true; return; }
+    if (m_disableCount > 0) {
+        m_pendingNotify = true;
+        return;
+    }
     emit RecordChanged(field);
 }
 
-void TDataSet::NotifyDataSetChanged() { Emit(&TDataSet::DataSetChanged); }
+void TDataSet::NotifyDataSetChanged()
+{
+    Emit(&TDataSet::DataSetChanged);
+}
 
-void TDataSet::DisableControls() { ++m_disableCount; }
+void TDataSet::DisableControls()
+{
+    ++m_disableCount;
+}
 
 void TDataSet::EnableControls()
 {
-    if (m_disableCount == 0) return;
+    if (m_disableCount == 0)
+        return;
     if (--m_disableCount == 0 && m_pendingNotify) {
         m_pendingNotify = false;
         emit StateChanged();
@@ -321,7 +372,8 @@ void TDataSet::EnableControls()
 
 void TDataSet::SetStateInternal(TDataSetState value)
 {
-    if (m_state == value) return;
+    if (m_state == value)
+        return;
     m_state = value;
     Emit(&TDataSet::StateChanged);
 }
@@ -330,15 +382,18 @@ void TDataSet::SetStateInternal(TDataSetState value)
 
 TRecord* TDataSet::CurrentRecord() const
 {
-    if (m_pos < 0 || m_pos >= int(m_view->rows.size())) return nullptr;
+    if (m_pos < 0 || m_pos >= int(m_view->rows.size()))
+        return nullptr;
     return m_view->rows[size_t(m_pos)];
 }
 
 const QVariant* TDataSet::ActiveStored() const
 {
     switch (m_state) {
-    case dsEdit: case dsInsert: return m_editBuffer.data();
-    case dsCalcFields: case dsFilter: return m_tempStored;
+    case dsEdit:
+    case dsInsert: return m_editBuffer.data();
+    case dsCalcFields:
+    case dsFilter: return m_tempStored;
     default: return nullptr;
     }
 }
@@ -346,7 +401,8 @@ const QVariant* TDataSet::ActiveStored() const
 void TDataSet::CalculateInto(const QVariant* stored, std::vector<QVariant>& calc) const
 {
     calc.assign(size_t(m_calcSlots), QVariant());
-    if (m_calcSlots == 0 || !stored) return;
+    if (m_calcSlots == 0 || !stored)
+        return;
     auto* self = const_cast<TDataSet*>(this);
     const TDataSetState savedState = m_state;
     const QVariant* savedStored = m_tempStored;
@@ -354,7 +410,11 @@ void TDataSet::CalculateInto(const QVariant* stored, std::vector<QVariant>& calc
     self->m_state = dsCalcFields;
     m_tempStored = stored;
     m_tempCalc = &calc;
-    auto restore = [&] { self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc; };
+    auto restore = [&] {
+        self->m_state = savedState;
+        m_tempStored = savedStored;
+        m_tempCalc = savedCalc;
+    };
     const auto cleanup = ScopeExit([&] { restore(); });
     for (TField* f : m_fields) {
         if (f->Lookup())
@@ -362,7 +422,8 @@ void TDataSet::CalculateInto(const QVariant* stored, std::vector<QVariant>& calc
         else if (f->FieldKind() == fkCalculated && f->DataType() == ftVariant)
             calc[size_t(f->m_slot)] = Null();
     }
-    if (OnCalcFields) OnCalcFields(self);
+    if (OnCalcFields)
+        OnCalcFields(self);
 }
 
 QVariant TDataSet::ComputedValue(const QVariant* stored, const TField* field) const
@@ -375,30 +436,35 @@ QVariant TDataSet::ComputedValue(const QVariant* stored, const TField* field) co
 QVariant TDataSet::LookupValue(const TField* field) const
 {
     TDataSet* lookup = field->LookupDataSet();
-    if (!lookup || !lookup->Active()) return Null();
+    if (!lookup || !lookup->Active())
+        return Null();
     const QStringList keys = SplitNames(field->KeyFields());
     QVariantList keyValues;
     for (const QString& k : keys) {
         const QVariant v = FieldByName(k)->Value();
-        if (IsEmptyValue(v)) return Null();
+        if (IsEmptyValue(v))
+            return Null();
         keyValues << v;
     }
-    if (keys.isEmpty()) return Null();
-    return lookup->Lookup(field->LookupKeyFields(),
-                          keyValues.size() == 1 ? keyValues[0] : QVariant(keyValues),
+    if (keys.isEmpty())
+        return Null();
+    return lookup->Lookup(field->LookupKeyFields(), keyValues.size() == 1 ? keyValues[0] : QVariant(keyValues),
                           field->LookupResultField());
 }
 
 QVariant TDataSet::GetFieldValue(const TField* field) const
 {
     const int slot = field->m_slot;
-    if (m_state == dsInactive || slot < 0) return Null();
+    if (m_state == dsInactive || slot < 0)
+        return Null();
     if (m_state == dsCalcFields) {
-        if (field->IsStored()) return m_tempStored ? ToFieldValue(m_tempStored[slot], field->DataType()) : Null();
+        if (field->IsStored())
+            return m_tempStored ? ToFieldValue(m_tempStored[slot], field->DataType()) : Null();
         return ToFieldValue((*m_tempCalc)[size_t(slot)], field->DataType());
     }
     if (m_state == dsFilter) {
-        if (field->IsStored()) return ToFieldValue(m_tempStored[slot], field->DataType());
+        if (field->IsStored())
+            return ToFieldValue(m_tempStored[slot], field->DataType());
         if (!m_tempCalcValid) {
             CalculateInto(m_tempStored, m_tempCalcBuffer);
             m_tempCalcValid = true;
@@ -406,11 +472,15 @@ QVariant TDataSet::GetFieldValue(const TField* field) const
         return ToFieldValue(m_tempCalcBuffer[size_t(slot)], field->DataType());
     }
     const TRecord* key = m_state == dsBrowse ? CurrentRecord() : nullptr;
-    if (m_state == dsBrowse && !key) return Null();
-    if (key && field->IsStored()) return ToFieldValue(m_store->Value(key, slot), field->DataType());
+    if (m_state == dsBrowse && !key)
+        return Null();
+    if (key && field->IsStored())
+        return ToFieldValue(m_store->Value(key, slot), field->DataType());
     const QVariant* stored = ActiveStored();
-    if (!key && !stored) return Null();
-    if (!key && field->IsStored()) return ToFieldValue(stored[slot], field->DataType());
+    if (!key && !stored)
+        return Null();
+    if (!key && field->IsStored())
+        return ToFieldValue(stored[slot], field->DataType());
     if (!m_calcValid || m_calcRecord != key) {
         std::vector<QVariant> decoded;
         if (key) {
@@ -438,7 +508,8 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value)
     if (m_state == dsCalcFields) {
         if (field->IsStored())
             RaiseDb(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
-        (*m_tempCalc)[size_t(field->m_slot)] = ToStoredValue(value, field->DataType(), field->Size(), field->FieldName());
+        (*m_tempCalc)[size_t(field->m_slot)] =
+            ToStoredValue(value, field->DataType(), field->Size(), field->FieldName());
         return;
     }
     CheckEditing(field);
@@ -455,17 +526,22 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value)
     }
     m_modified = true;
     m_calcValid = false;
-    if (field->OnChange) field->OnChange(field);
+    if (field->OnChange)
+        field->OnChange(field);
     EmitRecordChanged(field);
 }
 
 QVariant TDataSet::GetOldFieldValue(const TField* field) const
 {
-    if (!Active() || !field->IsStored() || field->m_slot < 0) return Null();
+    if (!Active() || !field->IsStored() || field->m_slot < 0)
+        return Null();
     const TRecord* rec = nullptr;
-    if (m_state == dsEdit) rec = m_editRecord;
-    else if (m_state == dsBrowse) rec = CurrentRecord();
-    if (!rec) return Null();
+    if (m_state == dsEdit)
+        rec = m_editRecord;
+    else if (m_state == dsBrowse)
+        rec = CurrentRecord();
+    if (!rec)
+        return Null();
     if (const TRecord* original = m_store->Original(rec))
         return ToFieldValue(m_store->Value(original, field->m_slot), field->DataType());
     return ToFieldValue(m_store->Value(rec, field->m_slot), field->DataType());
@@ -479,18 +555,21 @@ bool TDataSet::AcceptRecord(const TRecord* rec) const
         for (size_t i = 0; i < m_detailColumns.size(); ++i) {
             const QVariant& m = m_masterValues[i];
             const int col = m_detailColumns[i];
-            if (!m.isValid() || !m_store->layout.HasValue(rec, col)) return false;
+            if (!m.isValid() || !m_store->layout.HasValue(rec, col))
+                return false;
             if (m_store->layout.CompareWith(rec, col, m, false) != 0)
                 return false;
         }
     }
-    if (!m_filtered) return true;
+    if (!m_filtered)
+        return true;
     if (m_filterExpr) {
         const bool ok = m_filterExpr->Evaluate(m_store->layout, rec, [this](const TRecord* r, const TField* f) {
             const std::vector<QVariant> values = m_store->Values(r);
             return ComputedValue(values.data(), f);
         });
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     if (m_onFilterRecord) {
         auto* self = const_cast<TDataSet*>(this);
@@ -543,16 +622,19 @@ void TDataSet::ResyncView(bool keepPosition)
 void TDataSet::Refresh()
 {
     CheckBrowseMode();
-    if (BeforeRefresh) BeforeRefresh(this);
+    if (BeforeRefresh)
+        BeforeRefresh(this);
     ReadMasterValues();
     RebuildView(CurrentRecord());
     Emit(&TDataSet::DataSetChanged);
-    if (AfterRefresh) AfterRefresh(this);
+    if (AfterRefresh)
+        AfterRefresh(this);
 }
 
 void TDataSet::StoreRecordInserted(TRecord* rec)
 {
-    if (!AcceptRecord(rec)) return;
+    if (!AcceptRecord(rec))
+        return;
     const int pos = m_view->InsertPosition(rec);
     EmitRow(&TDataSet::RowAboutToBeInserted, pos);
     m_view->rows.insert(m_view->rows.begin() + pos, rec);
@@ -580,7 +662,8 @@ void TDataSet::StoreRecordChanged(TRecord* rec)
     m_calcValid = false;
     const bool accept = AcceptRecord(rec);
     if (old < 0) {
-        if (accept) StoreRecordInserted(rec);
+        if (accept)
+            StoreRecordInserted(rec);
         return;
     }
     auto& rows = m_view->rows;
@@ -589,18 +672,25 @@ void TDataSet::StoreRecordChanged(TRecord* rec)
     if (np == old) {
         rows.insert(rows.begin() + np, rec);
         EmitRow(&TDataSet::RowChanged, np);
-        if (wasCurrent && m_state == dsBrowse) EmitRecordChanged(nullptr);
+        if (wasCurrent && m_state == dsBrowse)
+            EmitRecordChanged(nullptr);
         return;
     }
     // the row leaves its place: report the removal with the view as it was
     rows.insert(rows.begin() + old, rec);
     EmitRow(&TDataSet::RowAboutToBeRemoved, old);
     rows.erase(rows.begin() + old);
-    if (old < m_pos) --m_pos;
-    if (m_pos >= int(rows.size())) m_pos = int(rows.size()) - 1;
-    if (rows.empty()) { m_pos = -1; m_bof = m_eof = true; }
+    if (old < m_pos)
+        --m_pos;
+    if (m_pos >= int(rows.size()))
+        m_pos = int(rows.size()) - 1;
+    if (rows.empty()) {
+        m_pos = -1;
+        m_bof = m_eof = true;
+    }
     EmitRow(&TDataSet::RowRemoved, old);
-    if (!accept) return;
+    if (!accept)
+        return;
     const int pos = m_view->InsertPosition(rec);
     EmitRow(&TDataSet::RowAboutToBeInserted, pos);
     rows.insert(rows.begin() + pos, rec);
@@ -622,14 +712,23 @@ void TDataSet::StoreRecordRemoved(TRecord* rec)
         Emit(&TDataSet::StateChanged);
     }
     const int pos = m_view->Find(rec);
-    if (m_calcRecord == rec) { m_calcRecord = nullptr; m_calcValid = false; }
-    if (pos < 0) return;
+    if (m_calcRecord == rec) {
+        m_calcRecord = nullptr;
+        m_calcValid = false;
+    }
+    if (pos < 0)
+        return;
     auto& rows = m_view->rows;
     EmitRow(&TDataSet::RowAboutToBeRemoved, pos);
     rows.erase(rows.begin() + pos);
-    if (pos < m_pos) --m_pos;
-    if (m_pos >= int(rows.size())) m_pos = int(rows.size()) - 1;
-    if (rows.empty()) { m_pos = -1; m_bof = m_eof = true; }
+    if (pos < m_pos)
+        --m_pos;
+    if (m_pos >= int(rows.size()))
+        m_pos = int(rows.size()) - 1;
+    if (rows.empty()) {
+        m_pos = -1;
+        m_bof = m_eof = true;
+    }
     EmitRow(&TDataSet::RowRemoved, pos);
 }
 
@@ -657,32 +756,40 @@ void TDataSet::MoveTo(int row)
 void TDataSet::First()
 {
     CheckBrowseMode();
-    if (BeforeScroll) BeforeScroll(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
     const int before = m_pos;
     MoveTo(m_view->rows.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_view->rows.empty();
-    if (before != m_pos) Emit(&TDataSet::Scrolled);
-    if (AfterScroll) AfterScroll(this);
+    if (before != m_pos)
+        Emit(&TDataSet::Scrolled);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 void TDataSet::Last()
 {
     CheckBrowseMode();
-    if (BeforeScroll) BeforeScroll(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
     const int before = m_pos;
     MoveTo(int(m_view->rows.size()) - 1);
     m_eof = true;
     m_bof = m_view->rows.empty();
-    if (before != m_pos) Emit(&TDataSet::Scrolled);
-    if (AfterScroll) AfterScroll(this);
+    if (before != m_pos)
+        Emit(&TDataSet::Scrolled);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 int TDataSet::MoveBy(int distance)
 {
     CheckBrowseMode();
-    if (distance == 0) return 0;
-    if (BeforeScroll) BeforeScroll(this);
+    if (distance == 0)
+        return 0;
+    if (BeforeScroll)
+        BeforeScroll(this);
     const int count = int(m_view->rows.size());
     int moved = 0;
     if (distance > 0) {
@@ -693,7 +800,8 @@ int TDataSet::MoveBy(int distance)
             moved = distance;
             m_eof = false;
         }
-        if (moved > 0) m_bof = false;
+        if (moved > 0)
+            m_bof = false;
     } else {
         if (count == 0 || m_pos + distance < 0) {
             moved = count == 0 ? 0 : -m_pos;
@@ -702,18 +810,32 @@ int TDataSet::MoveBy(int distance)
             moved = distance;
             m_bof = false;
         }
-        if (moved < 0) m_eof = false;
+        if (moved < 0)
+            m_eof = false;
     }
     if (moved != 0) {
         MoveTo(m_pos + moved);
         Emit(&TDataSet::Scrolled);
     }
-    if (AfterScroll) AfterScroll(this);
+    if (AfterScroll)
+        AfterScroll(this);
     return moved;
 }
 
-void TDataSet::Next() { if (Active()) MoveBy(1); else CheckActive(); }
-void TDataSet::Prior() { if (Active()) MoveBy(-1); else CheckActive(); }
+void TDataSet::Next()
+{
+    if (Active())
+        MoveBy(1);
+    else
+        CheckActive();
+}
+void TDataSet::Prior()
+{
+    if (Active())
+        MoveBy(-1);
+    else
+        CheckActive();
+}
 
 int TDataSet::RecordCount() const
 {
@@ -722,7 +844,8 @@ int TDataSet::RecordCount() const
 
 int TDataSet::RecNo() const
 {
-    if (!Active() || m_state == dsInsert || m_pos < 0) return -1;
+    if (!Active() || m_state == dsInsert || m_pos < 0)
+        return -1;
     return m_pos + 1;
 }
 
@@ -730,23 +853,31 @@ void TDataSet::SetRecNo(int value)
 {
     CheckBrowseMode();
     const int count = int(m_view->rows.size());
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const int target = qBound(0, value - 1, count - 1);
-    if (target == m_pos) return;
-    if (BeforeScroll) BeforeScroll(this);
+    if (target == m_pos)
+        return;
+    if (BeforeScroll)
+        BeforeScroll(this);
     MoveTo(target);
     m_bof = m_eof = false;
     Emit(&TDataSet::Scrolled);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
-int TDataSet::CurrentRow() const { return Active() ? m_pos : -1; }
+int TDataSet::CurrentRow() const
+{
+    return Active() ? m_pos : -1;
+}
 
 // --- bookmarks
 
 TBookmark TDataSet::GetBookmark() const
 {
-    if (m_state == dsInsert) return TBookmark();
+    if (m_state == dsInsert)
+        return TBookmark();
     const TRecord* r = CurrentRecord();
     return r ? TBookmark(r->id) : TBookmark();
 }
@@ -756,29 +887,37 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
     CheckBrowseMode();
     const TRecord* rec = (m_store && !bookmark.IsNull()) ? m_store->Find(bookmark.Id()) : nullptr;
     const int pos = (rec && !rec->deleted) ? m_view->Find(rec) : -1;
-    if (pos < 0) RaiseDb(QStringLiteral("Record not found"));
-    if (BeforeScroll) BeforeScroll(this);
+    if (pos < 0)
+        RaiseDb(QStringLiteral("Record not found"));
+    if (BeforeScroll)
+        BeforeScroll(this);
     MoveTo(pos);
     m_bof = m_eof = false;
     Emit(&TDataSet::Scrolled);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
-    if (!Active() || bookmark.IsNull() || !m_store) return false;
+    if (!Active() || bookmark.IsNull() || !m_store)
+        return false;
     const TRecord* rec = m_store->Find(bookmark.Id());
     return rec && !rec->deleted && m_view->Find(rec) >= 0;
 }
 
 int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
 {
-    if (a == b) return 0;
-    if (a.IsNull()) return -1;
-    if (b.IsNull()) return 1;
+    if (a == b)
+        return 0;
+    if (a.IsNull())
+        return -1;
+    if (b.IsNull())
+        return 1;
     const TRecord* ra = m_store ? m_store->Find(a.Id()) : nullptr;
     const TRecord* rb = m_store ? m_store->Find(b.Id()) : nullptr;
-    if (!ra || !rb) return ra ? 1 : (rb ? -1 : 0);
+    if (!ra || !rb)
+        return ra ? 1 : (rb ? -1 : 0);
     return m_view->Compare(ra, rb) < 0 ? -1 : 1;
 }
 
@@ -789,8 +928,14 @@ namespace {
 // A case-insensitive whole or leading match with a plain loop over ASCII, where a scan
 // spends its time; any other letter goes to QString's compare. Case folding keeps a text's
 // length in code units, so texts of another length never match whole.
-char16_t UnitAt(QLatin1String s, qsizetype i) { return char16_t(uchar(s.data()[i])); }
-char16_t UnitAt(QStringView s, qsizetype i) { return s.utf16()[i]; }
+char16_t UnitAt(QLatin1String s, qsizetype i)
+{
+    return char16_t(uchar(s.data()[i]));
+}
+char16_t UnitAt(QStringView s, qsizetype i)
+{
+    return s.utf16()[i];
+}
 
 bool TextMatchesIgnoringCase(const TTextView& text, const QString& key, bool partial)
 {
@@ -822,7 +967,8 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
 {
     CheckActive();
     const QStringList names = SplitNames(keyFields);
-    if (names.isEmpty()) RaiseDb(QStringLiteral("No key fields given"));
+    if (names.isEmpty())
+        RaiseDb(QStringLiteral("No key fields given"));
     QVariantList values;
     if (names.size() == 1) {
         if (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1)
@@ -836,15 +982,22 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
     }
     const bool ci = options.testFlag(loCaseInsensitive);
     const bool partial = options.testFlag(loPartialKey);
-    struct Matcher {
-        const TField* field; int col; TFieldType type; QVariant key; QVariant raw;
-        bool empty; bool text; bool computed;
+    struct Matcher
+    {
+        const TField* field;
+        int col;
+        TFieldType type;
+        QVariant key;
+        QVariant raw;
+        bool empty;
+        bool text;
+        bool computed;
     };
     std::vector<Matcher> ms;
     for (int i = 0; i < names.size(); ++i) {
         const TField* f = FieldByName(names[i]);
-        Matcher m{f, f->IsStored() ? f->m_slot : -1, f->DataType(), QVariant(), values[i],
-                  IsEmptyValue(values[i]), false, !f->IsStored()};
+        Matcher m{f,         f->IsStored() ? f->m_slot : -1, f->DataType(), QVariant(),
+                  values[i], IsEmptyValue(values[i]),        false,         !f->IsStored()};
         if (!m.empty) {
             if (IsStringFieldType(m.type)) {
                 m.text = true;
@@ -853,7 +1006,7 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
                 try {
                     m.key = ToStoredValue(values[i], m.type, 0, f->FieldName());
                 } catch (const Exception&) {
-                    return -1;   // no row can hold a value that is not of the field's type
+                    return -1; // no row can hold a value that is not of the field's type
                 }
             }
         }
@@ -865,11 +1018,13 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
         for (const Matcher& m : ms) {
             if (m.text && !m.computed) {
                 // a stored text is read in place
-                if (!layout.HasValue(rec, m.col)) return false;
+                if (!layout.HasValue(rec, m.col))
+                    return false;
                 const TTextView s = layout.Text(rec, m.col);
                 const QString& k = *static_cast<const QString*>(m.key.constData());
                 if (ci) {
-                    if (!TextMatchesIgnoringCase(s, k, partial)) return false;
+                    if (!TextMatchesIgnoringCase(s, k, partial))
+                        return false;
                 } else if (partial ? !s.StartsWith(k, cs) : s.Compare(TTextView{k.utf16(), k.size(), false}, cs) != 0) {
                     return false;
                 }
@@ -884,18 +1039,25 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
             } else {
                 v = layout.Value(rec, m.col);
             }
-            if (m.empty) { if (!IsEmptyValue(v)) return false; continue; }
-            if (IsEmptyValue(v)) return false;
+            if (m.empty) {
+                if (!IsEmptyValue(v))
+                    return false;
+                continue;
+            }
+            if (IsEmptyValue(v))
+                return false;
             if (m.text) {
                 const QString& s = *static_cast<const QString*>(v.constData());
                 const QString& k = *static_cast<const QString*>(m.key.constData());
                 if (ci) {
-                    if (!TextMatchesIgnoringCase(TTextView{s.utf16(), s.size(), false}, k, partial)) return false;
+                    if (!TextMatchesIgnoringCase(TTextView{s.utf16(), s.size(), false}, k, partial))
+                        return false;
                 } else if (partial ? !s.startsWith(k, cs) : s.compare(k, cs) != 0) {
                     return false;
                 }
             } else if (m.type == ftVariant) {
-                if (!KeyMatches(v, m.raw, ftVariant, ci, partial)) return false;
+                if (!KeyMatches(v, m.raw, ftVariant, ci, partial))
+                    return false;
             } else if (CompareStoredValues(v, m.key, m.type, false) != 0) {
                 return false;
             }
@@ -908,12 +1070,13 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
     bool ordered = !partial && ms.size() <= keys.size();
     for (size_t i = 0; ordered && i < ms.size(); ++i)
         ordered = !ms[i].computed && !ms[i].empty && ms[i].type != ftVariant && keys[i].column == ms[i].col
-               && keys[i].caseInsensitive == ci;
+                  && keys[i].caseInsensitive == ci;
     if (ordered) {
         auto cmp = [&](const TRecord* rec) {
             for (size_t i = 0; i < ms.size(); ++i) {
                 const int c = layout.CompareWith(rec, ms[i].col, ms[i].key, ci);
-                if (c != 0) return keys[i].descending ? -c : c;
+                if (c != 0)
+                    return keys[i].descending ? -c : c;
             }
             return 0;
         };
@@ -923,7 +1086,8 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
         return -1;
     }
     for (size_t i = 0; i < rows.size(); ++i)
-        if (matches(rows[i])) return int(i);
+        if (matches(rows[i]))
+            return int(i);
     return -1;
 }
 
@@ -931,24 +1095,31 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
 {
     CheckBrowseMode();
     const int row = FindRow(keyFields, keyValues, options);
-    if (row < 0) return false;
-    if (BeforeScroll) BeforeScroll(this);
+    if (row < 0)
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(this);
     const int before = m_pos;
     MoveTo(row);
     m_bof = m_eof = false;
-    if (before != row) Emit(&TDataSet::Scrolled);
-    if (AfterScroll) AfterScroll(this);
+    if (before != row)
+        Emit(&TDataSet::Scrolled);
+    if (AfterScroll)
+        AfterScroll(this);
     return true;
 }
 
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
     const int row = FindRow(keyFields, keyValues, {});
-    if (row < 0) return Null();
+    if (row < 0)
+        return Null();
     const QStringList names = SplitNames(resultFields);
     QVariantList out;
-    for (const QString& n : names) out << RowValue(row, FieldByName(n));
-    if (out.size() == 1) return out[0];
+    for (const QString& n : names)
+        out << RowValue(row, FieldByName(n));
+    if (out.size() == 1)
+        return out[0];
     return out;
 }
 
@@ -956,10 +1127,13 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 
 QVariant TDataSet::RowValue(int row, const TField* field) const
 {
-    if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0) return QVariant();
+    if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0)
+        return QVariant();
     const TRecord* rec = m_view->rows[size_t(row)];
-    if (m_state == dsEdit && rec == m_editRecord) return GetFieldValue(field);
-    if (field->IsStored()) return ToFieldValue(m_store->Value(rec, field->m_slot), field->DataType());
+    if (m_state == dsEdit && rec == m_editRecord)
+        return GetFieldValue(field);
+    if (field->IsStored())
+        return ToFieldValue(m_store->Value(rec, field->m_slot), field->DataType());
     const std::vector<QVariant> values = m_store->Values(rec);
     return ComputedValue(values.data(), field);
 }
@@ -969,18 +1143,22 @@ bool TDataSet::RowText(int row, const TField* field, TTextView& text) const
     if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0 || !field->IsStored())
         return false;
     const TRecord* rec = m_view->rows[size_t(row)];
-    if (m_state == dsEdit && rec == m_editRecord) return false;
+    if (m_state == dsEdit && rec == m_editRecord)
+        return false;
     const TRowLayout& layout = m_store->layout;
-    if (!layout.IsText(field->m_slot) || !layout.HasValue(rec, field->m_slot)) return false;
+    if (!layout.IsText(field->m_slot) || !layout.HasValue(rec, field->m_slot))
+        return false;
     text = layout.Text(rec, field->m_slot);
     return true;
 }
 
 QString TDataSet::RowDisplayText(int row, const TField* field) const
 {
-    if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0) return QString();
+    if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0)
+        return QString();
     const TRecord* rec = m_view->rows[size_t(row)];
-    if (m_state == dsEdit && rec == m_editRecord) return field->DisplayText();
+    if (m_state == dsEdit && rec == m_editRecord)
+        return field->DisplayText();
     const std::vector<QVariant> values = m_store->Values(rec);
     std::vector<QVariant> calc;
     CalculateInto(values.data(), calc);
@@ -991,19 +1169,25 @@ QString TDataSet::RowDisplayText(int row, const TField* field) const
     self->m_state = dsCalcFields;
     m_tempStored = values.data();
     m_tempCalc = &calc;
-    const auto restore = ScopeExit([&] { self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc; });
+    const auto restore = ScopeExit([&] {
+        self->m_state = savedState;
+        m_tempStored = savedStored;
+        m_tempCalc = savedCalc;
+    });
     return field->DisplayText();
 }
 
 TUpdateStatus TDataSet::RowUpdateStatus(int row) const
 {
-    if (!Active() || row < 0 || row >= int(m_view->rows.size())) return usUnmodified;
+    if (!Active() || row < 0 || row >= int(m_view->rows.size()))
+        return usUnmodified;
     return m_view->rows[size_t(row)]->status;
 }
 
 TUpdateStatus TDataSet::UpdateStatus() const
 {
-    if (m_state == dsInsert) return usInserted;
+    if (m_state == dsInsert)
+        return usInserted;
     const TRecord* r = m_state == dsEdit ? m_editRecord : CurrentRecord();
     return r ? r->status : usUnmodified;
 }
@@ -1013,42 +1197,54 @@ TUpdateStatus TDataSet::UpdateStatus() const
 void TDataSet::Edit()
 {
     CheckActive();
-    if (m_state == dsEdit || m_state == dsInsert) return;
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
     if (m_view->rows.empty()) {
         Insert();
         return;
     }
     CheckCanModify();
-    if (BeforeEdit) BeforeEdit(this);
+    if (BeforeEdit)
+        BeforeEdit(this);
     TRecord* rec = CurrentRecord();
     m_editBuffer = m_store->Values(rec);
     m_editRecord = rec;
     m_modified = false;
     m_calcValid = false;
     SetStateInternal(dsEdit);
-    if (AfterEdit) AfterEdit(this);
+    if (AfterEdit)
+        AfterEdit(this);
 }
 
 void TDataSet::InitInsertBuffer()
 {
     const size_t n = m_store->columns.size();
     m_editBuffer.resize(n);
-    for (size_t i = 0; i < n; ++i) m_editBuffer[i] = EmptyStoredValue(m_store->columns[i].type);
+    for (size_t i = 0; i < n; ++i)
+        m_editBuffer[i] = EmptyStoredValue(m_store->columns[i].type);
     if (m_masterLinked)
         for (size_t i = 0; i < m_detailColumns.size(); ++i)
             m_editBuffer[size_t(m_detailColumns[i])] = m_masterValues[i];
 }
 
-void TDataSet::Insert() { BeginInsertAppend(false); }
-void TDataSet::Append() { BeginInsertAppend(true); }
+void TDataSet::Insert()
+{
+    BeginInsertAppend(false);
+}
+void TDataSet::Append()
+{
+    BeginInsertAppend(true);
+}
 
 void TDataSet::BeginInsertAppend(bool append)
 {
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
-    if (BeforeInsert) BeforeInsert(this);
-    if (BeforeScroll) BeforeScroll(this);
+    if (BeforeInsert)
+        BeforeInsert(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
     const TRecord* cur = append ? nullptr : CurrentRecord();
     m_insertBefore = cur ? cur->ordinal : -1;
     InitInsertBuffer();
@@ -1065,11 +1261,14 @@ void TDataSet::BeginInsertAppend(bool append)
             m_modified = false;
             Emit(&TDataSet::StateChanged);
         });
-        if (OnNewRecord) OnNewRecord(this);
+        if (OnNewRecord)
+            OnNewRecord(this);
         undo.Dismiss();
     }
-    if (AfterInsert) AfterInsert(this);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterInsert)
+        AfterInsert(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 void TDataSet::CheckRequiredFields() const
@@ -1083,16 +1282,19 @@ void TDataSet::CheckRequiredFields() const
 
 void TDataSet::UpdateRecord()
 {
-    if (m_state != dsEdit && m_state != dsInsert) return;
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
     Emit(&TDataSet::UpdateRecordRequested);
 }
 
 void TDataSet::Post()
 {
     CheckActive();
-    if (m_state != dsEdit && m_state != dsInsert) return;
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
     UpdateRecord();
-    if (BeforePost) BeforePost(this);
+    if (BeforePost)
+        BeforePost(this);
     CheckRequiredFields();
     TRecord* rec = nullptr;
     if (m_state == dsInsert) {
@@ -1113,21 +1315,26 @@ void TDataSet::Post()
         }
     }
     const int pos = m_view->Find(rec);
-    if (pos >= 0) m_pos = pos;
-    else if (m_pos >= int(m_view->rows.size())) m_pos = int(m_view->rows.size()) - 1;
+    if (pos >= 0)
+        m_pos = pos;
+    else if (m_pos >= int(m_view->rows.size()))
+        m_pos = int(m_view->rows.size()) - 1;
     m_bof = m_eof = m_view->rows.empty();
     m_editRecord = nullptr;
     m_modified = false;
     m_calcValid = false;
     Emit(&TDataSet::StateChanged);
     EmitRecordChanged(nullptr);
-    if (AfterPost) AfterPost(this);
+    if (AfterPost)
+        AfterPost(this);
 }
 
 void TDataSet::Cancel()
 {
-    if (m_state != dsEdit && m_state != dsInsert) return;
-    if (BeforeCancel) BeforeCancel(this);
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(this);
     m_editRecord = nullptr;
     m_modified = false;
     m_calcValid = false;
@@ -1136,15 +1343,20 @@ void TDataSet::Cancel()
     m_eof = m_view->rows.empty();
     Emit(&TDataSet::StateChanged);
     EmitRecordChanged(nullptr);
-    if (AfterCancel) AfterCancel(this);
+    if (AfterCancel)
+        AfterCancel(this);
 }
 
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
-    if (m_state != dsEdit && m_state != dsInsert) return;
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
     UpdateRecord();
-    if (m_modified) Post(); else Cancel();
+    if (m_modified)
+        Post();
+    else
+        Cancel();
 }
 
 void TDataSet::Delete()
@@ -1154,10 +1366,13 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    if (m_view->rows.empty()) RaiseDb(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (m_view->rows.empty())
+        RaiseDb(QStringLiteral("Cannot perform this operation on an empty dataset"));
     CheckCanModify();
-    if (BeforeDelete) BeforeDelete(this);
-    if (BeforeScroll) BeforeScroll(this);
+    if (BeforeDelete)
+        BeforeDelete(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
     TRecord* rec = m_state == dsEdit ? m_editRecord : CurrentRecord();
     m_editRecord = nullptr;
     m_modified = false;
@@ -1165,19 +1380,25 @@ void TDataSet::Delete()
     m_state = dsBrowse;
     m_store->Delete(rec, this);
     m_calcValid = false;
-    if (m_view->rows.empty()) m_bof = m_eof = true;
-    else m_bof = m_eof = false;
-    if (wasEditing) Emit(&TDataSet::StateChanged);
+    if (m_view->rows.empty())
+        m_bof = m_eof = true;
+    else
+        m_bof = m_eof = false;
+    if (wasEditing)
+        Emit(&TDataSet::StateChanged);
     EmitRecordChanged(nullptr);
-    if (AfterDelete) AfterDelete(this);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterDelete)
+        AfterDelete(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }
 
 void TDataSet::AppendRecord(const QVariantList& values)
 {
     Append();
     for (int i = 0; i < values.size() && i < m_fields.Count(); ++i)
-        if (m_fields[i]->IsStored()) m_fields[i]->SetValue(values[i]);
+        if (m_fields[i]->IsStored())
+            m_fields[i]->SetValue(values[i]);
     Post();
 }
 
@@ -1185,7 +1406,8 @@ void TDataSet::InsertRecord(const QVariantList& values)
 {
     Insert();
     for (int i = 0; i < values.size() && i < m_fields.Count(); ++i)
-        if (m_fields[i]->IsStored()) m_fields[i]->SetValue(values[i]);
+        if (m_fields[i]->IsStored())
+            m_fields[i]->SetValue(values[i]);
     Post();
 }
 
@@ -1200,7 +1422,8 @@ void TDataSet::CompileFilter()
 
 void TDataSet::SetFilter(const QString& value)
 {
-    if (value == m_filterText) return;
+    if (value == m_filterText)
+        return;
     if (Active()) {
         CheckBrowseMode();
         std::unique_ptr<TFilterExpression> expr;
@@ -1208,7 +1431,8 @@ void TDataSet::SetFilter(const QString& value)
             expr = std::make_unique<TFilterExpression>(value, *this, m_filterOptions);
         m_filterText = value;
         m_filterExpr = std::move(expr);
-        if (m_filtered) ResyncView(true);
+        if (m_filtered)
+            ResyncView(true);
     } else {
         m_filterText = value;
     }
@@ -1216,20 +1440,25 @@ void TDataSet::SetFilter(const QString& value)
 
 void TDataSet::SetFiltered(bool value)
 {
-    if (value == m_filtered) return;
-    if (Active()) CheckBrowseMode();
+    if (value == m_filtered)
+        return;
+    if (Active())
+        CheckBrowseMode();
     m_filtered = value;
-    if (Active()) ResyncView(true);
+    if (Active())
+        ResyncView(true);
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions value)
 {
-    if (value == m_filterOptions) return;
+    if (value == m_filterOptions)
+        return;
     m_filterOptions = value;
     if (Active()) {
         CheckBrowseMode();
         CompileFilter();
-        if (m_filtered) ResyncView(true);
+        if (m_filtered)
+            ResyncView(true);
     }
 }
 
@@ -1244,7 +1473,8 @@ void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& handler)
 
 bool TDataSet::FindRecordAccepted() const
 {
-    if (m_state == dsFilter || m_state == dsCalcFields) return true;
+    if (m_state == dsFilter || m_state == dsCalcFields)
+        return true;
     const TRecord* r = CurrentRecord();
     return r && AcceptRecord(r);
 }
@@ -1261,7 +1491,8 @@ void TDataSet::ApplyOrder()
         const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [this](const TIndexDef& d) {
             return d.Name.compare(m_indexName, Qt::CaseInsensitive) == 0;
         });
-        if (it == m_indexDefs.end()) RaiseDb(QStringLiteral("Index '%1' not found").arg(m_indexName));
+        if (it == m_indexDefs.end())
+            RaiseDb(QStringLiteral("Index '%1' not found").arg(m_indexName));
         fields = it->Fields;
         options = it->Options;
         desc = SplitNames(it->DescFields);
@@ -1280,8 +1511,14 @@ void TDataSet::ApplyOrder()
     }
 }
 
-QString TDataSet::IndexFieldNames() const { return m_indexFieldNames; }
-QString TDataSet::IndexName() const { return m_indexName; }
+QString TDataSet::IndexFieldNames() const
+{
+    return m_indexFieldNames;
+}
+QString TDataSet::IndexName() const
+{
+    return m_indexName;
+}
 
 void TDataSet::SetIndexFieldNames(const QString& fieldNames)
 {
@@ -1292,14 +1529,18 @@ void TDataSet::SortOn(const QString& fields, TIndexOptions options)
 {
     const QString oldFields = m_indexFieldNames, oldName = m_indexName;
     const TIndexOptions oldOptions = m_sortOptions;
-    if (Active()) CheckBrowseMode();
+    if (Active())
+        CheckBrowseMode();
     m_indexFieldNames = fields;
     m_indexName.clear();
     m_sortOptions = options;
-    if (!Active()) return;
+    if (!Active())
+        return;
     {
         auto undo = ScopeExit([&] {
-            m_indexFieldNames = oldFields; m_indexName = oldName; m_sortOptions = oldOptions;
+            m_indexFieldNames = oldFields;
+            m_indexName = oldName;
+            m_sortOptions = oldOptions;
             ApplyOrder();
         });
         ApplyOrder();
@@ -1314,19 +1555,22 @@ void TDataSet::SetIndexName(const QString& name)
         const bool known = std::any_of(m_indexDefs.begin(), m_indexDefs.end(), [&](const TIndexDef& d) {
             return d.Name.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (!known) RaiseDb(QStringLiteral("Index '%1' not found").arg(name));
+        if (!known)
+            RaiseDb(QStringLiteral("Index '%1' not found").arg(name));
     }
-    if (Active()) CheckBrowseMode();
+    if (Active())
+        CheckBrowseMode();
     m_indexName = name;
     m_indexFieldNames.clear();
     m_sortOptions = {};
-    if (!Active()) return;
+    if (!Active())
+        return;
     ApplyOrder();
     ResyncView(true);
 }
 
-void TDataSet::AddIndex(const QString& name, const QString& fields, TIndexOptions options,
-                        const QString& descFields, const QString& caseInsFields)
+void TDataSet::AddIndex(const QString& name, const QString& fields, TIndexOptions options, const QString& descFields,
+                        const QString& caseInsFields)
 {
     for (const TIndexDef& d : m_indexDefs)
         if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -1334,7 +1578,8 @@ void TDataSet::AddIndex(const QString& name, const QString& fields, TIndexOption
     if (Active())
         for (const QString& n : SplitNames(fields)) {
             const TField* f = FieldByName(n);
-            if (!f->IsStored()) RaiseDb(QStringLiteral("Field '%1' cannot be used in an index").arg(n));
+            if (!f->IsStored())
+                RaiseDb(QStringLiteral("Field '%1' cannot be used in an index").arg(n));
         }
     m_indexDefs.append({name, fields, options, descFields, caseInsFields});
 }
@@ -1345,7 +1590,8 @@ void TDataSet::DeleteIndex(const QString& name)
         if (m_indexDefs[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
             const bool current = m_indexName.compare(name, Qt::CaseInsensitive) == 0;
             m_indexDefs.removeAt(i);
-            if (current) SetIndexName(QString());
+            if (current)
+                SetIndexName(QString());
             return;
         }
     }
@@ -1356,10 +1602,12 @@ void TDataSet::DeleteIndex(const QString& name)
 
 void TDataSet::SetMasterSource(TDataSource* value)
 {
-    if (value == m_masterSource) return;
+    if (value == m_masterSource)
+        return;
     if (value && value->DataSet() == this)
         RaiseDb(QStringLiteral("Circular datalinks are not allowed"));
-    for (const auto& c : m_masterConnections) disconnect(c);
+    for (const auto& c : m_masterConnections)
+        disconnect(c);
     m_masterConnections.clear();
     m_masterSource = value;
     if (value) {
@@ -1395,14 +1643,16 @@ void TDataSet::ReadMasterValues()
     m_detailColumns.clear();
     m_masterValues.clear();
     TDataSet* master = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    if (!master || !master->Active() || m_masterFields.isEmpty()) return;
+    if (!master || !master->Active() || m_masterFields.isEmpty())
+        return;
     const QStringList masterNames = SplitNames(m_masterFields);
     const QStringList detailNames = m_detailFields.isEmpty() ? masterNames : SplitNames(m_detailFields);
     if (detailNames.size() != masterNames.size())
         RaiseDb(QStringLiteral("MasterFields and DetailFields do not match"));
     for (int i = 0; i < masterNames.size(); ++i) {
         const TField* df = FieldByName(detailNames[i]);
-        if (!df->IsStored()) RaiseDb(QStringLiteral("Field '%1' cannot be used in an index").arg(detailNames[i]));
+        if (!df->IsStored())
+            RaiseDb(QStringLiteral("Field '%1' cannot be used in an index").arg(detailNames[i]));
         const QVariant mv = master->FieldByName(masterNames[i])->Value();
         QVariant stored;
         try {
@@ -1418,9 +1668,11 @@ void TDataSet::ReadMasterValues()
 
 void TDataSet::MasterChanged()
 {
-    if (!Active()) return;
+    if (!Active())
+        return;
     // the detail follows its master: a pending edit is posted (or dropped when unchanged)
-    if (m_state == dsEdit || m_state == dsInsert) CheckBrowseMode();
+    if (m_state == dsEdit || m_state == dsInsert)
+        CheckBrowseMode();
     const bool wasLinked = m_masterLinked;
     const std::vector<QVariant> oldValues = m_masterValues;
     ReadMasterValues();
@@ -1428,9 +1680,11 @@ void TDataSet::MasterChanged()
         bool same = true;
         for (size_t i = 0; i < oldValues.size() && same; ++i)
             same = StoredEqual(oldValues[i], m_masterValues[i], m_store->columns[size_t(m_detailColumns[i])].type);
-        if (same) return;
+        if (same)
+            return;
     }
     RebuildView(nullptr);
     Emit(&TDataSet::DataSetChanged);
-    if (AfterScroll) AfterScroll(this);
+    if (AfterScroll)
+        AfterScroll(this);
 }

@@ -72,21 +72,21 @@ public:
     void Last();
     void Next();
     void Prior();
-    int MoveBy(int distance);   // the number of rows actually moved
+    int MoveBy(int distance); // the number of rows actually moved
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    int RecordCount() const;    // visible rows
-    int RecNo() const;          // 1-based position of the current row; -1 when none
+    int RecordCount() const; // visible rows
+    int RecNo() const;       // 1-based position of the current row; -1 when none
     void SetRecNo(int value);
-    void Refresh();             // re-applies filter, order and master link
+    void Refresh(); // re-applies filter, order and master link
 
-    TBookmark GetBookmark() const;   // null when there is no current row
+    TBookmark GetBookmark() const; // null when there is no current row
     TBookmark Bookmark() const { return GetBookmark(); }
-    void GotoBookmark(TBookmark bookmark);   // EDatabaseError "Record not found" when gone
+    void GotoBookmark(TBookmark bookmark); // EDatabaseError "Record not found" when gone
     void SetBookmark(TBookmark bookmark) { GotoBookmark(bookmark); }
-    bool BookmarkValid(TBookmark bookmark) const;   // exists and is visible here
+    bool BookmarkValid(TBookmark bookmark) const; // exists and is visible here
     void FreeBookmark(TBookmark) {}
-    int CompareBookmarks(TBookmark a, TBookmark b) const;   // by position in this view
+    int CompareBookmarks(TBookmark a, TBookmark b) const; // by position in this view
 
     // --- search. keyFields "A;B" with one value per field (a QVariantList when there are
     // several). Case-insensitive compares texts ignoring case; partial key matches texts
@@ -97,18 +97,18 @@ public:
 
     // --- editing
     void Edit();
-    void Insert();   // before the current row
-    void Append();   // after the last row
+    void Insert(); // before the current row
+    void Append(); // after the last row
     // Posts the edit buffer: OnUpdateRecord of controls, BeforePost, required fields
     // ("Field '%s' must have a value"), store, AfterPost.
     void Post();
     void Cancel();
     void Delete();
-    void AppendRecord(const QVariantList& values);   // values in field order; missing stay empty
+    void AppendRecord(const QVariantList& values); // values in field order; missing stay empty
     void InsertRecord(const QVariantList& values);
-    void CheckBrowseMode();   // posts (or cancels an unmodified) pending edit
-    void UpdateRecord();      // asks bound controls to write their pending values
-    TUpdateStatus UpdateStatus() const;   // of the active record
+    void CheckBrowseMode();             // posts (or cancels an unmodified) pending edit
+    void UpdateRecord();                // asks bound controls to write their pending values
+    TUpdateStatus UpdateStatus() const; // of the active record
 
     // --- bound controls
     void DisableControls();
@@ -128,7 +128,7 @@ public:
     TFilterOptions FilterOptions() const { return m_filterOptions; }
     void SetFilterOptions(TFilterOptions value);
     const TFilterRecordEvent& OnFilterRecord() const { return m_onFilterRecord; }
-    void SetOnFilterRecord(const TFilterRecordEvent& handler);   // re-filters when Filtered
+    void SetOnFilterRecord(const TFilterRecordEvent& handler); // re-filters when Filtered
     // Whether the active record passes the filters (used inside handlers and by controls).
     bool FindRecordAccepted() const;
 
@@ -137,7 +137,7 @@ public:
     QString IndexFieldNames() const;
     void SetIndexFieldNames(const QString& fieldNames);
     QString IndexName() const;
-    void SetIndexName(const QString& name);   // EDatabaseError "Index '%s' not found"
+    void SetIndexName(const QString& name); // EDatabaseError "Index '%s' not found"
     void AddIndex(const QString& name, const QString& fields, TIndexOptions options = {},
                   const QString& descFields = QString(), const QString& caseInsFields = QString());
     void DeleteIndex(const QString& name);
@@ -157,7 +157,7 @@ public:
     void SetAutoCalcFields(bool value) { m_autoCalcFields = value; }
 
     // --- rows of the view without moving the cursor (for grids and models)
-    int CurrentRow() const;   // 0-based, -1 when none
+    int CurrentRow() const; // 0-based, -1 when none
     QVariant RowValue(int row, const TField* field) const;
     QString RowDisplayText(int row, const TField* field) const;
     // The stored text of a text field in a row, without a copy; valid until the dataset
@@ -172,23 +172,23 @@ public:
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
-    TDataSetNotifyEvent OnNewRecord;    // a new record exists, before AfterInsert
-    TDataSetNotifyEvent OnCalcFields;   // assign the calculated fields of the active record
+    TDataSetNotifyEvent OnNewRecord;  // a new record exists, before AfterInsert
+    TDataSetNotifyEvent OnCalcFields; // assign the calculated fields of the active record
 
 signals:
     // Notifications for data sources, models and master-detail links; none while
     // controls are disabled. Rows are 0-based positions in this dataset's view.
     void StateChanged();
-    void DataSetChanged();            // anything may have changed: reset
-    void RecordChanged(TField* field);   // a field of the active record (nullptr: all)
-    void Scrolled();                  // the current row moved
+    void DataSetChanged();             // anything may have changed: reset
+    void RecordChanged(TField* field); // a field of the active record (nullptr: all)
+    void Scrolled();                   // the current row moved
     void RowAboutToBeInserted(int row);
     void RowInserted(int row);
     void RowAboutToBeRemoved(int row);
     void RowRemoved(int row);
     void RowChanged(int row);
-    void UpdateRecordRequested();     // controls write their pending edits now
-    void LayoutChanged();             // fields opened, closed or shown/hidden
+    void UpdateRecordRequested(); // controls write their pending edits now
+    void LayoutChanged();         // fields opened, closed or shown/hidden
 
 protected:
     explicit TDataSet(TComponent* AOwner = nullptr);
@@ -268,7 +268,7 @@ private:
     std::unique_ptr<TDataView> m_view;
     std::unique_ptr<TFilterExpression> m_filterExpr;
     TDataSetState m_state = dsInactive;
-    int m_pos = -1;                        // row of the view, -1 when empty
+    int m_pos = -1; // row of the view, -1 when empty
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
@@ -288,8 +288,8 @@ private:
     mutable const QVariant* m_tempStored = nullptr; // record under filter / calculation
     mutable std::vector<QVariant>* m_tempCalc = nullptr;
     mutable std::vector<QVariant> m_tempCalcBuffer;
-    TRecord* m_editRecord = nullptr;       // record being edited
-    qint64 m_insertBefore = -1;            // ordinal the insert goes before (-1: append)
+    TRecord* m_editRecord = nullptr; // record being edited
+    qint64 m_insertBefore = -1;      // ordinal the insert goes before (-1: append)
     QString m_filterText;
     TFilterOptions m_filterOptions;
     TFilterRecordEvent m_onFilterRecord;
@@ -300,7 +300,7 @@ private:
     TDataSource* m_masterSource = nullptr;
     QString m_masterFields;
     QString m_detailFields;
-    bool m_masterLinked = false;           // a master with rows restricts the view
+    bool m_masterLinked = false; // a master with rows restricts the view
     std::vector<int> m_detailColumns;
     std::vector<QVariant> m_masterValues;
     QList<QMetaObject::Connection> m_masterConnections;

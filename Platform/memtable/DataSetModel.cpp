@@ -10,29 +10,31 @@ TDataSetModel::TDataSetModel(TDataSet* dataSet, QObject* parent) : QAbstractTabl
 
 TDataSetModel::~TDataSetModel()
 {
-    for (const auto& c : m_connections) disconnect(c);
+    for (const auto& c : m_connections)
+        disconnect(c);
 }
 
 void TDataSetModel::SetDataSet(TDataSet* dataSet)
 {
-    if (m_dataSet == dataSet) return;
-    for (const auto& c : m_connections) disconnect(c);
+    if (m_dataSet == dataSet)
+        return;
+    for (const auto& c : m_connections)
+        disconnect(c);
     m_connections.clear();
     beginResetModel();
     m_dataSet = dataSet;
     Rebuild();
     endResetModel();
-    if (!dataSet) return;
-    m_connections << connect(dataSet, &TDataSet::RowAboutToBeInserted, this, [this](int row) {
-        beginInsertRows(QModelIndex(), row, row);
-    });
+    if (!dataSet)
+        return;
+    m_connections << connect(dataSet, &TDataSet::RowAboutToBeInserted, this,
+                             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     m_connections << connect(dataSet, &TDataSet::RowInserted, this, [this](int) {
         ++m_rows;
         endInsertRows();
     });
-    m_connections << connect(dataSet, &TDataSet::RowAboutToBeRemoved, this, [this](int row) {
-        beginRemoveRows(QModelIndex(), row, row);
-    });
+    m_connections << connect(dataSet, &TDataSet::RowAboutToBeRemoved, this,
+                             [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     m_connections << connect(dataSet, &TDataSet::RowRemoved, this, [this](int) {
         --m_rows;
         endRemoveRows();
@@ -42,7 +44,8 @@ void TDataSetModel::SetDataSet(TDataSet* dataSet)
     m_connections << connect(dataSet, &TDataSet::LayoutChanged, this, [this] { OnReset(); });
     m_connections << connect(dataSet, &TDataSet::RecordChanged, this, [this](TField*) {
         // the row being edited shows its edit buffer
-        if (m_dataSet && m_dataSet->State() == dsEdit) OnRowChanged(m_dataSet->CurrentRow());
+        if (m_dataSet && m_dataSet->State() == dsEdit)
+            OnRowChanged(m_dataSet->CurrentRow());
     });
     m_connections << connect(dataSet, &QObject::destroyed, this, [this] {
         beginResetModel();
@@ -57,9 +60,11 @@ void TDataSetModel::Rebuild()
 {
     m_columns.clear();
     m_rows = 0;
-    if (!m_dataSet || !m_dataSet->Active()) return;
+    if (!m_dataSet || !m_dataSet->Active())
+        return;
     for (TField* f : m_dataSet->Fields())
-        if (f->Visible()) m_columns << f;
+        if (f->Visible())
+            m_columns << f;
     m_rows = m_dataSet->RecordCount();
 }
 
@@ -72,7 +77,8 @@ void TDataSetModel::OnReset()
 
 void TDataSetModel::OnRowChanged(int row)
 {
-    if (row < 0 || row >= m_rows || m_columns.isEmpty()) return;
+    if (row < 0 || row >= m_rows || m_columns.isEmpty())
+        return;
     emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
@@ -101,19 +107,19 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_dataSet || index.row() >= m_rows || index.row() >= m_dataSet->RecordCount())
         return QVariant();
     TField* f = FieldAt(index.column());
-    if (!f) return QVariant();
+    if (!f)
+        return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return m_dataSet->RowDisplayText(index.row(), f);
+    case Qt::DisplayRole: return m_dataSet->RowDisplayText(index.row(), f);
     case Qt::EditRole: {
         const QVariant v = m_dataSet->RowValue(index.row(), f);
         return v.typeId() == QMetaType::Nullptr ? QVariant() : v;
     }
     case Qt::TextAlignmentRole:
-        if (IsNumericFieldType(f->DataType())) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (IsNumericFieldType(f->DataType()))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -128,7 +134,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         f->SetValue(value);
         m_dataSet->Post();
     } catch (const Exception&) {
-        if (m_dataSet->State() == dsEdit) m_dataSet->Cancel();
+        if (m_dataSet->State() == dsEdit)
+            m_dataSet->Cancel();
         return false;
     }
     return true;
@@ -136,7 +143,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
     if (orientation == Qt::Horizontal) {
         const TField* f = FieldAt(section);
         return f ? QVariant(f->DisplayLabel()) : QVariant();
@@ -146,7 +154,8 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     const TField* f = FieldAt(index.column());
     if (f && m_dataSet && m_dataSet->CanModify() && !f->ReadOnly() && f->IsStored())

@@ -22,7 +22,7 @@ public:
 
     TDataSet* DataSet() const { return m_dataSet.data(); }
     void SetDataSet(TDataSet* dataSet);
-    TField* FieldAt(int column) const;   // nullptr outside the columns
+    TField* FieldAt(int column) const; // nullptr outside the columns
     int ColumnOf(const TField* field) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "memtable/DBTypes.h"
-#include "memtable/DataSet.h"   // QPointer<TDataSet> needs the complete type
+#include "memtable/DataSet.h" // QPointer<TDataSet> needs the complete type
 #include "vcl/Classes.h"
 
 #include <QMetaObject>
@@ -43,7 +43,7 @@ signals:
     void StateChange();
     void DataChange(TField* field);
     void UpdateData();
-    void DataSetChanged();   // the dataset was replaced, opened, closed or reset
+    void DataSetChanged(); // the dataset was replaced, opened, closed or reset
 
 private:
     void Connect();

@@ -19,15 +19,17 @@ TField::~TField()
 TField* TField::CreateField(TFieldType dataType)
 {
     TField* f = NewFieldOfClass(dataType);
-    f->m_dataType = dataType;   // the class may serve several types (fixed char, fmt memo …)
+    f->m_dataType = dataType; // the class may serve several types (fixed char, fmt memo …)
     return f;
 }
 
 TField* TField::NewFieldOfClass(TFieldType dataType)
 {
     switch (dataType) {
-    case ftString: case ftFixedChar: return new TStringField;
-    case ftWideString: case ftFixedWideChar: return new TWideStringField;
+    case ftString:
+    case ftFixedChar: return new TStringField;
+    case ftWideString:
+    case ftFixedWideChar: return new TWideStringField;
     case ftGuid: return new TGuidField;
     case ftSmallint: return new TSmallintField;
     case ftWord: return new TWordField;
@@ -42,16 +44,22 @@ TField* TField::NewFieldOfClass(TFieldType dataType)
     case ftDate: return new TDateField;
     case ftTime: return new TTimeField;
     case ftDateTime: return new TDateTimeField;
-    case ftTimeStamp: case ftOraTimeStamp: return new TSQLTimeStampField;
+    case ftTimeStamp:
+    case ftOraTimeStamp: return new TSQLTimeStampField;
     case ftBytes: return new TBytesField;
     case ftVarBytes: return new TVarBytesField;
-    case ftBlob: case ftTypedBinary: case ftParadoxOle: case ftDBaseOle: case ftOraBlob: return new TBlobField;
+    case ftBlob:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob: return new TBlobField;
     case ftGraphic: return new TGraphicField;
-    case ftMemo: case ftFmtMemo: case ftOraClob: return new TMemoField;
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob: return new TMemoField;
     case ftWideMemo: return new TWideMemoField;
     case ftVariant: return new TVariantField;
-    default:
-        throw EDatabaseError(QStringLiteral("Field type %1 is not supported").arg(int(dataType)));
+    default: throw EDatabaseError(QStringLiteral("Field type %1 is not supported").arg(int(dataType)));
     }
 }
 
@@ -82,7 +90,8 @@ QString TField::DisplayLabel() const
 void TField::SetDisplayLabel(const QString& value)
 {
     m_displayLabel = value;
-    if (m_dataSet) m_dataSet->Emit(&TDataSet::LayoutChanged);
+    if (m_dataSet)
+        m_dataSet->Emit(&TDataSet::LayoutChanged);
 }
 
 void TField::SetFieldKind(TFieldKind value)
@@ -91,7 +100,10 @@ void TField::SetFieldKind(TFieldKind value)
     m_fieldKind = value;
 }
 
-bool TField::IsBlob() const { return IsBlobFieldType(m_dataType); }
+bool TField::IsBlob() const
+{
+    return IsBlobFieldType(m_dataType);
+}
 
 void TField::SetSize(int value)
 {
@@ -101,33 +113,40 @@ void TField::SetSize(int value)
 
 void TField::SetVisible(bool value)
 {
-    if (m_visible == value) return;
+    if (m_visible == value)
+        return;
     m_visible = value;
-    if (m_dataSet) m_dataSet->Emit(&TDataSet::LayoutChanged);
+    if (m_dataSet)
+        m_dataSet->Emit(&TDataSet::LayoutChanged);
 }
 
 int TField::DisplayWidth() const
 {
-    if (m_displayWidth >= 0) return m_displayWidth;
-    if (IsStringFieldType(m_dataType) && !IsBlob() && m_size > 0) return m_size;
+    if (m_displayWidth >= 0)
+        return m_displayWidth;
+    if (IsStringFieldType(m_dataType) && !IsBlob() && m_size > 0)
+        return m_size;
     return 10;
 }
 
 void TField::SetDisplayWidth(int value)
 {
     m_displayWidth = value;
-    if (m_dataSet) m_dataSet->Emit(&TDataSet::LayoutChanged);
+    if (m_dataSet)
+        m_dataSet->Emit(&TDataSet::LayoutChanged);
 }
 
 void TField::SetDisplayFormat(const QString& value)
 {
     m_displayFormat = value;
-    if (m_dataSet) m_dataSet->Emit(&TDataSet::LayoutChanged);
+    if (m_dataSet)
+        m_dataSet->Emit(&TDataSet::LayoutChanged);
 }
 
 void TField::SetDataSet(TDataSet* value)
 {
-    if (m_dataSet == value) return;
+    if (m_dataSet == value)
+        return;
     if (value && value->Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     CheckInactive();
@@ -193,19 +212,28 @@ QString TField::AsString() const
 
 QString TField::ValueToString(const QVariant& v) const
 {
-    if (IsEmptyValue(v)) return QString();
+    if (IsEmptyValue(v))
+        return QString();
     switch (m_dataType) {
     case ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDate: return DateToStr(v.value<TDateTime>());
     case ftTime: return TimeToStr(v.value<TDateTime>());
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return DateTimeToStr(v.value<TDateTime>());
-    case ftFloat: case ftFMTBcd: return FloatToStr(v.toDouble());
-    case ftCurrency: case ftBCD: return CurrToStr(v.value<Currency>());
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:
-    case ftParadoxOle: case ftDBaseOle: case ftOraBlob:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.typeId() == QMetaType::QString ? v.toString() : VarToStr(v);
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return DateTimeToStr(v.value<TDateTime>());
+    case ftFloat:
+    case ftFMTBcd: return FloatToStr(v.toDouble());
+    case ftCurrency:
+    case ftBCD: return CurrToStr(v.value<Currency>());
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob: return QString::fromUtf8(v.toByteArray());
+    default: return v.typeId() == QMetaType::QString ? v.toString() : VarToStr(v);
     }
 }
 
@@ -218,44 +246,87 @@ void TField::SetAsString(const QString& value)
     SetValue(value);
 }
 
-int TField::AsInteger() const { const QVariant v = Value(); return IsEmptyValue(v) ? 0 : VarAsInteger(v); }
-void TField::SetAsInteger(int value) { SetValue(value); }
-qint64 TField::AsLargeInt() const { const QVariant v = Value(); return IsEmptyValue(v) ? 0 : VarAsInt64(v); }
-void TField::SetAsLargeInt(qint64 value) { SetValue(qlonglong(value)); }
-double TField::AsFloat() const { const QVariant v = Value(); return IsEmptyValue(v) ? 0.0 : VarAsDouble(v); }
-void TField::SetAsFloat(double value) { SetValue(value); }
+int TField::AsInteger() const
+{
+    const QVariant v = Value();
+    return IsEmptyValue(v) ? 0 : VarAsInteger(v);
+}
+void TField::SetAsInteger(int value)
+{
+    SetValue(value);
+}
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    return IsEmptyValue(v) ? 0 : VarAsInt64(v);
+}
+void TField::SetAsLargeInt(qint64 value)
+{
+    SetValue(qlonglong(value));
+}
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    return IsEmptyValue(v) ? 0.0 : VarAsDouble(v);
+}
+void TField::SetAsFloat(double value)
+{
+    SetValue(value);
+}
 
 Currency TField::AsCurrency() const
 {
     const QVariant v = Value();
-    if (IsEmptyValue(v)) return Currency();
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    if (IsEmptyValue(v))
+        return Currency();
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
     return VarAsCurrency(v);
 }
 
-void TField::SetAsCurrency(Currency value) { SetValue(QVariant::fromValue(value)); }
+void TField::SetAsCurrency(Currency value)
+{
+    SetValue(QVariant::fromValue(value));
+}
 
 TDateTime TField::AsDateTime() const
 {
     const QVariant v = Value();
-    if (IsEmptyValue(v)) return TDateTime();
-    if (v.metaType() == QMetaType::fromType<TDateTime>()) return v.value<TDateTime>();
+    if (IsEmptyValue(v))
+        return TDateTime();
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>();
     return VarAsDateTime(v);
 }
 
-void TField::SetAsDateTime(TDateTime value) { SetValue(QVariant::fromValue(value)); }
-bool TField::AsBoolean() const { const QVariant v = Value(); return IsEmptyValue(v) ? false : VarAsBoolean(v); }
-void TField::SetAsBoolean(bool value) { SetValue(value); }
+void TField::SetAsDateTime(TDateTime value)
+{
+    SetValue(QVariant::fromValue(value));
+}
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    return IsEmptyValue(v) ? false : VarAsBoolean(v);
+}
+void TField::SetAsBoolean(bool value)
+{
+    SetValue(value);
+}
 
 QByteArray TField::AsBytes() const
 {
     const QVariant v = Value();
-    if (IsEmptyValue(v)) return QByteArray();
-    if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+    if (IsEmptyValue(v))
+        return QByteArray();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().toUtf8();
     return v.toByteArray();
 }
 
-void TField::SetAsBytes(const QByteArray& value) { SetValue(value); }
+void TField::SetAsBytes(const QByteArray& value)
+{
+    SetValue(value);
+}
 
 QVariant TField::OldValue() const
 {
@@ -264,22 +335,36 @@ QVariant TField::OldValue() const
 
 QString TField::FormatValue(const QVariant& v, bool display) const
 {
-    if (IsEmptyValue(v)) return QString();
+    if (IsEmptyValue(v))
+        return QString();
     const QString& fmt = display ? m_displayFormat : (m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
     switch (m_dataType) {
-    case ftCurrency: case ftBCD:
-        if (!fmt.isEmpty()) return FormatCurr(fmt, v.value<Currency>());
+    case ftCurrency:
+    case ftBCD:
+        if (!fmt.isEmpty())
+            return FormatCurr(fmt, v.value<Currency>());
         if (display && m_dataType == ftCurrency)
             return CurrToStrF(v.value<Currency>(), ffCurrency, FormatSettings().CurrencyDecimals);
         return CurrToStr(v.value<Currency>());
-    case ftFloat: case ftFMTBcd: case ftSmallint: case ftWord: case ftInteger: case ftAutoInc: case ftLargeint:
-        if (!fmt.isEmpty()) return FormatFloat(fmt, VarAsDouble(v));
+    case ftFloat:
+    case ftFMTBcd:
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+        if (!fmt.isEmpty())
+            return FormatFloat(fmt, VarAsDouble(v));
         return ValueToString(v);
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-        if (display && !m_displayFormat.isEmpty()) return FormatDateTime(m_displayFormat, v.value<TDateTime>());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        if (display && !m_displayFormat.isEmpty())
+            return FormatDateTime(m_displayFormat, v.value<TDateTime>());
         return ValueToString(v);
-    default:
-        return ValueToString(v);
+    default: return ValueToString(v);
     }
 }
 
@@ -358,7 +443,8 @@ void TFields::Remove(TField* field)
 void TFields::Move(TField* field, int index)
 {
     const int from = int(m_list.indexOf(field));
-    if (from < 0) return;
+    if (from < 0)
+        return;
     index = qBound(0, index, int(m_list.size()) - 1);
     m_list.move(from, index);
 }

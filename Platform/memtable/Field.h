@@ -24,7 +24,7 @@ class TField
 {
 public:
     explicit TField(TFieldType dataType);
-    virtual ~TField();   // leaves its dataset's field list
+    virtual ~TField(); // leaves its dataset's field list
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
@@ -32,22 +32,22 @@ public:
     static TField* CreateField(TFieldType dataType);
 
     // --- identity and layout
-    const QString& Name() const { return m_name; }            // component name
+    const QString& Name() const { return m_name; } // component name
     void SetName(const QString& value) { m_name = value; }
     const QString& FieldName() const { return m_fieldName; }
-    void SetFieldName(const QString& value);                   // dataset closed
-    QString DisplayLabel() const;                              // the field name unless set
+    void SetFieldName(const QString& value); // dataset closed
+    QString DisplayLabel() const;            // the field name unless set
     void SetDisplayLabel(const QString& value);
     QString DisplayName() const { return DisplayLabel(); }
     TFieldType DataType() const { return m_dataType; }
     TFieldKind FieldKind() const { return m_fieldKind; }
-    void SetFieldKind(TFieldKind value);                       // dataset closed
+    void SetFieldKind(TFieldKind value); // dataset closed
     bool Calculated() const { return m_fieldKind == fkCalculated || m_fieldKind == fkInternalCalc; }
     bool Lookup() const { return m_fieldKind == fkLookup; }
     bool IsStored() const { return m_fieldKind == fkData || m_fieldKind == fkInternalCalc; }
     bool IsBlob() const;
     int Size() const { return m_size; }
-    void SetSize(int value);                                   // dataset closed
+    void SetSize(int value); // dataset closed
     bool Required() const { return m_required; }
     void SetRequired(bool value) { m_required = value; }
     bool ReadOnly() const { return m_readOnly; }
@@ -69,10 +69,10 @@ public:
     bool DefaultField() const { return m_defaultField; }
 
     TDataSet* DataSet() const { return m_dataSet; }
-    void SetDataSet(TDataSet* value);   // appends to its fields; both datasets closed
-    int Index() const;                  // position in the dataset's fields, -1 without one
+    void SetDataSet(TDataSet* value); // appends to its fields; both datasets closed
+    int Index() const;                // position in the dataset's fields, -1 without one
     void SetIndex(int value);
-    int FieldNo() const;                // 1-based column of a stored field, 0 otherwise
+    int FieldNo() const; // 1-based column of a stored field, 0 otherwise
 
     // --- lookup fields: KeyFields of this dataset matched to LookupKeyFields of
     // LookupDataSet, giving LookupResultField ("A;B" lists of equal length)
@@ -127,8 +127,8 @@ public:
     QVariant ConvertValue(const QVariant& value) const;
 
     // --- events
-    TFieldNotifyEvent OnChange;     // after a value was written
-    TFieldNotifyEvent OnValidate;   // before a value is written; raise to refuse it
+    TFieldNotifyEvent OnChange;   // after a value was written
+    TFieldNotifyEvent OnValidate; // before a value is written; raise to refuse it
     TFieldGetTextEvent OnGetText;
     TFieldSetTextEvent OnSetText;
 
@@ -136,7 +136,7 @@ private:
     friend class TDataSet;
     friend class TFields;
     friend class TkbmCSVStreamFormat;
-    QString ValueToString(const QVariant& v) const;   // AsString of a given value
+    QString ValueToString(const QVariant& v) const; // AsString of a given value
     static TField* NewFieldOfClass(TFieldType dataType);
     QString FormatValue(const QVariant& v, bool display) const;
     void CheckInactive() const;
@@ -157,7 +157,7 @@ private:
     TProviderFlags m_providerFlags = TProviderFlags(pfInUpdate) | pfInWhere;
     int m_size = 0;
     int m_displayWidth = -1;
-    int m_slot = -1;          // column of a stored field, calc slot of the others
+    int m_slot = -1; // column of a stored field, calc slot of the others
     bool m_required = false;
     bool m_readOnly = false;
     bool m_visible = true;
@@ -165,11 +165,15 @@ private:
 };
 
 // Typed field classes, so that code can create and recognise the kind it needs.
-#define MEMTABLE_DECLARE_FIELD(Name, Type, DefaultSize)                     \
-    class Name : public TField                                              \
-    {                                                                       \
-    public:                                                                 \
-        Name() : TField(Type) { if (DefaultSize) SetSize(DefaultSize); }    \
+#define MEMTABLE_DECLARE_FIELD(Name, Type, DefaultSize) \
+    class Name : public TField                          \
+    {                                                   \
+    public:                                             \
+        Name() : TField(Type)                           \
+        {                                               \
+            if (DefaultSize)                            \
+                SetSize(DefaultSize);                   \
+        }                                               \
     };
 
 MEMTABLE_DECLARE_FIELD(TStringField, ftString, 20)
@@ -204,10 +208,10 @@ class TFields
 public:
     explicit TFields(TDataSet* dataSet) : m_dataSet(dataSet) {}
     int Count() const { return int(m_list.size()); }
-    TField* Fields(int index) const;                  // EListError out of range
+    TField* Fields(int index) const; // EListError out of range
     TField* operator[](int index) const { return Fields(index); }
-    TField* FindField(const QString& name) const;     // ignoring case; nullptr when absent
-    TField* FieldByName(const QString& name) const;   // EDatabaseError "Field '%s' not found"
+    TField* FindField(const QString& name) const;   // ignoring case; nullptr when absent
+    TField* FieldByName(const QString& name) const; // EDatabaseError "Field '%s' not found"
     int IndexOf(const TField* field) const { return int(m_list.indexOf(const_cast<TField*>(field))); }
     QList<TField*>::const_iterator begin() const { return m_list.begin(); }
     QList<TField*>::const_iterator end() const { return m_list.end(); }
@@ -223,5 +227,5 @@ private:
 
     TDataSet* m_dataSet;
     QList<TField*> m_list;
-    QHash<QString, TField*> m_byName;   // lower-case names
+    QHash<QString, TField*> m_byName; // lower-case names
 };

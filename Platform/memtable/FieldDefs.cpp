@@ -7,19 +7,23 @@ namespace {
 int KeptSize(TFieldType type, int size)
 {
     switch (type) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid:
-    case ftBCD: case ftFMTBcd: case ftBytes: case ftVarBytes:
-        return size;
-    default:
-        return 0;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftBytes:
+    case ftVarBytes: return size;
+    default: return 0;
     }
 }
 } // namespace
 
 TFieldDef::TFieldDef(TFieldDefs* owner, const QString& name, TFieldType dataType, int size, bool required)
     : m_owner(owner), m_name(name), m_dataType(dataType), m_size(KeptSize(dataType, size)), m_required(required)
-{
-}
+{}
 
 void TFieldDef::SetName(const QString& value)
 {
@@ -28,42 +32,52 @@ void TFieldDef::SetName(const QString& value)
         m_owner->CheckUnique(value, this);
     }
     m_name = value;
-    if (m_owner) m_owner->Changed();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 void TFieldDef::SetDataType(TFieldType value)
 {
-    if (m_owner) m_owner->CheckInactive();
+    if (m_owner)
+        m_owner->CheckInactive();
     m_dataType = value;
     m_size = KeptSize(value, m_size);
-    if (m_owner) m_owner->Changed();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 void TFieldDef::SetSize(int value)
 {
-    if (m_owner) m_owner->CheckInactive();
+    if (m_owner)
+        m_owner->CheckInactive();
     m_size = KeptSize(m_dataType, value);
-    if (m_owner) m_owner->Changed();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 void TFieldDef::SetRequired(bool value)
 {
     m_required = value;
-    if (m_owner) m_owner->Changed();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 void TFieldDef::SetInternalCalcField(bool value)
 {
-    if (m_owner) m_owner->CheckInactive();
+    if (m_owner)
+        m_owner->CheckInactive();
     m_internalCalc = value;
-    if (m_owner) m_owner->Changed();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 int TFieldDef::Index() const
 {
-    if (!m_owner) return -1;
+    if (!m_owner)
+        return -1;
     for (int i = 0; i < m_owner->Count(); ++i)
-        if (m_owner->Items(i) == this) return i;
+        if (m_owner->Items(i) == this)
+            return i;
     return -1;
 }
 
@@ -85,13 +99,17 @@ void TFieldDefs::CheckInactive() const
 
 void TFieldDefs::CheckUnique(const QString& name, const TFieldDef* except) const
 {
-    if (name.isEmpty()) return;
+    if (name.isEmpty())
+        return;
     for (const auto& d : m_items)
         if (d.get() != except && d->Name().compare(name, Qt::CaseInsensitive) == 0)
             throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
 }
 
-void TFieldDefs::Changed() { ++m_revision; }
+void TFieldDefs::Changed()
+{
+    ++m_revision;
+}
 
 TFieldDef* TFieldDefs::Add(const QString& name, TFieldType dataType, int size, bool required)
 {
@@ -129,7 +147,8 @@ void TFieldDefs::Clear()
 
 void TFieldDefs::Assign(const TFieldDefs& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     CheckInactive();
     m_items.clear();
     for (const auto& d : source.m_items) {
@@ -159,6 +178,7 @@ TFieldDef* TFieldDefs::Find(const QString& name) const
 QStringList TFieldDefs::Names() const
 {
     QStringList names;
-    for (const auto& d : m_items) names << d->Name();
+    for (const auto& d : m_items)
+        names << d->Name();
     return names;
 }

@@ -29,7 +29,7 @@ public:
     // rows like a data field.
     bool InternalCalcField() const { return m_internalCalc; }
     void SetInternalCalcField(bool value);
-    int Index() const;   // position in the owning list
+    int Index() const; // position in the owning list
     TFieldDefs* Collection() const { return m_owner; }
 
 private:
@@ -55,18 +55,18 @@ public:
 
     TDataSet* DataSet() const { return m_dataSet; }
     int Count() const { return int(m_items.size()); }
-    TFieldDef* Items(int index) const;            // EListError out of range
+    TFieldDef* Items(int index) const; // EListError out of range
     TFieldDef* operator[](int index) const { return Items(index); }
 
     // The size is kept for the string, BCD and byte types only (0 for the others).
     TFieldDef* Add(const QString& name, TFieldType dataType, int size = 0, bool required = false);
-    TFieldDef* AddFieldDef();                     // an unnamed ftUnknown definition to fill in
+    TFieldDef* AddFieldDef(); // an unnamed ftUnknown definition to fill in
     void Delete(int index);
     void Clear();
     void Assign(const TFieldDefs& source);
 
-    int IndexOf(const QString& name) const;       // ignoring case, -1 when absent
-    TFieldDef* Find(const QString& name) const;   // EDatabaseError "Field '%s' not found"
+    int IndexOf(const QString& name) const;     // ignoring case, -1 when absent
+    TFieldDef* Find(const QString& name) const; // EDatabaseError "Field '%s' not found"
     bool Contains(const QString& name) const { return IndexOf(name) >= 0; }
     QStringList Names() const;
 

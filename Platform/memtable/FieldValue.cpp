@@ -10,37 +10,59 @@ namespace {
 const QMetaType kCurrencyType = QMetaType::fromType<Currency>();
 const QMetaType kDateTimeType = QMetaType::fromType<TDateTime>();
 
-bool IsCurrency(const QVariant& v) { return v.metaType() == kCurrencyType; }
-bool IsDateTime(const QVariant& v) { return v.metaType() == kDateTimeType; }
+bool IsCurrency(const QVariant& v)
+{
+    return v.metaType() == kCurrencyType;
+}
+bool IsDateTime(const QVariant& v)
+{
+    return v.metaType() == kDateTimeType;
+}
 
 template <typename T>
-int Cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int Cmp(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 QVariant RangeChecked(qint64 value, qint64 low, qint64 high, const QString& fieldName)
 {
     if (value < low || value > high)
         throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                 .arg(value).arg(fieldName).arg(low).arg(high));
+                                 .arg(value)
+                                 .arg(fieldName)
+                                 .arg(low)
+                                 .arg(high));
     return QVariant();
 }
 
 bool IsNumberLike(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
-        return true;
-    default:
-        return IsCurrency(v) || IsDateTime(v);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool: return true;
+    default: return IsCurrency(v) || IsDateTime(v);
     }
 }
 
 double AsNumber(const QVariant& v)
 {
-    if (IsCurrency(v)) return v.value<Currency>().ToDouble();
-    if (IsDateTime(v)) return v.value<TDateTime>().Value();
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
+    if (IsCurrency(v))
+        return v.value<Currency>().ToDouble();
+    if (IsDateTime(v))
+        return v.value<TDateTime>().Value();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
     return v.toDouble();
 }
 
@@ -67,45 +89,62 @@ QVariant ToStoredValue(const QVariant& value, TFieldType type, int size, const Q
     if (IsEmptyValue(value))
         return QVariant();
     switch (type) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar: {
         QString s = value.typeId() == QMetaType::QString ? value.toString() : VarAsString(value);
         if (size > 0 && s.size() > size)
             s.truncate(size);
         return s;
     }
-    case ftGuid: case ftMemo: case ftFmtMemo: case ftWideMemo: case ftOraClob:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftOraClob:
         if (value.typeId() == QMetaType::QByteArray)
             return QString::fromUtf8(value.toByteArray());
         return value.typeId() == QMetaType::QString ? value.toString() : VarAsString(value);
     case ftSmallint: {
-        if (value.typeId() == QMetaType::Short) return value;
+        if (value.typeId() == QMetaType::Short)
+            return value;
         const qint64 i = VarAsInt64(value);
         RangeChecked(i, -32768, 32767, fieldName);
         return QVariant::fromValue(qint16(i));
     }
     case ftWord: {
-        if (value.typeId() == QMetaType::UShort) return value;
+        if (value.typeId() == QMetaType::UShort)
+            return value;
         const qint64 i = VarAsInt64(value);
         RangeChecked(i, 0, 65535, fieldName);
         return QVariant::fromValue(quint16(i));
     }
-    case ftInteger: case ftAutoInc: {
-        if (value.typeId() == QMetaType::Int) return value;
+    case ftInteger:
+    case ftAutoInc: {
+        if (value.typeId() == QMetaType::Int)
+            return value;
         const qint64 i = VarAsInt64(value);
         RangeChecked(i, INT_MIN, INT_MAX, fieldName);
         return QVariant(int(i));
     }
     case ftLargeint:
-        if (value.typeId() == QMetaType::LongLong) return value;
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
         return QVariant(qlonglong(VarAsInt64(value)));
     case ftBoolean:
-        if (value.typeId() == QMetaType::Bool) return value;
+        if (value.typeId() == QMetaType::Bool)
+            return value;
         return QVariant(VarAsBoolean(value));
-    case ftFloat: case ftFMTBcd:
-        if (value.typeId() == QMetaType::Double) return value;
+    case ftFloat:
+    case ftFMTBcd:
+        if (value.typeId() == QMetaType::Double)
+            return value;
         return QVariant(VarAsDouble(value));
-    case ftCurrency: case ftBCD:
-        if (IsCurrency(value)) return value;
+    case ftCurrency:
+    case ftBCD:
+        if (IsCurrency(value))
+            return value;
         return QVariant::fromValue(VarAsCurrency(value));
     case ftDate: {
         const double d = IsDateTime(value) ? value.value<TDateTime>().Value() : VarAsDateTime(value).Value();
@@ -115,17 +154,28 @@ QVariant ToStoredValue(const QVariant& value, TFieldType type, int size, const Q
         const double d = IsDateTime(value) ? value.value<TDateTime>().Value() : VarAsDateTime(value).Value();
         return QVariant::fromValue(TDateTime(std::fabs(d - std::trunc(d))));
     }
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-        if (IsDateTime(value)) return value;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        if (IsDateTime(value))
+            return value;
         return QVariant::fromValue(VarAsDateTime(value));
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:
-    case ftParadoxOle: case ftDBaseOle: case ftOraBlob:
-        if (value.typeId() == QMetaType::QByteArray) return value;
-        if (value.typeId() == QMetaType::QString) return value.toString().toUtf8();
-        if (value.canConvert<QByteArray>()) return value.toByteArray();
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        if (value.typeId() == QMetaType::QString)
+            return value.toString().toUtf8();
+        if (value.canConvert<QByteArray>())
+            return value.toByteArray();
         throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(fieldName));
-    default:
-        throw EDatabaseError(QStringLiteral("Field '%1' is of an unsupported type").arg(fieldName));
+    default: throw EDatabaseError(QStringLiteral("Field '%1' is of an unsupported type").arg(fieldName));
     }
 }
 
@@ -155,32 +205,54 @@ int CompareStoredValues(const QVariant& a, const QVariant& b, TFieldType type, b
     if (ea || eb)
         return ea == eb ? 0 : (ea ? -1 : 1);
     switch (type) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid:
-    case ftMemo: case ftFmtMemo: case ftWideMemo: case ftOraClob: {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftOraClob: {
         const QString& sa = *static_cast<const QString*>(a.constData());
         const QString& sb = *static_cast<const QString*>(b.constData());
         return sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     case ftSmallint: return Cmp(*static_cast<const qint16*>(a.constData()), *static_cast<const qint16*>(b.constData()));
     case ftWord: return Cmp(*static_cast<const quint16*>(a.constData()), *static_cast<const quint16*>(b.constData()));
-    case ftInteger: case ftAutoInc: return Cmp(*static_cast<const int*>(a.constData()), *static_cast<const int*>(b.constData()));
-    case ftLargeint: return Cmp(*static_cast<const qlonglong*>(a.constData()), *static_cast<const qlonglong*>(b.constData()));
-    case ftBoolean: return Cmp(int(*static_cast<const bool*>(a.constData())), int(*static_cast<const bool*>(b.constData())));
-    case ftFloat: case ftFMTBcd: return Cmp(*static_cast<const double*>(a.constData()), *static_cast<const double*>(b.constData()));
-    case ftCurrency: case ftBCD:
-        return Cmp(static_cast<const Currency*>(a.constData())->Raw(), static_cast<const Currency*>(b.constData())->Raw());
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-        return Cmp(static_cast<const TDateTime*>(a.constData())->Value(), static_cast<const TDateTime*>(b.constData())->Value());
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:
-    case ftParadoxOle: case ftDBaseOle: case ftOraBlob:
+    case ftInteger:
+    case ftAutoInc: return Cmp(*static_cast<const int*>(a.constData()), *static_cast<const int*>(b.constData()));
+    case ftLargeint:
+        return Cmp(*static_cast<const qlonglong*>(a.constData()), *static_cast<const qlonglong*>(b.constData()));
+    case ftBoolean:
+        return Cmp(int(*static_cast<const bool*>(a.constData())), int(*static_cast<const bool*>(b.constData())));
+    case ftFloat:
+    case ftFMTBcd: return Cmp(*static_cast<const double*>(a.constData()), *static_cast<const double*>(b.constData()));
+    case ftCurrency:
+    case ftBCD:
+        return Cmp(static_cast<const Currency*>(a.constData())->Raw(),
+                   static_cast<const Currency*>(b.constData())->Raw());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        return Cmp(static_cast<const TDateTime*>(a.constData())->Value(),
+                   static_cast<const TDateTime*>(b.constData())->Value());
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob:
         return Cmp(*static_cast<const QByteArray*>(a.constData()), *static_cast<const QByteArray*>(b.constData()));
-    default:
-        return CompareAnyValues(a, b, caseInsensitive);
+    default: return CompareAnyValues(a, b, caseInsensitive);
     }
 }
 
-bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bool caseInsensitive,
-                bool partial)
+bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bool caseInsensitive, bool partial)
 {
     const bool storedEmpty = IsEmptyValue(stored);
     if (IsEmptyValue(key))
@@ -201,23 +273,31 @@ bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bo
     try {
         converted = ToStoredValue(key, type, 0, QString());
     } catch (const Exception&) {
-        return false;   // a key that is not a value of the type matches nothing
+        return false; // a key that is not a value of the type matches nothing
     }
     return CompareStoredValues(stored, converted, type, caseInsensitive) == 0;
 }
 
 int StorageClassOf(TFieldType t)
 {
-    if (IsStringFieldType(t)) return 1;
+    if (IsStringFieldType(t))
+        return 1;
     switch (t) {
     case ftSmallint: return 2;
     case ftWord: return 3;
-    case ftInteger: case ftAutoInc: return 4;
+    case ftInteger:
+    case ftAutoInc: return 4;
     case ftLargeint: return 5;
     case ftBoolean: return 6;
-    case ftFloat: case ftFMTBcd: return 7;
-    case ftCurrency: case ftBCD: return 8;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return 9;
+    case ftFloat:
+    case ftFMTBcd: return 7;
+    case ftCurrency:
+    case ftBCD: return 8;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return 9;
     case ftVariant: return 10;
     default: return 11;
     }

@@ -25,8 +25,7 @@ int CompareStoredValues(const QVariant& a, const QVariant& b, TFieldType type, b
 // Orders two values of any types (numbers by value, dates as numbers, texts as texts).
 int CompareAnyValues(const QVariant& a, const QVariant& b, bool caseInsensitive);
 // Equality for locate and merge: the key value converted to the field's type first.
-bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bool caseInsensitive,
-                bool partial);
+bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bool caseInsensitive, bool partial);
 
 // Types that share one stored QVariant type (and so may bind to each other's columns and
 // share one stream encoding): 1 text, 2 smallint, 3 word, 4 integer, 5 large int,

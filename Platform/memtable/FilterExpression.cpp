@@ -15,7 +15,7 @@ enum class Tok { End, Ident, Str, Num, LParen, RParen, Op, Comma };
 struct Token
 {
     Tok kind = Tok::End;
-    QString text;   // identifier (as written), string value, number text, operator
+    QString text; // identifier (as written), string value, number text, operator
 };
 
 class Lexer
@@ -31,9 +31,21 @@ public:
         if (m_i >= m_s.size())
             return t;
         const QChar c = m_s[m_i];
-        if (c == u'(') { ++m_i; t.kind = Tok::LParen; return t; }
-        if (c == u')') { ++m_i; t.kind = Tok::RParen; return t; }
-        if (c == u',') { ++m_i; t.kind = Tok::Comma; return t; }
+        if (c == u'(') {
+            ++m_i;
+            t.kind = Tok::LParen;
+            return t;
+        }
+        if (c == u')') {
+            ++m_i;
+            t.kind = Tok::RParen;
+            return t;
+        }
+        if (c == u',') {
+            ++m_i;
+            t.kind = Tok::Comma;
+            return t;
+        }
         if (c == u'\'') {
             ++m_i;
             QString v;
@@ -41,7 +53,11 @@ public:
                 if (m_i >= m_s.size())
                     Fail(QStringLiteral("unterminated string"));
                 if (m_s[m_i] == u'\'') {
-                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == u'\'') { v += u'\''; m_i += 2; continue; }
+                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == u'\'') {
+                        v += u'\'';
+                        m_i += 2;
+                        continue;
+                    }
                     ++m_i;
                     break;
                 }
@@ -114,10 +130,10 @@ struct TFilterExpression::Node
     std::unique_ptr<Node> a, b;
     Op op = Op::Eq;
     bool negate = false;
-    bool partial = false;          // '=' with a trailing '*'
-    QVariant value;                // constant (converted to the compared field's type)
+    bool partial = false; // '=' with a trailing '*'
+    QVariant value;       // constant (converted to the compared field's type)
     const TField* field = nullptr;
-    int column = -1;               // stored column, -1 for a computed field
+    int column = -1; // stored column, -1 for a computed field
     TFieldType type = ftUnknown;
 
     explicit Node(Kind k) : kind(k) {}
@@ -151,7 +167,7 @@ private:
     bool IsKeyword(const char* kw) const
     {
         return m_tok.kind == Tok::Ident && m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0
-            && !m_quotedIdent;
+               && !m_quotedIdent;
     }
 
     NodePtr ParseOr()
@@ -205,7 +221,10 @@ private:
         if (IsKeyword("is")) {
             Advance();
             bool negate = false;
-            if (IsKeyword("not")) { negate = true; Advance(); }
+            if (IsKeyword("not")) {
+                negate = true;
+                Advance();
+            }
             if (!IsKeyword("null"))
                 m_lex.Fail(QStringLiteral("NULL expected after IS"));
             Advance();
@@ -219,14 +238,20 @@ private:
             Advance();
             NodePtr right = ParseOperand();
             auto n = std::make_unique<Node>(Node::Compare);
-            n->op = opText == QLatin1String("=") ? Op::Eq : opText == QLatin1String("<>") ? Op::Ne
-                  : opText == QLatin1String("<") ? Op::Lt : opText == QLatin1String("<=") ? Op::Le
-                  : opText == QLatin1String(">") ? Op::Gt : Op::Ge;
+            n->op = opText == QLatin1String("=")    ? Op::Eq
+                    : opText == QLatin1String("<>") ? Op::Ne
+                    : opText == QLatin1String("<")  ? Op::Lt
+                    : opText == QLatin1String("<=") ? Op::Le
+                    : opText == QLatin1String(">")  ? Op::Gt
+                                                    : Op::Ge;
             // keep the field on the left so constants convert to its type
             if (left->kind == Node::Const && right->kind == Node::FieldRef) {
                 std::swap(left, right);
-                n->op = n->op == Op::Lt ? Op::Gt : n->op == Op::Gt ? Op::Lt
-                      : n->op == Op::Le ? Op::Ge : n->op == Op::Ge ? Op::Le : n->op;
+                n->op = n->op == Op::Lt   ? Op::Gt
+                        : n->op == Op::Gt ? Op::Lt
+                        : n->op == Op::Le ? Op::Ge
+                        : n->op == Op::Ge ? Op::Le
+                                          : n->op;
             }
             if (left->kind == Node::FieldRef && right->kind == Node::Const)
                 ConvertConstant(*left, *right, *n);
@@ -287,9 +312,24 @@ private:
             return n;
         }
         if (m_tok.kind == Tok::Ident) {
-            if (IsKeyword("null")) { Advance(); auto n = std::make_unique<Node>(Node::Const); n->value = Null(); return n; }
-            if (IsKeyword("true")) { Advance(); auto n = std::make_unique<Node>(Node::Const); n->value = true; return n; }
-            if (IsKeyword("false")) { Advance(); auto n = std::make_unique<Node>(Node::Const); n->value = false; return n; }
+            if (IsKeyword("null")) {
+                Advance();
+                auto n = std::make_unique<Node>(Node::Const);
+                n->value = Null();
+                return n;
+            }
+            if (IsKeyword("true")) {
+                Advance();
+                auto n = std::make_unique<Node>(Node::Const);
+                n->value = true;
+                return n;
+            }
+            if (IsKeyword("false")) {
+                Advance();
+                auto n = std::make_unique<Node>(Node::Const);
+                n->value = false;
+                return n;
+            }
             const TField* f = m_ds.FindField(m_tok.text);
             if (!f)
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(m_tok.text));
@@ -338,7 +378,7 @@ QVariant ValueOf(const Node& n, const TRecord* rec, const Context& cx)
     if (n.kind == Node::Const)
         return n.value;
     if (n.column >= 0)
-        return cx.layout.Value(rec, n.column);   // stored form: invalid when empty
+        return cx.layout.Value(rec, n.column); // stored form: invalid when empty
     return cx.reader(rec, n.field);
 }
 
@@ -380,12 +420,12 @@ bool Eval(const Node& n, const TRecord* rec, const Context& cx)
         const QVariant& l = n.a->kind == Node::Const ? n.a->value : (lTmp = ValueOf(*n.a, rec, cx));
         const QVariant& r = n.b->kind == Node::Const ? n.b->value : (rTmp = ValueOf(*n.b, rec, cx));
         if (IsEmptyValue(l) || IsEmptyValue(r))
-            return false;   // a comparison with an empty value is never true; use IS NULL
+            return false; // a comparison with an empty value is never true; use IS NULL
         const TFieldType lt = n.a->kind == Node::FieldRef ? n.a->type : ftUnknown;
         if (lt != ftUnknown && (IsStringFieldType(lt) || lt == ftVariant) && n.b->kind == Node::Const) {
             QString lv;
-            const QString& ls = l.typeId() == QMetaType::QString ? *static_cast<const QString*>(l.constData())
-                                                                  : (lv = VarToStr(l));
+            const QString& ls =
+                l.typeId() == QMetaType::QString ? *static_cast<const QString*>(l.constData()) : (lv = VarToStr(l));
             const QString& rs = *static_cast<const QString*>(r.constData());
             if (n.partial)
                 return ls.startsWith(rs, cs);
@@ -400,8 +440,8 @@ bool Eval(const Node& n, const TRecord* rec, const Context& cx)
         }
         return Holds(n.op, c);
     }
-    case Node::Const: case Node::FieldRef:
-        break;
+    case Node::Const:
+    case Node::FieldRef: break;
     }
     return false;
 }

@@ -86,7 +86,8 @@ std::vector<quint32> TFoldedKeys::Ranks() const
 {
     std::vector<Entry> entries, scratch;
     std::vector<quint32> ranks;
-    Ascii() ? RanksPacked<true>(nullptr, entries, scratch, ranks) : RanksPacked<false>(nullptr, entries, scratch, ranks);
+    Ascii() ? RanksPacked<true>(nullptr, entries, scratch, ranks)
+            : RanksPacked<false>(nullptr, entries, scratch, ranks);
     return ranks;
 }
 
@@ -168,8 +169,10 @@ void TFoldedKeys::RanksPacked(const std::function<int(int, int)>* tieBreak, std:
         entries.push_back({w0, w1, s.length, quint32(i)});
     }
     auto compare = [&](const Entry& a, const Entry& b) {
-        if (a.w0 != b.w0) return a.w0 < b.w0 ? -1 : 1;
-        if (a.w1 != b.w1) return a.w1 < b.w1 ? -1 : 1;
+        if (a.w0 != b.w0)
+            return a.w0 < b.w0 ? -1 : 1;
+        if (a.w1 != b.w1)
+            return a.w1 < b.w1 ? -1 : 1;
         int c = 0;
         if (a.length <= packed && b.length <= packed)
             c = a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);

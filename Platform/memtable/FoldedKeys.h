@@ -15,11 +15,11 @@ class TFoldedKeys
 {
 public:
     void Reserve(size_t texts, size_t units);
-    void Clear();   // keeps the memory, for the next sort
-    int Add(QStringView text);   // the index of the folded text
-    int Add(QLatin1String ascii);   // a text of ASCII letters only
+    void Clear();                 // keeps the memory, for the next sort
+    int Add(QStringView text);    // the index of the folded text
+    int Add(QLatin1String ascii); // a text of ASCII letters only
     int AddNull();
-    int Compare(int a, int b) const;   // -1, 0 or 1
+    int Compare(int a, int b) const; // -1, 0 or 1
     int Count() const { return int(m_spans.size()); }
     // Per text its place in the order of all texts held: nulls 0, equal texts one rank, so
     // that a sort on several keys compares integers instead of texts.
@@ -31,7 +31,13 @@ public:
     void Ranks(const std::function<int(int, int)>& tieBreak, std::vector<quint32>& ranks);
 
 private:
-    struct Entry { quint64 w0; quint64 w1; quint32 length; quint32 index; };
+    struct Entry
+    {
+        quint64 w0;
+        quint64 w1;
+        quint32 length;
+        quint32 index;
+    };
     bool Ascii() const;
     // Orders entries by (w0, w1), each an unsigned number; scratch is reused memory.
     static void RadixSortByWords(std::vector<Entry>& entries, std::vector<Entry>& scratch);
@@ -40,9 +46,13 @@ private:
                      std::vector<Entry>& scratch, std::vector<quint32>& ranks) const;
 
     static constexpr quint32 NullLength = 0xFFFFFFFFu;
-    struct Span { quint32 offset = 0; quint32 length = 0; };
+    struct Span
+    {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
     std::vector<Span> m_spans;
     std::vector<char16_t> m_units;
-    std::vector<Entry> m_entries;   // scratch of Ranks
-    std::vector<Entry> m_radixScratch;   // scratch of Ranks' radix sort
+    std::vector<Entry> m_entries;      // scratch of Ranks
+    std::vector<Entry> m_radixScratch; // scratch of Ranks' radix sort
 };

@@ -50,14 +50,17 @@ void TRecordStore::SetValues(TRecord* rec, const QVariant* values)
 void TRecordStore::SetOriginal(TRecord* rec, TRecord* original)
 {
     DropOriginal(rec);
-    if (original) originals.insert(rec, original);
+    if (original)
+        originals.insert(rec, original);
 }
 
 void TRecordStore::DropOriginal(const TRecord* rec)
 {
-    if (originals.isEmpty()) return;
+    if (originals.isEmpty())
+        return;
     const auto it = originals.find(rec);
-    if (it == originals.end()) return;
+    if (it == originals.end())
+        return;
     layout.Destroy(it.value());
     originals.erase(it);
 }
@@ -174,7 +177,8 @@ void TRecordStore::Clear(bool keepSharedTexts)
     records.clear();
     byId.clear();
     originals.clear();
-    if (!keepSharedTexts) layout.ClearSharedTexts();
+    if (!keepSharedTexts)
+        layout.ClearSharedTexts();
     liveCount = 0;
     changeCount = 0;
 }
@@ -206,8 +210,10 @@ void TRecordStore::AppendLoaded(TRecord* rec)
     byId.insert(rec->id, rec);
     rec->ordinal = records.empty() ? kOrdinalStep : records.back()->ordinal + kOrdinalStep;
     records.push_back(rec);
-    if (!rec->deleted) ++liveCount;
-    if (rec->status != usUnmodified) ++changeCount;
+    if (!rec->deleted)
+        ++liveCount;
+    if (rec->status != usUnmodified)
+        ++changeCount;
 }
 
 void TRecordStore::Reset(TDataSet* origin)
@@ -303,7 +309,13 @@ void TDataView::Sort()
     // The folded texts become ranks; each row's first two ranks and its ordinal stand side
     // by side, so that a comparison of folded keys reads neither a record nor a text.
     const std::vector<quint32> ranks = folded.Ranks();
-    struct Entry { quint32 r0; quint32 r1; int row; qint64 ordinal; };
+    struct Entry
+    {
+        quint32 r0;
+        quint32 r1;
+        int row;
+        qint64 ordinal;
+    };
     std::vector<Entry> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = {ranks[i * size_t(nf)], nf > 1 ? ranks[i * size_t(nf) + 1] : 0, int(i), tmp[i]->ordinal};
@@ -320,10 +332,12 @@ void TDataView::Sort()
             } else {
                 c = layout->Compare(tmp[size_t(ea.row)], tmp[size_t(eb.row)], key.column, key.caseInsensitive);
             }
-            if (c != 0) return key.descending ? c > 0 : c < 0;
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
         }
         return ea.ordinal < eb.ordinal;
     });
     rows.clear();
-    for (const Entry& e : order) rows.push_back(tmp[size_t(e.row)]);
+    for (const Entry& e : order)
+        rows.push_back(tmp[size_t(e.row)]);
 }

@@ -44,7 +44,7 @@ public:
     TRecordStore& operator=(const TRecordStore&) = delete;
 
     int ColumnCount() const { return int(columns.size()); }
-    int ColumnIndex(const QString& name) const;   // ignoring case, -1 when absent
+    int ColumnIndex(const QString& name) const; // ignoring case, -1 when absent
 
     // A record of the values (stored form, one per column), not yet in the store.
     TRecord* NewRecord(const QVariant* values);
@@ -55,7 +55,7 @@ public:
     void SetValues(TRecord* rec, const QVariant* values);
     // The values at the last check point of a modified or deleted record, else null.
     const TRecord* Original(const TRecord* rec) const { return originals.value(rec, nullptr); }
-    void SetOriginal(TRecord* rec, TRecord* original);   // takes the original
+    void SetOriginal(TRecord* rec, TRecord* original); // takes the original
     // Places a new record before the record of ordinal 'before' (-1: at the end).
     void Insert(TRecord* rec, qint64 before, TDataSet* origin);
     // Values of a stored record change: call Begin before and End after writing them.
@@ -68,12 +68,12 @@ public:
     void CheckPoint();
     TRecord* Find(quint64 id) const { return byId.value(id, nullptr); }
     int LiveCount() const { return liveCount; }
-    void Reset(TDataSet* origin);                 // tells every cursor to rebuild
-    void AppendLoaded(TRecord* rec);              // bulk load: no cursor is told
+    void Reset(TDataSet* origin);    // tells every cursor to rebuild
+    void AppendLoaded(TRecord* rec); // bulk load: no cursor is told
 
     std::vector<TColumn> columns;
-    TRowLayout layout;                            // built from columns on the first record
-    std::deque<TRecord*> records;                 // row order, logged deletions included
+    TRowLayout layout;            // built from columns on the first record
+    std::deque<TRecord*> records; // row order, logged deletions included
     QList<TDataSet*> cursors;
     QRecursiveMutex mutex;
     bool versioning = true;
@@ -82,7 +82,7 @@ public:
     int liveCount = 0;
 
 private:
-    int PositionOf(const TRecord* rec) const;     // in records, by ordinal
+    int PositionOf(const TRecord* rec) const; // in records, by ordinal
     void Erase(TRecord* rec);
     void Renumber();
     void DropOriginal(const TRecord* rec);
@@ -107,12 +107,12 @@ public:
 
     bool Less(const TRecord* a, const TRecord* b) const;
     int Compare(const TRecord* a, const TRecord* b) const;
-    int Find(const TRecord* rec) const;          // -1 when not in the view
+    int Find(const TRecord* rec) const; // -1 when not in the view
     int InsertPosition(const TRecord* rec) const;
-    int Insert(TRecord* rec);                    // returns the row
+    int Insert(TRecord* rec); // returns the row
     void Sort();
 
     std::vector<Key> keys;
     std::deque<TRecord*> rows;
-    const TRowLayout* layout = nullptr;          // of the store the rows belong to
+    const TRowLayout* layout = nullptr; // of the store the rows belong to
 };

@@ -26,12 +26,24 @@ quint64 InlineSlot(quint64 tag, size_t offset, size_t length, size_t capacity)
 {
     return tag | (quint64(offset) << 16) | (quint64(length) << 32) | (quint64(capacity) << 48);
 }
-size_t SlotOffset(quint64 v) { return size_t((v >> 16) & 0xFFFF); }
-size_t SlotLength(quint64 v) { return size_t((v >> 32) & 0xFFFF); }
-size_t SlotCapacity(quint64 v) { return size_t(v >> 48); }
+size_t SlotOffset(quint64 v)
+{
+    return size_t((v >> 16) & 0xFFFF);
+}
+size_t SlotLength(quint64 v)
+{
+    return size_t((v >> 32) & 0xFFFF);
+}
+size_t SlotCapacity(quint64 v)
+{
+    return size_t(v >> 48);
+}
 
 template <typename T>
-int Cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int Cmp(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 template <typename T>
 T Load(const unsigned char* p)
@@ -42,10 +54,19 @@ T Load(const unsigned char* p)
 }
 
 template <typename T>
-void Save(unsigned char* p, T v) { std::memcpy(p, &v, sizeof v); }
+void Save(unsigned char* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-unsigned char* Bytes(TRecord* rec) { return reinterpret_cast<unsigned char*>(rec); }
-const unsigned char* Bytes(const TRecord* rec) { return reinterpret_cast<const unsigned char*>(rec); }
+unsigned char* Bytes(TRecord* rec)
+{
+    return reinterpret_cast<unsigned char*>(rec);
+}
+const unsigned char* Bytes(const TRecord* rec)
+{
+    return reinterpret_cast<const unsigned char*>(rec);
+}
 
 const QVariant kEmpty;
 
@@ -72,7 +93,8 @@ void TRowLayout::Build(const std::vector<TColumn>& columns)
     auto widthOf = [](Kind k) -> size_t {
         switch (k) {
         case Kind::Bool: return 1;
-        case Kind::Int16: case Kind::UInt16: return 2;
+        case Kind::Int16:
+        case Kind::UInt16: return 2;
         case Kind::Int32: return 4;
         default: return 8;
         }
@@ -83,12 +105,19 @@ void TRowLayout::Build(const std::vector<TColumn>& columns)
         switch (c.type) {
         case ftSmallint: c.kind = Kind::Int16; break;
         case ftWord: c.kind = Kind::UInt16; break;
-        case ftInteger: case ftAutoInc: c.kind = Kind::Int32; break;
+        case ftInteger:
+        case ftAutoInc: c.kind = Kind::Int32; break;
         case ftLargeint: c.kind = Kind::Int64; break;
         case ftBoolean: c.kind = Kind::Bool; break;
-        case ftFloat: case ftFMTBcd: c.kind = Kind::Double; break;
-        case ftCurrency: case ftBCD: c.kind = Kind::Currency; break;
-        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: c.kind = Kind::DateTime; break;
+        case ftFloat:
+        case ftFMTBcd: c.kind = Kind::Double; break;
+        case ftCurrency:
+        case ftBCD: c.kind = Kind::Currency; break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+        case ftOraTimeStamp: c.kind = Kind::DateTime; break;
         default: c.kind = IsStringFieldType(c.type) ? Kind::Text : Kind::Boxed; break;
         }
     }
@@ -102,7 +131,7 @@ void TRowLayout::Build(const std::vector<TColumn>& columns)
             }
     m_bitsOffset = quint16(offset);
     offset += (columns.size() + 7) / 8;
-    m_fixedEnd = quint16((offset + 1) & ~size_t(1));   // UTF-16 tails stay aligned
+    m_fixedEnd = quint16((offset + 1) & ~size_t(1)); // UTF-16 tails stay aligned
     m_built = true;
 }
 
@@ -142,7 +171,8 @@ bool TRowLayout::IsAscii(const QString& text)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        if (p[i] >= 0x80) return false;
+        if (p[i] >= 0x80)
+            return false;
     return true;
 }
 
@@ -150,8 +180,10 @@ qint64 TRowLayout::SharedIndex(int col, const QString& text)
 {
     Shared& s = m_shared[size_t(col)];
     const auto it = s.index.constFind(text);
-    if (it != s.index.cend()) return qint64(*it);
-    if (s.texts.size() >= kSharedTextsPerColumn) return -1;
+    if (it != s.index.cend())
+        return qint64(*it);
+    if (s.texts.size() >= kSharedTextsPerColumn)
+        return -1;
     s.texts.push_back(text);
     s.index.insert(text, quint32(s.texts.size() - 1));
     return qint64(s.texts.size() - 1);
@@ -185,7 +217,8 @@ void TRowLayout::StoreFixed(TRecord* rec, int col, const QVariant& v) const
     case Kind::Double: Save(p, v.toDouble()); break;
     case Kind::Currency: Save(p, v.value<Currency>().Raw()); break;
     case Kind::DateTime: Save(p, v.value<TDateTime>().Value()); break;
-    case Kind::Text: case Kind::Boxed: break;
+    case Kind::Text:
+    case Kind::Boxed: break;
     }
 }
 
@@ -195,7 +228,8 @@ void TRowLayout::WriteText(TRecord* rec, int col, const QString& text, char* tai
     const size_t offset = size_t(tail - reinterpret_cast<char*>(rec));
     if (IsAscii(text)) {
         const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-        for (size_t i = 0; i < n; ++i) tail[i] = char(in[i]);
+        for (size_t i = 0; i < n; ++i)
+            tail[i] = char(in[i]);
         SetSlot(rec, col, InlineSlot(kLatin1, offset, n, capacity));
     } else {
         std::memcpy(tail, text.utf16(), n * 2);
@@ -214,15 +248,18 @@ TRecord* TRowLayout::Create(const QVariant* values)
     // A stored text is a QString variant: read in place, not copied.
     QString converted;
     auto textOf = [&converted](const QVariant& v) -> const QString& {
-        if (v.metaType().id() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+        if (v.metaType().id() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
         converted = v.toString();
         return converted;
     };
     for (size_t i = 0; i < n; ++i) {
-        if (m_cols[i].kind != Kind::Text || !values[i].isValid()) continue;
+        if (m_cols[i].kind != Kind::Text || !values[i].isValid())
+            continue;
         const QString& text = textOf(values[i]);
         shared[qsizetype(i)] = SharedIndex(int(i), text);
-        if (shared[qsizetype(i)] >= 0) continue;
+        if (shared[qsizetype(i)] >= 0)
+            continue;
         const size_t need = IsAscii(text) ? size_t(text.size()) : size_t(text.size()) * 2;
         if (need > 0xFFFF || m_fixedEnd + tail + need + 1 > kMaxBlock) {
             bytes[qsizetype(i)] = kToHeap;
@@ -241,10 +278,12 @@ TRecord* TRowLayout::Create(const QVariant* values)
         const QVariant& v = values[i];
         switch (m_cols[i].kind) {
         case Kind::Boxed:
-            if (v.isValid()) SetSlot(rec, col, reinterpret_cast<quint64>(new QVariant(v)));
+            if (v.isValid())
+                SetSlot(rec, col, reinterpret_cast<quint64>(new QVariant(v)));
             break;
         case Kind::Text:
-            if (!v.isValid()) break;
+            if (!v.isValid())
+                break;
             SetHas(rec, col, true);
             if (shared[qsizetype(i)] >= 0) {
                 SetSlot(rec, col, kShared | (quint64(shared[qsizetype(i)]) << 2));
@@ -256,7 +295,8 @@ TRecord* TRowLayout::Create(const QVariant* values)
             }
             break;
         default:
-            if (!v.isValid()) break;
+            if (!v.isValid())
+                break;
             SetHas(rec, col, true);
             StoreFixed(rec, col, v);
             break;
@@ -268,7 +308,8 @@ TRecord* TRowLayout::Create(const QVariant* values)
 TRecord* TRowLayout::Copy(const TRecord* rec)
 {
     std::vector<QVariant> values(m_cols.size());
-    for (size_t i = 0; i < m_cols.size(); ++i) values[i] = Value(rec, int(i));
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        values[i] = Value(rec, int(i));
     TRecord* copy = Create(values.data());
     copy->ordinal = rec->ordinal;
     copy->id = rec->id;
@@ -279,8 +320,10 @@ TRecord* TRowLayout::Copy(const TRecord* rec)
 
 void TRowLayout::Destroy(TRecord* rec) const
 {
-    if (!rec) return;
-    for (size_t i = 0; i < m_cols.size(); ++i) Release(rec, int(i));
+    if (!rec)
+        return;
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        Release(rec, int(i));
     rec->~TRecord();
     ::operator delete(rec);
 }
@@ -290,12 +333,14 @@ void TRowLayout::Assign(TRecord* rec, int col, const QVariant& value)
     const Col& c = m_cols[size_t(col)];
     if (c.kind == Kind::Boxed) {
         Release(rec, col);
-        if (value.isValid()) SetSlot(rec, col, reinterpret_cast<quint64>(new QVariant(value)));
+        if (value.isValid())
+            SetSlot(rec, col, reinterpret_cast<quint64>(new QVariant(value)));
         return;
     }
     if (c.kind != Kind::Text) {
         SetHas(rec, col, value.isValid());
-        if (value.isValid()) StoreFixed(rec, col, value);
+        if (value.isValid())
+            StoreFixed(rec, col, value);
         return;
     }
     // A text keeps the tail room it was created with, so the record never moves.
@@ -349,7 +394,8 @@ QVariant TRowLayout::Value(const TRecord* rec, int col) const
         const auto* p = reinterpret_cast<const QVariant*>(Slot(rec, col));
         return p ? *p : QVariant();
     }
-    if (!HasValue(rec, col)) return QVariant();
+    if (!HasValue(rec, col))
+        return QVariant();
     const unsigned char* p = Bytes(rec) + c.offset;
     switch (c.kind) {
     case Kind::Bool: return QVariant(*p != 0);
@@ -362,8 +408,10 @@ QVariant TRowLayout::Value(const TRecord* rec, int col) const
     case Kind::DateTime: return QVariant::fromValue(TDateTime(Load<double>(p)));
     case Kind::Text: {
         const quint64 v = Slot(rec, col);
-        if ((v & 3) == kHeap) return *reinterpret_cast<const QString*>(v);
-        if ((v & 3) == kShared) return m_shared[size_t(col)].texts[size_t(v >> 2)];
+        if ((v & 3) == kHeap)
+            return *reinterpret_cast<const QString*>(v);
+        if ((v & 3) == kShared)
+            return m_shared[size_t(col)].texts[size_t(v >> 2)];
         return Text(rec, col).ToString();
     }
     case Kind::Boxed: break;
@@ -389,11 +437,14 @@ int TRowLayout::Compare(const TRecord* a, const TRecord* b, int col, bool caseIn
     case Kind::Int16: return Cmp(Load<qint16>(pa), Load<qint16>(pb));
     case Kind::UInt16: return Cmp(Load<quint16>(pa), Load<quint16>(pb));
     case Kind::Int32: return Cmp(Load<int>(pa), Load<int>(pb));
-    case Kind::Int64: case Kind::Currency: return Cmp(Load<qint64>(pa), Load<qint64>(pb));
-    case Kind::Double: case Kind::DateTime: return Cmp(Load<double>(pa), Load<double>(pb));
+    case Kind::Int64:
+    case Kind::Currency: return Cmp(Load<qint64>(pa), Load<qint64>(pb));
+    case Kind::Double:
+    case Kind::DateTime: return Cmp(Load<double>(pa), Load<double>(pb));
     case Kind::Text: {
         const quint64 va = Slot(a, col), vb = Slot(b, col);
-        if ((va & 3) == kShared && va == vb) return 0;
+        if ((va & 3) == kShared && va == vb)
+            return 0;
         return Text(a, col).Compare(Text(b, col), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     case Kind::Boxed: break;

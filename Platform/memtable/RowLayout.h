@@ -23,7 +23,11 @@ struct TTextView
 
     QStringView Utf16() const { return QStringView(static_cast<const char16_t*>(data), size); }
     QLatin1String Latin1() const { return QLatin1String(static_cast<const char*>(data), size); }
-    template <typename F> auto Visit(F&& f) const { return latin1 ? f(Latin1()) : f(Utf16()); }
+    template <typename F>
+    auto Visit(F&& f) const
+    {
+        return latin1 ? f(Latin1()) : f(Utf16());
+    }
     QString ToString() const { return latin1 ? QString(Latin1()) : Utf16().toString(); }
     int Compare(const TTextView& other, Qt::CaseSensitivity cs) const;
     bool StartsWith(const QString& key, Qt::CaseSensitivity cs) const;
@@ -49,7 +53,7 @@ public:
     void Assign(TRecord* rec, int col, const QVariant& value);
 
     bool HasValue(const TRecord* rec, int col) const;
-    QVariant Value(const TRecord* rec, int col) const;   // the stored form: invalid when empty
+    QVariant Value(const TRecord* rec, int col) const; // the stored form: invalid when empty
     // The text of a text column without a copy; valid while the record is unchanged.
     TTextView Text(const TRecord* rec, int col) const;
     bool IsText(int col) const { return m_cols[size_t(col)].kind == Kind::Text; }
@@ -66,7 +70,7 @@ private:
     {
         TFieldType type = ftUnknown;
         Kind kind = Kind::Boxed;
-        quint16 offset = 0;   // from the record's start
+        quint16 offset = 0; // from the record's start
     };
     struct Shared
     {
@@ -77,8 +81,8 @@ private:
     quint64 Slot(const TRecord* rec, int col) const;
     void SetSlot(TRecord* rec, int col, quint64 v) const;
     void SetHas(TRecord* rec, int col, bool has) const;
-    void Release(TRecord* rec, int col) const;   // frees what a slot owns on the heap
-    qint64 SharedIndex(int col, const QString& text);   // -1 when not shared
+    void Release(TRecord* rec, int col) const;        // frees what a slot owns on the heap
+    qint64 SharedIndex(int col, const QString& text); // -1 when not shared
     static bool IsAscii(const QString& text);
     void WriteText(TRecord* rec, int col, const QString& text, char* tail, size_t capacity) const;
     void StoreFixed(TRecord* rec, int col, const QVariant& v) const;
@@ -86,6 +90,6 @@ private:
     std::vector<Col> m_cols;
     std::vector<Shared> m_shared;
     quint16 m_bitsOffset = 0;
-    quint16 m_fixedEnd = 0;   // where the tail starts
+    quint16 m_fixedEnd = 0; // where the tail starts
     bool m_built = false;
 };

@@ -19,8 +19,10 @@ struct TDecodedStream
 
     void DestroyRecords()
     {
-        for (TRecord* r : rows) layout.Destroy(r);
-        for (TRecord* r : originals) layout.Destroy(r);
+        for (TRecord* r : rows)
+            layout.Destroy(r);
+        for (TRecord* r : originals)
+            layout.Destroy(r);
         rows.clear();
         originals.clear();
     }
@@ -29,7 +31,7 @@ struct TDecodedStream
     std::vector<TColumn> columns;
     bool hasIndexDefs = false;
     QList<TIndexDef> indexDefs;
-    TRowLayout layout;                 // built from columns
-    std::vector<TRecord*> rows;        // each with its change state and deleted flag
-    std::vector<TRecord*> originals;   // per row its values at the last check point, or null
+    TRowLayout layout;               // built from columns
+    std::vector<TRecord*> rows;      // each with its change state and deleted flag
+    std::vector<TRecord*> originals; // per row its values at the last check point, or null
 };

@@ -35,7 +35,8 @@ TkbmCustomMemTable::TkbmCustomMemTable(TComponent* AOwner) : TDataSet(AOwner) {}
 TkbmCustomMemTable::~TkbmCustomMemTable()
 {
     DetachAll();
-    if (m_attachedTo) m_attachedTo->m_attached.removeAll(this);
+    if (m_attachedTo)
+        m_attachedTo->m_attached.removeAll(this);
     if (Active()) {
         // no events while the object goes
         BeforeClose = nullptr;
@@ -61,23 +62,34 @@ void TkbmCustomMemTable::DetachAll()
 
 void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* table)
 {
-    while (table && table->m_attachedTo) table = table->m_attachedTo.data();
-    if (table == m_attachedTo.data()) return;
+    while (table && table->m_attachedTo)
+        table = table->m_attachedTo.data();
+    if (table == m_attachedTo.data())
+        return;
     CheckInactive();
-    if (table == this) throw EDatabaseError(QStringLiteral("A table cannot be attached to itself"));
+    if (table == this)
+        throw EDatabaseError(QStringLiteral("A table cannot be attached to itself"));
     if (table && table->AttachCount() >= table->m_attachMaxCount)
-        throw EDatabaseError(QStringLiteral("Maximum number of attached tables (%1) reached").arg(table->m_attachMaxCount));
-    if (m_attachedTo) m_attachedTo->m_attached.removeAll(this);
+        throw EDatabaseError(
+            QStringLiteral("Maximum number of attached tables (%1) reached").arg(table->m_attachMaxCount));
+    if (m_attachedTo)
+        m_attachedTo->m_attached.removeAll(this);
     m_attachedTo = table;
-    if (table) table->m_attached.append(this);
+    if (table)
+        table->m_attached.append(this);
 }
 
-void TkbmCustomMemTable::SetAttachMaxCount(int value) { m_attachMaxCount = qMax(0, value); }
+void TkbmCustomMemTable::SetAttachMaxCount(int value)
+{
+    m_attachMaxCount = qMax(0, value);
+}
 
 int TkbmCustomMemTable::AttachCount() const
 {
     int n = 0;
-    for (const auto& t : m_attached) if (t) ++n;
+    for (const auto& t : m_attached)
+        if (t)
+            ++n;
     return n;
 }
 
@@ -103,7 +115,8 @@ void TkbmCustomMemTable::InternalClose()
 {
     if (!m_attachedTo)
         for (const auto& t : m_attached)
-            if (t) t->Close();
+            if (t)
+                t->Close();
     TDataSet::InternalClose();
 }
 
@@ -111,7 +124,8 @@ void TkbmCustomMemTable::InternalClose()
 
 void TkbmCustomMemTable::EmptyTable()
 {
-    if (!Active()) return;
+    if (!Active())
+        return;
     CheckBrowseMode();
     Store()->Clear();
     Store()->dataModified = false;
@@ -122,7 +136,8 @@ QStringList TkbmCustomMemTable::StoredFieldNames() const
 {
     QStringList names;
     if (Store())
-        for (const TColumn& c : Store()->columns) names << c.name;
+        for (const TColumn& c : Store()->columns)
+            names << c.name;
     else
         names = FieldDefs().Names();
     return names;
@@ -130,7 +145,8 @@ QStringList TkbmCustomMemTable::StoredFieldNames() const
 
 void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions options)
 {
-    if (!source || source == this) return;
+    if (!source || source == this)
+        return;
     source->CheckActive();
     if (options & mtcpoStructure) {
         Close();
@@ -139,10 +155,17 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions optio
             if (f->IsStored())
                 FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
     }
-    if (!Active()) Open();
+    if (!Active())
+        Open();
     CheckBrowseMode();
     source->CheckBrowseMode();
-    struct Map { int column; TFieldType type; int size; const TField* from; };
+    struct Map
+    {
+        int column;
+        TFieldType type;
+        int size;
+        const TField* from;
+    };
     std::vector<Map> map;
     for (int c = 0; c < Store()->ColumnCount(); ++c) {
         const TColumn& col = Store()->columns[size_t(c)];
@@ -158,7 +181,8 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions optio
     const int rows = source->RecordCount();
     std::vector<QVariant> values(size_t(Store()->ColumnCount()));
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < Store()->ColumnCount(); ++c) values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
+        for (int c = 0; c < Store()->ColumnCount(); ++c)
+            values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
         for (const Map& m : map)
             values[size_t(m.column)] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
         Store()->Insert(Store()->NewRecord(values.data()), -1, this);
@@ -168,7 +192,8 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions optio
 
 void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFields)
 {
-    if (!source || source == this) return;
+    if (!source || source == this)
+        return;
     source->CheckActive();
     CheckActive();
     CheckBrowseMode();
@@ -178,7 +203,13 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
         targetKeys.push_back(FieldByName(k.trimmed()));
         sourceKeys.push_back(source->FieldByName(k.trimmed()));
     }
-    struct Map { int column; TFieldType type; int size; const TField* from; };
+    struct Map
+    {
+        int column;
+        TFieldType type;
+        int size;
+        const TField* from;
+    };
     std::vector<Map> map;
     for (int c = 0; c < Store()->ColumnCount(); ++c) {
         const TColumn& col = Store()->columns[size_t(c)];
@@ -188,22 +219,27 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
     // the rows of this table by key text, built once
     QHash<QString, TRecord*> byKey;
     for (TRecord* rec : Store()->records) {
-        if (rec->deleted) continue;
+        if (rec->deleted)
+            continue;
         QVariantList kv;
-        for (const TField* f : targetKeys) kv << ToFieldValue(Store()->Value(rec, f->FieldNo() - 1), f->DataType());
+        for (const TField* f : targetKeys)
+            kv << ToFieldValue(Store()->Value(rec, f->FieldNo() - 1), f->DataType());
         byKey.insert(KeyText(kv), rec);
     }
     const int rows = source->RecordCount();
     for (int r = 0; r < rows; ++r) {
         QVariantList kv;
-        for (const TField* f : sourceKeys) kv << source->RowValue(r, f);
+        for (const TField* f : sourceKeys)
+            kv << source->RowValue(r, f);
         const QString key = KeyText(kv);
         TRecord* rec = byKey.value(key, nullptr);
         if (!rec) {
             std::vector<QVariant> values(size_t(Store()->ColumnCount()));
-            for (int c = 0; c < Store()->ColumnCount(); ++c) values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
+            for (int c = 0; c < Store()->ColumnCount(); ++c)
+                values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
             for (const Map& m : map)
-                values[size_t(m.column)] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+                values[size_t(m.column)] =
+                    ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
             rec = Store()->NewRecord(values.data());
             Store()->Insert(rec, -1, this);
             byKey.insert(key, rec);
@@ -220,7 +256,8 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
                 changed = true;
             }
         }
-        if (!changed) continue;
+        if (!changed)
+            continue;
         Store()->BeginChange(rec);
         Store()->SetValues(rec, values.data());
         Store()->EndChange(rec, this);
@@ -229,48 +266,68 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
 
 // --- change log
 
-bool TkbmCustomMemTable::EnableVersioning() const { return m_enableVersioning; }
+bool TkbmCustomMemTable::EnableVersioning() const
+{
+    return m_enableVersioning;
+}
 
 void TkbmCustomMemTable::SetEnableVersioning(bool value)
 {
     m_enableVersioning = value;
-    if (Store() && !m_attachedTo) Store()->versioning = value;
+    if (Store() && !m_attachedTo)
+        Store()->versioning = value;
 }
 
-bool TkbmCustomMemTable::IsDataModified() const { return Store() && Store()->dataModified; }
+bool TkbmCustomMemTable::IsDataModified() const
+{
+    return Store() && Store()->dataModified;
+}
 
 void TkbmCustomMemTable::ClearModified()
 {
-    if (Store()) Store()->dataModified = false;
+    if (Store())
+        Store()->dataModified = false;
 }
 
 void TkbmCustomMemTable::CheckPoint()
 {
-    if (!Store()) return;
-    if (Active()) CheckBrowseMode();
+    if (!Store())
+        return;
+    if (Active())
+        CheckBrowseMode();
     Store()->CheckPoint();
 }
 
-bool TkbmCustomMemTable::HasChanges() const { return Store() && Store()->changeCount > 0; }
-int TkbmCustomMemTable::ChangeCount() const { return Store() ? Store()->changeCount : 0; }
+bool TkbmCustomMemTable::HasChanges() const
+{
+    return Store() && Store()->changeCount > 0;
+}
+int TkbmCustomMemTable::ChangeCount() const
+{
+    return Store() ? Store()->changeCount : 0;
+}
 
 QList<TkbmChange> TkbmCustomMemTable::GetChanges() const
 {
     QList<TkbmChange> changes;
-    if (!Store()) return changes;
+    if (!Store())
+        return changes;
     const qsizetype n = Store()->ColumnCount();
     changes.reserve(Store()->changeCount);
     for (const TRecord* rec : Store()->records) {
-        if (rec->status == usUnmodified) continue;
+        if (rec->status == usUnmodified)
+            continue;
         TkbmChange& c = changes.emplace_back();
         c.Status = rec->status;
-        if (!rec->deleted) c.Bookmark = TBookmark(rec->id);
+        if (!rec->deleted)
+            c.Bookmark = TBookmark(rec->id);
     }
     qsizetype k = 0;
     ForEachChange([&](TUpdateStatus, const QVariant* values, const QVariant* original) {
         TkbmChange& c = changes[k++];
         c.Values = QVariantList(values, values + n);
-        if (original) c.OriginalValues = QVariantList(original, original + n);
+        if (original)
+            c.OriginalValues = QVariantList(original, original + n);
     });
     return changes;
 }
@@ -278,25 +335,30 @@ QList<TkbmChange> TkbmCustomMemTable::GetChanges() const
 void TkbmCustomMemTable::ForEachChange(
     const std::function<void(TUpdateStatus, const QVariant*, const QVariant*)>& visit) const
 {
-    if (!Store()) return;
+    if (!Store())
+        return;
     const TRecordStore& store = *Store();
     const auto& cols = store.columns;
     const size_t n = cols.size();
     // One buffer for every row: the field form differs from the stored one only for empties.
     std::vector<QVariant> values(n), original(n);
     for (const TRecord* rec : store.records) {
-        if (rec->status == usUnmodified) continue;
-        for (size_t i = 0; i < n; ++i) values[i] = ToFieldValue(store.Value(rec, int(i)), cols[i].type);
+        if (rec->status == usUnmodified)
+            continue;
+        for (size_t i = 0; i < n; ++i)
+            values[i] = ToFieldValue(store.Value(rec, int(i)), cols[i].type);
         const TRecord* old = store.Original(rec);
         if (old)
-            for (size_t i = 0; i < n; ++i) original[i] = ToFieldValue(store.Value(old, int(i)), cols[i].type);
+            for (size_t i = 0; i < n; ++i)
+                original[i] = ToFieldValue(store.Value(old, int(i)), cols[i].type);
         visit(rec->status, values.data(), old ? original.data() : nullptr);
     }
 }
 
 void TkbmCustomMemTable::DoResolveError(const TkbmChange& change, const QString& message)
 {
-    if (OnResolveError) OnResolveError(this, change, message);
+    if (OnResolveError)
+        OnResolveError(this, change, message);
 }
 
 // --- streams
@@ -311,8 +373,14 @@ TkbmCustomStreamFormat* TkbmCustomMemTable::EffectiveDefaultFormat() const
     return m_defaultFormat ? m_defaultFormat : const_cast<TkbmBinaryStreamFormat*>(&BuiltInFormat());
 }
 
-void TkbmCustomMemTable::SaveToStream(QIODevice& stream) { EffectiveDefaultFormat()->SaveToStream(*this, stream); }
-void TkbmCustomMemTable::LoadFromStream(QIODevice& stream) { EffectiveDefaultFormat()->LoadFromStream(*this, stream); }
+void TkbmCustomMemTable::SaveToStream(QIODevice& stream)
+{
+    EffectiveDefaultFormat()->SaveToStream(*this, stream);
+}
+void TkbmCustomMemTable::LoadFromStream(QIODevice& stream)
+{
+    EffectiveDefaultFormat()->LoadFromStream(*this, stream);
+}
 
 void TkbmCustomMemTable::SaveToStreamViaFormat(QIODevice& stream, const TkbmCustomStreamFormat& format)
 {
@@ -342,7 +410,8 @@ void TkbmCustomMemTable::LoadFromFileViaFormat(const QString& fileName, const Tk
 
 QByteArray TkbmCustomMemTable::SaveToByteArray()
 {
-    if (!Active()) return QByteArray();
+    if (!Active())
+        return QByteArray();
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -352,7 +421,8 @@ QByteArray TkbmCustomMemTable::SaveToByteArray()
 
 void TkbmCustomMemTable::LoadFromByteArray(const QByteArray& data)
 {
-    if (data.isEmpty()) return;
+    if (data.isEmpty())
+        return;
     QByteArray copy = data;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -361,13 +431,15 @@ void TkbmCustomMemTable::LoadFromByteArray(const QByteArray& data)
 
 QVariant TkbmCustomMemTable::SaveToVariant()
 {
-    if (!Active()) return QVariant();
+    if (!Active())
+        return QVariant();
     return QVariant(SaveToByteArray());
 }
 
 void TkbmCustomMemTable::LoadFromVariant(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QByteArray) return;   // empty, Null or not a byte array
+    if (value.typeId() != QMetaType::QByteArray)
+        return; // empty, Null or not a byte array
     LoadFromByteArray(value.toByteArray());
 }
 
@@ -383,15 +455,23 @@ void TkbmCustomMemTable::LoadFromCSV(QIODevice& stream, bool header)
     TkbmCSVStreamFormat(header).LoadFromStream(*this, stream);
 }
 
-void TkbmCustomMemTable::Lock() { Base()->m_lock.lock(); }
-void TkbmCustomMemTable::Unlock() { Base()->m_lock.unlock(); }
+void TkbmCustomMemTable::Lock()
+{
+    Base()->m_lock.lock();
+}
+void TkbmCustomMemTable::Unlock()
+{
+    Base()->m_lock.unlock();
+}
 
 void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
 {
-    if (Active()) CheckBrowseMode();
+    if (Active())
+        CheckBrowseMode();
     bool persistent = false;
     for (TField* f : Fields())
-        if (!f->DefaultField() && f->IsStored()) persistent = true;
+        if (!f->DefaultField() && f->IsStored())
+            persistent = true;
     if (m_attachedTo)
         throw EDatabaseError(QStringLiteral("Cannot load data into an attached table"));
 
@@ -399,10 +479,10 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
     if (restructure) {
         // the stream's definitions replace the table's
         const bool sameColumns = Active() && Store()->columns.size() == decoded.columns.size()
-            && std::equal(decoded.columns.begin(), decoded.columns.end(), Store()->columns.begin(),
-                          [](const TColumn& a, const TColumn& b) {
-                              return a.name == b.name && a.type == b.type && a.size == b.size;
-                          });
+                                 && std::equal(decoded.columns.begin(), decoded.columns.end(), Store()->columns.begin(),
+                                               [](const TColumn& a, const TColumn& b) {
+                                                   return a.name == b.name && a.type == b.type && a.size == b.size;
+                                               });
         if (!sameColumns) {
             Close();
             FieldDefs().Clear();
@@ -456,7 +536,8 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
                 rec->status = usUnmodified;
             }
             store.AppendLoaded(rec);
-            if (old) store.SetOriginal(rec, old);
+            if (old)
+                store.SetOriginal(rec, old);
         }
     } else {
         // Each value is converted to its column's type; a value that does not convert leaves
@@ -465,20 +546,26 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
         rows.reserve(decoded.rows.size());
         olds.reserve(decoded.rows.size());
         auto undo = ScopeExit([&] {
-            for (TRecord* r : rows) store.DestroyRecord(r);
-            for (TRecord* r : olds) store.DestroyRecord(r);
+            for (TRecord* r : rows)
+                store.DestroyRecord(r);
+            for (TRecord* r : olds)
+                store.DestroyRecord(r);
         });
         const size_t n = store.columns.size();
         std::vector<QVariant> values(n);
         auto convert = [&](const TRecord* src) {
-            for (size_t c = 0; c < n; ++c) values[c] = EmptyStoredValue(store.columns[c].type);
+            for (size_t c = 0; c < n; ++c)
+                values[c] = EmptyStoredValue(store.columns[c].type);
             for (size_t i = 0; i < map.size(); ++i) {
                 const int c = map[i];
-                if (c < 0) continue;
+                if (c < 0)
+                    continue;
                 const TColumn& col = store.columns[size_t(c)];
                 const QVariant v = decoded.layout.Value(src, int(i));
-                values[size_t(c)] = col.type == decoded.columns[i].type
-                    ? v : ToStoredValue(ToFieldValue(v, decoded.columns[i].type), col.type, col.size, col.name);
+                values[size_t(c)] =
+                    col.type == decoded.columns[i].type
+                        ? v
+                        : ToStoredValue(ToFieldValue(v, decoded.columns[i].type), col.type, col.size, col.name);
             }
             return store.NewRecord(values.data());
         };
@@ -491,13 +578,15 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
             TRecord* rec = rows.back() = convert(src);
             rec->status = store.versioning ? src->status : usUnmodified;
             rec->deleted = store.versioning && src->deleted;
-            if (store.versioning && decoded.originals[r]) olds.back() = convert(decoded.originals[r]);
+            if (store.versioning && decoded.originals[r])
+                olds.back() = convert(decoded.originals[r]);
         }
         undo.Dismiss();
         store.Clear(true);
         for (size_t i = 0; i < rows.size(); ++i) {
             store.AppendLoaded(rows[i]);
-            if (olds[i]) store.SetOriginal(rows[i], olds[i]);
+            if (olds[i])
+                store.SetOriginal(rows[i], olds[i]);
         }
     }
     store.dataModified = store.changeCount > 0;
@@ -507,9 +596,13 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
         Open();
 }
 
-QVariant SaveToVariant(TkbmCustomMemTable* table) { return table ? table->SaveToVariant() : QVariant(); }
+QVariant SaveToVariant(TkbmCustomMemTable* table)
+{
+    return table ? table->SaveToVariant() : QVariant();
+}
 
 void LoadFromVariant(TkbmCustomMemTable* table, const QVariant& value)
 {
-    if (table) table->LoadFromVariant(value);
+    if (table)
+        table->LoadFromVariant(value);
 }

@@ -18,15 +18,15 @@ struct TDecodedStream;
 struct TkbmChange
 {
     TUpdateStatus Status = usUnmodified;
-    TBookmark Bookmark;          // null for a deleted row
+    TBookmark Bookmark; // null for a deleted row
     QVariantList Values;
     QVariantList OriginalValues; // empty for an inserted row
 };
 
 // How LoadFromDataSet copies.
 enum TkbmCopyOption : int {
-    mtcpoStructure = 0x1,   // take the source's stored fields as this table's definitions
-    mtcpoAppend = 0x2,      // keep the rows already here
+    mtcpoStructure = 0x1, // take the source's stored fields as this table's definitions
+    mtcpoAppend = 0x2,    // keep the rows already here
 };
 Q_DECLARE_FLAGS(TkbmCopyOptions, TkbmCopyOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkbmCopyOptions)
@@ -61,7 +61,7 @@ public:
     int AttachCount() const;
 
     // --- contents
-    void EmptyTable();   // every row gone, change log cleared; the structure stays
+    void EmptyTable(); // every row gone, change log cleared; the structure stays
     // Copies the visible rows of source by field name (fields without a namesake are
     // skipped); with mtcpoStructure the definitions are taken from source first; without
     // mtcpoAppend this table is emptied first. Copied rows are new rows of the log.
@@ -69,17 +69,17 @@ public:
     // For each visible row of source: the row of this table with the same key (exact,
     // keyFields "A;B") is edited, or a row is appended; fields are copied by name.
     void MergeFromDataSet(TDataSet* source, const QString& keyFields);
-    QStringList StoredFieldNames() const;   // the stored columns, in order
+    QStringList StoredFieldNames() const; // the stored columns, in order
 
     // --- change log
     bool EnableVersioning() const;
     void SetEnableVersioning(bool value);
-    bool IsDataModified() const;            // posts or deletes since the last check point / ClearModified
+    bool IsDataModified() const; // posts or deletes since the last check point / ClearModified
     void ClearModified();
     void CheckPoint();
-    bool HasChanges() const;                // the log holds an entry
+    bool HasChanges() const; // the log holds an entry
     int ChangeCount() const;
-    QList<TkbmChange> GetChanges() const;   // in row order; deleted rows included
+    QList<TkbmChange> GetChanges() const; // in row order; deleted rows included
     // The same rows without copying them out: each call sees the row's status, its values and
     // (null for an inserted row) its values at the last check point, one per stored column,
     // valid only during the call.
@@ -99,7 +99,7 @@ public:
     void LoadFromStream(QIODevice& stream);
     void SaveToStreamViaFormat(QIODevice& stream, const TkbmCustomStreamFormat& format);
     void LoadFromStreamViaFormat(QIODevice& stream, const TkbmCustomStreamFormat& format);
-    void SaveToFileViaFormat(const QString& fileName, const TkbmCustomStreamFormat& format);   // EFileStreamError
+    void SaveToFileViaFormat(const QString& fileName, const TkbmCustomStreamFormat& format); // EFileStreamError
     void LoadFromFileViaFormat(const QString& fileName, const TkbmCustomStreamFormat& format);
     // All data through AllDataFormat: an open table as a byte array; a closed one as
     // Unassigned. Loading an empty, Null or non-array value changes nothing; otherwise the

@@ -18,8 +18,24 @@ namespace {
 constexpr char kMagic[4] = {'Q', 'V', 'M', 'T'};
 
 enum VariantTag : quint8 {
-    vtEmpty = 0, vtNull, vtBool, vtInt, vtInt64, vtDouble, vtCurrency, vtDateTime, vtString,
-    vtBytes, vtList, vtSmallint, vtWord, vtUInt, vtByte, vtShortInt, vtSingle, vtUInt64,
+    vtEmpty = 0,
+    vtNull,
+    vtBool,
+    vtInt,
+    vtInt64,
+    vtDouble,
+    vtCurrency,
+    vtDateTime,
+    vtString,
+    vtBytes,
+    vtList,
+    vtSmallint,
+    vtWord,
+    vtUInt,
+    vtByte,
+    vtShortInt,
+    vtSingle,
+    vtUInt64,
 };
 
 [[noreturn]] void BadStream()
@@ -33,7 +49,8 @@ enum VariantTag : quint8 {
 class Writer
 {
 public:
-    template <typename T> void Put(T v)
+    template <typename T>
+    void Put(T v)
     {
         if constexpr (std::is_floating_point_v<T>) {
             using I = std::conditional_t<sizeof(T) == 8, quint64, quint32>;
@@ -51,7 +68,8 @@ public:
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             Append(s.utf16(), s.size() * 2);
         } else {
-            for (QChar c : s) Put(quint16(c.unicode()));
+            for (QChar c : s)
+                Put(quint16(c.unicode()));
         }
     }
     void Bytes(const QByteArray& b)
@@ -61,19 +79,22 @@ public:
     }
     void Append(const void* data, qsizetype n)
     {
-        if (n > 0) memcpy(Grow(n), data, size_t(n));
+        if (n > 0)
+            memcpy(Grow(n), data, size_t(n));
     }
     // Room for n more bytes, counted as written.
     char* Grow(qsizetype n)
     {
-        if (m_room.size() - m_size < n) Reserve(m_size + n);
+        if (m_room.size() - m_size < n)
+            Reserve(m_size + n);
         char* p = m_room.data() + m_size;
         m_size += n;
         return p;
     }
     void Reserve(qsizetype total)
     {
-        if (total > m_room.size()) m_room.resize(qMax(total, qMax(m_hint, m_room.size() * 2 + 256)));
+        if (total > m_room.size())
+            m_room.resize(qMax(total, qMax(m_hint, m_room.size() * 2 + 256)));
     }
     // Drops what was written after size.
     void Truncate(qsizetype size) { m_size = size; }
@@ -96,7 +117,8 @@ private:
 };
 
 // Raised by a reader of a stream that arrives in pieces when the piece ends inside a value.
-struct NeedMore {};
+struct NeedMore
+{};
 
 class Reader
 {
@@ -105,13 +127,16 @@ public:
     Reader(const char* begin, const char* stop, bool partial) : p(begin), end(stop), partial(partial) {}
     void Need(qint64 n) const
     {
-        if (n < 0) BadStream();
+        if (n < 0)
+            BadStream();
         if (end - p < n) {
-            if (partial) throw NeedMore{};
+            if (partial)
+                throw NeedMore{};
             BadStream();
         }
     }
-    template <typename T> T Get()
+    template <typename T>
+    T Get()
     {
         if constexpr (std::is_floating_point_v<T>) {
             using I = std::conditional_t<sizeof(T) == 8, quint64, quint32>;
@@ -136,7 +161,8 @@ public:
             memcpy(s.data(), p, size_t(n) * 2);
             p += qint64(n) * 2;
         } else {
-            for (qint32 i = 0; i < n; ++i) s[i] = QChar(Get<quint16>());
+            for (qint32 i = 0; i < n; ++i)
+                s[i] = QChar(Get<quint16>());
         }
         return s;
     }
@@ -159,29 +185,81 @@ private:
 
 void WriteVariant(Writer& w, const QVariant& v)
 {
-    if (!v.isValid()) { w.Put(quint8(vtEmpty)); return; }
-    if (v.metaType() == QMetaType::fromType<Currency>()) { w.Put(quint8(vtCurrency)); w.Put(qint64(v.value<Currency>().Raw())); return; }
-    if (v.metaType() == QMetaType::fromType<TDateTime>()) { w.Put(quint8(vtDateTime)); w.Put(v.value<TDateTime>().Value()); return; }
+    if (!v.isValid()) {
+        w.Put(quint8(vtEmpty));
+        return;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        w.Put(quint8(vtCurrency));
+        w.Put(qint64(v.value<Currency>().Raw()));
+        return;
+    }
+    if (v.metaType() == QMetaType::fromType<TDateTime>()) {
+        w.Put(quint8(vtDateTime));
+        w.Put(v.value<TDateTime>().Value());
+        return;
+    }
     switch (v.typeId()) {
     case QMetaType::Nullptr: w.Put(quint8(vtNull)); return;
-    case QMetaType::Bool: w.Put(quint8(vtBool)); w.Put(quint8(v.toBool())); return;
-    case QMetaType::Int: w.Put(quint8(vtInt)); w.Put(qint32(v.toInt())); return;
-    case QMetaType::UInt: w.Put(quint8(vtUInt)); w.Put(quint32(v.toUInt())); return;
-    case QMetaType::LongLong: w.Put(quint8(vtInt64)); w.Put(qint64(v.toLongLong())); return;
-    case QMetaType::ULongLong: w.Put(quint8(vtUInt64)); w.Put(quint64(v.toULongLong())); return;
-    case QMetaType::Short: w.Put(quint8(vtSmallint)); w.Put(v.value<qint16>()); return;
-    case QMetaType::UShort: w.Put(quint8(vtWord)); w.Put(v.value<quint16>()); return;
-    case QMetaType::UChar: w.Put(quint8(vtByte)); w.Put(v.value<quint8>()); return;
-    case QMetaType::SChar: case QMetaType::Char: w.Put(quint8(vtShortInt)); w.Put(qint8(v.value<qint8>())); return;
-    case QMetaType::Float: w.Put(quint8(vtSingle)); w.Put(v.toFloat()); return;
-    case QMetaType::Double: w.Put(quint8(vtDouble)); w.Put(v.toDouble()); return;
-    case QMetaType::QString: w.Put(quint8(vtString)); w.Str(v.toString()); return;
-    case QMetaType::QByteArray: w.Put(quint8(vtBytes)); w.Bytes(v.toByteArray()); return;
+    case QMetaType::Bool:
+        w.Put(quint8(vtBool));
+        w.Put(quint8(v.toBool()));
+        return;
+    case QMetaType::Int:
+        w.Put(quint8(vtInt));
+        w.Put(qint32(v.toInt()));
+        return;
+    case QMetaType::UInt:
+        w.Put(quint8(vtUInt));
+        w.Put(quint32(v.toUInt()));
+        return;
+    case QMetaType::LongLong:
+        w.Put(quint8(vtInt64));
+        w.Put(qint64(v.toLongLong()));
+        return;
+    case QMetaType::ULongLong:
+        w.Put(quint8(vtUInt64));
+        w.Put(quint64(v.toULongLong()));
+        return;
+    case QMetaType::Short:
+        w.Put(quint8(vtSmallint));
+        w.Put(v.value<qint16>());
+        return;
+    case QMetaType::UShort:
+        w.Put(quint8(vtWord));
+        w.Put(v.value<quint16>());
+        return;
+    case QMetaType::UChar:
+        w.Put(quint8(vtByte));
+        w.Put(v.value<quint8>());
+        return;
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        w.Put(quint8(vtShortInt));
+        w.Put(qint8(v.value<qint8>()));
+        return;
+    case QMetaType::Float:
+        w.Put(quint8(vtSingle));
+        w.Put(v.toFloat());
+        return;
+    case QMetaType::Double:
+        w.Put(quint8(vtDouble));
+        w.Put(v.toDouble());
+        return;
+    case QMetaType::QString:
+        w.Put(quint8(vtString));
+        w.Str(v.toString());
+        return;
+    case QMetaType::QByteArray:
+        w.Put(quint8(vtBytes));
+        w.Bytes(v.toByteArray());
+        return;
     case QMetaType::QVariantList: {
         const QVariantList list = v.toList();
         w.Put(quint8(vtList));
         w.Put(qint32(list.size()));
-        for (const QVariant& e : list) WriteVariant(w, e);
+        for (const QVariant& e : list)
+            WriteVariant(w, e);
         return;
     }
     default:
@@ -192,7 +270,8 @@ void WriteVariant(Writer& w, const QVariant& v)
 
 QVariant ReadVariant(Reader& r, int depth = 0)
 {
-    if (depth > 64) BadStream();
+    if (depth > 64)
+        BadStream();
     switch (r.Get<quint8>()) {
     case vtEmpty: return QVariant();
     case vtNull: return Null();
@@ -213,22 +292,28 @@ QVariant ReadVariant(Reader& r, int depth = 0)
     case vtBytes: return r.Bytes();
     case vtList: {
         const qint32 n = r.Get<qint32>();
-        r.Need(n);   // at least one byte per element
+        r.Need(n); // at least one byte per element
         QVariantList list;
         list.reserve(n);
-        for (qint32 i = 0; i < n; ++i) list << ReadVariant(r, depth + 1);
+        for (qint32 i = 0; i < n; ++i)
+            list << ReadVariant(r, depth + 1);
         return list;
     }
-    default:
-        BadStream();
+    default: BadStream();
     }
 }
 
 // A stored value of a typed column: a presence byte and the value in its own form.
 void WriteStored(Writer& w, const QVariant& v, int kind)
 {
-    if (kind == 10) { WriteVariant(w, v); return; }
-    if (!v.isValid()) { w.Put(quint8(0)); return; }
+    if (kind == 10) {
+        WriteVariant(w, v);
+        return;
+    }
+    if (!v.isValid()) {
+        w.Put(quint8(0));
+        return;
+    }
     w.Put(quint8(1));
     switch (kind) {
     case 1: w.Str(*static_cast<const QString*>(v.constData())); break;
@@ -246,10 +331,13 @@ void WriteStored(Writer& w, const QVariant& v, int kind)
 
 QVariant ReadStored(Reader& r, int kind)
 {
-    if (kind == 10) return ReadVariant(r);
+    if (kind == 10)
+        return ReadVariant(r);
     const quint8 present = r.Get<quint8>();
-    if (present == 0) return QVariant();
-    if (present != 1) BadStream();
+    if (present == 0)
+        return QVariant();
+    if (present != 1)
+        BadStream();
     switch (kind) {
     case 1: return r.Str();
     case 2: return QVariant::fromValue(r.Get<qint16>());
@@ -298,26 +386,32 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     const bool withDeleted = deltas && (m_flags & sfSaveDeleted);
     std::vector<const TRecord*> rows;
     if (m_flags & sfSaveFiltered) {
-        for (const TRecord* r : table.m_view->rows) rows.push_back(r);
+        for (const TRecord* r : table.m_view->rows)
+            rows.push_back(r);
     } else {
         rows.reserve(store.records.size());
         for (const TRecord* r : store.records)
-            if (!r->deleted || withDeleted) rows.push_back(r);
+            if (!r->deleted || withDeleted)
+                rows.push_back(r);
     }
     w.Put(quint32(rows.size()));
     const size_t n = store.columns.size();
     std::vector<int> kinds(n);
-    for (size_t i = 0; i < n; ++i) kinds[i] = StorageClassOf(store.columns[i].type);
+    for (size_t i = 0; i < n; ++i)
+        kinds[i] = StorageClassOf(store.columns[i].type);
     w.Reserve(w.Size() + qsizetype(rows.size() * n * 8));
     for (const TRecord* r : rows) {
-        if (deltas) w.Put(quint8(r->status));
-        for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(r, int(i)), kinds[i]);
+        if (deltas)
+            w.Put(quint8(r->status));
+        for (size_t i = 0; i < n; ++i)
+            WriteStored(w, store.Value(r, int(i)), kinds[i]);
         if (deltas) {
             const TRecord* old = store.Original(r);
             const bool original = old && (r->status == usModified || r->status == usDeleted);
             w.Put(quint8(original ? 1 : 0));
             if (original)
-                for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(old, int(i)), kinds[i]);
+                for (size_t i = 0; i < n; ++i)
+                    WriteStored(w, store.Value(old, int(i)), kinds[i]);
         }
     }
     const QByteArray bytes = w.Take();
@@ -339,13 +433,13 @@ struct TkbmStreamReader::TState
 {
     enum Phase { Header, RowCount, Rows, Done };
     Phase phase = Header;
-    QByteArray pending;          // bytes not yet decoded (at most a row and a piece)
+    QByteArray pending; // bytes not yet decoded (at most a row and a piece)
     TkbmBinaryStreamFormat::TStreamFlags flags;
     bool deltas = false;
     bool blocks = false;
-    quint32 rowsLeft = 0;        // in the stream (count form) or in the current block
+    quint32 rowsLeft = 0; // in the stream (count form) or in the current block
     std::vector<int> kinds;
-    std::vector<QVariant> values, old;   // the row being read, and its values at the check point
+    std::vector<QVariant> values, old; // the row being read, and its values at the check point
     TDecodedStream decoded;
 };
 
@@ -357,7 +451,8 @@ void TkbmStreamReader::Feed(const char* data, qsizetype length)
 {
     TState& st = *m_state;
     if (st.phase == TState::Done) {
-        if (length > 0) BadStream();
+        if (length > 0)
+            BadStream();
         return;
     }
     st.pending.append(data, length);
@@ -370,14 +465,15 @@ void TkbmStreamReader::Parse()
     TState& st = *m_state;
     const char* begin = st.pending.constData();
     const char* end = begin + st.pending.size();
-    const char* committed = begin;   // end of the last whole unit decoded
+    const char* committed = begin; // end of the last whole unit decoded
     try {
         for (;;) {
             Reader r(committed, end, true);
             switch (st.phase) {
             case TState::Header: {
                 r.Need(4);
-                if (memcmp(committed, kMagic, 4) != 0) BadStream();
+                if (memcmp(committed, kMagic, 4) != 0)
+                    BadStream();
                 r.Get<quint32>();
                 const quint16 version = r.Get<quint16>();
                 if (version > F::BlockVersion)
@@ -389,7 +485,8 @@ void TkbmStreamReader::Parse()
                 decoded.indexDefs.clear();
                 decoded.hasIndexDefs = false;
                 const quint32 columnCount = r.Get<quint32>();
-                if (columnCount > 65535) BadStream();
+                if (columnCount > 65535)
+                    BadStream();
                 decoded.hasDefs = flags & F::sfSaveFieldDefs;
                 if (decoded.hasDefs) {
                     for (quint32 i = 0; i < columnCount; ++i) {
@@ -399,7 +496,8 @@ void TkbmStreamReader::Parse()
                         c.size = r.Get<qint32>();
                         c.required = r.Get<quint8>() != 0;
                         c.internalCalc = r.Get<quint8>() != 0;
-                        if (!IsSupportedFieldType(TFieldType(type))) BadStream();
+                        if (!IsSupportedFieldType(TFieldType(type)))
+                            BadStream();
                         c.type = TFieldType(type);
                         decoded.columns.push_back(c);
                     }
@@ -407,17 +505,20 @@ void TkbmStreamReader::Parse()
                     // without definitions the columns are the table's own, in order
                     for (quint32 i = 0; i < columnCount; ++i) {
                         TColumn c;
-                        if (m_table.Store() && int(i) < m_table.Store()->ColumnCount()) c = m_table.Store()->columns[i];
+                        if (m_table.Store() && int(i) < m_table.Store()->ColumnCount())
+                            c = m_table.Store()->columns[i];
                         else if (int(i) < m_table.FieldDefs().Count()) {
                             const TFieldDef* d = m_table.FieldDefs()[int(i)];
                             c = {d->Name(), d->DataType(), d->Size(), d->Required(), d->InternalCalcField()};
-                        } else BadStream();
+                        } else
+                            BadStream();
                         decoded.columns.push_back(c);
                     }
                 }
                 if (flags & F::sfSaveIndexDefs) {
                     const qint32 n = r.Get<qint32>();
-                    if (n < 0) BadStream();
+                    if (n < 0)
+                        BadStream();
                     decoded.hasIndexDefs = true;
                     for (qint32 i = 0; i < n; ++i) {
                         TIndexDef d;
@@ -434,7 +535,8 @@ void TkbmStreamReader::Parse()
                 st.deltas = flags & F::sfSaveDeltas;
                 st.blocks = flags & F::sfRowBlocks;
                 st.kinds.resize(st.decoded.columns.size());
-                for (size_t i = 0; i < st.kinds.size(); ++i) st.kinds[i] = StorageClassOf(st.decoded.columns[i].type);
+                for (size_t i = 0; i < st.kinds.size(); ++i)
+                    st.kinds[i] = StorageClassOf(st.decoded.columns[i].type);
                 st.values.assign(st.kinds.size(), QVariant());
                 st.old.assign(st.kinds.size(), QVariant());
                 st.phase = TState::RowCount;
@@ -461,16 +563,19 @@ void TkbmStreamReader::Parse()
                 TUpdateStatus status = usUnmodified;
                 if (st.deltas) {
                     const quint8 code = r.Get<quint8>();
-                    if (code > usDeleted) BadStream();
+                    if (code > usDeleted)
+                        BadStream();
                     status = TUpdateStatus(code);
                 }
                 // the whole row is read before its records are made, so a row cut short leaves none
-                for (size_t i = 0; i < n; ++i) st.values[i] = ReadStored(r, st.kinds[i]);
+                for (size_t i = 0; i < n; ++i)
+                    st.values[i] = ReadStored(r, st.kinds[i]);
                 bool hasOriginal = false;
                 if (st.deltas) {
                     const quint8 original = r.Get<quint8>();
                     if (original == 1) {
-                        for (size_t i = 0; i < n; ++i) st.old[i] = ReadStored(r, st.kinds[i]);
+                        for (size_t i = 0; i < n; ++i)
+                            st.old[i] = ReadStored(r, st.kinds[i]);
                         hasOriginal = true;
                     } else if (original != 0) {
                         BadStream();
@@ -483,30 +588,33 @@ void TkbmStreamReader::Parse()
                 TRecord* rec = decoded.rows.back() = decoded.layout.Create(st.values.data());
                 rec->status = status;
                 rec->deleted = status == usDeleted;
-                if (hasOriginal) decoded.originals.back() = decoded.layout.Create(st.old.data());
+                if (hasOriginal)
+                    decoded.originals.back() = decoded.layout.Create(st.old.data());
                 if (--st.rowsLeft == 0)
                     st.phase = st.blocks ? TState::RowCount : TState::Done;
                 break;
             }
             case TState::Done:
-                if (r.Pos() != end) BadStream();
+                if (r.Pos() != end)
+                    BadStream();
                 break;
             }
             committed = r.Pos();
             if (st.phase == TState::Done) {
-                if (committed != end) BadStream();
+                if (committed != end)
+                    BadStream();
                 break;
             }
         }
-    } catch (const NeedMore&) {
-    }
+    } catch (const NeedMore&) {}
     st.pending.remove(0, committed - begin);
 }
 
 void TkbmStreamReader::Finish()
 {
     TState& st = *m_state;
-    if (st.phase != TState::Done || !st.pending.isEmpty()) BadStream();
+    if (st.phase != TState::Done || !st.pending.isEmpty())
+        BadStream();
     m_table.ApplyDecoded(st.decoded);
 }
 
@@ -517,9 +625,9 @@ struct TkbmStreamWriter::TState
     Writer w;
     std::vector<int> kinds;
     int column = 0;
-    qsizetype blockStart = -1;   // offset of the current block's count, -1: none open
+    qsizetype blockStart = -1; // offset of the current block's count, -1: none open
     quint32 blockRows = 0;
-    qsizetype rowStart = 0;      // offset where the current row began
+    qsizetype rowStart = 0; // offset where the current row began
     bool finished = false;
 };
 
@@ -560,26 +668,31 @@ void RangeChecked(qint64 value, qint64 low, qint64 high, const QString& field)
 {
     if (value < low || value > high)
         throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                 .arg(value).arg(field).arg(low).arg(high));
+                                 .arg(value)
+                                 .arg(field)
+                                 .arg(low)
+                                 .arg(high));
 }
 
 } // namespace
 
-#define QV_WRITER_BEGIN_VALUE(st)                                                                   \
-    if ((st).finished || (st).column >= int((st).kinds.size()))                                     \
-        throw EDatabaseError(QStringLiteral("Too many values for a row of the stream"));             \
-    if ((st).column == 0 && (st).blockStart < 0) {                                                  \
-        (st).blockStart = (st).w.Size();                                                        \
-        (st).w.Put(quint32(0));                                                                      \
-        (st).rowStart = (st).w.Size();                                                          \
+#define QV_WRITER_BEGIN_VALUE(st)                                                        \
+    if ((st).finished || (st).column >= int((st).kinds.size()))                          \
+        throw EDatabaseError(QStringLiteral("Too many values for a row of the stream")); \
+    if ((st).column == 0 && (st).blockStart < 0) {                                       \
+        (st).blockStart = (st).w.Size();                                                 \
+        (st).w.Put(quint32(0));                                                          \
+        (st).rowStart = (st).w.Size();                                                   \
     }
 
 void TkbmStreamWriter::PutNull()
 {
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
-    if (st.kinds[size_t(st.column)] == 10) st.w.Put(quint8(vtNull));
-    else st.w.Put(quint8(0));
+    if (st.kinds[size_t(st.column)] == 10)
+        st.w.Put(quint8(vtNull));
+    else
+        st.w.Put(quint8(0));
     ++st.column;
 }
 
@@ -588,14 +701,18 @@ void TkbmStreamWriter::PutString(const QChar* text, qsizetype length)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtString));
-    else if (kind == 1) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtString));
+    else if (kind == 1)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     st.w.Put(qint32(length));
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
         st.w.Append(text, length * 2);
     } else {
-        for (qsizetype i = 0; i < length; ++i) st.w.Put(quint16(text[i].unicode()));
+        for (qsizetype i = 0; i < length; ++i)
+            st.w.Put(quint16(text[i].unicode()));
     }
     ++st.column;
 }
@@ -605,9 +722,12 @@ void TkbmStreamWriter::PutUtf8(const char* text, qsizetype bytes)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtString));
-    else if (kind == 1) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtString));
+    else if (kind == 1)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     // Widened straight into the stream while the text is ASCII; the rest of a text with other
     // letters is decoded on its own. UTF-8 never has more UTF-16 units than bytes.
     const qsizetype at = st.w.Size();
@@ -637,11 +757,29 @@ void TkbmStreamWriter::PutInteger(qint64 value)
     QV_WRITER_BEGIN_VALUE(st)
     const TColumnDef& c = m_columns[st.column];
     switch (st.kinds[size_t(st.column)]) {
-    case 2: RangeChecked(value, -32768, 32767, c.Name); st.w.Put(quint8(1)); st.w.Put(qint16(value)); break;
-    case 3: RangeChecked(value, 0, 65535, c.Name); st.w.Put(quint8(1)); st.w.Put(quint16(value)); break;
-    case 4: RangeChecked(value, INT_MIN, INT_MAX, c.Name); st.w.Put(quint8(1)); st.w.Put(qint32(value)); break;
-    case 5: st.w.Put(quint8(1)); st.w.Put(qint64(value)); break;
-    case 10: st.w.Put(quint8(vtInt64)); st.w.Put(qint64(value)); break;
+    case 2:
+        RangeChecked(value, -32768, 32767, c.Name);
+        st.w.Put(quint8(1));
+        st.w.Put(qint16(value));
+        break;
+    case 3:
+        RangeChecked(value, 0, 65535, c.Name);
+        st.w.Put(quint8(1));
+        st.w.Put(quint16(value));
+        break;
+    case 4:
+        RangeChecked(value, INT_MIN, INT_MAX, c.Name);
+        st.w.Put(quint8(1));
+        st.w.Put(qint32(value));
+        break;
+    case 5:
+        st.w.Put(quint8(1));
+        st.w.Put(qint64(value));
+        break;
+    case 10:
+        st.w.Put(quint8(vtInt64));
+        st.w.Put(qint64(value));
+        break;
     default: WrongKind(c.Name);
     }
     ++st.column;
@@ -652,9 +790,12 @@ void TkbmStreamWriter::PutBoolean(bool value)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtBool));
-    else if (kind == 6) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtBool));
+    else if (kind == 6)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     st.w.Put(quint8(value));
     ++st.column;
 }
@@ -664,9 +805,12 @@ void TkbmStreamWriter::PutFloat(double value)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtDouble));
-    else if (kind == 7 || kind == 9) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtDouble));
+    else if (kind == 7 || kind == 9)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     st.w.Put(value);
     ++st.column;
 }
@@ -676,9 +820,12 @@ void TkbmStreamWriter::PutCurrency(qint64 raw)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtCurrency));
-    else if (kind == 8) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtCurrency));
+    else if (kind == 8)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     st.w.Put(raw);
     ++st.column;
 }
@@ -688,9 +835,12 @@ void TkbmStreamWriter::PutBytes(const char* data, qsizetype length)
     TState& st = *m_state;
     QV_WRITER_BEGIN_VALUE(st)
     const int kind = st.kinds[size_t(st.column)];
-    if (kind == 10) st.w.Put(quint8(vtBytes));
-    else if (kind == 11) st.w.Put(quint8(1));
-    else WrongKind(m_columns[st.column].Name);
+    if (kind == 10)
+        st.w.Put(quint8(vtBytes));
+    else if (kind == 11)
+        st.w.Put(quint8(1));
+    else
+        WrongKind(m_columns[st.column].Name);
     st.w.Put(qint32(length));
     st.w.Append(data, length);
     ++st.column;
@@ -704,7 +854,8 @@ void TkbmStreamWriter::PutValue(const QVariant& value)
     const TColumnDef& c = m_columns[st.column];
     // Strings are not cut to the field's size: the stream keeps what the database holds.
     const QVariant v = IsStringFieldType(c.Type) && value.typeId() == QMetaType::QString
-        ? value : ToStoredValue(value, c.Type, 0, c.Name);
+                           ? value
+                           : ToStoredValue(value, c.Type, 0, c.Name);
     const int kind = st.kinds[size_t(st.column)];
     if (kind != 10 && !v.isValid()) {
         PutNull();
@@ -780,22 +931,42 @@ QList<QStringList> ParseCsv(const QString& text, QChar sep, QChar quote)
         const QChar c = text[i];
         if (inQuotes) {
             if (c == quote) {
-                if (i + 1 < text.size() && text[i + 1] == quote) { value += quote; ++i; }
-                else inQuotes = false;
+                if (i + 1 < text.size() && text[i + 1] == quote) {
+                    value += quote;
+                    ++i;
+                } else
+                    inQuotes = false;
             } else {
                 value += c;
             }
             continue;
         }
-        if (c == quote) { inQuotes = true; any = true; }
-        else if (c == sep) { current << value; value.clear(); any = true; }
-        else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            if (any || !value.isEmpty()) { current << value; lines << current; }
-            current.clear(); value.clear(); any = false;
-        } else { value += c; any = true; }
+        if (c == quote) {
+            inQuotes = true;
+            any = true;
+        } else if (c == sep) {
+            current << value;
+            value.clear();
+            any = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (any || !value.isEmpty()) {
+                current << value;
+                lines << current;
+            }
+            current.clear();
+            value.clear();
+            any = false;
+        } else {
+            value += c;
+            any = true;
+        }
     }
-    if (any || !value.isEmpty()) { current << value; lines << current; }
+    if (any || !value.isEmpty()) {
+        current << value;
+        lines << current;
+    }
     return lines;
 }
 
@@ -807,7 +978,8 @@ void TkbmCSVStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& str
     table.CheckBrowseMode();
     QList<TField*> fields;
     for (TField* f : table.Fields())
-        if (f->Visible() && f->FieldKind() == fkData) fields << f;
+        if (f->Visible() && f->FieldKind() == fkData)
+            fields << f;
     TCsvWriter::TOptions options;
     options.Separator = m_separator;
     options.Quote = m_quote;
@@ -817,7 +989,8 @@ void TkbmCSVStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& str
     TCsvWriter writer(options);
     if (m_header) {
         QStringList names;
-        for (TField* f : fields) names << f->FieldName();
+        for (TField* f : fields)
+            names << f->FieldName();
         writer.AddLine(names);
     }
     QList<bool> text;
@@ -828,7 +1001,8 @@ void TkbmCSVStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& str
     const int rows = table.RecordCount();
     for (int r = 0; r < rows; ++r) {
         QStringList values;
-        for (TField* f : fields) values << f->ValueToString(table.RowValue(r, f));
+        for (TField* f : fields)
+            values << f->ValueToString(table.RowValue(r, f));
         writer.AddLine(values, text);
     }
     const QByteArray bytes = writer.Bytes();
@@ -840,29 +1014,37 @@ void TkbmCSVStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& s
 {
     const QString text = TCsvWriter::DecodeFile(stream.readAll());
     QList<QStringList> lines = ParseCsv(text, m_separator, m_quote);
-    if (!table.Active()) table.Open();
+    if (!table.Active())
+        table.Open();
     table.CheckBrowseMode();
     QList<TField*> columns;
     if (m_header) {
-        if (lines.isEmpty()) return;
+        if (lines.isEmpty())
+            return;
         for (const QString& name : lines.takeFirst()) {
             TField* f = table.FindField(name.trimmed());
             columns << ((f && f->IsStored()) ? f : nullptr);
         }
     } else {
         for (TField* f : table.Fields())
-            if (f->Visible() && f->FieldKind() == fkData) columns << f;
+            if (f->Visible() && f->FieldKind() == fkData)
+                columns << f;
     }
     table.DisableControls();
     const auto enable = ScopeExit([&] { table.EnableControls(); });
-    auto undo = ScopeExit([&] { if (table.State() == dsInsert) table.Cancel(); });
+    auto undo = ScopeExit([&] {
+        if (table.State() == dsInsert)
+            table.Cancel();
+    });
     for (const QStringList& line : lines) {
         table.Append();
         for (int i = 0; i < line.size() && i < columns.size(); ++i) {
             TField* f = columns[i];
-            if (!f) continue;
+            if (!f)
+                continue;
             const QString& v = line[i];
-            if (v.isEmpty() && !IsStringFieldType(f->DataType())) continue;
+            if (v.isEmpty() && !IsStringFieldType(f->DataType()))
+                continue;
             table.m_editBuffer[size_t(f->m_slot)] = ToStoredValue(v, f->DataType(), f->Size(), f->FieldName());
         }
         table.m_modified = true;

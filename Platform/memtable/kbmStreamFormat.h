@@ -38,13 +38,13 @@ class TkbmBinaryStreamFormat : public TkbmCustomStreamFormat
 {
 public:
     enum TStreamFlag : int {
-        sfSaveFieldDefs = 0x01,   // definitions (loading replaces the table's structure)
-        sfSaveDeltas = 0x02,      // change state and original values
-        sfSaveDeleted = 0x04,     // rows deleted since the last check point
-        sfSaveIndexDefs = 0x08,   // named indexes
-        sfSaveFiltered = 0x10,    // only the rows visible through the current filter
-        sfRowBlocks = 0x20,       // rows in counted blocks ended by an empty one (written by
-                                  // TkbmStreamWriter, whose row count is not known up front)
+        sfSaveFieldDefs = 0x01, // definitions (loading replaces the table's structure)
+        sfSaveDeltas = 0x02,    // change state and original values
+        sfSaveDeleted = 0x04,   // rows deleted since the last check point
+        sfSaveIndexDefs = 0x08, // named indexes
+        sfSaveFiltered = 0x10,  // only the rows visible through the current filter
+        sfRowBlocks = 0x20,     // rows in counted blocks ended by an empty one (written by
+                                // TkbmStreamWriter, whose row count is not known up front)
     };
     Q_DECLARE_FLAGS(TStreamFlags, TStreamFlag)
 
@@ -95,10 +95,10 @@ public:
     void PutString(const QChar* text, qsizetype length);
     // A text given as UTF-8 bytes (as a database cursor holds it), stored as PutString does.
     void PutUtf8(const char* text, qsizetype bytes);
-    void PutInteger(qint64 value);       // ftInteger (range checked), ftLargeint, ftSmallint, ftWord
+    void PutInteger(qint64 value); // ftInteger (range checked), ftLargeint, ftSmallint, ftWord
     void PutBoolean(bool value);
-    void PutFloat(double value);          // ftFloat, and date-times as day serials
-    void PutCurrency(qint64 raw);         // Currency's raw four-decimal value
+    void PutFloat(double value);  // ftFloat, and date-times as day serials
+    void PutCurrency(qint64 raw); // Currency's raw four-decimal value
     void PutBytes(const char* data, qsizetype length);
     void PutValue(const QVariant& value); // any value, converted as a table would store it
     void EndRow();
@@ -155,7 +155,8 @@ class TkbmCSVStreamFormat : public TkbmCustomStreamFormat
 {
 public:
     explicit TkbmCSVStreamFormat(bool header = true, QChar separator = u',', QChar quote = u'"')
-        : m_header(header), m_separator(separator), m_quote(quote) {}
+        : m_header(header), m_separator(separator), m_quote(quote)
+    {}
     bool Header() const { return m_header; }
     void SetHeader(bool value) { m_header = value; }
     QChar Separator() const { return m_separator; }

@@ -121,13 +121,8 @@ bool TMWChangeList::TReader::Next(TChange& c)
                 c.Values[j] = c.OriginalValues[j];
         return true;
     }
-    case usInserted:
-        readAll(c.Values);
-        return true;
-    case usDeleted:
-        readAll(c.OriginalValues);
-        return true;
-    default:
-        throw EMWProtocolError(QStringLiteral("Malformed change list"));
+    case usInserted: readAll(c.Values); return true;
+    case usDeleted: readAll(c.OriginalValues); return true;
+    default: throw EMWProtocolError(QStringLiteral("Malformed change list"));
     }
 }

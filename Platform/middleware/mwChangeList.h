@@ -22,9 +22,9 @@ public:
     struct TChange
     {
         TUpdateStatus Status = usUnmodified;
-        QVariantList Values;          // every column; an unchanged one holds its original value
-        QVariantList OriginalValues;  // empty for an inserted row
-        std::vector<bool> Changed;    // per column, for a modified row
+        QVariantList Values;         // every column; an unchanged one holds its original value
+        QVariantList OriginalValues; // empty for an inserted row
+        std::vector<bool> Changed;   // per column, for a modified row
     };
 
     // The table's changes in row order. Raises EVariantTypeCastError for a value the codec

@@ -10,8 +10,7 @@
 
 TMWChannel::TMWChannel(const TMWKey& key, qint64 maxFrameSize)
     : m_key(key), m_sealer(key, TMWFrameSealer::ClientToServer, maxFrameSize)
-{
-}
+{}
 
 void TMWChannel::Handshake(int timeoutMs)
 {
@@ -156,21 +155,22 @@ signals:
     void PeerClosed();
 };
 
-TMWTcpChannel::TMWTcpChannel(const TMWKey& key, qint64 maxFrameSize)
-    : TMWChannel(key, maxFrameSize)
+TMWTcpChannel::TMWTcpChannel(const TMWKey& key, qint64 maxFrameSize) : TMWChannel(key, maxFrameSize)
 {
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("mw-channel"));
     m_worker = new TMWTcpWorker;
     m_worker->channel = this;
     m_worker->moveToThread(m_thread);
-    connect(m_worker, &TMWTcpWorker::PeerClosed, this, [this] { ReportLost(); }, Qt::DirectConnection);
+    connect(
+        m_worker, &TMWTcpWorker::PeerClosed, this, [this] { ReportLost(); }, Qt::DirectConnection);
     m_thread->start();
 }
 
 TMWTcpChannel::~TMWTcpChannel()
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->Close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->Close(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_worker;

@@ -166,10 +166,11 @@ bool TMWClientQuery::OpenWithDefs(bool AFromCache)
         }
     };
     try {
-        const QVariant tail = CheckClient()->RequestPieces(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
-                                                           {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs}, feed);
+        const QVariant tail =
+            CheckClient()->RequestPieces(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
+                                         {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs}, feed);
         feed(tail.toByteArray());
-        unreadable = true;   // only the stream's own checks raise from here on
+        unreadable = true; // only the stream's own checks raise from here on
         reader.Finish();
     } catch (const EDatabaseError&) {
         if (!haveDefs || !unreadable)
@@ -248,8 +249,7 @@ void NotifyRefusedRow(const QList<TkbmCustomMemTable*>& datasets, const QString&
 
 TMWClientTransactionResolver::TMWClientTransactionResolver(TMWPooledSimpleClient* client, QObject* parent)
     : QObject(parent), m_client(client)
-{
-}
+{}
 
 bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& datasets)
 {
@@ -277,8 +277,8 @@ bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& dat
         }
         // Kind 2: the changes in one byte array (kind 0, an array per change, is still read).
         const QByteArray changes = TMWChangeList::Encode(*table);
-        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes),
-                                           QVariant(targets), QVariant(flags)}));
+        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names),
+                                           QVariant(changes), QVariant(targets), QVariant(flags)}));
     }
     if (items.isEmpty())
         return false;
@@ -325,7 +325,8 @@ QStringList TMWClientTransactionResolver::TargetColumns(const TkbmCustomMemTable
             continue;
         }
         const QString owner = unquoted(origin.left(dot));
-        targets.append(owner.compare(unquoted(tableName), Qt::CaseInsensitive) == 0 ? unquoted(origin.mid(dot + 1)) : QString());
+        targets.append(owner.compare(unquoted(tableName), Qt::CaseInsensitive) == 0 ? unquoted(origin.mid(dot + 1))
+                                                                                    : QString());
     }
     return targets;
 }

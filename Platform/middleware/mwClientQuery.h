@@ -15,7 +15,7 @@ class TMWPooledSimpleClient;
 struct TMWParam
 {
     QString Name;
-    QVariant Value;   // Unassigned until set
+    QVariant Value; // Unassigned until set
 };
 
 // A dataset filled by a named query service on the server. The SQL is run as written on
@@ -46,8 +46,8 @@ public:
     QList<TMWParam>& Params() { return m_params; }
     const QList<TMWParam>& Params() const { return m_params; }
     int ParamCount() const { return int(m_params.size()); }
-    TMWParam* FindParam(const QString& name);            // case-insensitive; nullptr when absent
-    TMWParam& ParamByName(const QString& name);          // EDatabaseError "Parameter '%s' not found"
+    TMWParam* FindParam(const QString& name);   // case-insensitive; nullptr when absent
+    TMWParam& ParamByName(const QString& name); // EDatabaseError "Parameter '%s' not found"
 
     const QString& TableName() const { return m_tableName; }
     void SetTableName(const QString& value) { m_tableName = value; }

@@ -10,8 +10,7 @@
 
 TMWClientConnectionPool::TMWClientConnectionPool(TMWClientTransport* transport, QObject* parent)
     : QObject(parent), m_transport(transport)
-{
-}
+{}
 
 TMWClientConnectionPool::~TMWClientConnectionPool()
 {
@@ -34,7 +33,8 @@ int TMWClientConnectionPool::OpenConnectionCount() const
 
 void TMWClientConnectionPool::Watch(TMWChannel* channel)
 {
-    connect(channel, &TMWChannel::Lost, this, [this, channel] { OnLost(channel); }, Qt::DirectConnection);
+    connect(
+        channel, &TMWChannel::Lost, this, [this, channel] { OnLost(channel); }, Qt::DirectConnection);
 }
 
 void TMWClientConnectionPool::OnLost(TMWChannel* channel)
@@ -160,9 +160,8 @@ void TMWClientConnectionPool::Release(std::unique_ptr<TMWChannel> channel, quint
     // A channel that is not kept closes here, outside the lock.
 }
 
-QVariant TMWClientConnectionPool::Call(const QString& service, const QString& version,
-                                       const QString& function, const QVariantList& args,
-                                       const TMWChannel::PieceSink& onPiece)
+QVariant TMWClientConnectionPool::Call(const QString& service, const QString& version, const QString& function,
+                                       const QVariantList& args, const TMWChannel::PieceSink& onPiece)
 {
     quint64 generation = 0;
     std::unique_ptr<TMWChannel> channel = Acquire(generation);
@@ -192,8 +191,7 @@ QVariant TMWClientConnectionPool::Call(const QString& service, const QString& ve
             return QVariant(collected + reply.value.toByteArray());
         }
         return reply.value;
-    case TMWReply::ServerError:
-        throw EMWServerError(reply.value.toString());
+    case TMWReply::ServerError: throw EMWServerError(reply.value.toString());
     case TMWReply::SessionRefused:
     default: {
         bool report = false;

@@ -42,8 +42,8 @@ public:
     // EMWException for transport faults (MWErrConnectionLost after ConnectionLost). A reply
     // of bytes that comes in several frames reaches onPiece piece by piece as it arrives, and
     // the call returns the last piece; without onPiece the call returns all the bytes.
-    QVariant Call(const QString& service, const QString& version, const QString& function,
-                  const QVariantList& args, const TMWChannel::PieceSink& onPiece = {});
+    QVariant Call(const QString& service, const QString& version, const QString& function, const QVariantList& args,
+                  const TMWChannel::PieceSink& onPiece = {});
 
     int OpenConnectionCount() const;
 

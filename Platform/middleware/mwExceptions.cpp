@@ -1,6 +1,3 @@
 #include "middleware/mwExceptions.h"
 
-EMWException::EMWException(const QString& message, int errorCode)
-    : Exception(message), m_errorCode(errorCode)
-{
-}
+EMWException::EMWException(const QString& message, int errorCode) : Exception(message), m_errorCode(errorCode) {}

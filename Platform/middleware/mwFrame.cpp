@@ -15,18 +15,25 @@ constexpr quint8 FrameVersion = 2;
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
 constexpr int PlainHeaderSize = 8 + 4 + 1;
-constexpr int SealedOverhead = 2 + NonceSize + TagSize;   // version, direction, nonce, tag
+constexpr int SealedOverhead = 2 + NonceSize + TagSize; // version, direction, nonce, tag
 constexpr int MinBodySize = SealedOverhead + PlainHeaderSize;
 constexpr quint8 FlagCompressed = 1;
 constexpr quint8 FlagMore = 2;
 
-struct CtxFree {
+struct CtxFree
+{
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-const unsigned char* u(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
-unsigned char* u(char* p) { return reinterpret_cast<unsigned char*>(p); }
+const unsigned char* u(const char* p)
+{
+    return reinterpret_cast<const unsigned char*>(p);
+}
+unsigned char* u(char* p)
+{
+    return reinterpret_cast<unsigned char*>(p);
+}
 
 QByteArray compress(const QByteArray& data)
 {
@@ -84,7 +91,8 @@ QByteArray TMWFrameSealer::Seal(const Prepared& prepared, bool more)
     const qint64 length = SealedOverhead + PlainHeaderSize + body.size();
     if (length > m_maxFrameSize || prepared.payloadSize > m_maxFrameSize)
         throw EMWProtocolError(QStringLiteral("Message of %1 bytes exceeds the frame-size limit of %2")
-                                   .arg(prepared.payloadSize).arg(m_maxFrameSize));
+                                   .arg(prepared.payloadSize)
+                                   .arg(m_maxFrameSize));
 
     QByteArray plain(PlainHeaderSize, Qt::Uninitialized);
     qToBigEndian<quint64>(++m_sendSeq, plain.data());
@@ -131,8 +139,8 @@ qint64 TMWFrameSealer::AnnouncedLength(const QByteArray& buffer)
 void TMWFrameSealer::CheckAnnouncedLength(qint64 length) const
 {
     if (length > m_maxFrameSize)
-        throw EMWProtocolError(QStringLiteral("Oversized frame: %1 bytes announced, the limit is %2")
-                                   .arg(length).arg(m_maxFrameSize));
+        throw EMWProtocolError(
+            QStringLiteral("Oversized frame: %1 bytes announced, the limit is %2").arg(length).arg(m_maxFrameSize));
     if (length < MinBodySize)
         throw EMWProtocolError(QStringLiteral("Malformed frame: %1 bytes announced").arg(length));
 }
@@ -144,8 +152,8 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame, bool* more)
         throw EMWProtocolError(QStringLiteral("Truncated frame header"));
     CheckAnnouncedLength(length);
     if (frame.size() != HeaderSize + length)
-        throw EMWProtocolError(QStringLiteral("Truncated frame: %1 of %2 bytes")
-                                   .arg(frame.size() - HeaderSize).arg(length));
+        throw EMWProtocolError(
+            QStringLiteral("Truncated frame: %1 of %2 bytes").arg(frame.size() - HeaderSize).arg(length));
     if (quint8(frame[4]) != FrameVersion)
         throw EMWProtocolError(QStringLiteral("Malformed frame: unknown version %1").arg(quint8(frame[4])));
     const Direction expected = m_sending == ClientToServer ? ServerToClient : ClientToServer;
@@ -165,8 +173,7 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame, bool* more)
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(m_key.constData()), u(nonce)) != 1
         || EVP_DecryptUpdate(ctx.get(), nullptr, &outLen, u(frame.constData()), HeaderSize + 2) != 1
         || EVP_DecryptUpdate(ctx.get(), u(plain.data()), &outLen, u(cipher), cipherLen) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize,
-                               const_cast<char*>(tag)) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, const_cast<char*>(tag)) != 1
         || EVP_DecryptFinal_ex(ctx.get(), u(plain.data()) + outLen, &outLen) != 1)
         throw EMWProtocolError(QStringLiteral("Frame does not open under the installation key"));
 
@@ -176,8 +183,7 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame, bool* more)
     m_recvSeq = seq;
     const qint64 payloadLen = qint64(qFromBigEndian<quint32>(plain.constData() + 8));
     const quint8 flags = quint8(plain[12]);
-    if (payloadLen > m_maxFrameSize || (flags & ~(FlagCompressed | FlagMore)) != 0
-        || ((flags & FlagMore) && !more))
+    if (payloadLen > m_maxFrameSize || (flags & ~(FlagCompressed | FlagMore)) != 0 || ((flags & FlagMore) && !more))
         throw EMWProtocolError(QStringLiteral("Malformed frame: bad payload header"));
     if (more)
         *more = flags & FlagMore;
@@ -186,8 +192,8 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame, bool* more)
     const qsizetype bodyLen = plain.size() - PlainHeaderSize;
     // Checked before anything is allocated: a small frame never unpacks into a huge buffer.
     if (compressed && payloadLen > qint64(bodyLen) * MaxExpansion)
-        throw EMWProtocolError(QStringLiteral("Malformed frame: payload of %1 bytes from %2 compressed")
-                                   .arg(payloadLen).arg(bodyLen));
+        throw EMWProtocolError(
+            QStringLiteral("Malformed frame: payload of %1 bytes from %2 compressed").arg(payloadLen).arg(bodyLen));
     if (!compressed) {
         if (bodyLen != payloadLen)
             throw EMWProtocolError(QStringLiteral("Malformed frame: payload length"));

@@ -12,16 +12,21 @@ namespace {
 
 const QByteArray Magic("QVH1", 4);
 
-struct PkeyFree {
+struct PkeyFree
+{
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
-struct PctxFree {
+struct PctxFree
+{
     void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PctxPtr = std::unique_ptr<EVP_PKEY_CTX, PctxFree>;
 
-const unsigned char* u(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+const unsigned char* u(const char* p)
+{
+    return reinterpret_cast<const unsigned char*>(p);
+}
 
 } // namespace
 
@@ -29,7 +34,8 @@ struct TMWHandshake::Impl
 {
     // Its own deleter, not the file-local one: a member of a class with linkage may not use a
     // file-local type.
-    struct KeyFree {
+    struct KeyFree
+    {
         void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
     };
     std::unique_ptr<EVP_PKEY, KeyFree> key;
@@ -78,7 +84,8 @@ QByteArray TMWHandshake::Hello() const
     return Magic + m_impl->publicKey;
 }
 
-QByteArray TMWHandshake::ConnectionKey(const TMWKey& installationKey, const QByteArray& peerHello, bool weAreClient) const
+QByteArray TMWHandshake::ConnectionKey(const TMWKey& installationKey, const QByteArray& peerHello,
+                                       bool weAreClient) const
 {
     if (peerHello.size() != HelloSize || !peerHello.startsWith(Magic))
         throw EMWProtocolError(QStringLiteral("Malformed handshake"));
@@ -97,7 +104,8 @@ QByteArray TMWHandshake::ConnectionKey(const TMWKey& installationKey, const QByt
     QByteArray out(32, Qt::Uninitialized);
     unsigned int outLen = 32;
     if (!HMAC(EVP_sha256(), ikey.constData(), int(ikey.size()), u(data.constData()), size_t(data.size()),
-              reinterpret_cast<unsigned char*>(out.data()), &outLen) || outLen != 32)
+              reinterpret_cast<unsigned char*>(out.data()), &outLen)
+        || outLen != 32)
         throw EMWException(QStringLiteral("Deriving the connection key failed"));
     return out;
 }

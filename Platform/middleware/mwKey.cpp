@@ -35,9 +35,10 @@ TMWKey TMWKey::LoadFromFile(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw EInOutError(QStringLiteral("Cannot open key file %1: %2")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st{};
+        throw EInOutError(
+            QStringLiteral("Cannot open key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EInOutError(QStringLiteral("Key file %1 is not a regular file").arg(path));
@@ -55,8 +56,8 @@ TMWKey TMWKey::LoadFromFile(const QString& path)
     const QByteArray text = QByteArray(buf, n).trimmed();
     const QByteArray bytes = QByteArray::fromHex(text);
     if (text.size() != Size * 2 || bytes.size() != Size || bytes.toHex() != text.toLower())
-        throw EInOutError(QStringLiteral("Key file %1 does not hold a key of %2 hexadecimal digits")
-                              .arg(path).arg(Size * 2));
+        throw EInOutError(
+            QStringLiteral("Key file %1 does not hold a key of %2 hexadecimal digits").arg(path).arg(Size * 2));
     return FromBytes(bytes);
 }
 
@@ -72,8 +73,8 @@ TMWKey TMWKey::GenerateFile(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw EInOutError(QStringLiteral("Cannot create key file %1: %2")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EInOutError(
+            QStringLiteral("Cannot create key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const QByteArray text = key.m_bytes.toHex() + '\n';
     const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
     ::close(fd);

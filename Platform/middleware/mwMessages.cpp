@@ -16,8 +16,8 @@ QString stringAt(const QVariantList& l, int i)
 
 QByteArray TMWRequest::Encode() const
 {
-    return TMWVariantCodec::Encode(QVariantList{QVariant::fromValue(quint8(kind)), session, service,
-                                                version, function, QVariant(args)});
+    return TMWVariantCodec::Encode(
+        QVariantList{QVariant::fromValue(quint8(kind)), session, service, version, function, QVariant(args)});
 }
 
 TMWRequest TMWRequest::Decode(const QByteArray& payload)
@@ -26,8 +26,7 @@ TMWRequest TMWRequest::Decode(const QByteArray& payload)
     if (v.metaType().id() != QMetaType::QVariantList)
         throw EMWProtocolError(QStringLiteral("Malformed request"));
     const QVariantList l = v.toList();
-    if (l.size() != 6 || l[0].metaType().id() != QMetaType::UChar
-        || l[5].metaType().id() != QMetaType::QVariantList)
+    if (l.size() != 6 || l[0].metaType().id() != QMetaType::UChar || l[5].metaType().id() != QMetaType::QVariantList)
         throw EMWProtocolError(QStringLiteral("Malformed request"));
     TMWRequest r;
     const quint8 kind = l[0].value<quint8>();
@@ -51,8 +50,8 @@ TMWReply TMWReply::Decode(const QByteArray& payload)
 {
     const QVariant v = TMWVariantCodec::Decode(payload);
     const QVariantList l = v.toList();
-    if (v.metaType().id() != QMetaType::QVariantList || l.size() != 2
-        || l[0].metaType().id() != QMetaType::UChar || l[0].value<quint8>() > SessionRefused)
+    if (v.metaType().id() != QMetaType::QVariantList || l.size() != 2 || l[0].metaType().id() != QMetaType::UChar
+        || l[0].value<quint8>() > SessionRefused)
         throw EMWProtocolError(QStringLiteral("Malformed reply"));
     TMWReply r;
     r.status = Status(l[0].value<quint8>());

@@ -102,8 +102,8 @@ void TMWNatsConnection::Publish(const QString& subject, const QByteArray& data)
 {
     if (!m_conn)
         throw EMWException(QStringLiteral("Not connected to the messaging hub"), MWErrNoConnection);
-    const natsStatus s = natsConnection_Publish(m_conn, wireSubjectBytes(subject).constData(), data.constData(),
-                                                int(data.size()));
+    const natsStatus s =
+        natsConnection_Publish(m_conn, wireSubjectBytes(subject).constData(), data.constData(), int(data.size()));
     if (s != NATS_OK)
         check(s, QStringLiteral("Publishing on %1").arg(subject));
 }

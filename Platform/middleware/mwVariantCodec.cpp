@@ -165,9 +165,8 @@ void encode(QByteArray& out, const QVariant& v, int depth)
         return;
     }
     default:
-        throw EVariantTypeCastError(
-            QStringLiteral("Variant of type (%1) cannot travel to the server")
-                .arg(QString::fromLatin1(v.metaType().name())));
+        throw EVariantTypeCastError(QStringLiteral("Variant of type (%1) cannot travel to the server")
+                                        .arg(QString::fromLatin1(v.metaType().name())));
     }
 }
 
@@ -175,7 +174,8 @@ class Reader
 {
 public:
     explicit Reader(const QByteArray& data, qsizetype from = 0)
-        : m_p(data.constData() + from), m_end(data.constData() + data.size()) {}
+        : m_p(data.constData() + from), m_end(data.constData() + data.size())
+    {}
 
     bool AtEnd() const { return m_p == m_end; }
 
@@ -264,8 +264,7 @@ QVariant decode(Reader& r, int depth)
             list.append(decode(r, depth + 1));
         return QVariant::fromValue(list);
     }
-    default:
-        throw EMWProtocolError(QStringLiteral("Unknown value tag %1").arg(tag));
+    default: throw EMWProtocolError(QStringLiteral("Unknown value tag %1").arg(tag));
     }
 }
 

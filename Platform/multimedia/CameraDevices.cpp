@@ -95,10 +95,11 @@ QImage TCameraDevices::Capture(const QString& ADevice, const QString& AFormat, Q
         image = AImage;
         loop.quit();
     });
-    QObject::connect(&capture, &QImageCapture::errorOccurred, &loop, [&](int, QImageCapture::Error, const QString& AText) {
-        AError = AText;
-        loop.quit();
-    });
+    QObject::connect(&capture, &QImageCapture::errorOccurred, &loop,
+                     [&](int, QImageCapture::Error, const QString& AText) {
+                         AError = AText;
+                         loop.quit();
+                     });
     QObject::connect(&camera, &QCamera::errorOccurred, &loop, [&](QCamera::Error, const QString& AText) {
         AError = AText;
         loop.quit();
@@ -127,7 +128,8 @@ QWidget* TCameraDevices::StartPreview(const QString& ADevice, const QString& AFo
     auto* video = new TCameraVideo(device, AParent);
     ChooseFormat(video->Camera(), device, AFormat);
     // A camera that fails shows nothing rather than an error: the still capture reports it.
-    QObject::connect(&video->Camera(), &QCamera::errorOccurred, video, [video](QCamera::Error, const QString&) { video->hide(); });
+    QObject::connect(&video->Camera(), &QCamera::errorOccurred, video,
+                     [video](QCamera::Error, const QString&) { video->hide(); });
     video->Camera().start();
     return video;
 }

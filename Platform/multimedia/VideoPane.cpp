@@ -11,8 +11,13 @@
 #include <QVideoWidget>
 
 TVideoPane::TVideoPane(QWidget* AParent)
-    : QWidget(AParent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_video(new QVideoWidget(this)),
-      m_playPause(new QToolButton(this)), m_position(new QSlider(Qt::Horizontal, this)), m_status(new QLabel(this))
+    : QWidget(AParent),
+      m_player(new QMediaPlayer(this)),
+      m_audio(new QAudioOutput(this)),
+      m_video(new QVideoWidget(this)),
+      m_playPause(new QToolButton(this)),
+      m_position(new QSlider(Qt::Horizontal, this)),
+      m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("VideoPane"));
     m_player->setAudioOutput(m_audio);
@@ -35,7 +40,8 @@ TVideoPane::TVideoPane(QWidget* AParent)
         else if (!m_player->source().isEmpty())
             m_player->play();
     });
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ADuration) { m_position->setRange(0, int(ADuration)); });
+    connect(m_player, &QMediaPlayer::durationChanged, this,
+            [this](qint64 ADuration) { m_position->setRange(0, int(ADuration)); });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 APosition) {
         if (!m_position->isSliderDown())
             m_position->setValue(int(APosition));

@@ -29,18 +29,12 @@ QColor Q(TColor c)
 Qt::PenStyle QtPenStyle(TPenStyle style)
 {
     switch (style) {
-    case psSolid:
-        return Qt::SolidLine;
-    case psDash:
-        return Qt::DashLine;
-    case psDot:
-        return Qt::DotLine;
-    case psDashDot:
-        return Qt::DashDotLine;
-    case psDashDotDot:
-        return Qt::DashDotDotLine;
-    case psClear:
-        return Qt::NoPen;
+    case psSolid: return Qt::SolidLine;
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
     }
     return Qt::SolidLine;
 }
@@ -48,7 +42,7 @@ Qt::PenStyle QtPenStyle(TPenStyle style)
 bool TwoLineStyle(TgkDateTimeStyle style)
 {
     return style == dtTimeAndDate || style == dtDateAndTime || style == dtFirstDateAndTime
-        || style == dtTimeAndFirstDate;
+           || style == dtTimeAndFirstDate;
 }
 
 // Host code runs with the canvas state it was given; pen, brush, font and clip come back after it.
@@ -89,7 +83,7 @@ struct TgkChartPainter::TPass
 {
     const TgkResourceAllocationChartAppearance& ap;
     TRect plot = NoRect;
-    int textHeight = 0;       // "Hg" in the date font
+    int textHeight = 0; // "Hg" in the date font
     int axisHeight = 0;
     int rowHeight = 0;
     int pitch = 0;
@@ -139,7 +133,7 @@ void TgkChartPainter::DrawChart(QPainter* Canvas, const TRect& Rect, bool ShowSc
         Canvas->fillRect(R.ToQRect(), Q(Appearance.Color()));
         if (ShowScrollBar)
             PlaceScrollBar(pass);
-        return;   // a plot without room: nothing to draw, and the mouse maps to StartAt
+        return; // a plot without room: nothing to draw, and the mouse maps to StartAt
     }
     DrawBackground(Canvas, R, pass);
     Progress(Canvas, R, dpBackgroundDone);
@@ -234,9 +228,8 @@ void TgkChartPainter::Layout(QPainter* Canvas, const TRect& R, bool ShowScrollBa
     }
     pass.rowHeight = rh;
     pass.pitch = rh + ap.RowGap() + 1;
-    chart.m_visibleRowCount = GkChartGeometry::VisibleRowCount(plot.Height(), ap.RowGap(), pass.pitch,
-                                                               ap.ResourceTopMarginRows(),
-                                                               ap.ResourceBottomMarginRows());
+    chart.m_visibleRowCount = GkChartGeometry::VisibleRowCount(
+        plot.Height(), ap.RowGap(), pass.pitch, ap.ResourceTopMarginRows(), ap.ResourceBottomMarginRows());
     pass.firstRowTop = plot.Top + ap.RowGap() / 2 + ap.ResourceTopMarginRows() * pass.pitch;
     pass.rowLimit = plot.Bottom - ap.ResourceBottomMarginRows() * pass.pitch;
     pass.topIndex = chart.m_topIndex;
@@ -372,7 +365,8 @@ void TgkChartPainter::DrawDateLabels(QPainter* Canvas, const TPass& pass)
     if (interval == 0) {
         const QFontMetrics fm(ap.DateTimeFont().Font);
         const TDateTime now = Now();
-        const int width = std::max(fm.horizontalAdvance(chart.DateText(now)), fm.horizontalAdvance(chart.TimeText(now)));
+        const int width =
+            std::max(fm.horizontalAdvance(chart.DateText(now)), fm.horizontalAdvance(chart.TimeText(now)));
         interval = GkChartGeometry::AutoLabelInterval(pass.plot.Width(), width, start, end);
     }
     if (Round(interval * 86400.0) <= 0) {
@@ -458,8 +452,7 @@ void TgkChartPainter::DrawDateLabel(QPainter* Canvas, int X, TDateTime T, const 
             dateDrawn = true;
         }
         break;
-    case dtNone:
-        return;
+    case dtNone: return;
     }
     Canvas->setPen(Q(ap.DateTimeFont().Color));
     const int h = pass.textHeight;
@@ -596,8 +589,8 @@ void TgkChartPainter::DrawAllocations(QPainter* Canvas, const TRect& R, const TP
     }
 }
 
-void TgkChartPainter::DrawAllocation(QPainter* Canvas, TgkResource* Resource, TgkResourceAllocation* Allocation,
-                                     int X1, int X2, int Y, int Depth, const TPass& pass)
+void TgkChartPainter::DrawAllocation(QPainter* Canvas, TgkResource* Resource, TgkResourceAllocation* Allocation, int X1,
+                                     int X2, int Y, int Depth, const TPass& pass)
 {
     TgkCustomResourceAllocationChart& chart = *m_chart;
     TCanvasState state(Canvas);
@@ -649,19 +642,19 @@ void TgkChartPainter::DrawShape(QPainter* c, TgkAllocationShape Shape, int A, in
         ThickLine(c, A + e, B - e, m);
         break;
     }
-    case asRectangle:
-        c->drawRect(box);
-        break;
+    case asRectangle: c->drawRect(box); break;
     case asDoubleArrow:
         polygon({QPoint(A, m), QPoint(A + e, Y1), QPoint(A + e, Y1 + third), QPoint(B - e, Y1 + third),
                  QPoint(B - e, Y1), QPoint(B, m), QPoint(B - e, y2), QPoint(B - e, y2 - third),
                  QPoint(A + e, y2 - third), QPoint(A + e, y2)});
         break;
     case asNotchTop:
-        polygon({QPoint(A, Y1), QPoint(A + g, m), QPoint(B - g, m), QPoint(B, Y1), QPoint(B, y2 - 1), QPoint(A, y2 - 1)});
+        polygon(
+            {QPoint(A, Y1), QPoint(A + g, m), QPoint(B - g, m), QPoint(B, Y1), QPoint(B, y2 - 1), QPoint(A, y2 - 1)});
         break;
     case asNotchBottom:
-        polygon({QPoint(A, Y1), QPoint(B, Y1), QPoint(B, y2 - 1), QPoint(B - g, m), QPoint(A + g, m), QPoint(A, y2 - 1)});
+        polygon(
+            {QPoint(A, Y1), QPoint(B, Y1), QPoint(B, y2 - 1), QPoint(B - g, m), QPoint(A + g, m), QPoint(A, y2 - 1)});
         break;
     case asRoundRect:
         c->setRenderHint(QPainter::Antialiasing, true);
@@ -672,17 +665,12 @@ void TgkChartPainter::DrawShape(QPainter* c, TgkAllocationShape Shape, int A, in
         c->drawEllipse(box);
         break;
     case asHexagon:
-        polygon({QPoint(A + e, Y1), QPoint(B - e, Y1), QPoint(B, m), QPoint(B - e, y2), QPoint(A + e, y2), QPoint(A, m)});
+        polygon(
+            {QPoint(A + e, Y1), QPoint(B - e, Y1), QPoint(B, m), QPoint(B - e, y2), QPoint(A + e, y2), QPoint(A, m)});
         break;
-    case asLineMiddle:
-        ThickLine(c, A, B, m);
-        break;
-    case asLineTop:
-        ThickLine(c, A, B, Y1 + 1);
-        break;
-    case asLineBottom:
-        ThickLine(c, A, B, y2 - 2);
-        break;
+    case asLineMiddle: ThickLine(c, A, B, m); break;
+    case asLineTop: ThickLine(c, A, B, Y1 + 1); break;
+    case asLineBottom: ThickLine(c, A, B, y2 - 2); break;
     }
 }
 

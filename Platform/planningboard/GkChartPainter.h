@@ -32,8 +32,8 @@ private:
     void DrawBackground(QPainter* Canvas, const TRect& R, const TPass& pass);
     void DrawDateLines(QPainter* Canvas, const TPass& pass);
     void DrawDateLabels(QPainter* Canvas, const TPass& pass);
-    void DrawDateLabel(QPainter* Canvas, int X, TDateTime T, const TPass& pass, QString& lastDate,
-                       int& lastDateRight, bool& anyDate);
+    void DrawDateLabel(QPainter* Canvas, int X, TDateTime T, const TPass& pass, QString& lastDate, int& lastDateRight,
+                       bool& anyDate);
     void DrawDateLine(QPainter* Canvas, int X, const TPass& pass);
     void DrawNames(QPainter* Canvas, const TRect& R, TPass& pass);
     void DrawRowLines(QPainter* Canvas, const TPass& pass);

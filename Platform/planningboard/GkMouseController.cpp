@@ -225,8 +225,9 @@ bool TgkMouseController::ProposalsCollide() const
         for (int j = i + 1; j < chart.SelectedCount(); ++j) {
             const TgkResourceAllocation* b = chart.SelectedAllocations(j);
             const TgkResource* rowB = b->ProposedResource() ? b->ProposedResource() : b->Resource();
-            if (rowA == rowB && TgkResource::RangesConflict(a->ProposedStartAt(), a->ProposedEndAt(),
-                                                            b->ProposedStartAt(), b->ProposedEndAt()))
+            if (rowA == rowB
+                && TgkResource::RangesConflict(a->ProposedStartAt(), a->ProposedEndAt(), b->ProposedStartAt(),
+                                               b->ProposedEndAt()))
                 return true;
         }
     }
@@ -294,7 +295,7 @@ void TgkMouseController::Move(Qt::KeyboardModifiers Shift, const TPoint& Point)
     auto unlock = ScopeExit([&chart] { chart.EndUpdate(); });
     const auto options = chart.Options();
     const TPoint p = chart.MapPoint(Point);
-    const int x = Point.X;   // drags work from the raw x and the mapped press point
+    const int x = Point.X; // drags work from the raw x and the mapped press point
     bool haveRange = false;
     TDateTime hintStart = 0, hintEnd = 0;
     TCursor cursor = chart.Cursor();
@@ -427,7 +428,8 @@ void TgkMouseController::Move(Qt::KeyboardModifiers Shift, const TPoint& Point)
                 hintEnd = a->EndAt();
                 hintPoint = TPoint{p.X, a->DisplayRect().Bottom};
                 if (options.Has(racAllowStretchAllocation)
-                    && GkChartGeometry::HandleAt(a->DisplayRect(), p.X, chart.SizingHandleWidth()) != GkChartGeometry::hNone)
+                    && GkChartGeometry::HandleAt(a->DisplayRect(), p.X, chart.SizingHandleWidth())
+                           != GkChartGeometry::hNone)
                     cursor = crSizeWE;
             }
         } else if (InNameColumn(Point)) {
@@ -472,7 +474,7 @@ void TgkMouseController::ClickEvent(TgkResource* Resource, TgkResourceAllocation
 {
     TgkCustomResourceAllocationChart& chart = *m_chart;
     if (m_allocation != Allocation)
-        return;   // the host freed the bar in an earlier event
+        return; // the host freed the bar in an earlier event
     if (m_double && chart.OnAllocationDblClick)
         chart.OnAllocationDblClick(&chart, Resource, Allocation);
     else if (chart.OnAllocationClick)
@@ -543,7 +545,8 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
         }
         // Bars moved together must not land over each other either.
         ok = ok && !ProposalsCollide();
-        struct TMove {
+        struct TMove
+        {
             TgkResourceAllocation* bar;
             TDateTime start, end;
             TgkResource* to;
@@ -556,7 +559,7 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
             auto unlock = ScopeExit([&chart] { chart.EndUpdate(); });
             for (const TMove& m : moves) {
                 if (!Alive(m.bar))
-                    continue;   // freed by the host in an event of this drop
+                    continue; // freed by the host in an event of this drop
                 TgkResource* from = m.bar->Resource();
                 if (m.to) {
                     from->RemoveAllocation(m.bar);
@@ -728,26 +731,17 @@ QString TgkMouseController::HintText(const TgkCustomResourceAllocationChart& Cha
     const bool sameDay = double(S.DatePart()) == double(E.DatePart());
     QString text;
     switch (Chart.HintStyle()) {
-    case dtTimeOnly:
-        text = T(S) + " - " + T(E);
-        break;
-    case dtDateOnly:
-        text = D(S) + " - " + D(E);
-        break;
+    case dtTimeOnly: text = T(S) + " - " + T(E); break;
+    case dtDateOnly: text = D(S) + " - " + D(E); break;
     case dtTimeAndDate:
         text = sameDay ? T(S) + " " + D(S) + " - " + T(E) : T(S) + " " + D(S) + " - " + T(E) + " " + D(E);
         break;
     case dtDateAndTime:
         text = sameDay ? D(S) + " " + T(S) + " - " + T(E) : D(S) + " " + T(S) + " - " + D(E) + " " + T(E);
         break;
-    case dtNone:
-        return QString();
-    case dtFirstDateAndTime:
-        text = D(S) + " " + T(S) + " - " + T(E);
-        break;
-    case dtTimeAndFirstDate:
-        text = T(S) + " " + D(S) + " - " + T(E);
-        break;
+    case dtNone: return QString();
+    case dtFirstDateAndTime: text = D(S) + " " + T(S) + " - " + T(E); break;
+    case dtTimeAndFirstDate: text = T(S) + " " + D(S) + " - " + T(E); break;
     }
     QString format = Chart.ChartAppearance()->TimeFormat();
     if (format.isEmpty()) {

@@ -33,14 +33,13 @@ bool TgkResource::RangesConflict(double s, double e, double bs, double be)
     if (std::llabs(Ms(bs, s)) <= 1 && std::llabs(Ms(be, e)) <= 1)
         return true;
     return StrictlyInside(s, bs, be) || StrictlyInside(e, bs, be) || StrictlyInside(bs, s, e)
-        || StrictlyInside(be, s, e);
+           || StrictlyInside(be, s, e);
 }
 
 TgkResource::TgkResource(TgkCustomResourceAllocationChart* AChart, const QString& AName, TColor AColor,
                          TgkAllocationShape AShape)
     : m_chart(AChart), m_name(AName), m_color(AColor), m_shape(AShape)
-{
-}
+{}
 
 TgkResource::~TgkResource()
 {
@@ -56,7 +55,8 @@ void TgkResource::Detach()
         m_chart->ForgetResource(this);
 }
 
-template <typename Each> void TgkResource::UpdateAllocations(Each AEach)
+template <typename Each>
+void TgkResource::UpdateAllocations(Each AEach)
 {
     if (m_chart)
         m_chart->BeginUpdate();
@@ -146,7 +146,7 @@ void TgkResource::Clear()
     std::vector<TgkResourceAllocation*> bars;
     bars.swap(m_allocations);
     for (TgkResourceAllocation* a : bars)
-        delete a;   // each leaves the selection first
+        delete a; // each leaves the selection first
     DataChanged();
 }
 
@@ -188,7 +188,7 @@ bool TgkResource::TimeRangeAvailable(const TgkResourceAllocation* Except, TDateT
         double be = b->EndAt();
         if (b->Dragging()) {
             if (b->ProposedResource() && b->ProposedResource() != this)
-                continue;   // leaving this row
+                continue; // leaving this row
             bs = b->ProposedStartAt();
             be = b->ProposedEndAt();
         }

@@ -57,7 +57,11 @@ public:
 
     int Top() const { return m_top; }
     int Bottom() const { return m_bottom; }
-    void SetRowBounds(int ATop, int ABottom) { m_top = ATop; m_bottom = ABottom; }
+    void SetRowBounds(int ATop, int ABottom)
+    {
+        m_top = ATop;
+        m_bottom = ABottom;
+    }
 
     virtual void Changed();
     virtual void DataChanged();
@@ -69,7 +73,8 @@ private:
 
     void Forget(TgkResourceAllocation* Allocation);
     // Applies AEach to every allocation under one chart update, then repaints.
-    template <typename Each> void UpdateAllocations(Each AEach);
+    template <typename Each>
+    void UpdateAllocations(Each AEach);
 
     TgkCustomResourceAllocationChart* m_chart;
     QString m_name;

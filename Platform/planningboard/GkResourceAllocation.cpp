@@ -8,8 +8,7 @@
 TgkResourceAllocation::TgkResourceAllocation(TDateTime AStartAt, TDateTime AEndAt, TColor AColor,
                                              TgkAllocationShape AShape)
     : m_startAt(AStartAt), m_endAt(AEndAt), m_color(AColor), m_shape(AShape)
-{
-}
+{}
 
 TgkResourceAllocation::~TgkResourceAllocation()
 {

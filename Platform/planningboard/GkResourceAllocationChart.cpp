@@ -22,16 +22,11 @@ namespace {
 Qt::CursorShape CursorShape(TCursor cursor)
 {
     switch (cursor) {
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crDrag:
-        return Qt::DragMoveCursor;
-    case crMultiDrag:
-        return Qt::DragCopyCursor;
-    case crNoDrop:
-        return Qt::ForbiddenCursor;
-    default:
-        return Qt::ArrowCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crMultiDrag: return Qt::DragCopyCursor;
+    case crNoDrop: return Qt::ForbiddenCursor;
+    default: return Qt::ArrowCursor;
     }
 }
 
@@ -456,7 +451,7 @@ void TgkCustomResourceAllocationChart::EndUpdate()
     m_pendingDataChanged = false;
     m_pendingRedraw = false;
     if (data)
-        DataChanged();   // redraws as well
+        DataChanged(); // redraws as well
     else if (redraw)
         Redraw();
 }
@@ -749,7 +744,7 @@ void TgkCustomResourceAllocationChart::keyPressEvent(QKeyEvent* event)
     const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
     const bool tab = k == Qt::Key_Tab || k == Qt::Key_Backtab;
     if ((arrow && !m_options.Has(racWantArrowKeys)) || (tab && !m_options.Has(racWantTabKeys))) {
-        event->ignore();   // the dialog's own navigation takes it
+        event->ignore(); // the dialog's own navigation takes it
         return;
     }
     int key = k;

@@ -28,7 +28,8 @@ using TgkDragPlotStartEvent = std::function<void(QObject* Sender, bool& AllowDra
 using TgkResourceEvent = std::function<void(QObject* Sender, TgkResource* Resource)>;
 using TgkAdjustPlotRectEvent = std::function<void(QObject* Sender, QPainter* Canvas, TRect& PlotRect)>;
 using TgkOnAdjustDragRect = std::function<void(QObject* Sender, TgkResourceAllocation* Allocation, TRect& Rct)>;
-using TgkAllocationEvent = std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation)>;
+using TgkAllocationEvent =
+    std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation)>;
 using TgkAllocationDragEvent =
     std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation,
                        TDateTime& StartDateTime, TDateTime& EndDateTime, bool& AllowDrag)>;
@@ -37,27 +38,26 @@ using TgkAllocationDragStartEvent =
 using TgkAllocationDragQueryEvent =
     std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation,
                        TDateTime StartDateTime, TDateTime EndDateTime, bool& AllowDrag)>;
-using TgkAllocationDrawEvent =
-    std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation, QPen& Pen, QBrush& Brush)>;
+using TgkAllocationDrawEvent = std::function<void(QObject* Sender, TgkResource* Resource,
+                                                  TgkResourceAllocation* Allocation, QPen& Pen, QBrush& Brush)>;
 using TgkAllocationAutoHintEvent =
     std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation,
                        TDateTime StartDateTime, TDateTime EndDateTime, TgkResource* ToResource, QString& Hint)>;
-using TgkAllocationOwnerDrawEvent =
-    std::function<void(QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation, QPainter* Canvas,
-                       const TRect& Rct)>;
-using TgkDrawResourceNameEvent = std::function<void(QObject* Sender, TgkResource* Resource, TColor& Color, TColor& BkColor)>;
+using TgkAllocationOwnerDrawEvent = std::function<void(
+    QObject* Sender, TgkResource* Resource, TgkResourceAllocation* Allocation, QPainter* Canvas, const TRect& Rct)>;
+using TgkDrawResourceNameEvent =
+    std::function<void(QObject* Sender, TgkResource* Resource, TColor& Color, TColor& BkColor)>;
 using TgkGetDateTimeEvent = std::function<void(QObject* Sender, TDateTime& DateTime)>;
 using TgkGetDateTimeLabelEvent =
     std::function<void(QObject* Sender, TDateTime DateTime, QString& DateText, QString& TimeText)>;
-using TgkAllocationDragOverResourceEvent =
-    std::function<void(QObject* Sender, TgkResource* FromResource, TgkResource* ToResource,
-                       TgkResourceAllocation* Allocation, TDateTime& StartDateTime, TDateTime& EndDateTime,
-                       bool& AllowDrag)>;
-using TgkAllocationSwitchResourceEvent = std::function<void(QObject* Sender, TgkResource* FromResource,
-                                                            TgkResource* ToResource, TgkResourceAllocation* Allocation)>;
-using TgkAllocationSwitchResourceQueryEvent =
-    std::function<void(QObject* Sender, TgkResource* FromResource, TgkResource* ToResource,
-                       TgkResourceAllocation* Allocation, TDateTime StartDateTime, TDateTime EndDateTime, bool& AllowDrag)>;
+using TgkAllocationDragOverResourceEvent = std::function<void(
+    QObject* Sender, TgkResource* FromResource, TgkResource* ToResource, TgkResourceAllocation* Allocation,
+    TDateTime& StartDateTime, TDateTime& EndDateTime, bool& AllowDrag)>;
+using TgkAllocationSwitchResourceEvent = std::function<void(
+    QObject* Sender, TgkResource* FromResource, TgkResource* ToResource, TgkResourceAllocation* Allocation)>;
+using TgkAllocationSwitchResourceQueryEvent = std::function<void(
+    QObject* Sender, TgkResource* FromResource, TgkResource* ToResource, TgkResourceAllocation* Allocation,
+    TDateTime StartDateTime, TDateTime EndDateTime, bool& AllowDrag)>;
 using TgkGetPlotBackgroundEvent = std::function<void(QObject* Sender, QPainter* Canvas, TDateTime StartDateTime,
                                                      TDateTime EndDateTime, TColor& Color)>;
 using TgkDrawProgressEvent =
@@ -67,10 +67,11 @@ using TgkOwnerDrawResourceNameEvent =
     std::function<void(QObject* Sender, TgkResource* Resource, QPainter* Canvas, const TRect& Rct)>;
 using TgkResourceNameAutoHintEvent = std::function<void(QObject* Sender, TgkResource* Resource, QString& Hint)>;
 using TgkCustomHintEvent = std::function<void(QObject* Sender, QString& Hint)>;
-using TgkMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TgkMouseEvent =
+    std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TgkMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
-using TgkMouseWheelEvent =
-    std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta, const TPoint& MousePos, bool& Handled)>;
+using TgkMouseWheelEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta,
+                                              const TPoint& MousePos, bool& Handled)>;
 using TgkKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 
 // Compare(Context, Resource1, Resource2): below 0, 0 or above 0.

@@ -19,8 +19,7 @@ TgkFont DefaultFont()
 
 TgkResourceAllocationChartAppearance::TgkResourceAllocationChartAppearance(TgkCustomResourceAllocationChart* AChart)
     : m_chart(AChart), m_dateTimeFont(DefaultFont()), m_resourceNameFont(DefaultFont())
-{
-}
+{}
 
 void TgkResourceAllocationChartAppearance::Changed()
 {

@@ -30,10 +30,7 @@ struct TRect
     constexpr int Width() const { return Right - Left; }
     constexpr int Height() const { return Bottom - Top; }
     // Right and bottom edges excluded.
-    constexpr bool Contains(const TPoint& p) const
-    {
-        return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
-    }
+    constexpr bool Contains(const TPoint& p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
     constexpr bool Intersects(const TRect& r) const
     {
         return Left < r.Right && r.Left < Right && Top < r.Bottom && r.Top < Bottom;

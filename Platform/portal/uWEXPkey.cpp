@@ -8,11 +8,11 @@ namespace {
 struct TEscape
 {
     QChar Char;
-    const char* Word;   // written as "-" + Word + "-"
+    const char* Word; // written as "-" + Word + "-"
 };
 
-const TEscape Escapes[] = {{u'#', "hash"},    {u'.', "dot"},    {u'/', "fslash"}, {u'&', "amp"},
-                           {u' ', "blank"},   {u'_', "uscore"}, {u'-', "dash"}};
+const TEscape Escapes[] = {{u'#', "hash"},  {u'.', "dot"},    {u'/', "fslash"}, {u'&', "amp"},
+                           {u' ', "blank"}, {u'_', "uscore"}, {u'-', "dash"}};
 
 const char* WordOf(QChar AChar)
 {

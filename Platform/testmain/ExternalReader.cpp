@@ -16,12 +16,14 @@ QString MissingPythonModules(const QStringList& AModules)
         return QStringLiteral("python3 is not installed (Debian package python3)");
     QStringList missing;
     for (const QString& module : AModules) {
-        const TExternalRun run = RunExternal(DebianPython(), {QStringLiteral("-c"), QStringLiteral("import ") + module});
+        const TExternalRun run =
+            RunExternal(DebianPython(), {QStringLiteral("-c"), QStringLiteral("import ") + module});
         if (run.ExitCode != 0)
             missing << module;
     }
     return missing.isEmpty() ? QString()
-                             : QStringLiteral("Python modules missing: %1 (see scripts/setup.sh)").arg(missing.join(QStringLiteral(", ")));
+                             : QStringLiteral("Python modules missing: %1 (see scripts/setup.sh)")
+                                   .arg(missing.join(QStringLiteral(", ")));
 }
 
 QString FindTool(const QString& AName)

@@ -7,8 +7,8 @@
 // Debian's own tools as independent readers of the files and messages the program writes.
 struct TExternalRun
 {
-    int ExitCode = -1;     // -1 when the program could not be started or did not end
-    QByteArray Output;     // standard output and error, merged
+    int ExitCode = -1; // -1 when the program could not be started or did not end
+    QByteArray Output; // standard output and error, merged
 };
 
 // Debian's python3 (not a per-user interpreter found first on the path).

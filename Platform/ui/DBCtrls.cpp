@@ -70,10 +70,10 @@ bool TDBControl::ExitControl()
 bool TDBControl::AllowEditKey(const QKeyEvent* event)
 {
     const int key = event->key();
-    const bool changes = key == Qt::Key_Backspace || key == Qt::Key_Delete
-        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)
-        || (!event->text().isEmpty() && event->text().at(0).isPrint()
-            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    const bool changes = key == Qt::Key_Backspace || key == Qt::Key_Delete || event->matches(QKeySequence::Paste)
+                         || event->matches(QKeySequence::Cut)
+                         || (!event->text().isEmpty() && event->text().at(0).isPrint()
+                             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
     if (!changes)
         return true;
     return m_link->Edit();
@@ -97,7 +97,7 @@ void TDBEdit::UserEdited()
 {
     if (IsLoading())
         return;
-    if (!m_link->Edit()) {   // a paste or drop while the dataset cannot be edited
+    if (!m_link->Edit()) { // a paste or drop while the dataset cannot be edited
         m_link->Reset();
         return;
     }
@@ -163,7 +163,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     if (!m_link->IsModified())
-        Loading([this] { LoadFromField(); });   // the edit text, not the display text
+        Loading([this] { LoadFromField(); }); // the edit text, not the display text
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event)
@@ -199,7 +199,7 @@ TEditMaskInfo ParseEditMask(const QString& editMask)
     for (int i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
         switch (c.unicode()) {
-        case '!': break;   // leading blanks: no meaning here
+        case '!': break; // leading blanks: no meaning here
         case '>': info.InputMask += QLatin1Char('>'); break;
         case '<':
             if (i + 1 < mask.size() && mask.at(i + 1) == QLatin1Char('>')) {
@@ -213,15 +213,42 @@ TEditMaskInfo ParseEditMask(const QString& editMask)
             if (i + 1 < mask.size())
                 literal(mask.at(++i));
             break;
-        case 'L': info.InputMask += QLatin1Char('A'); info.LiteralAt.append(false); break;
-        case 'l': info.InputMask += QLatin1Char('a'); info.LiteralAt.append(false); break;
-        case 'A': info.InputMask += QLatin1Char('N'); info.LiteralAt.append(false); break;
-        case 'a': info.InputMask += QLatin1Char('n'); info.LiteralAt.append(false); break;
-        case 'C': info.InputMask += QLatin1Char('X'); info.LiteralAt.append(false); break;
-        case 'c': info.InputMask += QLatin1Char('x'); info.LiteralAt.append(false); break;
-        case '0': info.InputMask += QLatin1Char('9'); info.LiteralAt.append(false); break;
-        case '9': info.InputMask += QLatin1Char('0'); info.LiteralAt.append(false); break;
-        case '#': info.InputMask += QLatin1Char('#'); info.LiteralAt.append(false); break;
+        case 'L':
+            info.InputMask += QLatin1Char('A');
+            info.LiteralAt.append(false);
+            break;
+        case 'l':
+            info.InputMask += QLatin1Char('a');
+            info.LiteralAt.append(false);
+            break;
+        case 'A':
+            info.InputMask += QLatin1Char('N');
+            info.LiteralAt.append(false);
+            break;
+        case 'a':
+            info.InputMask += QLatin1Char('n');
+            info.LiteralAt.append(false);
+            break;
+        case 'C':
+            info.InputMask += QLatin1Char('X');
+            info.LiteralAt.append(false);
+            break;
+        case 'c':
+            info.InputMask += QLatin1Char('x');
+            info.LiteralAt.append(false);
+            break;
+        case '0':
+            info.InputMask += QLatin1Char('9');
+            info.LiteralAt.append(false);
+            break;
+        case '9':
+            info.InputMask += QLatin1Char('0');
+            info.LiteralAt.append(false);
+            break;
+        case '#':
+            info.InputMask += QLatin1Char('#');
+            info.LiteralAt.append(false);
+            break;
         default: literal(c); break;
         }
     }
@@ -375,7 +402,7 @@ void TDBComboBox::Chosen()
         return;
     }
     m_link->Modified();
-    ExitControl();   // a chosen item goes into the field at once
+    ExitControl(); // a chosen item goes into the field at once
 }
 
 void TDBComboBox::showPopup()
@@ -412,8 +439,8 @@ void TDBComboBox::ApplyReadOnly(bool readOnly)
 
 void TDBComboBox::keyPressEvent(QKeyEvent* event)
 {
-    const bool choosing = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down
-        || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    const bool choosing = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+                          || event->key() == Qt::Key_PageDown;
     if ((choosing && !m_link->Edit()) || !AllowEditKey(event)) {
         event->accept();
         return;
@@ -531,16 +558,14 @@ void TDBLookupComboBox::WriteToField()
         field->SetValue(itemData(currentIndex()));
 }
 
-void TDBLookupComboBox::ApplyReadOnly(bool)
-{
-}
+void TDBLookupComboBox::ApplyReadOnly(bool) {}
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const bool choosing = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-        || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End
-        || (!event->text().isEmpty() && event->text().at(0).isPrint());
+    const bool choosing = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+                          || key == Qt::Key_Home || key == Qt::Key_End
+                          || (!event->text().isEmpty() && event->text().at(0).isPrint());
     if (choosing && !m_link->Edit()) {
         event->accept();
         return;
@@ -556,9 +581,7 @@ void TDBLookupComboBox::showPopup()
 
 // --- TDBCheckBox --------------------------------------------------------------------
 
-TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent), TDBControl(this)
-{
-}
+TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent), TDBControl(this) {}
 
 void TDBCheckBox::SetValueChecked(const QVariant& value)
 {
@@ -620,9 +643,7 @@ void TDBCheckBox::WriteToField()
         field->SetValue(checked ? m_valueChecked : m_valueUnchecked);
 }
 
-void TDBCheckBox::ApplyReadOnly(bool)
-{
-}
+void TDBCheckBox::ApplyReadOnly(bool) {}
 
 // --- TDBMemo ------------------------------------------------------------------------
 
@@ -721,9 +742,7 @@ void TDBImage::WriteToField()
     ShowScaled();
 }
 
-void TDBImage::ApplyReadOnly(bool)
-{
-}
+void TDBImage::ApplyReadOnly(bool) {}
 
 void TDBImage::resizeEvent(QResizeEvent* event)
 {

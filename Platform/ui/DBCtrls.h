@@ -91,8 +91,8 @@ private:
 // the value, and the blank character.
 struct TEditMaskInfo
 {
-    QString InputMask;           // the Qt input mask
-    QList<bool> LiteralAt;       // per position of the edited text
+    QString InputMask;     // the Qt input mask
+    QList<bool> LiteralAt; // per position of the edited text
     bool SaveLiterals = true;
     QChar Blank = QLatin1Char('_');
 };
@@ -185,7 +185,7 @@ public:
     void SetKeyField(const QString& keyField);
     QString ListField() const { return m_listField; }
     void SetListField(const QString& listField);
-    QVariant KeyValue() const;     // Null when nothing is chosen
+    QVariant KeyValue() const; // Null when nothing is chosen
     // Chooses the row with this key, as the user would.
     void SetKeyValue(const QVariant& key);
 

@@ -111,7 +111,7 @@ void TDBDateTimeEdit::ShowCalendar()
 {
     if (!m_link->Edit())
         return;
-    m_validating = true;   // the calendar's focus moves are no exit
+    m_validating = true; // the calendar's focus moves are no exit
     m_calendar = ShowCalendarPopup(this, m_calendar, Value(), Today(), [this] { CalendarChosen(); });
 }
 
@@ -127,6 +127,6 @@ void TDBDateTimeEdit::CalendarChosen()
 bool TDBDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_calendar && event->type() == QEvent::Hide)
-        m_validating = false;   // closed without a choice, too
+        m_validating = false; // closed without a choice, too
     return TDBEdit::eventFilter(watched, event);
 }

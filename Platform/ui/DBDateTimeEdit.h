@@ -42,7 +42,7 @@ private:
 
     TDateTimeKind m_kind;
     bool m_fillOnExit = true;
-    bool m_validating = false;   // set while the calendar is open or a check runs
+    bool m_validating = false; // set while the calendar is open or a check runs
     QAction* m_calendarButton = nullptr;
     QCalendarWidget* m_calendar = nullptr;
 };

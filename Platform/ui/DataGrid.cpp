@@ -43,7 +43,7 @@ QList<TSummaryKind> SummaryKindsForFieldType(int fieldType)
     const auto type = TFieldType(fieldType);
     const bool dateLike = type == ftDate || type == ftTime || type == ftDateTime;
     const bool number = type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat
-        || type == ftCurrency || type == ftBCD || type == ftAutoInc;
+                        || type == ftCurrency || type == ftBCD || type == ftAutoInc;
     if (number || dateLike)
         kinds << skMax << skMin;
     if (number)
@@ -189,9 +189,7 @@ void TGridColumn::Changed(bool regroup)
 
 // --- TGridBand ----------------------------------------------------------------------
 
-TGridBand::TGridBand(TDataGrid* grid, const QString& caption) : QObject(grid), m_grid(grid), m_caption(caption)
-{
-}
+TGridBand::TGridBand(TDataGrid* grid, const QString& caption) : QObject(grid), m_grid(grid), m_caption(caption) {}
 
 void TGridBand::SetCaption(const QString& caption)
 {
@@ -647,9 +645,8 @@ QList<int> TDataGrid::SelectedRecords()
         if (record >= 0)
             result.append(record);
     }
-    std::sort(result.begin(), result.end(), [this](int a, int b) {
-        return m_model->DisplayRowOfRecord(a) < m_model->DisplayRowOfRecord(b);
-    });
+    std::sort(result.begin(), result.end(),
+              [this](int a, int b) { return m_model->DisplayRowOfRecord(a) < m_model->DisplayRowOfRecord(b); });
     return result;
 }
 
@@ -752,8 +749,8 @@ void TDataGrid::SyncColumnsToView()
         // A default from the field's display width; never measured over the rows.
         const TField* f = c->Field();
         const int chars = f ? std::clamp(f->DisplayWidth(), 4, 30) : 12;
-        const int width = std::max(fm.horizontalAdvance(QLatin1Char('0')) * chars + 16,
-                                   fm.horizontalAdvance(c->Caption()) + 24);
+        const int width =
+            std::max(fm.horizontalAdvance(QLatin1Char('0')) * chars + 16, fm.horizontalAdvance(c->Caption()) + 24);
         m_header->resizeSection(c->Index(), std::min(width, 260));
     }
 }
@@ -802,7 +799,7 @@ void TDataGrid::OnCurrentChanged(int displayRow)
         } catch (const Exception& e) {
             --m_syncing;
             MessageDlg(e.Message(), mtError, {mbOK});
-            QTimer::singleShot(0, this, [this] { FollowCursor(); });   // back to the row kept
+            QTimer::singleShot(0, this, [this] { FollowCursor(); }); // back to the row kept
             return;
         }
         --m_syncing;
@@ -833,10 +830,10 @@ void TDataGrid::ShowHeaderMenu(const QPoint& pos)
     }
     menu.addAction(m_groupByBoxVisible ? QStringLiteral("Hide Group By Box") : QStringLiteral("Show Group By Box"),
                    this, [this] { SetGroupByBoxVisible(!m_groupByBoxVisible); });
-    menu.addAction(m_footerVisible ? QStringLiteral("Hide Footer") : QStringLiteral("Show Footer"),
-                   this, [this] { SetFooterVisible(!m_footerVisible); });
-    menu.addAction(m_filterRowVisible ? QStringLiteral("Hide Filter Row") : QStringLiteral("Show Filter Row"),
-                   this, [this] { SetFilterRowVisible(!m_filterRowVisible); });
+    menu.addAction(m_footerVisible ? QStringLiteral("Hide Footer") : QStringLiteral("Show Footer"), this,
+                   [this] { SetFooterVisible(!m_footerVisible); });
+    menu.addAction(m_filterRowVisible ? QStringLiteral("Hide Filter Row") : QStringLiteral("Show Filter Row"), this,
+                   [this] { SetFilterRowVisible(!m_filterRowVisible); });
     menu.addAction(QStringLiteral("Full Expand"), this, [this] { FullExpand(); });
     menu.addAction(QStringLiteral("Full Collapse"), this, [this] { FullCollapse(); });
     menu.exec(m_header->mapToGlobal(pos));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "memtable/CsvWriter.h"
-#include "memtable/DataSet.h"   // DataSource.h needs the complete TDataSet
+#include "memtable/DataSet.h" // DataSource.h needs the complete TDataSet
 #include "memtable/DataSource.h"
 #include "vcl/Graphics.h"
 
@@ -33,7 +33,7 @@ class TGridModel;
 
 // Summary kinds, numbered as the program stores them.
 enum TSummaryKind { skNone = 0, skSum = 1, skMin = 2, skMax = 3, skCount = 4, skAverage = 5 };
-QString SummaryKindName(TSummaryKind kind);   // "None", "Sum", "Min", "Max", "Count", "Average"
+QString SummaryKindName(TSummaryKind kind); // "None", "Sum", "Min", "Max", "Count", "Average"
 // The kinds a field of this type offers: None and Count always; Max and Min for numbers,
 // dates and times; Sum and Average for numbers only.
 QList<TSummaryKind> SummaryKindsForFieldType(int fieldType);
@@ -53,13 +53,13 @@ public:
 
     TDataGrid* Grid() const { return m_grid; }
     QString Name() const { return objectName(); }
-    int Index() const;              // creation position (the model column)
-    int VisualIndex() const;        // position on the screen
+    int Index() const;       // creation position (the model column)
+    int VisualIndex() const; // position on the screen
     void SetVisualIndex(int index);
 
     QString FieldName() const { return m_fieldName; }
     void SetFieldName(const QString& fieldName);
-    TField* Field() const;          // nullptr while the dataset is closed
+    TField* Field() const; // nullptr while the dataset is closed
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
     int Width() const;
@@ -70,24 +70,36 @@ public:
     void SetKind(TGridColumnKind kind);
     // Check-box columns: the stored values of ticked and unticked (-1 and 0 by default).
     QVariant CheckedValue() const { return m_checked; }
-    void SetCheckedValue(const QVariant& value) { m_checked = value; Changed(false); }
+    void SetCheckedValue(const QVariant& value)
+    {
+        m_checked = value;
+        Changed(false);
+    }
     QVariant UncheckedValue() const { return m_unchecked; }
-    void SetUncheckedValue(const QVariant& value) { m_unchecked = value; Changed(false); }
+    void SetUncheckedValue(const QVariant& value)
+    {
+        m_unchecked = value;
+        Changed(false);
+    }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool Filtering() const { return m_filtering; }   // offers a filter-row edit
+    bool Filtering() const { return m_filtering; } // offers a filter-row edit
     void SetFiltering(bool filtering);
     QString FilterText() const { return m_filterText; }
     void SetFilterText(const QString& text);
     TGridSortOrder SortOrder() const { return m_sortOrder; }
     void SetSortOrder(TGridSortOrder order);
     int SortIndex() const { return m_sortIndex; }
-    int GroupIndex() const { return m_groupIndex; }   // -1: not grouped
+    int GroupIndex() const { return m_groupIndex; } // -1: not grouped
     void SetGroupIndex(int index);
     TGridBand* Band() const { return m_band; }
     void SetBand(TGridBand* band);
-    Qt::Alignment Alignment() const;                  // numbers right, check boxes centred
-    void SetAlignment(Qt::Alignment alignment) { m_alignment = alignment; m_alignmentSet = true; }
+    Qt::Alignment Alignment() const; // numbers right, check boxes centred
+    void SetAlignment(Qt::Alignment alignment)
+    {
+        m_alignment = alignment;
+        m_alignmentSet = true;
+    }
 
     // Lookup columns: the cell is edited through a drop-down of the rows of a list dataset,
     // the list fields side by side (the first shows in the closed editor); the chosen row's
@@ -161,7 +173,7 @@ struct TGridSummaryItem
 struct TGridCellInfo
 {
     int DisplayRow = -1;
-    int Record = -1;            // dataset row; -1 for a group row
+    int Record = -1; // dataset row; -1 for a group row
     TGridColumn* Column = nullptr;
     bool Selected = false;
     bool Focused = false;
@@ -188,16 +200,16 @@ public:
     // --- columns
     TGridColumn* AddColumn(const QString& fieldName, const QString& caption = QString(), int width = 0,
                            bool visible = true, const QString& name = QString());
-    void CreateAllColumns();        // one column per field of the open dataset
+    void CreateAllColumns(); // one column per field of the open dataset
     void ClearColumns();
     void RemoveColumn(TGridColumn* column);
     int ColumnCount() const { return int(m_columns.size()); }
     TGridColumn* Column(int index) const { return m_columns.value(index); }
-    TGridColumn* ColumnByName(const QString& name) const;    // ignoring case
+    TGridColumn* ColumnByName(const QString& name) const; // ignoring case
     TGridColumn* ColumnForField(const QString& fieldName) const;
-    QList<TGridColumn*> VisibleColumns() const;              // in screen order
-    QList<TGridColumn*> GroupColumns() const;                // by group index
-    QList<TGridColumn*> SortColumns() const;                 // by sort index
+    QList<TGridColumn*> VisibleColumns() const; // in screen order
+    QList<TGridColumn*> GroupColumns() const;   // by group index
+    QList<TGridColumn*> SortColumns() const;    // by sort index
     void ClearSorting();
     void ClearGrouping();
 
@@ -215,8 +227,8 @@ public:
     void SetFooterSummary(int index, const TGridSummaryItem& item);
     void RemoveGroupSummary(int index);
     void ClearSummaries();
-    QVariant FooterValue(int index);                  // of FooterSummaries()[index]
-    QString FooterText(const TGridColumn* column);    // what the footer shows under it
+    QVariant FooterValue(int index);               // of FooterSummaries()[index]
+    QString FooterText(const TGridColumn* column); // what the footer shows under it
     QString FormatSummary(const TGridSummaryItem& item, const QVariant& value) const;
 
     // --- parts of the view
@@ -236,17 +248,17 @@ public:
     // --- rows as shown: group rows and the records of expanded groups
     int DisplayRowCount();
     bool IsGroupRow(int displayRow);
-    int DisplayRowRecord(int displayRow);   // -1 for a group row
-    int DisplayRowOfRecord(int record);     // the record's row, or its collapsed group's; -1 when filtered out
+    int DisplayRowRecord(int displayRow); // -1 for a group row
+    int DisplayRowOfRecord(int record);   // the record's row, or its collapsed group's; -1 when filtered out
     int GroupLevel(int displayRow);
     QString GroupRowText(int displayRow);
-    int GroupRecordCount(int displayRow);   // records under a group row
+    int GroupRecordCount(int displayRow); // records under a group row
     QVariant GroupSummaryValue(int displayRow, int summaryIndex);
     bool GroupExpanded(int displayRow);
     void SetGroupExpanded(int displayRow, bool expanded);
     void FullExpand();
     void FullCollapse();
-    int FilteredRecordCount();              // records that pass the filter row
+    int FilteredRecordCount(); // records that pass the filter row
     QString CellText(int record, const TGridColumn* column) const;
     QVariant CellValue(int record, const TGridColumn* column) const;
 
@@ -256,7 +268,7 @@ public:
     int FocusedDisplayRow() const;
     // Scrolls the rows sideways, as little as it takes, until the column is in view.
     void ScrollToColumn(const TGridColumn* column);
-    QList<int> SelectedRecords();           // group rows are left out
+    QList<int> SelectedRecords(); // group rows are left out
     int SelectedRowCount() const;
     void SelectRecords(const QList<int>& records);
     void SelectAll();
@@ -265,7 +277,8 @@ public:
     // --- hooks
     std::function<void(const TGridCellInfo& cell, TColor& background, TColor& text, QFont& font)> OnGetCellStyle;
     // Paints a cell instead of the grid (set handled) or on top of it.
-    std::function<void(QPainter* painter, const QRect& rect, const TGridCellInfo& cell, bool& handled)> OnCustomDrawCell;
+    std::function<void(QPainter* painter, const QRect& rect, const TGridCellInfo& cell, bool& handled)>
+        OnCustomDrawCell;
 
     // --- cell hints: with them on, a data cell whose text is cut off shows its whole text
     // as a hint; OnGetCellHint may give another text (an empty one shows no hint).
@@ -278,7 +291,7 @@ public:
     // --- the column customisation window, where columns are shown and hidden
     bool ColumnsCustomizing() const;
     void SetColumnsCustomizing(bool on);
-    TGridCustomizationForm* CustomizationForm() const;   // nullptr until first shown
+    TGridCustomizationForm* CustomizationForm() const; // nullptr until first shown
 
     // --- layout files (ini format) and exports
     void SaveLayout(const QString& fileName) const;
@@ -301,7 +314,7 @@ signals:
     void FocusedRecordChanged(int previousRecord, int record);
     void SelectionChanged();
     void RecordDoubleClicked(int record);
-    void LayoutChanged();    // columns, sorting, grouping or filter changed
+    void LayoutChanged(); // columns, sorting, grouping or filter changed
 
 private:
     friend class TGridColumn;
@@ -318,7 +331,11 @@ private:
     void OnCurrentChanged(int displayRow);
     void UpdateParts();
     void ShowHeaderMenu(const QPoint& pos);
-    struct TExportRow { int Group; int Record; };
+    struct TExportRow
+    {
+        int Group;
+        int Record;
+    };
     QList<TExportRow> ExportRows(bool allRows);
 
     QPointer<TDataSource> m_dataSource;
@@ -337,7 +354,7 @@ private:
     bool m_editing = true;
     bool m_multiSelect = false;
     bool m_cellHints = false;
-    QPointer<QWidget> m_customizationForm;   // the TGridCustomizationForm
+    QPointer<QWidget> m_customizationForm; // the TGridCustomizationForm
     int m_rowHeight = 24;
     int m_lastFocusedRecord = -1;
     int m_syncing = 0;

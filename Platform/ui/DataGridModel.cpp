@@ -137,8 +137,7 @@ struct TAccumulator
                 return double(WholeSum) / double(Count);
             return FloatSum / double(Count);
         case skMin:
-        case skMax:
-            return HasBest ? BestValue : Null();
+        case skMax: return HasBest ? BestValue : Null();
         }
         return {};
     }
@@ -203,7 +202,8 @@ struct TColumnFilter
         } else if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('%'))) {
             f.Mode = Wildcard;
             QString pattern = QRegularExpression::escape(text);
-            pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*")).replace(QStringLiteral("%"), QStringLiteral(".*"));
+            pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*"))
+                .replace(QStringLiteral("%"), QStringLiteral(".*"));
             f.Pattern = QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'),
                                            QRegularExpression::CaseInsensitiveOption);
         }
@@ -213,28 +213,32 @@ struct TColumnFilter
     bool Accept(const TDataGrid* grid, int record) const
     {
         if (Mode == Compare) {
-            const TKey k = Column->OnGetDisplayText || Operand.IsText
-                ? KeyOfValue(grid->CellText(record, Column))
-                : KeyOfValue(grid->CellValue(record, Column));
+            const TKey k = Column->OnGetDisplayText || Operand.IsText ? KeyOfValue(grid->CellText(record, Column))
+                                                                      : KeyOfValue(grid->CellValue(record, Column));
             if (k.Null)
                 return Op == QLatin1String("<>") && !Operand.Null;
             const int c = CompareKeys(k, Operand);
-            if (Op == QLatin1String("=")) return c == 0;
-            if (Op == QLatin1String("<>")) return c != 0;
-            if (Op == QLatin1String("<")) return c < 0;
-            if (Op == QLatin1String("<=")) return c <= 0;
-            if (Op == QLatin1String(">")) return c > 0;
+            if (Op == QLatin1String("="))
+                return c == 0;
+            if (Op == QLatin1String("<>"))
+                return c != 0;
+            if (Op == QLatin1String("<"))
+                return c < 0;
+            if (Op == QLatin1String("<="))
+                return c <= 0;
+            if (Op == QLatin1String(">"))
+                return c > 0;
             return c >= 0;
         }
-        const QString shown = Column->Kind() == gckCheckBox ? grid->CellValue(record, Column).toString()
-                                                            : grid->CellText(record, Column);
+        const QString shown =
+            Column->Kind() == gckCheckBox ? grid->CellValue(record, Column).toString() : grid->CellText(record, Column);
         if (Mode == Wildcard)
             return Pattern.match(shown).hasMatch();
         return shown.startsWith(Text, Qt::CaseInsensitive);
     }
 };
 
-}  // namespace
+} // namespace
 
 // Sort keys of every record and key column. Texts are folded once into one block and turned
 // into ranks (the exact text breaking a tie between texts that fold alike), so that the sort
@@ -324,7 +328,8 @@ private:
     static constexpr int NullSlot = -2;
     static constexpr int NumberSlot = -1;
 
-    template <typename Add> void AddText(size_t at, Add add)
+    template <typename Add>
+    void AddText(size_t at, Add add)
     {
         m_slot[at] = add(m_texts);
         m_atOfText.push_back(quint32(at));
@@ -348,13 +353,13 @@ private:
         return QString::compare(a, b);
     }
 
-    std::vector<int> m_slot;   // per key: its text in m_texts, NullSlot or NumberSlot
-    std::vector<TKey> m_keys;   // per key, for numbers and texts not read as views
-    std::vector<quint32> m_atOfText;   // per text in m_texts, where its key stands
-    const TDataSet* m_dataSet = nullptr;   // of the texts read from its store
-    std::vector<const TField*> m_fields;   // per column, its field there
-    std::vector<quint32> m_ranks;   // per text in m_texts
-    std::vector<bool> m_number;   // per column: holds a number
+    std::vector<int> m_slot;             // per key: its text in m_texts, NullSlot or NumberSlot
+    std::vector<TKey> m_keys;            // per key, for numbers and texts not read as views
+    std::vector<quint32> m_atOfText;     // per text in m_texts, where its key stands
+    const TDataSet* m_dataSet = nullptr; // of the texts read from its store
+    std::vector<const TField*> m_fields; // per column, its field there
+    std::vector<quint32> m_ranks;        // per text in m_texts
+    std::vector<bool> m_number;          // per column: holds a number
     TFoldedKeys m_texts;
     size_t m_width = 0;
 
@@ -366,8 +371,7 @@ public:
 
 TGridModel::TGridModel(TDataGrid* grid)
     : QAbstractTableModel(grid), m_grid(grid), m_sortKeys(std::make_unique<TGridSortKeys>())
-{
-}
+{}
 
 TGridModel::~TGridModel() = default;
 
@@ -419,8 +423,8 @@ void TGridModel::ConnectDataSet()
     m_dataSetConnections << connect(m_dataSet, &TDataSet::RowChanged, this, [this](int record) {
         // A plain list only repaints the row and recounts; any order or group rebuilds.
         const bool plain = m_grid->GroupColumns().isEmpty() && m_grid->SortColumns().isEmpty()
-            && std::none_of(m_grid->m_columns.begin(), m_grid->m_columns.end(),
-                            [](TGridColumn* c) { return !c->FilterText().isEmpty(); });
+                           && std::none_of(m_grid->m_columns.begin(), m_grid->m_columns.end(),
+                                           [](TGridColumn* c) { return !c->FilterText().isEmpty(); });
         if (!plain || m_dirty) {
             Invalidate();
             return;
@@ -555,8 +559,9 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
             if (!byText && field && ds->RowText(r, field, text))
                 keys.SetText(r, k, ds, field, text);
             else
-                keys.Set(r, k, byText ? KeyOfValue(m_grid->CellText(r, c))
-                                      : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
+                keys.Set(r, k,
+                         byText ? KeyOfValue(m_grid->CellText(r, c))
+                                : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
         }
     }
     keys.Rank();
@@ -725,7 +730,8 @@ QString TGridModel::GroupText(int group) const
     const QList<TGridSummaryItem>& items = m_grid->m_groupItems;
     for (int i = 0; i < items.size() && i < int(g.Summaries.size()); ++i) {
         const QString value = m_grid->FormatSummary(items[i], g.Summaries[size_t(i)]);
-        parts.append(items[i].Format.isEmpty() ? SummaryKindName(items[i].Kind) + QStringLiteral(" = ") + value : value);
+        parts.append(items[i].Format.isEmpty() ? SummaryKindName(items[i].Kind) + QStringLiteral(" = ") + value
+                                               : value);
     }
     if (!parts.isEmpty())
         text += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -819,10 +825,9 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
         return role == Qt::DisplayRole && index.column() == 0 ? GroupText(row.Group) : QVariant();
     TDataSet* ds = m_dataSet;
     if (!ds || !ds->Active() || row.Record >= ds->RecordCount())
-        return {};   // a change is pending: the rows are rebuilt at once
+        return {}; // a change is pending: the rows are rebuilt at once
     switch (role) {
-    case Qt::DisplayRole:
-        return m_grid->CellText(row.Record, column);
+    case Qt::DisplayRole: return m_grid->CellText(row.Record, column);
     case Qt::EditRole: {
         const TField* f = column->Field();
         return f ? ds->RowDisplayText(row.Record, f) : QVariant();
@@ -830,17 +835,17 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (column->Kind() != gckCheckBox)
             return {};
-        return VarSameValue(m_grid->CellValue(row.Record, column),
-                            column->Field() ? column->Field()->ConvertValue(column->CheckedValue()) : column->CheckedValue())
-            ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return int(column->Alignment());
+        return VarSameValue(
+                   m_grid->CellValue(row.Record, column),
+                   column->Field() ? column->Field()->ConvertValue(column->CheckedValue()) : column->CheckedValue())
+                   ? Qt::Checked
+                   : Qt::Unchecked;
+    case Qt::TextAlignmentRole: return int(column->Alignment());
     case Qt::ToolTipRole: {
         const QString text = m_grid->CellText(row.Record, column);
         return text.size() > 20 ? text : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -853,8 +858,8 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
     if (!column || RowGroup(index.row()) >= 0)
         return f;
     const TField* field = column->Field();
-    const bool writable = m_grid->m_editing && !column->ReadOnly() && field && !field->ReadOnly()
-        && m_dataSet && m_dataSet->CanModify();
+    const bool writable =
+        m_grid->m_editing && !column->ReadOnly() && field && !field->ReadOnly() && m_dataSet && m_dataSet->CanModify();
     if (writable && column->Kind() == gckText)
         f |= Qt::ItemIsEditable;
     return f;
@@ -898,8 +903,8 @@ bool TGridModel::ToggleCheck(const QModelIndex& index)
     TGridColumn* column = m_grid->m_columns.value(index.column());
     const int record = RowRecord(index.row());
     const TField* field = column ? column->Field() : nullptr;
-    if (!column || column->Kind() != gckCheckBox || record < 0 || !field || column->ReadOnly()
-        || !m_grid->m_editing || field->ReadOnly() || !m_dataSet->CanModify())
+    if (!column || column->Kind() != gckCheckBox || record < 0 || !field || column->ReadOnly() || !m_grid->m_editing
+        || field->ReadOnly() || !m_dataSet->CanModify())
         return false;
     const bool checked = data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
     // A tick goes into the record and is posted at once.

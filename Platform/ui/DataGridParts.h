@@ -23,9 +23,9 @@ public:
     {
         int Level = 0;
         int Parent = -1;
-        int First = 0;          // position in the ordered records
+        int First = 0; // position in the ordered records
         int Count = 0;
-        QString Key;            // the path of group values, for the expanded state
+        QString Key; // the path of group values, for the expanded state
         QString ValueText;
         bool Expanded = false;
         std::vector<QVariant> Summaries;
@@ -67,7 +67,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct TRow { int Group; int Record; };
+    struct TRow
+    {
+        int Group;
+        int Record;
+    };
     void ConnectDataSet();
     void Build(std::vector<int>& order, std::vector<TGroup>& groups, bool applyFilter) const;
     void Flatten();
@@ -83,7 +87,7 @@ private:
     bool m_scheduled = false;
     bool m_defaultExpanded = false;
     bool m_ignoreFilter = false;
-    QSet<QString> m_toggled;   // groups whose state differs from the default
+    QSet<QString> m_toggled; // groups whose state differs from the default
     std::vector<int> m_order;
     std::vector<TGroup> m_groups;
     std::vector<TRow> m_rows;
@@ -138,7 +142,7 @@ private:
     int m_captionHeight = 26;
     QHash<int, QLineEdit*> m_editors;
     bool m_pressInCaption = false;
-    int m_pressedColumn = -1;   // logical index of a caption being dragged
+    int m_pressedColumn = -1; // logical index of a caption being dragged
     QPointF m_pressPos;
 };
 
@@ -151,7 +155,7 @@ public:
     struct TCellText
     {
         QString Text;
-        QRect Rect;               // where it is drawn, in the footer's coordinates
+        QRect Rect; // where it is drawn, in the footer's coordinates
         Qt::Alignment Alignment;
     };
     // The summaries as drawn: a text longer than its column runs on over the neighbouring
@@ -179,7 +183,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct TChip { QRect Rect; QRect Close; TGridColumn* Column; };
+    struct TChip
+    {
+        QRect Rect;
+        QRect Close;
+        TGridColumn* Column;
+    };
     QList<TChip> Chips() const;
     TDataGrid* m_grid;
     bool m_dropHint = false;
@@ -216,4 +225,4 @@ inline const QColor FocusFrame{0x2F, 0x6F, 0xB3};
 inline const QColor Lines{0xE0, 0xE4, 0xEA};
 inline const QColor Text{0x1F, 0x29, 0x33};
 inline const QColor Footer{0xEE, 0xF1, 0xF5};
-}
+} // namespace GridLook

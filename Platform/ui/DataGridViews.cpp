@@ -32,7 +32,7 @@ void DrawExpandGlyph(QPainter* p, const QRect& box, bool expanded)
         p->drawLine(QPointF(r.center().x(), r.top() + 3), QPointF(r.center().x(), r.bottom() - 3));
     p->restore();
 }
-}  // namespace
+} // namespace
 
 // --- table view ---------------------------------------------------------------------
 
@@ -41,7 +41,7 @@ TGridTableView::TGridTableView(TDataGrid* grid) : QTableView(grid), m_grid(grid)
     setObjectName(QStringLiteral("gridView"));
     setItemDelegate(new TGridDelegate(grid));
     setShowGrid(false);
-    setAlternatingRowColors(false);   // the delegate alternates, group rows apart
+    setAlternatingRowColors(false); // the delegate alternates, group rows apart
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
@@ -64,7 +64,7 @@ void TGridTableView::keyPressEvent(QKeyEvent* event)
         if (key == Qt::Key_Plus || key == Qt::Key_Right || key == Qt::Key_Minus || key == Qt::Key_Left
             || key == Qt::Key_Return || key == Qt::Key_Enter) {
             const bool expand = key == Qt::Key_Plus || key == Qt::Key_Right
-                || ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->GroupExpanded(row));
+                                || ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->GroupExpanded(row));
             const int column = currentIndex().column();
             m_grid->SetGroupExpanded(row, expand);
             setCurrentIndex(model()->index(row, column));
@@ -109,9 +109,7 @@ void TGridTableView::mouseDoubleClickEvent(QMouseEvent* event)
 
 // --- delegate -----------------------------------------------------------------------
 
-TGridDelegate::TGridDelegate(TDataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid)
-{
-}
+TGridDelegate::TGridDelegate(TDataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 void TGridDelegate::PaintGroupRow(QPainter* p, const QStyleOptionViewItem& option, int row) const
 {
@@ -132,8 +130,8 @@ void TGridDelegate::PaintGroupRow(QPainter* p, const QStyleOptionViewItem& optio
     bold.setBold(true);
     p->setFont(bold);
     p->setPen(GridLook::Text);
-    const QRect text(glyph.right() + 8, option.rect.top(), view->viewport()->width() + view->horizontalScrollBar()->value(),
-                     option.rect.height());
+    const QRect text(glyph.right() + 8, option.rect.top(),
+                     view->viewport()->width() + view->horizontalScrollBar()->value(), option.rect.height());
     p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_grid->GroupRowText(row));
     p->restore();
 }
@@ -176,7 +174,8 @@ void TGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
             QStyleOptionButton box;
             const int size = 14;
             box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2, size, size);
-            box.state = QStyle::State_Enabled
+            box.state =
+                QStyle::State_Enabled
                 | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, option.widget);
         } else {
@@ -225,7 +224,8 @@ bool TGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const 
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
 {
     const TGridColumn* column = m_grid->Column(index.column());
     TDataSet* list = column ? column->LookupDataSet() : nullptr;
@@ -282,7 +282,8 @@ void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     }
     const TGridColumn* column = m_grid->Column(index.column());
     const TField* field = column ? column->Field() : nullptr;
-    const QString current = field ? m_grid->DataSet()->RowValue(m_grid->DisplayRowRecord(index.row()), field).toString() : QString();
+    const QString current =
+        field ? m_grid->DataSet()->RowValue(m_grid->DisplayRowRecord(index.row()), field).toString() : QString();
     const int at = combo->findData(current, Qt::UserRole, Qt::MatchFixedString);
     combo->setCurrentIndex(at);
 }
@@ -313,12 +314,13 @@ TGridHeader::TGridHeader(TDataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m
     setSectionsClickable(true);
     setSectionsMovable(true);
     setHighlightSections(false);
-    setStretchLastSection(true);   // the grid has no empty band on the right
+    setStretchLastSection(true); // the grid has no empty band on the right
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setMinimumSectionSize(24);
     m_captionHeight = fontMetrics().height() + 12;
-    connect(this, &QHeaderView::customContextMenuRequested, grid, [grid](const QPoint& pos) { grid->ShowHeaderMenu(pos); });
+    connect(this, &QHeaderView::customContextMenuRequested, grid,
+            [grid](const QPoint& pos) { grid->ShowHeaderMenu(pos); });
     connect(this, &QHeaderView::sectionClicked, grid, [this](int logical) {
         if (!m_pressInCaption)
             return;
@@ -338,8 +340,14 @@ TGridHeader::TGridHeader(TDataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m
         }
         column->SetSortOrder(next);
     });
-    connect(this, &QHeaderView::sectionResized, this, [this] { PlaceEditors(); viewport()->update(); });
-    connect(this, &QHeaderView::sectionMoved, this, [this] { PlaceEditors(); viewport()->update(); });
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        PlaceEditors();
+        viewport()->update();
+    });
+    connect(this, &QHeaderView::sectionMoved, this, [this] {
+        PlaceEditors();
+        viewport()->update();
+    });
 }
 
 int TGridHeader::BandHeight() const
@@ -382,9 +390,11 @@ void TGridHeader::UpdateFilterEditors()
             editor->setObjectName(QStringLiteral("filter_") + column->Name());
             editor->setPlaceholderText(QStringLiteral("Filter"));
             editor->setFrame(false);
-            editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #d5dbe3;"
-                                                 " border-radius: 2px; padding: 0 4px; }"));
-            connect(editor, &QLineEdit::textEdited, m_grid, [column](const QString& text) { column->SetFilterText(text); });
+            editor->setStyleSheet(
+                QStringLiteral("QLineEdit { background: white; border: 1px solid #d5dbe3;"
+                               " border-radius: 2px; padding: 0 4px; }"));
+            connect(editor, &QLineEdit::textEdited, m_grid,
+                    [column](const QString& text) { column->SetFilterText(text); });
             m_editors.insert(i, editor);
         }
         if (editor) {
@@ -430,7 +440,7 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     opt.section = logicalIndex;
     opt.text = column ? column->Caption() : QString();
     opt.textAlignment = column && (column->Alignment() & Qt::AlignRight) ? Qt::AlignRight | Qt::AlignVCenter
-                                                                          : Qt::AlignLeft | Qt::AlignVCenter;
+                                                                         : Qt::AlignLeft | Qt::AlignVCenter;
     opt.sortIndicator = QStyleOptionHeader::None;
     if (column && column->SortOrder() == soAscending)
         opt.sortIndicator = QStyleOptionHeader::SortUp;
@@ -477,9 +487,8 @@ void TGridHeader::mousePressEvent(QMouseEvent* event)
 {
     const int y = int(event->position().y());
     m_pressInCaption = y >= BandHeight() && y < BandHeight() + m_captionHeight;
-    m_pressedColumn = m_pressInCaption && event->button() == Qt::LeftButton
-                          ? logicalIndexAt(event->position().toPoint())
-                          : -1;
+    m_pressedColumn =
+        m_pressInCaption && event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
     m_pressPos = event->position();
     if (y < BandHeight()) {
         event->accept();
@@ -521,8 +530,8 @@ void TGridHeader::mouseReleaseEvent(QMouseEvent* event)
     QMouseEvent back(QEvent::MouseMove, m_pressPos, mapToGlobal(m_pressPos), Qt::NoButton, Qt::LeftButton,
                      event->modifiers());
     QHeaderView::mouseMoveEvent(&back);
-    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPos, mapToGlobal(m_pressPos), Qt::LeftButton,
-                        Qt::NoButton, event->modifiers());
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPos, mapToGlobal(m_pressPos), Qt::LeftButton, Qt::NoButton,
+                        event->modifiers());
     QHeaderView::mouseReleaseEvent(&release);
     TGridColumn* column = m_grid->Column(dragged);
     if (column && column->GroupIndex() < 0)
@@ -564,8 +573,8 @@ QList<TGridFooter::TCellText> TGridFooter::CellTexts() const
         };
         const auto runRight = [&] {
             for (int j = i + 1; j < columns.size() && right - left < needed && texts[j].isEmpty(); ++j)
-                right = std::min(left + needed,
-                                 origin + header->sectionViewportPosition(columns[j]->Index()) + header->sectionSize(columns[j]->Index()));
+                right = std::min(left + needed, origin + header->sectionViewportPosition(columns[j]->Index())
+                                                    + header->sectionSize(columns[j]->Index()));
         };
         // The way the text reads first; the other way when that is taken.
         const bool rightAligned = columns[i]->Alignment() & Qt::AlignRight;
@@ -577,8 +586,9 @@ QList<TGridFooter::TCellText> TGridFooter::CellTexts() const
             runLeft();
         }
         // A text that runs on starts (or ends) where its own column does.
-        const Qt::Alignment alignment = right > end ? Qt::AlignLeft : left < start ? Qt::AlignRight
-                                                                        : (rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment alignment = right > end    ? Qt::AlignLeft
+                                        : left < start ? Qt::AlignRight
+                                                       : (rightAligned ? Qt::AlignRight : Qt::AlignLeft);
         const QRect cell(left + kCellPadding, 0, right - left - 2 * kCellPadding, height());
         cells.append({metrics.elidedText(texts[i], Qt::ElideRight, cell.width()), cell, alignment});
     }
@@ -657,7 +667,8 @@ void TGridGroupByBox::paintEvent(QPaintEvent*)
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(chip.Rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         p.setPen(GridLook::Text);
-        const QString arrow = chip.Column->SortOrder() == soDescending ? QStringLiteral(" \u25BE") : QStringLiteral(" \u25B4");
+        const QString arrow =
+            chip.Column->SortOrder() == soDescending ? QStringLiteral(" \u25BE") : QStringLiteral(" \u25B4");
         p.drawText(chip.Rect.adjusted(8, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.Column->Caption() + arrow);
         p.setPen(QColor(0x8A, 0x96, 0xA4));
         p.drawText(chip.Close, Qt::AlignCenter, QStringLiteral("\u00D7"));

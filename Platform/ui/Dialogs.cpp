@@ -17,8 +17,8 @@ TDialogPresenter*& InstalledPresenter()
     return presenter;
 }
 
-constexpr TMsgDlgBtn kButtonOrder[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry,
-                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose};
+constexpr TMsgDlgBtn kButtonOrder[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
 
 QMessageBox::Icon IconOf(TMsgDlgType type)
 {
@@ -32,7 +32,7 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
-}  // namespace
+} // namespace
 
 QList<TMsgDlgBtn> TMsgDlgButtons::Buttons() const
 {
@@ -133,10 +133,8 @@ TDialogPresenter* SetDialogPresenter(TDialogPresenter* presenter)
     return previous;
 }
 
-TDialogPresenterScope::TDialogPresenterScope(TDialogPresenter& presenter)
-    : m_previous(SetDialogPresenter(&presenter))
-{
-}
+TDialogPresenterScope::TDialogPresenterScope(TDialogPresenter& presenter) : m_previous(SetDialogPresenter(&presenter))
+{}
 
 TDialogPresenterScope::~TDialogPresenterScope()
 {
@@ -153,8 +151,8 @@ TModalResult TQtDialogPresenter::ShowModalForm(TForm& form)
 TModalResult TQtDialogPresenter::ShowMessageBox(const TMessageRequest& request)
 {
     QMessageBox box(IconOf(request.DlgType),
-                    request.Caption.isEmpty() ? DialogTypeCaption(request.DlgType) : request.Caption,
-                    request.Text, QMessageBox::NoButton, QApplication::activeWindow());
+                    request.Caption.isEmpty() ? DialogTypeCaption(request.DlgType) : request.Caption, request.Text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
     QHash<QAbstractButton*, TModalResult> results;
     const TModalResult cancelResult = CancelResultFor(request.Buttons);
     for (TMsgDlgBtn b : request.Buttons.Buttons()) {
@@ -191,8 +189,7 @@ QString TQtDialogPresenter::QtFilter(const QString& filter)
 
 QString TQtDialogPresenter::PromptForFile(const TFileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir,
-                       QtFilter(request.Filter));
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir, QtFilter(request.Filter));
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.DefaultExt);
@@ -206,8 +203,8 @@ QString TQtDialogPresenter::PromptForFile(const TFileDialogRequest& request)
 bool TQtDialogPresenter::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
-                                               QLineEdit::Normal, value, &ok);
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = text;
     return ok;

@@ -14,8 +14,18 @@ class TForm;
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn {
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore,
-    mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
 };
 
 // A set of message-box buttons, written as Delphi writes a set: {mbYes, mbNo}.
@@ -31,7 +41,7 @@ public:
     constexpr bool Contains(TMsgDlgBtn b) const { return (m_bits & (1u << b)) != 0; }
     constexpr bool IsEmpty() const { return m_bits == 0; }
     constexpr bool operator==(const TMsgDlgButtons&) const = default;
-    QList<TMsgDlgBtn> Buttons() const;   // in the order the box shows them
+    QList<TMsgDlgBtn> Buttons() const; // in the order the box shows them
 
 private:
     unsigned m_bits = 0;
@@ -45,8 +55,8 @@ inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
 TModalResult ModalResultOf(TMsgDlgBtn button);
-QString ButtonCaption(TMsgDlgBtn button);        // "&Yes", "OK", "N&o to All" …
-QString DialogTypeCaption(TMsgDlgType type);      // "Warning", "Error", "Information", "Confirm"
+QString ButtonCaption(TMsgDlgBtn button);    // "&Yes", "OK", "N&o to All" …
+QString DialogTypeCaption(TMsgDlgType type); // "Warning", "Error", "Information", "Confirm"
 
 // The default button of a message box: OK when offered, else Yes, else Retry (mrNone when
 // none of them is offered). The cancel button (Escape): Cancel, else No, else OK.
@@ -57,7 +67,7 @@ TModalResult CancelResultFor(TMsgDlgButtons buttons);
 // a result that no button has leaves the box without a default button.
 struct TMessageRequest
 {
-    QString Caption;            // empty: the caption of the dialog type
+    QString Caption; // empty: the caption of the dialog type
     QString Text;
     TMsgDlgType DlgType = mtInformation;
     TMsgDlgButtons Buttons{mbOK};
@@ -72,7 +82,7 @@ struct TFileDialogRequest
     bool Save = false;
     QString Title;
     QString Filter;
-    QString DefaultExt;         // without the dot; added to a chosen name that has none
+    QString DefaultExt; // without the dot; added to a chosen name that has none
     QString InitialDir;
     QString FileName;
 };
@@ -137,7 +147,7 @@ public:
     std::function<bool(const QString& prompt, QString& value)> OnInput;
 
     QList<TMessageRequest> Messages;
-    QStringList Forms;                      // object names of the forms shown
+    QStringList Forms; // object names of the forms shown
     QList<TFileDialogRequest> FileRequests;
     QStringList Prompts;
 
@@ -149,11 +159,9 @@ public:
 
 // Message routines through the presenter. MessageDlg takes the default button by the
 // rule of DefaultResultFor; the caption is the dialog type's.
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpContext = 0);
-TModalResult MessageDlgWithDefault(const QString& caption, const QString& text,
-                                   TMsgDlgType type, TMsgDlgButtons buttons,
-                                   TModalResult defaultResult, int helpContext = 0);
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+TModalResult MessageDlgWithDefault(const QString& caption, const QString& text, TMsgDlgType type,
+                                   TMsgDlgButtons buttons, TModalResult defaultResult, int helpContext = 0);
 void ShowMessage(const QString& text);
 QString PromptForFileName(const TFileDialogRequest& request);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);

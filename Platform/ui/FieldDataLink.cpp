@@ -4,9 +4,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 
-TFieldDataLink::TFieldDataLink(QObject* parent) : QObject(parent)
-{
-}
+TFieldDataLink::TFieldDataLink(QObject* parent) : QObject(parent) {}
 
 TFieldDataLink::~TFieldDataLink()
 {
@@ -50,7 +48,7 @@ void TFieldDataLink::Connect()
         if (editing != m_wasEditing) {
             m_wasEditing = editing;
             if (!editing)
-                FireDataChange();   // posted or cancelled: show the stored value
+                FireDataChange(); // posted or cancelled: show the stored value
             if (OnEditingChange)
                 OnEditingChange();
         }
@@ -121,7 +119,7 @@ bool TFieldDataLink::Edit()
         return false;
     if (Editing())
         return true;
-    m_updating = true;   // entering edit state must not reload over the user's key
+    m_updating = true; // entering edit state must not reload over the user's key
     const bool editing = m_dataSource->Edit();
     m_updating = false;
     m_wasEditing = Editing();

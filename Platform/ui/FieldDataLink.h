@@ -1,6 +1,6 @@
 #pragma once
 
-#include "memtable/DataSet.h"   // DataSource.h needs the complete TDataSet
+#include "memtable/DataSet.h" // DataSource.h needs the complete TDataSet
 #include "memtable/DataSource.h"
 
 #include <QList>
@@ -34,8 +34,8 @@ public:
     TDataSet* DataSet() const;
     // The bound field while the dataset is open; nullptr otherwise.
     TField* Field() const;
-    bool Active() const;     // an open dataset behind an enabled source
-    bool Editing() const;    // the dataset is in edit or insert state
+    bool Active() const;  // an open dataset behind an enabled source
+    bool Editing() const; // the dataset is in edit or insert state
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
     // The field can be written: not read-only here, in the field or in the dataset.
@@ -45,7 +45,7 @@ public:
     // The control's value differs from the field's since the last load.
     bool IsModified() const { return m_modified; }
     void Modified() { m_modified = true; }
-    void Reset();            // reload the field's value, dropping the control's change
+    void Reset(); // reload the field's value, dropping the control's change
     // Writes the control's pending value now (UpdateData), when it has one.
     void UpdateRecord();
 

@@ -24,11 +24,9 @@ bool IsStrictAncestor(const QObject* ancestor, const QObject* child)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-TForm::TForm(QWidget* parent) : QDialog(parent)
-{
-}
+TForm::TForm(QWidget* parent) : QDialog(parent) {}
 
 TForm::~TForm()
 {
@@ -112,7 +110,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return QDialog::eventFilter(watched, event);
     if (event == m_previewEvent && IsStrictAncestor(watched, m_previewReceiver))
-        return QDialog::eventFilter(watched, event);   // the same press passed on to a parent
+        return QDialog::eventFilter(watched, event); // the same press passed on to a parent
     m_previewEvent = event;
     m_previewReceiver = watched;
 

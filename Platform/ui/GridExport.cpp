@@ -36,9 +36,9 @@ QString ExportText(const TDataGrid* grid, int record, const TGridColumn* column)
 bool IsTextColumn(const TGridColumn* column)
 {
     const TField* f = column->Field();
-    if (column->Kind() == gckCheckBox || (f && !column->OnGetDisplayText
-                                          && (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType())
-                                              || f->DataType() == ftBoolean)))
+    if (column->Kind() == gckCheckBox
+        || (f && !column->OnGetDisplayText
+            && (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType()) || f->DataType() == ftBoolean)))
         return false;
     return true;
 }
@@ -79,7 +79,7 @@ void CheckWritable(const QString& fileName, QFile& file)
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
-}  // namespace
+} // namespace
 
 void TDataGrid::ExportToCsv(const QString& fileName, bool allRows, QChar separator, TCsvEncoding encoding)
 {
@@ -233,7 +233,8 @@ void TDataGrid::ExportToXlsx(const QString& fileName, bool allRows)
             const TFieldType type = field->DataType();
             if (type == ftCurrency || type == ftBCD)
                 check(worksheet_write_number(sheet, r, col, v.value<Currency>().ToDouble(), money));
-            else if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint)
+            else if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc
+                     || type == ftLargeint)
                 check(worksheet_write_number(sheet, r, col, double(v.toLongLong()), whole));
             else if (IsNumericFieldType(type))
                 check(worksheet_write_number(sheet, r, col, v.toDouble(), nullptr));
@@ -282,7 +283,8 @@ void TDataGrid::ExportToXlsx(const QString& fileName, bool allRows)
             else if (type == QMetaType::fromType<double>())
                 check(worksheet_write_number(sheet, r, col, v.toDouble(), moneyColumn ? footerMoney : footer));
             else if (type == QMetaType::fromType<TDateTime>() && SpreadsheetSerial(double(v.value<TDateTime>()), false))
-                check(worksheet_write_number(sheet, r, col, *SpreadsheetSerial(double(v.value<TDateTime>()), false), footerDate));
+                check(worksheet_write_number(sheet, r, col, *SpreadsheetSerial(double(v.value<TDateTime>()), false),
+                                             footerDate));
             else
                 text(r, col, FooterText(columns[c]), footer);
         }
@@ -290,6 +292,7 @@ void TDataGrid::ExportToXlsx(const QString& fileName, bool allRows)
     const lxw_error result = workbook_close(book);
     m_model->EndExport();
     if (failure != LXW_NO_ERROR || result != LXW_NO_ERROR)
-        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2")
-                                   .arg(fileName, QString::fromUtf8(lxw_strerror(failure != LXW_NO_ERROR ? failure : result))));
+        throw EFileStreamError(
+            QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(fileName, QString::fromUtf8(lxw_strerror(failure != LXW_NO_ERROR ? failure : result))));
 }

@@ -57,11 +57,11 @@ QList<TGridSummaryItem> ReadSummaries(const TMemIniFile& ini, const QString& sec
     return items;
 }
 
-}  // namespace
+} // namespace
 
 void TDataGrid::SaveLayout(const QString& fileName) const
 {
-    QFile::remove(fileName);   // the file is written anew
+    QFile::remove(fileName); // the file is written anew
     TMemIniFile ini(fileName);
     ini.WriteInteger(kLayout, QStringLiteral("Version"), 1);
     ini.WriteBool(kLayout, QStringLiteral("GroupByBox"), m_groupByBoxVisible);
@@ -91,9 +91,14 @@ void TDataGrid::SaveLayout(const QString& fileName) const
 void TDataGrid::LoadLayout(const QString& fileName)
 {
     TMemIniFile ini(fileName);
-    const QStringList order = ini.ReadString(kLayout, QStringLiteral("Columns"), QString())
-                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    struct TSorted { TGridColumn* Column; int Index; TGridSortOrder Order; };
+    const QStringList order =
+        ini.ReadString(kLayout, QStringLiteral("Columns"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    struct TSorted
+    {
+        TGridColumn* Column;
+        int Index;
+        TGridSortOrder Order;
+    };
     QList<TSorted> sorted;
     for (TGridColumn* c : m_columns) {
         c->m_sortOrder = soNone;
@@ -123,7 +128,8 @@ void TDataGrid::LoadLayout(const QString& fileName)
         if (sortOrder != soNone)
             sorted.append({column, ini.ReadInteger(s, QStringLiteral("SortIndex"), 0), sortOrder});
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TSorted& a, const TSorted& b) { return a.Index < b.Index; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TSorted& a, const TSorted& b) { return a.Index < b.Index; });
     for (const TSorted& s : sorted) {
         s.Column->m_sortOrder = s.Order;
         s.Column->m_sortIndex = m_nextSortIndex++;

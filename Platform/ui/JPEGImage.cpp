@@ -60,7 +60,8 @@ bool Decode(const QByteArray& data, QImage& out, TJpegErrors& errors)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -106,7 +107,7 @@ bool Encode(const QImage& bitmap, int quality, unsigned char*& buffer, unsigned 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -122,7 +123,7 @@ QString DecodeJpeg(const QByteArray& data, QImage& out)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 void TJPEGImage::LoadFromFile(const QString& fileName)
 {

@@ -6,8 +6,7 @@
 
 TLayoutItem::TLayoutItem(TLayoutGroup* group, QWidget* control, QLabel* caption)
     : QObject(group), m_control(control), m_caption(caption)
-{
-}
+{}
 
 QString TLayoutItem::Caption() const
 {

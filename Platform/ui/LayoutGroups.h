@@ -58,5 +58,5 @@ private:
     QHBoxLayout* m_row = nullptr;
     QList<TLayoutItem*> m_items;
     QList<TLayoutGroup*> m_groups;
-    QList<QObject*> m_order;   // items and groups in the order they were added
+    QList<QObject*> m_order; // items and groups in the order they were added
 };

@@ -18,7 +18,7 @@
 namespace {
 constexpr int kValueColumn = 1;
 const char* const kDateFormat = "dd/MM/yyyy";
-}
+} // namespace
 
 // A line edit with a "..." button, the editor of prkButton rows.
 class TPropertyButtonEditor : public QWidget
@@ -57,8 +57,7 @@ public:
         if (!row || index.column() != kValueColumn || row->ReadOnly())
             return nullptr;
         switch (row->Kind()) {
-        case prkText:
-            return new QLineEdit(parent);
+        case prkText: return new QLineEdit(parent);
         case prkInteger: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -88,8 +87,7 @@ public:
                              [grid = m_grid, row] { emit grid->ButtonClicked(row); });
             return editor;
         }
-        case prkBoolean:
-            break;
+        case prkBoolean: break;
         }
         return nullptr;
     }
@@ -160,12 +158,9 @@ QVariant TPropertyRow::Convert(const QVariant& value) const
     switch (m_kind) {
     case prkText:
     case prkPickList:
-    case prkButton:
-        return value.isValid() ? value.toString() : QString();
-    case prkInteger:
-        return value.toInt();
-    case prkFloat:
-        return value.toDouble();
+    case prkButton: return value.isValid() ? value.toString() : QString();
+    case prkInteger: return value.toInt();
+    case prkFloat: return value.toDouble();
     case prkCurrency:
         if (value.canConvert<Currency>() && value.metaType() == QMetaType::fromType<Currency>())
             return value;
@@ -176,8 +171,7 @@ QVariant TPropertyRow::Convert(const QVariant& value) const
         if (value.metaType() == QMetaType::fromType<QDate>())
             return QVariant::fromValue(TDateTime::FromQDate(value.toDate()));
         return QVariant::fromValue(TDateTime(double(int(value.toDouble()))));
-    case prkBoolean:
-        return value.toBool();
+    case prkBoolean: return value.toBool();
     }
     return value;
 }
@@ -200,16 +194,13 @@ void TPropertyRow::SetReadOnly(bool readOnly)
 QString TPropertyRow::DisplayText() const
 {
     switch (m_kind) {
-    case prkBoolean:
-        return {};
-    case prkCurrency:
-        return QString::number(m_value.value<Currency>().ToDouble(), 'f', 2);
+    case prkBoolean: return {};
+    case prkCurrency: return QString::number(m_value.value<Currency>().ToDouble(), 'f', 2);
     case prkDate: {
         const TDateTime d = m_value.value<TDateTime>();
         return double(d) == 0 ? QString() : d.ToQDate().toString(QString::fromLatin1(kDateFormat));
     }
-    default:
-        return m_value.toString();
+    default: return m_value.toString();
     }
 }
 
@@ -218,8 +209,7 @@ void TPropertyRow::Refresh()
     m_refreshing = true;
     QTreeWidgetItem::setData(kValueColumn, Qt::DisplayRole, DisplayText());
     if (m_kind == prkBoolean)
-        QTreeWidgetItem::setData(kValueColumn, Qt::CheckStateRole,
-                                 m_value.toBool() ? Qt::Checked : Qt::Unchecked);
+        QTreeWidgetItem::setData(kValueColumn, Qt::CheckStateRole, m_value.toBool() ? Qt::Checked : Qt::Unchecked);
     m_refreshing = false;
 }
 
@@ -237,7 +227,7 @@ void TPropertyRow::setData(int column, int role, const QVariant& value)
         return;
     }
     if (!m_refreshing && column == kValueColumn && role == Qt::EditRole)
-        return;   // values arrive through the delegate
+        return; // values arrive through the delegate
     QTreeWidgetItem::setData(column, role, value);
 }
 

@@ -8,26 +8,25 @@ class TPropertyGrid;
 
 // The editor a row offers, by the kind of value it holds.
 enum TPropertyRowKind {
-    prkText,        // QString
-    prkInteger,     // int
-    prkFloat,       // double
-    prkCurrency,    // Currency
-    prkDate,        // TDateTime, date part
-    prkBoolean,     // bool, a check box
-    prkPickList,    // QString, one of PickList
-    prkButton,      // QString with a "..." button (ButtonClicked)
+    prkText,     // QString
+    prkInteger,  // int
+    prkFloat,    // double
+    prkCurrency, // Currency
+    prkDate,     // TDateTime, date part
+    prkBoolean,  // bool, a check box
+    prkPickList, // QString, one of PickList
+    prkButton,   // QString with a "..." button (ButtonClicked)
 };
 
 class TPropertyRow : public QTreeWidgetItem
 {
 public:
-    TPropertyRow(QTreeWidgetItem* category, const QString& name, const QString& caption,
-                 TPropertyRowKind kind);
+    TPropertyRow(QTreeWidgetItem* category, const QString& name, const QString& caption, TPropertyRowKind kind);
 
     QString Name() const { return m_name; }
     TPropertyRowKind Kind() const { return m_kind; }
     QVariant Value() const { return m_value; }
-    void SetValue(const QVariant& value);   // converted to the row kind
+    void SetValue(const QVariant& value); // converted to the row kind
     QStringList PickList() const { return m_pickList; }
     void SetPickList(const QStringList& items) { m_pickList = items; }
     bool ReadOnly() const { return m_readOnly; }
@@ -57,9 +56,9 @@ public:
     explicit TPropertyGrid(QWidget* parent = nullptr);
 
     QTreeWidgetItem* AddCategory(const QString& caption);
-    TPropertyRow* AddRow(QTreeWidgetItem* category, const QString& name, const QString& caption,
-                         TPropertyRowKind kind, const QVariant& value = QVariant());
-    TPropertyRow* Row(const QString& name) const;   // ignoring case; nullptr when absent
+    TPropertyRow* AddRow(QTreeWidgetItem* category, const QString& name, const QString& caption, TPropertyRowKind kind,
+                         const QVariant& value = QVariant());
+    TPropertyRow* Row(const QString& name) const; // ignoring case; nullptr when absent
     QList<TPropertyRow*> Rows() const;
     // Opens the editor of the row's value cell.
     QWidget* EditRow(TPropertyRow* row);

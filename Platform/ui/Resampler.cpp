@@ -56,7 +56,7 @@ uchar Clamp(double value)
     return uchar(std::clamp(std::lround(value), 0L, 255L));
 }
 
-}  // namespace
+} // namespace
 
 QImage ResampleKernel(const QImage& source, int width, int height, TResampleKernel /*kernel*/, double radius)
 {

@@ -6,16 +6,14 @@
 
 TSideBarItem::TSideBarItem(TSideBarGroup* group, const QString& caption, int tag, QAction* action)
     : QObject(group), m_caption(caption), m_tag(tag), m_action(action)
-{
-}
+{}
 
 TSideBarGroup* TSideBarItem::Group() const
 {
     return static_cast<TSideBarGroup*>(parent());
 }
 
-TSideBarGroup::TSideBarGroup(const QString& caption, QWidget* parent)
-    : QWidget(parent), m_caption(caption)
+TSideBarGroup::TSideBarGroup(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,9 +23,9 @@ TSideBarGroup::TSideBarGroup(const QString& caption, QWidget* parent)
     m_header->setObjectName(QStringLiteral("sideBarGroupHeader"));
     m_header->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_header->setStyleSheet(QStringLiteral(
-        "QToolButton { font-weight: bold; text-align: left; padding: 5px 8px;"
-        " background: palette(button); border: none; border-bottom: 1px solid palette(mid); }"));
+    m_header->setStyleSheet(
+        QStringLiteral("QToolButton { font-weight: bold; text-align: left; padding: 5px 8px;"
+                       " background: palette(button); border: none; border-bottom: 1px solid palette(mid); }"));
     layout->addWidget(m_header);
     m_body = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(m_body);
@@ -60,8 +58,8 @@ TSideBarGroup* TSideBar::AddGroup(const QString& caption)
     return group;
 }
 
-TSideBarItem* TSideBar::AddItem(TSideBarGroup* group, const QString& caption, int tag,
-                                QAction* action, const QString& hint)
+TSideBarItem* TSideBar::AddItem(TSideBarGroup* group, const QString& caption, int tag, QAction* action,
+                                const QString& hint)
 {
     auto* item = new TSideBarItem(group, caption, tag, action);
     auto* button = new QToolButton(group->m_body);

@@ -62,8 +62,8 @@ public:
     explicit TSideBar(QWidget* parent = nullptr);
 
     TSideBarGroup* AddGroup(const QString& caption);
-    TSideBarItem* AddItem(TSideBarGroup* group, const QString& caption, int tag = 0,
-                          QAction* action = nullptr, const QString& hint = QString());
+    TSideBarItem* AddItem(TSideBarGroup* group, const QString& caption, int tag = 0, QAction* action = nullptr,
+                          const QString& hint = QString());
     void Clear();
 
     QList<TSideBarGroup*> Groups() const { return m_groups; }

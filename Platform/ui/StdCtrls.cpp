@@ -7,7 +7,8 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString cased = Cased(text);
-        if (cased == text) return;
+        if (cased == text)
+            return;
         const int cursor = cursorPosition();
         setText(cased);
         setCursorPosition(cursor);
@@ -88,7 +89,8 @@ TCheckComboBox::TCheckComboBox(QWidget* parent) : QComboBox(parent)
     addItem(QString());
     list->setRowHidden(0, true);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int row) {
-        if (row > 0) SetChecked(row - 1, !IsChecked(row - 1));
+        if (row > 0)
+            SetChecked(row - 1, !IsChecked(row - 1));
         setCurrentIndex(0);
     });
 }
@@ -114,7 +116,8 @@ bool TCheckComboBox::IsChecked(int index) const
 
 void TCheckComboBox::SetChecked(int index, bool checked)
 {
-    if (index < 0 || index >= CheckItemCount()) return;
+    if (index < 0 || index >= CheckItemCount())
+        return;
     setItemData(index + 1, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     ShowSummary();
 }
@@ -123,18 +126,21 @@ QString TCheckComboBox::EditValue() const
 {
     QStringList indices;
     for (int i = 0; i < CheckItemCount(); ++i)
-        if (IsChecked(i)) indices << QString::number(i);
+        if (IsChecked(i))
+            indices << QString::number(i);
     return indices.isEmpty() ? QString() : u';' + indices.join(u',');
 }
 
 void TCheckComboBox::SetEditValue(const QString& value)
 {
     const QStringList indices = value.mid(value.indexOf(u';') + 1).split(u',', Qt::SkipEmptyParts);
-    for (int i = 0; i < CheckItemCount(); ++i) setItemData(i + 1, Qt::Unchecked, Qt::CheckStateRole);
+    for (int i = 0; i < CheckItemCount(); ++i)
+        setItemData(i + 1, Qt::Unchecked, Qt::CheckStateRole);
     for (const QString& index : indices) {
         bool ok = false;
         const int position = index.trimmed().toInt(&ok);
-        if (ok) SetChecked(position, true);
+        if (ok)
+            SetChecked(position, true);
     }
     ShowSummary();
 }
@@ -143,7 +149,8 @@ void TCheckComboBox::ShowSummary()
 {
     QStringList texts;
     for (int i = 0; i < CheckItemCount(); ++i)
-        if (IsChecked(i)) texts << itemText(i + 1);
+        if (IsChecked(i))
+            texts << itemText(i + 1);
     setItemText(0, texts.join(QStringLiteral(", ")));
     setCurrentIndex(0);
 }

@@ -58,7 +58,7 @@ void TTreeListNode::setData(int column, int role, const QVariant& value)
     if (role != Qt::CheckStateRole || !list || column < 0 || column >= list->ColumnCount()
         || list->Column(column).Kind != tcCheckBox) {
         if (role == Qt::CheckStateRole)
-            return;   // only check-box columns show a check box
+            return; // only check-box columns show a check box
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
@@ -87,7 +87,7 @@ bool TTreeListNode::operator<(const QTreeWidgetItem& other) const
     const QVariant b = other.data(column, Qt::UserRole);
     if (a.isValid() && b.isValid())
         return QVariant::compare(a, b) == QPartialOrdering::Less
-            || (QVariant::compare(a, b) == QPartialOrdering::Unordered && a.toString() < b.toString());
+               || (QVariant::compare(a, b) == QPartialOrdering::Unordered && a.toString() < b.toString());
     return QTreeWidgetItem::operator<(other);
 }
 

@@ -11,7 +11,7 @@ enum TTreeListColumnKind { tcText, tcCheckBox };
 
 struct TTreeListColumn
 {
-    QString Name;          // "colDisplay"
+    QString Name; // "colDisplay"
     QString Caption;
     TTreeListColumnKind Kind = tcText;
     bool ReadOnly = false;
@@ -43,12 +43,12 @@ public:
     explicit TTreeList(QWidget* parent = nullptr);
 
     int AddColumn(const TTreeListColumn& column);
-    int ColumnIndex(const QString& name) const;   // -1 when there is none
+    int ColumnIndex(const QString& name) const; // -1 when there is none
     const TTreeListColumn& Column(int index) const { return m_columns.at(index); }
     int ColumnCount() const { return int(m_columns.size()); }
 
     TTreeListNode* AddNode(TTreeListNode* parent = nullptr);
-    TTreeListNode* Node(int index) const;         // top-level rows
+    TTreeListNode* Node(int index) const; // top-level rows
     int NodeCount() const { return topLevelItemCount(); }
     void Clear() { clear(); }
     void SortBy(const QString& column, Qt::SortOrder order = Qt::AscendingOrder);

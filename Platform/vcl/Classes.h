@@ -35,8 +35,8 @@ public:
     void SetTag(intptr_t Value) { m_tag = Value; }
 
     int ComponentCount() const { return int(m_components.size()); }
-    TComponent* Components(int Index) const;   // EListError "List index out of bounds (%d)"
-    int ComponentIndex() const;                // position in the owner's list, -1 without owner
+    TComponent* Components(int Index) const; // EListError "List index out of bounds (%d)"
+    int ComponentIndex() const;              // position in the owner's list, -1 without owner
 
     // Case-insensitive, among the directly owned components; nullptr when absent or empty.
     TComponent* FindComponent(const QString& AName) const;

@@ -97,9 +97,9 @@ bool Currency::TryParse(const QString& text, Currency& result)
     }
     raw *= Scale;
     int decimals = 0;
-    Int128 extra = 0;      // digits beyond the fourth decimal
+    Int128 extra = 0; // digits beyond the fourth decimal
     Int128 extraScale = 1;
-    bool sticky = false;   // a non-zero digit past those kept in extra
+    bool sticky = false; // a non-zero digit past those kept in extra
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
         Int128 step = Scale / 10;

@@ -18,11 +18,16 @@ public:
     static constexpr qint64 MinWhole = std::numeric_limits<qint64>::min() / Scale;
 
     constexpr Currency() = default;
-    Currency(double value);   // rounds to 4 decimals, halves to even; EOverflow when out of range
+    Currency(double value); // rounds to 4 decimals, halves to even; EOverflow when out of range
     constexpr Currency(int value) : m_raw(qint64(value) * Scale) {}
-    constexpr Currency(qint64 value) : m_raw(Scaled(value)) {}   // EOverflow beyond the whole range
+    constexpr Currency(qint64 value) : m_raw(Scaled(value)) {} // EOverflow beyond the whole range
 
-    static constexpr Currency FromRaw(qint64 raw) { Currency c; c.m_raw = raw; return c; }
+    static constexpr Currency FromRaw(qint64 raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
     constexpr qint64 Raw() const { return m_raw; }
     double ToDouble() const { return double(m_raw) / double(Scale); }
     explicit operator double() const { return ToDouble(); }
@@ -55,7 +60,7 @@ public:
         return FromRaw(r);
     }
     Currency operator*(Currency o) const;
-    Currency operator/(Currency o) const;      // EZeroDivide on zero
+    Currency operator/(Currency o) const; // EZeroDivide on zero
     Currency& operator+=(Currency o) { return *this = *this + o; }
     Currency& operator-=(Currency o) { return *this = *this - o; }
     Currency& operator*=(Currency o) { return *this = *this * o; }

@@ -36,7 +36,7 @@ qint64 RoundHalfEven(double value)
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
         throw EOverflow(QStringLiteral("Floating point overflow"));
     const double whole = std::trunc(value);
-    const double rest = value - whole;   // exact
+    const double rest = value - whole; // exact
     qint64 result = qint64(whole);
     if (std::fabs(rest) > 0.5 || (std::fabs(rest) == 0.5 && (result % 2) != 0))
         result += rest > 0 ? 1 : -1;
@@ -157,8 +157,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result)
 {
-    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0
-        || msec >= 1000)
+    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 || msec >= 1000)
         return false;
     const qint64 ms = hour * MSecsPerHour + min * MSecsPerMinute + sec * MSecsPerSecond + msec;
     result = double(ms) / double(MSecsPerDay);
@@ -238,8 +237,7 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec)
     msec = int(ms % MSecsPerSecond);
 }
 
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day,
-                    int& hour, int& min, int& sec, int& msec)
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec)
 {
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, min, sec, msec);

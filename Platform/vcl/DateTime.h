@@ -28,8 +28,8 @@ public:
     static TDateTime FromQTime(const QTime& time);
     static TDateTime FromQDateTime(const QDateTime& dateTime);
     QDate ToQDate() const;
-    QTime ToQTime() const;     // rounded to the nearest millisecond
-    QDateTime ToQDateTime() const;  // local time
+    QTime ToQTime() const;         // rounded to the nearest millisecond
+    QDateTime ToQDateTime() const; // local time
 
 private:
     double m_value = 0.0;
@@ -46,15 +46,14 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day,
-                    int& hour, int& min, int& sec, int& msec);
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);
 
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
-int DayOfWeek(TDateTime value);     // Sunday = 1 … Saturday = 7 (SysUtils)
-int DayOfTheWeek(TDateTime value);  // Monday = 1 … Sunday = 7 (ISO, DateUtils)
+int DayOfWeek(TDateTime value);    // Sunday = 1 … Saturday = 7 (SysUtils)
+int DayOfTheWeek(TDateTime value); // Monday = 1 … Sunday = 7 (ISO, DateUtils)
 bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);
 
@@ -69,10 +68,10 @@ TDateTime IncDay(TDateTime value, double days = 1);
 TDateTime IncHour(TDateTime value, qint64 hours = 1);
 TDateTime IncMinute(TDateTime value, qint64 minutes = 1);
 TDateTime IncSecond(TDateTime value, qint64 seconds = 1);
-TDateTime IncMonth(TDateTime value, int months = 1);   // clamps the day to the month's end
+TDateTime IncMonth(TDateTime value, int months = 1); // clamps the day to the month's end
 TDateTime IncYear(TDateTime value, int years = 1);
 TDateTime StartOfTheDay(TDateTime value);
-TDateTime EndOfTheDay(TDateTime value);                // 23:59:59.999
+TDateTime EndOfTheDay(TDateTime value); // 23:59:59.999
 
 // Whole periods between two date-times, as DateUtils counts them.
 qint64 DaysBetween(TDateTime a, TDateTime b);

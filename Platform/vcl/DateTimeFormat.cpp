@@ -17,10 +17,7 @@ bool StartsWithText(const QString& text, qsizetype pos, QLatin1String word)
 class DateTimeWriter
 {
 public:
-    DateTimeWriter(TDateTime value, const TFormatSettings& settings)
-        : m_value(value), m_settings(settings)
-    {
-    }
+    DateTimeWriter(TDateTime value, const TFormatSettings& settings) : m_value(value), m_settings(settings) {}
 
     QString Write(const QString& picture)
     {
@@ -29,10 +26,7 @@ public:
     }
 
 private:
-    void Number(int value, int digits)
-    {
-        m_out += QString::number(value).rightJustified(digits, QLatin1Char('0'));
-    }
+    void Number(int value, int digits) { m_out += QString::number(value).rightJustified(digits, QLatin1Char('0')); }
 
     void GetDate()
     {
@@ -77,8 +71,8 @@ private:
                 }
                 return c;
             };
-            switch (letter || starter == QLatin1Char('/') || starter == QLatin1Char(':')
-                            || starter == QLatin1Char('\'') || starter == QLatin1Char('"')
+            switch (letter || starter == QLatin1Char('/') || starter == QLatin1Char(':') || starter == QLatin1Char('\'')
+                            || starter == QLatin1Char('"')
                         ? token.unicode()
                         : 0) {
             case 'Y': {
@@ -136,8 +130,7 @@ private:
                 for (qsizetype p = i; p < n; ++p) {
                     const QChar ch = f[p];
                     if (!quoted && (ch == QLatin1Char('a') || ch == QLatin1Char('A'))) {
-                        if (StartsWithText(f, p, QLatin1String("am/pm"))
-                            || StartsWithText(f, p, QLatin1String("a/p"))
+                        if (StartsWithText(f, p, QLatin1String("am/pm")) || StartsWithText(f, p, QLatin1String("a/p"))
                             || StartsWithText(f, p, QLatin1String("ampm")))
                             use12Hour = true;
                         break;
@@ -234,9 +227,7 @@ private:
                     ++i;
                 break;
             }
-            default:
-                m_out += starter;
-                break;
+            default: m_out += starter; break;
             }
         }
         --m_level;
@@ -273,8 +264,7 @@ public:
         Blanks();
         qsizetype i = pos;
         int value = 0;
-        while (i < m_text.size() && m_text[i].unicode() >= '0' && m_text[i].unicode() <= '9'
-               && value < 1000) {
+        while (i < m_text.size() && m_text[i].unicode() >= '0' && m_text[i].unicode() <= '9' && value < 1000) {
             value = value * 10 + (m_text[i].unicode() - '0');
             ++i;
         }
@@ -318,7 +308,8 @@ DateOrder OrderOf(const QString& format)
 {
     for (const QChar ch : format) {
         switch (ch.toUpper().unicode()) {
-        case 'E': case 'Y': return DateOrder::YMD;
+        case 'E':
+        case 'Y': return DateOrder::YMD;
         case 'M': return DateOrder::MDY;
         case 'D': return DateOrder::DMY;
         default: break;
@@ -339,9 +330,22 @@ bool ScanDate(Scanner& s, TDateTime& date, const TFormatSettings& settings)
             return false;
         int yearLength = l3;
         switch (order) {
-        case DateOrder::MDY: y = n3; m = n1; d = n2; break;
-        case DateOrder::DMY: y = n3; m = n2; d = n1; break;
-        case DateOrder::YMD: y = n1; m = n2; d = n3; yearLength = l1; break;
+        case DateOrder::MDY:
+            y = n3;
+            m = n1;
+            d = n2;
+            break;
+        case DateOrder::DMY:
+            y = n3;
+            m = n2;
+            d = n1;
+            break;
+        case DateOrder::YMD:
+            y = n1;
+            m = n2;
+            d = n3;
+            yearLength = l1;
+            break;
         }
         if (yearLength <= 2) {
             const int window = settings.TwoDigitYearCenturyWindow;
@@ -416,8 +420,7 @@ TDateTime Join(TDateTime date, TDateTime time)
 
 using TryParse = bool (*)(const QString&, TDateTime&, const TFormatSettings&);
 
-TDateTime ParseOrRaise(TryParse parse, const char* what, const QString& text,
-                       const TFormatSettings& settings)
+TDateTime ParseOrRaise(TryParse parse, const char* what, const QString& text, const TFormatSettings& settings)
 {
     TDateTime value;
     if (!parse(text, value, settings))
@@ -574,14 +577,14 @@ TDateTime StrToDateTimeDef(const QString& text, TDateTime defaultValue)
 QString DateToISO8601(TDateTime value, bool inputIsUTC)
 {
     static const TFormatSettings invariant;
-    QString result = FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz"), value,
-                                    invariant);
+    QString result = FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz"), value, invariant);
     const int offsetMinutes = inputIsUTC ? 0 : LocalOffsetSeconds(value) / 60;
     if (offsetMinutes == 0)
         return result + QLatin1Char('Z');
     const int magnitude = std::abs(offsetMinutes);
     return result + (offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-           + QStringLiteral("%1:%2").arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+           + QStringLiteral("%1:%2")
+                 .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
                  .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -19,11 +19,11 @@
 QString FormatDateTime(const QString& picture, TDateTime value);
 QString FormatDateTime(const QString& picture, TDateTime value, const TFormatSettings& settings);
 
-QString DateToStr(TDateTime value);                 // ShortDateFormat
+QString DateToStr(TDateTime value); // ShortDateFormat
 QString DateToStr(TDateTime value, const TFormatSettings& settings);
-QString TimeToStr(TDateTime value);                 // LongTimeFormat
+QString TimeToStr(TDateTime value); // LongTimeFormat
 QString TimeToStr(TDateTime value, const TFormatSettings& settings);
-QString DateTimeToStr(TDateTime value);             // "c": the time left out when it is 0
+QString DateTimeToStr(TDateTime value); // "c": the time left out when it is 0
 QString DateTimeToStr(TDateTime value, const TFormatSettings& settings);
 
 // Parsing follows the day, month and year order of ShortDateFormat with DateSeparator; a

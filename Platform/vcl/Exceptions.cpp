@@ -1,9 +1,6 @@
 #include "vcl/Exceptions.h"
 
-Exception::Exception(const QString& message)
-    : m_message(message), m_utf8(message.toUtf8())
-{
-}
+Exception::Exception(const QString& message) : m_message(message), m_utf8(message.toUtf8()) {}
 
 Exception::~Exception() = default;
 

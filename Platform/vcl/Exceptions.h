@@ -23,11 +23,11 @@ private:
 };
 
 // Declares an exception class that only names a kind of failure.
-#define VCL_DECLARE_EXCEPTION(Name, Base)  \
-    class Name : public Base               \
-    {                                      \
-    public:                                \
-        using Base::Base;                  \
+#define VCL_DECLARE_EXCEPTION(Name, Base) \
+    class Name : public Base              \
+    {                                     \
+    public:                               \
+        using Base::Base;                 \
     };
 
 VCL_DECLARE_EXCEPTION(EAbort, Exception)

@@ -4,11 +4,10 @@ TFormatSettings::TFormatSettings()
 {
     static const char* const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const char* const longMonths[] = {"January", "February", "March", "April",
-                                             "May", "June", "July", "August",
-                                             "September", "October", "November", "December"};
+    static const char* const longMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
     static const char* const shortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const longDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+    static const char* const longDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 12; ++i) {
         ShortMonthNames[i + 1] = QLatin1String(shortMonths[i]);

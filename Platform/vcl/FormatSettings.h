@@ -11,7 +11,7 @@ struct TFormatSettings
     QChar DateSeparator = QLatin1Char('/');
     QChar TimeSeparator = QLatin1Char(':');
     QChar DecimalSeparator = QLatin1Char('.');
-    QChar ThousandSeparator = QLatin1Char(',');   // QChar() writes no separator
+    QChar ThousandSeparator = QLatin1Char(','); // QChar() writes no separator
     QChar ListSeparator = QLatin1Char(',');
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString LongDateFormat = QStringLiteral("dd mmmm yyyy");

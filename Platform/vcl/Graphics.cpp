@@ -4,32 +4,54 @@
 
 namespace {
 
-struct NamedColor {
+struct NamedColor
+{
     TColor value;
     const char* name;
 };
 
 const NamedColor Colors[] = {
-    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
-    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
-    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"},
-    {clMedGray, "clMedGray"}, {clScrollBar, "clScrollBar"}, {clWindow, "clWindow"},
-    {clWindowText, "clWindowText"}, {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"}, {clBtnFace, "clBtnFace"}, {clGrayText, "clGrayText"},
-    {clInfoBk, "clInfoBk"}, {clNone, "clNone"}, {clDefault, "clDefault"},
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"},
+    {clSkyBlue, "clSkyBlue"},
+    {clCream, "clCream"},
+    {clMedGray, "clMedGray"},
+    {clScrollBar, "clScrollBar"},
+    {clWindow, "clWindow"},
+    {clWindowText, "clWindowText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"},
+    {clGrayText, "clGrayText"},
+    {clInfoBk, "clInfoBk"},
+    {clNone, "clNone"},
+    {clDefault, "clDefault"},
 };
 
 // A light theme, fixed so that screens look the same on every desktop.
-const struct {
+const struct
+{
     TColor system;
     TColor rgb;
 } SystemColors[] = {
-    {clScrollBar, RGB(200, 200, 200)}, {clWindow, RGB(255, 255, 255)},
-    {clWindowText, RGB(0, 0, 0)}, {clHighlight, RGB(0, 120, 215)},
-    {clHighlightText, RGB(255, 255, 255)}, {clBtnFace, RGB(240, 240, 240)},
-    {clGrayText, RGB(109, 109, 109)}, {clInfoBk, RGB(255, 255, 225)},
+    {clScrollBar, RGB(200, 200, 200)}, {clWindow, RGB(255, 255, 255)},        {clWindowText, RGB(0, 0, 0)},
+    {clHighlight, RGB(0, 120, 215)},   {clHighlightText, RGB(255, 255, 255)}, {clBtnFace, RGB(240, 240, 240)},
+    {clGrayText, RGB(109, 109, 109)},  {clInfoBk, RGB(255, 255, 225)},
 };
 
 } // namespace
@@ -42,7 +64,7 @@ TColor ColorToRGB(TColor Color)
         if (s.system == Color)
             return s.rgb;
     }
-    return clBlack;   // an unknown system colour index
+    return clBlack; // an unknown system colour index
 }
 
 QColor TColorToQColor(TColor Color)

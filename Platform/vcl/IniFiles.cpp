@@ -14,7 +14,8 @@ namespace {
 
 enum class LineKind { Other, Section, Key, Comment };
 
-struct IniLine {
+struct IniLine
+{
     LineKind kind = LineKind::Other;
     QString name;
     QString value;
@@ -105,7 +106,7 @@ void TIniContent::Write(const QString& Section, const QString& Ident, const QStr
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
     const QString newLine = Ident + u'=' + flat;
     bool inSection = false;
-    qsizetype firstSectionEnd = -1;   // after the last non-blank line of the first such section
+    qsizetype firstSectionEnd = -1; // after the last non-blank line of the first such section
     bool inFirst = false;
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         const IniLine l = Classify(Lines[i]);

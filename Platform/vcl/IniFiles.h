@@ -79,9 +79,9 @@ public:
     bool Find(const QString& Section, const QString& Ident, QString& Value) const;
     void Write(const QString& Section, const QString& Ident, const QString& Value);
     QStringList Keys(const QString& Section) const;
-    QStringList KeyValues(const QString& Section) const;   // "Name=Value", values raw
+    QStringList KeyValues(const QString& Section) const; // "Name=Value", values raw
     QStringList Sections() const;
-    bool Erase(const QString& Section);                     // false when nothing was there
+    bool Erase(const QString& Section); // false when nothing was there
     bool Delete(const QString& Section, const QString& Ident);
 
     void Parse(const QByteArray& Utf8);

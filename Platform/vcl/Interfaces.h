@@ -61,7 +61,10 @@ public:
     TIntf(TIntf&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     // Upcasts: TIntf<IBase> from TIntf<IDerived>.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    TIntf(const TIntf<U>& o) : m_p(o.get()) { AddRef(); }
+    TIntf(const TIntf<U>& o) : m_p(o.get())
+    {
+        AddRef();
+    }
     ~TIntf() { Release(); }
 
     TIntf& operator=(const TIntf& o)

@@ -30,11 +30,8 @@ void WriteValue(QXmlStreamWriter& AWriter, const QString& AName, const QVariant&
     case QMetaType::Bool:
         AWriter.writeTextElement(AName, AValue.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         return;
-    case QMetaType::QDateTime:
-        AWriter.writeTextElement(AName, AValue.toDateTime().toString(Qt::ISODateWithMs));
-        return;
-    default:
-        AWriter.writeTextElement(AName, AValue.toString());
+    case QMetaType::QDateTime: AWriter.writeTextElement(AName, AValue.toDateTime().toString(Qt::ISODateWithMs)); return;
+    default: AWriter.writeTextElement(AName, AValue.toString());
     }
 }
 
@@ -44,8 +41,8 @@ bool TRemotable::IsOptional(const char* AField) const
 {
     for (const QMetaObject* m = metaObject(); m; m = m->superClass())
         for (int i = m->classInfoOffset(); i < m->classInfoCount(); ++i)
-            if (qstrcmp(m->classInfo(i).name(), "Optional") == 0 &&
-                QByteArray(m->classInfo(i).value()).split(' ').contains(QByteArray(AField)))
+            if (qstrcmp(m->classInfo(i).name(), "Optional") == 0
+                && QByteArray(m->classInfo(i).value()).split(' ').contains(QByteArray(AField)))
                 return true;
     return false;
 }
@@ -73,16 +70,17 @@ void TRemotable::WriteXml(QXmlStreamWriter& AWriter, const QString& AElementName
         } else if (value.metaType().flags() & QMetaType::PointerToQObject) {
             if (auto* object = qobject_cast<TRemotable*>(value.value<QObject*>()))
                 object->WriteXml(AWriter, element);
-        } else if (value.canConvert<QSequentialIterable>() && value.metaType().id() != QMetaType::QString &&
-                   value.metaType().id() != QMetaType::QByteArray) {
+        } else if (value.canConvert<QSequentialIterable>() && value.metaType().id() != QMetaType::QString
+                   && value.metaType().id() != QMetaType::QByteArray) {
             // Arrays of objects: a wrapping element, its items named after their class.
             AWriter.writeStartElement(element);
             for (const QVariant& item : value.value<QSequentialIterable>()) {
                 auto* object = qobject_cast<TRemotable*>(item.value<QObject*>());
                 if (object)
-                    WriteItem(AWriter, InvRegistry().FindClass(KeyOf(object->metaObject()))
-                                           ? InvRegistry().FindClass(KeyOf(object->metaObject()))->XMLTypeName
-                                           : QString::fromLatin1(object->metaObject()->className()),
+                    WriteItem(AWriter,
+                              InvRegistry().FindClass(KeyOf(object->metaObject()))
+                                  ? InvRegistry().FindClass(KeyOf(object->metaObject()))->XMLTypeName
+                                  : QString::fromLatin1(object->metaObject()->className()),
                               item);
             }
             AWriter.writeEndElement();

@@ -78,17 +78,20 @@ private:
 
 // One field of a data class: its property (in the order the fields are written), getter,
 // setter and member. The setter marks the field given, which writes an "Optional" one.
-#define QV_REMOTABLE_FIELD(Type, Name, Setter)                                           \
-    Q_PROPERTY(Type Name READ Name WRITE Setter)                                         \
-public:                                                                                  \
-    Type Name() const { return m_##Name; }                                               \
-    void Setter(const std::type_identity_t<Type>& AValue)                                \
-    {                                                                                    \
-        Store(m_##Name, AValue);                                                         \
-        MarkSpecified(#Name);                                                            \
-    }                                                                                    \
-                                                                                         \
-private:                                                                                 \
+#define QV_REMOTABLE_FIELD(Type, Name, Setter)            \
+    Q_PROPERTY(Type Name READ Name WRITE Setter)          \
+public:                                                   \
+    Type Name() const                                     \
+    {                                                     \
+        return m_##Name;                                  \
+    }                                                     \
+    void Setter(const std::type_identity_t<Type>& AValue) \
+    {                                                     \
+        Store(m_##Name, AValue);                          \
+        MarkSpecified(#Name);                             \
+    }                                                     \
+                                                          \
+private:                                                  \
     Type m_##Name{};
 
 // A fault a SOAP service raises, as a remotable class.
@@ -104,7 +107,7 @@ struct TInvokableInterface
     QString Encoding;
     TSOAPStyle Style = TSOAPStyle::RPC;
     QString SOAPAction;
-    QStringList Operations;   // in declaration order
+    QStringList Operations; // in declaration order
 };
 
 // A data class, array type or fault as the SOAP run time knows it.
@@ -113,9 +116,9 @@ struct TRemotableClass
     QString ClassName;
     QString Namespace;
     QString XMLTypeName;
-    QString ExternalName;                        // the name on the wire when it differs
-    QHash<QString, QString> ExternalPropNames;   // field -> element name
-    bool InlineArray = false;                    // elements repeat inside the parent, unwrapped
+    QString ExternalName;                      // the name on the wire when it differs
+    QHash<QString, QString> ExternalPropNames; // field -> element name
+    bool InlineArray = false;                  // elements repeat inside the parent, unwrapped
 };
 
 // The registries of the SOAP run time: interfaces by name, classes by class name. A class

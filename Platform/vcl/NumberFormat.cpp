@@ -18,7 +18,7 @@ struct Decimal
     bool negative = false;
     int exponent = 0;
     QString digits;
-    bool special = false;   // NaN or infinity, written as text
+    bool special = false; // NaN or infinity, written as text
     QString text;
 
     bool IsZero() const { return !special && digits.isEmpty(); }
@@ -239,8 +239,7 @@ QString WriteFloat(const DecimalSource& source, TFloatFormat format, int precisi
         return d.negative ? QLatin1Char('-') + amount : amount;
     }
     case ffGeneral:
-    default:
-        return WriteGeneral(source(precision, AllDecimals), precision, digits, fs);
+    default: return WriteGeneral(source(precision, AllDecimals), precision, digits, fs);
     }
 }
 
@@ -248,10 +247,10 @@ QString WriteFloat(const DecimalSource& source, TFloatFormat format, int precisi
 struct Section
 {
     QString text;
-    int digitCount = 0;     // '0' and '#' placeholders outside the exponent
-    int decimalIndex = 0;   // placeholders before the decimal point
-    int minInteger = 0;     // integer places that always show (from the first '0')
-    int minFraction = 0;    // decimals that always show (up to the last '0')
+    int digitCount = 0;   // '0' and '#' placeholders outside the exponent
+    int decimalIndex = 0; // placeholders before the decimal point
+    int minInteger = 0;   // integer places that always show (from the first '0')
+    int minFraction = 0;  // decimals that always show (up to the last '0')
     bool thousands = false;
     bool scientific = false;
 };
@@ -301,9 +300,7 @@ Section ScanSection(const QString& text)
             if (decimalIndex == -1)
                 decimalIndex = s.digitCount;
             break;
-        case ',':
-            s.thousands = true;
-            break;
+        case ',': s.thousands = true; break;
         case 'e':
         case 'E':
             if (i + 1 < n && (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-'))) {
@@ -322,8 +319,7 @@ Section ScanSection(const QString& text)
                 ++i;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (decimalIndex == -1)
@@ -336,8 +332,8 @@ Section ScanSection(const QString& text)
 
 QString WriteSection(const Section& s, const Decimal& d, bool minus, const TFormatSettings& fs)
 {
-    QString integer;     // digits before the point, at least minInteger of them
-    QString fraction;    // digits after it
+    QString integer;  // digits before the point, at least minInteger of them
+    QString fraction; // digits after it
     int exponent = 0;
     if (s.scientific) {
         if (!d.IsZero()) {
@@ -361,7 +357,7 @@ QString WriteSection(const Section& s, const Decimal& d, bool minus, const TForm
 
     const QChar separator = s.thousands && !s.scientific ? fs.ThousandSeparator : QChar();
     const int intCount = int(integer.size());
-    auto putPlace = [&](QString& out, int place) {   // place counts from the point, 1-based
+    auto putPlace = [&](QString& out, int place) { // place counts from the point, 1-based
         if (place > intCount)
             return;
         out += integer[intCount - place];
@@ -397,8 +393,7 @@ QString WriteSection(const Section& s, const Decimal& d, bool minus, const TForm
             break;
         }
         case '.':
-        case ',':
-            break;
+        case ',': break;
         case '\'':
         case '"': {
             const QChar quote = ch;
@@ -409,8 +404,7 @@ QString WriteSection(const Section& s, const Decimal& d, bool minus, const TForm
         }
         case 'e':
         case 'E':
-            if (s.scientific && i + 1 < n
-                && (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-'))) {
+            if (s.scientific && i + 1 < n && (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-'))) {
                 const bool plus = text[i + 1] == QLatin1Char('+');
                 i += 2;
                 int zeros = 0;
@@ -429,25 +423,20 @@ QString WriteSection(const Section& s, const Decimal& d, bool minus, const TForm
             }
             out += ch;
             break;
-        default:
-            out += ch;
-            break;
+        default: out += ch; break;
         }
     }
     return out;
 }
 
 // FloatToTextFmt: the picture's sections over a source of digits of the value.
-QString WritePicture(const QString& picture, int sign, const DecimalSource& source,
-                     const DecimalSource& zeroSource, const TFormatSettings& fs,
-                     const std::function<QString()>& general)
+QString WritePicture(const QString& picture, int sign, const DecimalSource& source, const DecimalSource& zeroSource,
+                     const TFormatSettings& fs, const std::function<QString()>& general)
 {
     if (picture.isEmpty())
         return general();
     const QStringList sections = SplitSections(picture);
-    auto sectionText = [&](int index) {
-        return index < sections.size() ? sections.at(index) : QString();
-    };
+    auto sectionText = [&](int index) { return index < sections.size() ? sections.at(index) : QString(); };
     int index = sign > 0 ? 0 : (sign < 0 ? 1 : 2);
     if (sectionText(index).isEmpty())
         index = 0;
@@ -455,8 +444,7 @@ QString WritePicture(const QString& picture, int sign, const DecimalSource& sour
         return general();
     Section section = ScanSection(sectionText(index));
     auto digitsFor = [&](const Section& s, const DecimalSource& src) {
-        return s.scientific ? src(s.digitCount, AllDecimals)
-                            : src(18, s.digitCount - s.decimalIndex);
+        return s.scientific ? src(s.digitCount, AllDecimals) : src(18, s.digitCount - s.decimalIndex);
     };
     Decimal d = digitsFor(section, source);
     if (d.special)
@@ -483,8 +471,8 @@ QString WritePicture(const QString& picture, int sign, const DecimalSource& sour
 
 // Splits a Delphi number text into its digits, the place of the point among them and the
 // exponent; blanks around are allowed, thousand separators are not.
-bool ReadNumber(const QString& text, QChar decimalSeparator, bool& negative, QString& digits,
-                int& pointAt, int& exponent)
+bool ReadNumber(const QString& text, QChar decimalSeparator, bool& negative, QString& digits, int& pointAt,
+                int& exponent)
 {
     qsizetype i = 0;
     qsizetype n = text.size();
@@ -539,21 +527,25 @@ bool ReadNumber(const QString& text, QChar decimalSeparator, bool& negative, QSt
 bool IsIntegerArgument(const QVariant& v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Char:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char: return true;
+    default: return false;
     }
 }
 
 bool IsWideInteger(const QVariant& v)
 {
     const int id = v.metaType().id();
-    return id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Long
-           || id == QMetaType::ULong;
+    return id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong;
 }
 
 } // namespace
@@ -573,12 +565,10 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
-QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& settings)
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
 {
     precision = qBound(1, precision, 18);
-    return WriteFloat([value](int p, int d) { return FloatDecimal(value, p, d); }, format,
-                      precision, digits, settings);
+    return WriteFloat([value](int p, int d) { return FloatDecimal(value, p, d); }, format, precision, digits, settings);
 }
 
 QString CurrToStr(Currency value)
@@ -598,8 +588,7 @@ QString CurrToStrF(Currency value, TFloatFormat format, int digits)
 
 QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& settings)
 {
-    return WriteFloat([value](int p, int d) { return CurrencyDecimal(value, p, d); }, format, 19,
-                      digits, settings);
+    return WriteFloat([value](int p, int d) { return CurrencyDecimal(value, p, d); }, format, 19, digits, settings);
 }
 
 QString FormatFloat(const QString& picture, double value)
@@ -611,8 +600,7 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
 {
     const int sign = value > 0 ? 1 : (value < 0 ? -1 : 0);
     return WritePicture(
-        picture, std::isnan(value) ? 1 : sign,
-        [value](int p, int d) { return FloatDecimal(value, p, d); },
+        picture, std::isnan(value) ? 1 : sign, [value](int p, int d) { return FloatDecimal(value, p, d); },
         [](int p, int d) { return FloatDecimal(0, p, d); }, settings,
         [&] { return FloatToStrF(value, ffGeneral, 15, 0, settings); });
 }
@@ -638,8 +626,8 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& se
     int pointAt, exponent;
     if (!ReadNumber(text, settings.DecimalSeparator, negative, digits, pointAt, exponent))
         return false;
-    const QByteArray c = (QStringLiteral("0.") + digits + QLatin1Char('e')
-                          + QString::number(qint64(pointAt) + exponent)).toLatin1();
+    const QByteArray c =
+        (QStringLiteral("0.") + digits + QLatin1Char('e') + QString::number(qint64(pointAt) + exponent)).toLatin1();
     const double result = std::strtod(c.constData(), nullptr);
     if (std::isinf(result))
         return false;
@@ -728,9 +716,7 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
     qsizetype i = 0;
     const qsizetype n = format.size();
     int next = 0;
-    auto isDigit = [&](qsizetype k) {
-        return k < n && format[k].unicode() >= '0' && format[k].unicode() <= '9';
-    };
+    auto isDigit = [&](qsizetype k) { return k < n && format[k].unicode() >= '0' && format[k].unicode() <= '9'; };
     auto argument = [&](int index) -> const QVariant& {
         if (index < 0 || index >= args.size())
             throw EConvertError(QStringLiteral("No argument for format '%1'").arg(format));
@@ -828,11 +814,31 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
             TFloatFormat ff = ffGeneral;
             int p = 0, d = 0;
             switch (type) {
-            case 'e': ff = ffExponent; p = precision < 0 ? 15 : precision; d = 3; break;
-            case 'f': ff = ffFixed; p = 18; d = precision < 0 ? 2 : precision; break;
-            case 'g': ff = ffGeneral; p = precision < 0 ? 15 : precision; d = 3; break;
-            case 'n': ff = ffNumber; p = 18; d = precision < 0 ? 2 : precision; break;
-            default: ff = ffCurrency; p = 18; d = precision < 0 ? settings.CurrencyDecimals : precision; break;
+            case 'e':
+                ff = ffExponent;
+                p = precision < 0 ? 15 : precision;
+                d = 3;
+                break;
+            case 'f':
+                ff = ffFixed;
+                p = 18;
+                d = precision < 0 ? 2 : precision;
+                break;
+            case 'g':
+                ff = ffGeneral;
+                p = precision < 0 ? 15 : precision;
+                d = 3;
+                break;
+            case 'n':
+                ff = ffNumber;
+                p = 18;
+                d = precision < 0 ? 2 : precision;
+                break;
+            default:
+                ff = ffCurrency;
+                p = 18;
+                d = precision < 0 ? settings.CurrencyDecimals : precision;
+                break;
             }
             p = qMin(p, 18);
             d = qMin(d, 18);
@@ -862,8 +868,7 @@ QString Format(const QString& format, const QVariantList& args, const TFormatSet
                 text.truncate(precision);
             break;
         }
-        default:
-            FormatError(format);
+        default: FormatError(format);
         }
         if (width > text.size()) {
             const QString pad(width - text.size(), QLatin1Char(' '));

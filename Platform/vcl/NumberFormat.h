@@ -27,13 +27,11 @@ QString FormatCurr(const QString& picture, Currency value, const TFormatSettings
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings& settings);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
-QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& settings);
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 QString CurrToStr(Currency value);
 QString CurrToStr(Currency value, const TFormatSettings& settings);
 QString CurrToStrF(Currency value, TFloatFormat format, int digits);
-QString CurrToStrF(Currency value, TFloatFormat format, int digits,
-                   const TFormatSettings& settings);
+QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& settings);
 
 // Blanks around, a sign, digits with DecimalSeparator and an exponent; no thousand
 // separators. Errors raise EConvertError "'%s' is not a valid floating point value".
@@ -57,19 +55,48 @@ QString Format(const QString& format, const QVariantList& args);
 QString Format(const QString& format, const QVariantList& args, const TFormatSettings& settings);
 
 namespace FormatDetail {
-inline QVariant Pack(const QString& v) { return v; }
-inline QVariant Pack(const char* v) { return QString::fromUtf8(v); }
-inline QVariant Pack(const std::string& v) { return QString::fromStdString(v); }
-inline QVariant Pack(QLatin1String v) { return QString(v); }
-inline QVariant Pack(QStringView v) { return v.toString(); }
-inline QVariant Pack(QChar v) { return QString(v); }
-inline QVariant Pack(char v) { return QString(QLatin1Char(v)); }
-inline QVariant Pack(TDateTime v) { return QVariant::fromValue(v); }
-inline QVariant Pack(Currency v) { return QVariant::fromValue(v); }
-inline QVariant Pack(const QVariant& v) { return v; }
+inline QVariant Pack(const QString& v)
+{
+    return v;
+}
+inline QVariant Pack(const char* v)
+{
+    return QString::fromUtf8(v);
+}
+inline QVariant Pack(const std::string& v)
+{
+    return QString::fromStdString(v);
+}
+inline QVariant Pack(QLatin1String v)
+{
+    return QString(v);
+}
+inline QVariant Pack(QStringView v)
+{
+    return v.toString();
+}
+inline QVariant Pack(QChar v)
+{
+    return QString(v);
+}
+inline QVariant Pack(char v)
+{
+    return QString(QLatin1Char(v));
+}
+inline QVariant Pack(TDateTime v)
+{
+    return QVariant::fromValue(v);
+}
+inline QVariant Pack(Currency v)
+{
+    return QVariant::fromValue(v);
+}
+inline QVariant Pack(const QVariant& v)
+{
+    return v;
+}
 template <typename T>
-    requires std::is_arithmetic_v<T>
-QVariant Pack(T v)
+requires std::is_arithmetic_v<T> QVariant Pack(T v)
 {
     if constexpr (std::is_same_v<T, bool>)
         return QVariant(v);
@@ -81,8 +108,7 @@ QVariant Pack(T v)
         return sizeof(T) <= sizeof(uint) ? QVariant(uint(v)) : QVariant(qulonglong(v));
 }
 template <typename T>
-    requires std::is_enum_v<T>
-QVariant Pack(T v)
+requires std::is_enum_v<T> QVariant Pack(T v)
 {
     return Pack(std::underlying_type_t<T>(v));
 }

@@ -132,8 +132,7 @@ int MulDiv(int number, int numerator, int denominator)
         product = -product;
         divisor = -divisor;
     }
-    const qint64 result = product >= 0 ? (product + divisor / 2) / divisor
-                                       : (product - divisor / 2) / divisor;
+    const qint64 result = product >= 0 ? (product + divisor / 2) / divisor : (product - divisor / 2) / divisor;
     if (result > 2147483647LL || result < -2147483647LL)
         return -1;
     return int(result);
@@ -142,8 +141,7 @@ int MulDiv(int number, int numerator, int denominator)
 bool SameValue(double a, double b, double epsilon)
 {
     if (epsilon == 0)
-        epsilon = std::max(std::min(std::fabs(a), std::fabs(b)) * DoubleResolution,
-                           DoubleResolution);
+        epsilon = std::max(std::min(std::fabs(a), std::fabs(b)) * DoubleResolution, DoubleResolution);
     return a > b ? (a - b) <= epsilon : (b - a) <= epsilon;
 }
 

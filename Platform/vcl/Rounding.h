@@ -11,8 +11,8 @@ qint64 Round(double value);
 qint64 Round(Currency value);
 qint64 Trunc(double value);
 qint64 Trunc(Currency value);
-double Frac(double value);          // keeps the sign: Frac(-1.25) is -0.25
-double Int(double value);           // toward zero
+double Frac(double value); // keeps the sign: Frac(-1.25) is -0.25
+double Int(double value);  // toward zero
 qint64 Ceil(double value);
 qint64 Floor(double value);
 
@@ -30,7 +30,7 @@ int MulDiv(int number, int numerator, int denominator);
 // Equal within epsilon; epsilon 0 means a resolution of 1E-12 relative to the smaller value.
 bool SameValue(double a, double b, double epsilon = 0);
 bool IsZero(double value, double epsilon = 0);
-int Sign(double value);              // -1, 0 or 1
+int Sign(double value); // -1, 0 or 1
 int Sign(int value);
 int Sign(qint64 value);
 double IntPower(double base, int exponent);

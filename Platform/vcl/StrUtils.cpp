@@ -7,17 +7,28 @@
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
 
-char16_t AsciiUpper(char16_t c) { return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c; }
-char16_t AsciiLower(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+char16_t AsciiUpper(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+}
+char16_t AsciiLower(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // Delphi's Val for integers, checked against [-MinMagnitude, MaxPositive]; hex reaches the
 // full unsigned width (HexMax) and wraps, as "$FFFFFFFF" is -1.
-bool ValInteger(const QString& S, quint64 MaxPositive, quint64 MinMagnitude, quint64 HexMax,
-                int Bits, qint64& Result)
+bool ValInteger(const QString& S, quint64 MaxPositive, quint64 MinMagnitude, quint64 HexMax, int Bits, qint64& Result)
 {
     qsizetype i = 0;
     const qsizetype n = S.size();
@@ -30,14 +41,16 @@ bool ValInteger(const QString& S, quint64 MaxPositive, quint64 MinMagnitude, qui
     }
     quint64 value = 0;
     bool empty = true;
-    if (i < n && (S[i] == u'$' || S[i] == u'x' || S[i] == u'X'
-                  || (S[i] == u'0' && i + 1 < n && (S[i + 1] == u'x' || S[i + 1] == u'X')))) {
+    if (i < n
+        && (S[i] == u'$' || S[i] == u'x' || S[i] == u'X'
+            || (S[i] == u'0' && i + 1 < n && (S[i + 1] == u'x' || S[i + 1] == u'X')))) {
         i += S[i] == u'0' ? 2 : 1;
         for (; i < n; ++i) {
             const char16_t c = S[i].unicode();
-            const int d = (c >= '0' && c <= '9') ? c - '0'
-                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            const int d = (c >= '0' && c <= '9')   ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
             if (d < 0)
                 return false;
             if (value > (HexMax >> 4))
@@ -192,8 +205,14 @@ QString LowerCase(const QString& S)
     return r;
 }
 
-QString AnsiUpperCase(const QString& S) { return S.toUpper(); }
-QString AnsiLowerCase(const QString& S) { return S.toLower(); }
+QString AnsiUpperCase(const QString& S)
+{
+    return S.toUpper();
+}
+QString AnsiLowerCase(const QString& S)
+{
+    return S.toLower();
+}
 
 int CompareStr(const QString& S1, const QString& S2)
 {
@@ -211,8 +230,14 @@ int CompareText(const QString& S1, const QString& S2)
     return Sign(int(S1.size() - S2.size()));
 }
 
-bool SameStr(const QString& S1, const QString& S2) { return S1 == S2; }
-bool SameText(const QString& S1, const QString& S2) { return CompareText(S1, S2) == 0; }
+bool SameStr(const QString& S1, const QString& S2)
+{
+    return S1 == S2;
+}
+bool SameText(const QString& S1, const QString& S2)
+{
+    return CompareText(S1, S2) == 0;
+}
 
 int AnsiCompareText(const QString& S1, const QString& S2)
 {
@@ -233,11 +258,16 @@ int AnsiCompareStr(const QString& S1, const QString& S2)
     return Sign(int(S1.size() - S2.size()));
 }
 
-bool AnsiSameText(const QString& S1, const QString& S2) { return AnsiCompareText(S1, S2) == 0; }
-bool AnsiSameStr(const QString& S1, const QString& S2) { return S1 == S2; }
+bool AnsiSameText(const QString& S1, const QString& S2)
+{
+    return AnsiCompareText(S1, S2) == 0;
+}
+bool AnsiSameStr(const QString& S1, const QString& S2)
+{
+    return S1 == S2;
+}
 
-QString StringReplace(const QString& S, const QString& OldPattern, const QString& NewPattern,
-                      TReplaceFlags Flags)
+QString StringReplace(const QString& S, const QString& OldPattern, const QString& NewPattern, TReplaceFlags Flags)
 {
     if (OldPattern.isEmpty())
         return S;
@@ -290,7 +320,7 @@ QString AnsiExtractQuotedStr(const QString& S, qsizetype& Pos, QChar Quote)
                 i += 2;
                 continue;
             }
-            ++i;   // the closing quote
+            ++i; // the closing quote
             Pos = i;
             return r;
         }
@@ -309,8 +339,14 @@ QString AnsiDequotedStr(const QString& S, QChar Quote)
     return r;
 }
 
-QString IntToStr(int Value) { return QString::number(Value); }
-QString IntToStr(qint64 Value) { return QString::number(Value); }
+QString IntToStr(int Value)
+{
+    return QString::number(Value);
+}
+QString IntToStr(qint64 Value)
+{
+    return QString::number(Value);
+}
 
 QString IntToHex(int Value, int Digits)
 {

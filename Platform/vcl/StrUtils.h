@@ -13,7 +13,7 @@ QString Trim(const QString& S);
 QString TrimLeft(const QString& S);
 QString TrimRight(const QString& S);
 
-int Pos(const QString& SubStr, const QString& S);                  // 0 when absent or SubStr empty
+int Pos(const QString& SubStr, const QString& S);                   // 0 when absent or SubStr empty
 int PosEx(const QString& SubStr, const QString& S, int Offset = 1); // 0 when Offset < 1
 int LastDelimiter(const QString& Delimiters, const QString& S);     // 0 when none
 bool IsDelimiter(const QString& Delimiters, const QString& S, int Index);
@@ -33,8 +33,8 @@ QString LowerCase(const QString& S);
 QString AnsiUpperCase(const QString& S);
 QString AnsiLowerCase(const QString& S);
 
-int CompareStr(const QString& S1, const QString& S2);    // ordinal
-int CompareText(const QString& S1, const QString& S2);   // ordinal, ASCII letters folded
+int CompareStr(const QString& S1, const QString& S2);  // ordinal
+int CompareText(const QString& S1, const QString& S2); // ordinal, ASCII letters folded
 bool SameStr(const QString& S1, const QString& S2);
 bool SameText(const QString& S1, const QString& S2);
 // Case-insensitive Unicode comparison; AnsiCompareStr orders by it first and puts a lower-case
@@ -47,10 +47,9 @@ bool AnsiSameStr(const QString& S1, const QString& S2);
 // Delphi's set of replace flags: StringReplace(S, a, b, rfReplaceAll | rfIgnoreCase).
 using TReplaceFlags = unsigned;
 enum : unsigned { rfReplaceAll = 1u, rfIgnoreCase = 2u };
-QString StringReplace(const QString& S, const QString& OldPattern, const QString& NewPattern,
-                      TReplaceFlags Flags = 0);
+QString StringReplace(const QString& S, const QString& OldPattern, const QString& NewPattern, TReplaceFlags Flags = 0);
 
-QString QuotedStr(const QString& S);                       // 'it''s'
+QString QuotedStr(const QString& S); // 'it''s'
 QString AnsiQuotedStr(const QString& S, QChar Quote);
 // Reads a quoted string starting at the 0-based position Pos (which must hold Quote):
 // doubled quotes become one, an unterminated string runs to the end. Pos moves past it.
@@ -62,11 +61,17 @@ QString AnsiDequotedStr(const QString& S, QChar Quote);
 QString IntToStr(int Value);
 QString IntToStr(qint64 Value);
 // qsizetype is long here: without this, IntToStr(list.size()) would be ambiguous.
-inline QString IntToStr(long Value) { return IntToStr(qint64(Value)); }
+inline QString IntToStr(long Value)
+{
+    return IntToStr(qint64(Value));
+}
 // Upper-case hex padded to Digits; negative values show their two's complement.
 QString IntToHex(int Value, int Digits);
 QString IntToHex(qint64 Value, int Digits);
-inline QString IntToHex(long Value, int Digits) { return IntToHex(qint64(Value), Digits); }
+inline QString IntToHex(long Value, int Digits)
+{
+    return IntToHex(qint64(Value), Digits);
+}
 
 // Delphi's Val rules: leading spaces skipped, an optional sign, then decimal digits or hex
 // after "$", "x" or "0x"; anything after the digits (trailing blanks too) is rejected.
@@ -87,7 +92,7 @@ bool StrToBoolDef(const QString& S, bool Default);
 bool TryStrToBool(const QString& S, bool& Value);
 
 bool ContainsStr(const QString& AText, const QString& ASubText);
-bool ContainsText(const QString& AText, const QString& ASubText);  // false for an empty ASubText
+bool ContainsText(const QString& AText, const QString& ASubText); // false for an empty ASubText
 bool StartsStr(const QString& ASubText, const QString& AText);
 bool StartsText(const QString& ASubText, const QString& AText);
 bool EndsStr(const QString& ASubText, const QString& AText);
@@ -99,9 +104,9 @@ QString StringOfChar(QChar Ch, int Count);
 // File names with '/' as the path delimiter.
 inline constexpr QChar PathDelim = u'/';
 QString ExtractFileName(const QString& FileName);
-QString ExtractFilePath(const QString& FileName);   // with its trailing '/'
-QString ExtractFileDir(const QString& FileName);    // without it (except for the root)
-QString ExtractFileExt(const QString& FileName);    // with its dot, "" when none
+QString ExtractFilePath(const QString& FileName); // with its trailing '/'
+QString ExtractFileDir(const QString& FileName);  // without it (except for the root)
+QString ExtractFileExt(const QString& FileName);  // with its dot, "" when none
 QString ChangeFileExt(const QString& FileName, const QString& Extension);
 bool IsPathDelimiter(const QString& S, int Index);
 // As Delphi: "" becomes "/" and "/" becomes "".

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+bool IsBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
 
 } // namespace
 
@@ -457,8 +460,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare)
     // the order found is applied at the end, keeping equal lines in their order.
     std::vector<int> order(size_t(m_items.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return Compare(this, a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
     QList<Item> sorted;
     sorted.reserve(m_items.size());
     for (int i : order)

@@ -118,14 +118,14 @@ public:
 
     int Count() const override { return int(m_items.size()); }
     QString Strings(int Index) const override;
-    void SetString(int Index, const QString& S) override;     // not on a sorted list
+    void SetString(int Index, const QString& S) override; // not on a sorted list
     void* Objects(int Index) const override;
     void SetObject(int Index, void* AObject) override;
-    void InsertObject(int Index, const QString& S, void* AObject) override;  // not on a sorted list
+    void InsertObject(int Index, const QString& S, void* AObject) override; // not on a sorted list
     void Delete(int Index) override;
     void Clear() override;
     void Exchange(int Index1, int Index2) override;
-    void Move(int CurIndex, int NewIndex) override;          // not on a sorted list
+    void Move(int CurIndex, int NewIndex) override; // not on a sorted list
 
     // On a sorted list the line goes to its place; a duplicate is dropped (dupIgnore,
     // returning the index of the line already there), added (dupAccept) or refused with
@@ -155,7 +155,8 @@ protected:
     void SetUpdateState(bool Updating) override;
 
 private:
-    struct Item {
+    struct Item
+    {
         QString string;
         void* object = nullptr;
     };

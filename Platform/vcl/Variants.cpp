@@ -35,11 +35,15 @@ bool IsString(int type)
 bool IsIntegerType(int type)
 {
     switch (type) {
-    case varShortInt: case varByte: case varSmallint: case varWord: case varInteger:
-    case varLongWord: case varInt64: case varUInt64:
-        return true;
-    default:
-        return false;
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varUInt64: return true;
+    default: return false;
     }
 }
 
@@ -91,7 +95,8 @@ double ToDouble(const QVariant& v, int target)
     case varBoolean: return v.toBool() ? -1 : 0;
     case varCurrency: return v.value<Currency>().ToDouble();
     case varDate: return QtDateValue(v).Value();
-    case varSingle: case varDouble: return v.toDouble();
+    case varSingle:
+    case varDouble: return v.toDouble();
     case varUInt64: return double(v.toULongLong());
     default:
         if (IsIntegerType(type))
@@ -115,7 +120,9 @@ qint64 ToInt64(const QVariant& v, int target)
             CastError(type, target);
         return qint64(u);
     }
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
         const double d = type == varDate ? QtDateValue(v).Value() : v.toDouble();
         if (!(std::fabs(d) < 9.2e18))
             CastError(type, target);
@@ -133,9 +140,12 @@ qint64 ToInt64(const QVariant& v, int target)
 QVariant ZeroOf(int varType)
 {
     switch (varType) {
-    case varVariant: case varEmpty: return Unassigned();
+    case varVariant:
+    case varEmpty: return Unassigned();
     case varNull: return Null();
-    case varString: case varUString: case varOleStr: return QVariant(QString());
+    case varString:
+    case varUString:
+    case varOleStr: return QVariant(QString());
     case varBoolean: return QVariant(false);
     default: return VarAsType(QVariant(0), varType);
     }
@@ -161,22 +171,27 @@ int VarType(const QVariant& v)
     switch (id) {
     case QMetaType::Nullptr: return varNull;
     case QMetaType::UChar: return varByte;
-    case QMetaType::SChar: case QMetaType::Char: return varShortInt;
+    case QMetaType::SChar:
+    case QMetaType::Char: return varShortInt;
     case QMetaType::Short: return varSmallint;
     case QMetaType::UShort: return varWord;
     case QMetaType::Int: return varInteger;
     case QMetaType::UInt: return varLongWord;
-    case QMetaType::LongLong: case QMetaType::Long: return varInt64;
-    case QMetaType::ULongLong: case QMetaType::ULong: return varUInt64;
+    case QMetaType::LongLong:
+    case QMetaType::Long: return varInt64;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: return varUInt64;
     case QMetaType::Float: return varSingle;
     case QMetaType::Double: return varDouble;
     case QMetaType::Bool: return varBoolean;
-    case QMetaType::QString: case QMetaType::QChar: return varUString;
-    case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime: return varDate;
+    case QMetaType::QString:
+    case QMetaType::QChar: return varUString;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return varDate;
     case QMetaType::QVariantList: return varArray | varVariant;
     case QMetaType::QByteArray: return varArray | varByte;
-    default:
-        break;
+    default: break;
     }
     if (id == qMetaTypeId<Currency>())
         return varCurrency;
@@ -188,11 +203,10 @@ int VarType(const QVariant& v)
 
 QString VarTypeAsText(int varType)
 {
-    static const char* const names[] = {"Empty", "Null", "Smallint", "Integer", "Single",
-                                        "Double", "Currency", "Date", "OleStr", "Dispatch",
-                                        "Error", "Boolean", "Variant", "Unknown", "Decimal",
-                                        "$000F", "ShortInt", "Byte", "Word", "LongWord",
-                                        "Int64", "UInt64"};
+    static const char* const names[] = {"Empty",    "Null",     "Smallint", "Integer",  "Single",   "Double",
+                                        "Currency", "Date",     "OleStr",   "Dispatch", "Error",    "Boolean",
+                                        "Variant",  "Unknown",  "Decimal",  "$000F",    "ShortInt", "Byte",
+                                        "Word",     "LongWord", "Int64",    "UInt64"};
     const int base = varType & varTypeMask;
     QString text;
     if (base <= varUInt64)
@@ -360,7 +374,8 @@ QString VarAsString(const QVariant& v)
     switch (type) {
     case varEmpty: return QString();
     case varBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case varSingle: case varDouble: return FloatToStr(v.toDouble());
+    case varSingle:
+    case varDouble: return FloatToStr(v.toDouble());
     case varCurrency: return CurrToStr(v.value<Currency>());
     case varDate: {
         // A date part of 0 is a time of day alone, as the variant run time writes it.
@@ -485,9 +500,10 @@ QVariant VarAsType(const QVariant& v, int varType)
     case varCurrency: return VarFromCurrency(VarAsCurrency(v));
     case varDate: return VarFromDateTime(VarAsDateTime(v));
     case varBoolean: return QVariant(VarAsBoolean(v));
-    case varString: case varUString: case varOleStr: return QVariant(VarAsString(v));
-    default:
-        CastError(VarType(v), varType);
+    case varString:
+    case varUString:
+    case varOleStr: return QVariant(VarAsString(v));
+    default: CastError(VarType(v), varType);
     }
 }
 

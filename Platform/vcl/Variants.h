@@ -55,12 +55,12 @@ QVariant Null();
 // varByte for QByteArray). A QVariant of a type outside this map gives varVariant... never:
 // it raises EVariantTypeCastError so that a stray type is found, not silently passed on.
 int VarType(const QVariant& v);
-QString VarTypeAsText(int varType);   // "Empty", "Null", "Integer", "UnicodeString", "Array Byte" …
+QString VarTypeAsText(int varType); // "Empty", "Null", "Integer", "UnicodeString", "Array Byte" …
 
-bool VarIsEmpty(const QVariant& v);   // Unassigned
-bool VarIsNull(const QVariant& v);    // Null only, not Unassigned
-bool VarIsClear(const QVariant& v);   // Unassigned (there are no cleared interfaces here)
-bool VarIsArray(const QVariant& v);   // QVariantList or QByteArray
+bool VarIsEmpty(const QVariant& v); // Unassigned
+bool VarIsNull(const QVariant& v);  // Null only, not Unassigned
+bool VarIsClear(const QVariant& v); // Unassigned (there are no cleared interfaces here)
+bool VarIsArray(const QVariant& v); // QVariantList or QByteArray
 bool VarIsStr(const QVariant& v);
 bool VarIsNumeric(const QVariant& v); // ordinal or float (currency included; boolean not)
 bool VarIsOrdinal(const QVariant& v); // integers of every width and boolean
@@ -72,9 +72,9 @@ bool VarIsType(const QVariant& v, int varType);
 QVariant VarArrayOf(const QVariantList& values);
 QVariant VarArrayCreate(int lowBound, int highBound, int varType);
 int VarArrayDimCount(const QVariant& v);
-int VarArrayLowBound(const QVariant& v, int dim = 1);    // EVariantError when not an array
-int VarArrayHighBound(const QVariant& v, int dim = 1);   // count - 1
-QVariant VarArrayGet(const QVariant& v, int index);      // EVariantBadIndexError out of bounds
+int VarArrayLowBound(const QVariant& v, int dim = 1);  // EVariantError when not an array
+int VarArrayHighBound(const QVariant& v, int dim = 1); // count - 1
+QVariant VarArrayGet(const QVariant& v, int index);    // EVariantBadIndexError out of bounds
 void VarArrayPut(QVariant& v, const QVariant& value, int index);
 
 // Delphi's conversions. Unassigned converts to 0/""/false; Null to a string gives ""

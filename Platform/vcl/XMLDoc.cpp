@@ -55,7 +55,10 @@ QList<QDomElement> TXMLNodeCollection::Items() const
     return items;
 }
 
-int TXMLNodeCollection::Count() const { return int(Items().size()); }
+int TXMLNodeCollection::Count() const
+{
+    return int(Items().size());
+}
 
 TXMLNode* TXMLNodeCollection::ItemAt(int AIndex)
 {

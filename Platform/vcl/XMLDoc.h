@@ -63,7 +63,8 @@ private:
 class TXMLNodeCollection : public TXMLNode
 {
 public:
-    TXMLNodeCollection(const QDomElement& AElement, const QString& AItemTag) : TXMLNode(AElement), m_itemTag(AItemTag) {}
+    TXMLNodeCollection(const QDomElement& AElement, const QString& AItemTag) : TXMLNode(AElement), m_itemTag(AItemTag)
+    {}
 
     int Count() const;
     // EListError "List index out of bounds (%d)" outside 0..Count-1.

@@ -20,19 +20,20 @@ struct TSpanCase
     const char* Name;
     TDateTime Start, End;
     int Grace;
-    std::optional<int> Days;   // nullopt: raises the time-encoding error
-    int FirstDay = 0;          // day of June of the first record, when there is one
+    std::optional<int> Days; // nullopt: raises the time-encoding error
+    int FirstDay = 0;        // day of June of the first record, when there is one
 };
 
 std::vector<int> FreeDays(const TDayCalculator& calculator)
 {
     std::vector<int> free;
     for (const TChargeableDay& day : calculator.Days())
-        if (!day.Chargeable) free.push_back(DayOf(day.Date));
+        if (!day.Chargeable)
+            free.push_back(DayOf(day.Date));
     return free;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DayCalculatorTest, TheSpanIsCutIntoCalendarDaysWithTheGraceOnTheLastPart)
 {
@@ -103,24 +104,85 @@ TEST(DayCalculatorTest, RulesFreeDaysAndTogetherFreeTheirUnion)
     struct TCase
     {
         const char* Name;
-        int Days;   // a hire from 10:00 on Monday 3 June, this many whole days
+        int Days; // a hire from 10:00 on Monday 3 June, this many whole days
         std::function<TRules()> Rules;
         std::vector<int> Free;
     };
     const TCase cases[] = {
-        {"Saturday and Sunday of a Monday hire", 10, [&] { TRules r; r.push_back(dayOfWeek({0, 6})); return r; },
+        {"Saturday and Sunday of a Monday hire",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(dayOfWeek({0, 6}));
+             return r;
+         },
          {8, 9}},
-        {"periodic 1 of 7", 10, [&] { TRules r; r.push_back(periodic(7, 1)); return r; }, {3, 10}},
-        {"periodic 9 of 7 is stored as 7", 14, [&] { TRules r; r.push_back(periodic(7, 9)); return r; }, {9, 16}},
-        {"periodic with period 0", 10, [&] { TRules r; r.push_back(periodic(0, 1)); return r; }, {}},
-        {"periodic with index 0", 10, [&] { TRules r; r.push_back(periodic(7, 0)); return r; }, {}},
-        {"a range stored end before start frees the end date", 10,
-         [&] { TRules r; r.push_back(range(8, 5)); return r; }, {5}},
-        {"a range of three dates", 10, [&] { TRules r; r.push_back(range(4, 6)); return r; }, {4, 5, 6}},
-        {"two rules freeing one day count it once", 10,
-         [&] { TRules r; r.push_back(dayOfWeek({6})); r.push_back(range(8, 9)); return r; }, {8, 9}},
-        {"the periodic cycle counts days another rule freed", 10,
-         [&] { TRules r; r.push_back(range(3, 4)); r.push_back(periodic(3, 3)); return r; }, {3, 4, 5, 8, 11}},
+        {"periodic 1 of 7",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(periodic(7, 1));
+             return r;
+         },
+         {3, 10}},
+        {"periodic 9 of 7 is stored as 7",
+         14,
+         [&] {
+             TRules r;
+             r.push_back(periodic(7, 9));
+             return r;
+         },
+         {9, 16}},
+        {"periodic with period 0",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(periodic(0, 1));
+             return r;
+         },
+         {}},
+        {"periodic with index 0",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(periodic(7, 0));
+             return r;
+         },
+         {}},
+        {"a range stored end before start frees the end date",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(range(8, 5));
+             return r;
+         },
+         {5}},
+        {"a range of three dates",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(range(4, 6));
+             return r;
+         },
+         {4, 5, 6}},
+        {"two rules freeing one day count it once",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(dayOfWeek({6}));
+             r.push_back(range(8, 9));
+             return r;
+         },
+         {8, 9}},
+        {"the periodic cycle counts days another rule freed",
+         10,
+         [&] {
+             TRules r;
+             r.push_back(range(3, 4));
+             r.push_back(periodic(3, 3));
+             return r;
+         },
+         {3, 4, 5, 8, 11}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -150,7 +212,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(DayCalculatorTest, AClientsRulesApplyOnlyWhenAClientIsGiven)
 {

@@ -14,13 +14,16 @@ TDateTime At(int day, int hour, int minute = 0)
     return EncodeDateTime(2024, 6, day, hour, minute, 0, 0);
 }
 
-TDateTime Clock(int hour, int minute) { return EncodeTime(hour, minute, 0, 0); }
+TDateTime Clock(int hour, int minute)
+{
+    return EncodeTime(hour, minute, 0, 0);
+}
 
 using TInterpreter = TKTNTariffPriceAmountInterpreter;
 
 struct TValidatorCase
 {
-    const char* Kind;   // F fixed amount, P percentage, A plain amount
+    const char* Kind; // F fixed amount, P percentage, A plain amount
     const char* Input;
     bool Valid;
     const char* Trimmed;
@@ -29,19 +32,32 @@ struct TValidatorCase
 TEST(KTNAmountStrings, ValidatorsAnswerAndTrimToTheirPattern)
 {
     const TValidatorCase cases[] = {
-        {"F", "F12.5", true, "F12.5"},     {"F", "12.34567", false, "12.3456"}, {"F", "x", false, ""},
-        {"F", "abc12.5", false, "12.5"},   {"F", "-5", true, "-5"},             {"F", "f25", false, "25"},
-        {"F", "", false, ""},              {"P", "10", false, "10%"},           {"P", "10%", true, "10%"},
-        {"P", "abc", false, ""},           {"P", "-2.5%", true, "-2.5%"},       {"P", "", false, ""},
-        {"A", "40", true, "40"},           {"A", "F40", false, "40"},           {"A", "12.", false, "12"},
-        {"P", "12.34567%", false, "12.3456%"}, {"P", "-1.55555%", false, "-1.5555%"}, {"P", "12.34567", false, "12.3456%"},
-        {"P", "x12.5%", false, "12.5%"},   {"P", "%", false, ""},
+        {"F", "F12.5", true, "F12.5"},
+        {"F", "12.34567", false, "12.3456"},
+        {"F", "x", false, ""},
+        {"F", "abc12.5", false, "12.5"},
+        {"F", "-5", true, "-5"},
+        {"F", "f25", false, "25"},
+        {"F", "", false, ""},
+        {"P", "10", false, "10%"},
+        {"P", "10%", true, "10%"},
+        {"P", "abc", false, ""},
+        {"P", "-2.5%", true, "-2.5%"},
+        {"P", "", false, ""},
+        {"A", "40", true, "40"},
+        {"A", "F40", false, "40"},
+        {"A", "12.", false, "12"},
+        {"P", "12.34567%", false, "12.3456%"},
+        {"P", "-1.55555%", false, "-1.5555%"},
+        {"P", "12.34567", false, "12.3456%"},
+        {"P", "x12.5%", false, "12.5%"},
+        {"P", "%", false, ""},
     };
     TInterpreter interpreter;
     for (const TValidatorCase& c : cases) {
         QString s = QString::fromUtf8(c.Input);
         const QString kind = QString::fromLatin1(c.Kind);
-        const bool valid = kind == u"F" ? interpreter.IsValidFixedAmount(s)
+        const bool valid = kind == u"F"   ? interpreter.IsValidFixedAmount(s)
                            : kind == u"P" ? interpreter.IsValidPercentage(s)
                                           : interpreter.IsValidAmount(s);
         EXPECT_EQ(valid, c.Valid) << c.Kind << " " << c.Input;
@@ -52,10 +68,14 @@ TEST(KTNAmountStrings, ValidatorsAnswerAndTrimToTheirPattern)
 TEST(KTNAmountStrings, ValuesFormattingAndDescriptions)
 {
     // Raw values in 1/10000: read exactly, never through a binary double.
-    struct TValueCase { const char* Text; qint64 Raw; };
-    const TValueCase values[] = {{"", 0},          {"F40", 400000},  {"f40", 400000},     {"-5%", -50000},
-                                 {"12.3456", 123456}, {"19.99", 199900}, {"0.155", 1550},  {"-2.5%", -25000},
-                                 {"F0.0001", 1},   {"2.675", 26750}};
+    struct TValueCase
+    {
+        const char* Text;
+        qint64 Raw;
+    };
+    const TValueCase values[] = {
+        {"", 0},           {"F40", 400000}, {"f40", 400000},   {"-5%", -50000}, {"12.3456", 123456},
+        {"19.99", 199900}, {"0.155", 1550}, {"-2.5%", -25000}, {"F0.0001", 1},  {"2.675", 26750}};
     for (const TValueCase& c : values)
         EXPECT_EQ(TInterpreter::GetValue(QString::fromLatin1(c.Text)).Raw(), c.Raw) << c.Text;
     for (const char* bad : {"F", "abc", "%", "1,5"})
@@ -63,8 +83,13 @@ TEST(KTNAmountStrings, ValuesFormattingAndDescriptions)
     EXPECT_TRUE(TInterpreter::IsFixed(QStringLiteral("f1")));
     EXPECT_FALSE(TInterpreter::IsFixed(QString()));
 
-    struct TFormatCase { bool Fixed; qint64 Raw; const char* Text; };
-    const TFormatCase formats[] = {{false, 255000, "25.5"}, {true, 400000, "F40"},   {false, 3000, "0.3"},
+    struct TFormatCase
+    {
+        bool Fixed;
+        qint64 Raw;
+        const char* Text;
+    };
+    const TFormatCase formats[] = {{false, 255000, "25.5"},    {true, 400000, "F40"}, {false, 3000, "0.3"},
                                    {false, 123456, "12.3456"}, {true, -50000, "F-5"}, {false, 0, "0"},
                                    {false, 199900, "19.99"}};
     for (const TFormatCase& c : formats)
@@ -84,7 +109,13 @@ TEST(KTNAmountStrings, ValuesFormattingAndDescriptions)
 
 TEST(KTNTariffPriceCalculator, UnitsOfAFiveOrSevenDayWeek)
 {
-    struct TCase { int Days; bool Fixed; int DaysInWeek; int Units; };
+    struct TCase
+    {
+        int Days;
+        bool Fixed;
+        int DaysInWeek;
+        int Units;
+    };
     const TCase cases[] = {{13, false, 5, 10}, {8, false, 5, 6}, {14, false, 5, 10}, {13, false, 7, 13},
                            {13, true, 5, 1},   {0, true, 7, 1},  {13, false, 0, 0},  {6, false, 5, 5}};
     for (const TCase& c : cases)
@@ -99,19 +130,33 @@ TEST(KTNTariffPriceCalculator, UnitsOfAFiveOrSevenDayWeek)
         }
     }
     // Units x amount exactly, four places kept: 3 x 0.155 is 0.465, not a binary 0.46499...
-    struct TPriceCase { int Days; const char* Amount; int DaysInWeek; qint64 Raw; };
-    const TPriceCase prices[] = {{13, "30", 5, 3000000},     {13, "F150", 5, 1500000}, {3, "0.155", 7, 4650},
-                                 {3, "45.99", 7, 1379700},   {7, "12.3456", 5, 617280}, {1, "2.675", 7, 26750},
-                                 {29, "19.99", 7, 5797100},  {0, "40", 7, 0}};
+    struct TPriceCase
+    {
+        int Days;
+        const char* Amount;
+        int DaysInWeek;
+        qint64 Raw;
+    };
+    const TPriceCase prices[] = {
+        {13, "30", 5, 3000000},    {13, "F150", 5, 1500000}, {3, "0.155", 7, 4650},     {3, "45.99", 7, 1379700},
+        {7, "12.3456", 5, 617280}, {1, "2.675", 7, 26750},   {29, "19.99", 7, 5797100}, {0, "40", 7, 0}};
     for (const TPriceCase& c : prices)
-        EXPECT_EQ(TKTNTariffPriceCalculator::CalculatePriceFromAmount(c.Days, QString::fromLatin1(c.Amount), c.DaysInWeek).Raw(),
-                  c.Raw)
+        EXPECT_EQ(
+            TKTNTariffPriceCalculator::CalculatePriceFromAmount(c.Days, QString::fromLatin1(c.Amount), c.DaysInWeek)
+                .Raw(),
+            c.Raw)
             << c.Days << " x " << c.Amount;
 }
 
 TEST(KTNTariffPeriodRules, HireDaysOfTheNetwork)
 {
-    struct TCase { const char* Name; TDateTime Start, End; int Grace; int Days; };
+    struct TCase
+    {
+        const char* Name;
+        TDateTime Start, End;
+        int Grace;
+        int Days;
+    };
     const TCase cases[] = {
         {"equal moments", At(3, 9), At(3, 9), 0, 0},
         {"one minute", At(3, 9), At(3, 9, 1), 0, 1},
@@ -127,11 +172,16 @@ TEST(KTNTariffPeriodRules, HireDaysOfTheNetwork)
 
 TEST(KTNTariffPeriodRules, TimesCompareWithinTheToleranceWithoutWrapping)
 {
-    struct TCase { int Tolerance; TDateTime Period, Actual; bool Match; };
+    struct TCase
+    {
+        int Tolerance;
+        TDateTime Period, Actual;
+        bool Match;
+    };
     const TCase cases[] = {
-        {0, Clock(18, 0), At(7, 18), true},        {0, Clock(18, 0), At(7, 18, 1), false},
-        {30, Clock(18, 0), At(7, 17, 30), true},   {30, Clock(18, 0), At(7, 18, 30), true},
-        {30, Clock(18, 0), At(7, 17, 29), false},  {10, Clock(23, 55), At(8, 0, 2), false},
+        {0, Clock(18, 0), At(7, 18), true},       {0, Clock(18, 0), At(7, 18, 1), false},
+        {30, Clock(18, 0), At(7, 17, 30), true},  {30, Clock(18, 0), At(7, 18, 30), true},
+        {30, Clock(18, 0), At(7, 17, 29), false}, {10, Clock(23, 55), At(8, 0, 2), false},
         {-5, Clock(9, 0), At(10, 9), true},
     };
     for (const TCase& c : cases)
@@ -172,7 +222,13 @@ TKTNSpecificPeriodShape DaysOnly(const char* key, int from, int to)
 
 TEST(KTNTariffPeriodRules, PeriodsMatchByDaysTimesAndLength)
 {
-    struct TCase { const char* Name; TKTNSpecificPeriodShape Period; TDateTime Start, End; bool Match; };
+    struct TCase
+    {
+        const char* Name;
+        TKTNSpecificPeriodShape Period;
+        TDateTime Start, End;
+        bool Match;
+    };
     const TCase cases[] = {
         {"weekend exactly", Weekend("w"), At(7, 18), At(10, 9), true},
         {"weekend early start within tolerance", Weekend("w", 30), At(7, 17, 40), At(10, 9), true},
@@ -233,8 +289,12 @@ struct TQuoteCard
         {"mls", "MLS", "", false},
     };
     std::vector<TKTNQuotePrice> Prices = {
-        {"rent", "", 1, 40, false},  {"rent", "", 7, 150, true}, {"rent", "weekend", 0, 99, true},
-        {"rent-other", "", 1, 10, false}, {"cdw", "", 1, 5, false}, {"cdw", "weekend", 0, 12, true},
+        {"rent", "", 1, 40, false},
+        {"rent", "", 7, 150, true},
+        {"rent", "weekend", 0, 99, true},
+        {"rent-other", "", 1, 10, false},
+        {"cdw", "", 1, 5, false},
+        {"cdw", "weekend", 0, 12, true},
         {"mls", "", 1, Currency::FromRaw(2000), false},
     };
     std::vector<TKTNSpecificPeriodShape> Periods = {Weekend("weekend")};
@@ -281,8 +341,8 @@ TEST(KTNRateCardQuoter, LineTotalsAreExactForFourPlaceAmounts)
     for (qint64 raw = 1; raw < 200000; raw += 997) {
         card.Prices = {{"rent", "", 1, Currency::FromRaw(raw), false}};
         for (int days = 1; days <= 30; ++days) {
-            const auto quote = TKTNRateCardQuoter::Quote(card.Items, card.Prices, {}, {}, QStringLiteral("CDAR"), At(1, 9),
-                                                         IncDay(At(1, 9), days));
+            const auto quote = TKTNRateCardQuoter::Quote(card.Items, card.Prices, {}, {}, QStringLiteral("CDAR"),
+                                                         At(1, 9), IncDay(At(1, 9), days));
             if (quote.Lines.size() != 1 || quote.Lines[0].TotalCost.Raw() != raw * days
                 || TInterpreter::GetValue(quote.Lines[0].Rate).Raw() != raw)
                 ++mismatches;
@@ -324,4 +384,4 @@ TEST(KTNRateCardQuoter, DailyBandsUnitsGroupsAndEqualMoments)
     }
 }
 
-}  // namespace
+} // namespace

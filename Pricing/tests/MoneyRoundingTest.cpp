@@ -17,11 +17,20 @@ Currency C(const char* AText)
 
 // ---- the reference: integers only, nothing of the code under test
 
-qint64 Abs(qint64 v) { return v < 0 ? -v : v; }
-qint64 WithSign(qint64 ASign, qint64 AMagnitude) { return ASign < 0 ? -AMagnitude : AMagnitude; }
+qint64 Abs(qint64 v)
+{
+    return v < 0 ? -v : v;
+}
+qint64 WithSign(qint64 ASign, qint64 AMagnitude)
+{
+    return ASign < 0 ? -AMagnitude : AMagnitude;
+}
 
 // n / d to the nearest integer, halves away from zero; d > 0.
-qint64 HalfAway(qint64 n, qint64 d) { return WithSign(n, (Abs(n) * 2 + d) / (2 * d)); }
+qint64 HalfAway(qint64 n, qint64 d)
+{
+    return WithSign(n, (Abs(n) * 2 + d) / (2 * d));
+}
 
 // n / d to the nearest integer, halves to the even one; d > 0.
 qint64 HalfEven(qint64 n, qint64 d)
@@ -33,7 +42,10 @@ qint64 HalfEven(qint64 n, qint64 d)
 
 // VAT in pennies of an exact amount n / d pennies: to hundredths of a penny halves to even,
 // then to the penny halves away from zero.
-qint64 VatPennies(qint64 n, qint64 d) { return HalfAway(HalfEven(n * 100, d), 100); }
+qint64 VatPennies(qint64 n, qint64 d)
+{
+    return HalfAway(HalfEven(n * 100, d), 100);
+}
 
 struct TPennies
 {
@@ -51,9 +63,12 @@ TPennies Reference(qint64 ARateThousandths, qint64 AUnits, qint64 AVatTenths, bo
     return {charge, VatPennies(charge * AVatTenths, 1000)};
 }
 
-Currency Pennies(qint64 APennies) { return Currency::FromRaw(APennies * (Currency::Scale / 100)); }
+Currency Pennies(qint64 APennies)
+{
+    return Currency::FromRaw(APennies * (Currency::Scale / 100));
+}
 
-}  // namespace
+} // namespace
 
 TEST(MoneyRoundingTest, TotalsRoundToThePennyHalvesAwayFromZero)
 {
@@ -62,9 +77,9 @@ TEST(MoneyRoundingTest, TotalsRoundToThePennyHalvesAwayFromZero)
         const char* Value;
         const char* Rounded;
     } cases[] = {
-        {"2.675", "2.68"},  {"-2.675", "-2.68"}, {"0.465", "0.47"},  {"1.005", "1.01"}, {"0.005", "0.01"},
-        {"-0.005", "-0.01"}, {"0.0049", "0"},    {"-0.0049", "0"},   {"12.3449", "12.34"}, {"99.995", "100"},
-        {"0", "0"},          {"922337203685477.5", "922337203685477.5"},
+        {"2.675", "2.68"},    {"-2.675", "-2.68"}, {"0.465", "0.47"}, {"1.005", "1.01"},
+        {"0.005", "0.01"},    {"-0.005", "-0.01"}, {"0.0049", "0"},   {"-0.0049", "0"},
+        {"12.3449", "12.34"}, {"99.995", "100"},   {"0", "0"},        {"922337203685477.5", "922337203685477.5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundToPennies(C(c.Value)).Raw(), C(c.Rounded).Raw()) << c.Value;
@@ -78,8 +93,8 @@ TEST(MoneyRoundingTest, RateValuesReadExactlyToFourPlaces)
         const char* Text;
         qint64 Raw;
     } cases[] = {
-        {"19.99", 199900}, {"0.155", 1550},   {"-10", -100000}, {"2.675", 26750}, {"45", 450000},
-        {"1.23456", 12346}, {"1.23445", 12344}, {"1.23455", 12346}, {"0.0001", 1}, {"-1", -10000},
+        {"19.99", 199900},  {"0.155", 1550},    {"-10", -100000},   {"2.675", 26750}, {"45", 450000},
+        {"1.23456", 12346}, {"1.23445", 12344}, {"1.23455", 12346}, {"0.0001", 1},    {"-1", -10000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadRateValue(QString::fromLatin1(c.Text)).Raw(), c.Raw) << c.Text;
@@ -124,9 +139,9 @@ TEST(MoneyRoundingTest, VatFollowsTheVatCalculatorsRule)
 TEST(MoneyRoundingTest, PercentagesOfAChargeRoundToThePenny)
 {
     EXPECT_EQ(PercentToPennies(C("135"), C("10")).Raw(), C("13.5").Raw());
-    EXPECT_EQ(PercentToPennies(C("0.15"), C("10"), 3).Raw(), C("0.05").Raw());   // 0.045
-    EXPECT_EQ(PercentToPennies(C("135"), C("-10.1234")).Raw(), C("-13.67").Raw());   // -13.66659
-    EXPECT_EQ(PercentToPennies(C("-0.05"), C("10")).Raw(), C("-0.01").Raw());   // -0.005
+    EXPECT_EQ(PercentToPennies(C("0.15"), C("10"), 3).Raw(), C("0.05").Raw());     // 0.045
+    EXPECT_EQ(PercentToPennies(C("135"), C("-10.1234")).Raw(), C("-13.67").Raw()); // -13.66659
+    EXPECT_EQ(PercentToPennies(C("-0.05"), C("10")).Raw(), C("-0.01").Raw());      // -0.005
 }
 
 // Generated rates of three places times whole units, net and gross, at the VAT rates in use,
@@ -149,11 +164,13 @@ TEST(MoneyRoundingTest, GeneratedRateUnitAndVatCasesMatchTheExactReference)
         const qint64 vat = vatTenths[next(4)];
         const bool gross = next(2) == 1;
         const TPennies expected = Reference(rate, units, vat, gross);
-        const TLineMoney line = SplitCharge(Currency::FromRaw(rate * 10) * Currency(units), gross, Currency::FromRaw(vat * 1000), true);
+        const TLineMoney line =
+            SplitCharge(Currency::FromRaw(rate * 10) * Currency(units), gross, Currency::FromRaw(vat * 1000), true);
         if ((line.Net != Pennies(expected.Net) || line.Vat != Pennies(expected.Vat)) && ++failures <= 10)
-            ADD_FAILURE() << "rate " << rate << "/1000 x " << units << (gross ? " gross" : " net") << " at " << vat << "/10 %: "
-                          << line.Net.ToString().toStdString() << " + " << line.Vat.ToString().toStdString() << ", not "
-                          << expected.Net << "p + " << expected.Vat << "p";
+            ADD_FAILURE() << "rate " << rate << "/1000 x " << units << (gross ? " gross" : " net") << " at " << vat
+                          << "/10 %: " << line.Net.ToString().toStdString() << " + "
+                          << line.Vat.ToString().toStdString() << ", not " << expected.Net << "p + " << expected.Vat
+                          << "p";
     }
     EXPECT_EQ(failures, 0);
 }
@@ -174,19 +191,14 @@ TEST(MoneyRoundingTest, QuotientsRoundToThePennyOnTheExactValue)
     {
         const char *Dividend, *Divisor, *Expected;
     } cases[] = {
-        {"0.05", "2", "0.03"},          // 0.025
-        {"-0.05", "2", "-0.03"},
-        {"0.05", "-2", "-0.03"},
-        {"100", "3", "33.33"},
-        {"200", "3", "66.67"},
-        {"0.0001", "1", "0"},
-        {"0.005", "1", "0.01"},
-        {"10.01", "0.5", "20.02"},
-        {"1", "3.0001", "0.33"},
-        {"922337203685477.58", "1", "922337203685477.58"},
+        {"0.05", "2", "0.03"}, // 0.025
+        {"-0.05", "2", "-0.03"},   {"0.05", "-2", "-0.03"}, {"100", "3", "33.33"},
+        {"200", "3", "66.67"},     {"0.0001", "1", "0"},    {"0.005", "1", "0.01"},
+        {"10.01", "0.5", "20.02"}, {"1", "3.0001", "0.33"}, {"922337203685477.58", "1", "922337203685477.58"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QuotientToPennies(C(c.Dividend), C(c.Divisor)).Raw(), C(c.Expected).Raw()) << c.Dividend << " / " << c.Divisor;
+        EXPECT_EQ(QuotientToPennies(C(c.Dividend), C(c.Divisor)).Raw(), C(c.Expected).Raw())
+            << c.Dividend << " / " << c.Divisor;
     EXPECT_THROW(QuotientToPennies(C("1"), Currency(0)), EZeroDivide);
 }
 
@@ -201,9 +213,9 @@ TEST(MoneyRoundingTest, GeneratedProRataSharesMatchTheExactReference)
     };
     int failures = 0;
     for (int i = 0; i < 200000; ++i) {
-        qint64 raw = i % 10 == 0 ? next(10000000000ll) : next(10000000);   // in 1/10000
+        qint64 raw = i % 10 == 0 ? next(10000000000ll) : next(10000000); // in 1/10000
         if (i % 3 == 0)
-            raw = raw / 400 * 400 + 200;   // a quarter of it ends in half a penny
+            raw = raw / 400 * 400 + 200; // a quarter of it ends in half a penny
         if (i % 7 == 0)
             raw = -raw;
         const qint64 days = 1 + next(90);
@@ -211,8 +223,8 @@ TEST(MoneyRoundingTest, GeneratedProRataSharesMatchTheExactReference)
         const qint64 expected = HalfAway(raw * upTo, days * 100);
         const Currency share = QuotientToPennies(Currency::FromRaw(raw) * Currency(upTo), Currency(days));
         if (share != Pennies(expected) && ++failures <= 10)
-            ADD_FAILURE() << raw << "/10000 x " << upTo << " / " << days << ": " << share.ToString().toStdString() << ", not "
-                          << expected << "p";
+            ADD_FAILURE() << raw << "/10000 x " << upTo << " / " << days << ": " << share.ToString().toStdString()
+                          << ", not " << expected << "p";
     }
     EXPECT_EQ(failures, 0);
 }
@@ -224,13 +236,11 @@ TEST(MoneyRoundingTest, PercentagesToFourPlacesRoundHalvesToEven)
     {
         const char *Base, *Percent, *Of, *InGross;
     } cases[] = {
-        {"5.0248", "20", "1.005", "0.8375"},         // 1.00496
-        {"30.03", "17.5", "5.2552", "4.4726"},       // 5.25525 to even
-        {"0.0005", "50", "0.0002", "0.0002"},        // 0.00025 to even; 0.000166..
-        {"0.0007", "50", "0.0004", "0.0002"},        // 0.00035 to even
-        {"-0.0005", "50", "-0.0002", "-0.0002"},
-        {"100", "0", "0", "0"},
-        {"100", "100", "100", "50"},
+        {"5.0248", "20", "1.005", "0.8375"},   // 1.00496
+        {"30.03", "17.5", "5.2552", "4.4726"}, // 5.25525 to even
+        {"0.0005", "50", "0.0002", "0.0002"},  // 0.00025 to even; 0.000166..
+        {"0.0007", "50", "0.0004", "0.0002"},  // 0.00035 to even
+        {"-0.0005", "50", "-0.0002", "-0.0002"}, {"100", "0", "0", "0"}, {"100", "100", "100", "50"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PercentOf(C(c.Base), C(c.Percent)).Raw(), C(c.Of).Raw()) << c.Base << " x " << c.Percent;
@@ -246,8 +256,8 @@ TEST(MoneyRoundingTest, GrossingUpRoundsToThePennyOnTheExactValue)
     } cases[] = {
         {"10", "20", "0", "12"},
         {"-10", "20", "0", "-12"},
-        {"0.0125", "20", "0", "0.02"},       // 0.015
-        {"0.0375", "20", "0", "0.05"},       // 0.045
+        {"0.0125", "20", "0", "0.02"}, // 0.015
+        {"0.0375", "20", "0", "0.05"}, // 0.045
         {"-0.0375", "20", "0", "-0.05"},
         {"100", "20", "-108", "12"},         // a gross total of 108 on a net of 100
         {"100", "17.5", "-117.495", "0.01"}, // 0.005
@@ -267,17 +277,16 @@ TEST(MoneyRoundingTest, AQuantityTimesAPriceRoundsToThePennyOnTheExactProduct)
     {
         const char *Quantity, *Price, *Pennies;
     } cases[] = {
-        {"33.3333", "1.4595", "48.65"},   // 48.64995135
-        {"40", "1.2345", "49.38"},
-        {"0.5", "0.01", "0.01"},          // 0.005
-        {"0.5", "0.0099", "0"},           // 0.00495
-        {"1.5", "-0.01", "-0.02"},        // -0.015
-        {"10.05", "1.15", "11.56"},       // 11.5575
-        {"0", "1.4595", "0"},
-        {"999999.9999", "9.9999", "9999900"},   // 9999899.99900001
+        {"33.3333", "1.4595", "48.65"},                                       // 48.64995135
+        {"40", "1.2345", "49.38"},      {"0.5", "0.01", "0.01"},              // 0.005
+        {"0.5", "0.0099", "0"},                                               // 0.00495
+        {"1.5", "-0.01", "-0.02"},                                            // -0.015
+        {"10.05", "1.15", "11.56"},                                           // 11.5575
+        {"0", "1.4595", "0"},           {"999999.9999", "9.9999", "9999900"}, // 9999899.99900001
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProductToPennies(C(c.Quantity), C(c.Price)).Raw(), C(c.Pennies).Raw()) << c.Quantity << " x " << c.Price;
+        EXPECT_EQ(ProductToPennies(C(c.Quantity), C(c.Price)).Raw(), C(c.Pennies).Raw())
+            << c.Quantity << " x " << c.Price;
 
     std::uint64_t seed = 0x2545F4914F6CDD1Dull;
     auto next = [&seed](std::uint64_t ABound) {
@@ -286,15 +295,16 @@ TEST(MoneyRoundingTest, AQuantityTimesAPriceRoundsToThePennyOnTheExactProduct)
     };
     int failures = 0;
     for (int i = 0; i < 100000; ++i) {
-        const qint64 litres = next(2000000);   // ten-thousandths, up to 200 l
-        qint64 price = next(30000);            // ten-thousandths, up to 3.00 a litre
+        const qint64 litres = next(2000000); // ten-thousandths, up to 200 l
+        qint64 price = next(30000);          // ten-thousandths, up to 3.00 a litre
         if (i % 5 == 0)
             price = -price;
         // litres x price is in 1/10^8; a penny is 10^6 of those.
         const qint64 expected = HalfAway(litres * price, 1000000);
         const Currency got = ProductToPennies(Currency::FromRaw(litres), Currency::FromRaw(price));
         if (got != Pennies(expected) && ++failures <= 10)
-            ADD_FAILURE() << litres << "/10000 l x " << price << "/10000: " << got.ToString().toStdString() << ", not " << expected << "p";
+            ADD_FAILURE() << litres << "/10000 l x " << price << "/10000: " << got.ToString().toStdString() << ", not "
+                          << expected << "p";
     }
     EXPECT_EQ(failures, 0);
 }

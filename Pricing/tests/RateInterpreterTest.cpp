@@ -15,7 +15,7 @@ struct TRateCase
     bool Gross, Fixed, FixedTotal, Dependent, Unit, Unlimited;
     std::optional<int> DependencyType;
     std::optional<const char*> ItemRef;
-    const char* Value;   // exact, to four places
+    const char* Value; // exact, to four places
 };
 
 // Each validator's verdict and the text it writes back.
@@ -30,7 +30,7 @@ struct TValidationCase
     const char* UnitsLeft;
 };
 
-}  // namespace
+} // namespace
 
 TEST(RateInterpreterTest, QueriesReadEachKindOfRate)
 {
@@ -130,8 +130,8 @@ TEST(RateInterpreterTest, ValidatorsAnswerAndWriteBackTheLeftmostMatch)
 
 TEST(RateInterpreterTest, PatternsCompileAndAMalformedAmountRaisesTheConversionError)
 {
-    for (const QString& pattern : {TRateInterpreter::FullRatePattern, TRateInterpreter::SimpleRatePattern,
-                                   TRateInterpreter::UnitsPattern}) {
+    for (const QString& pattern :
+         {TRateInterpreter::FullRatePattern, TRateInterpreter::SimpleRatePattern, TRateInterpreter::UnitsPattern}) {
         const QRegularExpression re(pattern);
         EXPECT_TRUE(re.isValid()) << re.errorString().toStdString();
     }

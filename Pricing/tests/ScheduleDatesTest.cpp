@@ -7,9 +7,15 @@
 
 namespace {
 
-TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDateTime(y, m, d, h, n, s, 0); }
+TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return EncodeDateTime(y, m, d, h, n, s, 0);
+}
 
-QString Text(TDateTime AValue) { return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), AValue); }
+QString Text(TDateTime AValue)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), AValue);
+}
 
 // The frequencies only the server's run uses, and the dispatch by configuration; the daily and
 // monthly arithmetic is covered through the client's calculators.
@@ -39,7 +45,8 @@ TEST(ScheduleDates, NextDateOfEachFrequency)
         const std::optional<TDateTime> next =
             ScheduleNextDate(QString::fromLatin1(c.Frequency), c.Interval, c.Duration, c.Minimum, c.Base);
         ASSERT_TRUE(next.has_value()) << c.Frequency << " " << c.Interval;
-        EXPECT_EQ(Text(*next), QString::fromLatin1(c.Expected)) << c.Frequency << " " << c.Interval << " " << qPrintable(Text(c.Base));
+        EXPECT_EQ(Text(*next), QString::fromLatin1(c.Expected))
+            << c.Frequency << " " << c.Interval << " " << qPrintable(Text(c.Base));
     }
     EXPECT_FALSE(ScheduleNextDate(QStringLiteral("END_OF_BOOKING"), -1, -1, -1, At(2025, 3, 10)).has_value());
 }
@@ -51,13 +58,18 @@ TEST(ScheduleDates, ValuesARunCannotUseAreRefused)
         const char* Frequency;
         int Interval, Duration, Minimum;
     } cases[] = {
-        {"YEARLY", 1, 1, -1}, {"DAILY", 0, -1, -1}, {"WEEKLY", 8, -1, -1}, {"MONTHLY", 0, 1, -1},
+        {"YEARLY", 1, 1, -1},
+        {"DAILY", 0, -1, -1},
+        {"WEEKLY", 8, -1, -1},
+        {"MONTHLY", 0, 1, -1},
         {"MONTHLY", 15, 0, -1},
         // A minimum no period can reach stops instead of repeating without end.
         {"MONTHLY", 1, 1, 60},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(ScheduleNextDate(QString::fromLatin1(c.Frequency), c.Interval, c.Duration, c.Minimum, At(2025, 3, 10)), Exception)
+        EXPECT_THROW(
+            ScheduleNextDate(QString::fromLatin1(c.Frequency), c.Interval, c.Duration, c.Minimum, At(2025, 3, 10)),
+            Exception)
             << c.Frequency << " " << c.Interval << " " << c.Duration << " " << c.Minimum;
 }
 
@@ -84,4 +96,4 @@ TEST(ScheduleDates, WillRunAsTheDueListShowsIt)
             << c.State << " " << qPrintable(Text(c.Due)) << " " << qPrintable(Text(c.Next));
 }
 
-}  // namespace
+} // namespace

@@ -42,8 +42,10 @@ enum { ColCaption, ColFieldType, ColSearchable, ColMandatory };
 
 bool HasChanges(TDataSet* ADataSet)
 {
-    if (!ADataSet || !ADataSet->Active()) return false;
-    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert) ADataSet->Post();
+    if (!ADataSet || !ADataSet->Active())
+        return false;
+    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)
+        ADataSet->Post();
     auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
     return table && table->HasChanges();
 }
@@ -51,10 +53,11 @@ bool HasChanges(TDataSet* ADataSet)
 void ExpandAll(QTreeWidgetItem* AItem)
 {
     AItem->setExpanded(true);
-    for (int i = 0; i < AItem->childCount(); ++i) ExpandAll(AItem->child(i));
+    for (int i = 0; i < AItem->childCount(); ++i)
+        ExpandAll(AItem->child(i));
 }
 
-}  // namespace
+} // namespace
 
 TAttributeTree::TAttributeTree(TfrmAttributeList* AWindow) : QTreeWidget(AWindow), m_window(AWindow)
 {
@@ -71,7 +74,8 @@ void TAttributeTree::dropEvent(QDropEvent* AEvent)
     QTreeWidgetItem* source = AEvent->source() == this ? currentItem() : nullptr;
     AEvent->setDropAction(Qt::IgnoreAction);
     AEvent->accept();
-    if (source && target) m_window->DropNode(source, target);
+    if (source && target)
+        m_window->DropNode(source, target);
 }
 
 TfrmAttributeList::TfrmAttributeList(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
@@ -101,8 +105,8 @@ TfrmAttributeList::TfrmAttributeList(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     tvAttributes = new TAttributeTree(this);
     tvAttributes->setObjectName(QStringLiteral("tvAttributes"));
     tvAttributes->setColumnCount(4);
-    tvAttributes->setHeaderLabels({QStringLiteral("Caption"), QStringLiteral("Field Type"), QStringLiteral("Searchable"),
-                                   QStringLiteral("Mandatory")});
+    tvAttributes->setHeaderLabels({QStringLiteral("Caption"), QStringLiteral("Field Type"),
+                                   QStringLiteral("Searchable"), QStringLiteral("Mandatory")});
     tvAttributes->setSortingEnabled(false);
     tvAttributes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvAttributes->header()->resizeSection(ColCaption, 260);
@@ -139,7 +143,8 @@ TfrmAttributeList::TfrmAttributeList(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     pnlDetails->addWidget(frameGroupDetails);
     pnlDetails->addWidget(frameProperties);
     frameGroupDetails->OnSaved = [this] {
-        if (TNodeItem* item = FocusedNode()) RefreshNode(item);
+        if (TNodeItem* item = FocusedNode())
+            RefreshNode(item);
         SaveAll();
     };
     frameProperties->OnSaved = frameGroupDetails->OnSaved;
@@ -160,7 +165,8 @@ TfrmAttributeList::TfrmAttributeList(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     layout->addWidget(splitter, 1);
 
     auto rebuild = [this] {
-        if (!m_building) BuildTree();
+        if (!m_building)
+            BuildTree();
     };
     connect(cbEntity, &QComboBox::currentIndexChanged, this, rebuild);
     connect(cbClientType, &QComboBox::currentIndexChanged, this, rebuild);
@@ -185,7 +191,8 @@ void TfrmAttributeList::LoadFilterLookups()
                                         types->FieldByName(QStringLiteral("VEHICLE_CATEGORY_TYPE_ID"))->AsString());
     lcbVehicleCategoryType->setCurrentIndex(-1);
     lcbVehicleModel->clear();
-    lcbVehicleModel->addItem(QStringLiteral("ALL - ALL"), QStringList{AllKey, QStringLiteral("ALL"), QStringLiteral("ALL")});
+    lcbVehicleModel->addItem(QStringLiteral("ALL - ALL"),
+                             QStringList{AllKey, QStringLiteral("ALL"), QStringLiteral("ALL")});
     std::unique_ptr<TMakeModel> models = TMakeModelManager::GetInstance()->NewMakeModel();
     models->LoadSummaryMakeModels({});
     for (models->First(); !models->Eof(); models->Next())
@@ -204,21 +211,27 @@ int TfrmAttributeList::Execute(TAttributeDefinition* ADefinitions)
     BuildTree();
     const int result = ShowModal();
     // "&Save" stores; any other way out asks first when something is left to store.
-    if (result == mrOk || (HasPendingChanges() && MessageDlg(QStringLiteral("Save the changes to the attributes?"), mtConfirmation,
-                                                            {mbYes, mbNo}) == mrYes))
+    if (result == mrOk
+        || (HasPendingChanges()
+            && MessageDlg(QStringLiteral("Save the changes to the attributes?"), mtConfirmation, {mbYes, mbNo})
+                   == mrYes))
         SaveAll();
     return result;
 }
 
 bool TfrmAttributeList::HasPendingChanges()
 {
-    if (!m_definitions || !m_definitions->IsActive()) return false;
+    if (!m_definitions || !m_definitions->IsActive())
+        return false;
     // A move shows in the tree first; the order it gives is a change too.
     TDataSet* ds = m_definitions->GetDataset();
     const TBookmark current = ds->GetBookmark();
-    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i) Renumber(tvAttributes->topLevelItem(i));
-    if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i)
+        Renumber(tvAttributes->topLevelItem(i));
+    if (!current.IsNull() && ds->BookmarkValid(current))
+        ds->GotoBookmark(current);
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
     return HasChanges(m_definitions->GetDataset())
            || (m_assignments && m_assignments->IsActive() && HasChanges(m_assignments->GetDataset()));
 }
@@ -235,14 +248,15 @@ TfrmAttributeList::TNodeItem* TfrmAttributeList::AddNode(QTreeWidgetItem* AParen
 void TfrmAttributeList::RefreshNode(TNodeItem* AItem)
 {
     TDataSet* ds = m_definitions->GetDataset();
-    if (AItem->Node.Kind == TAttributeNode::nkEntity || !ds->BookmarkValid(AItem->Node.Bookmark)) return;
+    if (AItem->Node.Kind == TAttributeNode::nkEntity || !ds->BookmarkValid(AItem->Node.Bookmark))
+        return;
     ds->GotoBookmark(AItem->Node.Bookmark);
     const bool group = AItem->Node.Kind == TAttributeNode::nkGroup;
     AItem->setText(ColCaption, m_definitions->GetAttributeName());
     AItem->setText(ColFieldType, group ? QString()
-                                       : m_definitions->IsInternal()
-                                             ? QStringLiteral("Internal Field")
-                                             : TAttributeManager::DataTypeName(m_definitions->GetAttributeDataType()));
+                                 : m_definitions->IsInternal()
+                                     ? QStringLiteral("Internal Field")
+                                     : TAttributeManager::DataTypeName(m_definitions->GetAttributeDataType()));
     AItem->setCheckState(ColSearchable, !group && m_definitions->GetSearchable() ? Qt::Checked : Qt::Unchecked);
     AItem->setCheckState(ColMandatory, !group && m_definitions->GetMandatory() ? Qt::Checked : Qt::Unchecked);
 }
@@ -273,7 +287,8 @@ void TfrmAttributeList::AddDefinitions(QTreeWidgetItem* AParent, const QString& 
         // After the last sibling with a smaller index.
         int position = 0;
         for (int i = 0; i < AParent->childCount(); ++i)
-            if (static_cast<TNodeItem*>(AParent->child(i))->Node.GroupIndex < r.Node.GroupIndex) position = i + 1;
+            if (static_cast<TNodeItem*>(AParent->child(i))->Node.GroupIndex < r.Node.GroupIndex)
+                position = i + 1;
         auto* item = new TNodeItem();
         item->Node = r.Node;
         AParent->insertChild(position, item);
@@ -300,15 +315,18 @@ void TfrmAttributeList::AddSubTypeContainer(const QString& ACaption, const QStri
         n.SubTypeID = id;
         TNodeItem* child = AddNode(top, caption, n);
         AddDefinitions(child, AEntityType, ASubType, id, QString());
-        if (ASingle) child->setExpanded(true);
+        if (ASingle)
+            child->setExpanded(true);
     }
     top->setExpanded(true);
-    if (ASingle) ExpandAll(top);
+    if (ASingle)
+        ExpandAll(top);
 }
 
 void TfrmAttributeList::BuildTree()
 {
-    if (!m_definitions) return;
+    if (!m_definitions)
+        return;
     m_building = true;
     tvAttributes->clear();
     const QString entity = cbEntity->currentText();
@@ -326,8 +344,10 @@ void TfrmAttributeList::BuildTree()
         topNode(QStringLiteral("Client"));
         QList<QPair<QString, QString>> types;
         const int t = cbClientType->currentIndex();
-        if (t <= 0 || t == 1) types.append({QStringLiteral("Private"), QStringLiteral("P")});
-        if (t <= 0 || t == 2) types.append({QStringLiteral("Company"), QStringLiteral("C")});
+        if (t <= 0 || t == 1)
+            types.append({QStringLiteral("Private"), QStringLiteral("P")});
+        if (t <= 0 || t == 2)
+            types.append({QStringLiteral("Company"), QStringLiteral("C")});
         AddSubTypeContainer(QStringLiteral("Client Type"), entity, QStringLiteral("CLIENT_TYPE"), types, t > 0);
     } else if (entity == QLatin1String("VEHICLE")) {
         topNode(QStringLiteral("Vehicle"));
@@ -337,8 +357,8 @@ void TfrmAttributeList::BuildTree()
             for (int i = 1; i < lcbVehicleCategoryType->count(); ++i)
                 if (all || i == lcbVehicleCategoryType->currentIndex())
                     types.append({lcbVehicleCategoryType->itemText(i), lcbVehicleCategoryType->itemData(i).toString()});
-            AddSubTypeContainer(QStringLiteral("Vehicle Category Type"), entity, QStringLiteral("VEHICLE_CATEGORY_TYPE"),
-                                types, !all);
+            AddSubTypeContainer(QStringLiteral("Vehicle Category Type"), entity,
+                                QStringLiteral("VEHICLE_CATEGORY_TYPE"), types, !all);
         }
         if (lcbVehicleModel->currentIndex() >= 0) {
             QList<QPair<QString, QString>> models;
@@ -363,8 +383,8 @@ void TfrmAttributeList::FocusChanged()
 {
     TNodeItem* item = FocusedNode();
     int page = 0;
-    if (item && item->Node.Kind != TAttributeNode::nkEntity &&
-        m_definitions->GetDataset()->BookmarkValid(item->Node.Bookmark)) {
+    if (item && item->Node.Kind != TAttributeNode::nkEntity
+        && m_definitions->GetDataset()->BookmarkValid(item->Node.Bookmark)) {
         m_definitions->GetDataset()->GotoBookmark(item->Node.Bookmark);
         if (item->Node.Kind == TAttributeNode::nkGroup) {
             frameGroupDetails->Load(m_definitions);
@@ -394,25 +414,29 @@ void TfrmAttributeList::UpdateActions()
 void TfrmAttributeList::AddNew(bool AGroup)
 {
     TNodeItem* focused = FocusedNode();
-    if (!focused) return;
+    if (!focused)
+        return;
     const TAttributeNode f = focused->Node;
     QString parentGroup;
     if (f.Kind == TAttributeNode::nkGroup)
         parentGroup = f.Key;
-    else if (f.Kind == TAttributeNode::nkAttribute && focused->parent() &&
-             static_cast<TNodeItem*>(focused->parent())->Node.Kind == TAttributeNode::nkGroup)
+    else if (f.Kind == TAttributeNode::nkAttribute && focused->parent()
+             && static_cast<TNodeItem*>(focused->parent())->Node.Kind == TAttributeNode::nkGroup)
         parentGroup = static_cast<TNodeItem*>(focused->parent())->Node.Key;
     m_definitions->ClearFilter();
     m_definitions->Append();
     m_definitions->SetEntityType(f.EntityType);
-    if (!f.SubType.isEmpty()) m_definitions->SetEntitySubType(f.SubType);
-    if (!f.SubTypeID.isEmpty()) m_definitions->SetEntitySubTypeID(f.SubTypeID);
+    if (!f.SubType.isEmpty())
+        m_definitions->SetEntitySubType(f.SubType);
+    if (!f.SubTypeID.isEmpty())
+        m_definitions->SetEntitySubTypeID(f.SubTypeID);
     m_definitions->SetAttributeName(AGroup ? QStringLiteral("New Group") : QStringLiteral("New Attribute"));
     m_definitions->SetGroupIndex(0);
     m_definitions->SetMandatory(false);
     m_definitions->SetSearchable(false);
     m_definitions->SetAttributeGroup(AGroup);
-    if (!AGroup) m_definitions->SetAttributeDataType(AttributeDataType::String);
+    if (!AGroup)
+        m_definitions->SetAttributeDataType(AttributeDataType::String);
     m_definitions->SetParentGroupID(parentGroup);
     m_definitions->Post();
 
@@ -435,24 +459,34 @@ void TfrmAttributeList::AddNew(bool AGroup)
     tvAttributes->setCurrentItem(item);
 }
 
-void TfrmAttributeList::NewGroup() { AddNew(true); }
+void TfrmAttributeList::NewGroup()
+{
+    AddNew(true);
+}
 
-void TfrmAttributeList::NewAttribute() { AddNew(false); }
+void TfrmAttributeList::NewAttribute()
+{
+    AddNew(false);
+}
 
 void TfrmAttributeList::DeleteNode()
 {
     TNodeItem* item = FocusedNode();
-    if (!item || item->Node.Kind == TAttributeNode::nkEntity || m_definitions->IsEmpty()) return;
-    TDataSet* ds = m_definitions->GetDataset();
-    if (!ds->BookmarkValid(item->Node.Bookmark)) return;
-    ds->GotoBookmark(item->Node.Bookmark);
-    if (item->Node.Kind == TAttributeNode::nkAttribute && m_definitions->GetAttributeValueCount() >= 1 &&
-        MessageDlg(QStringLiteral("Data values have been stored against attribute, deleting the attribute will result "
-                                  "in lost data. Are you sure you want to delete \"%1\" attribute?")
-                       .arg(m_definitions->GetAttributeName()),
-                   mtConfirmation, {mbYes, mbCancel}) != mrYes)
+    if (!item || item->Node.Kind == TAttributeNode::nkEntity || m_definitions->IsEmpty())
         return;
-    m_definitions->Delete();   // a group with children raises and stays
+    TDataSet* ds = m_definitions->GetDataset();
+    if (!ds->BookmarkValid(item->Node.Bookmark))
+        return;
+    ds->GotoBookmark(item->Node.Bookmark);
+    if (item->Node.Kind == TAttributeNode::nkAttribute && m_definitions->GetAttributeValueCount() >= 1
+        && MessageDlg(
+               QStringLiteral("Data values have been stored against attribute, deleting the attribute will result "
+                              "in lost data. Are you sure you want to delete \"%1\" attribute?")
+                   .arg(m_definitions->GetAttributeName()),
+               mtConfirmation, {mbYes, mbCancel})
+               != mrYes)
+        return;
+    m_definitions->Delete(); // a group with children raises and stays
     delete item;
     SaveAll();
     FocusChanged();
@@ -461,11 +495,13 @@ void TfrmAttributeList::DeleteNode()
 void TfrmAttributeList::MoveBy(int ADelta)
 {
     TNodeItem* item = FocusedNode();
-    if (!item || item->Node.Kind == TAttributeNode::nkEntity || !item->parent()) return;
+    if (!item || item->Node.Kind == TAttributeNode::nkEntity || !item->parent())
+        return;
     QTreeWidgetItem* parent = item->parent();
     const int index = parent->indexOfChild(item);
     const int target = index + ADelta;
-    if (target < 0 || target >= parent->childCount()) return;
+    if (target < 0 || target >= parent->childCount())
+        return;
     const bool expanded = item->isExpanded();
     parent->takeChild(index);
     parent->insertChild(target, item);
@@ -474,30 +510,41 @@ void TfrmAttributeList::MoveBy(int ADelta)
     UpdateActions();
 }
 
-void TfrmAttributeList::MoveUp() { MoveBy(-1); }
+void TfrmAttributeList::MoveUp()
+{
+    MoveBy(-1);
+}
 
-void TfrmAttributeList::MoveDown() { MoveBy(+1); }
+void TfrmAttributeList::MoveDown()
+{
+    MoveBy(+1);
+}
 
 bool TfrmAttributeList::DropNode(QTreeWidgetItem* ASource, QTreeWidgetItem* ATarget)
 {
     auto* source = static_cast<TNodeItem*>(ASource);
     auto* target = static_cast<TNodeItem*>(ATarget);
-    if (!source || !target || source == target || source->Node.Kind == TAttributeNode::nkEntity) return false;
-    if (source->Node.EntityType != target->Node.EntityType) return false;
+    if (!source || !target || source == target || source->Node.Kind == TAttributeNode::nkEntity)
+        return false;
+    if (source->Node.EntityType != target->Node.EntityType)
+        return false;
     for (QTreeWidgetItem* p = target; p; p = p->parent())
-        if (p == source) return false;   // not into itself
+        if (p == source)
+            return false; // not into itself
     QTreeWidgetItem* newParent;
     int position;
     if (target->Node.Kind == TAttributeNode::nkAttribute) {
         newParent = target->parent();
-        if (!newParent) return false;
+        if (!newParent)
+            return false;
         position = -1;
     } else {
         newParent = target;
         position = 0;
     }
     source->parent()->removeChild(source);
-    if (position < 0) position = newParent->indexOfChild(target);
+    if (position < 0)
+        position = newParent->indexOfChild(target);
     newParent->insertChild(position, source);
     const auto* parentNode = static_cast<TNodeItem*>(newParent);
     const QString parentKey = parentNode->Node.Kind == TAttributeNode::nkGroup ? parentNode->Node.Key : QString();
@@ -523,8 +570,8 @@ void TfrmAttributeList::Renumber(QTreeWidgetItem* AParent)
             item->Node.GroupIndex = i + 1;
             if (ds->BookmarkValid(item->Node.Bookmark)) {
                 ds->GotoBookmark(item->Node.Bookmark);
-                if (m_definitions->GetGroupIndex() != i + 1 || m_definitions->GetDataset()->FieldByName(
-                                                                       QStringLiteral("GROUP_INDEX"))->IsNull()) {
+                if (m_definitions->GetGroupIndex() != i + 1
+                    || m_definitions->GetDataset()->FieldByName(QStringLiteral("GROUP_INDEX"))->IsNull()) {
                     m_definitions->Edit();
                     m_definitions->SetGroupIndex(i + 1);
                     m_definitions->Post();
@@ -537,14 +584,18 @@ void TfrmAttributeList::Renumber(QTreeWidgetItem* AParent)
 
 void TfrmAttributeList::SaveAll()
 {
-    if (!m_definitions || !m_definitions->IsActive()) return;
+    if (!m_definitions || !m_definitions->IsActive())
+        return;
     TDataSet* ds = m_definitions->GetDataset();
     const TBookmark current = ds->GetBookmark();
-    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i) Renumber(tvAttributes->topLevelItem(i));
-    if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
+    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i)
+        Renumber(tvAttributes->topLevelItem(i));
+    if (!current.IsNull() && ds->BookmarkValid(current))
+        ds->GotoBookmark(current);
     // The definitions, the values of deleted attributes and the list assignments together.
     TResolveBatch batch;
     m_definitions->AddToSave(batch);
-    if (m_assignments && m_assignments->IsActive()) batch.AddChanged(m_assignments->GetDataset());
+    if (m_assignments && m_assignments->IsActive())
+        batch.AddChanged(m_assignments->GetDataset());
     batch.Resolve();
 }

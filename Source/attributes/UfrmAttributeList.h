@@ -86,7 +86,6 @@ public:
     TframeAttributeProperties* frameProperties;
 
 protected:
-
 private:
     TNodeItem* AddNode(QTreeWidgetItem* AParent, const QString& ACaption, const TAttributeNode& ANode);
     void AddDefinitions(QTreeWidgetItem* AParent, const QString& AEntityType, const QString& ASubType,

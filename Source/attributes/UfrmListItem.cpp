@@ -25,13 +25,17 @@ QPushButton* Button(QWidget* AParent, const char* AName, const QString& ACaption
 
 void PostPending(TDataSet* ADataSet)
 {
-    if (ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)) ADataSet->Post();
+    if (ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert))
+        ADataSet->Post();
 }
 
-}  // namespace
+} // namespace
 
 TfrmListItem::TfrmListItem(TListRecord* ALists, TListItemRecord* AItems, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_lists(ALists), m_items(AItems), m_listSource(std::make_unique<TDataSource>()),
+    : TfrmQuorvelForm(AOwner),
+      m_lists(ALists),
+      m_items(AItems),
+      m_listSource(std::make_unique<TDataSource>()),
       m_itemSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmListItem"));
@@ -71,7 +75,8 @@ TfrmListItem::TfrmListItem(TListRecord* ALists, TListItemRecord* AItems, QWidget
     listButtons->addWidget(btnDeleteList);
     listButtons->addStretch();
     auto* itemButtons = new QHBoxLayout;
-    for (QPushButton* b : {btnAddListItem, btnDeleteListItem, btnMoveUp, btnMoveDown}) itemButtons->addWidget(b);
+    for (QPushButton* b : {btnAddListItem, btnDeleteListItem, btnMoveUp, btnMoveDown})
+        itemButtons->addWidget(b);
     itemButtons->addStretch();
     grids->addLayout(listButtons, 1, 0);
     grids->addLayout(itemButtons, 1, 1);
@@ -85,7 +90,8 @@ TfrmListItem::TfrmListItem(TListRecord* ALists, TListItemRecord* AItems, QWidget
 
     // Follows the current list while the window is open; removed with the window.
     m_listSource->OnDataChange = [this](TObject*, TField* AField) {
-        if (!AField) FilterItems();
+        if (!AField)
+            FilterItems();
     };
     m_listSource->SetDataSet(m_lists->GetDataset());
     m_itemSource->SetDataSet(m_items->GetDataset());
@@ -116,7 +122,8 @@ void TfrmListItem::AddList()
 
 void TfrmListItem::DeleteList()
 {
-    if (m_lists->IsEmpty()) return;
+    if (m_lists->IsEmpty())
+        return;
     m_items->DeleteListItems(m_lists->GetPkey());
     m_lists->Delete();
     FilterItems();
@@ -124,16 +131,26 @@ void TfrmListItem::DeleteList()
 
 void TfrmListItem::AddListItem()
 {
-    if (m_lists->IsEmpty()) return;
+    if (m_lists->IsEmpty())
+        return;
     PostPending(m_lists->GetDataset());
     m_items->AddListItem(m_lists->GetPkey());
 }
 
-void TfrmListItem::DeleteListItem() { m_items->DeleteListItem(); }
+void TfrmListItem::DeleteListItem()
+{
+    m_items->DeleteListItem();
+}
 
-void TfrmListItem::MoveUp() { m_items->MoveListItem(-1); }
+void TfrmListItem::MoveUp()
+{
+    m_items->MoveListItem(-1);
+}
 
-void TfrmListItem::MoveDown() { m_items->MoveListItem(+1); }
+void TfrmListItem::MoveDown()
+{
+    m_items->MoveListItem(+1);
+}
 
 void TfrmListItem::Select()
 {
@@ -143,7 +160,9 @@ void TfrmListItem::Select()
     for (TDataSet* ds : {m_lists->GetDataset(), m_items->GetDataset()}) {
         PostPending(ds);
         auto* table = qobject_cast<TkbmCustomMemTable*>(ds);
-        if (ds->Active() && table && table->HasChanges()) array.append(ds);
+        if (ds->Active() && table && table->HasChanges())
+            array.append(ds);
     }
-    if (array.isEmpty() || QuorvelDataLayer()->ResolveDatasetArray(array)) SetModalResult(mrOk);
+    if (array.isEmpty() || QuorvelDataLayer()->ResolveDatasetArray(array))
+        SetModalResult(mrOk);
 }

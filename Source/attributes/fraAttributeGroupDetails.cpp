@@ -37,11 +37,13 @@ void TframeAttributeGroupDetails::Load(TAttributeDefinition* ADefinitions)
 
 void TframeAttributeGroupDetails::Save()
 {
-    if (!m_definitions) return;
+    if (!m_definitions)
+        return;
     m_definitions->Edit();
     m_definitions->SetAttributeName(edtName->text());
     m_definitions->Post();
-    if (OnSaved) OnSaved();
+    if (OnSaved)
+        OnSaved();
 }
 
 void TframeAttributeGroupDetails::Cancel()

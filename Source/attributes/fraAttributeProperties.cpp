@@ -38,7 +38,7 @@ const QString AttributeItemType = QStringLiteral("ATTRIBUTE");
 // A date edit at its minimum shows blank.
 const QDate BlankDate(1899, 12, 30);
 
-}  // namespace
+} // namespace
 
 TframeAttributeProperties::TframeAttributeProperties(QWidget* AParent)
     : QGroupBox(QStringLiteral("Attribute Details"), AParent)
@@ -112,7 +112,8 @@ TframeAttributeProperties::TframeAttributeProperties(QWidget* AParent)
 
     connect(chkInternalField, &QCheckBox::toggled, this, &TframeAttributeProperties::UpdatePanels);
     connect(cbFieldType, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_loading) return;
+        if (m_loading)
+            return;
         MakeDefaultEditor(DefaultValueText());
         UpdatePanels();
     });
@@ -125,7 +126,8 @@ TframeAttributeProperties::~TframeAttributeProperties() = default;
 
 void TframeAttributeProperties::EnsureLists()
 {
-    if (m_lists) return;
+    if (m_lists)
+        return;
     m_lists = TListManager::GetInstance()->NewListRecord();
     m_lists->LoadLists();
     m_items = TListManager::GetInstance()->NewListItemRecord();
@@ -134,9 +136,11 @@ void TframeAttributeProperties::EnsureLists()
 
 QString TframeAttributeProperties::ListName(const QString& AListID)
 {
-    if (AListID.isEmpty()) return QString();
+    if (AListID.isEmpty())
+        return QString();
     EnsureLists();
-    const QVariant name = m_lists->GetDataset()->Lookup(QStringLiteral("LIST_ID"), AListID, QStringLiteral("LIST_NAME"));
+    const QVariant name =
+        m_lists->GetDataset()->Lookup(QStringLiteral("LIST_ID"), AListID, QStringLiteral("LIST_NAME"));
     return name.toString();
 }
 
@@ -154,7 +158,8 @@ void TframeAttributeProperties::Load(TAttributeDefinition* ADefinitions, TListAs
 
 void TframeAttributeProperties::Cancel()
 {
-    if (!m_definitions) return;
+    if (!m_definitions)
+        return;
     m_loading = true;
     TDataSet* assignments = m_assignments ? m_assignments->GetDataset() : nullptr;
     if (assignments && assignments->Active() && (assignments->State() == dsEdit || assignments->State() == dsInsert))
@@ -166,15 +171,16 @@ void TframeAttributeProperties::Cancel()
     const bool internal = m_definitions->IsInternal();
     chkInternalField->setChecked(internal);
     cbInternalField->clear();
-    for (TInternalSystemAttributeRegistration* r : AttributeManager()->InternalSystemAttributes()->ForEntityType(entityType))
+    for (TInternalSystemAttributeRegistration* r :
+         AttributeManager()->InternalSystemAttributes()->ForEntityType(entityType))
         cbInternalField->addItem(r->Caption, r->Name());
     cbInternalField->setCurrentIndex(internal ? cbInternalField->findData(m_definitions->GetInternalField()) : -1);
     const int typeIndex = cbFieldType->findData(int(m_definitions->GetAttributeDataType()));
     cbFieldType->setCurrentIndex(typeIndex);
     m_listID.clear();
-    if (m_assignments && m_assignments->IsActive() &&
-        m_assignments->GetDataset()->Locate(QStringLiteral("RELATED_ITEM_ID;RELATED_ITEM_TYPE"),
-                                            QVariantList{m_definitions->GetPkey(), AttributeItemType}))
+    if (m_assignments && m_assignments->IsActive()
+        && m_assignments->GetDataset()->Locate(QStringLiteral("RELATED_ITEM_ID;RELATED_ITEM_TYPE"),
+                                               QVariantList{m_definitions->GetPkey(), AttributeItemType}))
         m_listID = m_assignments->GetListID();
     lblListName->setText(ListName(m_listID));
     chkMultiSelect->setChecked(m_definitions->GetMultiSelect());
@@ -239,7 +245,8 @@ void TframeAttributeProperties::MakeDefaultEditor(const QString& AText)
     case AttributeDataType::Time: {
         auto* time = new QTimeEdit(pnlField);
         TDateTime t;
-        if (TryStrToTime(AText, t)) time->setTime(t.ToQDateTime().time());
+        if (TryStrToTime(AText, t))
+            time->setTime(t.ToQDateTime().time());
         editor = time;
         break;
     }
@@ -261,7 +268,8 @@ void TframeAttributeProperties::MakeDefaultEditor(const QString& AText)
     }
     }
     editor->setObjectName(QStringLiteral("edtDefaultValue"));
-    if (edtDefaultValue) delete edtDefaultValue;
+    if (edtDefaultValue)
+        delete edtDefaultValue;
     editor->setParent(holder);
     holder->layout()->addWidget(editor);
     edtDefaultValue = editor;
@@ -270,9 +278,12 @@ void TframeAttributeProperties::MakeDefaultEditor(const QString& AText)
 
 QString TframeAttributeProperties::DefaultValueText() const
 {
-    if (!edtDefaultValue) return QString();
-    if (auto* e = qobject_cast<QLineEdit*>(edtDefaultValue)) return e->text();
-    if (auto* s = qobject_cast<QSpinBox*>(edtDefaultValue)) return QString::number(s->value());
+    if (!edtDefaultValue)
+        return QString();
+    if (auto* e = qobject_cast<QLineEdit*>(edtDefaultValue))
+        return e->text();
+    if (auto* s = qobject_cast<QSpinBox*>(edtDefaultValue))
+        return QString::number(s->value());
     if (auto* c = qobject_cast<QCheckBox*>(edtDefaultValue))
         return c->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     if (auto* d = qobject_cast<QDateEdit*>(edtDefaultValue))
@@ -280,7 +291,8 @@ QString TframeAttributeProperties::DefaultValueText() const
                                       : TAttributeValueReadWriter::DateTimeToISO(TDateTime::FromQDate(d->date()));
     if (auto* t = qobject_cast<QTimeEdit*>(edtDefaultValue))
         return TimeToStr(EncodeTime(t->time().hour(), t->time().minute(), t->time().second(), 0));
-    if (auto* c = qobject_cast<QComboBox*>(edtDefaultValue)) return c->currentText();
+    if (auto* c = qobject_cast<QComboBox*>(edtDefaultValue))
+        return c->currentText();
     if (auto* s = qobject_cast<QDoubleSpinBox*>(edtDefaultValue))
         return m_editorType == AttributeDataType::Currency ? CurrToStr(Currency(s->value())) : FloatToStr(s->value());
     return QString();
@@ -297,7 +309,8 @@ void TframeAttributeProperties::SetList(const QString& AListID)
 void TframeAttributeProperties::ChooseList()
 {
     EnsureLists();
-    if (!m_listID.isEmpty()) m_lists->Locate(QStringLiteral("LIST_ID"), m_listID);
+    if (!m_listID.isEmpty())
+        m_lists->Locate(QStringLiteral("LIST_ID"), m_listID);
     if (TListUIManager::GetInstance()->SelectList(m_lists.get(), m_items.get()) == mrOk) {
         if (!m_lists->IsEmpty())
             SetList(m_lists->GetPkey());
@@ -312,10 +325,12 @@ void TframeAttributeProperties::ChooseList()
 
 void TframeAttributeProperties::Save()
 {
-    if (!m_definitions) return;
+    if (!m_definitions)
+        return;
     const bool internal = chkInternalField->isChecked();
     const quint8 type = SelectedDataType();
-    if (edtCaption->text().trimmed().isEmpty()) throw EAttributeManager(QStringLiteral("Please enter a Caption"));
+    if (edtCaption->text().trimmed().isEmpty())
+        throw EAttributeManager(QStringLiteral("Please enter a Caption"));
     if (!internal && type == AttributeDataType::List && m_listID.isEmpty())
         throw EAttributeManager(QStringLiteral("A list must be selected"));
     if (internal && cbInternalField->currentIndex() < 0)
@@ -361,5 +376,6 @@ void TframeAttributeProperties::Save()
         } else if (found)
             m_assignments->Delete();
     }
-    if (OnSaved) OnSaved();
+    if (OnSaved)
+        OnSaved();
 }

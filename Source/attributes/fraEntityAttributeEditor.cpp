@@ -39,10 +39,12 @@ TPropertyRowKind EditorKind(quint8 AType, bool AMultiSelect)
 // the row's editor; null when there is none to show.
 QVariant ToRowValue(quint8 AType, const QVariant& AValue)
 {
-    if (VarIsNull(AValue) || VarIsEmpty(AValue)) return {};
+    if (VarIsNull(AValue) || VarIsEmpty(AValue))
+        return {};
     const bool text = AValue.metaType().id() == QMetaType::QString;
     const QString s = AValue.toString();
-    if (text && s.isEmpty()) return {};
+    if (text && s.isEmpty())
+        return {};
     switch (AType) {
     case AttributeDataType::Number: return text ? QVariant(s.toInt()) : QVariant(AValue.toInt());
     case AttributeDataType::Decimal: return text ? QVariant(StrToFloatDef(s, 0)) : QVariant(AValue.toDouble());
@@ -52,13 +54,14 @@ QVariant ToRowValue(quint8 AType, const QVariant& AValue)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace AttributeGrid {
 
 QTreeWidgetItem* AddCategory(TPropertyGrid* AGrid, QTreeWidgetItem* AParent, const QString& ACaption)
 {
-    if (!AParent) return AGrid->AddCategory(ACaption);
+    if (!AParent)
+        return AGrid->AddCategory(ACaption);
     auto* category = new QTreeWidgetItem(AParent);
     category->setText(0, ACaption);
     category->setFirstColumnSpanned(true);
@@ -75,7 +78,8 @@ TPropertyRow* AddRow(TPropertyGrid* AGrid, QTreeWidgetItem* AParent, const QStri
                      int AKind)
 {
     TPropertyRow* row = AGrid->AddRow(AParent, AName, ACaption, TPropertyRowKind(AKind));
-    if (!AParent) AGrid->addTopLevelItem(row);
+    if (!AParent)
+        AGrid->addTopLevelItem(row);
     return row;
 }
 
@@ -83,8 +87,10 @@ void HideEmptyCategories(const QList<QTreeWidgetItem*>& ACategories)
 {
     for (QTreeWidgetItem* category : ACategories) {
         bool visible = false;
-        for (int i = 0; i < category->childCount() && !visible; ++i) visible = !category->child(i)->isHidden();
-        if (!visible) category->setHidden(true);
+        for (int i = 0; i < category->childCount() && !visible; ++i)
+            visible = !category->child(i)->isHidden();
+        if (!visible)
+            category->setHidden(true);
     }
 }
 
@@ -93,8 +99,8 @@ void LoadListItems(TAttributeDefinition* ADefinitions, TListItemRecord* AItems)
     QStringList keys;
     ADefinitions->ClearFilter();
     for (ADefinitions->First(); !ADefinitions->Eof(); ADefinitions->Next())
-        if (!ADefinitions->GetAttributeGroup() && !ADefinitions->IsInternal() &&
-            ADefinitions->GetAttributeDataType() == AttributeDataType::List)
+        if (!ADefinitions->GetAttributeGroup() && !ADefinitions->IsInternal()
+            && ADefinitions->GetAttributeDataType() == AttributeDataType::List)
             keys << ADefinitions->GetPkey();
     if (keys.isEmpty())
         AItems->LoadEmpty();
@@ -102,7 +108,7 @@ void LoadListItems(TAttributeDefinition* ADefinitions, TListItemRecord* AItems)
         AItems->LoadByRelatedItemID(QStringLiteral("ATTRIBUTE"), keys);
 }
 
-}  // namespace AttributeGrid
+} // namespace AttributeGrid
 
 TframeEntityAttributeEditor::TframeEntityAttributeEditor(QWidget* AParent)
     : QFrame(AParent), m_grid(new TPropertyGrid(this))
@@ -114,7 +120,8 @@ TframeEntityAttributeEditor::TframeEntityAttributeEditor(QWidget* AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
     connect(m_grid, &TPropertyGrid::ValueChanged, this, [this](TPropertyRow* row) {
-        if (TAttributeNode* node = m_nodes.FindByRow(row)) node->HasValue = true;
+        if (TAttributeNode* node = m_nodes.FindByRow(row))
+            node->HasValue = true;
     });
     connect(m_grid, &TPropertyGrid::ButtonClicked, this, &TframeEntityAttributeEditor::ChooseMultiSelect);
 }
@@ -160,7 +167,7 @@ void TframeEntityAttributeEditor::AddLevel(const QString& AParentKey, QTreeWidge
             if (group)
                 merged.append({d->GetPkey(), match->GridRow});
             else
-                match->ExtraKeys.append(d->GetPkey());   // one row, a value for each definition
+                match->ExtraKeys.append(d->GetPkey()); // one row, a value for each definition
             continue;
         }
         auto node = std::make_unique<TAttributeNode>();
@@ -178,7 +185,8 @@ void TframeEntityAttributeEditor::AddLevel(const QString& AParentKey, QTreeWidge
         }
         node->DataType = type;
         node->MultiSelect = type == AttributeDataType::List && d->GetMultiSelect();
-        if (type == AttributeDataType::List) node->Items = m_listItems->ItemValuesOfRelatedItem(node->DefinitionKey);
+        if (type == AttributeDataType::List)
+            node->Items = m_listItems->ItemValuesOfRelatedItem(node->DefinitionKey);
         QVariant value;
         m_readWriter->ReadValue(d, m_entityID, value, m_dataSets);
         TPropertyRow* row = AttributeGrid::AddRow(m_grid, AParentRow, node->DefinitionKey, caption,
@@ -189,28 +197,36 @@ void TframeEntityAttributeEditor::AddLevel(const QString& AParentKey, QTreeWidge
             node->HasValue = true;
             row->SetValue(MultiSelectText(node->Items, node->Mask));
         } else {
-            if (type == AttributeDataType::List) row->SetPickList(node->Items);
+            if (type == AttributeDataType::List)
+                row->SetPickList(node->Items);
             const QVariant shown = ToRowValue(type, value);
             node->HasValue = shown.isValid();
-            if (node->HasValue) row->SetValue(shown);
+            if (node->HasValue)
+                row->SetValue(shown);
         }
-        if (node->Mandatory) row->setBackground(1, MandatoryColour);
+        if (node->Mandatory)
+            row->setBackground(1, MandatoryColour);
         m_nodes.Add(std::move(node));
     }
     d->ClearFilter();
-    for (const auto& pair : merged) AddLevel(pair.first, pair.second, false, ASubType, ASubTypeID);
+    for (const auto& pair : merged)
+        AddLevel(pair.first, pair.second, false, ASubType, ASubTypeID);
     QList<QPair<QString, QTreeWidgetItem*>> groups;
     for (int i = 0; i < m_nodes.Count(); ++i) {
         const TAttributeNode* n = m_nodes.At(i);
-        if (n->Kind == TAttributeNode::nkGroup && n->ParentGroupKey == AParentKey) groups.append({n->DefinitionKey, n->GridRow});
+        if (n->Kind == TAttributeNode::nkGroup && n->ParentGroupKey == AParentKey)
+            groups.append({n->DefinitionKey, n->GridRow});
     }
-    for (const auto& g : groups) AddLevel(g.first, g.second, AMerging, ASubType, ASubTypeID);
+    for (const auto& g : groups)
+        AddLevel(g.first, g.second, AMerging, ASubType, ASubTypeID);
 }
 
 QVariant TframeEntityAttributeEditor::RowValue(const TAttributeNode* ANode) const
 {
-    if (ANode->MultiSelect) return QVariant(qulonglong(ANode->Mask));
-    if (!ANode->HasValue) return {};
+    if (ANode->MultiSelect)
+        return QVariant(qulonglong(ANode->Mask));
+    if (!ANode->HasValue)
+        return {};
     return static_cast<TPropertyRow*>(ANode->GridRow)->Value();
 }
 
@@ -228,7 +244,8 @@ void TframeEntityAttributeEditor::SetRowValue(TAttributeNode* ANode, const QVari
 
 QVariant TframeEntityAttributeEditor::SaveValue(const TAttributeNode* ANode) const
 {
-    if (ANode->MultiSelect) return MultiSelectText(ANode->Items, ANode->Mask);
+    if (ANode->MultiSelect)
+        return MultiSelectText(ANode->Items, ANode->Mask);
     const QVariant v = RowValue(ANode);
     return v.isValid() ? v : QVariant(QString());
 }
@@ -236,7 +253,8 @@ QVariant TframeEntityAttributeEditor::SaveValue(const TAttributeNode* ANode) con
 void TframeEntityAttributeEditor::ChooseMultiSelect(TPropertyRow* ARow)
 {
     TAttributeNode* node = m_nodes.FindByRow(ARow);
-    if (!node || !node->MultiSelect) return;
+    if (!node || !node->MultiSelect)
+        return;
     QMenu menu(this);
     for (int i = 0; i < node->Items.size(); ++i) {
         QAction* a = menu.addAction(node->Items[i]);
@@ -261,12 +279,13 @@ void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions,
         AReadWriter->ApplyUpdates();
 }
 
-bool TframeEntityAttributeEditor::StageValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
-                                              const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                                              const QStringList& AExclusionList)
+bool TframeEntityAttributeEditor::StageValues(TAttributeDefinition* ADefinitions,
+                                              TAttributeValueReadWriter* AReadWriter, const QString& AEntityID,
+                                              const QList<TDataSet*>& ADataSets, const QStringList& AExclusionList)
 {
-    m_grid->setCurrentIndex(QModelIndex());   // posts the value being edited
-    if (!ADefinitions->IsActive() || ADefinitions->IsEmpty()) return false;
+    m_grid->setCurrentIndex(QModelIndex()); // posts the value being edited
+    if (!ADefinitions->IsActive() || ADefinitions->IsEmpty())
+        return false;
     QString missing;
     for (int i = 0; i < m_nodes.Count(); ++i) {
         const TAttributeNode* n = m_nodes.At(i);
@@ -274,16 +293,19 @@ bool TframeEntityAttributeEditor::StageValues(TAttributeDefinition* ADefinitions
             missing += n->GridRow->text(0) + u'\n';
     }
     if (!missing.isEmpty())
-        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ") +
-                                 QStringLiteral("\n\n") + missing);
+        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ")
+                                 + QStringLiteral("\n\n") + missing);
     bool seen = false;
     ADefinitions->ClearFilter();
     for (ADefinitions->First(); !ADefinitions->Eof(); ADefinitions->Next()) {
-        if (ADefinitions->GetAttributeGroup()) continue;
+        if (ADefinitions->GetAttributeGroup())
+            continue;
         seen = true;
-        if (!AExclusionList.isEmpty() && AExclusionList.contains(ADefinitions->GetInternalField())) continue;
+        if (!AExclusionList.isEmpty() && AExclusionList.contains(ADefinitions->GetInternalField()))
+            continue;
         const TAttributeNode* node = m_nodes.FindByAnyKey(ADefinitions->GetPkey());
-        if (!node) continue;
+        if (!node)
+            continue;
         AReadWriter->WriteValue(ADefinitions, AEntityID, SaveValue(node), ADataSets);
     }
     return seen;

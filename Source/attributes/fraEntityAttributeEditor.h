@@ -36,13 +36,13 @@ public:
     // mandatory row is empty; nothing is written then.
     // With ABatch the value rows join that save instead of being stored now.
     void SaveValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
-                    const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                    const QStringList& AExclusionList = {}, TResolveBatch* ABatch = nullptr);
+                    const QString& AEntityID, const QList<TDataSet*>& ADataSets, const QStringList& AExclusionList = {},
+                    TResolveBatch* ABatch = nullptr);
     // The same checks and values without ApplyUpdates: the values stay in the read-writer's
     // rows for the caller's own transaction. True when a value was written.
     bool StageValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
-                      const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                      const QStringList& AExclusionList = {});
+                     const QString& AEntityID, const QList<TDataSet*>& ADataSets,
+                     const QStringList& AExclusionList = {});
 
     TPropertyGrid* Grid() const { return m_grid; }
     const TAttributeNodeList& Nodes() const { return m_nodes; }
@@ -78,4 +78,4 @@ void HideEmptyCategories(const QList<QTreeWidgetItem*>& ACategories);
 // The keys of the list attributes among the loaded definitions; loads their list items
 // (or the empty item query when there are none) into AItems.
 void LoadListItems(TAttributeDefinition* ADefinitions, TListItemRecord* AItems);
-}  // namespace AttributeGrid
+} // namespace AttributeGrid

@@ -32,9 +32,12 @@ TPropertyRowKind SearchKind(quint8 AType)
     }
 }
 
-QString Quoted(const QString& AText) { return TQuorvelDataLayer::SQLQuotedValue(AText); }
+QString Quoted(const QString& AText)
+{
+    return TQuorvelDataLayer::SQLQuotedValue(AText);
+}
 
-}  // namespace
+} // namespace
 
 TframeEntityAttributeSearch::TframeEntityAttributeSearch(QWidget* AParent)
     : QFrame(AParent), m_grid(new TPropertyGrid(this))
@@ -46,13 +49,15 @@ TframeEntityAttributeSearch::TframeEntityAttributeSearch(QWidget* AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
     connect(m_grid, &TPropertyGrid::ValueChanged, this, [this](TPropertyRow* row) {
-        if (TAttributeNode* node = m_nodes.FindByRow(row)) node->HasValue = true;
+        if (TAttributeNode* node = m_nodes.FindByRow(row))
+            node->HasValue = true;
     });
 }
 
 TframeEntityAttributeSearch::~TframeEntityAttributeSearch() = default;
 
-void TframeEntityAttributeSearch::InitialiseForEntityType(const QString& AEntityType, TAttributeDefinition* ADefinitions)
+void TframeEntityAttributeSearch::InitialiseForEntityType(const QString& AEntityType,
+                                                          TAttributeDefinition* ADefinitions)
 {
     m_entityType = AEntityType;
     m_definitions = ADefinitions;
@@ -93,7 +98,8 @@ void TframeEntityAttributeSearch::AddLevel(const QString& AParentKey, QTreeWidge
             m_categories.append(node->GridRow);
         } else {
             node->DataType = type;
-            TPropertyRow* row = AttributeGrid::AddRow(m_grid, AParentRow, node->DefinitionKey, caption, SearchKind(type));
+            TPropertyRow* row =
+                AttributeGrid::AddRow(m_grid, AParentRow, node->DefinitionKey, caption, SearchKind(type));
             if (type == AttributeDataType::List) {
                 node->Items = m_listItems->ItemValuesOfRelatedItem(node->DefinitionKey);
                 row->SetPickList(node->Items);
@@ -106,10 +112,13 @@ void TframeEntityAttributeSearch::AddLevel(const QString& AParentKey, QTreeWidge
     QList<QPair<QString, QTreeWidgetItem*>> groups;
     for (int i = 0; i < m_nodes.Count(); ++i) {
         const TAttributeNode* n = m_nodes.At(i);
-        if (n->Kind == TAttributeNode::nkGroup && n->ParentGroupKey == AParentKey) groups.append({n->DefinitionKey, n->GridRow});
+        if (n->Kind == TAttributeNode::nkGroup && n->ParentGroupKey == AParentKey)
+            groups.append({n->DefinitionKey, n->GridRow});
     }
-    for (const auto& g : groups) AddLevel(g.first, g.second, AMerging);
-    for (const auto& pair : merged) AddLevel(pair.first, pair.second, false);
+    for (const auto& g : groups)
+        AddLevel(g.first, g.second, AMerging);
+    for (const auto& pair : merged)
+        AddLevel(pair.first, pair.second, false);
 }
 
 void TframeEntityAttributeSearch::SetRowValue(TAttributeNode* ANode, const QVariant& AValue)
@@ -123,32 +132,40 @@ QString TframeEntityAttributeSearch::BuildSearchSQL() const
     QStringList clauses;
     for (int i = 0; i < m_nodes.Count(); ++i) {
         const TAttributeNode* n = m_nodes.At(i);
-        if (n->Kind != TAttributeNode::nkAttribute || !n->HasValue) continue;
+        if (n->Kind != TAttributeNode::nkAttribute || !n->HasValue)
+            continue;
         const QVariant value = static_cast<TPropertyRow*>(n->GridRow)->Value();
         QString test;
         if (n->DataType == AttributeDataType::String) {
             QString typed = value.toString();
-            if (typed.isEmpty()) continue;
+            if (typed.isEmpty())
+                continue;
             // Typed "%" and "_" are text to find, not wildcards.
-            typed.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
-            test = QStringLiteral("ATTRIBUTE_VALUE LIKE ") + Quoted(u'%' + typed + u'%') + QStringLiteral(" ESCAPE '!'");
+            typed.replace(u'!', QStringLiteral("!!"))
+                .replace(u'%', QStringLiteral("!%"))
+                .replace(u'_', QStringLiteral("!_"));
+            test =
+                QStringLiteral("ATTRIBUTE_VALUE LIKE ") + Quoted(u'%' + typed + u'%') + QStringLiteral(" ESCAPE '!'");
         } else if (n->DataType == AttributeDataType::Date || n->DataType == 11) {
-            test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(TAttributeValueReadWriter::StoredText(AttributeDataType::Date, value));
+            test = QStringLiteral("ATTRIBUTE_VALUE = ")
+                   + Quoted(TAttributeValueReadWriter::StoredText(AttributeDataType::Date, value));
         } else {
             // Compared in the form the value is stored in.
             const QString text = TAttributeValueReadWriter::StoredText(n->DataType, value);
-            if (text.isEmpty()) continue;
+            if (text.isEmpty())
+                continue;
             test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(text);
         }
         QStringList alternatives;
         for (const QString& key : QStringList{n->DefinitionKey} + n->ExtraKeys)
-            alternatives << QStringLiteral("((ATTRIBUTE_DEFINITION_ID = ") + Quoted(key) + QStringLiteral(") AND (") +
-                                test + QStringLiteral("))");
-        clauses << QStringLiteral("(ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE (ENTITY_TYPE = ") +
-                       Quoted(m_entityType) + QStringLiteral(") AND (") + alternatives.join(QStringLiteral(" OR ")) +
-                       QStringLiteral(")))");
+            alternatives << QStringLiteral("((ATTRIBUTE_DEFINITION_ID = ") + Quoted(key) + QStringLiteral(") AND (")
+                                + test + QStringLiteral("))");
+        clauses << QStringLiteral("(ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE (ENTITY_TYPE = ")
+                       + Quoted(m_entityType) + QStringLiteral(") AND (") + alternatives.join(QStringLiteral(" OR "))
+                       + QStringLiteral(")))");
     }
-    if (clauses.isEmpty()) return QString();
-    return QStringLiteral("(ENTITY_TYPE = ") + Quoted(m_entityType) + QStringLiteral(") AND ") +
-           clauses.join(QStringLiteral(" AND "));
+    if (clauses.isEmpty())
+        return QString();
+    return QStringLiteral("(ENTITY_TYPE = ") + Quoted(m_entityType) + QStringLiteral(") AND ")
+           + clauses.join(QStringLiteral(" AND "));
 }

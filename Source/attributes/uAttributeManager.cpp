@@ -10,8 +10,7 @@
 #include "middleware/mwClientQuery.h"
 
 TAttributeManager::TAttributeManager(TComponent* AOwner)
-    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject),
-      m_registry(new TInternalSystemAttributeRegistry(this))
+    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject), m_registry(new TInternalSystemAttributeRegistry(this))
 {
     // The vehicle row names its pool-car and cross-hire flags "Pool Car" and "Cross Hire".
     m_registry->Register(QStringLiteral("MILEAGE"), QStringLiteral("Mileage"), QStringLiteral("Miles to Date"),
@@ -24,18 +23,30 @@ TAttributeManager::TAttributeManager(TComponent* AOwner)
 
 TAttributeManager::~TAttributeManager() = default;
 
-TAttributeManager* TAttributeManager::GetInstance() { return TQmComponentManager::GetInstance<TAttributeManager>(); }
+TAttributeManager* TAttributeManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TAttributeManager>();
+}
 
-TAttributeManager* AttributeManager() { return TAttributeManager::GetInstance(); }
+TAttributeManager* AttributeManager()
+{
+    return TAttributeManager::GetInstance();
+}
 
-TQuorvelBusinessObject* TAttributeManager::CreateBusinessObject() { return new TAttributeDefinition(); }
+TQuorvelBusinessObject* TAttributeManager::CreateBusinessObject()
+{
+    return new TAttributeDefinition();
+}
 
 std::unique_ptr<TAttributeDefinition> TAttributeManager::NewAttributeDefinition()
 {
     return std::make_unique<TAttributeDefinition>();
 }
 
-std::unique_ptr<TAttributeValue> TAttributeManager::NewAttributeValue() { return std::make_unique<TAttributeValue>(); }
+std::unique_ptr<TAttributeValue> TAttributeManager::NewAttributeValue()
+{
+    return std::make_unique<TAttributeValue>();
+}
 
 std::unique_ptr<TAttributeValueReadWriter> TAttributeManager::NewValueReadWriter()
 {
@@ -44,9 +55,9 @@ std::unique_ptr<TAttributeValueReadWriter> TAttributeManager::NewValueReadWriter
 
 quint8 TAttributeManager::GetAllowedDataType(int AIndex)
 {
-    static const quint8 types[] = {AttributeDataType::String,   AttributeDataType::Number, AttributeDataType::YesNo,
-                                   AttributeDataType::Decimal,  AttributeDataType::Currency, AttributeDataType::Date,
-                                   AttributeDataType::Time,     AttributeDataType::List};
+    static const quint8 types[] = {AttributeDataType::String,  AttributeDataType::Number,   AttributeDataType::YesNo,
+                                   AttributeDataType::Decimal, AttributeDataType::Currency, AttributeDataType::Date,
+                                   AttributeDataType::Time,    AttributeDataType::List};
     if (AIndex < 0 || AIndex >= GetAllowedDataTypeCount())
         throw EAttributeManager(QStringLiteral("Data type index %1 out of range").arg(AIndex));
     return types[AIndex];
@@ -59,8 +70,8 @@ QString TAttributeManager::DataTypeName(quint8 ADataType)
 
 bool TAttributeManager::IsInternalSystemAttribute(TAttributeDefinition* ADefinition)
 {
-    return ADefinition->IsInternal() && m_registry->IsRegistered(ADefinition->GetInternalField(),
-                                                                 ADefinition->GetEntityType());
+    return ADefinition->IsInternal()
+           && m_registry->IsRegistered(ADefinition->GetInternalField(), ADefinition->GetEntityType());
 }
 
 bool TAttributeManager::IsInternalFieldRegistered(const QString& AName, const QString& AEntityType)
@@ -80,7 +91,8 @@ int TAttributeManager::Count(const QString& AQueryName, const QString& AKey)
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, AQueryName));
     dl->OpenQuery(q.get(), {AKey}, true, rlkFromComment);
-    if (q->IsEmpty() || q->FieldCount() == 0) return 0;
+    if (q->IsEmpty() || q->FieldCount() == 0)
+        return 0;
     return q->Fields()[0]->AsInteger();
 }
 

@@ -23,7 +23,7 @@ constexpr quint8 Currency = 7;
 constexpr quint8 Date = 9;
 constexpr quint8 Time = 10;
 constexpr quint8 List = 27;
-}  // namespace AttributeDataType
+} // namespace AttributeDataType
 
 // The attribute model's manager: makes its objects, answers the allowed data types and owns
 // the registry of internal system attributes, filled with the built-in fields on creation.

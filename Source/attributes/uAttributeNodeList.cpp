@@ -11,34 +11,42 @@ TAttributeNode* TAttributeNodeList::Add(std::unique_ptr<TAttributeNode> ANode)
 TAttributeNode* TAttributeNodeList::FindByKey(const QString& ADefinitionKey) const
 {
     for (const auto& n : m_nodes)
-        if (n->DefinitionKey == ADefinitionKey) return n.get();
+        if (n->DefinitionKey == ADefinitionKey)
+            return n.get();
     return nullptr;
 }
 
 TAttributeNode* TAttributeNodeList::FindByAnyKey(const QString& ADefinitionKey) const
 {
     for (const auto& n : m_nodes)
-        if (n->DefinitionKey == ADefinitionKey || n->ExtraKeys.contains(ADefinitionKey)) return n.get();
+        if (n->DefinitionKey == ADefinitionKey || n->ExtraKeys.contains(ADefinitionKey))
+            return n.get();
     return nullptr;
 }
 
 TAttributeNode* TAttributeNodeList::FindByRow(const QTreeWidgetItem* ARow) const
 {
     for (const auto& n : m_nodes)
-        if (n->GridRow == ARow) return n.get();
+        if (n->GridRow == ARow)
+            return n.get();
     return nullptr;
 }
 
 TAttributeNode* TAttributeNodeList::FindMatch(bool AGroup, const QString& ACaption, quint8 ADataType,
                                               const QString& AEntitySubType, bool AMerging) const
 {
-    if (AGroup && !AMerging) return nullptr;
+    if (AGroup && !AMerging)
+        return nullptr;
     for (const auto& n : m_nodes) {
-        if (AEntitySubType == n->SubTypeID) continue;
+        if (AEntitySubType == n->SubTypeID)
+            continue;
         const QString caption = n->GridRow ? n->GridRow->text(0) : QString();
-        if (caption != ACaption) continue;
-        if (AGroup && n->Kind == TAttributeNode::nkGroup) return n.get();
-        if (!AGroup && n->Kind == TAttributeNode::nkAttribute && n->DataType == ADataType) return n.get();
+        if (caption != ACaption)
+            continue;
+        if (AGroup && n->Kind == TAttributeNode::nkGroup)
+            return n.get();
+        if (!AGroup && n->Kind == TAttributeNode::nkAttribute && n->DataType == ADataType)
+            return n.get();
     }
     return nullptr;
 }
@@ -47,7 +55,8 @@ QString MultiSelectText(const QStringList& AItems, quint64 AMask)
 {
     QStringList chosen;
     for (int i = 0; i < AItems.size() && i < 64; ++i)
-        if (AMask & (quint64(1) << i)) chosen << AItems[i];
+        if (AMask & (quint64(1) << i))
+            chosen << AItems[i];
     return chosen.join(u';');
 }
 
@@ -56,6 +65,7 @@ quint64 MultiSelectMask(const QStringList& AItems, const QString& AText)
     const QStringList parts = AText.split(u';');
     quint64 mask = 0;
     for (int i = 0; i < AItems.size() && i < 64; ++i)
-        if (parts.contains(AItems[i])) mask |= quint64(1) << i;
+        if (parts.contains(AItems[i]))
+            mask |= quint64(1) << i;
     return mask;
 }

@@ -16,19 +16,43 @@ void TAttributeValue::LoadByEntity(const QString& AEntityID, const QString& AEnt
     }
 }
 
-QString TAttributeValue::GetAttributeDefinitionID() { return GetFieldAsString(QStringLiteral("ATTRIBUTE_DEFINITION_ID")); }
-QVariant TAttributeValue::GetAttributeValue() { return GetFieldValue(QStringLiteral("ATTRIBUTE_VALUE")); }
-QString TAttributeValue::GetEntityID() { return GetFieldAsString(QStringLiteral("ENTITY_ID")); }
-QString TAttributeValue::GetEntityType() { return GetFieldAsString(QStringLiteral("ENTITY_TYPE")); }
-QString TAttributeValue::GetEntitySubType() { return GetFieldAsString(QStringLiteral("ENTITY_SUB_TYPE")); }
+QString TAttributeValue::GetAttributeDefinitionID()
+{
+    return GetFieldAsString(QStringLiteral("ATTRIBUTE_DEFINITION_ID"));
+}
+QVariant TAttributeValue::GetAttributeValue()
+{
+    return GetFieldValue(QStringLiteral("ATTRIBUTE_VALUE"));
+}
+QString TAttributeValue::GetEntityID()
+{
+    return GetFieldAsString(QStringLiteral("ENTITY_ID"));
+}
+QString TAttributeValue::GetEntityType()
+{
+    return GetFieldAsString(QStringLiteral("ENTITY_TYPE"));
+}
+QString TAttributeValue::GetEntitySubType()
+{
+    return GetFieldAsString(QStringLiteral("ENTITY_SUB_TYPE"));
+}
 
 void TAttributeValue::SetAttributeDefinitionID(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), AValue);
 }
-void TAttributeValue::SetAttributeValue(const QVariant& AValue) { SetFieldValue(QStringLiteral("ATTRIBUTE_VALUE"), AValue); }
-void TAttributeValue::SetEntityID(const QString& AValue) { SetFieldAsString(QStringLiteral("ENTITY_ID"), AValue); }
-void TAttributeValue::SetEntityType(const QString& AValue) { SetFieldAsString(QStringLiteral("ENTITY_TYPE"), AValue); }
+void TAttributeValue::SetAttributeValue(const QVariant& AValue)
+{
+    SetFieldValue(QStringLiteral("ATTRIBUTE_VALUE"), AValue);
+}
+void TAttributeValue::SetEntityID(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("ENTITY_ID"), AValue);
+}
+void TAttributeValue::SetEntityType(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("ENTITY_TYPE"), AValue);
+}
 void TAttributeValue::SetEntitySubType(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("ENTITY_SUB_TYPE"), AValue, nullptr, true);

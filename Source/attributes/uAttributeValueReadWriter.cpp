@@ -18,14 +18,16 @@ namespace {
 
 const QString TripleFields = QStringLiteral("ATTRIBUTE_DEFINITION_ID;ENTITY_ID;ENTITY_TYPE");
 
-bool IsText(const QVariant& AValue) { return AValue.metaType().id() == QMetaType::QString; }
+bool IsText(const QVariant& AValue)
+{
+    return AValue.metaType().id() == QMetaType::QString;
+}
 
-}  // namespace
+} // namespace
 
 TAttributeValueReadWriter::TAttributeValueReadWriter(TComponent* AOwner)
     : TQmComponent(AOwner), m_values(std::make_unique<TAttributeValue>())
-{
-}
+{}
 
 TAttributeValueReadWriter::~TAttributeValueReadWriter() = default;
 
@@ -36,7 +38,8 @@ void TAttributeValueReadWriter::LoadValues(const QString& AEntityID, const QStri
 
 void TAttributeValueReadWriter::EnsureLoaded(const QString& AEntityID, const QString& AEntityType)
 {
-    if (!m_values->IsActive()) LoadValues(AEntityID, AEntityType);
+    if (!m_values->IsActive())
+        LoadValues(AEntityID, AEntityType);
 }
 
 QString TAttributeValueReadWriter::DateTimeToISO(TDateTime AValue)
@@ -51,14 +54,16 @@ QString TAttributeValueReadWriter::StoredText(quint8 ADataType, const QVariant& 
         return text;
     switch (ADataType) {
     case AttributeDataType::Date: {
-        const TDateTime date = AValue.metaType() == QMetaType::fromType<TDateTime>() ? AValue.value<TDateTime>() : StrToDate(text);
+        const TDateTime date =
+            AValue.metaType() == QMetaType::fromType<TDateTime>() ? AValue.value<TDateTime>() : StrToDate(text);
         return DateTimeToISO(StrToDate(DateToStr(date)));
     }
     case AttributeDataType::Number: {
         // Whole numbers as the integer editor gives them; anything else stays as it is.
         double number = 0;
         if ((IsText(AValue) && TryStrToFloat(text, number)) || AValue.metaType().id() == QMetaType::Double) {
-            if (!IsText(AValue)) number = AValue.toDouble();
+            if (!IsText(AValue))
+                number = AValue.toDouble();
             if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
                 return QString::number(qint64(number));
         }
@@ -76,8 +81,7 @@ QString TAttributeValueReadWriter::StoredText(quint8 ADataType, const QVariant& 
             return TryStrToCurr(text, amount) ? VarToStr(QVariant::fromValue(amount)) : text.trimmed();
         return text;
     }
-    default:
-        return text;
+    default: return text;
     }
 }
 
@@ -90,8 +94,8 @@ TDateTime TAttributeValueReadWriter::ISOToDateTime(const QString& AText)
     return date;
 }
 
-void TAttributeValueReadWriter::ReadValue(TAttributeDefinition* ADefinition, const QString& AEntityID,
-                                          QVariant& AValue, const QList<TDataSet*>& ADataSets)
+void TAttributeValueReadWriter::ReadValue(TAttributeDefinition* ADefinition, const QString& AEntityID, QVariant& AValue,
+                                          const QList<TDataSet*>& ADataSets)
 {
     const QString entityType = ADefinition->GetEntityType();
     EnsureLoaded(AEntityID, entityType);
@@ -169,10 +173,12 @@ bool TAttributeValueReadWriter::WriteValue(TAttributeDefinition* ADefinition, co
 
 void TAttributeValueReadWriter::ApplyUpdates()
 {
-    if (m_values->IsActive()) m_values->Save();
+    if (m_values->IsActive())
+        m_values->Save();
 }
 
 void TAttributeValueReadWriter::AddToSave(TResolveBatch& ABatch)
 {
-    if (m_values->IsActive()) ABatch.AddObject(m_values.get());
+    if (m_values->IsActive())
+        ABatch.AddObject(m_values.get());
 }

@@ -5,8 +5,7 @@
 
 TInternalSystemAttributeRegistry::TInternalSystemAttributeRegistry(TComponent* AOwner)
     : TQmRegistry(AOwner, &TInternalSystemAttributeRegistration::staticMetaObject)
-{
-}
+{}
 
 TInternalSystemAttributeRegistration* TInternalSystemAttributeRegistry::Register(const QString& AName,
                                                                                  const QString& ACaption,
@@ -33,7 +32,8 @@ TInternalSystemAttributeRegistration* TInternalSystemAttributeRegistry::Find(con
 {
     for (int i = 0; i < GetCount(); ++i) {
         auto* r = static_cast<TInternalSystemAttributeRegistration*>(GetRegistration(i));
-        if (r->Name() == AName && r->EntityType == AEntityType) return r;
+        if (r->Name() == AName && r->EntityType == AEntityType)
+            return r;
     }
     return nullptr;
 }
@@ -49,7 +49,8 @@ QList<TInternalSystemAttributeRegistration*> TInternalSystemAttributeRegistry::F
     QList<TInternalSystemAttributeRegistration*> found;
     for (int i = 0; i < GetCount(); ++i) {
         auto* r = static_cast<TInternalSystemAttributeRegistration*>(GetRegistration(i));
-        if (r->EntityType == AEntityType) found << r;
+        if (r->EntityType == AEntityType)
+            found << r;
     }
     return found;
 }
@@ -58,23 +59,29 @@ void TInternalSystemAttributeFiler::ReadField(const QString& AName, const QStrin
                                               const QList<TDataSet*>& ADataSets)
 {
     const TInternalSystemAttributeRegistration* r = m_registry->Find(AName, AEntityType);
-    if (!r) return;
+    if (!r)
+        return;
     for (TDataSet* ds : ADataSets)
         if (ds && ds->Active())
-            if (TField* f = ds->FindField(r->FieldName)) AValue = f->Value();
+            if (TField* f = ds->FindField(r->FieldName))
+                AValue = f->Value();
 }
 
-bool TInternalSystemAttributeFiler::WriteField(const QString& AName, const QString& AEntityType,
-                                               const QVariant& AValue, const QList<TDataSet*>& ADataSets)
+bool TInternalSystemAttributeFiler::WriteField(const QString& AName, const QString& AEntityType, const QVariant& AValue,
+                                               const QList<TDataSet*>& ADataSets)
 {
     const TInternalSystemAttributeRegistration* r = m_registry->Find(AName, AEntityType);
-    if (!r) return false;
+    if (!r)
+        return false;
     bool written = false;
     for (TDataSet* ds : ADataSets) {
-        if (!ds || !ds->Active()) continue;
+        if (!ds || !ds->Active())
+            continue;
         TField* f = ds->FindField(r->FieldName);
-        if (!f) continue;
-        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        if (!f)
+            continue;
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
         f->SetValue(AValue);
         ds->Post();
         written = true;

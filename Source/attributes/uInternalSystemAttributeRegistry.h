@@ -11,8 +11,7 @@ class TInternalSystemAttributeRegistration : public TqmRegistration
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TInternalSystemAttributeRegistration(TComponent* AOwner = nullptr)
-        : TqmRegistration(AOwner) {}
+    Q_INVOKABLE explicit TInternalSystemAttributeRegistration(TComponent* AOwner = nullptr) : TqmRegistration(AOwner) {}
 
     QString Caption;
     QString FieldName;
@@ -44,7 +43,8 @@ class TInternalSystemAttributeFiler : public TQmComponent
     Q_OBJECT
 public:
     explicit TInternalSystemAttributeFiler(TInternalSystemAttributeRegistry* ARegistry, TComponent* AOwner = nullptr)
-        : TQmComponent(AOwner), m_registry(ARegistry) {}
+        : TQmComponent(AOwner), m_registry(ARegistry)
+    {}
 
     // The value of the last open dataset that has the field; AValue stays as it was when none has.
     void ReadField(const QString& AName, const QString& AEntityType, QVariant& AValue,

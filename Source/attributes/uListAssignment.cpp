@@ -8,15 +8,22 @@ void TListAssignment::LoadByRelatedItemType(const QString& ARelatedItemType, boo
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(QStringLiteral("TListAssignment.LoadByRelatedItemType"), QString(), false);
-        if (AOpen) p->OpenWithParams(ds, {ARelatedItemType});
+        if (AOpen)
+            p->OpenWithParams(ds, {ARelatedItemType});
     } catch (const Exception& e) {
         throw EListManager(QStringLiteral("Unable to load List Assignments for RelatedItemType \"%1\": %2")
                                .arg(ARelatedItemType, e.Message()));
     }
 }
 
-QString TListAssignment::GetListID() { return GetFieldAsString(QStringLiteral("LIST_ID")); }
-void TListAssignment::SetListID(const QString& AValue) { SetFieldAsString(QStringLiteral("LIST_ID"), AValue); }
+QString TListAssignment::GetListID()
+{
+    return GetFieldAsString(QStringLiteral("LIST_ID"));
+}
+void TListAssignment::SetListID(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("LIST_ID"), AValue);
+}
 
 void TListAssignment::SetRelatedItemID(const QString& AValue)
 {

@@ -23,7 +23,7 @@ const QString RelatedItemIDField = QStringLiteral("RELATED_ITEM_ID");
 const QString ValueField = QStringLiteral("LIST_ITEM_VALUE");
 const QString OrderField = QStringLiteral("LIST_ORDER");
 
-}  // namespace
+} // namespace
 
 void TListItemRecord::LoadAll(bool AOpen)
 {
@@ -31,7 +31,8 @@ void TListItemRecord::LoadAll(bool AOpen)
         ClearFilter();
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(QStringLiteral("TListItemRecord.LoadAll"), QString(), false);
-        if (AOpen) p->OpenWithParams(ds, {});
+        if (AOpen)
+            p->OpenWithParams(ds, {});
     } catch (const Exception& e) {
         throw EListManager(QStringLiteral("Unable to load all List Items: %1").arg(e.Message()));
     }
@@ -47,7 +48,8 @@ void TListItemRecord::LoadByRelatedItemID(const QString& ARelatedItemType, const
         if (!ARelatedItemIDs.isEmpty()) {
             QString keys;
             for (const QString& id : ARelatedItemIDs) {
-                if (!keys.isEmpty()) keys += QStringLiteral(", ");
+                if (!keys.isEmpty())
+                    keys += QStringLiteral(", ");
                 keys += TQuorvelDataLayer::SQLQuotedValue(id);
             }
             p->GetDataLayer()->PrepareQuery(q, name, QStringLiteral("RELATED_ITEM_ID IN (") + keys + u')');
@@ -90,7 +92,7 @@ void TListItemRecord::CheckRenamedItemsUnused()
         return;
     const int list = table->FieldByName(ListIDField)->FieldNo() - 1;
     const int value = table->FieldByName(ValueField)->FieldNo() - 1;
-    QMultiMap<QString, QString> renamed;   // list -> old text
+    QMultiMap<QString, QString> renamed; // list -> old text
     table->ForEachChange([&](TUpdateStatus AStatus, const QVariant* AValues, const QVariant* AOriginal) {
         if (AStatus != usModified || !AOriginal)
             return;
@@ -100,7 +102,8 @@ void TListItemRecord::CheckRenamedItemsUnused()
     });
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     for (const QString& listID : renamed.uniqueKeys()) {
-        std::unique_ptr<TMWClientQuery> held(layer->CreateQuery(nullptr, QStringLiteral("TListItemRecord.ValuesOfList")));
+        std::unique_ptr<TMWClientQuery> held(
+            layer->CreateQuery(nullptr, QStringLiteral("TListItemRecord.ValuesOfList")));
         layer->OpenQuery(held.get(), {listID}, true, rlkFromComment);
         QSet<QString> choices;
         for (held->First(); !held->Eof(); held->Next())
@@ -108,7 +111,8 @@ void TListItemRecord::CheckRenamedItemsUnused()
                 choices.insert(choice);
         for (const QString& before : renamed.values(listID))
             if (choices.contains(before))
-                throw EListManager(QStringLiteral("The list item \"%1\" is held by stored values and cannot be renamed").arg(before));
+                throw EListManager(
+                    QStringLiteral("The list item \"%1\" is held by stored values and cannot be renamed").arg(before));
     }
 }
 
@@ -118,9 +122,8 @@ void TListItemRecord::FilterByListID(const QString& AListID)
     m_filterField = ListIDField;
     m_filterKey = AListID;
     TDataSet* ds = GetDataset();
-    ds->SetOnFilterRecord([this](TDataSet* d, bool& accept) {
-        accept = d->FieldByName(m_filterField)->AsString() == m_filterKey;
-    });
+    ds->SetOnFilterRecord(
+        [this](TDataSet* d, bool& accept) { accept = d->FieldByName(m_filterField)->AsString() == m_filterKey; });
     ds->SetFiltered(true);
 }
 
@@ -130,9 +133,8 @@ void TListItemRecord::FilterByRelatedItemID(const QString& ARelatedItemID)
     m_filterField = RelatedItemIDField;
     m_filterKey = ARelatedItemID;
     TDataSet* ds = GetDataset();
-    ds->SetOnFilterRecord([this](TDataSet* d, bool& accept) {
-        accept = d->FieldByName(m_filterField)->AsString() == m_filterKey;
-    });
+    ds->SetOnFilterRecord(
+        [this](TDataSet* d, bool& accept) { accept = d->FieldByName(m_filterField)->AsString() == m_filterKey; });
     ds->SetFiltered(true);
 }
 
@@ -140,25 +142,47 @@ void TListItemRecord::ClearFilter()
 {
     m_filterField.clear();
     m_filterKey.clear();
-    if (!IsActive()) return;
+    if (!IsActive())
+        return;
     TDataSet* ds = GetDataset();
-    if (ds->Filtered()) ds->SetFiltered(false);
+    if (ds->Filtered())
+        ds->SetFiltered(false);
     ds->SetOnFilterRecord({});
 }
 
-QString TListItemRecord::GetListID() { return GetFieldAsString(ListIDField); }
-QString TListItemRecord::GetListItemValue() { return GetFieldAsString(ValueField); }
-int TListItemRecord::GetListOrder() { return GetFieldAsInteger(OrderField); }
-void TListItemRecord::SetListID(const QString& AValue) { SetFieldAsString(ListIDField, AValue); }
-void TListItemRecord::SetListItemValue(const QString& AValue) { SetFieldAsString(ValueField, AValue); }
-void TListItemRecord::SetListOrder(int AValue) { SetFieldValue(OrderField, AValue); }
+QString TListItemRecord::GetListID()
+{
+    return GetFieldAsString(ListIDField);
+}
+QString TListItemRecord::GetListItemValue()
+{
+    return GetFieldAsString(ValueField);
+}
+int TListItemRecord::GetListOrder()
+{
+    return GetFieldAsInteger(OrderField);
+}
+void TListItemRecord::SetListID(const QString& AValue)
+{
+    SetFieldAsString(ListIDField, AValue);
+}
+void TListItemRecord::SetListItemValue(const QString& AValue)
+{
+    SetFieldAsString(ValueField, AValue);
+}
+void TListItemRecord::SetListOrder(int AValue)
+{
+    SetFieldValue(OrderField, AValue);
+}
 
 template <class F>
 void TListItemRecord::ForEachItemOf(const QString& AField, const QString& AKey, F AVisit)
 {
     TDataSet* ds = GetDataset();
-    if (!ds->Active()) return;
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    if (!ds->Active())
+        return;
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
     const QString field = m_filterField, key = m_filterKey;
     const TBookmark current = ds->GetBookmark();
     ds->DisableControls();
@@ -168,12 +192,15 @@ void TListItemRecord::ForEachItemOf(const QString& AField, const QString& AKey, 
             m_filterKey = key;
             ds->SetFiltered(true);
         }
-        if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
+        if (!current.IsNull() && ds->BookmarkValid(current))
+            ds->GotoBookmark(current);
         ds->EnableControls();
     });
-    if (ds->Filtered()) ds->SetFiltered(false);
+    if (ds->Filtered())
+        ds->SetFiltered(false);
     for (ds->First(); !ds->Eof(); ds->Next())
-        if (ds->FieldByName(AField)->AsString() == AKey) AVisit(ds);
+        if (ds->FieldByName(AField)->AsString() == AKey)
+            AVisit(ds);
 }
 
 QStringList TListItemRecord::SortedValues(const QString& AField, const QString& AKey)
@@ -184,11 +211,15 @@ QStringList TListItemRecord::SortedValues(const QString& AField, const QString& 
     });
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList values;
-    for (const auto& item : items) values << item.second;
+    for (const auto& item : items)
+        values << item.second;
     return values;
 }
 
-QStringList TListItemRecord::ItemValuesOfList(const QString& AListID) { return SortedValues(ListIDField, AListID); }
+QStringList TListItemRecord::ItemValuesOfList(const QString& AListID)
+{
+    return SortedValues(ListIDField, AListID);
+}
 
 QStringList TListItemRecord::ItemValuesOfRelatedItem(const QString& ARelatedItemID)
 {
@@ -212,9 +243,11 @@ void TListItemRecord::Renumber(const QString& AListID)
     });
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].first == i) continue;
+        if (rows[i].first == i)
+            continue;
         ForEachItemOf(ListIDField, AListID, [&](TDataSet* ds) {
-            if (ds->GetBookmark() != rows[i].second) return;
+            if (ds->GetBookmark() != rows[i].second)
+                return;
             ds->Edit();
             ds->FieldByName(OrderField)->SetAsInteger(i);
             ds->Post();
@@ -224,7 +257,8 @@ void TListItemRecord::Renumber(const QString& AListID)
 
 void TListItemRecord::DeleteListItem()
 {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     const QString list = GetListID();
     Delete();
     Renumber(list);
@@ -236,30 +270,36 @@ void TListItemRecord::DeleteListItems(const QString& AListID)
     ForEachItemOf(ListIDField, AListID, [&](TDataSet* ds) { rows.append(ds->GetBookmark()); });
     TDataSet* ds = GetDataset();
     const QString field = m_filterField, key = m_filterKey;
-    if (ds->Filtered()) ds->SetFiltered(false);
+    if (ds->Filtered())
+        ds->SetFiltered(false);
     for (const TBookmark& row : rows)
         if (ds->BookmarkValid(row)) {
             ds->GotoBookmark(row);
             ds->Delete();
         }
-    if (!field.isEmpty()) ds->SetFiltered(true);
+    if (!field.isEmpty())
+        ds->SetFiltered(true);
 }
 
 bool TListItemRecord::MoveListItem(int ADelta)
 {
-    if (IsEmpty()) return false;
+    if (IsEmpty())
+        return false;
     TDataSet* ds = GetDataset();
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
     const QString list = GetListID();
     const int position = GetListOrder();
     int count = 0;
     ForEachItemOf(ListIDField, list, [&](TDataSet*) { ++count; });
     const int target = position + ADelta;
-    if (target < 0 || target >= count) return false;
+    if (target < 0 || target >= count)
+        return false;
     const TBookmark current = ds->GetBookmark();
     bool neighbourFound = false;
     ForEachItemOf(ListIDField, list, [&](TDataSet* d) {
-        if (neighbourFound || d->GetBookmark() == current || d->FieldByName(OrderField)->AsInteger() != target) return;
+        if (neighbourFound || d->GetBookmark() == current || d->FieldByName(OrderField)->AsInteger() != target)
+            return;
         d->Edit();
         d->FieldByName(OrderField)->SetAsInteger(position);
         d->Post();

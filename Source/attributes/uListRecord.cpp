@@ -15,9 +15,15 @@ void TListRecord::LoadLists()
     }
 }
 
-QString TListRecord::GetListName() { return GetFieldAsString(QStringLiteral("LIST_NAME")); }
+QString TListRecord::GetListName()
+{
+    return GetFieldAsString(QStringLiteral("LIST_NAME"));
+}
 
-void TListRecord::SetListName(const QString& AValue) { SetFieldAsString(QStringLiteral("LIST_NAME"), AValue); }
+void TListRecord::SetListName(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("LIST_NAME"), AValue);
+}
 
 void TListRecord::DoAfterAppend()
 {

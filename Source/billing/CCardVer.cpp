@@ -104,8 +104,7 @@ void TCreditCardVerify::SplitCardDateText(const QString& AText, QString& AMonth,
         AMonth = AText.left(2);
         AYear = AText.mid(3, 4);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -12,8 +12,17 @@ class TCreditCardVerify : public TComponent
     Q_OBJECT
 public:
     enum TCardType {
-        ctAmex = 0, ctVisa = 1, ctMasterCard = 2, ctDiscover = 3, ctMaestro = 4, ctDiners = 5,
-        ctSolo = 6, ctVisaElectron = 7, ctSwitch = 8, ctJcb = 9, ctUnknown = 10
+        ctAmex = 0,
+        ctVisa = 1,
+        ctMasterCard = 2,
+        ctDiscover = 3,
+        ctMaestro = 4,
+        ctDiners = 5,
+        ctSolo = 6,
+        ctVisaElectron = 7,
+        ctSwitch = 8,
+        ctJcb = 9,
+        ctUnknown = 10
     };
     enum TCardStatus { csValid = 0, csInvalid = 1, csExpired = 2 };
 

@@ -9,6 +9,6 @@ class IBillingPostcodes
 public:
     virtual ~IBillingPostcodes() = default;
     // 0 on success, when the out values hold the address found; another code otherwise.
-    virtual int LookupPostcode(const QString& APostcode, QString& ALine1, QString& ALine2, QString& ATown, QString& ACounty,
-                               QString& AFoundPostcode) = 0;
+    virtual int LookupPostcode(const QString& APostcode, QString& ALine1, QString& ALine2, QString& ATown,
+                               QString& ACounty, QString& AFoundPostcode) = 0;
 };

@@ -76,5 +76,6 @@ public:
     virtual void PrintInvoices(const QList<TReportItem>& AItems, bool APreview, bool AShowProgress,
                                const QString& AEMailAddress) = 0;
     // The server report of a layout with the variable RELATED_ITEM_ID.
-    virtual void RunServerReport(const QString& ALayout, const QString& ARelatedItemID, const QString& AEMailAddress) = 0;
+    virtual void RunServerReport(const QString& ALayout, const QString& ARelatedItemID,
+                                 const QString& AEMailAddress) = 0;
 };

@@ -26,7 +26,8 @@ void TDMDaySheetFix::DataModuleCreate()
     for (TMWClientQuery* q : {qryInvAccPosted, qryInvCashPosted})
         q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), TInvoiceManager::GetPostableTypesFilter(), true));
     qryUnpostedPrimary = dl->CreateQuery(this, QStringLiteral("UDMDaySheetFix.qryUnpostedPrimary"));
-    adoqry_BankingHDR->SetOnFilterRecord([this](TDataSet*, bool& AAccept) { AAccept = adoqry_BankingHDRFilterRecord(); });
+    adoqry_BankingHDR->SetOnFilterRecord(
+        [this](TDataSet*, bool& AAccept) { AAccept = adoqry_BankingHDRFilterRecord(); });
 }
 
 bool TDMDaySheetFix::adoqry_BankingHDRFilterRecord()

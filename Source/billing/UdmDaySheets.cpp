@@ -31,7 +31,8 @@ QString TdmDaySheets::SheetNumberCondition(const QString& ANumberPart)
     // A LIKE pattern whose wildcards and escape character in the typed part stand for themselves.
     QString part = ANumberPart;
     part.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
-    return QStringLiteral("upper(h.\"Banking Sheet Ref\") LIKE upper(%1) ESCAPE '!'").arg(QuotedStr(u'%' + part + u'%'));
+    return QStringLiteral("upper(h.\"Banking Sheet Ref\") LIKE upper(%1) ESCAPE '!'")
+        .arg(QuotedStr(u'%' + part + u'%'));
 }
 
 void TdmDaySheets::LoadDaySheets(const QString& ASiteList, const QString& ANumberPart, TDateTime ACutOffDate)
@@ -45,7 +46,8 @@ void TdmDaySheets::LoadDaySheets(const QString& ASiteList, const QString& ANumbe
     sql = TQuorvelDataLayer::StripTrailingSemicolon(sql) + QStringLiteral(" order by h.\"Date\" desc, h.\"Time\" desc");
     qryDaySheets->Close();
     qryDaySheets->SetSQL(sql);
-    QuorvelDataLayer()->OpenQuery(qryDaySheets, {QVariant::fromValue(TDateTime(double(qint64(ACutOffDate.Value()))))}, true, 0);
+    QuorvelDataLayer()->OpenQuery(qryDaySheets, {QVariant::fromValue(TDateTime(double(qint64(ACutOffDate.Value()))))},
+                                  true, 0);
     qryDaySheets->First();
 }
 

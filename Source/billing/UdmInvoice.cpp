@@ -36,7 +36,8 @@ namespace {
 
 void EditRow(TDataSet* ADataSet)
 {
-    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert) ADataSet->Edit();
+    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
+        ADataSet->Edit();
 }
 
 const char* const PriceFields[] = {"NetPerItem", "NoOfItems", "VATRate"};
@@ -44,8 +45,10 @@ const char* const PriceFields[] = {"NetPerItem", "NoOfItems", "VATRate"};
 } // namespace
 
 TdmInvoice::TdmInvoice(int AInvoiceType, TComponent* AOwner)
-    : TdmBaseDataClass(AOwner), m_type(AInvoiceType),
-      m_invoice(AInvoiceType == itConsolidatedInvoice ? InvoiceManager()->NewConsolidatedInvoice() : InvoiceManager()->NewInvoice())
+    : TdmBaseDataClass(AOwner),
+      m_type(AInvoiceType),
+      m_invoice(AInvoiceType == itConsolidatedInvoice ? InvoiceManager()->NewConsolidatedInvoice()
+                                                      : InvoiceManager()->NewInvoice())
 {
     setObjectName(QStringLiteral("dmInvoice"));
     m_usePortalPayments = QuorvelConfigManager()->PaymentSettingsConfigGroup()->GetPaymentUseWEXPayments();
@@ -58,11 +61,15 @@ TdmInvoice::~TdmInvoice()
 
 TMWClientQuery* TdmInvoice::Query(std::unique_ptr<TMWClientQuery>& AHolder, const QString& AName)
 {
-    if (!AHolder) AHolder.reset(QuorvelDataLayer()->CreateQuery(nullptr, AName));
+    if (!AHolder)
+        AHolder.reset(QuorvelDataLayer()->CreateQuery(nullptr, AName));
     return AHolder.get();
 }
 
-QString TdmInvoice::GetNextID() { return QuorvelApplication()->GetNextID(QStringLiteral("#")); }
+QString TdmInvoice::GetNextID()
+{
+    return QuorvelApplication()->GetNextID(QStringLiteral("#"));
+}
 
 // ------------------------------------------------------------------ opening
 
@@ -70,14 +77,16 @@ void TdmInvoice::LoadInvoice(const QString& AInvoiceID)
 {
     m_invoice->LoadInvoiceByInvoiceID(AInvoiceID, true);
     TDataSet* header = m_invoice->GetDataset();
-    if (!header->IsEmpty()) m_type = m_invoice->GetInvoiceType();
+    if (!header->IsEmpty())
+        m_type = m_invoice->GetInvoiceType();
     QString clientNo, supplierID;
     if (m_invoice->LocateInvoiceID(AInvoiceID)) {
         clientNo = m_invoice->GetClientNo();
         supplierID = m_invoice->GetSupplierID();
     }
     if (IsPurchaseInvoice()) {
-        if (!supplierID.isEmpty()) m_invoice->SetSupplierID(supplierID);
+        if (!supplierID.isEmpty())
+            m_invoice->SetSupplierID(supplierID);
     } else {
         m_invoice->LoadClient(clientNo);
     }
@@ -130,10 +139,12 @@ QString TdmInvoice::CreateNewInvoice(const QString& ABookingNo, const QString& A
     m_invoice->SetFieldValue(QStringLiteral("CREATED_DT"), VarFromDateTime(Now()));
     // What its payments window would list is paid already (a booking's payments, for one).
     RefreshTotalPayment();
-    if (AShowEditor) CreateEditor();
+    if (AShowEditor)
+        CreateEditor();
     HookItemRefHandler();
     HookPriceHandlers();
-    if (!AShowEditor) return m_invoice->GetInvoiceID();
+    if (!AShowEditor)
+        return m_invoice->GetInvoiceID();
     return ShowEditorAndFree();
 }
 
@@ -173,7 +184,8 @@ void TdmInvoice::ReloadInvoice()
     const auto rehook = qScopeGuard([this] { HookItemRefHandler(); });
     m_invoice->LoadInvoiceByInvoiceID(m_invoice->GetInvoiceID(), false);
     m_type = m_invoice->GetInvoiceType();
-    if (m_editor) m_editor->InvoiceReloaded();
+    if (m_editor)
+        m_editor->InvoiceReloaded();
 }
 
 // ------------------------------------------------------------------ booking
@@ -201,7 +213,8 @@ bool TdmInvoice::ReadBooking(const QString& ABookingNo)
 
 void TdmInvoice::WriteEditorOrderNumber()
 {
-    if (!m_editor) return;
+    if (!m_editor)
+        return;
     const QString own = m_invoice->GetOrderNumber();
     m_editor->ShowOrderNumber(own.isEmpty() ? FieldText(m_booking.get(), QStringLiteral("Order Ref")) : own);
 }
@@ -209,7 +222,8 @@ void TdmInvoice::WriteEditorOrderNumber()
 void TdmInvoice::ChooseBooking()
 {
     const QString chosen = TUIManagerRegistry::Require<IInvoiceBookingScreens>()->ChooseBooking();
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     if (LoadBooking(chosen)) {
         m_invoice->SetBookingNo(chosen);
         OfferBookingClient();
@@ -220,21 +234,26 @@ void TdmInvoice::ChooseBooking()
 
 void TdmInvoice::OfferBookingClient()
 {
-    if (IsPurchaseInvoice()) return;
+    if (IsPurchaseInvoice())
+        return;
     const QString clientNo = FieldText(m_booking.get(), QStringLiteral("Client No"));
-    if (clientNo.isEmpty()) return;
-    if (MessageDlg(QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"), mtConfirmation,
-                   {mbYes, mbNo}) != mrYes)
+    if (clientNo.isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"),
+                   mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     const QString name = SetClient(clientNo);
-    if (m_editor) m_editor->ShowPartyName(name);
+    if (m_editor)
+        m_editor->ShowPartyName(name);
 }
 
 // ------------------------------------------------------------------ parties
 
 QString TdmInvoice::SetClient(const QString& AClientNo)
 {
-    if (AClientNo.isEmpty()) return QString();
+    if (AClientNo.isEmpty())
+        return QString();
     m_invoice->SetClientNo(AClientNo);
     return GetClientName();
 }
@@ -257,20 +276,27 @@ QString TdmInvoice::NewPrivateClient()
 
 void TdmInvoice::ShowClientDetails()
 {
-    if (m_invoice->GetClientNo().isEmpty()) throw EdmInvoice(QStringLiteral("Please select a client first!"));
+    if (m_invoice->GetClientNo().isEmpty())
+        throw EdmInvoice(QStringLiteral("Please select a client first!"));
     TDataSet* client = GetClientDataset();
     TUIManagerRegistry::Require<IInvoiceParties>()->EditClient(FieldText(client, QStringLiteral("Client No")),
                                                                FieldText(client, QStringLiteral("Client Type")));
 }
 
-QString TdmInvoice::GetClientName() { return FieldText(GetClientDataset(), QStringLiteral("Name")); }
+QString TdmInvoice::GetClientName()
+{
+    return FieldText(GetClientDataset(), QStringLiteral("Name"));
+}
 
 QString TdmInvoice::GetClientEmail()
 {
     return IsPurchaseInvoice() ? QString() : FieldText(GetClientDataset(), QStringLiteral("EMail"));
 }
 
-bool TdmInvoice::IsClientOnStop() { return FieldFlagSet(GetClientDataset(), QStringLiteral("ClientStatus")); }
+bool TdmInvoice::IsClientOnStop()
+{
+    return FieldFlagSet(GetClientDataset(), QStringLiteral("ClientStatus"));
+}
 
 bool TdmInvoice::IsNoVatParty()
 {
@@ -287,16 +313,19 @@ bool TdmInvoice::CanBeConsolidated()
 
 QString TdmInvoice::SetSupplier(const QString& ASupplierID)
 {
-    if (ASupplierID.isEmpty()) return QString();
+    if (ASupplierID.isEmpty())
+        return QString();
     m_invoice->SetSupplierID(ASupplierID);
-    m_invoice->SetFieldAsString(QStringLiteral("SUPPLIER_ID"), FieldText(GetSupplierDataset(), QStringLiteral("SUPPLIER_ID")));
+    m_invoice->SetFieldAsString(QStringLiteral("SUPPLIER_ID"),
+                                FieldText(GetSupplierDataset(), QStringLiteral("SUPPLIER_ID")));
     return GetSupplierName();
 }
 
 QString TdmInvoice::FindSupplier(const QString& ATypedText)
 {
     const QString chosen = TUIManagerRegistry::Require<IInvoiceParties>()->SelectSupplier(ATypedText);
-    if (chosen.isEmpty()) return ATypedText;
+    if (chosen.isEmpty())
+        return ATypedText;
     m_chosenSupplier = chosen;
     return SetSupplier(chosen);
 }
@@ -309,18 +338,24 @@ QString TdmInvoice::NewSupplier()
 void TdmInvoice::ShowSupplierDetails()
 {
     const QString id = m_invoice->GetSupplierID();
-    if (!id.isEmpty()) TUIManagerRegistry::Require<IInvoiceParties>()->EditSupplier(id);
+    if (!id.isEmpty())
+        TUIManagerRegistry::Require<IInvoiceParties>()->EditSupplier(id);
 }
 
-QString TdmInvoice::GetSupplierName() { return FieldText(GetSupplierDataset(), QStringLiteral("Name")); }
+QString TdmInvoice::GetSupplierName()
+{
+    return FieldText(GetSupplierDataset(), QStringLiteral("Name"));
+}
 
 // ------------------------------------------------------------------ vehicle
 
 bool TdmInvoice::SetRegistrationNo(const QString& ARegistrationNo)
 {
-    if (ARegistrationNo.isEmpty()) return false;
+    if (ARegistrationNo.isEmpty())
+        return false;
     QString current;
-    if (!TUIManagerRegistry::Require<IInvoiceVehicles>()->FindVehicle(ARegistrationNo, current)) return false;
+    if (!TUIManagerRegistry::Require<IInvoiceVehicles>()->FindVehicle(ARegistrationNo, current))
+        return false;
     m_invoice->SetCurrentRegNo(current);
     return true;
 }
@@ -328,7 +363,8 @@ bool TdmInvoice::SetRegistrationNo(const QString& ARegistrationNo)
 void TdmInvoice::ChooseVehicle()
 {
     IInvoiceVehicles::TChosenVehicle vehicle;
-    if (!TUIManagerRegistry::Require<IInvoiceVehicles>()->SelectVehicle(vehicle) || vehicle.RegistrationNo.isEmpty()) return;
+    if (!TUIManagerRegistry::Require<IInvoiceVehicles>()->SelectVehicle(vehicle) || vehicle.RegistrationNo.isEmpty())
+        return;
     if (SetRegistrationNo(vehicle.RegistrationNo)) {
         m_invoice->SetRegistrationNo(vehicle.RegistrationNo);
         m_invoice->SetVehicleMileage(vehicle.MilesToDate);
@@ -344,26 +380,34 @@ void TdmInvoice::SetLineHandler(const char* AField, bool AOn, void (TdmInvoice::
 {
     // The field keeps one handler for its life; hooking and unhooking only open and close its
     // gate, so a handler may unhook itself while it runs.
-    if (!AOn) return;
+    if (!AOn)
+        return;
     TDataSet* lines = GetInvoiceLinesDataset();
-    if (!lines || !lines->Active()) return;
+    if (!lines || !lines->Active())
+        return;
     TField* f = lines->FindField(QString::fromLatin1(AField));
-    if (!f || f->OnChange) return;
-    bool TdmInvoice::*gate = AHandler == &TdmInvoice::PriceChanged  ? &TdmInvoice::m_priceHooked
+    if (!f || f->OnChange)
+        return;
+    bool TdmInvoice::*gate = AHandler == &TdmInvoice::PriceChanged     ? &TdmInvoice::m_priceHooked
                              : AHandler == &TdmInvoice::ItemRefChanged ? &TdmInvoice::m_itemHooked
                                                                        : &TdmInvoice::m_vatHooked;
     f->OnChange = [this, AHandler, gate](TField* ASender) {
-        if (this->*gate) (this->*AHandler)(ASender);
+        if (this->*gate)
+            (this->*AHandler)(ASender);
     };
 }
 
 void TdmInvoice::HookPriceHandlers()
 {
-    for (const char* f : PriceFields) SetLineHandler(f, true, &TdmInvoice::PriceChanged);
+    for (const char* f : PriceFields)
+        SetLineHandler(f, true, &TdmInvoice::PriceChanged);
     m_priceHooked = true;
 }
 
-void TdmInvoice::UnhookPriceHandlers() { m_priceHooked = false; }
+void TdmInvoice::UnhookPriceHandlers()
+{
+    m_priceHooked = false;
+}
 
 void TdmInvoice::HookItemRefHandler()
 {
@@ -371,7 +415,10 @@ void TdmInvoice::HookItemRefHandler()
     m_itemHooked = true;
 }
 
-void TdmInvoice::UnhookItemRefHandler() { m_itemHooked = false; }
+void TdmInvoice::UnhookItemRefHandler()
+{
+    m_itemHooked = false;
+}
 
 void TdmInvoice::HookVatAmountHandler()
 {
@@ -379,7 +426,10 @@ void TdmInvoice::HookVatAmountHandler()
     m_vatHooked = true;
 }
 
-void TdmInvoice::UnhookVatAmountHandler() { m_vatHooked = false; }
+void TdmInvoice::UnhookVatAmountHandler()
+{
+    m_vatHooked = false;
+}
 
 void TdmInvoice::PriceChanged(TField* ASender)
 {
@@ -401,18 +451,24 @@ void TdmInvoice::ItemRefChanged(TField*)
     TDataSet* lines = GetInvoiceLinesDataset();
     TDataSet* items = GetDescItemsDataset();
     const QString itemRef = lines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-    if (!items || !items->Active() || !items->Locate(QStringLiteral("Item_Ref"), itemRef, loCaseInsensitive)) return;
+    if (!items || !items->Active() || !items->Locate(QStringLiteral("Item_Ref"), itemRef, loCaseInsensitive))
+        return;
     {
         const bool hooked = m_priceHooked;
-        if (hooked) UnhookPriceHandlers();
+        if (hooked)
+            UnhookPriceHandlers();
         const auto rehook = qScopeGuard([this, hooked] {
-            if (hooked) HookPriceHandlers();
+            if (hooked)
+                HookPriceHandlers();
         });
         EditRow(lines);
-        lines->FieldByName(QStringLiteral("Description"))->SetValue(items->FieldByName(QStringLiteral("Description"))->AsString());
+        lines->FieldByName(QStringLiteral("Description"))
+            ->SetValue(items->FieldByName(QStringLiteral("Description"))->AsString());
         TField* fixed = items->FieldByName(QStringLiteral("FIXED_PRICE"));
-        if (!fixed->IsNull()) lines->FieldByName(QStringLiteral("NetPerItem"))->SetValue(fixed->AsFloat());
-        lines->FieldByName(QStringLiteral("VATRate"))->SetValue(IsNoVatParty() ? 0.0 : m_invoice->GetItemVatRate(itemRef));
+        if (!fixed->IsNull())
+            lines->FieldByName(QStringLiteral("NetPerItem"))->SetValue(fixed->AsFloat());
+        lines->FieldByName(QStringLiteral("VATRate"))
+            ->SetValue(IsNoVatParty() ? 0.0 : m_invoice->GetItemVatRate(itemRef));
     }
     PriceChanged(nullptr);
 }
@@ -430,9 +486,11 @@ void TdmInvoice::VatAmountChanged(TField*)
 void TdmInvoice::RecalculateTotals()
 {
     const bool hooked = m_vatHooked;
-    if (hooked) UnhookVatAmountHandler();
+    if (hooked)
+        UnhookVatAmountHandler();
     const auto rehook = qScopeGuard([this, hooked] {
-        if (hooked) HookVatAmountHandler();
+        if (hooked)
+            HookVatAmountHandler();
     });
     m_invoice->CalculateTotals(false, Currency());
 }
@@ -455,7 +513,8 @@ void TdmInvoice::AddInvoiceLine()
 void TdmInvoice::DeleteInvoiceLine()
 {
     TDataSet* lines = GetInvoiceLinesDataset();
-    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return;
     lines->Delete();
     RecalculateTotals();
 }
@@ -466,8 +525,10 @@ void TdmInvoice::ApplyVatRatesForDate()
     UnhookPriceHandlers();
     UnhookVatAmountHandler();
     const auto rehook = qScopeGuard([this, price, vat] {
-        if (price) HookPriceHandlers();
-        if (vat) HookVatAmountHandler();
+        if (price)
+            HookPriceHandlers();
+        if (vat)
+            HookVatAmountHandler();
     });
     m_invoice->UpdateVatPeriodAndRates();
 }
@@ -475,12 +536,15 @@ void TdmInvoice::ApplyVatRatesForDate()
 bool TdmInvoice::CheckLineVatRates()
 {
     TDataSet* lines = GetInvoiceLinesDataset();
-    if (!lines || !lines->Active()) return true;
-    if (lines->State() == dsEdit || lines->State() == dsInsert) lines->Post();
+    if (!lines || !lines->Active())
+        return true;
+    if (lines->State() == dsEdit || lines->State() == dsInsert)
+        lines->Post();
     QMap<QString, double> rates;
     const TBookmark position = lines->GetBookmark();
     const auto restore = qScopeGuard([lines, position] {
-        if (!position.IsNull() && lines->BookmarkValid(position)) lines->GotoBookmark(position);
+        if (!position.IsNull() && lines->BookmarkValid(position))
+            lines->GotoBookmark(position);
     });
     for (lines->First(); !lines->Eof(); lines->Next()) {
         const QString item = lines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
@@ -498,7 +562,8 @@ bool TdmInvoice::HasRequiredDetails()
 {
     TDataSet* header = GetInvoiceDataset();
     // A new invoice's header is still being inserted.
-    if (!header || !header->Active() || (header->IsEmpty() && header->State() != dsInsert)) return false;
+    if (!header || !header->Active() || (header->IsEmpty() && header->State() != dsInsert))
+        return false;
     const QString party = IsPurchaseInvoice() ? m_invoice->GetSupplierID() : m_invoice->GetClientNo();
     TDataSet* lines = GetInvoiceLinesDataset();
     return !party.isEmpty() && lines && lines->Active() && !lines->IsEmpty() && !m_invoice->GetSiteID().isEmpty();
@@ -508,9 +573,11 @@ bool TdmInvoice::HasRequiredDetails()
 
 void TdmInvoice::ApplyOrderNumber()
 {
-    if (!m_editor || !m_editor->OrderNumberEnabled()) return;
+    if (!m_editor || !m_editor->OrderNumberEnabled())
+        return;
     const QString text = m_editor->OrderNumberText();
-    if (text != m_invoice->GetOrderNumber()) m_invoice->SetOrderNumber(text);
+    if (text != m_invoice->GetOrderNumber())
+        m_invoice->SetOrderNumber(text);
 }
 
 void TdmInvoice::SaveInvoice()
@@ -523,7 +590,8 @@ void TdmInvoice::SaveInvoice()
     m_invoice->Save();
     m_state = stSaved;
     m_wasSaved = true;
-    if (outdated) m_invoice->DropArchivedReports();
+    if (outdated)
+        m_invoice->DropArchivedReports();
 }
 
 void TdmInvoice::FinaliseInvoice(const QString& AManualNumber)
@@ -536,15 +604,18 @@ void TdmInvoice::FinaliseInvoice(const QString& AManualNumber)
 void TdmInvoice::CancelInvoice()
 {
     TDataSet* header = GetInvoiceDataset();
-    if (header && header->Active() && (header->State() == dsEdit || header->State() == dsInsert)) header->Cancel();
+    if (header && header->Active() && (header->State() == dsEdit || header->State() == dsInsert))
+        header->Cancel();
     TDataSet* lines = GetInvoiceLinesDataset();
-    if (lines && lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert)) lines->Cancel();
+    if (lines && lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert))
+        lines->Cancel();
     m_state = stCancelled;
 }
 
 void TdmInvoice::MarkPrinted()
 {
-    if (m_invoice->GetPrinted() == QLatin1String("P")) return;
+    if (m_invoice->GetPrinted() == QLatin1String("P"))
+        return;
     m_invoice->SetPrinted(QStringLiteral("P"));
     SaveInvoice();
 }
@@ -554,11 +625,13 @@ void TdmInvoice::MarkPrinted()
 Currency TdmInvoice::GetInsuranceCharge()
 {
     TPaymentSettingsConfigGroup* settings = QuorvelConfigManager()->PaymentSettingsConfigGroup();
-    if (!settings->GetPaymentSplitInsurancePayments()) return Currency();
+    if (!settings->GetPaymentSplitInsurancePayments())
+        return Currency();
     // A failed read is reported: taken as 0 it would ask for the wrong amount.
     try {
         TMWClientQuery* q = Query(m_insurance, QStringLiteral("TdmInvoice.InsuranceCharge"));
-        QuorvelDataLayer()->OpenQuery(q, {m_invoice->GetInvoiceID(), settings->GetPaymentInsuranceItemCategoryID()}, true, 0);
+        QuorvelDataLayer()->OpenQuery(q, {m_invoice->GetInvoiceID(), settings->GetPaymentInsuranceItemCategoryID()},
+                                      true, 0);
         return q->IsEmpty() ? Currency() : Currency(q->Fields()[0]->AsFloat());
     } catch (const Exception& e) {
         throw EdmInvoice(QStringLiteral("Unable to read the insurance charge of invoice \"%1\": %2")
@@ -577,7 +650,8 @@ TInvoicePaymentsRequest TdmInvoice::PaymentsRequest()
     r.AmountDue = m_invoice->GetGrossTotal() - r.InsuranceCharge;
     r.ClientNo = m_invoice->GetClientNo();
     // Without a booking the invoice itself owns its payments.
-    if (TInvoiceManager::TakesPaymentsByInvoice(m_invoice->GetInvoiceType(), m_invoice->GetInterimBilled()) || r.BookingNo.isEmpty())
+    if (TInvoiceManager::TakesPaymentsByInvoice(m_invoice->GetInvoiceType(), m_invoice->GetInterimBilled())
+        || r.BookingNo.isEmpty())
         r.InvoiceID = m_invoice->GetInvoiceID();
     return r;
 }
@@ -595,10 +669,11 @@ void TdmInvoice::ShowPayments()
     }
     if (!IsSundryInvoice() && m_booking && m_booking->Active() && !m_booking->IsEmpty()
         && m_booking->FieldByName(QStringLiteral("TARIFF_SYSTEM"))->AsInteger() == 2) {
-        portal->DisplayPage(QStringLiteral("DISPLAY_PAYMENTS"), QStringLiteral("Display Payments"), QString(),
-                            {QStringLiteral("BOOKING_ID"), portal->EncodePkey(FieldText(m_booking.get(), QStringLiteral("Booking No"))),
-                             QStringLiteral("locationId"), portal->EncodePkey(site)},
-                            {});
+        portal->DisplayPage(
+            QStringLiteral("DISPLAY_PAYMENTS"), QStringLiteral("Display Payments"), QString(),
+            {QStringLiteral("BOOKING_ID"), portal->EncodePkey(FieldText(m_booking.get(), QStringLiteral("Booking No"))),
+             QStringLiteral("locationId"), portal->EncodePkey(site)},
+            {});
         return;
     }
     const TInvoicePaymentsRequest r = PaymentsRequest();
@@ -623,7 +698,8 @@ void TdmInvoice::RefreshTotalPayment()
 {
     const Currency total = TdmPayments::InvoicePaid(m_invoice->GetInvoiceID(), m_invoice->GetInvoiceType(),
                                                     m_invoice->GetInterimBilled(), m_invoice->GetBookingNo());
-    if (!(total == m_invoice->GetTotalPayment())) m_invoice->SetTotalPayment(total);
+    if (!(total == m_invoice->GetTotalPayment()))
+        m_invoice->SetTotalPayment(total);
 }
 
 // ------------------------------------------------------------------ e-mail
@@ -682,17 +758,36 @@ void TdmInvoice::ShowNotes()
 
 // ------------------------------------------------------------------ datasets and types
 
-TDataSet* TdmInvoice::GetInvoiceDataset() { return m_invoice->GetDataset(); }
-TDataSet* TdmInvoice::GetInvoiceLinesDataset() { return m_invoice->GetInvoiceLines()->GetDataset(); }
-TDataSet* TdmInvoice::GetClientDataset() { return m_invoice->GetClientDataset(); }
-TDataSet* TdmInvoice::GetSupplierDataset() { return m_invoice->GetSupplierDataset(); }
-TDataSet* TdmInvoice::GetDescItemsDataset() { return m_invoice->GetDescItemsDataset(); }
-TDataSet* TdmInvoice::GetBookingDataset() { return m_booking.get(); }
+TDataSet* TdmInvoice::GetInvoiceDataset()
+{
+    return m_invoice->GetDataset();
+}
+TDataSet* TdmInvoice::GetInvoiceLinesDataset()
+{
+    return m_invoice->GetInvoiceLines()->GetDataset();
+}
+TDataSet* TdmInvoice::GetClientDataset()
+{
+    return m_invoice->GetClientDataset();
+}
+TDataSet* TdmInvoice::GetSupplierDataset()
+{
+    return m_invoice->GetSupplierDataset();
+}
+TDataSet* TdmInvoice::GetDescItemsDataset()
+{
+    return m_invoice->GetDescItemsDataset();
+}
+TDataSet* TdmInvoice::GetBookingDataset()
+{
+    return m_booking.get();
+}
 
 TDataSet* TdmInvoice::GetRechargeCategories()
 {
     if (!m_rechargeCategories)
-        QuorvelDataLayer()->OpenQuery(Query(m_rechargeCategories, QStringLiteral("TdmInvoice.RechargeCategories")), {}, true, 0);
+        QuorvelDataLayer()->OpenQuery(Query(m_rechargeCategories, QStringLiteral("TdmInvoice.RechargeCategories")), {},
+                                      true, 0);
     return m_rechargeCategories.get();
 }
 
@@ -702,5 +797,11 @@ TDataSet* TdmInvoice::GetComponentInvoicesDataset()
     return consolidated ? consolidated->GetComponentInvoices()->GetDataset() : nullptr;
 }
 
-bool TdmInvoice::IsPurchaseInvoice() const { return TInvoiceManager::IsPurchaseType(m_type); }
-bool TdmInvoice::IsSundryInvoice() const { return TInvoiceManager::IsSundryType(m_type); }
+bool TdmInvoice::IsPurchaseInvoice() const
+{
+    return TInvoiceManager::IsPurchaseType(m_type);
+}
+bool TdmInvoice::IsSundryInvoice() const
+{
+    return TInvoiceManager::IsSundryType(m_type);
+}

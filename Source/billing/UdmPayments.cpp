@@ -44,7 +44,10 @@ const QString HiddenCardType = QStringLiteral("SAGEPAY");
 // Pushes the id of a card entry out of sight in a drop-down.
 const QString CardIdPadding = QString(64, u' ');
 
-TPaymentSettingsConfigGroup* Settings() { return QuorvelConfigManager()->PaymentSettingsConfigGroup(); }
+TPaymentSettingsConfigGroup* Settings()
+{
+    return QuorvelConfigManager()->PaymentSettingsConfigGroup();
+}
 
 bool IsEditingState(TDataSet* ADataSet)
 {
@@ -66,9 +69,19 @@ void AddCalculatedField(TDataSet* ADataSet, const char* AName, int ASize)
 }
 
 // The list columns copied from the records after a post.
-const char* const CopiedFromPayment[] = {"Receipt No", "Type", "Status", "Date", "Method of Payment", "Authorisation Code",
-                                         "Payment", "Paid On", "Banking Sheet Ref", "CREDIT_CARD_ID", "Card No",
-                                         "Taken at Site", "ITEM_CATEGORY_ID"};
+const char* const CopiedFromPayment[] = {"Receipt No",
+                                         "Type",
+                                         "Status",
+                                         "Date",
+                                         "Method of Payment",
+                                         "Authorisation Code",
+                                         "Payment",
+                                         "Paid On",
+                                         "Banking Sheet Ref",
+                                         "CREDIT_CARD_ID",
+                                         "Card No",
+                                         "Taken at Site",
+                                         "ITEM_CATEGORY_ID"};
 
 } // namespace
 
@@ -79,7 +92,8 @@ int TPaymentColours::BalanceColour(Currency ABalance)
     return ABalance < Currency() ? clGreen : clBlack;
 }
 
-TdmPayments::TdmPayments(TComponent* AOwner, const QString& AInvoiceSite) : TdmBaseDataClass(AOwner), m_invoiceSite(AInvoiceSite)
+TdmPayments::TdmPayments(TComponent* AOwner, const QString& AInvoiceSite)
+    : TdmBaseDataClass(AOwner), m_invoiceSite(AInvoiceSite)
 {
     setObjectName(QStringLiteral("dmPayments"));
     TQuorvelDataLayer* layer = QuorvelDataLayer();
@@ -104,7 +118,8 @@ TdmPayments::TdmPayments(TComponent* AOwner, const QString& AInvoiceSite) : TdmB
     tables.AddFieldDef(m_list, QStringLiteral("Paid On"), 0, ftDateTime);
     tables.AddFieldDef(m_list, QStringLiteral("Banking Sheet Ref"), 10, ftString);
     tables.AddFieldDef(m_list, QStringLiteral("Posted_to_Accounts"), 0, ftSmallint);
-    for (const char* name : {"CREDIT_CARD_ID", "Taken at Site", "online_payment", "ITEM_CATEGORY_ID", "InvoiceNo", "DISPLAY_TYPE"})
+    for (const char* name :
+         {"CREDIT_CARD_ID", "Taken at Site", "online_payment", "ITEM_CATEGORY_ID", "InvoiceNo", "DISPLAY_TYPE"})
         tables.AddFieldDef(m_list, QString::fromLatin1(name), 40, ftString);
 }
 
@@ -113,8 +128,8 @@ TdmPayments::~TdmPayments() = default;
 // --- opening
 
 void TdmPayments::OpenForOwner(const QString& ATakenAtSite, const QString& ABookingNo, Currency AInsuranceCharge,
-                               const QString& AOwnerBookingNo, bool ARefundsMode, Currency ARequiredDeposit, Currency AAmountDue,
-                               const QString& AClientNo, const QString& AInvoiceId)
+                               const QString& AOwnerBookingNo, bool ARefundsMode, Currency ARequiredDeposit,
+                               Currency AAmountDue, const QString& AClientNo, const QString& AInvoiceId)
 {
     m_refundsMode = ARefundsMode;
     m_bookingMode = !ABookingNo.isEmpty();
@@ -144,11 +159,12 @@ void TdmPayments::OpenForOwner(const QString& ATakenAtSite, const QString& ABook
 }
 
 void TdmPayments::ShowPayments(const QString& ATakenAtSite, const QString& ABookingNo, Currency AInsuranceCharge,
-                               const QString& AOwnerBookingNo, bool ARefundsMode, Currency& ATotalDeposits, Currency& ATotalPayments,
-                               Currency ARequiredDeposit, Currency AAmountDue, const QString& AClientNo, const QString& AInvoiceId)
+                               const QString& AOwnerBookingNo, bool ARefundsMode, Currency& ATotalDeposits,
+                               Currency& ATotalPayments, Currency ARequiredDeposit, Currency AAmountDue,
+                               const QString& AClientNo, const QString& AInvoiceId)
 {
-    OpenForOwner(ATakenAtSite, ABookingNo, AInsuranceCharge, AOwnerBookingNo, ARefundsMode, ARequiredDeposit, AAmountDue, AClientNo,
-                 AInvoiceId);
+    OpenForOwner(ATakenAtSite, ABookingNo, AInsuranceCharge, AOwnerBookingNo, ARefundsMode, ARequiredDeposit,
+                 AAmountDue, AClientNo, AInvoiceId);
     {
         TfrmPayments window(this);
         window.ShowModal();
@@ -162,8 +178,9 @@ void TdmPayments::OpenList()
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     const bool invoiceForm = !m_invoiceId.isEmpty();
-    std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(
-        nullptr, invoiceForm ? QStringLiteral("TdmPayments.qryPaymentsForInvoice") : QStringLiteral("TdmPayments.qryPaymentsForBooking")));
+    std::unique_ptr<TMWClientQuery> query(
+        layer->CreateQuery(nullptr, invoiceForm ? QStringLiteral("TdmPayments.qryPaymentsForInvoice")
+                                                : QStringLiteral("TdmPayments.qryPaymentsForBooking")));
     // In the invoice form an owner that is the invoice itself lists all its assignments.
     const bool allInvoices = m_ownerKey == m_invoiceId;
     if (invoiceForm)
@@ -177,8 +194,9 @@ void TdmPayments::OpenList()
         for (TField* source : query->Fields())
             if (TField* target = m_list->FindField(source->FieldName()))
                 target->SetValue(source->Value());
-        m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))->SetAsString(GetDisplayType(FieldText(query.get(), QStringLiteral("Type")),
-                                                                                         FieldText(query.get(), QStringLiteral("Status"))));
+        m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))
+            ->SetAsString(GetDisplayType(FieldText(query.get(), QStringLiteral("Type")),
+                                         FieldText(query.get(), QStringLiteral("Status"))));
         m_list->Post();
     }
     m_list->First();
@@ -212,8 +230,8 @@ Currency TdmPayments::InvoicePaid(const QString& AInvoiceId, int AType, bool AIn
     // Without a booking the invoice itself owns its payments.
     const QString invoiceId =
         TInvoiceManager::TakesPaymentsByInvoice(AType, AInterimBilled) || bookingNo.isEmpty() ? AInvoiceId : QString();
-    payments.OpenForOwner(QString(), bookingNo, Currency(), ABookingNo, TInvoiceManager::IsCreditNoteType(AType), Currency(), Currency(),
-                          QString(), invoiceId);
+    payments.OpenForOwner(QString(), bookingNo, Currency(), ABookingNo, TInvoiceManager::IsCreditNoteType(AType),
+                          Currency(), Currency(), QString(), invoiceId);
     return payments.GetTotals().RentalPaid;
 }
 
@@ -254,9 +272,18 @@ void TdmPayments::NewRecordPair(const QString& AType, const QString& AStatus)
     SetText(m_payment, QStringLiteral("Type"), AType);
 }
 
-void TdmPayments::NewPayment() { NewRecordPair(QStringLiteral("Payment"), QString()); }
-void TdmPayments::NewBankedDeposit() { NewRecordPair(QStringLiteral("Deposit"), QString()); }
-void TdmPayments::NewHeldDeposit() { NewRecordPair(QStringLiteral("Deposit"), QStringLiteral("HELD")); }
+void TdmPayments::NewPayment()
+{
+    NewRecordPair(QStringLiteral("Payment"), QString());
+}
+void TdmPayments::NewBankedDeposit()
+{
+    NewRecordPair(QStringLiteral("Deposit"), QString());
+}
+void TdmPayments::NewHeldDeposit()
+{
+    NewRecordPair(QStringLiteral("Deposit"), QStringLiteral("HELD"));
+}
 
 void TdmPayments::NewInsurancePayment()
 {
@@ -295,11 +322,13 @@ void TdmPayments::PostPayment()
 {
     TField* amount = m_payment->FieldByName(QStringLiteral("Payment"));
     // Refunds are entered positive and stored negative; one already negative stays so.
-    if (FieldText(m_payment, QStringLiteral("Type")) == QLatin1String("Refund") && !amount->IsNull() && amount->AsCurrency() > Currency())
+    if (FieldText(m_payment, QStringLiteral("Type")) == QLatin1String("Refund") && !amount->IsNull()
+        && amount->AsCurrency() > Currency())
         amount->SetAsCurrency(-amount->AsCurrency());
     if (m_assignment->State() == dsBrowse)
         m_assignment->Edit();
-    m_assignment->FieldByName(QStringLiteral("Payment"))->SetAsCurrency(FieldCurrency(m_payment, QStringLiteral("Payment")));
+    m_assignment->FieldByName(QStringLiteral("Payment"))
+        ->SetAsCurrency(FieldCurrency(m_payment, QStringLiteral("Payment")));
     const bool inserted = m_payment->State() == dsInsert;
     PostDataset(m_assignment);
     PostDataset(m_payment);
@@ -308,17 +337,21 @@ void TdmPayments::PostPayment()
         m_list->Append();
     else
         m_list->Edit();
-    m_list->FieldByName(QStringLiteral("Payment Assignment No"))->SetAsString(FieldText(m_assignment, QStringLiteral("Payment Assignment No")));
-    m_list->FieldByName(QStringLiteral("Booking No"))->SetAsString(FieldText(m_assignment, QStringLiteral("Booking No")));
+    m_list->FieldByName(QStringLiteral("Payment Assignment No"))
+        ->SetAsString(FieldText(m_assignment, QStringLiteral("Payment Assignment No")));
+    m_list->FieldByName(QStringLiteral("Booking No"))
+        ->SetAsString(FieldText(m_assignment, QStringLiteral("Booking No")));
     for (const char* name : CopiedFromPayment) {
         const QString field = QString::fromLatin1(name);
         m_list->FieldByName(field)->SetValue(m_payment->FieldByName(field)->Value());
     }
     TField* online = m_payment->FindField(QStringLiteral("ONLINE_PAYMENT"));
     m_list->FieldByName(QStringLiteral("online_payment"))
-        ->SetAsString(online && !online->IsNull() && online->AsInteger() == -1 ? QStringLiteral("Yes") : QStringLiteral("No"));
+        ->SetAsString(online && !online->IsNull() && online->AsInteger() == -1 ? QStringLiteral("Yes")
+                                                                               : QStringLiteral("No"));
     m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))
-        ->SetAsString(GetDisplayType(FieldText(m_payment, QStringLiteral("Type")), FieldText(m_payment, QStringLiteral("Status"))));
+        ->SetAsString(GetDisplayType(FieldText(m_payment, QStringLiteral("Type")),
+                                     FieldText(m_payment, QStringLiteral("Status"))));
     m_list->Post();
 }
 
@@ -378,7 +411,8 @@ void TdmPayments::RefundDeposit(bool AAsk)
     const auto locateDeposit = [this](bool AHeld) {
         for (m_list->First(); !m_list->Eof(); m_list->Next()) {
             const QString status = FieldText(m_list, QStringLiteral("Status"));
-            if (FieldText(m_list, QStringLiteral("Type")) == QLatin1String("Deposit") && (AHeld ? status == QLatin1String("HELD") : status.isEmpty()))
+            if (FieldText(m_list, QStringLiteral("Type")) == QLatin1String("Deposit")
+                && (AHeld ? status == QLatin1String("HELD") : status.isEmpty()))
                 return true;
         }
         return false;
@@ -404,8 +438,9 @@ void TdmPayments::RefundDeposit(bool AAsk)
             CheckPartRefund(amount, dialog.RefundAmount());
             remainder = amount - dialog.RefundAmount();
         } else {
-            const QString question = QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
-                                         .arg(FormatSettings().CurrencyString, CurrToStrF(amount, ffFixed, 2));
+            const QString question =
+                QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
+                    .arg(FormatSettings().CurrencyString, CurrToStrF(amount, ffFixed, 2));
             if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
                 return;
         }
@@ -413,14 +448,18 @@ void TdmPayments::RefundDeposit(bool AAsk)
 
     LoadPaymentRecord(assignmentNo, receiptNo);
     // A failure from here on leaves nothing half written: the records are dropped.
-    auto dropRecords = qScopeGuard([this] { CancelPayment(); OpenList(); });
+    auto dropRecords = qScopeGuard([this] {
+        CancelPayment();
+        OpenList();
+    });
     if (held) {
         m_assignment->Edit();
         m_payment->Edit();
         SetText(m_payment, QStringLiteral("Status"), QStringLiteral("Returned"));
     } else {
         QString code;
-        if (NeedsAuthorisationCode(method) && !InputQuery(QStringLiteral("Auth. Code"), QStringLiteral("Authorisation code for refund."), code))
+        if (NeedsAuthorisationCode(method)
+            && !InputQuery(QStringLiteral("Auth. Code"), QStringLiteral("Authorisation code for refund."), code))
             code.clear();
         m_assignment->Edit();
         m_payment->Edit();
@@ -440,12 +479,14 @@ void TdmPayments::RefundDeposit(bool AAsk)
     dropRecords.dismiss();
 }
 
-void TdmPayments::RechargeRemainder(const QString& AMethod, const QString& ACardNo, const QString& ACardId, Currency ARemainder)
+void TdmPayments::RechargeRemainder(const QString& AMethod, const QString& ACardNo, const QString& ACardId,
+                                    Currency ARemainder)
 {
     if (ARemainder == Currency())
         return;
     QString code;
-    if (NeedsAuthorisationCode(AMethod) && !InputQuery(QStringLiteral("Auth. Code"), QStringLiteral("Authorisation code for recharge."), code))
+    if (NeedsAuthorisationCode(AMethod)
+        && !InputQuery(QStringLiteral("Auth. Code"), QStringLiteral("Authorisation code for recharge."), code))
         code.clear();
     NewRecordPair(QStringLiteral("Payment"), QString());
     SetText(m_payment, QStringLiteral("Authorisation Code"), code);
@@ -474,7 +515,8 @@ TMWClientQuery* TdmPayments::CreditCards()
 void TdmPayments::PrepareCards()
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    layer->OpenQuery(m_cards, {m_cardOwnerKey, m_cardInvoiceKey.isEmpty() ? m_cardOwnerKey : m_cardInvoiceKey}, true, rlkFromComment);
+    layer->OpenQuery(m_cards, {m_cardOwnerKey, m_cardInvoiceKey.isEmpty() ? m_cardOwnerKey : m_cardInvoiceKey}, true,
+                     rlkFromComment);
     if (m_cardsPrepared)
         return;
     // The stored columns become kept fields beside the masked display; no clear card text is
@@ -500,7 +542,7 @@ QString DecipherOrEmpty(const QString& AStored)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString TdmPayments::MaskedCardNumber(TDataSet* ACards)
 {
@@ -527,8 +569,8 @@ void TdmPayments::AppendCardEntries(QStringList& AList, int& ACardCount)
         const QString type = FieldText(cards, QStringLiteral("CARD_TYPE"));
         if (type == HiddenCardType)
             continue;
-        AList.append(type + QStringLiteral(": ") + MaskedCardNumber(cards)
-                     + CardIdPadding + QStringLiteral(" [") + FieldText(cards, QStringLiteral("CREDIT_CARD_ID")) + u']');
+        AList.append(type + QStringLiteral(": ") + MaskedCardNumber(cards) + CardIdPadding + QStringLiteral(" [")
+                     + FieldText(cards, QStringLiteral("CREDIT_CARD_ID")) + u']');
         ++ACardCount;
     }
 }
@@ -542,7 +584,8 @@ void TdmPayments::AppendFixedMethods(QStringList& AList, int& AFixedMethodCount)
     AFixedMethodCount = int(fixed.size());
 }
 
-void TdmPayments::RefreshMethodsOfPayment(QStringList& AList, int& ACardCount, int& AUserMethodCount, int& AFixedMethodCount)
+void TdmPayments::RefreshMethodsOfPayment(QStringList& AList, int& ACardCount, int& AUserMethodCount,
+                                          int& AFixedMethodCount)
 {
     OpenMethodsOfPayment();
     AList.clear();
@@ -559,7 +602,8 @@ void TdmPayments::RefreshMethodsOfPayment(QStringList& AList, int& ACardCount, i
     AList.append(user);
     AUserMethodCount = int(user.size());
     if (ACardCount + AFixedMethodCount + AUserMethodCount != AList.size())
-        throw EPaymentManager(QStringLiteral("TdmPayments.RefreshMethodsOfPayment, pMethodsOfPayment.Count is incorrect"));
+        throw EPaymentManager(
+            QStringLiteral("TdmPayments.RefreshMethodsOfPayment, pMethodsOfPayment.Count is incorrect"));
 }
 
 void TdmPayments::RefreshUsedMethodsOfPayment(QStringList& AList, int& ACardCount, int& AFixedMethodCount)
@@ -568,7 +612,8 @@ void TdmPayments::RefreshUsedMethodsOfPayment(QStringList& AList, int& ACardCoun
     AppendCardEntries(AList, ACardCount);
     AppendFixedMethods(AList, AFixedMethodCount);
     if (ACardCount + AFixedMethodCount != AList.size())
-        throw EPaymentManager(QStringLiteral("TdmPayments.RefreshUsedMethodsOfPayment, pMethodsOfPayment.Count is incorrect"));
+        throw EPaymentManager(
+            QStringLiteral("TdmPayments.RefreshUsedMethodsOfPayment, pMethodsOfPayment.Count is incorrect"));
 }
 
 QString TdmPayments::ExtractCardId(const QString& AEntry)
@@ -598,7 +643,8 @@ void TdmPayments::SetMethodOfPayment(const QString& AMethodText, const QString& 
     SetText(m_payment, QStringLiteral("Card No"), QString());
     SetText(m_payment, QStringLiteral("CREDIT_CARD_ID"), QString());
     // A method changed away from ONLINE is no longer an online payment.
-    m_payment->FieldByName(QStringLiteral("ONLINE_PAYMENT"))->SetAsInteger(AMethodText == QLatin1String("ONLINE") ? -1 : 0);
+    m_payment->FieldByName(QStringLiteral("ONLINE_PAYMENT"))
+        ->SetAsInteger(AMethodText == QLatin1String("ONLINE") ? -1 : 0);
 }
 
 // --- checks, totals and texts
@@ -637,7 +683,8 @@ bool TdmPayments::CheckPaymentAmount(Currency AMaximum)
 
 TPaymentTotals TdmPayments::GetTotals()
 {
-    return TPaymentTotals::Of(m_list, {m_amountDue, m_requiredDeposit, m_insuranceCharge}, m_refundsMode, InsuranceCategory());
+    return TPaymentTotals::Of(m_list, {m_amountDue, m_requiredDeposit, m_insuranceCharge}, m_refundsMode,
+                              InsuranceCategory());
 }
 
 QString TdmPayments::GetDisplayType(const QString& AType, const QString& AStatus)
@@ -666,8 +713,10 @@ bool TdmPayments::CheckInvoiceSite()
     const QString logged = QuorvelApplication()->GetCurrentSiteID();
     if (logged == m_invoiceSite)
         return true;
-    const QString question = QStringLiteral("The Logged in Site (%1), does not match the Invoice Site (%2) of this booking. ").arg(logged, m_invoiceSite)
-                             + QStringLiteral("\r\n Do you wish to continue?");
+    const QString question =
+        QStringLiteral("The Logged in Site (%1), does not match the Invoice Site (%2) of this booking. ")
+            .arg(logged, m_invoiceSite)
+        + QStringLiteral("\r\n Do you wish to continue?");
     return MessageDlg(question, mtWarning, mbYesNo) == mrYes;
 }
 
@@ -730,8 +779,8 @@ void TdmPayments::LookupBillingPostcode()
 {
     TMWClientQuery* cards = CreditCards();
     QString line1, line2, town, county, postcode;
-    if (TUIManagerRegistry::Require<IBillingPostcodes>()->LookupPostcode(FieldText(cards, QStringLiteral("billing_postcode")), line1, line2,
-                                                                          town, county, postcode)
+    if (TUIManagerRegistry::Require<IBillingPostcodes>()->LookupPostcode(
+            FieldText(cards, QStringLiteral("billing_postcode")), line1, line2, town, county, postcode)
         != 0)
         return;
     EditDataset(cards);
@@ -805,7 +854,8 @@ QString TdmPayments::GetMissingCardFields(const QString& ANumber, const QString&
         missing.append(QStringLiteral("Card Number"));
     if (type.isEmpty())
         missing.append(QStringLiteral("Card Type"));
-    if (cards->FieldByName(QStringLiteral("EXPIRY_DATE"))->IsNull() || FieldText(cards, QStringLiteral("EXPIRY_DATE")).isEmpty())
+    if (cards->FieldByName(QStringLiteral("EXPIRY_DATE"))->IsNull()
+        || FieldText(cards, QStringLiteral("EXPIRY_DATE")).isEmpty())
         missing.append(QStringLiteral("Expiry Date"));
     if (settings->GetCreditCardNoteMandatorySettingName() && ANotes.isEmpty())
         missing.append(QStringLiteral("Notes"));

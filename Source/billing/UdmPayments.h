@@ -19,7 +19,7 @@ class TMethodOfPayment;
 namespace TPaymentColours {
 constexpr int Highlight = 0xACF7FB;
 int BalanceColour(Currency ABalance);
-}
+} // namespace TPaymentColours
 
 // The payments, deposits and refunds of one owner (a booking, or an invoice that stands apart
 // from a booking) with the owner's stored cards. New and changed rows stay on the client
@@ -33,12 +33,12 @@ public:
     TdmPayments(TComponent* AOwner, const QString& AInvoiceSite);
     ~TdmPayments() override;
 
-
     // Opens the owner's list, runs the payments window and answers the rental and deposit
     // amounts paid once it closes.
     void ShowPayments(const QString& ATakenAtSite, const QString& ABookingNo, Currency AInsuranceCharge,
-                      const QString& AOwnerBookingNo, bool ARefundsMode, Currency& ATotalDeposits, Currency& ATotalPayments,
-                      Currency ARequiredDeposit, Currency AAmountDue, const QString& AClientNo, const QString& AInvoiceId);
+                      const QString& AOwnerBookingNo, bool ARefundsMode, Currency& ATotalDeposits,
+                      Currency& ATotalPayments, Currency ARequiredDeposit, Currency AAmountDue,
+                      const QString& AClientNo, const QString& AInvoiceId);
     // The first steps of ShowPayments: the owner, its booking and client rows and the list.
     void OpenForOwner(const QString& ATakenAtSite, const QString& ABookingNo, Currency AInsuranceCharge,
                       const QString& AOwnerBookingNo, bool ARefundsMode, Currency ARequiredDeposit, Currency AAmountDue,

@@ -25,12 +25,15 @@
 
 namespace {
 
-TReportConfigGroup* Reports() { return QuorvelConfigManager()->ReportConfigGroup(); }
+TReportConfigGroup* Reports()
+{
+    return QuorvelConfigManager()->ReportConfigGroup();
+}
 
-}  // namespace
+} // namespace
 
-void TdmReportDaySheets::BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows, const QStringList& AFields,
-                                       const QStringList& ATotals)
+void TdmReportDaySheets::BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows,
+                                       const QStringList& AFields, const QStringList& ATotals)
 {
     ADocument.clear();
     QTextCursor cursor(&ADocument);
@@ -59,7 +62,8 @@ void TdmReportDaySheets::BuildDocument(QTextDocument& ADocument, const QString& 
             table->cellAt(row, c).firstCursorPosition().insertText(CurrToStrF(sums[c], ffCurrency, 2), bold);
 }
 
-bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QStringList& AFields, const QStringList& ATotals)
+bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QStringList& AFields,
+                               const QStringList& ATotals)
 {
     QTextDocument document;
     BuildDocument(document, ATitle, ARows, AFields, ATotals);
@@ -69,7 +73,8 @@ bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QSt
 void TdmReportDaySheets::PrintWithReportPrinter(const QString& AItemID, const QString& AFileName)
 {
     try {
-        TUIManagerRegistry::Require<IDaySheetReportPrinter>()->PrintItem(AItemID, QFileInfo(AFileName.trimmed()).completeBaseName());
+        TUIManagerRegistry::Require<IDaySheetReportPrinter>()->PrintItem(
+            AItemID, QFileInfo(AFileName.trimmed()).completeBaseName());
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Unable To Print Report: %1").arg(e.Message()));
     }
@@ -82,11 +87,13 @@ void TdmReportDaySheets::PrintPaymentReport(const QString& ADaySheetRef)
         PrintWithReportPrinter(ADaySheetRef, layout);
         return;
     }
-    std::unique_ptr<TMWClientQuery> payments(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmReportDaySheets.qryPayments")));
+    std::unique_ptr<TMWClientQuery> payments(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmReportDaySheets.qryPayments")));
     QuorvelDataLayer()->OpenQuery(payments.get(), {ADaySheetRef}, true, 0);
     Print(QStringLiteral("Day Sheet %1 Payments").arg(ADaySheetRef), payments.get(),
-          {QStringLiteral("Type"), QStringLiteral("Method of Payment"), QStringLiteral("Receipt No"), QStringLiteral("Paid On"),
-           QStringLiteral("Booking No"), QStringLiteral("Rental No"), QStringLiteral("Name"), QStringLiteral("Payment")},
+          {QStringLiteral("Type"), QStringLiteral("Method of Payment"), QStringLiteral("Receipt No"),
+           QStringLiteral("Paid On"), QStringLiteral("Booking No"), QStringLiteral("Rental No"), QStringLiteral("Name"),
+           QStringLiteral("Payment")},
           {QStringLiteral("Payment")});
 }
 
@@ -105,8 +112,9 @@ void TdmReportDaySheets::PrintInvoiceReport(const QString& ADaySheetRef)
         return;
     }
     Print(QStringLiteral("Day Sheet %1 Invoices").arg(ADaySheetRef), &invoices,
-          {QStringLiteral("InvoiceNo"), QStringLiteral("InvoiceDate"), QStringLiteral("AccountNo"), QStringLiteral("Name"),
-           QStringLiteral("BookingNo"), QStringLiteral("NetTotal"), QStringLiteral("VatAmount"), QStringLiteral("GrossTotal")},
+          {QStringLiteral("InvoiceNo"), QStringLiteral("InvoiceDate"), QStringLiteral("AccountNo"),
+           QStringLiteral("Name"), QStringLiteral("BookingNo"), QStringLiteral("NetTotal"), QStringLiteral("VatAmount"),
+           QStringLiteral("GrossTotal")},
           {QStringLiteral("NetTotal"), QStringLiteral("VatAmount"), QStringLiteral("GrossTotal")});
 }
 
@@ -117,13 +125,15 @@ void TdmReportDaySheets::PrintHeldDepositReport(const QString& ASiteList)
         PrintWithReportPrinter(QString(ASiteList).replace(u'\'', u'^'), layout);
         return;
     }
-    std::unique_ptr<TMWClientQuery> deposits(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmReportDaySheets.qryHeldDeposits")));
+    std::unique_ptr<TMWClientQuery> deposits(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmReportDaySheets.qryHeldDeposits")));
     const QString sites = TDaySheetManager::SiteCondition(QStringLiteral("p.\"Taken at Site\""), ASiteList);
     if (!sites.isEmpty())
         deposits->SetSQL(TQuorvelDataLayer::AddWhereClause(deposits->SQL(), sites, true));
     QuorvelDataLayer()->OpenQuery(deposits.get(), {}, true, 0);
     Print(QStringLiteral("Held Deposits"), deposits.get(),
-          {QStringLiteral("Taken at Site"), QStringLiteral("Status"), QStringLiteral("Booking No"), QStringLiteral("Receipt No"),
-           QStringLiteral("Method of Payment"), QStringLiteral("Name"), QStringLiteral("Paid On"), QStringLiteral("Payment")},
+          {QStringLiteral("Taken at Site"), QStringLiteral("Status"), QStringLiteral("Booking No"),
+           QStringLiteral("Receipt No"), QStringLiteral("Method of Payment"), QStringLiteral("Name"),
+           QStringLiteral("Paid On"), QStringLiteral("Payment")},
           {QStringLiteral("Payment")});
 }

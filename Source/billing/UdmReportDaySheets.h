@@ -24,10 +24,13 @@ public:
 
     // The report as a document: a title and one table of the dataset's columns; a last row
     // "Total" sums the money columns named in ATotals.
-    static void BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows, const QStringList& AFields,
-                              const QStringList& ATotals = {});
+    static void BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows,
+                              const QStringList& AFields, const QStringList& ATotals = {});
 
 private:
-    static bool IsReportPrinterFile(const QString& AFileName) { return AFileName.trimmed().endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive); }
+    static bool IsReportPrinterFile(const QString& AFileName)
+    {
+        return AFileName.trimmed().endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive);
+    }
     bool Print(const QString& ATitle, TDataSet* ARows, const QStringList& AFields, const QStringList& ATotals);
 };

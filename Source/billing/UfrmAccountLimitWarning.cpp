@@ -15,8 +15,10 @@ TfrmAccountLimitWarning::TfrmAccountLimitWarning(QWidget* AParent) : TfrmBaseFor
     memWarning->setReadOnly(true);
     memWarning->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memWarning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memWarning->setStyleSheet(QStringLiteral("QPlainTextEdit { background: red; color: white; font: 13px \"Tahoma\"; }"));
-    memWarning->setPlainText(QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
+    memWarning->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: red; color: white; font: 13px \"Tahoma\"; }"));
+    memWarning->setPlainText(
+        QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memWarning, 1);
     layout->addLayout(DialogButtonRow(this, pbYes, "pbYes", QStringLiteral("Yes"), pbNo, "pbNo", QStringLiteral("No")));

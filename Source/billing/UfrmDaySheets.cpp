@@ -64,7 +64,8 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
     from->addWidget(btnRefresh);
     criteria->addRow(from);
     auto* actions = new QHBoxLayout;
-    for (QPushButton* b : {btnGenerateDaySheet, btnPrintPaymentReport, btnPrintInvoiceReport, btnPrintHeldDepositReport})
+    for (QPushButton* b :
+         {btnGenerateDaySheet, btnPrintPaymentReport, btnPrintInvoiceReport, btnPrintHeldDepositReport})
         actions->addWidget(b);
     actions->addStretch(1);
     actions->addWidget(btnClose);
@@ -77,16 +78,17 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
     grdDaySheets->AddColumn(QStringLiteral("Date"), QStringLiteral("Date"), 130);
     grdDaySheets->AddColumn(QStringLiteral("Time"), QStringLiteral("Time"), 60);
     grdDaySheets->AddColumn(QStringLiteral("Site ID"), QStringLiteral("Site ID"), 60);
-    TGridColumn* posted = grdDaySheets->AddColumn(QStringLiteral("Posted to Accounts"), QStringLiteral("Posted to Accounts"), 140);
+    TGridColumn* posted =
+        grdDaySheets->AddColumn(QStringLiteral("Posted to Accounts"), QStringLiteral("Posted to Accounts"), 140);
     posted->SetKind(gckCheckBox);
     posted->SetCheckedValue(QStringLiteral("Yes"));
     posted->SetUncheckedValue(QStringLiteral("No"));
     grdDaySheets->AddColumn(QStringLiteral("Posted To Acc Date"), QStringLiteral("Posted To Acc Date"), 140);
     for (const char* field : {"Acc Cust Invs Posted", "Cash Cust Invs Posted", "PAYMENTS_POSTED"}) {
-        TGridColumn* flag = grdDaySheets->AddColumn(QString::fromLatin1(field),
-                                                    qstrcmp(field, "PAYMENTS_POSTED") == 0 ? QStringLiteral("Payments Posted")
-                                                                                          : QString::fromLatin1(field),
-                                                    110);
+        TGridColumn* flag = grdDaySheets->AddColumn(
+            QString::fromLatin1(field),
+            qstrcmp(field, "PAYMENTS_POSTED") == 0 ? QStringLiteral("Payments Posted") : QString::fromLatin1(field),
+            110);
         flag->SetKind(gckCheckBox);
         flag->SetCheckedValue(-1);
         flag->SetUncheckedValue(0);
@@ -145,13 +147,20 @@ QString TfrmDaySheets::SelectedSites() const
     return sites.trimmed().isEmpty() ? QStringLiteral("All") : sites;
 }
 
-TDateTime TfrmDaySheets::CutOffDate() const { return TDateTime::FromQDate(dtSearchFromDate->date()); }
+TDateTime TfrmDaySheets::CutOffDate() const
+{
+    return TDateTime::FromQDate(dtSearchFromDate->date());
+}
 
-void TfrmDaySheets::chkSearchFromDateClick() { dtSearchFromDate->setEnabled(chkSearchFromDate->isChecked()); }
+void TfrmDaySheets::chkSearchFromDateClick()
+{
+    dtSearchFromDate->setEnabled(chkSearchFromDate->isChecked());
+}
 
 void TfrmDaySheets::btnRefreshClick()
 {
-    m_daySheets->LoadDaySheets(SelectedSites(), edtDaySheetNo->text(), chkSearchFromDate->isChecked() ? CutOffDate() : TDateTime(0));
+    m_daySheets->LoadDaySheets(SelectedSites(), edtDaySheetNo->text(),
+                               chkSearchFromDate->isChecked() ? CutOffDate() : TDateTime(0));
     UpdatePrintButtons();
 }
 
@@ -163,9 +172,11 @@ void TfrmDaySheets::acGenerateDaySheetExecute()
         UpdatePrintButtons();
         MessageDlg(QStringLiteral("Day Sheet generated"), mtInformation, {mbOK});
     } else if (status == QLatin1String("EMPTY")) {
-        MessageDlg(QStringLiteral("Only one blank daysheet can be generated per day. This daysheet has not been generated because it "
-                                  "contains no data."),
-                   mtInformation, {mbOK});
+        MessageDlg(
+            QStringLiteral(
+                "Only one blank daysheet can be generated per day. This daysheet has not been generated because it "
+                "contains no data."),
+            mtInformation, {mbOK});
     } else {
         MessageDlg(QStringLiteral("Error generating Day Sheet!"), mtError, {mbOK});
     }
@@ -175,7 +186,9 @@ void TfrmDaySheets::UpdatePrintButtons()
 {
     TDataSet* ds = m_daySheets->qryDaySheets;
     const bool current = ds->Active() && !ds->IsEmpty();
-    btnPrintPaymentReport->setEnabled(current && !ds->FieldByName(QStringLiteral("PAYMENT_COUNT"))->AsString().isEmpty());
-    btnPrintInvoiceReport->setEnabled(current && !ds->FieldByName(QStringLiteral("INVOICE_COUNT"))->AsString().isEmpty());
+    btnPrintPaymentReport->setEnabled(current
+                                      && !ds->FieldByName(QStringLiteral("PAYMENT_COUNT"))->AsString().isEmpty());
+    btnPrintInvoiceReport->setEnabled(current
+                                      && !ds->FieldByName(QStringLiteral("INVOICE_COUNT"))->AsString().isEmpty());
     btnPrintHeldDepositReport->setEnabled(current);
 }

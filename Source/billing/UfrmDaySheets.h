@@ -36,8 +36,8 @@ public:
     TframeQuorvelCriteriaSiteMultiSelector* frameSites;
     QCheckBox* chkSearchFromDate;
     QDateEdit* dtSearchFromDate;
-    QPushButton *btnRefresh, *btnGenerateDaySheet, *btnPrintPaymentReport, *btnPrintInvoiceReport, *btnPrintHeldDepositReport,
-        *btnClose;
+    QPushButton *btnRefresh, *btnGenerateDaySheet, *btnPrintPaymentReport, *btnPrintInvoiceReport,
+        *btnPrintHeldDepositReport, *btnClose;
     TDataGrid* grdDaySheets;
 
 protected:

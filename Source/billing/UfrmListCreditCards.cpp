@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmListCreditCards::TfrmListCreditCards(const QString& ABookingNo, TDataSet* ACards, TdmPayments* AModule, QWidget* AOwner)
+TfrmListCreditCards::TfrmListCreditCards(const QString& ABookingNo, TDataSet* ACards, TdmPayments* AModule,
+                                         QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_cards(ACards), m_module(AModule), m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmListCreditCards"));
@@ -50,9 +51,9 @@ TfrmListCreditCards::TfrmListCreditCards(const QString& ABookingNo, TDataSet* AC
     const bool portal = QuorvelConfigManager()->PaymentSettingsConfigGroup()->GetPaymentUseWEXPayments();
     btnNew->setVisible(!portal);
     connect(btnNew, &QPushButton::clicked, this, ShowingErrors([this] {
-        m_module->NewCreditCard(QString());
-        UpdateActions();
-    }));
+                m_module->NewCreditCard(QString());
+                UpdateActions();
+            }));
     const auto edit = ShowingErrors([this] {
         if (m_cards->Active() && !m_cards->IsEmpty() && m_module)
             m_module->EditCreditCard();

@@ -37,7 +37,10 @@ namespace {
 enum { rowRental, rowDeposit, rowInsurance, rowTotal };
 enum { colCharge, colPaid, colBalance };
 
-QString Money(Currency AValue) { return CurrToStrF(AValue, ffCurrency, 2); }
+QString Money(Currency AValue)
+{
+    return CurrToStrF(AValue, ffCurrency, 2);
+}
 
 QPushButton* Button(QWidget* AParent, const char* AName, const QString& ACaption)
 {
@@ -46,7 +49,10 @@ QPushButton* Button(QWidget* AParent, const char* AName, const QString& ACaption
     return button;
 }
 
-TPaymentSettingsConfigGroup* Settings() { return QuorvelConfigManager()->PaymentSettingsConfigGroup(); }
+TPaymentSettingsConfigGroup* Settings()
+{
+    return QuorvelConfigManager()->PaymentSettingsConfigGroup();
+}
 
 } // namespace
 
@@ -107,7 +113,8 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     dbReference->setMaxLength(10);
     dbPayment = new QLineEdit(grpPaymentDetails);
     dbPayment->setObjectName(QStringLiteral("dbPayment"));
-    dbPayment->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}([.]\\d{0,2})?")), dbPayment));
+    dbPayment->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}([.]\\d{0,2})?")), dbPayment));
     dbPayment->installEventFilter(this);
     auto* details = new QFormLayout;
     details->addRow(QStringLiteral("Taken On"), dbTakenOn);
@@ -120,22 +127,26 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     btnNewHeldDeposit = Button(grpPaymentDetails, "btnNewHeldDeposit", QStringLiteral("New Held Deposit"));
     btnRefundDeposit = Button(grpPaymentDetails, "btnRefundDeposit", QStringLiteral("Refund Deposit"));
     btnRefundPayment = Button(grpPaymentDetails, "btnRefundPayment", QStringLiteral("Refund Payment"));
-    btnNewInsurancePayment = Button(grpPaymentDetails, "btnNewInsurancePayment", QStringLiteral("New Insurance Payment"));
-    btnRefundInsurancePayment = Button(grpPaymentDetails, "btnRefundInsurancePayment", QStringLiteral("Refund Insurance Payment"));
+    btnNewInsurancePayment =
+        Button(grpPaymentDetails, "btnNewInsurancePayment", QStringLiteral("New Insurance Payment"));
+    btnRefundInsurancePayment =
+        Button(grpPaymentDetails, "btnRefundInsurancePayment", QStringLiteral("Refund Insurance Payment"));
     btnSave = Button(grpPaymentDetails, "btnSave", QStringLiteral("Save"));
     btnCancel = Button(grpPaymentDetails, "btnCancel", QStringLiteral("Cancel"));
     btnEdit = Button(grpPaymentDetails, "btnEdit", QStringLiteral("Edit"));
     btnPrintReceipt = Button(grpPaymentDetails, "btnPrintReceipt", QStringLiteral("Print Receipt"));
-    btnViewEditCreditCards = Button(grpPaymentDetails, "btnViewEditCreditCards", QStringLiteral("View/Edit Credit Cards..."));
+    btnViewEditCreditCards =
+        Button(grpPaymentDetails, "btnViewEditCreditCards", QStringLiteral("View/Edit Credit Cards..."));
     btnPrintSummary = Button(grpPaymentDetails, "btnPrintSummary", QStringLiteral("Print Summary"));
     btnEdit->setVisible(false);
     btnPrintSummary->setVisible(false);
     if (!TdmPayments::CanPrintReceipts())
         btnPrintReceipt->setToolTip(QStringLiteral("Receipts cannot be printed until the reports are installed"));
     auto* actions = new QGridLayout;
-    const QList<QPushButton*> order = {btnNewPayment, btnNewBankedDeposit, btnNewHeldDeposit, btnRefundDeposit,
-                                       btnRefundPayment, btnNewInsurancePayment, btnRefundInsurancePayment,
-                                       btnSave, btnCancel, btnPrintReceipt, btnViewEditCreditCards};
+    const QList<QPushButton*> order = {
+        btnNewPayment,    btnNewBankedDeposit,    btnNewHeldDeposit,         btnRefundDeposit,
+        btnRefundPayment, btnNewInsurancePayment, btnRefundInsurancePayment, btnSave,
+        btnCancel,        btnPrintReceipt,        btnViewEditCreditCards};
     for (int i = 0; i < order.size(); ++i)
         actions->addWidget(order[i], i / 2, i % 2);
     auto* detailsLayout = new QHBoxLayout(grpPaymentDetails);
@@ -146,7 +157,8 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     grpTotals->setObjectName(QStringLiteral("grpTotals"));
     auto* totals = new QGridLayout(grpTotals);
     const QStringList columns = {QStringLiteral("Charge"), QStringLiteral("Paid"), QStringLiteral("Balance")};
-    const QStringList rows = {QStringLiteral("Rental"), QStringLiteral("Deposit"), QStringLiteral("Insurance"), QStringLiteral("Total")};
+    const QStringList rows = {QStringLiteral("Rental"), QStringLiteral("Deposit"), QStringLiteral("Insurance"),
+                              QStringLiteral("Total")};
     for (int c = 0; c < 3; ++c)
         totals->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(columns[c]), grpTotals), 0, c + 1, Qt::AlignRight);
     for (int r = 0; r < 4; ++r) {
@@ -192,16 +204,20 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     connect(btnNewPayment, &QPushButton::clicked, this, ShowingErrors([this] { acNewPaymentExecute(); }));
     connect(btnNewBankedDeposit, &QPushButton::clicked, this, ShowingErrors([this] { acNewBankedDepositExecute(); }));
     connect(btnNewHeldDeposit, &QPushButton::clicked, this, ShowingErrors([this] { acNewHeldDepositExecute(); }));
-    connect(btnNewInsurancePayment, &QPushButton::clicked, this, ShowingErrors([this] { acNewInsurancePaymentExecute(); }));
+    connect(btnNewInsurancePayment, &QPushButton::clicked, this,
+            ShowingErrors([this] { acNewInsurancePaymentExecute(); }));
     connect(btnRefundDeposit, &QPushButton::clicked, this, ShowingErrors([this] { acRefundDepositExecute(); }));
     connect(btnRefundPayment, &QPushButton::clicked, this, ShowingErrors([this] { acRefundPaymentExecute(); }));
-    connect(btnRefundInsurancePayment, &QPushButton::clicked, this, ShowingErrors([this] { acRefundInsurancePaymentExecute(); }));
+    connect(btnRefundInsurancePayment, &QPushButton::clicked, this,
+            ShowingErrors([this] { acRefundInsurancePaymentExecute(); }));
     connect(btnSave, &QPushButton::clicked, this, ShowingErrors([this] { acSaveExecute(); }));
     connect(btnCancel, &QPushButton::clicked, this, ShowingErrors([this] { acCancelExecute(); }));
     connect(btnPrintReceipt, &QPushButton::clicked, this, ShowingErrors([this] { acPrintReceiptExecute(); }));
-    connect(btnViewEditCreditCards, &QPushButton::clicked, this, ShowingErrors([this] { acViewEditCreditCardsExecute(); }));
+    connect(btnViewEditCreditCards, &QPushButton::clicked, this,
+            ShowingErrors([this] { acViewEditCreditCardsExecute(); }));
     connect(btnDone, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(cmbMethodsOfPayment, qOverload<int>(&QComboBox::activated), this, ShowingErrors([this] { cmbMethodsOfPaymentChanged(); }));
+    connect(cmbMethodsOfPayment, qOverload<int>(&QComboBox::activated), this,
+            ShowingErrors([this] { cmbMethodsOfPaymentChanged(); }));
     connect(grdPayments, &TDataGrid::FocusedRecordChanged, this, [this] { ShowDetails(); });
     connect(dbPayment, &QLineEdit::textEdited, this, [this] { WriteDetail(); });
     connect(dbReference, &QLineEdit::textEdited, this, [this] { WriteDetail(); });
@@ -227,7 +243,8 @@ void TfrmPayments::RefreshState()
     const bool depositPaid = totals.DepositPaid > Currency();
     btnNewPayment->setEnabled(!editing && !refunds);
     btnNewInsurancePayment->setEnabled(!editing && !refunds);
-    btnNewBankedDeposit->setEnabled(!editing && booking && (!depositPaid || Settings()->GetAllowMoreThanOneBankedDeposit()));
+    btnNewBankedDeposit->setEnabled(!editing && booking
+                                    && (!depositPaid || Settings()->GetAllowMoreThanOneBankedDeposit()));
     btnNewHeldDeposit->setEnabled(!editing && booking && !depositPaid);
     btnRefundDeposit->setEnabled(!editing && booking && depositPaid);
     btnRefundPayment->setEnabled(!editing && (totals.RentalPaid > Currency() || refunds));
@@ -241,11 +258,13 @@ void TfrmPayments::RefreshState()
     grdPayments->setEnabled(!editing);
 
     m_methodStack->setCurrentWidget(editing ? static_cast<QWidget*>(cmbMethodsOfPayment) : dbMethod);
-    for (QWidget* w : {static_cast<QWidget*>(dbTakenOn), static_cast<QWidget*>(cmbMethodsOfPayment), static_cast<QWidget*>(dbPayment)})
+    for (QWidget* w : {static_cast<QWidget*>(dbTakenOn), static_cast<QWidget*>(cmbMethodsOfPayment),
+                       static_cast<QWidget*>(dbPayment)})
         SetControlColor(w, editing ? TPaymentColours::Highlight : clWindow);
     if (!editing)
         SetControlColor(dbReference, clWindow);
-    for (QWidget* w : {static_cast<QWidget*>(dbTakenOn), static_cast<QWidget*>(dbReference), static_cast<QWidget*>(dbPayment)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(dbTakenOn), static_cast<QWidget*>(dbReference), static_cast<QWidget*>(dbPayment)})
         w->setEnabled(editing);
     TMWClientQuery* payment = m_module->Payment();
     StatusBar->setText(payment->Active() && payment->State() == dsInsert
@@ -271,8 +290,8 @@ void TfrmPayments::ShowTotals(const TPaymentTotals& ATotals)
     put(rowTotal, colCharge, m_module->GetTotalCharge());
     put(rowTotal, colPaid, ATotals.TotalPaid);
     put(rowTotal, colBalance, ATotals.TotalBalance);
-    const Currency balances[] = {ATotals.RentalBalance, ATotals.DepositBalance, m_module->InsuranceCharge() - ATotals.InsurancePaid,
-                                 ATotals.TotalBalance};
+    const Currency balances[] = {ATotals.RentalBalance, ATotals.DepositBalance,
+                                 m_module->InsuranceCharge() - ATotals.InsurancePaid, ATotals.TotalBalance};
     for (int r = 0; r < 4; ++r) {
         const int colour = TPaymentColours::BalanceColour(balances[r]);
         lblTotals[r][colBalance]->setStyleSheet(colour == clRed     ? QStringLiteral("color: red;")
@@ -293,7 +312,8 @@ void TfrmPayments::ShowDetails()
     dbMethod->setText(has ? FieldText(source, "Method of Payment") : QString());
     dbReference->setText(has ? FieldText(source, "Authorisation Code") : QString());
     TField* amount = has ? source->FindField(QStringLiteral("Payment")) : nullptr;
-    dbPayment->setText(amount && !amount->IsNull() ? QString::number(qAbs(amount->AsCurrency().ToDouble()), 'f', 2) : QString());
+    dbPayment->setText(amount && !amount->IsNull() ? QString::number(qAbs(amount->AsCurrency().ToDouble()), 'f', 2)
+                                                   : QString());
 }
 
 void TfrmPayments::WriteDetail()
@@ -319,7 +339,8 @@ void TfrmPayments::HighlightReference(bool AOn)
 bool TfrmPayments::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     // Amounts are always entered positive: a refund is stored negative by the module.
-    if (AWatched == dbPayment && AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->text() == QLatin1String("-"))
+    if (AWatched == dbPayment && AEvent->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(AEvent)->text() == QLatin1String("-"))
         return true;
     return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
 }
@@ -362,10 +383,22 @@ void TfrmPayments::NewRecord(void (TdmPayments::*ANew)())
     cmbMethodsOfPayment->setFocus();
 }
 
-void TfrmPayments::acNewPaymentExecute() { NewRecord(&TdmPayments::NewPayment); }
-void TfrmPayments::acNewBankedDepositExecute() { NewRecord(&TdmPayments::NewBankedDeposit); }
-void TfrmPayments::acNewHeldDepositExecute() { NewRecord(&TdmPayments::NewHeldDeposit); }
-void TfrmPayments::acNewInsurancePaymentExecute() { NewRecord(&TdmPayments::NewInsurancePayment); }
+void TfrmPayments::acNewPaymentExecute()
+{
+    NewRecord(&TdmPayments::NewPayment);
+}
+void TfrmPayments::acNewBankedDepositExecute()
+{
+    NewRecord(&TdmPayments::NewBankedDeposit);
+}
+void TfrmPayments::acNewHeldDepositExecute()
+{
+    NewRecord(&TdmPayments::NewHeldDeposit);
+}
+void TfrmPayments::acNewInsurancePaymentExecute()
+{
+    NewRecord(&TdmPayments::NewInsurancePayment);
+}
 
 void TfrmPayments::acRefundDepositExecute()
 {
@@ -393,8 +426,14 @@ void TfrmPayments::RefundPayment(bool AInsurance)
     HighlightReference(cardChosen);
 }
 
-void TfrmPayments::acRefundPaymentExecute() { RefundPayment(false); }
-void TfrmPayments::acRefundInsurancePaymentExecute() { RefundPayment(true); }
+void TfrmPayments::acRefundPaymentExecute()
+{
+    RefundPayment(false);
+}
+void TfrmPayments::acRefundInsurancePaymentExecute()
+{
+    RefundPayment(true);
+}
 
 void TfrmPayments::acCancelExecute()
 {

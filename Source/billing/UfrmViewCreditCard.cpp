@@ -46,7 +46,10 @@ void ShowValidity(QLabel* ALabel, bool AValid)
     ALabel->setVisible(true);
 }
 
-TPaymentSettingsConfigGroup* Settings() { return QuorvelConfigManager()->PaymentSettingsConfigGroup(); }
+TPaymentSettingsConfigGroup* Settings()
+{
+    return QuorvelConfigManager()->PaymentSettingsConfigGroup();
+}
 
 } // namespace
 
@@ -117,7 +120,8 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     auto* validate = new QHBoxLayout;
     validate->addWidget(pbValidateCard);
     validate->addWidget(lblValidation, 1);
-    QHBoxLayout* buttons = DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("      OK      "), btnCancel, "btnCancel", QStringLiteral("Cancel"));
+    QHBoxLayout* buttons = DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("      OK      "), btnCancel,
+                                           "btnCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(card);
     layout->addWidget(grpBillingAddress);
@@ -154,7 +158,8 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     m_viewOnly = Settings()->GetPaymentUseWEXPayments();
     if (m_viewOnly) {
         grpBillingAddress->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{dbCardType, edCardNumber, fraStartDate, fraExpiryDate, edIssueNo, mmNotes, pbValidateCard})
+        for (QWidget* w : std::initializer_list<QWidget*>{dbCardType, edCardNumber, fraStartDate, fraExpiryDate,
+                                                          edIssueNo, mmNotes, pbValidateCard})
             w->setEnabled(false);
     }
 
@@ -162,18 +167,19 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     connect(edCardNumber, &QLineEdit::editingFinished, this, [this] { dbCardNumberExit(); });
     connect(fraExpiryDate->cbYear, &QComboBox::currentTextChanged, this, [this] { ShowExpiryValidity(); });
     connect(pbValidateCard, &QPushButton::clicked, this, ShowingErrors([this] {
-        WriteFields();
-        lblValidation->setText(m_module->ValidateCard(edCardNumber->isReadOnly() ? m_clearNumber : edCardNumber->text()));
-    }));
+                WriteFields();
+                lblValidation->setText(
+                    m_module->ValidateCard(edCardNumber->isReadOnly() ? m_clearNumber : edCardNumber->text()));
+            }));
     connect(pbPostCode, &QPushButton::clicked, this, ShowingErrors([this] {
-        WriteFields();
-        m_module->LookupBillingPostcode();
-        edPostcode->setText(FieldText(m_cards, "billing_postcode"));
-        edAddress1->setText(FieldText(m_cards, "billing_address1"));
-        edAddress2->setText(FieldText(m_cards, "billing_address2"));
-        edTown->setText(FieldText(m_cards, "billing_town"));
-        edCounty->setText(FieldText(m_cards, "billing_county"));
-    }));
+                WriteFields();
+                m_module->LookupBillingPostcode();
+                edPostcode->setText(FieldText(m_cards, "billing_postcode"));
+                edAddress1->setText(FieldText(m_cards, "billing_address1"));
+                edAddress2->setText(FieldText(m_cards, "billing_address2"));
+                edTown->setText(FieldText(m_cards, "billing_town"));
+                edCounty->setText(FieldText(m_cards, "billing_county"));
+            }));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKExecute(); });
     SetModalResultOnClick(btnCancel, mrCancel);
     dbCardTypeChange();
@@ -195,7 +201,8 @@ void TfrmViewCreditCard::dbCardTypeChange()
     for (QWidget* w : {static_cast<QWidget*>(fraExpiryDate->cbMonth), static_cast<QWidget*>(fraExpiryDate->cbYear)})
         SetControlColor(w, mandatory ? clYellow : clWindow);
     SetControlColor(edIssueNo, type == QLatin1String("SWITCH") && mandatory ? clYellow : clWindow);
-    const bool startMandatory = type == QLatin1String("MAESTRO") && Settings()->GetPaymentMaestroCardStartDateMandatory();
+    const bool startMandatory =
+        type == QLatin1String("MAESTRO") && Settings()->GetPaymentMaestroCardStartDateMandatory();
     for (QWidget* w : {static_cast<QWidget*>(fraStartDate->cbMonth), static_cast<QWidget*>(fraStartDate->cbYear)})
         SetControlColor(w, startMandatory ? clYellow : clWhite);
     if (!edCardNumber->text().isEmpty() && !edCardNumber->isReadOnly())
@@ -255,8 +262,8 @@ void TfrmViewCreditCard::btnOKExecute()
         const bool mandatory = Settings()->GetCreditCardDetailsMandatory();
         if (!fraExpiryDate->IsComplete() && mandatory)
             throw Exception(QStringLiteral("Invalid Expiry Date - please correct."));
-        if (dbCardType->currentText() == QLatin1String("MAESTRO") && Settings()->GetPaymentMaestroCardStartDateMandatory()
-            && !fraStartDate->IsComplete())
+        if (dbCardType->currentText() == QLatin1String("MAESTRO")
+            && Settings()->GetPaymentMaestroCardStartDateMandatory() && !fraStartDate->IsComplete())
             throw Exception(QStringLiteral("Invalid Start Date - please correct."));
         fraExpiryDate->WriteToField();
         QString number, notes;

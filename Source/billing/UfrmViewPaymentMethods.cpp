@@ -26,7 +26,8 @@ TfrmViewPaymentMethods::TfrmViewPaymentMethods(TdmPayments* AModule, QWidget* AO
     cmbMethodsOfPayment->setCurrentIndex(methods.isEmpty() ? -1 : 0);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Method of payment"), cmbMethodsOfPayment);
-    QHBoxLayout* buttons = DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel"));
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

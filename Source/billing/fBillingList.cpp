@@ -42,19 +42,21 @@
 
 namespace {
 
-
 QString ReportLayout(int AType, bool AOriginal)
 {
     TReportConfigGroup* r = QuorvelConfigManager()->ReportConfigGroup();
     if (AType == itConsolidatedInvoice)
-        return AOriginal ? r->GetReportInternalConsolidatedInvoiceOriginal() : r->GetReportInternalConsolidatedInvoiceCopy();
+        return AOriginal ? r->GetReportInternalConsolidatedInvoiceOriginal()
+                         : r->GetReportInternalConsolidatedInvoiceCopy();
     return AOriginal ? r->GetReportInternalInvoiceOriginal() : r->GetReportInternalInvoiceCopy();
 }
 
 } // namespace
 
 TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_kind(AKind), m_invoice(InvoiceManager()->NewInvoice()),
+    : TfrmBaseFormClass(AOwner),
+      m_kind(AKind),
+      m_invoice(InvoiceManager()->NewInvoice()),
       m_schedules(std::make_unique<TScheduleServiceHelper>())
 {
     setObjectName(QStringLiteral("frmBillingList"));
@@ -71,7 +73,8 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     actNewSundrySalesInvoice = action("actNewSundrySalesInvoice", QStringLiteral("Sundry Sales Invoice"));
     actNewSundryCreditNote = action("actNewSundryCreditNote", QStringLiteral("Sundry Credit Note"));
     actNewSundryPurchaseInvoice = action("actNewSundryPurchaseInvoice", QStringLiteral("Sundry Purchase Invoice"));
-    actNewSundryPurchaseCreditNote = action("actNewSundryPurchaseCreditNote", QStringLiteral("Sundry Purchase Credit Note"));
+    actNewSundryPurchaseCreditNote =
+        action("actNewSundryPurchaseCreditNote", QStringLiteral("Sundry Purchase Credit Note"));
     actNewSalesInvoice = action("actNewSalesInvoice", QStringLiteral("Sales Invoice"));
     actNewCreditNote = action("actNewCreditNote", QStringLiteral("Credit Note"));
     actNewPurchaseInvoice = action("actNewPurchaseInvoice", QStringLiteral("Purchase Invoice"));
@@ -94,10 +97,12 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     actSearch = action("actSearch", QStringLiteral("&Search"));
 
     // The server refuses a credit note to a user without the item: none is offered.
-    for (QAction* a : {actNewCreditNote, actNewSundryCreditNote, actNewPurchaseCreditNote, actNewSundryPurchaseCreditNote})
+    for (QAction* a :
+         {actNewCreditNote, actNewSundryCreditNote, actNewPurchaseCreditNote, actNewSundryPurchaseCreditNote})
         a->setEnabled(MayMakeCreditNotes());
     popInvoiceChoice = new QMenu(this);
-    for (QAction* a : {actNewSundrySalesInvoice, actNewSundryCreditNote, actNewSundryPurchaseInvoice, actNewSundryPurchaseCreditNote})
+    for (QAction* a : {actNewSundrySalesInvoice, actNewSundryCreditNote, actNewSundryPurchaseInvoice,
+                       actNewSundryPurchaseCreditNote})
         popInvoiceChoice->addAction(a);
     popPrint = new QMenu(QStringLiteral("&Print"), this);
     popPrint->addAction(actPrint);
@@ -170,11 +175,14 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     connect(btnSearch, &QPushButton::clicked, actSearch, &QAction::trigger);
     on(actEdit, [](TfrmBillingList* f) { f->OpenInvoice(); });
     on(actNew, [](TfrmBillingList* f) { f->NewInvoice(itSundrySalesInvoice); });
-    const std::pair<QAction*, int> types[] = {{actNewSalesInvoice, itSalesInvoice}, {actNewCreditNote, itCreditNote},
-                                             {actNewSundrySalesInvoice, itSundrySalesInvoice}, {actNewSundryCreditNote, itSundryCreditNote},
-                                             {actNewPurchaseInvoice, itPurchaseInvoice}, {actNewPurchaseCreditNote, itPurchaseCreditNote},
-                                             {actNewSundryPurchaseInvoice, itSundryPurchaseInvoice},
-                                             {actNewSundryPurchaseCreditNote, itSundryPurchaseCreditNote}};
+    const std::pair<QAction*, int> types[] = {{actNewSalesInvoice, itSalesInvoice},
+                                              {actNewCreditNote, itCreditNote},
+                                              {actNewSundrySalesInvoice, itSundrySalesInvoice},
+                                              {actNewSundryCreditNote, itSundryCreditNote},
+                                              {actNewPurchaseInvoice, itPurchaseInvoice},
+                                              {actNewPurchaseCreditNote, itPurchaseCreditNote},
+                                              {actNewSundryPurchaseInvoice, itSundryPurchaseInvoice},
+                                              {actNewSundryPurchaseCreditNote, itSundryPurchaseCreditNote}};
     for (const auto& [a, type] : types) {
         const int t = type;
         on(a, [t](TfrmBillingList* f) { f->NewInvoice(t); });
@@ -209,8 +217,10 @@ TfrmBillingList::~TfrmBillingList()
 void TfrmBillingList::PrepareList(bool ASearchNow, const QList<TInitialCriteria>& AInitialCriteria)
 {
     m_helper->Initialise();
-    for (const TInitialCriteria& c : AInitialCriteria) m_helper->Criteria()->SetItemValue(c.ItemName, c.Value);
-    if (ASearchNow) actSearchExecute();
+    for (const TInitialCriteria& c : AInitialCriteria)
+        m_helper->Criteria()->SetItemValue(c.ItemName, c.Value);
+    if (ASearchNow)
+        actSearchExecute();
 }
 
 void TfrmBillingList::FitCommands()
@@ -219,7 +229,8 @@ void TfrmBillingList::FitCommands()
     const int wanted = tbActions->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int most = screen ? screen->availableGeometry().width() : wanted;
-    if (width() < wanted) resize(std::min(wanted, most), height());
+    if (width() < wanted)
+        resize(std::min(wanted, most), height());
 }
 
 void TfrmBillingList::ShowList(bool ASearchNow, const QList<TInitialCriteria>& AInitialCriteria)
@@ -242,7 +253,10 @@ void TfrmBillingList::ShowForBooking(const QString& ABookingNo, bool ACentralRes
 
 // ------------------------------------------------------------------ search and selection
 
-QString TfrmBillingList::StatusText() const { return StatusBar->text(); }
+QString TfrmBillingList::StatusText() const
+{
+    return StatusBar->text();
+}
 
 void TfrmBillingList::actSearchExecute()
 {
@@ -262,7 +276,8 @@ void TfrmBillingList::actSearchExecute()
     grdListView->FullExpand();
     const int count = q->RecordCount();
     QString status = QStringLiteral("  %1 %2 Found. ").arg(count).arg(m_helper->GetCaption());
-    if (count == RowCap) status += QStringLiteral("Max records (%1) reached - refine Search Criteria.").arg(RowCap);
+    if (count == RowCap)
+        status += QStringLiteral("Max records (%1) reached - refine Search Criteria.").arg(RowCap);
     StatusBar->setText(status);
     m_helper->UpdateSelectionActions();
 }
@@ -270,14 +285,16 @@ void TfrmBillingList::actSearchExecute()
 QList<int> TfrmBillingList::SelectedRows()
 {
     TDataSet* ds = dsList->DataSet();
-    if (!ds || !ds->Active()) return {};
+    if (!ds || !ds->Active())
+        return {};
     return grdListView->SelectedRecords();
 }
 
 QString TfrmBillingList::RowText(int ARow, const QString& AField)
 {
     TDataSet* ds = dsList->DataSet();
-    if (!ds || !ds->Active()) return QString();
+    if (!ds || !ds->Active())
+        return QString();
     const TField* f = ds->FindField(AField);
     return f ? ds->RowValue(ARow, f).toString() : QString();
 }
@@ -285,7 +302,8 @@ QString TfrmBillingList::RowText(int ARow, const QString& AField)
 QStringList TfrmBillingList::SelectedInvoiceIDs()
 {
     QStringList ids;
-    for (int row : SelectedRows()) ids.append(RowText(row, QStringLiteral("INVOICE_ID")));
+    for (int row : SelectedRows())
+        ids.append(RowText(row, QStringLiteral("INVOICE_ID")));
     return ids;
 }
 
@@ -295,19 +313,23 @@ void TfrmBillingList::RememberFocus()
     m_neighbourID.clear();
     TDataSet* ds = dsList->DataSet();
     const int focused = grdListView->FocusedRecord();
-    if (!ds || !ds->Active() || focused < 0) return;
+    if (!ds || !ds->Active() || focused < 0)
+        return;
     m_focusedID = RowText(focused, QStringLiteral("INVOICE_ID"));
     const int neighbour = focused > 0 ? focused - 1 : focused + 1;
-    if (neighbour < ds->RecordCount()) m_neighbourID = RowText(neighbour, QStringLiteral("INVOICE_ID"));
+    if (neighbour < ds->RecordCount())
+        m_neighbourID = RowText(neighbour, QStringLiteral("INVOICE_ID"));
 }
 
 void TfrmBillingList::RestoreFocus()
 {
     actSearchExecute();
     TDataSet* ds = dsList->DataSet();
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active())
+        return;
     for (const QString& id : {m_focusedID, m_neighbourID}) {
-        if (id.isEmpty()) continue;
+        if (id.isEmpty())
+            continue;
         for (int row = 0; row < ds->RecordCount(); ++row)
             if (RowText(row, QStringLiteral("INVOICE_ID")) == id) {
                 grdListView->SetFocusedRecord(row);
@@ -321,7 +343,8 @@ void TfrmBillingList::RestoreFocus()
 void TfrmBillingList::OpenInvoice()
 {
     const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) return;
+    if (rows.isEmpty())
+        return;
     const int row = grdListView->FocusedRecord() >= 0 ? grdListView->FocusedRecord() : rows.first();
     const QString type = RowText(row, QStringLiteral("Type"));
     RememberFocus();
@@ -330,15 +353,20 @@ void TfrmBillingList::OpenInvoice()
     RestoreFocus();
 }
 
-void TfrmBillingList::NewInvoice(int AType) { TBillingUIManager::GetInstance()->ShowInvoice(AType, QString()); }
+void TfrmBillingList::NewInvoice(int AType)
+{
+    TBillingUIManager::GetInstance()->ShowInvoice(AType, QString());
+}
 
 void TfrmBillingList::ViewBooking()
 {
     const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) return;
+    if (rows.isEmpty())
+        return;
     const QString booking = RowText(grdListView->FocusedRecord() >= 0 ? grdListView->FocusedRecord() : rows.first(),
                                     QStringLiteral("BookingNo"));
-    if (booking.isEmpty()) return;
+    if (booking.isEmpty())
+        return;
     RememberFocus();
     TBillingUIManager::GetInstance()->ViewBooking(booking);
     RestoreFocus();
@@ -355,9 +383,11 @@ void TfrmBillingList::PrintSelected(bool AOriginals)
     QList<IInvoiceReports::TReportItem> items;
     for (int row : rows) {
         const bool original = RowText(row, QStringLiteral("Printed")) != QLatin1String("P") || AOriginals;
-        items.append({RowText(row, QStringLiteral("INVOICE_ID")), ReportLayout(RowText(row, QStringLiteral("Type")).toInt(), original)});
+        items.append({RowText(row, QStringLiteral("INVOICE_ID")),
+                      ReportLayout(RowText(row, QStringLiteral("Type")).toInt(), original)});
     }
-    if (items.isEmpty()) return;
+    if (items.isEmpty())
+        return;
     TUIManagerRegistry::Require<IInvoiceReports>()->PrintInvoices(items, false, true, QString());
     RememberFocus();
     RestoreFocus();
@@ -368,7 +398,8 @@ void TfrmBillingList::EmailSelected()
     const QList<int> rows = SelectedRows();
     if (rows.size() > EmailCap)
         throw EInvoiceListException(QStringLiteral("The max no of invoices to email in one go is %1").arg(EmailCap));
-    if (rows.isEmpty()) return;
+    if (rows.isEmpty())
+        return;
     TReportConfigGroup* reports = QuorvelConfigManager()->ReportConfigGroup();
     // Kind 66: the invoices-to-e-mail layout.
     std::unique_ptr<TkbmMemTable> table(MemTableManager()->CreateMemTable(66));
@@ -410,7 +441,8 @@ void TfrmBillingList::EmailSelected()
         QList<int> select;
         TDataSet* ds = dsList->DataSet();
         for (int row = 0; ds && row < ds->RecordCount(); ++row)
-            if (unsent.contains(RowText(row, QStringLiteral("INVOICE_ID")))) select.append(row);
+            if (unsent.contains(RowText(row, QStringLiteral("INVOICE_ID"))))
+                select.append(row);
         grdListView->ClearSelection();
         grdListView->SelectRecords(select);
         PrintSelected(false);
@@ -429,11 +461,14 @@ bool TfrmBillingList::ConfirmClientsOnStop()
 {
     bool onStop = false;
     for (int row : SelectedRows())
-        if (RowText(row, QStringLiteral("ClientStatus")) == QLatin1String("-1")) onStop = true;
+        if (RowText(row, QStringLiteral("ClientStatus")) == QLatin1String("-1"))
+            onStop = true;
     return !onStop
-           || MessageDlg(QStringLiteral("Some of the Interm Bills select belong to Clients that are ON STOP. Are you sure you would "
-                                        "like to continue?"),
-                         mtWarning, {mbYes, mbNo})
+           || MessageDlg(
+                  QStringLiteral(
+                      "Some of the Interm Bills select belong to Clients that are ON STOP. Are you sure you would "
+                      "like to continue?"),
+                  mtWarning, {mbYes, mbNo})
                   == mrYes;
 }
 
@@ -441,21 +476,26 @@ void TfrmBillingList::RemoveSelectedRows()
 {
     const QStringList ids = SelectedInvoiceIDs();
     TDataSet* ds = dsList->DataSet();
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active())
+        return;
     // Taken off the list only: the server has already changed them.
     for (const QString& id : ids)
-        if (ds->Locate(QStringLiteral("INVOICE_ID"), id, {})) ds->Delete();
+        if (ds->Locate(QStringLiteral("INVOICE_ID"), id, {}))
+            ds->Delete();
     m_helper->UpdateSelectionActions();
 }
 
 void TfrmBillingList::AcceptSelectedInterimBills()
 {
     const QStringList ids = SelectedInvoiceIDs();
-    if (ids.isEmpty()) return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to Accept the Selected Interim Bills?"), mtConfirmation, {mbYes, mbNo})
+    if (ids.isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you want to Accept the Selected Interim Bills?"), mtConfirmation,
+                   {mbYes, mbNo})
         != mrYes)
         return;
-    if (!ConfirmClientsOnStop()) return;
+    if (!ConfirmClientsOnStop())
+        return;
     if (m_schedules->ConfirmPartBills(TScheduleServiceHelper::QuotedIDList(ids))) {
         MessageDlg(QStringLiteral("Interim Bills Accepted"), mtInformation, {mbOK});
         RemoveSelectedRows();
@@ -467,8 +507,10 @@ void TfrmBillingList::AcceptSelectedInterimBills()
 void TfrmBillingList::RejectSelectedInterimBills()
 {
     const QStringList ids = SelectedInvoiceIDs();
-    if (ids.isEmpty()) return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to Reject the Selected Interim Bills?"), mtConfirmation, {mbYes, mbNo})
+    if (ids.isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you want to Reject the Selected Interim Bills?"), mtConfirmation,
+                   {mbYes, mbNo})
         != mrYes)
         return;
     if (m_schedules->RejectPartBills(TScheduleServiceHelper::QuotedIDList(ids))) {
@@ -488,15 +530,18 @@ void TfrmBillingList::SetControlsEnabled(bool AEnabled)
 
 void TfrmBillingList::RejectAllInterimBills()
 {
-    if (MessageDlg(QStringLiteral("WARNING!!! This will reject all loaded Interim Bills. Continue?"), mtWarning, {mbYes, mbNo})
+    if (MessageDlg(QStringLiteral("WARNING!!! This will reject all loaded Interim Bills. Continue?"), mtWarning,
+                   {mbYes, mbNo})
         != mrYes)
         return;
     SetControlsEnabled(false);
     const auto enable = qScopeGuard([this] { SetControlsEnabled(true); });
     QStringList ids;
     TDataSet* ds = dsList->DataSet();
-    for (int row = 0; ds && ds->Active() && row < ds->RecordCount(); ++row) ids.append(RowText(row, QStringLiteral("INVOICE_ID")));
-    if (ids.isEmpty()) return;
+    for (int row = 0; ds && ds->Active() && row < ds->RecordCount(); ++row)
+        ids.append(RowText(row, QStringLiteral("INVOICE_ID")));
+    if (ids.isEmpty())
+        return;
     if (m_schedules->RejectPartBills(TScheduleServiceHelper::QuotedIDList(ids))) {
         MessageDlg(QStringLiteral("Interim Bills Rejected"), mtInformation, {mbOK});
         actSearchExecute();
@@ -511,7 +556,8 @@ void TfrmBillingList::ReplaceHelper()
 {
     m_helper = TBillingListUIHelper::Create(m_kind, this);
     // The old set's controls go with the old helper's criteria; the panel takes the new ones.
-    for (QWidget* w : pnlSearch->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+    for (QWidget* w : pnlSearch->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete w;
     m_helper->Initialise();
 }
 
@@ -529,7 +575,8 @@ void TfrmBillingList::SwitchScreen()
 void TfrmBillingList::SetSearchVisible(bool AVisible)
 {
     pnlSearchHost->setVisible(AVisible);
-    if (actShowHideSearch->isChecked() != AVisible) actShowHideSearch->setChecked(AVisible);
+    if (actShowHideSearch->isChecked() != AVisible)
+        actShowHideSearch->setChecked(AVisible);
 }
 
 void TfrmBillingList::ExportToExcel()
@@ -541,7 +588,8 @@ void TfrmBillingList::ExportToExcel()
 
 void TfrmBillingList::VerifySelectedInSage()
 {
-    if (MessageDlg(QStringLiteral("Do you wish to clear all previous verification results before Verifying Selected Invoices?"),
+    if (MessageDlg(QStringLiteral(
+                       "Do you wish to clear all previous verification results before Verifying Selected Invoices?"),
                    mtConfirmation, {mbYes, mbNo})
         == mrYes)
         TInvoiceManager::DeleteInvoicePostingVerificationResults();
@@ -556,9 +604,9 @@ void TfrmBillingList::VerifySelectedInSage()
         auto* progress = new QProgressBar(this);
         const auto freeProgress = qScopeGuard([progress] { delete progress; });
         layout()->addWidget(progress);
-        controller->PostSelectedInvoices(details.get(), processed, progress,
-                                         QuorvelAppClientConfigManager()->PostingConfigGroup()->GetIgnoreAuditDuplicates(), ids,
-                                         errors);
+        controller->PostSelectedInvoices(
+            details.get(), processed, progress,
+            QuorvelAppClientConfigManager()->PostingConfigGroup()->GetIgnoreAuditDuplicates(), ids, errors);
     }
     MessageDlg(QString::number(processed.size()) + QStringLiteral(" Invoice(s) Compared in Sage")
                    + (errors.isEmpty() ? QString() : QStringLiteral("\r\n") + errors.join(QStringLiteral("\r\n"))),
@@ -566,4 +614,7 @@ void TfrmBillingList::VerifySelectedInSage()
     TBillingUIManager::GetInstance()->ShowPostedVerificationResults();
 }
 
-void TfrmBillingList::ViewVerificationResults() { TBillingUIManager::GetInstance()->ShowPostedVerificationResults(); }
+void TfrmBillingList::ViewVerificationResults()
+{
+    TBillingUIManager::GetInstance()->ShowPostedVerificationResults();
+}

@@ -74,11 +74,12 @@ public:
     QWidget *pnlSearch, *pnlSearchHost;
     QLabel* StatusBar;
     TToolBar* tbActions;
-    QAction *actSageVerification, *actViewVerificationResults, *actNew, *actNewSundrySalesInvoice, *actNewSundryCreditNote,
-        *actNewSundryPurchaseInvoice, *actNewSundryPurchaseCreditNote, *actNewSalesInvoice, *actNewCreditNote,
-        *actNewPurchaseInvoice, *actNewPurchaseCreditNote, *actAcceptInterimBill, *actRejectInterimBill,
-        *actRejectAllInterimBills, *actEdit, *actExportToExcel, *actShowHideSearch, *actViewBooking, *actPrint,
-        *actPrintOriginals, *acEmailSelected, *acEmailSelectedOriginals, *actSwitchScreen, *actClose, *actSearch;
+    QAction *actSageVerification, *actViewVerificationResults, *actNew, *actNewSundrySalesInvoice,
+        *actNewSundryCreditNote, *actNewSundryPurchaseInvoice, *actNewSundryPurchaseCreditNote, *actNewSalesInvoice,
+        *actNewCreditNote, *actNewPurchaseInvoice, *actNewPurchaseCreditNote, *actAcceptInterimBill,
+        *actRejectInterimBill, *actRejectAllInterimBills, *actEdit, *actExportToExcel, *actShowHideSearch,
+        *actViewBooking, *actPrint, *actPrintOriginals, *acEmailSelected, *acEmailSelectedOriginals, *actSwitchScreen,
+        *actClose, *actSearch;
     QMenu *popInvoiceChoice, *popListGrid, *popPrint;
     QAction* popPrintItem;
     TDataSource* dsList;

@@ -67,7 +67,10 @@ TfrmDaySheetsPost::TfrmDaySheetsPost(QWidget* AParent)
     grdDaySheets->SetDataSource(m_source.get());
 }
 
-TfrmDaySheetsPost::~TfrmDaySheetsPost() { grdDaySheets->SetDataSource(nullptr); }
+TfrmDaySheetsPost::~TfrmDaySheetsPost()
+{
+    grdDaySheets->SetDataSource(nullptr);
+}
 
 void TfrmDaySheetsPost::actRefreshExecute()
 {
@@ -94,7 +97,8 @@ void TfrmDaySheetsPost::actPostItemsExecute()
     IDaySheetPosting::TCounts counts;
     // The counts reached are shown and the list reloaded also when posting fails.
     const auto report = qScopeGuard([&] {
-        MessageDlg(PostedMessage(counts.InvoicesPosted, counts.PaymentsPosted, double(timer.elapsed()) / 1000.0), mtInformation, {mbOK});
+        MessageDlg(PostedMessage(counts.InvoicesPosted, counts.PaymentsPosted, double(timer.elapsed()) / 1000.0),
+                   mtInformation, {mbOK});
         actRefreshExecute();
     });
     posting->PostDaySheet(m_daySheets.get(), ProgressBar, counts);

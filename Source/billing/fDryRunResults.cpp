@@ -18,10 +18,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TfrmDryRunResults::TfrmDryRunResults(QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_source(new TDataSource())
 {
@@ -39,7 +36,8 @@ TfrmDryRunResults::TfrmDryRunResults(QWidget* AOwner) : TfrmQuorvelForm(AOwner),
     actViewBooking = action("actViewBooking", QStringLiteral("View &Booking"));
     actClose = action("actClose", QStringLiteral("&Close"));
     tbActions = new TToolBar(this);
-    for (QAction* a : {actDeleteAll, actExport, actViewInvoice, actViewBooking, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actDeleteAll, actExport, actViewInvoice, actViewBooking, actClose})
+        tbActions->AddToolButton(a);
 
     grdDryRunResultsView = new TDataGrid(this);
     grdDryRunResultsView->setObjectName(QStringLiteral("grdDryRunResultsView"));
@@ -49,17 +47,21 @@ TfrmDryRunResults::TfrmDryRunResults(QWidget* AOwner) : TfrmQuorvelForm(AOwner),
     grdDryRunResultsView->AddColumn(QStringLiteral("OLD_INVOICE_NUMBER"), QStringLiteral("Old Invoice No."), 100);
     grdDryRunResultsView->AddColumn(QStringLiteral("BOOKING_ID"), QStringLiteral("Booking No."), 90);
     TGridColumn* type = grdDryRunResultsView->AddColumn(QStringLiteral("INVOICE_TYPE"), QStringLiteral("Type"), 130);
-    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText); };
+    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText);
+    };
     grdDryRunResultsView->AddColumn(QStringLiteral("NET_DIFFERENCE"), QStringLiteral("Net Difference"), 100);
     grdDryRunResultsView->AddColumn(QStringLiteral("VAT_DIFFERENCE"), QStringLiteral("VAT Difference"), 100);
     grdDryRunResultsView->AddColumn(QStringLiteral("INVOICE_ID"), QStringLiteral("Invoice ID"), 60, false);
-    TGridColumn* inPackage =
-        grdDryRunResultsView->AddColumn(QStringLiteral("IS_IN_ACCOUNTING_PACKAGE"), QStringLiteral("Is in Accounting Package"), 60, false);
+    TGridColumn* inPackage = grdDryRunResultsView->AddColumn(QStringLiteral("IS_IN_ACCOUNTING_PACKAGE"),
+                                                             QStringLiteral("Is in Accounting Package"), 60, false);
     inPackage->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = AccountingPackageText(AText); };
     inPackage->SetGroupIndex(0);
     grdDryRunResultsView->AddColumn(QStringLiteral("ADDITIONAL_INFO"), QStringLiteral("Additional Info"), 300);
-    grdDryRunResultsView->AddFooterSummary(QStringLiteral("colNET_DIFFERENCE"), QStringLiteral("NET_DIFFERENCE"), skSum, QStringLiteral("0.00"));
-    grdDryRunResultsView->AddFooterSummary(QStringLiteral("colVAT_DIFFERENCE"), QStringLiteral("VAT_DIFFERENCE"), skSum, QStringLiteral("0.00"));
+    grdDryRunResultsView->AddFooterSummary(QStringLiteral("colNET_DIFFERENCE"), QStringLiteral("NET_DIFFERENCE"), skSum,
+                                           QStringLiteral("0.00"));
+    grdDryRunResultsView->AddFooterSummary(QStringLiteral("colVAT_DIFFERENCE"), QStringLiteral("VAT_DIFFERENCE"), skSum,
+                                           QStringLiteral("0.00"));
     grdDryRunResultsView->AddGroupSummary(QStringLiteral("INVOICE_ID"), skCount);
     grdDryRunResultsView->SetFooterVisible(true);
     grdDryRunResultsView->SetDataSource(m_source);
@@ -87,16 +89,20 @@ TfrmDryRunResults::~TfrmDryRunResults()
 QString TfrmDryRunResults::AccountingPackageText(const QString& AText)
 {
     const QString value = AText.section(QStringLiteral(" : "), -1).trimmed();
-    const QString prefix = AText.contains(QStringLiteral(" : ")) ? AText.section(QStringLiteral(" : "), 0, -2) + QStringLiteral(" : ")
-                                                                 : QString();
-    if (value == QLatin1String("0")) return prefix + QStringLiteral("No");
-    if (value == QLatin1String("-1")) return prefix + QStringLiteral("Yes");
+    const QString prefix = AText.contains(QStringLiteral(" : "))
+                               ? AText.section(QStringLiteral(" : "), 0, -2) + QStringLiteral(" : ")
+                               : QString();
+    if (value == QLatin1String("0"))
+        return prefix + QStringLiteral("No");
+    if (value == QLatin1String("-1"))
+        return prefix + QStringLiteral("Yes");
     return AText;
 }
 
 void TfrmDryRunResults::LoadResults()
 {
-    if (!m_results) m_results.reset(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmDryRunResults.LoadResults")));
+    if (!m_results)
+        m_results.reset(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmDryRunResults.LoadResults")));
     m_source->SetDataSet(nullptr);
     QuorvelDataLayer()->OpenQuery(m_results.get(), {}, true, 0);
     m_source->SetDataSet(m_results.get());
@@ -105,7 +111,8 @@ void TfrmDryRunResults::LoadResults()
 
 void TfrmDryRunResults::actDeleteAllExecute()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you want to delete permanently all Dry Run results?"), mtWarning, {mbYes, mbNo})
+    if (MessageDlg(QStringLiteral("Are you sure you want to delete permanently all Dry Run results?"), mtWarning,
+                   {mbYes, mbNo})
         != mrYes)
         return;
     TInvoiceManager::DeleteInvoicePostingVerificationResults();
@@ -119,14 +126,17 @@ void TfrmDryRunResults::actExportExecute()
 
 void TfrmDryRunResults::actViewInvoiceExecute()
 {
-    if (!m_results || !m_results->Active() || m_results->IsEmpty()) return;
+    if (!m_results || !m_results->Active() || m_results->IsEmpty())
+        return;
     TBillingUIManager::GetInstance()->ShowInvoice(m_results->FieldByName(QStringLiteral("INVOICE_TYPE"))->AsInteger(),
                                                   m_results->FieldByName(QStringLiteral("INVOICE_ID"))->AsString());
 }
 
 void TfrmDryRunResults::actViewBookingExecute()
 {
-    if (!m_results || !m_results->Active() || m_results->IsEmpty()) return;
+    if (!m_results || !m_results->Active() || m_results->IsEmpty())
+        return;
     const QString booking = m_results->FieldByName(QStringLiteral("BOOKING_ID"))->AsString();
-    if (!booking.isEmpty()) TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(booking);
+    if (!booking.isEmpty())
+        TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(booking);
 }

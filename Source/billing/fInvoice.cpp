@@ -90,7 +90,10 @@ QLineEdit* ReadOnlyText(QWidget* AParent, const char* AName)
     return e;
 }
 
-QString Money(Currency AValue) { return FormatFloat(QStringLiteral("0.00"), AValue.ToDouble()); }
+QString Money(Currency AValue)
+{
+    return FormatFloat(QStringLiteral("0.00"), AValue.ToDouble());
+}
 
 // A key press of Enter in a line edit runs AAction.
 class TReturnFilter : public QObject
@@ -118,11 +121,14 @@ class TFocusFilter : public QObject
 {
 public:
     // AInside: focus moving to a widget inside it (a cell editor of a grid) is not leaving.
-    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave, QWidget* AInside = nullptr)
-        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)), m_inside(AInside) {}
+    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave,
+                 QWidget* AInside = nullptr)
+        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)), m_inside(AInside)
+    {}
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
-        if (AEvent->type() == QEvent::FocusIn && m_enter) m_enter();
+        if (AEvent->type() == QEvent::FocusIn && m_enter)
+            m_enter();
         // Another window taking the focus (the refusal's own message box among them) is not leaving.
         if (AEvent->type() == QEvent::FocusOut && m_leave && !m_leaving) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
@@ -149,7 +155,8 @@ class TDescriptionCellFilter : public QObject
 {
 public:
     TDescriptionCellFilter(QObject* AParent, TDataGrid* AGrid, std::function<void(int, const QString&)> AEdit)
-        : QObject(AParent), m_grid(AGrid), m_edit(std::move(AEdit)) {}
+        : QObject(AParent), m_grid(AGrid), m_edit(std::move(AEdit))
+    {}
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
         QModelIndex at;
@@ -161,13 +168,17 @@ public:
             const int key = press->key();
             const bool printable = !press->text().isEmpty() && press->text().at(0).isPrint()
                                    && !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (printable) typed = press->text();
-            if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter || printable) at = m_grid->View()->currentIndex();
+            if (printable)
+                typed = press->text();
+            if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter || printable)
+                at = m_grid->View()->currentIndex();
         }
         TGridColumn* column = at.isValid() ? m_grid->Column(at.column()) : nullptr;
-        if (!column || column->FieldName() != QLatin1String("Description") || !m_grid->Editing()) return QObject::eventFilter(AWatched, AEvent);
+        if (!column || column->FieldName() != QLatin1String("Description") || !m_grid->Editing())
+            return QObject::eventFilter(AWatched, AEvent);
         const int record = m_grid->DisplayRowRecord(at.row());
-        if (record < 0) return QObject::eventFilter(AWatched, AEvent);
+        if (record < 0)
+            return QObject::eventFilter(AWatched, AEvent);
         ShowingErrors([this, record, typed] { m_edit(record, typed); })();
         return true;
     }
@@ -179,8 +190,7 @@ private:
 
 } // namespace
 
-TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_module(AModule)
+TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_module(AModule)
 {
     setObjectName(QStringLiteral("frmInvoice"));
     SetCaption(QStringLiteral("Sundry Invoice"));
@@ -195,7 +205,8 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     dsParty = new TDataSource();
     dsParty->SetDataSet(dm->IsPurchaseInvoice() ? dm->GetSupplierDataset() : dm->GetClientDataset());
     dsComponents = new TDataSource();
-    if (dm->IsConsolidatedInvoice()) dsComponents->SetDataSet(dm->GetComponentInvoicesDataset());
+    if (dm->IsConsolidatedInvoice())
+        dsComponents->SetDataSet(dm->GetComponentInvoicesDataset());
 
     QWidget* header = BuildHeader();
     QLayout* lines = BuildLines();
@@ -232,7 +243,8 @@ QWidget* TfrmInvoice::BuildHeader()
     // Single-site mode before the invoice's site is shown: switching it later would reset the choice.
     frSiteList->SetSingleSite(true);
     edtAccountNo = Bound(header, "edtAccountNo", dsParty, QStringLiteral("Account No"), true);
-    edtClientNo = Bound(header, "edtClientNo", dsParty, dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), true);
+    edtClientNo = Bound(header, "edtClientNo", dsParty,
+                        dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), true);
     edtDaysheetID = Bound(header, "edtDaysheetID", dsInvoice, QStringLiteral("Cash Sheet Id"), true);
     edtPrinted = ReadOnlyText(header, "edtPrinted");
     edtOrderNumber = Named<QLineEdit>(header, "edtOrderNumber");
@@ -265,12 +277,14 @@ QWidget* TfrmInvoice::BuildHeader()
 
     lblInvoiceNo = new QLabel(QStringLiteral("Invoice No"), header);
     lblInvoiceDate = new QLabel(QStringLiteral("Invoice Date"), header);
-    lblClientNo = new QLabel(dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), header);
+    lblClientNo =
+        new QLabel(dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), header);
     auto* grid = new QGridLayout(header);
     auto pair = [&](int ARow, int ACol, QWidget* ALabel, QWidget* AField, QWidget* AButton = nullptr) {
         grid->addWidget(ALabel, ARow, ACol * 3);
         grid->addWidget(AField, ARow, ACol * 3 + 1);
-        if (AButton) grid->addWidget(AButton, ARow, ACol * 3 + 2);
+        if (AButton)
+            grid->addWidget(AButton, ARow, ACol * 3 + 2);
     };
     auto label = [header](const QString& AText) { return new QLabel(AText, header); };
     pair(0, 0, lblInvoiceNo, edtInvoiceNo);
@@ -284,8 +298,9 @@ QWidget* TfrmInvoice::BuildHeader()
     pair(0, 1, lblClientName, edtClientName);
     pair(1, 1, lblSupplierName, edtSupplierName);
     auto* partyButtons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(btnNP), static_cast<QWidget*>(btnNC), static_cast<QWidget*>(btnClientDetails),
-                       static_cast<QWidget*>(btnNewSupplier), static_cast<QWidget*>(btnSupplierDetails)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnNP), static_cast<QWidget*>(btnNC), static_cast<QWidget*>(btnClientDetails),
+          static_cast<QWidget*>(btnNewSupplier), static_cast<QWidget*>(btnSupplierDetails)})
         partyButtons->addWidget(w);
     grid->addLayout(partyButtons, 2, 4, 1, 2);
     pair(3, 1, label(QStringLiteral("Account No")), edtAccountNo);
@@ -315,7 +330,8 @@ QLayout* TfrmInvoice::BuildLines()
     popupInvoiceTemplate = new QMenu(this);
     popupInvoiceTemplate->setObjectName(QStringLiteral("popupInvoiceTemplate"));
     auto* lineButtons = new QVBoxLayout;
-    for (QWidget* w : {btnNew, btnDelete, btnPostInvoiceItem, pbGeninvoice}) lineButtons->addWidget(w);
+    for (QWidget* w : {btnNew, btnDelete, btnPostInvoiceItem, pbGeninvoice})
+        lineButtons->addWidget(w);
     lineButtons->addStretch(1);
     auto* lines = new QHBoxLayout;
     lines->addWidget(grdInvoiceItems, 1);
@@ -388,7 +404,8 @@ QLayout* TfrmInvoice::BuildButtons()
     pbViewPayments = Button(this, "pbViewPayments", QStringLiteral("View Payments"));
     btnPaymentsMenu = Named<QToolButton>(this, "btnPaymentsMenu");
     auto* paymentsMenu = new QMenu(btnPaymentsMenu);
-    paymentsMenu->addAction(QStringLiteral("Refresh Payments"), this, [this] { ShowingErrors([this] { RefreshPayments(); })(); });
+    paymentsMenu->addAction(QStringLiteral("Refresh Payments"), this,
+                            [this] { ShowingErrors([this] { RefreshPayments(); })(); });
     btnPaymentsMenu->setMenu(paymentsMenu);
     btnPaymentsMenu->setPopupMode(QToolButton::InstantPopup);
     btnOk = Button(this, "btnOk", QStringLiteral("&OK"));
@@ -399,10 +416,10 @@ QLayout* TfrmInvoice::BuildButtons()
     btnPlaceOnHold->setVisible(false);
     auto* buttons = new QGridLayout;
     int at = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFinaliseInvoice, btnPrintInvoice, chkReprintOriginal, btnPrintQuote,
-                                                       pbEmailInvoice, pbViewPayments, btnPaymentsMenu, btnViewBooking,
-                                                       btnAcceptInterimBill, btnReject, btnNewNote, pbViewNotes, btnOk,
-                                                       btnCancel})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnFinaliseInvoice, btnPrintInvoice, chkReprintOriginal, btnPrintQuote,
+                                         pbEmailInvoice, pbViewPayments, btnPaymentsMenu, btnViewBooking,
+                                         btnAcceptInterimBill, btnReject, btnNewNote, pbViewNotes, btnOk, btnCancel})
         buttons->addWidget(w, at / 7, at % 7), ++at;
     return buttons;
 }
@@ -423,7 +440,8 @@ void TfrmInvoice::LayOut(QWidget* header, QLayout* lines, QLayout* totals, QLayo
 void TfrmInvoice::ConnectCommands()
 {
     auto on = [this](TQuorvelButton* AButton, void (TfrmInvoice::*AAction)()) {
-        connect(AButton, &TQuorvelButton::Click, this, [this, AAction] { ShowingErrors([this, AAction] { (this->*AAction)(); })(); });
+        connect(AButton, &TQuorvelButton::Click, this,
+                [this, AAction] { ShowingErrors([this, AAction] { (this->*AAction)(); })(); });
     };
     on(btnOk, &TfrmInvoice::btnOkClick);
     on(btnCancel, &TfrmInvoice::btnCancelClick);
@@ -454,37 +472,44 @@ void TfrmInvoice::ConnectCommands()
     on(pbCreateNoteFromRemark, &TfrmInvoice::CopyRemarkToNote);
     on(pbViewNotes, &TfrmInvoice::btnViewNotesClick);
     on(btnEditOrderNumber, &TfrmInvoice::btnEditOrderNumberClick);
-    connect(pbGeninvoice, &TQuorvelButton::Click, this, [this] {
-        popupInvoiceTemplate->popup(pbGeninvoice->mapToGlobal(QPoint(0, pbGeninvoice->height())));
-    });
+    connect(pbGeninvoice, &TQuorvelButton::Click, this,
+            [this] { popupInvoiceTemplate->popup(pbGeninvoice->mapToGlobal(QPoint(0, pbGeninvoice->height()))); });
     connect(popupInvoiceTemplate, &QMenu::triggered, this, [this](QAction* AAction) {
         if (auto* item = dynamic_cast<TInvoiceTemplateMenuItem*>(AAction))
             ShowingErrors([this, key = item->TemplatePkey] { ApplyInvoiceTemplate(key); })();
     });
     connect(chkReprintOriginal, &QCheckBox::toggled, this, [this] { UpdatePrintSecurity(); });
-    connect(cboInvoiceType, &QComboBox::currentIndexChanged, this, [this] { ShowingErrors([this] { InvoiceTypeChanged(); })(); });
+    connect(cboInvoiceType, &QComboBox::currentIndexChanged, this,
+            [this] { ShowingErrors([this] { InvoiceTypeChanged(); })(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int AIndex) {
         if (PageControl1->widget(AIndex)->objectName() == QLatin1String("tsInvoiceLog"))
             ShowingErrors([this] { ShowInvoiceLog(); })();
     });
-    connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this, [this](int) { ShowingErrors([this] { m_helper->GridDblClick(); })(); });
+    connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this,
+            [this](int) { ShowingErrors([this] { m_helper->GridDblClick(); })(); });
     connect(memRemarks, &QPlainTextEdit::textChanged, this, [this] { WriteRemarks(); });
-    connect(frSiteList->edtSelection, &QLineEdit::textChanged, this, [this] { ShowingErrors([this] { SiteSelectionChanged(); })(); });
-    edtBookingNo->installEventFilter(new TFocusFilter(this, [this] { BookingNoEntered(); }, [this] { BookingNoLeft(); }));
-    edtRegistrationNo->installEventFilter(new TFocusFilter(this, [this] { RegistrationEntered(); }, [this] { RegistrationLeft(); }));
-    dtFromDate->installEventFilter(new TFocusFilter(this, [this] { FromDateEntered(); }, [this] { FromDateLeft(); }));
+    connect(frSiteList->edtSelection, &QLineEdit::textChanged, this,
+            [this] { ShowingErrors([this] { SiteSelectionChanged(); })(); });
+    edtBookingNo->installEventFilter(new TFocusFilter(
+        this, [this] { BookingNoEntered(); }, [this] { BookingNoLeft(); }));
+    edtRegistrationNo->installEventFilter(new TFocusFilter(
+        this, [this] { RegistrationEntered(); }, [this] { RegistrationLeft(); }));
+    dtFromDate->installEventFilter(new TFocusFilter(
+        this, [this] { FromDateEntered(); }, [this] { FromDateLeft(); }));
     // The grid's table view holds the focus, and its cell editors take it without leaving the grid.
     grdInvoiceItems->setFocusProxy(grdInvoiceItems->View());
-    grdInvoiceItems->View()->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }, grdInvoiceItems));
-    memDescriptionEditor->installEventFilter(new TFocusFilter(this, nullptr, [this] { DescriptionEditorLeft(); }, memDescriptionEditor));
+    grdInvoiceItems->View()->installEventFilter(new TFocusFilter(
+        this, nullptr, [this] { CheckLineItem(); }, grdInvoiceItems));
+    memDescriptionEditor->installEventFilter(new TFocusFilter(
+        this, nullptr, [this] { DescriptionEditorLeft(); }, memDescriptionEditor));
     auto editDescription = [this](int ARecord, const QString& ATyped) { EditDescription(ARecord, ATyped); };
-    grdInvoiceItems->View()->viewport()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
+    grdInvoiceItems->View()->viewport()->installEventFilter(
+        new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
     grdInvoiceItems->View()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
     edtClientName->installEventFilter(new TReturnFilter(this, [this] { ClientNameReturn(); }));
     edtSupplierName->installEventFilter(new TReturnFilter(this, [this] { SupplierNameReturn(); }));
-    connect(dsLines, &TDataSource::StateChange, this, [this] {
-        btnPostInvoiceItem->setEnabled(dsLines->State() == dsEdit || dsLines->State() == dsInsert);
-    });
+    connect(dsLines, &TDataSource::StateChange, this,
+            [this] { btnPostInvoiceItem->setEnabled(dsLines->State() == dsEdit || dsLines->State() == dsInsert); });
 }
 
 void TfrmInvoice::SubscribeToPaymentsChanged()
@@ -492,20 +517,24 @@ void TfrmInvoice::SubscribeToPaymentsChanged()
     // Only one window at a time takes the payments event.
     TIntf<IEventEngine> engine = TEventEngine::GetInstance();
     if (!engine->HasHandler(PaymentsChangedEvent)) {
-        TIntf<TDelegateEventHandler> handler(new TDelegateEventHandler(PaymentsChangedEvent, [this](void*, const TIntf<IEvent>& AEvent) {
-            PaymentsChanged(AEvent ? AEvent->GetEventData() : QString());
-        }));
+        TIntf<TDelegateEventHandler> handler(
+            new TDelegateEventHandler(PaymentsChangedEvent, [this](void*, const TIntf<IEvent>& AEvent) {
+                PaymentsChanged(AEvent ? AEvent->GetEventData() : QString());
+            }));
         m_handles998 = handler->Register(true);
     }
 }
 
 TfrmInvoice::~TfrmInvoice()
 {
-    if (m_handles998) TEventEngine::GetInstance()->UnregisterHandler(PaymentsChangedEvent);
-    if (m_module && m_module->Editor() == this) m_module->SetEditor(nullptr);
+    if (m_handles998)
+        TEventEngine::GetInstance()->UnregisterHandler(PaymentsChangedEvent);
+    if (m_module && m_module->Editor() == this)
+        m_module->SetEditor(nullptr);
     // The bound controls go before the sources they read.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    for (TDataSource* d : {dsInvoice, dsLines, dsParty, dsComponents}) delete d;
+    for (TDataSource* d : {dsInvoice, dsLines, dsParty, dsComponents})
+        delete d;
 }
 
 QString TfrmInvoice::ShowEditor()
@@ -526,8 +555,7 @@ QString TfrmInvoice::ShowEditor()
         // Alerts are a courtesy: a failure to show them does not stop the invoice.
         try {
             notes->ShowAlerts(m_module->Invoice()->GetInvoiceID());
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     if (!m_helper->CanEdit())
         btnOk->setFocus();
@@ -541,9 +569,18 @@ QString TfrmInvoice::ShowEditor()
 
 // ------------------------------------------------------------------ what the module writes
 
-void TfrmInvoice::ShowOrderNumber(const QString& AText) { edtOrderNumber->setText(AText); }
-QString TfrmInvoice::OrderNumberText() const { return edtOrderNumber->text(); }
-bool TfrmInvoice::OrderNumberEnabled() const { return edtOrderNumber->isEnabled(); }
+void TfrmInvoice::ShowOrderNumber(const QString& AText)
+{
+    edtOrderNumber->setText(AText);
+}
+QString TfrmInvoice::OrderNumberText() const
+{
+    return edtOrderNumber->text();
+}
+bool TfrmInvoice::OrderNumberEnabled() const
+{
+    return edtOrderNumber->isEnabled();
+}
 
 void TfrmInvoice::ShowPartyName(const QString& AName)
 {
@@ -578,9 +615,12 @@ void TfrmInvoice::ShowAdditional()
     TInvoice* inv = m_module->Invoice();
     auto when = [inv](const char* AField) {
         const QString name = QString::fromLatin1(AField);
-        if (!inv->FieldExists(name)) return QString();
+        if (!inv->FieldExists(name))
+            return QString();
         const QVariant v = inv->GetFieldValue(name);
-        return v.isNull() || !v.isValid() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), inv->GetFieldAsDateTime(name));
+        return v.isNull() || !v.isValid()
+                   ? QString()
+                   : FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), inv->GetFieldAsDateTime(name));
     };
     lblCreated->setText(when("CREATED_DT"));
     lblGivenInvoiceNo->setText(when("GIVEN_INVOICE_NO_TS"));
@@ -592,26 +632,31 @@ void TfrmInvoice::WriteRemarks()
 {
     TInvoice* inv = m_module->Invoice();
     const QString text = memRemarks->toPlainText().left(200);
-    if (text != inv->GetNotes()) inv->SetNotes(text);
+    if (text != inv->GetNotes())
+        inv->SetNotes(text);
 }
 
 // ------------------------------------------------------------------ checks
 
 bool TfrmInvoice::CheckVatRates()
 {
-    if (m_module->CheckLineVatRates()) return true;
-    MessageDlg(QStringLiteral("One or more items on this invoice has an invalid VAT rate. Items with the same nominal code but "
-                              "different VAT rates will be rejected by your accounts system. This must be corrected before an "
-                              "invoice can be generated sucessfully"),
+    if (m_module->CheckLineVatRates())
+        return true;
+    MessageDlg(QStringLiteral(
+                   "One or more items on this invoice has an invalid VAT rate. Items with the same nominal code but "
+                   "different VAT rates will be rejected by your accounts system. This must be corrected before an "
+                   "invoice can be generated sucessfully"),
                mtError, {mbOK});
     return false;
 }
 
 bool TfrmInvoice::ConfirmClientOnStop()
 {
-    if (m_module->IsPurchaseInvoice() || !m_module->IsClientOnStop()) return true;
+    if (m_module->IsPurchaseInvoice() || !m_module->IsClientOnStop())
+        return true;
     return MessageDlg(QStringLiteral("This Client is ON STOP. Are you sure you would like to continue?"), mtWarning,
-                      {mbYes, mbNo}) == mrYes;
+                      {mbYes, mbNo})
+           == mrYes;
 }
 
 bool TfrmInvoice::IsAmendableSumOfBillsInvoice()
@@ -629,16 +674,20 @@ void TfrmInvoice::SaveInvoice()
 {
     const bool first = m_module->State() == TdmInvoice::stNew;
     m_module->SaveInvoice();
-    if (first) SecurityData()->TopicId = m_module->Invoice()->GetInvoiceID();
+    if (first)
+        SecurityData()->TopicId = m_module->Invoice()->GetInvoiceID();
 }
 
 void TfrmInvoice::btnOkClick()
 {
-    if (!CheckVatRates()) return;
+    if (!CheckVatRates())
+        return;
     if (IsAmendableSumOfBillsInvoice()) {
-        if (MessageDlg(QStringLiteral("The associated booking will be recalculated based on the sum of all interim bills. Would "
-                                      "you like to continue saving this Invoice?"),
-                       mtConfirmation, {mbYes, mbNo}) != mrYes)
+        if (MessageDlg(QStringLiteral(
+                           "The associated booking will be recalculated based on the sum of all interim bills. Would "
+                           "you like to continue saving this Invoice?"),
+                       mtConfirmation, {mbYes, mbNo})
+            != mrYes)
             return;
         SaveInvoice();
         m_module->Invoice()->UpdateBookingToSumOfInterimBills();
@@ -662,7 +711,8 @@ void TfrmInvoice::FinaliseInvoice()
         m_module->HookPriceHandlers();
         m_module->HookVatAmountHandler();
     });
-    if (!CheckVatRates() || !ConfirmClientOnStop()) return;
+    if (!CheckVatRates() || !ConfirmClientOnStop())
+        return;
     m_module->ApplyOrderNumber();
     TInvoice* inv = m_module->Invoice();
     const int type = inv->GetInvoiceType();
@@ -677,9 +727,11 @@ void TfrmInvoice::FinaliseInvoice()
     }
     if (m_helper->CanEdit()) {
         if (inv->GetFinalPBInv() && inv->GetIsSumOfBillsBooking()
-            && MessageDlg(QStringLiteral("The associated booking will be recalculated based on the sum of all interim bills. "
-                                         "Would you like to continue finalising the Invoice?"),
-                          mtConfirmation, {mbYes, mbNo}) != mrYes)
+            && MessageDlg(
+                   QStringLiteral("The associated booking will be recalculated based on the sum of all interim bills. "
+                                  "Would you like to continue finalising the Invoice?"),
+                   mtConfirmation, {mbYes, mbNo})
+                   != mrYes)
             return;
         m_module->FinaliseInvoice(manualNumber);
     }
@@ -698,17 +750,19 @@ QString TfrmInvoice::PrintLayout()
     const bool original = inv->GetPrinted() != QLatin1String("P") || chkReprintOriginal->isChecked();
     TReportConfigGroup* r = QuorvelConfigManager()->ReportConfigGroup();
     if (inv->GetInvoiceType() == itConsolidatedInvoice)
-        return original ? r->GetReportInternalConsolidatedInvoiceOriginal() : r->GetReportInternalConsolidatedInvoiceCopy();
+        return original ? r->GetReportInternalConsolidatedInvoiceOriginal()
+                        : r->GetReportInternalConsolidatedInvoiceCopy();
     return original ? r->GetReportInternalInvoiceOriginal() : r->GetReportInternalInvoiceCopy();
 }
 
 void TfrmInvoice::PrintInvoice()
 {
     m_module->SaveInvoice();
-    if (!CheckVatRates()) return;
+    if (!CheckVatRates())
+        return;
     try {
-        TUIManagerRegistry::Require<IInvoiceReports>()->PrintInvoices({{m_module->Invoice()->GetInvoiceID(), PrintLayout()}}, true,
-                                                                      false, m_module->GetClientEmail());
+        TUIManagerRegistry::Require<IInvoiceReports>()->PrintInvoices(
+            {{m_module->Invoice()->GetInvoiceID(), PrintLayout()}}, true, false, m_module->GetClientEmail());
     } catch (const Exception& e) {
         throw EfrmInvoice(QStringLiteral("Unable To Print Invoice: %1").arg(e.Message()));
     }
@@ -730,18 +784,21 @@ void TfrmInvoice::PrintQuote()
 {
     if (m_module->State() == TdmInvoice::stNew
         && MessageDlg(QStringLiteral("Invoice needs to be saved to print quote. Would you like to save the invoice?"),
-                      mtConfirmation, {mbYes, mbNo}) != mrYes)
+                      mtConfirmation, {mbYes, mbNo})
+               != mrYes)
         return;
-    if (!CheckVatRates()) return;
+    if (!CheckVatRates())
+        return;
     SaveInvoice();
     TUIManagerRegistry::Require<IInvoiceReports>()->RunServerReport(
-        QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalInvoiceQuote(), m_module->Invoice()->GetInvoiceID(),
-        m_module->GetClientEmail());
+        QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalInvoiceQuote(),
+        m_module->Invoice()->GetInvoiceID(), m_module->GetClientEmail());
 }
 
 void TfrmInvoice::EmailInvoice()
 {
-    if (m_module->EmailInvoice()) PrintInvoice();
+    if (m_module->EmailInvoice())
+        PrintInvoice();
     RefreshAll();
 }
 
@@ -749,7 +806,8 @@ void TfrmInvoice::EmailInvoice()
 
 void TfrmInvoice::ViewPayments()
 {
-    if (!CheckVatRates()) return;
+    if (!CheckVatRates())
+        return;
     const auto refresh = qScopeGuard([this] { RefreshAll(); });
     SaveInvoice();
     m_paymentBefore = m_module->Invoice()->GetTotalPayment();
@@ -766,7 +824,8 @@ void TfrmInvoice::PaymentsChanged(const QString& AData)
 {
     const QJsonObject o = QJsonDocument::fromJson(AData.toUtf8()).object();
     TInvoice* inv = m_module->Invoice();
-    if (o.value(QStringLiteral("invoiceId")).toString() != inv->GetInvoiceID()) return;
+    if (o.value(QStringLiteral("invoiceId")).toString() != inv->GetInvoiceID())
+        return;
     m_module->RefreshTotalPayment();
     if (!inv->GetBookingNo().isEmpty() && !(inv->GetTotalPayment() == m_paymentBefore)) {
         TUIManagerRegistry::Require<IInvoiceBookingScreens>()->RecalculatePaymentTotals(inv->GetBookingNo());
@@ -779,9 +838,11 @@ void TfrmInvoice::PaymentsChanged(const QString& AData)
 
 void TfrmInvoice::AcceptInterimBill()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you want to Accept this Interim Bills?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to Accept this Interim Bills?"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
-    if (!ConfirmClientOnStop()) return;
+    if (!ConfirmClientOnStop())
+        return;
     TScheduleServiceHelper helper;
     if (helper.ConfirmPartBills(QuotedStr(m_module->Invoice()->GetInvoiceID()))) {
         lblInfo->setStyleSheet(QString());
@@ -795,7 +856,8 @@ void TfrmInvoice::AcceptInterimBill()
 
 void TfrmInvoice::RejectInterimBill()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you want to Reject this Interim Bills"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to Reject this Interim Bills"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     TScheduleServiceHelper helper;
     // A refused reject leaves the bill as it was: the window says so and stays open.
@@ -809,7 +871,8 @@ void TfrmInvoice::RejectInterimBill()
 
 void TfrmInvoice::RejectSundryInvoice()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you want to Reject this Invoice"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to Reject this Invoice"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     TInvoiceServiceHelper helper;
     if (!helper.CancelInvoice(m_module->Invoice()->GetInvoiceID())) {
@@ -834,13 +897,16 @@ void TfrmInvoice::ViewBooking()
 {
     if (m_module->IsConsolidatedInvoice()) {
         TDataSet* c = m_module->GetComponentInvoicesDataset();
-        if (!c || !c->Active() || c->IsEmpty()) return;
+        if (!c || !c->Active() || c->IsEmpty())
+            return;
         const QString no = c->FieldByName(QStringLiteral("BookingNo"))->AsString();
-        if (!no.isEmpty()) TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(no);
+        if (!no.isEmpty())
+            TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(no);
         return;
     }
     const QString no = m_module->Invoice()->GetBookingNo();
-    if (no.isEmpty()) return;
+    if (no.isEmpty())
+        return;
     TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(no);
     if (m_module->IsInterimBill()) {
         m_module->ReloadInvoice();
@@ -851,18 +917,23 @@ void TfrmInvoice::ViewBooking()
 void TfrmInvoice::ViewComponentInvoice()
 {
     TDataSet* c = m_module->GetComponentInvoicesDataset();
-    if (!c || !c->Active() || c->IsEmpty()) return;
+    if (!c || !c->Active() || c->IsEmpty())
+        return;
     TField* type = c->FieldByName(QStringLiteral("Type"));
     TBillingUIManager::GetInstance()->ShowInvoice(type->IsNull() ? int(itSalesInvoice) : type->AsInteger(),
                                                   c->FieldByName(QStringLiteral("INVOICE_ID"))->AsString());
 }
 
-void TfrmInvoice::BookingNoEntered() { m_enteredBookingNo = m_module->Invoice()->GetBookingNo(); }
+void TfrmInvoice::BookingNoEntered()
+{
+    m_enteredBookingNo = m_module->Invoice()->GetBookingNo();
+}
 
 void TfrmInvoice::BookingNoLeft()
 {
     const QString no = edtBookingNo->text().trimmed();
-    if (no == m_enteredBookingNo) return;
+    if (no == m_enteredBookingNo)
+        return;
     m_enteredBookingNo = no;
     if (!no.isEmpty() && !m_module->LoadBooking(no)) {
         edtBookingNo->setFocus();
@@ -881,12 +952,16 @@ void TfrmInvoice::btnFindBookingClick()
     RefreshAll();
 }
 
-void TfrmInvoice::RegistrationEntered() { m_enteredRegistration = m_module->Invoice()->GetRegistrationNo(); }
+void TfrmInvoice::RegistrationEntered()
+{
+    m_enteredRegistration = m_module->Invoice()->GetRegistrationNo();
+}
 
 void TfrmInvoice::RegistrationLeft()
 {
     const QString reg = edtRegistrationNo->text().trimmed().toUpper();
-    if (reg == m_enteredRegistration) return;
+    if (reg == m_enteredRegistration)
+        return;
     m_enteredRegistration = reg;
     if (!reg.isEmpty() && !m_module->SetRegistrationNo(reg)) {
         edtRegistrationNo->setFocus();
@@ -903,9 +978,11 @@ void TfrmInvoice::btnFindVehicleClick()
 
 void TfrmInvoice::SiteSelectionChanged()
 {
-    if (m_showingSite) return;
+    if (m_showingSite)
+        return;
     const QString site = QString(frSiteList->Value()).remove(u'\'');
-    if (site != m_module->Invoice()->GetSiteID()) m_module->Invoice()->SetSiteID(site);
+    if (site != m_module->Invoice()->GetSiteID())
+        m_module->Invoice()->SetSiteID(site);
     RefreshAll();
 }
 
@@ -916,11 +993,15 @@ void TfrmInvoice::ShowSite()
     frSiteList->SetValue(m_module->Invoice()->GetSiteID());
 }
 
-void TfrmInvoice::FromDateEntered() { m_enteredFromDate = m_module->Invoice()->GetFromDate(); }
+void TfrmInvoice::FromDateEntered()
+{
+    m_enteredFromDate = m_module->Invoice()->GetFromDate();
+}
 
 void TfrmInvoice::FromDateLeft()
 {
-    if (m_module->Invoice()->GetFromDate() == m_enteredFromDate) return;
+    if (m_module->Invoice()->GetFromDate() == m_enteredFromDate)
+        return;
     m_module->ApplyVatRatesForDate();
     RefreshAll();
 }
@@ -930,10 +1011,12 @@ void TfrmInvoice::FromDateLeft()
 void TfrmInvoice::ClientNameReturn()
 {
     const QString text = edtClientName->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     const QString name = m_module->FindClient(text);
     edtClientName->setText(name);
-    if (!name.isEmpty()) btnNew->setFocus();
+    if (!name.isEmpty())
+        btnNew->setFocus();
     m_helper->Refresh();
     m_helper->UpdateFields();
 }
@@ -960,12 +1043,16 @@ void TfrmInvoice::NewCompanyClient()
     m_helper->UpdateFields();
 }
 
-void TfrmInvoice::btnClientDetailsClick() { m_module->ShowClientDetails(); }
+void TfrmInvoice::btnClientDetailsClick()
+{
+    m_module->ShowClientDetails();
+}
 
 void TfrmInvoice::SupplierNameReturn()
 {
     const QString text = edtSupplierName->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     edtSupplierName->setText(m_module->FindSupplier(text));
     m_helper->Refresh();
     m_helper->UpdateFields();
@@ -974,12 +1061,16 @@ void TfrmInvoice::SupplierNameReturn()
 void TfrmInvoice::NewSupplier()
 {
     const QString name = m_module->NewSupplier();
-    if (!name.isEmpty()) edtSupplierName->setText(name);
+    if (!name.isEmpty())
+        edtSupplierName->setText(name);
     m_helper->Refresh();
     m_helper->UpdateFields();
 }
 
-void TfrmInvoice::btnSupplierDetailsClick() { m_module->ShowSupplierDetails(); }
+void TfrmInvoice::btnSupplierDetailsClick()
+{
+    m_module->ShowSupplierDetails();
+}
 
 void TfrmInvoice::btnEditOrderNumberClick()
 {
@@ -999,9 +1090,12 @@ void TfrmInvoice::AddLine()
 void TfrmInvoice::RemoveLine()
 {
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
-    if (!lines || !lines->Active() || lines->IsEmpty()) return;
-    if (lines->FieldByName(QStringLiteral("InvoiceItem"))->AsString().isEmpty()) return;
-    if (MessageDlg(QStringLiteral("Do you wish to delete this Invoice Item?"), mtWarning, {mbYes, mbNo}) != mrYes) return;
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return;
+    if (lines->FieldByName(QStringLiteral("InvoiceItem"))->AsString().isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Do you wish to delete this Invoice Item?"), mtWarning, {mbYes, mbNo}) != mrYes)
+        return;
     m_module->DeleteInvoiceLine();
     RefreshAll();
 }
@@ -1009,7 +1103,8 @@ void TfrmInvoice::RemoveLine()
 void TfrmInvoice::PostLine()
 {
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
-    if (lines->State() == dsEdit || lines->State() == dsInsert) lines->Post();
+    if (lines->State() == dsEdit || lines->State() == dsInsert)
+        lines->Post();
     m_module->RecalculateTotals();
     RefreshAll();
     btnNew->setFocus();
@@ -1018,7 +1113,8 @@ void TfrmInvoice::PostLine()
 void TfrmInvoice::CheckLineItem()
 {
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
-    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return;
     if (lines->FieldByName(QStringLiteral("Item_Ref"))->AsString().isEmpty()) {
         grdInvoiceItems->setFocus();
         throw EfrmInvoice(QStringLiteral("Please select a Desc Item for this Invoice Item"));
@@ -1029,16 +1125,20 @@ void TfrmInvoice::CheckLineItem()
 void TfrmInvoice::EditDescription(int ARecord, const QString& ATyped)
 {
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
-    if (!lines || !lines->Active() || ARecord < 0 || ARecord >= lines->RecordCount()) return;
-    if (lines->CurrentRow() != ARecord) lines->SetRecNo(ARecord + 1);
+    if (!lines || !lines->Active() || ARecord < 0 || ARecord >= lines->RecordCount())
+        return;
+    if (lines->CurrentRow() != ARecord)
+        lines->SetRecNo(ARecord + 1);
     TGridColumn* column = grdInvoiceItems->ColumnForField(QStringLiteral("Description"));
     QTableView* view = grdInvoiceItems->View();
-    const QRect cell = view->visualRect(view->model()->index(grdInvoiceItems->DisplayRowOfRecord(ARecord), column->Index()));
+    const QRect cell =
+        view->visualRect(view->model()->index(grdInvoiceItems->DisplayRowOfRecord(ARecord), column->Index()));
     // A few lines high, so that a long description can be read while it is typed.
     memDescriptionEditor->setGeometry(cell.x(), cell.y(), cell.width(), std::max(cell.height() * 4, 80));
     memDescriptionEditor->setPlainText(lines->FieldByName(QStringLiteral("Description"))->AsString());
     memDescriptionEditor->moveCursor(QTextCursor::End);
-    if (!ATyped.isEmpty()) memDescriptionEditor->insertPlainText(ATyped);
+    if (!ATyped.isEmpty())
+        memDescriptionEditor->insertPlainText(ATyped);
     memDescriptionEditor->show();
     memDescriptionEditor->raise();
     memDescriptionEditor->setFocus();
@@ -1046,14 +1146,18 @@ void TfrmInvoice::EditDescription(int ARecord, const QString& ATyped)
 
 void TfrmInvoice::DescriptionEditorLeft()
 {
-    if (!memDescriptionEditor->isVisible()) return;
+    if (!memDescriptionEditor->isVisible())
+        return;
     memDescriptionEditor->hide();
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
-    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return;
     TField* description = lines->FieldByName(QStringLiteral("Description"));
     const QString text = memDescriptionEditor->toPlainText();
-    if (text == description->AsString()) return;
-    if (lines->State() == dsBrowse) lines->Edit();
+    if (text == description->AsString())
+        return;
+    if (lines->State() == dsBrowse)
+        lines->Edit();
     description->SetAsString(text);
     lines->Post();
 }
@@ -1071,7 +1175,8 @@ void TfrmInvoice::ApplyInvoiceTemplate(const QString& ATemplatePkey)
         m_module->UnhookItemRefHandler();
         m_module->UnhookPriceHandlers();
         const auto rehook = qScopeGuard([this, hooked] {
-            if (hooked) m_module->HookVatAmountHandler();
+            if (hooked)
+                m_module->HookVatAmountHandler();
             m_module->HookItemRefHandler();
             m_module->HookPriceHandlers();
         });
@@ -1085,8 +1190,10 @@ void TfrmInvoice::ApplyInvoiceTemplate(const QString& ATemplatePkey)
 void TfrmInvoice::InvoiceTypeChanged()
 {
     const QVariant code = cboInvoiceType->currentData();
-    if (!code.isValid() || !cboInvoiceType->isVisible()) return;
-    if (code.toInt() == m_module->Invoice()->GetInvoiceType()) return;
+    if (!code.isValid() || !cboInvoiceType->isVisible())
+        return;
+    if (code.toInt() == m_module->Invoice()->GetInvoiceType())
+        return;
     m_module->Invoice()->SetInvoiceType(code.toInt());
     m_helper->ApplyTypeCaptions();
 }
@@ -1095,12 +1202,14 @@ void TfrmInvoice::InvoiceTypeChanged()
 
 bool TfrmInvoice::SavedForNote()
 {
-    if (m_module->State() != TdmInvoice::stNew) return true;
-    if (MessageDlg(QStringLiteral("Invoice needs to be saved to add note. Would you like to save the invoice?"), mtConfirmation,
-                   {mbYes, mbNo})
+    if (m_module->State() != TdmInvoice::stNew)
+        return true;
+    if (MessageDlg(QStringLiteral("Invoice needs to be saved to add note. Would you like to save the invoice?"),
+                   mtConfirmation, {mbYes, mbNo})
         != mrYes)
         return false;
-    if (!CheckVatRates()) return false;
+    if (!CheckVatRates())
+        return false;
     SaveInvoice();
     return true;
 }
@@ -1108,15 +1217,20 @@ bool TfrmInvoice::SavedForNote()
 // The action's rights check asks the user for the note on this invoice; the action itself does nothing more.
 void TfrmInvoice::NewNote()
 {
-    if (SavedForNote()) actNewNote->Execute();
+    if (SavedForNote())
+        actNewNote->Execute();
 }
 
 void TfrmInvoice::CopyRemarkToNote()
 {
-    if (SavedForNote()) m_module->CreateNoteFromRemark();
+    if (SavedForNote())
+        m_module->CreateNoteFromRemark();
 }
 
-void TfrmInvoice::btnViewNotesClick() { m_module->ShowNotes(); }
+void TfrmInvoice::btnViewNotesClick()
+{
+    m_module->ShowNotes();
+}
 
 void TfrmInvoice::ShowInvoiceLog()
 {
@@ -1124,7 +1238,9 @@ void TfrmInvoice::ShowInvoiceLog()
         m_log = TInvoiceLogManager::GetInstance()->NewInvoiceLog();
         grdInvoiceLog->AddColumn(QStringLiteral("LOG_TS"), QStringLiteral("Date"), 130)->SetSortOrder(soDescending);
         TGridColumn* type = grdInvoiceLog->AddColumn(QStringLiteral("LOG_TYPE"), QStringLiteral("Type"), 80);
-        type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TInvoiceLog::LogTypeName(AText.toInt()); };
+        type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+            AText = TInvoiceLog::LogTypeName(AText.toInt());
+        };
         grdInvoiceLog->AddColumn(QStringLiteral("NOTES"), QStringLiteral("Notes"), 400);
     }
     m_log->LoadAllForInvoice(m_module->Invoice()->GetInvoiceID());

@@ -115,13 +115,14 @@ public:
     QString PrintLayout();
 
     // --- controls the helper drives
-    TDBEdit *edtInvoiceNo, *edtInvoiceID, *edtAccountNo, *edtClientNo, *edtDaysheetID, *edtBookingNo, *edtRegistrationNo,
-        *edtCurrentRegNo, *edtMileage;
+    TDBEdit *edtInvoiceNo, *edtInvoiceID, *edtAccountNo, *edtClientNo, *edtDaysheetID, *edtBookingNo,
+        *edtRegistrationNo, *edtCurrentRegNo, *edtMileage;
     // One site, the current one by default.
     TframeQuorvelCriteriaSiteMultiSelector* frSiteList;
     TDBDateTimeEdit *dtFromDate, *dtToDate, *dtInvoiceDate;
     QLineEdit *edtPrinted, *edtOrderNumber, *edtClientName, *edtSupplierName, *edtBalance;
-    QLabel *lblClientName, *lblSupplierName, *lblInvoiceNo, *lblInvoiceDate, *lblClientNo, *lblBalance, *lblInfo, *lblNet, *lblVat, *lblGross, *lblTotalPayment;
+    QLabel *lblClientName, *lblSupplierName, *lblInvoiceNo, *lblInvoiceDate, *lblClientNo, *lblBalance, *lblInfo,
+        *lblNet, *lblVat, *lblGross, *lblTotalPayment;
     QLineEdit *edtNet, *edtVat, *edtGross, *edtTotalPayment;
     TQuorvelCheckBox *ckCanBeConsolidated, *chkReprintOriginal;
     QWidget* lciCanBeConsolidated;
@@ -134,10 +135,11 @@ public:
     TPageControl* PageControl1;
     TDataGrid* grdInvoiceLog;
     QLabel *lblCreated, *lblGivenInvoiceNo, *lblEmailed, *lblPosted;
-    TQuorvelButton *btnEditOrderNumber, *btnFindBooking, *btnFindVehicle, *btnNP, *btnNC, *btnClientDetails, *btnNewSupplier,
-        *btnSupplierDetails, *btnPostInvoiceItem, *btnNew, *btnDelete, *pbGeninvoice, *pbCreateNoteFromRemark,
-        *btnPrintInvoice, *btnFinaliseInvoice, *btnViewBooking, *btnAcceptInterimBill, *btnReject, *btnPrintQuote,
-        *pbEmailInvoice, *pbViewPayments, *btnOk, *btnCancel, *pbViewNotes, *btnNewNote, *btnPlaceOnHold;
+    TQuorvelButton *btnEditOrderNumber, *btnFindBooking, *btnFindVehicle, *btnNP, *btnNC, *btnClientDetails,
+        *btnNewSupplier, *btnSupplierDetails, *btnPostInvoiceItem, *btnNew, *btnDelete, *pbGeninvoice,
+        *pbCreateNoteFromRemark, *btnPrintInvoice, *btnFinaliseInvoice, *btnViewBooking, *btnAcceptInterimBill,
+        *btnReject, *btnPrintQuote, *pbEmailInvoice, *pbViewPayments, *btnOk, *btnCancel, *pbViewNotes, *btnNewNote,
+        *btnPlaceOnHold;
     QToolButton* btnPaymentsMenu;
     QMenu* popupInvoiceTemplate;
     class TqmSecurityAction* actNewNote;

@@ -9,10 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TfrmInvoiceTemplates::TfrmInvoiceTemplates(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
 {
@@ -25,7 +22,8 @@ TfrmInvoiceTemplates::TfrmInvoiceTemplates(QWidget* AOwner) : TfrmQuorvelForm(AO
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {btnSave, btnCancelChanges, btnClose}) buttons->addWidget(b);
+    for (QPushButton* b : {btnSave, btnCancelChanges, btnClose})
+        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frameInvoiceTemplate, 1);
     layout->addLayout(buttons);

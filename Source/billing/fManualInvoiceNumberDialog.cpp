@@ -27,7 +27,8 @@ TfrmManualInvoiceNumberDialog::TfrmManualInvoiceNumberDialog(QWidget* AOwner) : 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(edtInvoiceNumber);
-    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel")));
+    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel",
+                                      QStringLiteral("&Cancel")));
     connect(btnOK, &QPushButton::clicked, this, &TfrmManualInvoiceNumberDialog::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     setFixedSize(sizeHint());
@@ -49,6 +50,7 @@ TModalResult ShowManualInvoiceNumberDialog(QString& ANumber)
     TfrmManualInvoiceNumberDialog dialog;
     dialog.edtInvoiceNumber->setText(ANumber);
     const TModalResult result = dialog.ShowModal();
-    if (result == mrOk) ANumber = dialog.edtInvoiceNumber->text();
+    if (result == mrOk)
+        ANumber = dialog.edtInvoiceNumber->text();
     return result;
 }

@@ -26,7 +26,8 @@ TfrmMethodOfPayment::TfrmMethodOfPayment(QWidget* AOwner) : TfrmQuorvelForm(AOwn
     });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), edtMethodOfPaymentName);
-    QHBoxLayout* buttons = DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

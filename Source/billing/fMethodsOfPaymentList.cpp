@@ -18,7 +18,8 @@
 #include <QVBoxLayout>
 
 TfrmMethodsOfPaymentList::TfrmMethodsOfPaymentList(QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_methods(TPaymentManager::GetInstance()->NewMethodOfPayment()),
+    : TfrmQuorvelForm(AOwner),
+      m_methods(TPaymentManager::GetInstance()->NewMethodOfPayment()),
       m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmMethodsOfPaymentList"));
@@ -139,7 +140,8 @@ void TfrmMethodsOfPaymentList::RefuseIfUsed(const QString& AName, const QString&
 {
     if (!PaymentsServiceHelper()->CanModifyMethodOfPayment(AName))
         throw EPaymentManager(
-            QStringLiteral("Method Of Payment \"%1\" has been previously used, and therefore cannot be %2").arg(AName, AChange));
+            QStringLiteral("Method Of Payment \"%1\" has been previously used, and therefore cannot be %2")
+                .arg(AName, AChange));
 }
 
 void TfrmMethodsOfPaymentList::OpenMethod()
@@ -157,7 +159,8 @@ void TfrmMethodsOfPaymentList::DeleteMethod()
     if (!OneSelected())
         return;
     const QString name = SelectedName();
-    if (MessageDlg(QStringLiteral("Are you sure you want to delete the Method Of Payment \"%1\"?").arg(name), mtConfirmation, mbYesNo)
+    if (MessageDlg(QStringLiteral("Are you sure you want to delete the Method Of Payment \"%1\"?").arg(name),
+                   mtConfirmation, mbYesNo)
         != mrYes)
         return;
     RefuseIfUsed(name, QStringLiteral("deleted"));

@@ -25,7 +25,8 @@ TfrmPaymentDepositRefundAmount::TfrmPaymentDepositRefundAmount(Currency ADeposit
     edRefundAmount->setValue(ADeposit.ToDouble());
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Refund amount"), edRefundAmount);
-    QHBoxLayout* buttons = DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

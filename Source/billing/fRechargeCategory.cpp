@@ -32,7 +32,8 @@ TfrmRechargeCategory::TfrmRechargeCategory(TRechargeCategorySetup ASetup, QWidge
     fields->addRow(QStringLiteral("Description"), edtDescription);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("OK"), btnCancel, "btnCancel", QStringLiteral("Cancel")));
+    layout->addLayout(
+        DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("OK"), btnCancel, "btnCancel", QStringLiteral("Cancel")));
     connect(btnOK, &QPushButton::clicked, this, ShowingErrors([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, ShowingErrors([this] { btnCancelClick(); }));
 }

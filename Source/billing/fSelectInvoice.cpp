@@ -61,7 +61,10 @@ TfrmSelectInvoice::TfrmSelectInvoice(bool APurchase, const QString& ABookingNo, 
     connect(grdInvoiceListView, &TDataGrid::RecordDoubleClicked, this, [this] { SetModalResult(mrOk); });
 }
 
-TfrmSelectInvoice::~TfrmSelectInvoice() { grdInvoiceListView->SetDataSource(nullptr); }
+TfrmSelectInvoice::~TfrmSelectInvoice()
+{
+    grdInvoiceListView->SetDataSource(nullptr);
+}
 
 QString TfrmSelectInvoice::SelectedInvoiceID()
 {

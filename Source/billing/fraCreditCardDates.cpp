@@ -122,7 +122,8 @@ void TframeCreditCardDates::LoadFromField()
     QString month, year;
     SplitMonthYear(FieldText(), month, year);
     m_loading = true;
-    cbMonth->setCurrentText(IsNonZeroNumber(month) ? QStringLiteral("%1").arg(month.toInt(), 2, 10, QLatin1Char('0')) : None);
+    cbMonth->setCurrentText(IsNonZeroNumber(month) ? QStringLiteral("%1").arg(month.toInt(), 2, 10, QLatin1Char('0'))
+                                                   : None);
     cbYear->setCurrentText(IsNonZeroNumber(year) ? year : None);
     m_loading = false;
 }

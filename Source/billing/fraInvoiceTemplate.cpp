@@ -19,7 +19,8 @@
 
 namespace {
 
-TMWClientQuery* FixedQuery(QObject* AOwner, const char* AName, const QString& ASql, const QString& ATable, const QString& AKey)
+TMWClientQuery* FixedQuery(QObject* AOwner, const char* AName, const QString& ASql, const QString& ATable,
+                           const QString& AKey)
 {
     TMWClientQuery* q = QuorvelDataLayer()->CreateQuery(nullptr, QString());
     q->setParent(AOwner);
@@ -30,7 +31,10 @@ TMWClientQuery* FixedQuery(QObject* AOwner, const char* AName, const QString& AS
     return q;
 }
 
-bool Editing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+bool Editing(TDataSet* ADataSet)
+{
+    return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert;
+}
 
 } // namespace
 
@@ -38,20 +42,24 @@ TframeInvoiceTemplate::TframeInvoiceTemplate(QWidget* AParent)
     : QWidget(AParent), m_templateSource(std::make_unique<TDataSource>()), m_itemSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frameInvoiceTemplate"));
-    m_templates = FixedQuery(this, "qryTemplates", QStringLiteral("select * from invoice_template"), QStringLiteral("invoice_template"),
-                             QStringLiteral("INVOICE_TEMPLATE_PKEY"));
+    m_templates = FixedQuery(this, "qryTemplates", QStringLiteral("select * from invoice_template"),
+                             QStringLiteral("invoice_template"), QStringLiteral("INVOICE_TEMPLATE_PKEY"));
     m_items = FixedQuery(this, "qryTemplateItems", QStringLiteral("select * from INVOICE_TEMPLATE_DETAIL"),
                          QStringLiteral("INVOICE_TEMPLATE_DETAIL"), QStringLiteral("INVOICE_TEMPLATE_DETAIL_PKEY"));
     m_types = FixedQuery(this, "qryTemplateTypes", QStringLiteral("select * from invoice_template_type"),
                          QStringLiteral("invoice_template_type"), QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"));
 
     m_templates->BeforePost = [](TDataSet* ADataSet) {
-        if (FieldText(ADataSet, "INVOICE_TEMPLATE_NAME").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Name."));
-        if (FieldText(ADataSet, "INVOICE_TEMPLATE_TYPE_PKEY").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Type."));
+        if (FieldText(ADataSet, "INVOICE_TEMPLATE_NAME").trimmed().isEmpty())
+            throw Exception(QStringLiteral("You must fill in the Template Name."));
+        if (FieldText(ADataSet, "INVOICE_TEMPLATE_TYPE_PKEY").trimmed().isEmpty())
+            throw Exception(QStringLiteral("You must fill in the Template Type."));
     };
     m_items->BeforePost = [](TDataSet* ADataSet) {
-        if (FieldText(ADataSet, "DESCRIPTION").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Description"));
-        if (FieldText(ADataSet, "ITEM_REF").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Charge Ref."));
+        if (FieldText(ADataSet, "DESCRIPTION").trimmed().isEmpty())
+            throw Exception(QStringLiteral("You must fill in the template Item Description"));
+        if (FieldText(ADataSet, "ITEM_REF").trimmed().isEmpty())
+            throw Exception(QStringLiteral("You must fill in the template Item Charge Ref."));
     };
     // The items shown are those of the current template.
     m_items->SetOnFilterRecord([this](TDataSet* ADataSet, bool& AAccept) {
@@ -63,7 +71,8 @@ TframeInvoiceTemplate::TframeInvoiceTemplate(QWidget* AParent)
     grdTemplates->setObjectName(QStringLiteral("grdTemplates"));
     grdTemplates->SetFilterRowVisible(false);
     grdTemplates->AddColumn(QStringLiteral("INVOICE_TEMPLATE_NAME"), QStringLiteral("Name"), 200);
-    TGridColumn* type = grdTemplates->AddColumn(QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"), QStringLiteral("Template Type"), 150);
+    TGridColumn* type =
+        grdTemplates->AddColumn(QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"), QStringLiteral("Template Type"), 150);
     type->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         if (m_types->Active() && m_types->Locate(QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"), AText, {}))
             AText = m_types->FieldByName(QStringLiteral("INVOICE_TEMPLATE_TYPE_NAME"))->AsString();
@@ -128,12 +137,14 @@ void TframeInvoiceTemplate::Prepare()
 
 QString TframeInvoiceTemplate::CurrentTemplateKey() const
 {
-    return m_templates->Active() && !m_templates->IsEmpty() ? FieldText(m_templates, "INVOICE_TEMPLATE_PKEY").trimmed() : QString();
+    return m_templates->Active() && !m_templates->IsEmpty() ? FieldText(m_templates, "INVOICE_TEMPLATE_PKEY").trimmed()
+                                                            : QString();
 }
 
 void TframeInvoiceTemplate::ShowItemsOfCurrentTemplate()
 {
-    if (!m_items->Active()) return;
+    if (!m_items->Active())
+        return;
     m_items->SetFiltered(true);
     m_items->Refresh();
 }
@@ -143,7 +154,8 @@ void TframeInvoiceTemplate::Reload()
     m_templateSource->SetDataSet(nullptr);
     m_itemSource->SetDataSet(nullptr);
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    if (!m_types->Active()) layer->OpenQuery(m_types, {}, true, 0);
+    if (!m_types->Active())
+        layer->OpenQuery(m_types, {}, true, 0);
     m_templates->Close();
     layer->OpenQuery(m_templates, {}, true, 0);
     m_items->Close();
@@ -157,14 +169,17 @@ void TframeInvoiceTemplate::Reload()
 void TframeInvoiceTemplate::NewTemplate()
 {
     m_templates->Append();
-    m_templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_PKEY"))->SetValue(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+    m_templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_PKEY"))
+        ->SetValue(QuorvelApplication()->GetNextID(QStringLiteral("#")));
 }
 
 void TframeInvoiceTemplate::DeleteTemplate()
 {
-    if (!m_templates->Active() || m_templates->IsEmpty()) return;
+    if (!m_templates->Active() || m_templates->IsEmpty())
+        return;
     // Its items go with it, in the same save (the items shown are the current template's).
-    if (Editing(m_items)) m_items->Cancel();
+    if (Editing(m_items))
+        m_items->Cancel();
     if (m_items->Active()) {
         ShowItemsOfCurrentTemplate();
         while (!m_items->IsEmpty()) {
@@ -178,10 +193,13 @@ void TframeInvoiceTemplate::DeleteTemplate()
 void TframeInvoiceTemplate::NewTemplateItem()
 {
     const QString key = CurrentTemplateKey();
-    if (key.isEmpty()) return;
-    if (Editing(m_templates)) m_templates->Post();
+    if (key.isEmpty())
+        return;
+    if (Editing(m_templates))
+        m_templates->Post();
     m_items->Append();
-    m_items->FieldByName(QStringLiteral("INVOICE_TEMPLATE_DETAIL_PKEY"))->SetValue(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+    m_items->FieldByName(QStringLiteral("INVOICE_TEMPLATE_DETAIL_PKEY"))
+        ->SetValue(QuorvelApplication()->GetNextID(QStringLiteral("#")));
     m_items->FieldByName(QStringLiteral("INVOICE_TEMPLATE_PKEY"))->SetValue(key);
     m_items->FieldByName(QStringLiteral("DEFAULT_NO_ITEMS"))->SetValue(0);
     m_items->FieldByName(QStringLiteral("DEFAULT_NET"))->SetValue(0);
@@ -189,24 +207,29 @@ void TframeInvoiceTemplate::NewTemplateItem()
 
 void TframeInvoiceTemplate::DeleteTemplateItem()
 {
-    if (m_items->Active() && !m_items->IsEmpty()) m_items->Delete();
+    if (m_items->Active() && !m_items->IsEmpty())
+        m_items->Delete();
 }
 
 bool TframeInvoiceTemplate::ChangesPending()
 {
     for (TMWClientQuery* q : {m_templates, m_items})
-        if (q->Active() && (Editing(q) || q->HasChanges())) return true;
+        if (q->Active() && (Editing(q) || q->HasChanges()))
+            return true;
     return false;
 }
 
 void TframeInvoiceTemplate::Save()
 {
-    if (Editing(m_templates)) m_templates->Post();
-    if (Editing(m_items)) m_items->Post();
+    if (Editing(m_templates))
+        m_templates->Post();
+    if (Editing(m_items))
+        m_items->Post();
     TResolveArray resolve;
     QuorvelDataLayer()->AddChangedToResolveArray(m_items, resolve, false);
     QuorvelDataLayer()->AddChangedToResolveArray(m_templates, resolve, false);
-    if (resolve.isEmpty()) return;
+    if (resolve.isEmpty())
+        return;
     QuorvelDataLayer()->ResolveDatasetArray(resolve);
     m_items->CheckPoint();
     m_templates->CheckPoint();

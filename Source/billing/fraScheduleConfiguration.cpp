@@ -19,10 +19,14 @@
 
 namespace {
 
-const QStringList WeekDays{QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                           QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday")};
+const QStringList WeekDays{QStringLiteral("Sunday"),    QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
+                           QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                           QStringLiteral("Saturday")};
 
-QString MonthsCommaText() { return QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 24, 30, 36"); }
+QString MonthsCommaText()
+{
+    return QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 24, 30, 36");
+}
 
 // Selects the item of that text; the combo is left as it is when there is none.
 void SelectText(QComboBox* ACombo, const QString& AText)
@@ -48,7 +52,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TframeScheduleConfiguration::TframeScheduleConfiguration(QWidget* AParent) : QFrame(AParent)
 {
@@ -119,7 +123,8 @@ TframeScheduleConfiguration::TframeScheduleConfiguration(QWidget* AParent) : QFr
     rbBillInArrears->setObjectName(QStringLiteral("rbBillInArrears"));
     rbBillInAdvance = new QRadioButton(QStringLiteral("Bill In Advance"), lcgInvoiceTerms);
     rbBillInAdvance->setObjectName(QStringLiteral("rbBillInAdvance"));
-    chkSetInvoiceDateToPreviousPeriod = new QCheckBox(QStringLiteral("Set Invoice date to end of Previous Billing Period"), lcgInvoiceTerms);
+    chkSetInvoiceDateToPreviousPeriod =
+        new QCheckBox(QStringLiteral("Set Invoice date to end of Previous Billing Period"), lcgInvoiceTerms);
     chkSetInvoiceDateToPreviousPeriod->setObjectName(QStringLiteral("chkSetInvoiceDateToPreviousPeriod"));
     auto* terms = new QVBoxLayout(lcgInvoiceTerms);
     auto* termsRow = new QHBoxLayout;
@@ -176,8 +181,9 @@ TScheduleConfiguration* TframeScheduleConfiguration::Displayed()
     return m_own;
 }
 
-void TframeScheduleConfiguration::LoadScheduleConfiguration(TScheduleConfiguration* AOwn, TScheduleConfiguration* AFallback,
-                                                            bool AShowActive, bool AShowEveryXDays, bool AAllowTerms,
+void TframeScheduleConfiguration::LoadScheduleConfiguration(TScheduleConfiguration* AOwn,
+                                                            TScheduleConfiguration* AFallback, bool AShowActive,
+                                                            bool AShowEveryXDays, bool AAllowTerms,
                                                             bool AUseFallbackActive)
 {
     m_own = AOwn;
@@ -286,13 +292,16 @@ bool TframeScheduleConfiguration::IsModified()
     if (!record || record->IsEmpty())
         return true;
     const QString type = RelatedItemType.isEmpty() ? record->GetRelatedItemType() : RelatedItemType;
-    bool changed = type.compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) != 0 ? chkActive->isChecked() != record->GetIsActive()
-                                                                                   : chkActive->isChecked();
+    bool changed = type.compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) != 0
+                       ? chkActive->isChecked() != record->GetIsActive()
+                       : chkActive->isChecked();
     const int interval = record->GetInterval();
     if (!changed) {
         switch (record->GetFrequency()) {
         case sfDaily: changed = !radEveryXDays->isChecked() || cmbEveryXDays->currentText().toInt() != interval; break;
-        case sfWeekly: changed = !radEveryDayOfWeek->isChecked() || cmbEveryDayOfWeek->currentIndex() + 1 != interval; break;
+        case sfWeekly:
+            changed = !radEveryDayOfWeek->isChecked() || cmbEveryDayOfWeek->currentIndex() + 1 != interval;
+            break;
         case sfMonthly:
             if (interval == TScheduleComponentsManager::CalendarMonthly)
                 changed = !radMonthly->isChecked();

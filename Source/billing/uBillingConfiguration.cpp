@@ -7,8 +7,9 @@ void TBillingConfiguration::LoadBillingConfiguration(const QString& ARelatedItem
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         p->OpenWithParams(
-            p->SelectDataset(QStringLiteral("TBillingConfigurationDataProvider.LoadBillingConfigurationByRelatedItemIDAndType"),
-                             QString(), false),
+            p->SelectDataset(
+                QStringLiteral("TBillingConfigurationDataProvider.LoadBillingConfigurationByRelatedItemIDAndType"),
+                QString(), false),
             {ARelatedItemID, ARelatedItemType});
         First();
     } catch (const Exception& e) {
@@ -30,10 +31,10 @@ void TBillingConfiguration::DoAfterAppend()
 }
 
 TBillingComponentsManager::TBillingComponentsManager(TComponent* AOwner)
-    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject,
-                                    [](const QString&) { throw EBillingComponentsManager(QStringLiteral("Singleton violation for Billing Manager")); })
-{
-}
+    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject, [](const QString&) {
+          throw EBillingComponentsManager(QStringLiteral("Singleton violation for Billing Manager"));
+      })
+{}
 
 TBillingComponentsManager* TBillingComponentsManager::GetInstance()
 {

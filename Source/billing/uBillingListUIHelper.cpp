@@ -55,21 +55,25 @@ std::unique_ptr<TBillingListUIHelper> TBillingListUIHelper::Create(int AKind, Tf
 
 TQuorvelClientCriteria* TBillingListUIHelper::Criteria()
 {
-    if (!m_criteria) m_criteria.reset(QuorvelClientCriteriaManager()->CreateClientCriteria(GetCriteriaName()));
+    if (!m_criteria)
+        m_criteria.reset(QuorvelClientCriteriaManager()->CreateClientCriteria(GetCriteriaName()));
     return m_criteria.get();
 }
 
 void TBillingListUIHelper::Initialise()
 {
     m_form->SetCaption(GetCaption());
-    m_form->actSwitchScreen->setText(m_form->Kind() == 0 ? QStringLiteral("Interim Bills") : QStringLiteral("Invoices"));
+    m_form->actSwitchScreen->setText(m_form->Kind() == 0 ? QStringLiteral("Interim Bills")
+                                                         : QStringLiteral("Invoices"));
     TDataGrid* grid = m_form->grdListView;
     grid->ClearSummaries();
     grid->ClearColumns();
-    if (m_form->dsList->DataSet()) m_form->dsList->DataSet()->Close();
+    if (m_form->dsList->DataSet())
+        m_form->dsList->DataSet()->Close();
     BuildColumns(grid);
     for (const char* money : {"NetTotal", "VATAmount", "GrossTotal"})
-        grid->AddFooterSummary(ColumnNameForField(QString::fromLatin1(money)), QString::fromLatin1(money), skSum, QStringLiteral("0.00"));
+        grid->AddFooterSummary(ColumnNameForField(QString::fromLatin1(money)), QString::fromLatin1(money), skSum,
+                               QStringLiteral("0.00"));
     grid->AddGroupSummary(QStringLiteral("INVOICE_ID"), skCount);
     Criteria()->BuildControls(m_form->pnlSearch, 5);
     // At least the kind's height, and as much as the criteria controls take.
@@ -84,7 +88,10 @@ void TBillingListUIHelper::Initialise()
     m_form->StatusBar->setText(QStringLiteral("  0 ") + GetCaption() + QStringLiteral(" Found. "));
 }
 
-void TBillingListUIHelper::SetActionVisibility() { m_form->actSageVerification->setVisible(false); }
+void TBillingListUIHelper::SetActionVisibility()
+{
+    m_form->actSageVerification->setVisible(false);
+}
 
 void TBillingListUIHelper::UpdateSelectionActions()
 {
@@ -96,12 +103,14 @@ void TBillingListUIHelper::UpdateSelectionActions()
     const bool numbered = !rows.isEmpty() && ds && ds->Active() && !ds->IsEmpty()
                           && ds->FindField(QStringLiteral("InvoiceNo"))
                           && !ds->FieldByName(QStringLiteral("InvoiceNo"))->AsString().trimmed().isEmpty();
-    for (QAction* a : {m_form->acEmailSelected, m_form->acEmailSelectedOriginals}) a->setEnabled(numbered);
+    for (QAction* a : {m_form->acEmailSelected, m_form->acEmailSelectedOriginals})
+        a->setEnabled(numbered);
     // Printing waits for the report printer to be installed.
     const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
     for (QAction* a : {m_form->actPrint, m_form->actPrintOriginals}) {
         a->setEnabled(numbered && reports);
-        a->setToolTip(reports ? a->text().remove(u'&') : QStringLiteral("Printing is not available: no report printer is installed"));
+        a->setToolTip(reports ? a->text().remove(u'&')
+                              : QStringLiteral("Printing is not available: no report printer is installed"));
     }
     UpdateActions();
 }
@@ -128,7 +137,8 @@ void TInvoiceListUIHelper::PrepareQuery(TInvoice* AInvoice)
 void TInvoiceListUIHelper::BuildColumns(TDataGrid* AGrid)
 {
     // Final as the invoice editor reads it: numbered, or finalised awaiting its consolidated invoice.
-    TGridColumn* state = AGrid->AddColumn(QStringLiteral("INVOICE_FINALISED"), QStringLiteral("State"), 60, false, QStringLiteral("colState"));
+    TGridColumn* state = AGrid->AddColumn(QStringLiteral("INVOICE_FINALISED"), QStringLiteral("State"), 60, false,
+                                          QStringLiteral("colState"));
     state->SetFiltering(false);
     state->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
         AText = AText.trimmed() == QLatin1String("-1") ? QStringLiteral("FINALISED") : QStringLiteral("PENDING");
@@ -137,7 +147,9 @@ void TInvoiceListUIHelper::BuildColumns(TDataGrid* AGrid)
     // Pending (0) before finalised (-1).
     state->SetSortOrder(soDescending);
     TGridColumn* type = Add(AGrid, "Type", "Type", 60, false);
-    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText); };
+    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText);
+    };
     type->SetGroupIndex(1);
     type->SetSortOrder(soAscending);
     Add(AGrid, "InvoiceNo", "Invoice No.", 48);
@@ -175,8 +187,9 @@ void TInvoiceListUIHelper::BuildColumns(TDataGrid* AGrid)
 void TInvoiceListUIHelper::SetActionVisibility()
 {
     TBillingListUIHelper::SetActionVisibility();
-    for (QAction* a : {m_form->actViewBooking, m_form->actEdit, m_form->actNew, m_form->actPrint, m_form->actPrintOriginals,
-                       m_form->popPrintItem, m_form->acEmailSelected, m_form->acEmailSelectedOriginals, m_form->actSwitchScreen})
+    for (QAction* a :
+         {m_form->actViewBooking, m_form->actEdit, m_form->actNew, m_form->actPrint, m_form->actPrintOriginals,
+          m_form->popPrintItem, m_form->acEmailSelected, m_form->acEmailSelectedOriginals, m_form->actSwitchScreen})
         a->setVisible(true);
     for (QAction* a : {m_form->actAcceptInterimBill, m_form->actRejectInterimBill, m_form->actRejectAllInterimBills})
         a->setVisible(false);
@@ -239,10 +252,10 @@ void TInterimBillListUIHelper::UpdateActions()
 void TInterimBillListUIHelper::SetActionVisibility()
 {
     TBillingListUIHelper::SetActionVisibility();
-    for (QAction* a : {m_form->actViewBooking, m_form->actEdit, m_form->actAcceptInterimBill, m_form->actRejectInterimBill,
-                       m_form->actRejectAllInterimBills, m_form->actSwitchScreen})
+    for (QAction* a : {m_form->actViewBooking, m_form->actEdit, m_form->actAcceptInterimBill,
+                       m_form->actRejectInterimBill, m_form->actRejectAllInterimBills, m_form->actSwitchScreen})
         a->setVisible(true);
-    for (QAction* a : {m_form->actNew, m_form->actPrint, m_form->actPrintOriginals, m_form->popPrintItem, m_form->acEmailSelected,
-                       m_form->acEmailSelectedOriginals})
+    for (QAction* a : {m_form->actNew, m_form->actPrint, m_form->actPrintOriginals, m_form->popPrintItem,
+                       m_form->acEmailSelected, m_form->acEmailSelectedOriginals})
         a->setVisible(false);
 }

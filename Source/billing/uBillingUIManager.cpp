@@ -24,15 +24,18 @@ void TBillingUIManager::ShowInvoice(int AInvoiceType, const QString& AInvoiceID,
 void TBillingUIManager::ViewInvoiceByID(const QString& AInvoiceID)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(nullptr, QStringLiteral("TBillingUIManager.ViewInvoiceByID")));
+    std::unique_ptr<TMWClientQuery> query(
+        layer->CreateQuery(nullptr, QStringLiteral("TBillingUIManager.ViewInvoiceByID")));
     layer->OpenQuery(query.get(), {AInvoiceID}, true, 0);
-    if (query->IsEmpty()) throw Exception(QStringLiteral("Invoice not found"));
+    if (query->IsEmpty())
+        throw Exception(QStringLiteral("Invoice not found"));
     ShowInvoice(query->FieldByName(QStringLiteral("Type"))->AsInteger(), AInvoiceID);
 }
 
 void TBillingUIManager::ViewBooking(const QString& ABookingNo)
 {
-    if (ABookingNo.isEmpty()) return;
+    if (ABookingNo.isEmpty())
+        return;
     TUIManagerRegistry::Require<IInvoiceBookingScreens>()->DisplayBooking(ABookingNo);
 }
 
@@ -42,14 +45,20 @@ void TBillingUIManager::ShowBillingList(int AKind, bool ASearchNow, const QList<
     list.ShowList(ASearchNow, AInitialCriteria);
 }
 
-void TBillingUIManager::ShowInvoiceList() { ShowBillingList(blkInvoices, false, {}); }
+void TBillingUIManager::ShowInvoiceList()
+{
+    ShowBillingList(blkInvoices, false, {});
+}
 
 void TBillingUIManager::ShowInvoiceListOfType(const QString& ATypeName)
 {
     ShowBillingList(blkInvoices, true, {{QStringLiteral("Type"), ATypeName}});
 }
 
-void TBillingUIManager::ShowPostingInvoiceList(bool ASearchNow) { ShowBillingList(blkPostingInvoices, ASearchNow, {}); }
+void TBillingUIManager::ShowPostingInvoiceList(bool ASearchNow)
+{
+    ShowBillingList(blkPostingInvoices, ASearchNow, {});
+}
 
 void TBillingUIManager::ShowOutstandingInterimBills(const QString& ASiteID)
 {
@@ -63,15 +72,18 @@ void TBillingUIManager::ShowOutstandingInterimBills(const QString& ASiteID)
 void TBillingUIManager::ShowUnpostedInvoices(const QString& ASiteID)
 {
     ShowBillingList(blkInvoices, true,
-                    {{QStringLiteral("Posted"), QStringLiteral("No")}, {QStringLiteral("SiteID"), QuotedStr(ASiteID)},
+                    {{QStringLiteral("Posted"), QStringLiteral("No")},
+                     {QStringLiteral("SiteID"), QuotedStr(ASiteID)},
                      {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
 }
 
 void TBillingUIManager::ShowUnprintedInvoices(const QString& ASiteID)
 {
     ShowBillingList(blkInvoices, true,
-                    {{QStringLiteral("Printed"), QStringLiteral("No")}, {QStringLiteral("SiteID"), QuotedStr(ASiteID)},
-                     {QStringLiteral("Emailed"), QStringLiteral("No")}, {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
+                    {{QStringLiteral("Printed"), QStringLiteral("No")},
+                     {QStringLiteral("SiteID"), QuotedStr(ASiteID)},
+                     {QStringLiteral("Emailed"), QStringLiteral("No")},
+                     {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
 }
 
 void TBillingUIManager::ShowBookingInvoices(const QString& ABookingNo, bool ACentralResBooking)

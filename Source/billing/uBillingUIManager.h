@@ -16,8 +16,7 @@ struct TInitialCriteria
 };
 
 // The kinds of billing list.
-enum TBillingListKind
-{
+enum TBillingListKind {
     blkInvoices = 0,
     blkInterimBills = 1,
     blkPostingInvoices = 2,

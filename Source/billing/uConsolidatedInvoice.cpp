@@ -5,8 +5,7 @@
 
 TConsolidatedInvoice::TConsolidatedInvoice(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TInvoice(AParent, AOwner), m_components(std::make_unique<TInvoice>(this))
-{
-}
+{}
 
 TConsolidatedInvoice::~TConsolidatedInvoice() = default;
 
@@ -18,7 +17,8 @@ void TConsolidatedInvoice::LoadComponentInvoices()
 void TConsolidatedInvoice::DoApplyUpdates()
 {
     try {
-        if (TDataSet* header = GetDataset(); header && header->Active()) TInvoice::DoPost();
+        if (TDataSet* header = GetDataset(); header && header->Active())
+            TInvoice::DoPost();
         ResolveWithLines({m_components->GetDataset(), m_components->GetInvoiceLines()->GetDataset()});
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit Consolidated Invoice and Component Invoices"), &e);

@@ -62,7 +62,8 @@ QByteArray Crypt(const QByteArray& AKey, const QByteArray& AInput, bool AEncrypt
     QByteArray out(AInput.size() + 16, '\0');
     int written = 0, last = 0;
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx, dst, &written, reinterpret_cast<const unsigned char*>(AInput.constData()), AInput.size()) != 1
+    if (EVP_CipherUpdate(ctx, dst, &written, reinterpret_cast<const unsigned char*>(AInput.constData()), AInput.size())
+            != 1
         || EVP_CipherFinal_ex(ctx, dst + written, &last) != 1)
         throw ECreditCardManager(AEncrypt ? QStringLiteral("The card field could not be enciphered")
                                           : QStringLiteral("The card field could not be deciphered"));
@@ -88,11 +89,14 @@ void TCreditCard::DoAfterAppend()
 }
 
 TCreditCardManager::TCreditCardManager(TComponent* AOwner)
-    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw ECreditCardManager(AMessage); })
-{
-}
+    : TQuorvelBusinessObjectManager(AOwner, staticMetaObject,
+                                    [](const QString& AMessage) { throw ECreditCardManager(AMessage); })
+{}
 
-TCreditCardManager* TCreditCardManager::GetInstance() { return TQmComponentManager::GetInstance<TCreditCardManager>(); }
+TCreditCardManager* TCreditCardManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TCreditCardManager>();
+}
 
 std::unique_ptr<TCreditCard> TCreditCardManager::NewCreditCard()
 {
@@ -137,7 +141,8 @@ void TCreditCardManager::EncryptCardField(const QString& APlain, QString& AEncip
 
 QString TCreditCardManager::DecryptCardField(const QString& AEnciphered)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(AEnciphered.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(AEnciphered.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % 8 != 0)
         throw ECreditCardManager(QStringLiteral("The card field could not be deciphered"));
     return QString::fromUtf8(Crypt(CardKey(), decoded.decoded, false));

@@ -35,7 +35,8 @@ QString TDateFuncs::GetAgeText(TDateTime ADate, TDateTime AToday)
     const TDateTime today(std::floor(AToday.Value()));
     // A date of birth still to come has no age.
     if (std::floor(ADate.Value()) > today.Value())
-        throw Exception(QStringLiteral("The date of birth %1 is in the future").arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), ADate)));
+        throw Exception(QStringLiteral("The date of birth %1 is in the future")
+                            .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), ADate)));
     int years = int(Span(ADate, today) / 365.25);
     int y1, m1, d1, y2, m2, d2;
     DecodeDate(ADate, y1, m1, d1);

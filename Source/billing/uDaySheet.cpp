@@ -20,7 +20,10 @@ void TDaySheet::Load(const QString& ACondition)
     }
 }
 
-void TDaySheet::LoadUnpostedDaySheets() { Load(QString()); }
+void TDaySheet::LoadUnpostedDaySheets()
+{
+    Load(QString());
+}
 
 void TDaySheet::LoadUnpostedDaySheetsForSites(const QString& ASiteList)
 {
@@ -35,7 +38,10 @@ void TDaySheet::LoadUnpostedDaySheetsForSites(const QString& ASiteList)
 
 TDaySheetManager::TDaySheetManager(TComponent* AOwner) : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
 
-TDaySheetManager* TDaySheetManager::GetInstance() { return TQmComponentManager::GetInstance<TDaySheetManager>(); }
+TDaySheetManager* TDaySheetManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TDaySheetManager>();
+}
 
 QStringList TDaySheetManager::ParseSiteList(const QString& ASiteList)
 {

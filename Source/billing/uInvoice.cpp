@@ -31,26 +31,28 @@ void ForEachRow(TDataSet* ADataSet, F AWork)
     const TBookmark position = ADataSet->GetBookmark();
     ADataSet->DisableControls();
     const auto restore = qScopeGuard([ADataSet, position] {
-        if (!position.IsNull() && ADataSet->BookmarkValid(position)) ADataSet->GotoBookmark(position);
+        if (!position.IsNull() && ADataSet->BookmarkValid(position))
+            ADataSet->GotoBookmark(position);
         ADataSet->EnableControls();
     });
     for (ADataSet->First(); !ADataSet->Eof();) {
-        if (AWork(ADataSet)) ADataSet->Next();
+        if (AWork(ADataSet))
+            ADataSet->Next();
     }
 }
 
 void SetAndPost(TDataSet* ADataSet, const QString& AName, const QVariant& AValue)
 {
-    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert) ADataSet->Edit();
+    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
+        ADataSet->Edit();
     ADataSet->FieldByName(AName)->SetValue(AValue);
 }
 
-}  // namespace
+} // namespace
 
 TInvoice::TInvoice(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQuorvelBusinessObject(AParent, AOwner), m_lines(std::make_unique<TInvoiceLine>(this))
-{
-}
+{}
 
 TInvoice::~TInvoice() = default;
 
@@ -63,16 +65,19 @@ TInvoiceDataProvider* TInvoice::GetInvoiceDataProvider()
 
 QString TInvoice::IdCondition(int AIdCount)
 {
-    if (AIdCount <= 0) return QString();
+    if (AIdCount <= 0)
+        return QString();
     QStringList terms;
-    for (int i = 1; i <= AIdCount; ++i) terms << QStringLiteral("INVOICE_ID = :INVOICE_ID%1").arg(i);
+    for (int i = 1; i <= AIdCount; ++i)
+        terms << QStringLiteral("INVOICE_ID = :INVOICE_ID%1").arg(i);
     return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + u')';
 }
 
 QString TInvoice::ConditionAllInvoices(bool AOnlyBookingTypes)
 {
     QString condition = QStringLiteral("WHERE (\"BookingNo\" = :BookingID)");
-    if (AOnlyBookingTypes) condition += QStringLiteral(" AND ") + TInvoiceManager::GetBookingInvoiceTypesFilter();
+    if (AOnlyBookingTypes)
+        condition += QStringLiteral(" AND ") + TInvoiceManager::GetBookingInvoiceTypesFilter();
     return condition;
 }
 
@@ -91,10 +96,12 @@ QString TInvoice::ConditionAllInvoicesNoOrderBy(const std::set<int>& ATypes, int
 {
     QStringList codes;
     for (int code = 1; code <= 103; ++code)
-        if (ATypes.count(code)) codes << QString::number(code);
+        if (ATypes.count(code))
+            codes << QString::number(code);
     return QStringLiteral("WHERE (\"Type\" IN (") + codes.join(u',')
-           + QStringLiteral(")) AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR RELATED_ITEM_ID IS NULL) "
-                            "AND (consolidate_invoice = -1)")
+           + QStringLiteral(
+               ")) AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR RELATED_ITEM_ID IS NULL) "
+               "AND (consolidate_invoice = -1)")
            + IdCondition(AIdCount) + QStringLiteral(" AND (trim(\"InvoiceNo\") = '') ORDER BY \"Site_ID\"");
 }
 
@@ -104,16 +111,19 @@ void TInvoice::LoadHeader(const QString& AQueryName, const QString& ACondition, 
 {
     TQuorvelDataProvider* p = GetDataProvider();
     auto* q = qobject_cast<TMWClientQuery*>(p->SelectDataset(AQueryName, QString(), false));
-    if (q->Active()) q->Close();
+    if (q->Active())
+        q->Close();
     p->GetDataLayer()->PrepareQuery(q, AQueryName, ACondition);
-    if (AOpen) p->OpenWithParams(q, AParams);
+    if (AOpen)
+        p->OpenWithParams(q, AParams);
 }
 
 void TInvoice::LoadInvoiceByInvoiceID(const QString& AInvoiceID, bool AWithDetails)
 {
     try {
         LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoiceByInvoiceID"), QString(), {AInvoiceID}, true);
-        if (AWithDetails) LoadDetails();
+        if (AWithDetails)
+            LoadDetails();
         First();
     } catch (const Exception& e) {
         throw EInvoiceManager(QStringLiteral("Unable to load invoice \"%1\": %2").arg(AInvoiceID, e.Message()));
@@ -123,7 +133,8 @@ void TInvoice::LoadInvoiceByInvoiceID(const QString& AInvoiceID, bool AWithDetai
 void TInvoice::LoadInvoiceByRelatedItemID(const QString& ARelatedItemID)
 {
     try {
-        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoiceByRelatedItemID"), QString(), {ARelatedItemID}, true);
+        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoiceByRelatedItemID"), QString(), {ARelatedItemID},
+                   true);
         LoadDetails();
     } catch (const Exception&) {
         throw EInvoiceManager(QStringLiteral("Unable to load invoice with RelatedItemID: %1").arg(ARelatedItemID));
@@ -133,13 +144,15 @@ void TInvoice::LoadInvoiceByRelatedItemID(const QString& ARelatedItemID)
 void TInvoice::LoadInvoicesByBankingHeaderID(const QString& ABankingHeaderID, bool AOpen)
 {
     try {
-        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoicesByBankingHeaderID"), QString(), {ABankingHeaderID}, AOpen);
-        if (!AOpen) return;
+        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoicesByBankingHeaderID"), QString(), {ABankingHeaderID},
+                   AOpen);
+        if (!AOpen)
+            return;
         LoadDetails();
         First();
     } catch (const Exception& e) {
-        throw EInvoiceManager(
-            QStringLiteral("Unable to load invoices with BankingHeaderID \"%1\": %2").arg(ABankingHeaderID, e.Message()));
+        throw EInvoiceManager(QStringLiteral("Unable to load invoices with BankingHeaderID \"%1\": %2")
+                                  .arg(ABankingHeaderID, e.Message()));
     }
 }
 
@@ -148,12 +161,13 @@ void TInvoice::LoadUnpostedInvoicesByBankingHeaderID(const QString& ABankingHead
     try {
         LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadUnpostedInvoicesByBankingHeaderID"), QString(),
                    {ABankingHeaderID}, AOpen);
-        if (!AOpen) return;
+        if (!AOpen)
+            return;
         LoadDetails();
         First();
     } catch (const Exception& e) {
-        throw EInvoiceManager(
-            QStringLiteral("Unable to load invoices with BankingHeaderID \"%1\": %2").arg(ABankingHeaderID, e.Message()));
+        throw EInvoiceManager(QStringLiteral("Unable to load invoices with BankingHeaderID \"%1\": %2")
+                                  .arg(ABankingHeaderID, e.Message()));
     }
 }
 
@@ -171,9 +185,10 @@ void TInvoice::LoadInvoices(const QString& AClientID, int AType, const QStringLi
 {
     try {
         QVariantList params{AType, AClientID};
-        for (const QString& id : AInvoiceIDs) params << id;
-        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoices"), ConditionInvoices(int(AInvoiceIDs.size())), params,
-                   true);
+        for (const QString& id : AInvoiceIDs)
+            params << id;
+        LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoices"), ConditionInvoices(int(AInvoiceIDs.size())),
+                   params, true);
         First();
     } catch (const Exception&) {
         throw EInvoiceManager(QStringLiteral("Unable to load invoices for Client ID: %1").arg(AClientID));
@@ -185,7 +200,8 @@ void TInvoice::LoadInvoicesByClient(const QString& AClientID, int AType, bool AW
     try {
         LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadInvoices"), ConditionInvoicesByClient(), {AType, AClientID},
                    true);
-        if (AWithDetails) LoadDetails();
+        if (AWithDetails)
+            LoadDetails();
     } catch (const Exception&) {
         throw EInvoiceManager(QStringLiteral("Unable to load invoices for Client ID: %1").arg(AClientID));
     }
@@ -196,7 +212,8 @@ void TInvoice::LoadAllInvoicesNoOrderBy(const QString& AClientID, const std::set
 {
     try {
         QVariantList params{AClientID};
-        for (const QString& id : AInvoiceIDs) params << id;
+        for (const QString& id : AInvoiceIDs)
+            params << id;
         LoadHeader(QStringLiteral("TInvoiceDataProvider.LoadAllInvoicesNoOrderBy"),
                    ConditionAllInvoicesNoOrderBy(ATypes, int(AInvoiceIDs.size())), params, true);
         First();
@@ -212,7 +229,8 @@ void TInvoice::LoadUnacceptedInterimBillsByClientID(const QString& AClientID)
                    {AClientID, int(itInterimBill)}, true);
         First();
     } catch (const Exception&) {
-        throw EInvoiceManager(QStringLiteral("Unable to load unaccepted Interim Bills for Client ID: %1").arg(AClientID));
+        throw EInvoiceManager(
+            QStringLiteral("Unable to load unaccepted Interim Bills for Client ID: %1").arg(AClientID));
     }
 }
 
@@ -229,9 +247,10 @@ void TInvoice::ResetInvoiceSearchQuery()
 {
     try {
         TMWClientQuery* q = GetSearchDataset();
-        if (q->Active()) q->Close();
-        GetDataProvider()->GetDataLayer()->PrepareQuery(q, QStringLiteral("TInvoiceDataProvider.LoadInvoicesForDisplay"),
-                                                        QString());
+        if (q->Active())
+            q->Close();
+        GetDataProvider()->GetDataLayer()->PrepareQuery(
+            q, QStringLiteral("TInvoiceDataProvider.LoadInvoicesForDisplay"), QString());
     } catch (const Exception& e) {
         throw EInvoice(QStringLiteral("Unable to reset invoice search query SQL: %1").arg(e.Message()));
     }
@@ -241,9 +260,10 @@ void TInvoice::ResetPartBillSearchQuery()
 {
     try {
         TMWClientQuery* q = GetSearchDataset();
-        if (q->Active()) q->Close();
-        GetDataProvider()->GetDataLayer()->PrepareQuery(q, QStringLiteral("TInvoiceDataProvider.ResetPartBillSearchQuery"),
-                                                        QString());
+        if (q->Active())
+            q->Close();
+        GetDataProvider()->GetDataLayer()->PrepareQuery(
+            q, QStringLiteral("TInvoiceDataProvider.ResetPartBillSearchQuery"), QString());
     } catch (const Exception& e) {
         throw EInvoice(QStringLiteral("Unable to reset Part Bill search query SQL: %1").arg(e.Message()));
     }
@@ -254,7 +274,8 @@ void TInvoice::LoadClient(const QString& AClientNo)
     const QString clientNo = AClientNo.isEmpty() ? GetClientNo() : AClientNo;
     try {
         TMWClientQuery* q = GetClientDataset();
-        if (q->Active()) q->Close();
+        if (q->Active())
+            q->Close();
         GetDataProvider()->OpenWithParams(q, {clientNo});
     } catch (const Exception& e) {
         throw EInvoice(QStringLiteral("Unable to load client \"%1\": %2").arg(clientNo, e.Message()));
@@ -265,7 +286,8 @@ void TInvoice::LoadDescItems()
 {
     try {
         TMWClientQuery* q = GetDescItemsDataset();
-        if (q->Active()) q->Close();
+        if (q->Active())
+            q->Close();
         GetDataProvider()->OpenWithParams(q, {});
     } catch (const Exception& e) {
         throw EInvoice(QStringLiteral("Unable to load descitems: %1").arg(e.Message()));
@@ -276,7 +298,8 @@ void TInvoice::LoadInvoiceLines()
 {
     const QString id = GetInvoiceID();
     try {
-        TMWClientQuery* q = m_lines->LineProvider()->PrepareLines(QStringLiteral("TInvoiceLineDataProvider.LoadInvoiceLines"));
+        TMWClientQuery* q =
+            m_lines->LineProvider()->PrepareLines(QStringLiteral("TInvoiceLineDataProvider.LoadInvoiceLines"));
         m_lines->ClearGrossLines();
         m_lines->GetDataProvider()->OpenWithParams(q, {id});
     } catch (const Exception& e) {
@@ -290,9 +313,18 @@ void TInvoice::LoadDetails()
     LoadInvoiceLines();
 }
 
-TMWClientQuery* TInvoice::GetSearchDataset() { return GetInvoiceDataProvider()->GetSearchDataset(); }
-TMWClientQuery* TInvoice::GetClientDataset() { return GetInvoiceDataProvider()->GetClientDataset(); }
-TMWClientQuery* TInvoice::GetDescItemsDataset() { return GetInvoiceDataProvider()->GetDescItemsDataset(); }
+TMWClientQuery* TInvoice::GetSearchDataset()
+{
+    return GetInvoiceDataProvider()->GetSearchDataset();
+}
+TMWClientQuery* TInvoice::GetClientDataset()
+{
+    return GetInvoiceDataProvider()->GetClientDataset();
+}
+TMWClientQuery* TInvoice::GetDescItemsDataset()
+{
+    return GetInvoiceDataProvider()->GetDescItemsDataset();
+}
 
 TDataSet* TInvoice::GetSupplierDataset()
 {
@@ -314,19 +346,22 @@ void TInvoice::SetDate(const QString& AName, TDateTime AValue)
 
 void TInvoice::SetInvoiceNo(const QString& ANumber)
 {
-    if (!ANumber.isEmpty()) SetFinalised(true);
+    if (!ANumber.isEmpty())
+        SetFinalised(true);
     SetFieldAsString(QStringLiteral("InvoiceNo"), ANumber);
 }
 
 void TInvoice::SetInvoiceType(int AType)
 {
     SetFieldValue(QStringLiteral("Type"), AType);
-    if (AType == itComponentInvoice) SetConsolidateInvoice(-1);
+    if (AType == itComponentInvoice)
+        SetConsolidateInvoice(-1);
 }
 
 void TInvoice::SetBookingNo(const QString& ABookingNo)
 {
-    if (ABookingNo.isEmpty()) return;
+    if (ABookingNo.isEmpty())
+        return;
     SetFieldAsString(QStringLiteral("BookingNo"), ABookingNo);
 }
 
@@ -349,7 +384,8 @@ void TInvoice::SetClientNo(const QString& AClientNo)
 void TInvoice::SetSupplierID(const QString& ASupplierID)
 {
     SetFieldAsString(QStringLiteral("SUPPLIER_ID"), ASupplierID);
-    if (!m_supplier) m_supplier = std::make_unique<TQuorvelBusinessObject>();
+    if (!m_supplier)
+        m_supplier = std::make_unique<TQuorvelBusinessObject>();
     const QString id = ASupplierID.isEmpty() ? GetSupplierID() : ASupplierID;
     try {
         TQuorvelDataProvider* p = m_supplier->GetDataProvider();
@@ -357,7 +393,8 @@ void TInvoice::SetSupplierID(const QString& ASupplierID)
     } catch (const Exception& e) {
         throw EInvoice(QStringLiteral("Unable to load supplier \"%1\": %2").arg(id, e.Message()));
     }
-    const bool account = !m_supplier->IsEmpty() && !m_supplier->GetFieldAsString(QStringLiteral("Account No")).isEmpty();
+    const bool account =
+        !m_supplier->IsEmpty() && !m_supplier->GetFieldAsString(QStringLiteral("Account No")).isEmpty();
     SetFieldValue(QStringLiteral("Cust is an Account"), account ? -1 : 0);
 }
 
@@ -384,7 +421,8 @@ void TInvoice::UpdateNoDays()
 
 TVatRate* TInvoice::VatRates()
 {
-    if (!m_vatRates) m_vatRates = TVatRateManager::GetInstance()->NewVatRate();
+    if (!m_vatRates)
+        m_vatRates = TVatRateManager::GetInstance()->NewVatRate();
     return m_vatRates.get();
 }
 
@@ -412,9 +450,11 @@ double TInvoice::GetItemVatRate(const QString& AItemRef)
         rates->LoadVatRatesByVatPeriodID(period);
         m_ratesPeriodID = period;
     }
-    if (!rates->GetDataset() || !rates->GetDataset()->Active()) return 0;
+    if (!rates->GetDataset() || !rates->GetDataset()->Active())
+        return 0;
     // A code the period has no rate for is refused, not priced at 0 %.
-    if (!rates->LocateTaxCode(taxCode)) TVatCalculator::CheckPercent(TVatCalculator::MissingPercent);
+    if (!rates->LocateTaxCode(taxCode))
+        TVatCalculator::CheckPercent(TVatCalculator::MissingPercent);
     return rates->GetVatRateValue();
 }
 
@@ -425,7 +465,8 @@ void TInvoice::UpdateVatPeriodAndRates()
     rates->First();
     const QString period = rates->IsEmpty() ? QString() : rates->GetVatPeriodID();
     m_ratesPeriodID = period;
-    if (period == GetVatPeriodID()) return;
+    if (period == GetVatPeriodID())
+        return;
     SetVatPeriodID(period);
     TDataSet* lines = m_lines->GetDataset();
     if (lines && lines->Active())
@@ -442,8 +483,10 @@ void TInvoice::CalculateTotals(bool AUseFixedGross, Currency AFixedGross)
 {
     TDataSet* lines = m_lines->GetDataset();
     // Without loaded lines there is nothing to add up; the stored totals stay.
-    if (!lines || !lines->Active()) return;
-    if (IsModified(lines) && (lines->State() == dsEdit || lines->State() == dsInsert)) lines->Post();
+    if (!lines || !lines->Active())
+        return;
+    if (IsModified(lines) && (lines->State() == dsEdit || lines->State() == dsInsert))
+        lines->Post();
 
     TVatCalculator calculator;
     calculator.UseFixedGrossTotal = AUseFixedGross;
@@ -453,26 +496,32 @@ void TInvoice::CalculateTotals(bool AUseFixedGross, Currency AFixedGross)
     Currency mlsQuantity;
     QList<QPair<int, Currency>> typedVat;
     ForEachRow(lines, [&](TDataSet* ADataSet) {
-        if (ADataSet->FieldByName(QStringLiteral("InvoiceNo"))->AsString() != invoiceID) return true;
+        if (ADataSet->FieldByName(QStringLiteral("InvoiceNo"))->AsString() != invoiceID)
+            return true;
         const QString key = ADataSet->FieldByName(QStringLiteral("InvoiceItem"))->AsString();
         const QString itemRef = ADataSet->FieldByName(QStringLiteral("Item_Ref"))->AsString();
         const Currency rate = ADataSet->FieldByName(QStringLiteral("VATRate"))->AsCurrency();
         const bool mls = itemRef == MlsItem;
         int index;
         if (m_lines->IsGrossLineKey(key)) {
-            index = calculator.AddGrossItem(key, rate, ADataSet->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency());
-            if (mls) mlsQuantity = Currency(1);
+            index =
+                calculator.AddGrossItem(key, rate, ADataSet->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency());
+            if (mls)
+                mlsQuantity = Currency(1);
         } else {
             const Currency quantity = ADataSet->FieldByName(QStringLiteral("NoOfItems"))->AsCurrency();
             // Added with no quantity, an MLS line never takes the rounding-adjust role.
             index = calculator.AddNetItem(key, rate, mls ? Currency(0) : quantity,
                                           ADataSet->FieldByName(QStringLiteral("NetPerItem"))->AsCurrency());
-            if (mls) mlsQuantity = quantity;
+            if (mls)
+                mlsQuantity = quantity;
             if (ADataSet->FieldByName(QStringLiteral("VAT_AMOUNT_MODIFIED"))->AsInteger() != 0)
                 typedVat.append({index, ADataSet->FieldByName(QStringLiteral("VatAmount"))->AsCurrency()});
         }
-        if (mls) mlsItem = index;
-        if (mlsItem >= 0) calculator.GetItem(mlsItem)->SetQuantity(mlsQuantity);
+        if (mls)
+            mlsItem = index;
+        if (mlsItem >= 0)
+            calculator.GetItem(mlsItem)->SetQuantity(mlsQuantity);
         return true;
     });
 
@@ -487,11 +536,13 @@ void TInvoice::CalculateTotals(bool AUseFixedGross, Currency AFixedGross)
     {
         const TBookmark position = lines->GetBookmark();
         const auto restore = qScopeGuard([lines, position] {
-            if (!position.IsNull() && lines->BookmarkValid(position)) lines->GotoBookmark(position);
+            if (!position.IsNull() && lines->BookmarkValid(position))
+                lines->GotoBookmark(position);
         });
         for (int i = 0; i < calculator.GetItemCount(); ++i) {
             TVatItem* item = calculator.GetItem(i);
-            if (!lines->Locate(QStringLiteral("InvoiceItem"), item->GetItemRef(), {})) continue;
+            if (!lines->Locate(QStringLiteral("InvoiceItem"), item->GetItemRef(), {}))
+                continue;
             SetAndPost(lines, QStringLiteral("NetTotal"), QVariant::fromValue(item->GetNetTotal()));
             SetAndPost(lines, QStringLiteral("VatAmount"), QVariant::fromValue(item->GetVatTotal()));
             SetAndPost(lines, QStringLiteral("GrossTotal"), QVariant::fromValue(item->GetGrossTotal()));
@@ -546,7 +597,8 @@ void TInvoice::InitNewInvoice()
 void TInvoice::DoPost()
 {
     TDataSet* lines = m_lines->GetDataset();
-    if (lines && lines->Active()) m_lines->Post();
+    if (lines && lines->Active())
+        m_lines->Post();
     TQuorvelBusinessObject::DoPost();
 }
 
@@ -555,7 +607,8 @@ void TInvoice::DoDelete()
     TDataSet* lines = m_lines->GetDataset();
     if (lines && lines->Active()) {
         const QString invoiceID = GetInvoiceID();
-        if (lines->State() == dsEdit || lines->State() == dsInsert) lines->Post();
+        if (lines->State() == dsEdit || lines->State() == dsInsert)
+            lines->Post();
         lines->DisableControls();
         const auto enable = qScopeGuard([lines] { lines->EnableControls(); });
         for (lines->First(); !lines->Eof();) {
@@ -571,7 +624,8 @@ void TInvoice::DoDelete()
 void TInvoice::NumberOnSave(const QString& ASource, const QString& AFinalOfBookingNo)
 {
     const QString id = GetInvoiceID();
-    if (!id.isEmpty()) m_numberOnSave.insert(id, {ASource, AFinalOfBookingNo});
+    if (!id.isEmpty())
+        m_numberOnSave.insert(id, {ASource, AFinalOfBookingNo});
 }
 
 void TInvoice::ResolveWithLines(const QList<TDataSet*>& AExtra)
@@ -581,9 +635,11 @@ void TInvoice::ResolveWithLines(const QList<TDataSet*>& AExtra)
     TDataSet* header = GetDataset();
     layer->AddToResolveArray(header, resolve);
     TDataSet* lines = m_lines->GetDataset();
-    if (lines && lines->Active()) layer->AddToResolveArray(lines, resolve);
+    if (lines && lines->Active())
+        layer->AddToResolveArray(lines, resolve);
     for (TDataSet* ds : AExtra)
-        if (ds && ds->Active()) layer->AddToResolveArray(ds, resolve);
+        if (ds && ds->Active())
+            layer->AddToResolveArray(ds, resolve);
     // After the rows that store them, in the same transaction: the numbers drawn for them.
     std::vector<std::unique_ptr<TMWClientQuery>> numbering;
     if (header && header->Active())
@@ -591,7 +647,9 @@ void TInvoice::ResolveWithLines(const QList<TDataSet*>& AExtra)
             const auto pending = m_numberOnSave.constFind(GetInvoiceID());
             if (pending != m_numberOnSave.constEnd()) {
                 std::unique_ptr<TMWClientQuery> call(layer->CreateRawQuery(true));
-                layer->SetSQL(call.get(), QStringLiteral("EXECUTE PROCEDURE assign_invoice_number(:invoice_id, :source, :booking_no)"));
+                layer->SetSQL(
+                    call.get(),
+                    QStringLiteral("EXECUTE PROCEDURE assign_invoice_number(:invoice_id, :source, :booking_no)"));
                 call->SetTransactionOperation(TMWClientQuery::mwtoExecute);
                 call->ParamByName(QStringLiteral("invoice_id")).Value = pending.key();
                 call->ParamByName(QStringLiteral("source")).Value = pending->Source;
@@ -603,28 +661,34 @@ void TInvoice::ResolveWithLines(const QList<TDataSet*>& AExtra)
             }
             return true;
         });
-    if (!resolve.isEmpty()) layer->ResolveDatasetArray(resolve);
+    if (!resolve.isEmpty())
+        layer->ResolveDatasetArray(resolve);
     // Rows no longer held (deleted before the save) draw nothing.
     m_numberOnSave.clear();
     m_drawn.clear();
-    for (const auto& call : numbering) m_drawn.append(call->ParamByName(QStringLiteral("invoice_id")).Value.toString());
+    for (const auto& call : numbering)
+        m_drawn.append(call->ParamByName(QStringLiteral("invoice_id")).Value.toString());
 }
 
 void TInvoice::TakeDrawnNumbers()
 {
     TDataSet* header = GetDataset();
-    if (m_drawn.isEmpty() || !header || !header->Active()) return;
+    if (m_drawn.isEmpty() || !header || !header->Active())
+        return;
     const QStringList ids = std::exchange(m_drawn, {});
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     const TBookmark position = header->GetBookmark();
     const auto restore = qScopeGuard([header, position] {
-        if (!position.IsNull() && header->BookmarkValid(position)) header->GotoBookmark(position);
+        if (!position.IsNull() && header->BookmarkValid(position))
+            header->GotoBookmark(position);
     });
     for (const QString& id : ids) {
         std::unique_ptr<TMWClientQuery> stored(layer->CreateRawQuery(true));
-        layer->SetSQL(stored.get(), QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = :invoice_id"));
+        layer->SetSQL(stored.get(),
+                      QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = :invoice_id"));
         layer->OpenQuery(stored.get(), {id}, true, rlkFromComment);
-        if (stored->IsEmpty() || !header->Locate(QStringLiteral("INVOICE_ID"), id)) continue;
+        if (stored->IsEmpty() || !header->Locate(QStringLiteral("INVOICE_ID"), id))
+            continue;
         header->Edit();
         header->FieldByName(QStringLiteral("InvoiceNo"))->SetAsString(stored->Fields().Fields(0)->AsString());
         header->Post();
@@ -639,7 +703,8 @@ void TInvoice::TakeDrawnNumbers()
 void TInvoice::DoApplyUpdates()
 {
     try {
-        if (TDataSet* header = GetDataset(); header && header->Active()) TQuorvelBusinessObject::DoPost();
+        if (TDataSet* header = GetDataset(); header && header->Active())
+            TQuorvelBusinessObject::DoPost();
         ResolveWithLines(m_saveWith);
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit invoice and invoice items"), &e);

@@ -44,7 +44,8 @@ public:
     // AInvoiceIDs are plain ids; each is bound as a parameter.
     void LoadInvoices(const QString& AClientID, int AType, const QStringList& AInvoiceIDs);
     void LoadInvoicesByClient(const QString& AClientID, int AType, bool AWithDetails);
-    void LoadAllInvoicesNoOrderBy(const QString& AClientID, const std::set<int>& ATypes, const QStringList& AInvoiceIDs);
+    void LoadAllInvoicesNoOrderBy(const QString& AClientID, const std::set<int>& ATypes,
+                                  const QStringList& AInvoiceIDs);
     void LoadUnacceptedInterimBillsByClientID(const QString& AClientID);
     void LoadComponentByConsolidatedID(const QString& AConsolidatedID);
     // The search dataset closed and prepared, not opened.
@@ -221,7 +222,7 @@ private:
     {
         QString Source, FinalOfBookingNo;
     };
-    QHash<QString, TNumberOnSave> m_numberOnSave;   // by INVOICE_ID
+    QHash<QString, TNumberOnSave> m_numberOnSave; // by INVOICE_ID
     QList<TDataSet*> m_saveWith;
-    QStringList m_drawn;                            // INVOICE_IDs the last save numbered
+    QStringList m_drawn; // INVOICE_IDs the last save numbered
 };

@@ -9,18 +9,18 @@ namespace {
 TInvoice* RequireInvoice(TComponent* AOwner)
 {
     auto* invoice = qobject_cast<TInvoice*>(AOwner);
-    if (!invoice) throw EInvoice(QStringLiteral("Owner must be of type TInvoice"));
+    if (!invoice)
+        throw EInvoice(QStringLiteral("Owner must be of type TInvoice"));
     return invoice;
 }
 
 const QString LinesDataset = QStringLiteral("InvoiceLines");
 
-}  // namespace
+} // namespace
 
 TInvoiceDataProvider::TInvoiceDataProvider(TComponent* AOwner)
     : TQuorvelDataProvider(AOwner), m_invoice(RequireInvoice(AOwner))
-{
-}
+{}
 
 TMWClientQuery* TInvoiceDataProvider::Dataset(const QString& AQueryName, const QString& AName)
 {

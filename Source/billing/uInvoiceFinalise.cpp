@@ -16,12 +16,14 @@
 bool TInvoice::IsConsolidatedInvoicingClient()
 {
     const QString clientNo = GetClientNo();
-    if (clientNo.isEmpty()) return false;
+    if (clientNo.isEmpty())
+        return false;
     TMWClientQuery* client = GetClientDataset();
     if (!client->Active() || client->IsEmpty()
         || client->FieldByName(QStringLiteral("Client No"))->AsString() != clientNo)
         LoadClient(clientNo);
-    return !client->IsEmpty() && client->FieldByName(QStringLiteral("CONSOLIDATED_INVOICING_ENABLED"))->AsInteger() == -1;
+    return !client->IsEmpty()
+           && client->FieldByName(QStringLiteral("CONSOLIDATED_INVOICING_ENABLED"))->AsInteger() == -1;
 }
 
 void TInvoice::Finalise(const QString& AManualNumber, bool AStorePdfCopy, bool ASkipRecalculation,
@@ -79,28 +81,33 @@ QString TInvoice::AssignInvoiceNumber(bool AAsFinalInvoice)
         if (bookingExists && !bookingNumber.isEmpty() && !TInvoiceManager::InvoiceNumberUsed(bookingNumber))
             number = bookingNumber;
     }
-    if (number.isEmpty() && finalPart && !GetDescription().isEmpty()) number = GetDescription();
+    if (number.isEmpty() && finalPart && !GetDescription().isEmpty())
+        number = GetDescription();
     // The booking takes the invoice's number in the save that stores the invoice.
     const QString finalOf = bookings && bookingExists && bookingNumber.isEmpty() ? bookingNo : QString();
     if (number.isEmpty() || TInvoiceManager::InvoiceNumberUsed(number)) {
         // A new number is drawn by the save, so that a save refused burns none.
         const QString source = InvoiceManager()->NumberSourceOf(this, false, GetInterimBilled());
-        if (source == QLatin1String("R") || source == QLatin1String("S")) NumberOnSave(source, finalOf);
+        if (source == QLatin1String("R") || source == QLatin1String("S"))
+            NumberOnSave(source, finalOf);
         return QString();
     }
-    if (!finalOf.isEmpty()) NumberOnSave(QString(), finalOf);
+    if (!finalOf.isEmpty())
+        NumberOnSave(QString(), finalOf);
     return number;
 }
 
 void TInvoice::SetFinalInvoiceType(bool AAsFinalInvoice)
 {
-    if (GetInvoiceType() != itInterimBill) return;
+    if (GetInvoiceType() != itInterimBill)
+        return;
     const bool consolidating = IsConsolidatedInvoicingClient();
     if (!AAsFinalInvoice || GetNoDays() >= 0) {
         SetInvoiceType(consolidating ? itComponentInvoice : itSalesInvoice);
         return;
     }
-    if (consolidating && QuorvelConfigManager()->InvoiceConfigGroup()->GetConsolidatedInvoiceAllTypesCanBeConsolidated())
+    if (consolidating
+        && QuorvelConfigManager()->InvoiceConfigGroup()->GetConsolidatedInvoiceAllTypesCanBeConsolidated())
         SetConsolidateInvoice(-1);
     SetInvoiceType(itCreditNote);
 }
@@ -118,22 +125,25 @@ bool TInvoice::GetIsSumOfBillsBooking()
 void TInvoice::UpdateBookingToSumOfInterimBills()
 {
     const QString bookingNo = GetBookingNo();
-    if (bookingNo.isEmpty() || !GetFinalPBInv() || !GetIsSumOfBillsBooking()) return;
+    if (bookingNo.isEmpty() || !GetFinalPBInv() || !GetIsSumOfBillsBooking())
+        return;
     TUIManagerRegistry::Require<IInvoiceBookings>()->UpdateTotalsToSumOfInterimBills(bookingNo);
 }
 
 void TInvoice::StoreInvoicePdf()
 {
     TReportConfigGroup* reports = QuorvelConfigManager()->ReportConfigGroup();
-    if (!reports->GetCacheReports()) return;
+    if (!reports->GetCacheReports())
+        return;
     TQuorvelReportServiceHelper helper;
-    helper.GenerateReport(QStringLiteral("RELATED_ITEM_ID"), GetInvoiceID(), reports->GetReportInternalInvoiceOriginal(),
-                          true, false, QStringLiteral("ExportFile.pdf"));
+    helper.GenerateReport(QStringLiteral("RELATED_ITEM_ID"), GetInvoiceID(),
+                          reports->GetReportInternalInvoiceOriginal(), true, false, QStringLiteral("ExportFile.pdf"));
 }
 
 void TInvoice::DeleteArchivedReports()
 {
-    if (IsModified()) DropArchivedReports();
+    if (IsModified())
+        DropArchivedReports();
 }
 
 bool TInvoice::ArchivedReportsOutdated()
@@ -146,5 +156,6 @@ void TInvoice::DropArchivedReports()
     TReportConfigGroup* reports = QuorvelConfigManager()->ReportConfigGroup();
     const QString id = GetInvoiceID();
     TQuorvelReportServiceHelper helper;
-    helper.DeleteReports({{id, reports->GetReportInternalInvoiceOriginal()}, {id, reports->GetReportInternalInvoiceCopy()}});
+    helper.DeleteReports(
+        {{id, reports->GetReportInternalInvoiceOriginal()}, {id, reports->GetReportInternalInvoiceCopy()}});
 }

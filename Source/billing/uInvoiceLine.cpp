@@ -11,7 +11,7 @@ namespace {
 const QString DefaultItem = QStringLiteral("RENT");
 const double DefaultRate = 17.5;
 
-}  // namespace
+} // namespace
 
 TInvoiceLine::TInvoiceLine(TqmBusinessComponent* AParent) : TQuorvelBusinessObject(AParent) {}
 
@@ -28,8 +28,8 @@ TInvoiceLineDataProvider* TInvoiceLine::LineProvider()
 void TInvoiceLine::LoadGroupedSummedInvoiceLinesByBookingID(const QString& ABookingID)
 {
     try {
-        TMWClientQuery* q =
-            LineProvider()->PrepareLines(QStringLiteral("TInvoiceLineDataProvider.LoadGroupedSummedInvoiceLinesByBookingID"));
+        TMWClientQuery* q = LineProvider()->PrepareLines(
+            QStringLiteral("TInvoiceLineDataProvider.LoadGroupedSummedInvoiceLinesByBookingID"));
         ClearGrossLines();
         GetDataProvider()->OpenWithParams(q, {ABookingID});
     } catch (const Exception& e) {
@@ -66,7 +66,8 @@ bool TInvoiceLine::IsGrossLine()
 void TInvoiceLine::DoAfterAppend()
 {
     SetPkey(CreateGUIDString(true, true));
-    if (TInvoice* invoice = GetInvoice()) SetInvoiceNo(invoice->GetInvoiceID());
+    if (TInvoice* invoice = GetInvoice())
+        SetInvoiceNo(invoice->GetInvoiceID());
     m_itemOwnRate = -1;
     SetFieldValue(QStringLiteral("VAT_Adjusted"), -1);
     SetNoOfItems(1);
@@ -86,11 +87,13 @@ void TInvoiceLine::SetItemRefFromItems(const QString& AItemRef, bool AUseDefault
     TDataSet* items = invoice ? invoice->GetDescItemsDataset() : nullptr;
     // The item of the reference among the parent's chargeable items, trimmed on both sides.
     auto find = [invoice, items](const QString& ARef, double& AOwnRate, QString& ADescriptionOut, QString& ACode) {
-        if (!items || !items->Active()) return false;
+        if (!items || !items->Active())
+            return false;
         const QString wanted = ARef.trimmed();
         for (items->First(); !items->Eof(); items->Next()) {
             const QString ref = items->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-            if (ref.trimmed() != wanted) continue;
+            if (ref.trimmed() != wanted)
+                continue;
             ADescriptionOut = items->FieldByName(QStringLiteral("Description"))->AsString();
             ACode = ref;
             AOwnRate = invoice->GetItemVatRate(ref);

@@ -5,21 +5,19 @@
 
 void TInvoiceLog::LoadAllForInvoice(const QString& AInvoiceID)
 {
-    try
-    {
+    try {
         TQuorvelDataProvider* p = GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TInvoiceLog.LoadAllForInvoice"), QString(), false), {AInvoiceID});
-    }
-    catch (const Exception& e)
-    {
-        throw EInvoiceLogManager(QStringLiteral("Unable to load Invoice Log for Invoice \"%1\": %2").arg(AInvoiceID, e.Message()));
+        p->OpenWithParams(p->SelectDataset(QStringLiteral("TInvoiceLog.LoadAllForInvoice"), QString(), false),
+                          {AInvoiceID});
+    } catch (const Exception& e) {
+        throw EInvoiceLogManager(
+            QStringLiteral("Unable to load Invoice Log for Invoice \"%1\": %2").arg(AInvoiceID, e.Message()));
     }
 }
 
 QString TInvoiceLog::LogTypeName(int ALogType)
 {
-    switch (ALogType)
-    {
+    switch (ALogType) {
     case 1: return QStringLiteral("Email");
     case 2: return QStringLiteral("Post");
     case 3: return QStringLiteral("Export");
@@ -37,10 +35,12 @@ void TInvoiceLog::DoAfterAppend()
 TInvoiceLogManager::TInvoiceLogManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject,
                                   [](const QString& AMessage) { throw EInvoiceLogManager(AMessage); })
-{
-}
+{}
 
-TInvoiceLogManager* TInvoiceLogManager::GetInstance() { return TQmComponentManager::GetInstance<TInvoiceLogManager>(); }
+TInvoiceLogManager* TInvoiceLogManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TInvoiceLogManager>();
+}
 
 std::unique_ptr<TInvoiceLog> TInvoiceLogManager::NewInvoiceLog()
 {

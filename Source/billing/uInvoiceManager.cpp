@@ -24,10 +24,18 @@ const struct
     int Code;
     const char* Name;
 } TypeNames[] = {
-    {1, "Interim Bill"},          {2, "Contract Hire"},          {3, "Sales Invoice"},
-    {10, "Sundry Sales Invoice"}, {11, "Credit Note"},           {12, "Sundry Credit Note"},
-    {13, "Component Invoice"},    {14, "Consolidated Invoice"},  {15, "Purchase Invoice"},
-    {16, "Purchase Credit Note"}, {17, "Sundry Purchase Invoice"}, {18, "Sundry Purchase Credit Note"},
+    {1, "Interim Bill"},
+    {2, "Contract Hire"},
+    {3, "Sales Invoice"},
+    {10, "Sundry Sales Invoice"},
+    {11, "Credit Note"},
+    {12, "Sundry Credit Note"},
+    {13, "Component Invoice"},
+    {14, "Consolidated Invoice"},
+    {15, "Purchase Invoice"},
+    {16, "Purchase Credit Note"},
+    {17, "Sundry Purchase Invoice"},
+    {18, "Sundry Purchase Credit Note"},
     {99, "Unconfirmed PB"},
 };
 
@@ -54,34 +62,47 @@ QString TypeTerms(const int (&ASet)[N])
     return terms.join(QStringLiteral(" OR "));
 }
 
-
-}  // namespace
+} // namespace
 
 TInvoiceManager::TInvoiceManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject,
-                                  [](const QString&) {
-                                      throw EInvoiceManager(QStringLiteral("Singleton violation for TInvoiceManager"));
-                                  })
+    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
+          throw EInvoiceManager(QStringLiteral("Singleton violation for TInvoiceManager"));
+      })
 {
     m_serviceHelper = new TInvoiceServiceHelper(this);
 }
 
 TInvoiceManager::~TInvoiceManager() = default;
 
-TInvoiceManager* TInvoiceManager::GetInstance() { return TQmComponentManager::GetInstance<TInvoiceManager>(); }
+TInvoiceManager* TInvoiceManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TInvoiceManager>();
+}
 
-TInvoiceManager* InvoiceManager() { return TInvoiceManager::GetInstance(); }
+TInvoiceManager* InvoiceManager()
+{
+    return TInvoiceManager::GetInstance();
+}
 
-TqmBusinessComponent* TInvoiceManager::CreateBusinessComponent() { return new TInvoice(); }
+TqmBusinessComponent* TInvoiceManager::CreateBusinessComponent()
+{
+    return new TInvoice();
+}
 
-std::unique_ptr<TInvoice> TInvoiceManager::NewInvoice() { return std::make_unique<TInvoice>(); }
+std::unique_ptr<TInvoice> TInvoiceManager::NewInvoice()
+{
+    return std::make_unique<TInvoice>();
+}
 
 std::unique_ptr<TConsolidatedInvoice> TInvoiceManager::NewConsolidatedInvoice()
 {
     return std::make_unique<TConsolidatedInvoice>();
 }
 
-std::unique_ptr<TInvoiceLine> TInvoiceManager::NewInvoiceLine() { return std::make_unique<TInvoiceLine>(); }
+std::unique_ptr<TInvoiceLine> TInvoiceManager::NewInvoiceLine()
+{
+    return std::make_unique<TInvoiceLine>();
+}
 
 QString TInvoiceManager::GetInvoiceTypeName(int ACode)
 {
@@ -100,24 +121,78 @@ QString TInvoiceManager::GetInvoiceTypeNameFromString(const QString& AText)
     return digits == 0 ? QString() : GetInvoiceTypeName(text.left(digits).toInt());
 }
 
-bool TInvoiceManager::IsPurchaseType(int AType) { return Contains(PurchaseTypes, AType); }
-bool TInvoiceManager::IsSalesType(int AType) { return Contains(SalesTypes, AType); }
-bool TInvoiceManager::IsCreditNoteType(int AType) { return Contains(CreditNoteTypes, AType); }
-bool TInvoiceManager::IsSundryType(int AType) { return Contains(SundryTypes, AType); }
-bool TInvoiceManager::IsPostableType(int AType) { return Contains(PostableTypes, AType); }
-bool TInvoiceManager::IsBookingType(int AType) { return Contains(BookingTypes, AType); }
-int TInvoiceManager::GetPurchaseTypeCount() { return int(std::size(PurchaseTypes)); }
-int TInvoiceManager::GetPurchaseType(int AIndex) { return PurchaseTypes[AIndex]; }
-int TInvoiceManager::GetSalesTypeCount() { return int(std::size(SalesTypes)); }
-int TInvoiceManager::GetSalesType(int AIndex) { return SalesTypes[AIndex]; }
-int TInvoiceManager::GetCreditNoteTypeCount() { return int(std::size(CreditNoteTypes)); }
-int TInvoiceManager::GetCreditNoteType(int AIndex) { return CreditNoteTypes[AIndex]; }
-int TInvoiceManager::GetSundryTypeCount() { return int(std::size(SundryTypes)); }
-int TInvoiceManager::GetSundryType(int AIndex) { return SundryTypes[AIndex]; }
-int TInvoiceManager::GetBookingTypeCount() { return int(std::size(BookingTypes)); }
-int TInvoiceManager::GetBookingType(int AIndex) { return BookingTypes[AIndex]; }
-int TInvoiceManager::GetPostableTypeCount() { return int(std::size(PostableTypes)); }
-int TInvoiceManager::GetPostableType(int AIndex) { return PostableTypes[AIndex]; }
+bool TInvoiceManager::IsPurchaseType(int AType)
+{
+    return Contains(PurchaseTypes, AType);
+}
+bool TInvoiceManager::IsSalesType(int AType)
+{
+    return Contains(SalesTypes, AType);
+}
+bool TInvoiceManager::IsCreditNoteType(int AType)
+{
+    return Contains(CreditNoteTypes, AType);
+}
+bool TInvoiceManager::IsSundryType(int AType)
+{
+    return Contains(SundryTypes, AType);
+}
+bool TInvoiceManager::IsPostableType(int AType)
+{
+    return Contains(PostableTypes, AType);
+}
+bool TInvoiceManager::IsBookingType(int AType)
+{
+    return Contains(BookingTypes, AType);
+}
+int TInvoiceManager::GetPurchaseTypeCount()
+{
+    return int(std::size(PurchaseTypes));
+}
+int TInvoiceManager::GetPurchaseType(int AIndex)
+{
+    return PurchaseTypes[AIndex];
+}
+int TInvoiceManager::GetSalesTypeCount()
+{
+    return int(std::size(SalesTypes));
+}
+int TInvoiceManager::GetSalesType(int AIndex)
+{
+    return SalesTypes[AIndex];
+}
+int TInvoiceManager::GetCreditNoteTypeCount()
+{
+    return int(std::size(CreditNoteTypes));
+}
+int TInvoiceManager::GetCreditNoteType(int AIndex)
+{
+    return CreditNoteTypes[AIndex];
+}
+int TInvoiceManager::GetSundryTypeCount()
+{
+    return int(std::size(SundryTypes));
+}
+int TInvoiceManager::GetSundryType(int AIndex)
+{
+    return SundryTypes[AIndex];
+}
+int TInvoiceManager::GetBookingTypeCount()
+{
+    return int(std::size(BookingTypes));
+}
+int TInvoiceManager::GetBookingType(int AIndex)
+{
+    return BookingTypes[AIndex];
+}
+int TInvoiceManager::GetPostableTypeCount()
+{
+    return int(std::size(PostableTypes));
+}
+int TInvoiceManager::GetPostableType(int AIndex)
+{
+    return PostableTypes[AIndex];
+}
 
 bool TInvoiceManager::TakesPaymentsByInvoice(int AType, bool AInterimBilled)
 {
@@ -167,7 +242,8 @@ QString TInvoiceManager::NumberSourceOf(TInvoice* AInvoice, bool AForceRA, bool 
                            setup->GetSalesInvInvType());
 }
 
-QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled)
+QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA,
+                                              bool AInterimBilled)
 {
     const QString source = NumberSourceOf(AInvoice, AForceRA, AInterimBilled);
     if (source == QLatin1String("R"))
@@ -179,12 +255,9 @@ QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString&
 
 QString TInvoiceManager::NextNumber(const TServiceFunction& AFunction, const QString& ASiteID)
 {
-    try
-    {
+    try {
         return m_serviceHelper->Call(AFunction, BookingServiceContract::NextNumber::Args(ASiteID)).toString();
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EInvoiceManager(QStringLiteral("Unable to get Next Invoice Number. Reason \"%1\"").arg(e.Message()));
     }
 }
@@ -202,15 +275,15 @@ QString TInvoiceManager::GetNextSalesInvoiceNumber(const QString& ASiteID)
 bool TInvoiceManager::InvoiceNumberUsed(const QString& ANumber)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.InvoiceNumberUsed")));
+    std::unique_ptr<TMWClientQuery> query(
+        layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.InvoiceNumberUsed")));
     layer->OpenQuery(query.get(), {ANumber}, true, rlkFromComment);
     return !query->IsEmpty() && query->Fields().Fields(0)->AsInteger() > 0;
 }
 
 QString TInvoiceManager::SiteRAPrefix(const QString& ASiteID)
 {
-    if (!m_sitePrefixes)
-    {
+    if (!m_sitePrefixes) {
         TQuorvelDataLayer* layer = QuorvelDataLayer();
         m_sitePrefixes.reset(layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.SiteRAPrefix")));
         layer->OpenQuery(m_sitePrefixes.get(), {}, true, rlkFromComment);
@@ -258,7 +331,8 @@ void TInvoiceManager::ApplySitePrefix(TInvoice* AInvoice)
 {
     const QString number = AInvoice->GetInvoiceNo();
     const QString result = ApplySitePrefix(number, AInvoice->GetSiteID());
-    if (result != number) AInvoice->SetInvoiceNo(result);
+    if (result != number)
+        AInvoice->SetInvoiceNo(result);
 }
 
 // ------------------------------------------------------------------ creation
@@ -279,12 +353,13 @@ std::unique_ptr<TInvoice> AppendedInvoice(TInvoiceManager* AManager)
     return invoice;
 }
 
-}  // namespace
+} // namespace
 
 QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo, const QString& ARentalNo,
-                                                      TDateTime AChargeFrom, TDateTime AChargeTo, TDataSet* AChargeLines,
-                                                      const QString& AInvoiceSiteID, const QString& ACurrentRegNo,
-                                                      const QString& ARegNo, const QString& AClientNo)
+                                                      TDateTime AChargeFrom, TDateTime AChargeTo,
+                                                      TDataSet* AChargeLines, const QString& AInvoiceSiteID,
+                                                      const QString& ACurrentRegNo, const QString& ARegNo,
+                                                      const QString& AClientNo)
 {
     std::unique_ptr<TInvoice> invoice = AppendedInvoice(this);
     invoice->SetInvoiceType(itSalesInvoice);
@@ -311,7 +386,9 @@ QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo,
     Currency net, vat, gross;
     if (AChargeLines && AChargeLines->Active())
         for (AChargeLines->First(); !AChargeLines->Eof(); AChargeLines->Next()) {
-            auto value = [AChargeLines](const char* AName) { return AChargeLines->FieldByName(QString::fromLatin1(AName)); };
+            auto value = [AChargeLines](const char* AName) {
+                return AChargeLines->FieldByName(QString::fromLatin1(AName));
+            };
             line->Append();
             line->SetPkey(NextKey());
             line->SetInvoiceNo(invoiceID);
@@ -319,8 +396,8 @@ QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo,
             line->SetItemRef(itemRef);
             const QString rateDescription = value("RATE_CALC_DESCRIPTION")->AsString();
             if (items->Active() && items->Locate(QStringLiteral("Item_Ref"), itemRef, loCaseInsensitive))
-                line->SetDescription(items->FieldByName(QStringLiteral("Description"))->AsString() + QStringLiteral(" : ")
-                                     + rateDescription);
+                line->SetDescription(items->FieldByName(QStringLiteral("Description"))->AsString()
+                                     + QStringLiteral(" : ") + rateDescription);
             else
                 line->SetDescription(rateDescription);
             const double quantity = value("No_Items")->AsFloat();
@@ -355,12 +432,10 @@ QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo,
     return invoiceID;
 }
 
-std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
-                                                                  Currency AVatRate, Currency AGross, Currency AVat,
-                                                                  Currency ANet, const QString& AVatPeriodID,
-                                                                  const QString& ADescription, const QString& AItemRef,
-                                                                  const QString& ARegNo, const QString& AClientNo,
-                                                                  const QString& ASiteID)
+std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(
+    int AType, const QString& ABookingNo, const QString& ANotes, Currency AVatRate, Currency AGross, Currency AVat,
+    Currency ANet, const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
+    const QString& ARegNo, const QString& AClientNo, const QString& ASiteID)
 {
     std::unique_ptr<TInvoice> invoice = AppendedInvoice(this);
     invoice->SetInvoiceType(AType);
@@ -406,13 +481,14 @@ std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, con
 
 QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
                                                  bool AAssignNumber, Currency AVatRate, Currency AGross, Currency AVat,
-                                                 Currency ANet, const QString& AVatPeriodID, const QString& ADescription,
-                                                 const QString& AItemRef, const QString& ARegNo, const QString& AClientNo,
+                                                 Currency ANet, const QString& AVatPeriodID,
+                                                 const QString& ADescription, const QString& AItemRef,
+                                                 const QString& ARegNo, const QString& AClientNo,
                                                  const QString& ASiteID)
 {
-    std::unique_ptr<TInvoice> invoice = BuildSingleLineInvoice(AType, ABookingNo, ANotes, AVatRate, AGross, AVat, ANet,
-                                                               AVatPeriodID, ADescription, AItemRef, ARegNo, AClientNo,
-                                                               ASiteID);
+    std::unique_ptr<TInvoice> invoice =
+        BuildSingleLineInvoice(AType, ABookingNo, ANotes, AVatRate, AGross, AVat, ANet, AVatPeriodID, ADescription,
+                               AItemRef, ARegNo, AClientNo, ASiteID);
     if (AAssignNumber)
         invoice->NumberOnSave(NumberSourceOf(invoice.get(), false, false));
     invoice->Save();
@@ -420,14 +496,15 @@ QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABook
 }
 
 QString TInvoiceManager::CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes,
-                                             bool AFinalise, Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
-                                             const QString& AVatPeriodID, const QString& ADescription,
+                                             bool AFinalise, Currency AVatRate, Currency AGross, Currency AVat,
+                                             Currency ANet, const QString& AVatPeriodID, const QString& ADescription,
                                              const QString& AItemRef, const QString& ARegNo, const QString& AClientNo)
 {
     std::unique_ptr<TInvoice> invoice =
         BuildSingleLineInvoice(itSundrySalesInvoice, ABookingNo, ANotes, AVatRate, AGross, AVat, ANet, AVatPeriodID,
                                ADescription, AItemRef, ARegNo, AClientNo, ASiteID);
-    if (AFinalise) invoice->Finalise(QString(), false, false, false, true, true);
+    if (AFinalise)
+        invoice->Finalise(QString(), false, false, false, true, true);
     invoice->Save();
     return invoice->GetInvoiceID();
 }

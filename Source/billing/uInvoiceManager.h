@@ -21,8 +21,7 @@ class TMWClientQuery;
 struct TServiceFunction;
 
 // Invoice types as stored in the header's "Type".
-enum TInvoiceType
-{
+enum TInvoiceType {
     itInterimBill = 1,
     itContractHire = 2,
     itSalesInvoice = 3,
@@ -122,8 +121,8 @@ public:
                                     Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                     const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
                                     const QString& ARegNo, const QString& AClientNo, const QString& ASiteID);
-    QString CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes, bool AFinalise,
-                                Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
+    QString CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes,
+                                bool AFinalise, Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                 const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
                                 const QString& ARegNo, const QString& AClientNo);
 

@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
-bool TSageInvoicePostingController::PostSelectedInvoices(TInvoiceDetails*, QStringList& AProcessed, QProgressBar* AProgress,
-                                                         bool, const QStringList& AInvoiceIDs, QStringList& AErrors)
+bool TSageInvoicePostingController::PostSelectedInvoices(TInvoiceDetails*, QStringList& AProcessed,
+                                                         QProgressBar* AProgress, bool, const QStringList& AInvoiceIDs,
+                                                         QStringList& AErrors)
 {
-    if (!DryRun) throw EInvoicePostingController(QStringLiteral("Posting to the accounting package is not available"));
-    if (MessageDlg(QStringLiteral("Compare %1 invoice(s) with the accounting package?").arg(AInvoiceIDs.size()), mtConfirmation,
-                   {mbYes, mbNo})
+    if (!DryRun)
+        throw EInvoicePostingController(QStringLiteral("Posting to the accounting package is not available"));
+    if (MessageDlg(QStringLiteral("Compare %1 invoice(s) with the accounting package?").arg(AInvoiceIDs.size()),
+                   mtConfirmation, {mbYes, mbNo})
         != mrYes)
         return false;
     if (AProgress) {
@@ -61,12 +63,21 @@ void TSageInvoicePostingController::VerifyInvoice(const QString& AInvoiceID)
     QString key;
     TQuorvelBusinessObject::GeneratePkey(key);
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> insert(layer->CreateQuery(nullptr, QStringLiteral("TSageInvoicePostingController.InsertInvoiceDifference")));
+    std::unique_ptr<TMWClientQuery> insert(
+        layer->CreateQuery(nullptr, QStringLiteral("TSageInvoicePostingController.InsertInvoiceDifference")));
     const QList<QPair<const char*, QVariant>> values = {
-        {"ID", key}, {"INVOICE_ID", AInvoiceID}, {"INVOICE_NO", invoice->GetInvoiceNo()}, {"INVOICE_NO2", invoice->GetInvoiceNo()},
-        {"OLD_INVOICE_NUMBER", found ? posted.OldInvoiceNumber : QString()}, {"BOOKING_ID", invoice->GetBookingNo()},
-        {"INVOICE_TYPE", type}, {"NET_DIFFERENCE", net.ToDouble()}, {"VAT_DIFFERENCE", vat.ToDouble()},
-        {"IS_IN_ACCOUNTING_PACKAGE", found ? -1 : 0}, {"ADDITIONAL_INFO", info}};
-    for (const auto& [name, value] : values) insert->ParamByName(QString::fromLatin1(name)).Value = value;
+        {"ID", key},
+        {"INVOICE_ID", AInvoiceID},
+        {"INVOICE_NO", invoice->GetInvoiceNo()},
+        {"INVOICE_NO2", invoice->GetInvoiceNo()},
+        {"OLD_INVOICE_NUMBER", found ? posted.OldInvoiceNumber : QString()},
+        {"BOOKING_ID", invoice->GetBookingNo()},
+        {"INVOICE_TYPE", type},
+        {"NET_DIFFERENCE", net.ToDouble()},
+        {"VAT_DIFFERENCE", vat.ToDouble()},
+        {"IS_IN_ACCOUNTING_PACKAGE", found ? -1 : 0},
+        {"ADDITIONAL_INFO", info}};
+    for (const auto& [name, value] : values)
+        insert->ParamByName(QString::fromLatin1(name)).Value = value;
     layer->ExecQuery(insert.get(), {}, false, 0);
 }

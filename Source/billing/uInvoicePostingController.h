@@ -48,7 +48,8 @@ public:
     // Asks for confirmation first; AProcessed gets one entry per invoice handled and AErrors
     // one per failure. False when the user declined.
     virtual bool PostSelectedInvoices(TInvoiceDetails* ADetails, QStringList& AProcessed, QProgressBar* AProgress,
-                                      bool AIgnoreAuditDuplicates, const QStringList& AInvoiceIDs, QStringList& AErrors) = 0;
+                                      bool AIgnoreAuditDuplicates, const QStringList& AInvoiceIDs,
+                                      QStringList& AErrors) = 0;
 };
 
 // The accounting package's invoice controller. Only its dry run is built here: each invoice is
@@ -60,7 +61,8 @@ public:
     explicit TSageInvoicePostingController(IAccountingPackageInvoices* APackage) : m_package(APackage) {}
 
     bool PostSelectedInvoices(TInvoiceDetails* ADetails, QStringList& AProcessed, QProgressBar* AProgress,
-                              bool AIgnoreAuditDuplicates, const QStringList& AInvoiceIDs, QStringList& AErrors) override;
+                              bool AIgnoreAuditDuplicates, const QStringList& AInvoiceIDs,
+                              QStringList& AErrors) override;
     // The comparison of one stored invoice; EInvoicePostingController "Unable to Dry Run
     // Invoices of type "%s"" for a type the package does not take.
     void VerifyInvoice(const QString& AInvoiceID);

@@ -13,11 +13,12 @@ void TInvoiceScheduledEvent::LoadInvoiceScheduledEventsByScheduleID(const QStrin
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         p->OpenWithParams(
-            p->SelectDataset(QStringLiteral("TInvoiceScheduledEvent.LoadInvoiceScheduledEventsByScheduleID"), QString(), false),
+            p->SelectDataset(QStringLiteral("TInvoiceScheduledEvent.LoadInvoiceScheduledEventsByScheduleID"), QString(),
+                             false),
             {AScheduleID});
     } catch (const Exception& e) {
-        throw EScheduledEvent(
-            QStringLiteral("Unable to load Invoice Scheduled Events By Schedule ID \"%1\": %2").arg(AScheduleID, e.Message()));
+        throw EScheduledEvent(QStringLiteral("Unable to load Invoice Scheduled Events By Schedule ID \"%1\": %2")
+                                  .arg(AScheduleID, e.Message()));
     }
 }
 
@@ -27,8 +28,9 @@ void TInvoiceScheduledEvent::LoadLastInvoiceScheduledEventByScheduleRelatedItemI
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         p->OpenWithParams(
-            p->SelectDataset(QStringLiteral("TInvoiceScheduledEvent.LoadLastInvoiceScheduledEventByScheduleRelatedItemID"),
-                             QString(), false),
+            p->SelectDataset(
+                QStringLiteral("TInvoiceScheduledEvent.LoadLastInvoiceScheduledEventByScheduleRelatedItemID"),
+                QString(), false),
             {ARelatedItemID, AScheduleType});
     } catch (const Exception& e) {
         throw EScheduledEvent(

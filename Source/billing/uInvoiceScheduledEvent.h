@@ -17,7 +17,8 @@ public:
     // EScheduledEvent "Unable to load Invoice Scheduled Events By Schedule ID "%s": %s".
     void LoadInvoiceScheduledEventsByScheduleID(const QString& AScheduleID);
     // EScheduledEvent "Unable to load Last Invoice Scheduled Events By Schedules Related Item ID "%s": %s".
-    void LoadLastInvoiceScheduledEventByScheduleRelatedItemID(const QString& ARelatedItemID, const QString& AScheduleType);
+    void LoadLastInvoiceScheduledEventByScheduleRelatedItemID(const QString& ARelatedItemID,
+                                                              const QString& AScheduleType);
 
     Currency GetGrossTotal() { return Currency(GetFieldAsFloat(QStringLiteral("GrossTotal"))); }
     Currency GetNetTotal() { return Currency(GetFieldAsFloat(QStringLiteral("NetTotal"))); }

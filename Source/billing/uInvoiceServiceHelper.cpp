@@ -8,7 +8,8 @@
 
 bool TInvoiceServiceHelper::CancelInvoice(const QString& AInvoiceID)
 {
-    return Call(InvoiceContract::CancelInvoice::Call, InvoiceContract::CancelInvoice::Args(QuotedStr(AInvoiceID))).toBool();
+    return Call(InvoiceContract::CancelInvoice::Call, InvoiceContract::CancelInvoice::Args(QuotedStr(AInvoiceID)))
+        .toBool();
 }
 
 bool TInvoiceServiceHelper::ConsolidateInvoices(const QString& AClientID, const QStringList& AInvoiceIDs,
@@ -19,11 +20,13 @@ bool TInvoiceServiceHelper::ConsolidateInvoices(const QString& AClientID, const 
     for (const QString& id : AInvoiceIDs)
         TQuorvelDataLayer::AppendQuotedValue(ids, id);
     return Call(InvoiceContract::ConsolidateInvoices::Call,
-                InvoiceContract::ConsolidateInvoices::Args(AClientID, double(AInvoiceDate), double(AFromDate), double(AToDate), ids, ASiteID))
+                InvoiceContract::ConsolidateInvoices::Args(AClientID, double(AInvoiceDate), double(AFromDate),
+                                                           double(AToDate), ids, ASiteID))
         .toBool();
 }
 
 void TInvoiceServiceHelper::MarkInvoicesPrinted(TkbmCustomMemTable* AMemoryTable)
 {
-    Call(InvoiceContract::MarkInvoicesPrinted::Call, InvoiceContract::MarkInvoicesPrinted::Args(SaveToVariant(AMemoryTable)));
+    Call(InvoiceContract::MarkInvoicesPrinted::Call,
+         InvoiceContract::MarkInvoicesPrinted::Args(SaveToVariant(AMemoryTable)));
 }

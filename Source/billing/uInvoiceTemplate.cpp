@@ -10,7 +10,8 @@
 
 namespace {
 
-void OpenNamed(TQuorvelBusinessObject* ARecord, const QString& AQuery, const QVariantList& AParams, const QString& AMessage)
+void OpenNamed(TQuorvelBusinessObject* ARecord, const QString& AQuery, const QVariantList& AParams,
+               const QString& AMessage)
 {
     try {
         TQuorvelDataProvider* p = ARecord->GetDataProvider();
@@ -45,8 +46,7 @@ void TInvoiceTemplateDetails::LoadInvoiceTemplateDetails(const QString& ATemplat
 
 TInvoiceTemplateManager::TInvoiceTemplateManager(TComponent* AOwner)
     : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
-{
-}
+{}
 
 TInvoiceTemplateManager* TInvoiceTemplateManager::GetInstance()
 {
@@ -62,9 +62,12 @@ void TInvoiceTemplateManager::BuildTemplateMenu(QMenu* APopupMenu, const QString
         const QString typeName = templates.GetTemplateTypeName();
         QMenu* typeMenu = nullptr;
         for (QAction* a : APopupMenu->actions())
-            if (a->menu() && a->text() == typeName) typeMenu = a->menu();
-        if (!typeMenu) typeMenu = APopupMenu->addMenu(typeName);
-        typeMenu->addAction(new TInvoiceTemplateMenuItem(templates.GetTemplateName(), templates.GetTemplatePkey(), typeMenu));
+            if (a->menu() && a->text() == typeName)
+                typeMenu = a->menu();
+        if (!typeMenu)
+            typeMenu = APopupMenu->addMenu(typeName);
+        typeMenu->addAction(
+            new TInvoiceTemplateMenuItem(templates.GetTemplateName(), templates.GetTemplatePkey(), typeMenu));
     }
 }
 
@@ -74,8 +77,10 @@ void TInvoiceTemplateManager::ApplyTemplate(TInvoice* AInvoice, const QString& A
     details.LoadInvoiceTemplateDetails(ATemplatePkey);
     TInvoiceLine* lines = AInvoice->GetInvoiceLines();
     TDataSet* ds = lines->GetDataset();
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
-    for (ds->First(); !ds->IsEmpty();) ds->Delete();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Cancel();
+    for (ds->First(); !ds->IsEmpty();)
+        ds->Delete();
     for (TDataSet* items = details.GetDataset(); !items->Eof(); items->Next()) {
         lines->Append();
         lines->SetInvoiceNo(AInvoice->GetInvoiceID());

@@ -46,7 +46,8 @@ class TInvoiceTemplateMenuItem : public QAction
     Q_OBJECT
 public:
     TInvoiceTemplateMenuItem(const QString& ACaption, QString ATemplatePkey, QObject* AParent)
-        : QAction(ACaption, AParent), TemplatePkey(std::move(ATemplatePkey)) {}
+        : QAction(ACaption, AParent), TemplatePkey(std::move(ATemplatePkey))
+    {}
     QString TemplatePkey;
 };
 

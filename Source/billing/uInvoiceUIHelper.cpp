@@ -26,14 +26,22 @@
 
 std::unique_ptr<TInvoiceUIHelper> TInvoiceUIHelper::Create(TfrmInvoice* AForm, TdmInvoice* AModule)
 {
-    if (AModule->IsConsolidatedInvoice()) return std::make_unique<TConsolidatedInvoiceUIHelper>(AForm, AModule);
-    if (AModule->IsPurchaseInvoice()) return std::make_unique<TPurchaseInvoiceUIHelper>(AForm, AModule);
+    if (AModule->IsConsolidatedInvoice())
+        return std::make_unique<TConsolidatedInvoiceUIHelper>(AForm, AModule);
+    if (AModule->IsPurchaseInvoice())
+        return std::make_unique<TPurchaseInvoiceUIHelper>(AForm, AModule);
     return std::make_unique<TSalesInvoiceUIHelper>(AForm, AModule);
 }
 
-TInvoice* TInvoiceUIHelper::Invoice() const { return m_module->Invoice(); }
+TInvoice* TInvoiceUIHelper::Invoice() const
+{
+    return m_module->Invoice();
+}
 
-bool TInvoiceUIHelper::IsFinal() { return Invoice()->IsNumberedOrFinalised(); }
+bool TInvoiceUIHelper::IsFinal()
+{
+    return Invoice()->IsNumberedOrFinalised();
+}
 
 bool TInvoiceUIHelper::PartySet()
 {
@@ -58,21 +66,30 @@ bool TInvoiceUIHelper::CanEdit()
 {
     TInvoice* inv = Invoice();
     const int type = inv->GetInvoiceType();
-    if (inv->GetPrinted() == QLatin1String("P")) return false;
-    if (inv->GetInvsPosted() == -1) return false;
-    if (!inv->GetCashSheetID().isEmpty()) return false;
-    if (type == itInterimBill) return false;
-    if (type == itComponentInvoice && !m_form->IsAmendableSumOfBillsInvoice()) return false;
+    if (inv->GetPrinted() == QLatin1String("P"))
+        return false;
+    if (inv->GetInvsPosted() == -1)
+        return false;
+    if (!inv->GetCashSheetID().isEmpty())
+        return false;
+    if (type == itInterimBill)
+        return false;
+    if (type == itComponentInvoice && !m_form->IsAmendableSumOfBillsInvoice())
+        return false;
     return !IsFinal();
 }
 
-TDataSource* TInvoiceUIHelper::GetItemsDataSource() { return m_form->dsLines; }
+TDataSource* TInvoiceUIHelper::GetItemsDataSource()
+{
+    return m_form->dsLines;
+}
 
 void TInvoiceUIHelper::ApplyTypeCaptions()
 {
     const int type = Invoice()->GetDataset()->IsEmpty() ? m_module->InvoiceType() : Invoice()->GetInvoiceType();
     m_form->SetCaption(TInvoiceManager::GetInvoiceTypeName(type));
-    const QString word = TInvoiceManager::IsCreditNoteType(type) ? QStringLiteral("Credit Note") : QStringLiteral("Invoice");
+    const QString word =
+        TInvoiceManager::IsCreditNoteType(type) ? QStringLiteral("Credit Note") : QStringLiteral("Invoice");
     m_form->lblInvoiceNo->setText(word + QStringLiteral(" No"));
     m_form->lblInvoiceDate->setText(word + QStringLiteral(" Date"));
     m_form->btnFinaliseInvoice->setText(QStringLiteral("&Finalise ") + word);
@@ -83,11 +100,11 @@ void TInvoiceUIHelper::ApplyTypeCaptions()
     m_form->lblGross->setText(QStringLiteral("Gross ") + symbol);
     m_form->lblTotalPayment->setText(QStringLiteral("Total Payment ") + symbol);
     const bool purchase = m_module->IsPurchaseInvoice();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblSupplierName, m_form->edtSupplierName, m_form->btnNewSupplier,
-                                                       m_form->btnSupplierDetails})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblSupplierName, m_form->edtSupplierName,
+                                                      m_form->btnNewSupplier, m_form->btnSupplierDetails})
         w->setVisible(purchase);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblClientName, m_form->edtClientName, m_form->btnNC, m_form->btnNP,
-                                                       m_form->btnClientDetails})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblClientName, m_form->edtClientName, m_form->btnNC,
+                                                      m_form->btnNP, m_form->btnClientDetails})
         w->setVisible(!purchase);
 }
 
@@ -101,15 +118,17 @@ void TInvoiceUIHelper::UpdateFields()
     m_form->edtPrinted->setText(printed ? QStringLiteral("Yes") : QStringLiteral("No"));
     m_form->grdInvoiceItems->SetEditing(e);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             m_form->dtInvoiceDate, m_form->dtFromDate, m_form->dtToDate, m_form->edtClientName, m_form->edtSupplierName,
-             m_form->btnNew, m_form->pbGeninvoice, m_form->btnDelete, m_form->btnPostInvoiceItem, m_form->frSiteList->btnSelect,
-             m_form->btnNC, m_form->btnNP, m_form->btnNewSupplier, m_form->btnPlaceOnHold, m_form->edtBookingNo,
-             m_form->edtRegistrationNo, m_form->edtMileage})
+             m_form->dtInvoiceDate, m_form->dtFromDate, m_form->dtToDate, m_form->edtClientName,
+             m_form->edtSupplierName, m_form->btnNew, m_form->pbGeninvoice, m_form->btnDelete,
+             m_form->btnPostInvoiceItem, m_form->frSiteList->btnSelect, m_form->btnNC, m_form->btnNP,
+             m_form->btnNewSupplier, m_form->btnPlaceOnHold, m_form->edtBookingNo, m_form->edtRegistrationNo,
+             m_form->edtMileage})
         w->setEnabled(e);
     m_form->memRemarks->setEnabled(true);
     // A party chosen since the window opened brings its own record.
     TDataSet* party = m_module->IsPurchaseInvoice() ? m_module->GetSupplierDataset() : m_module->GetClientDataset();
-    if (m_form->dsParty->DataSet() != party) m_form->dsParty->SetDataSet(party);
+    if (m_form->dsParty->DataSet() != party)
+        m_form->dsParty->SetDataSet(party);
     m_form->ShowPartyName(m_module->IsPurchaseInvoice() ? m_module->GetSupplierName() : m_module->GetClientName());
     m_form->ckCanBeConsolidated->setEnabled(!e && m_module->CanBeConsolidated());
     m_form->ckCanBeConsolidated->setChecked(inv->GetConsolidateInvoice() == -1);
@@ -145,7 +164,8 @@ void TInvoiceUIHelper::UpdateButtons()
 
     if (inv->GetBookingNo().isEmpty()) {
         m_form->lblBalance->setText(QStringLiteral("Balance"));
-        m_form->edtBalance->setText(FormatFloat(QStringLiteral("0.00"), (inv->GetGrossTotal() - inv->GetTotalPayment()).ToDouble()));
+        m_form->edtBalance->setText(
+            FormatFloat(QStringLiteral("0.00"), (inv->GetGrossTotal() - inv->GetTotalPayment()).ToDouble()));
     } else {
         m_form->lblBalance->setText(QStringLiteral("Booking Balance"));
         m_form->edtBalance->setText(FormatFloat(QStringLiteral("0.00"), m_module->OutstandingBalance().ToDouble()));
@@ -153,7 +173,8 @@ void TInvoiceUIHelper::UpdateButtons()
     m_form->btnOk->setEnabled(r || type == itConsolidatedInvoice);
     m_form->btnNewNote->setEnabled(r);
     m_form->pbCreateNoteFromRemark->setEnabled(r);
-    m_form->btnPrintQuote->setEnabled((r || type == itConsolidatedInvoice) && TUIManagerRegistry::Find<IInvoiceReports>());
+    m_form->btnPrintQuote->setEnabled((r || type == itConsolidatedInvoice)
+                                      && TUIManagerRegistry::Find<IInvoiceReports>());
     m_form->btnViewBooking->setEnabled(!inv->GetBookingNo().isEmpty());
     m_form->btnFinaliseInvoice->setEnabled(!f && p && r && type != itInterimBill && type != itContractHire
                                            && type != itComponentInvoice);
@@ -162,7 +183,8 @@ void TInvoiceUIHelper::UpdateButtons()
     const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
     m_form->btnPrintInvoice->setEnabled(reports && ((r && numbered) || type == itConsolidatedInvoice)
                                         && type != itComponentInvoice && inv->GetConsolidateInvoice() != -1);
-    const QString noPrinter = reports ? QString() : QStringLiteral("Printing is not available: no report printer is installed");
+    const QString noPrinter =
+        reports ? QString() : QStringLiteral("Printing is not available: no report printer is installed");
     m_form->btnPrintInvoice->setToolTip(noPrinter);
     m_form->btnPrintQuote->setToolTip(noPrinter);
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
@@ -193,7 +215,8 @@ void TInvoiceUIHelper::ShowInvoiceTypeChoice()
     const bool shown = inv->GetFinalPBInv() && !IsFinal() && inv->GetInvoiceType() != itComponentInvoice;
     m_form->cboInvoiceType->setVisible(shown);
     m_form->lblInvoiceType->setVisible(shown);
-    if (shown) FillInvoiceTypeChoice();
+    if (shown)
+        FillInvoiceTypeChoice();
 }
 
 void TInvoiceUIHelper::FillInvoiceTypeChoice()
@@ -230,10 +253,12 @@ void TInvoiceUIHelper::SetupGrid()
         alt->SetCheckedValue(-1);
         alt->SetUncheckedValue(0);
         grid->AddColumn(QStringLiteral("RECHARGE_NET_TOTAL"), QStringLiteral("Recharge Net Total"), 90, false);
-        TGridColumn* category = grid->AddColumn(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("Recharge Category"), 110, false);
+        TGridColumn* category =
+            grid->AddColumn(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("Recharge Category"), 110, false);
         if (m_module->IsPurchaseInvoice()) {
             TDataSet* categories = m_module->GetRechargeCategories();
-            category->SetLookup(categories, QStringLiteral("RECHARGE_CATEGORY_ID"), {QStringLiteral("RECHARGE_CATEGORY_NAME")});
+            category->SetLookup(categories, QStringLiteral("RECHARGE_CATEGORY_ID"),
+                                {QStringLiteral("RECHARGE_CATEGORY_NAME")});
             category->OnGetDisplayText = [categories](TGridColumn*, int, QString& AText) {
                 if (categories && categories->Active()
                     && categories->Locate(QStringLiteral("RECHARGE_CATEGORY_ID"), AText, {}))
@@ -251,7 +276,8 @@ void TInvoiceUIHelper::SetupGrid()
     }
     SetupGridColumns();
     grid->SetDataSource(GetItemsDataSource());
-    if (m_module->IsSundryInvoice()) m_module->HookVatAmountHandler();
+    if (m_module->IsSundryInvoice())
+        m_module->HookVatAmountHandler();
 }
 
 void TSalesInvoiceUIHelper::UpdateButtons()
@@ -266,7 +292,10 @@ void TPurchaseInvoiceUIHelper::UpdateButtons()
     ShowInvoiceTypeChoice();
 }
 
-void TConsolidatedInvoiceUIHelper::GridDblClick() { m_form->ViewComponentInvoice(); }
+void TConsolidatedInvoiceUIHelper::GridDblClick()
+{
+    m_form->ViewComponentInvoice();
+}
 
 void TConsolidatedInvoiceUIHelper::SetupGridColumns()
 {
@@ -279,11 +308,16 @@ void TConsolidatedInvoiceUIHelper::SetupGridColumns()
     grid->AddColumn(QStringLiteral("INVOICE_ID"), QStringLiteral("Invoice ID"), 60, false);
     grid->AddColumn(QStringLiteral("Cash Sheet Id"), QStringLiteral("Banking Header ID"), 60, false);
     TGridColumn* type = grid->AddColumn(QStringLiteral("Type"), QStringLiteral("Type"), 60, false);
-    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText); };
+    type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText);
+    };
     grid->SetEditing(false);
 }
 
-TDataSource* TConsolidatedInvoiceUIHelper::GetItemsDataSource() { return m_form->dsComponents; }
+TDataSource* TConsolidatedInvoiceUIHelper::GetItemsDataSource()
+{
+    return m_form->dsComponents;
+}
 
 void TConsolidatedInvoiceUIHelper::UpdateButtons()
 {

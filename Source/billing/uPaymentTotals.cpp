@@ -22,7 +22,8 @@ bool TPaymentTotals::IsDepositRow(const QString& AType, const QString& AStatus)
            && AStatus.compare(QLatin1String("Returned"), Qt::CaseInsensitive) != 0;
 }
 
-TPaymentTotals TPaymentTotals::Of(TDataSet* ARows, const TOwed& AOwed, bool ARefundsMode, const QString& AInsuranceCategory)
+TPaymentTotals TPaymentTotals::Of(TDataSet* ARows, const TOwed& AOwed, bool ARefundsMode,
+                                  const QString& AInsuranceCategory)
 {
     TPaymentTotals t;
     if (ARows && ARows->Active()) {
@@ -36,7 +37,8 @@ TPaymentTotals TPaymentTotals::Of(TDataSet* ARows, const TOwed& AOwed, bool ARef
             if (IsRentalRow(type)) {
                 const Currency counted = ARefundsMode && type == QLatin1String("Refund") ? -amount : amount;
                 t.RentalPaid += counted;
-                if (!AInsuranceCategory.isEmpty() && FieldText(ARows, QStringLiteral("ITEM_CATEGORY_ID")).trimmed() == AInsuranceCategory)
+                if (!AInsuranceCategory.isEmpty()
+                    && FieldText(ARows, QStringLiteral("ITEM_CATEGORY_ID")).trimmed() == AInsuranceCategory)
                     t.InsurancePaid += counted;
             } else if (IsDepositRow(type, FieldText(ARows, QStringLiteral("Status")).trimmed())) {
                 t.DepositPaid += amount;

@@ -23,18 +23,24 @@ void TPayment::LoadByOwner(const QString& ABookingNo)
 int TPayment::GetPaymentType()
 {
     const QString type = GetFieldAsString(QStringLiteral("Type"));
-    if (type == QLatin1String("Payment")) return ptPayment;
-    if (type == QLatin1String("Deposit")) return ptDeposit;
-    if (type == QLatin1String("Refund")) return ptRefund;
-    if (type == QLatin1String("RefDep")) return ptRefDep;
+    if (type == QLatin1String("Payment"))
+        return ptPayment;
+    if (type == QLatin1String("Deposit"))
+        return ptDeposit;
+    if (type == QLatin1String("Refund"))
+        return ptRefund;
+    if (type == QLatin1String("RefDep"))
+        return ptRefDep;
     return ptUnknown;
 }
 
 int TPayment::GetPaymentStatus()
 {
     const QString status = GetFieldAsString(QStringLiteral("Status")).toUpper();
-    if (status == QLatin1String("HELD")) return psHeld;
-    if (status == QLatin1String("RETURNED")) return psReturned;
+    if (status == QLatin1String("HELD"))
+        return psHeld;
+    if (status == QLatin1String("RETURNED"))
+        return psReturned;
     return psUnknown;
 }
 
@@ -51,11 +57,14 @@ void TPayment::DoAfterAppend()
 }
 
 TPaymentManager::TPaymentManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EPaymentManager(AMessage); })
-{
-}
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw EPaymentManager(AMessage); })
+{}
 
-TPaymentManager* TPaymentManager::GetInstance() { return TQmComponentManager::GetInstance<TPaymentManager>(); }
+TPaymentManager* TPaymentManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TPaymentManager>();
+}
 
 std::unique_ptr<TPayment> TPaymentManager::NewPayment()
 {
@@ -103,7 +112,8 @@ void TMethodOfPayment::LoadAllMethodsOfPayment()
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TMethodOfPayment.LoadAllMethodsOfPayment"), QString(), false), {});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TMethodOfPayment.LoadAllMethodsOfPayment"), QString(), false), {});
     } catch (const Exception& e) {
         throw EPaymentManager(QStringLiteral("Unable to load Methods Of Payment: %1").arg(e.Message()));
     }

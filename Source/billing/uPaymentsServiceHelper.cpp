@@ -14,5 +14,7 @@ TPaymentsServiceHelper::~TPaymentsServiceHelper()
 
 bool TPaymentsServiceHelper::CanModifyMethodOfPayment(const QString& AMethodOfPayment)
 {
-    return Call(PaymentServiceContract::CanModifyMethodOfPayment::Call, PaymentServiceContract::CanModifyMethodOfPayment::Args(AMethodOfPayment)).toBool();
+    return Call(PaymentServiceContract::CanModifyMethodOfPayment::Call,
+                PaymentServiceContract::CanModifyMethodOfPayment::Args(AMethodOfPayment))
+        .toBool();
 }

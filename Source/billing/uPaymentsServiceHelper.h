@@ -19,4 +19,7 @@ public:
     bool CanModifyMethodOfPayment(const QString& AMethodOfPayment);
 };
 
-inline TPaymentsServiceHelper* PaymentsServiceHelper() { return TPaymentsServiceHelper::GetInstance(); }
+inline TPaymentsServiceHelper* PaymentsServiceHelper()
+{
+    return TPaymentsServiceHelper::GetInstance();
+}

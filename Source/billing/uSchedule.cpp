@@ -10,7 +10,8 @@ void TSchedule::LoadScheduleByRelatedItemID(const QString& ARelatedItemID, const
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        TDataSet* ds = p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduleByRelatedItemID"), QString(), false);
+        TDataSet* ds =
+            p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduleByRelatedItemID"), QString(), false);
         p->OpenWithParams(ds, {ARelatedItemID, ARelatedItemType, AScheduleType});
         First();
         LoadScheduleConfiguration();
@@ -25,8 +26,9 @@ void TSchedule::LoadScheduledDaySheets(TDateTime AEndDate)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduledDaySheets"), QString(), false),
-                          {VarFromDateTime(AEndDate)});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduledDaySheets"), QString(), false),
+            {VarFromDateTime(AEndDate)});
         First();
     } catch (const Exception& e) {
         throw ESchedule(QStringLiteral("Unable to load Final Schedules: %1").arg(e.Message()));
@@ -36,7 +38,8 @@ void TSchedule::LoadScheduledDaySheets(TDateTime AEndDate)
 void TSchedule::ResetSearchDueBookingsQuery()
 {
     try {
-        TDataSet* ds = GetDataProvider()->SelectDataset(QStringLiteral("TScheduleDataProvider.ResetSearchDueBookingsQuery"), QString(), false);
+        TDataSet* ds = GetDataProvider()->SelectDataset(
+            QStringLiteral("TScheduleDataProvider.ResetSearchDueBookingsQuery"), QString(), false);
         ds->Close();
     } catch (const Exception& e) {
         throw ESchedule(QStringLiteral("Unable to reset Due Bookings search query SQL: %1").arg(e.Message()));
@@ -46,11 +49,12 @@ void TSchedule::ResetSearchDueBookingsQuery()
 void TSchedule::ResetSearchBookingsLastBilledUpToQuery()
 {
     try {
-        TDataSet* ds =
-            GetDataProvider()->SelectDataset(QStringLiteral("TScheduleDataProvider.ResetSearchBookingsLastBilledUpToQuery"), QString(), false);
+        TDataSet* ds = GetDataProvider()->SelectDataset(
+            QStringLiteral("TScheduleDataProvider.ResetSearchBookingsLastBilledUpToQuery"), QString(), false);
         ds->Close();
     } catch (const Exception& e) {
-        throw ESchedule(QStringLiteral("Unable to reset Bookings Last Billed up to search query SQL: %1").arg(e.Message()));
+        throw ESchedule(
+            QStringLiteral("Unable to reset Bookings Last Billed up to search query SQL: %1").arg(e.Message()));
     }
 }
 

@@ -51,8 +51,14 @@ public:
     void SetRelatedItemType(const QString& AValue) { SetFieldAsString(QStringLiteral("RELATED_ITEM_TYPE"), AValue); }
     void SetScheduleType(const QString& AValue) { SetFieldAsString(QStringLiteral("SCHEDULE_TYPE"), AValue); }
     QString GetScheduleConfigurationID() { return GetFieldAsString(QStringLiteral("SCHEDULE_CONFIGURATION_ID")); }
-    void SetScheduleConfigurationID(const QString& AValue) { SetFieldAsString(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AValue); }
-    void SetAdditionalInformation(const QString& AValue) { SetFieldAsString(QStringLiteral("ADDITIONAL_INFORMATION"), AValue); }
+    void SetScheduleConfigurationID(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AValue);
+    }
+    void SetAdditionalInformation(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("ADDITIONAL_INFORMATION"), AValue);
+    }
 
 protected:
     // A new row takes a new GUID key.

@@ -17,7 +17,8 @@ const int DayIntervals[] = {7, 14, 28, 30, 60, 90};
 const char* const StateNames[] = {"NEW", "EXECUTED", "RESUMED", "SCHEDULED", "DUE", "ON HOLD", "CLOSED", "EVENT ERROR"};
 
 // Runs a named statement of the catalogue with its parameters in the given order.
-void ExecuteStatement(const QString& AName, const QList<QPair<QString, QVariant>>& AParams, TResolveBatch* ABatch = nullptr)
+void ExecuteStatement(const QString& AName, const QList<QPair<QString, QVariant>>& AParams,
+                      TResolveBatch* ABatch = nullptr)
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::shared_ptr<TMWClientQuery> query(dl->CreateQuery(nullptr, AName));
@@ -34,24 +35,22 @@ void ExecuteStatement(const QString& AName, const QList<QPair<QString, QVariant>
     ABatch->Keep(query);
 }
 
-}  // namespace
+} // namespace
 
 TScheduleComponentsManager::TScheduleComponentsManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject,
-                                  [](const QString&) {
-                                      throw EScheduleComponentsManager(QStringLiteral("Singleton violation for Schedule Manager"));
-                                  })
+    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
+          throw EScheduleComponentsManager(QStringLiteral("Singleton violation for Schedule Manager"));
+      })
 {
     m_registry = new TQmClassRegistry(this);
     m_registry->RegisterClass(QStringLiteral("TMonthlyFrequencyIntervalCalculator"),
                               &TMonthlyFrequencyIntervalCalculator::staticMetaObject);
     m_registry->RegisterClass(QStringLiteral("TDailyFrequencyIntervalCalculator"),
                               &TDailyFrequencyIntervalCalculator::staticMetaObject);
-    for (int i = 0; i < m_registry->GetCount(); ++i)
-    {
+    for (int i = 0; i < m_registry->GetCount(); ++i) {
         auto* registration = static_cast<TqmClassRegistration*>(m_registry->GetRegistration(i));
-        auto* calculator =
-            static_cast<TScheduleFrequencyIntervalCalculator*>(TQmComponent::CreateComponent(registration->ClassRef(), nullptr));
+        auto* calculator = static_cast<TScheduleFrequencyIntervalCalculator*>(
+            TQmComponent::CreateComponent(registration->ClassRef(), nullptr));
         m_calculators.insert(GetFrequencyName(calculator->GetFrequency()), calculator);
     }
 }
@@ -66,13 +65,28 @@ TScheduleComponentsManager* TScheduleComponentsManager::GetInstance()
     return TQmComponentManager::GetInstance<TScheduleComponentsManager>();
 }
 
-TScheduleComponentsManager* ScheduleComponentsManager() { return TScheduleComponentsManager::GetInstance(); }
+TScheduleComponentsManager* ScheduleComponentsManager()
+{
+    return TScheduleComponentsManager::GetInstance();
+}
 
-TqmBusinessComponent* TScheduleComponentsManager::CreateBusinessComponent() { return NewSchedule(); }
+TqmBusinessComponent* TScheduleComponentsManager::CreateBusinessComponent()
+{
+    return NewSchedule();
+}
 
-TSchedule* TScheduleComponentsManager::NewSchedule() { return new TSchedule(); }
-TScheduleConfiguration* TScheduleComponentsManager::NewScheduleConfiguration() { return new TScheduleConfiguration(); }
-TScheduledEvent* TScheduleComponentsManager::NewScheduledEvent() { return new TScheduledEvent(); }
+TSchedule* TScheduleComponentsManager::NewSchedule()
+{
+    return new TSchedule();
+}
+TScheduleConfiguration* TScheduleComponentsManager::NewScheduleConfiguration()
+{
+    return new TScheduleConfiguration();
+}
+TScheduledEvent* TScheduleComponentsManager::NewScheduledEvent()
+{
+    return new TScheduledEvent();
+}
 
 QString TScheduleComponentsManager::GetFrequencyName(TScheduleFrequency AFrequency)
 {
@@ -88,8 +102,14 @@ TScheduleFrequency TScheduleComponentsManager::GetFrequencyByName(const QString&
     return sfDaily;
 }
 
-int TScheduleComponentsManager::GetDayIntervalCount() { return int(std::size(DayIntervals)); }
-int TScheduleComponentsManager::GetDayInterval(int AIndex) { return DayIntervals[AIndex]; }
+int TScheduleComponentsManager::GetDayIntervalCount()
+{
+    return int(std::size(DayIntervals));
+}
+int TScheduleComponentsManager::GetDayInterval(int AIndex)
+{
+    return DayIntervals[AIndex];
+}
 
 int TScheduleComponentsManager::ValidateDayInterval(const QString& AText)
 {
@@ -102,8 +122,14 @@ int TScheduleComponentsManager::ValidateDayInterval(const QString& AText)
     return 0;
 }
 
-int TScheduleComponentsManager::GetDayOfMonthCount() { return 32; }
-int TScheduleComponentsManager::GetDayOfMonth(int AIndex) { return AIndex < 31 ? AIndex + 1 : LastDayOfMonth; }
+int TScheduleComponentsManager::GetDayOfMonthCount()
+{
+    return 32;
+}
+int TScheduleComponentsManager::GetDayOfMonth(int AIndex)
+{
+    return AIndex < 31 ? AIndex + 1 : LastDayOfMonth;
+}
 
 QString TScheduleComponentsManager::GetDayOfMonthText(int AValue)
 {
@@ -144,8 +170,9 @@ TScheduleFrequencyIntervalCalculator* TScheduleComponentsManager::GetCalculator(
 
 void TScheduleComponentsManager::UpdateScheduleDueToModifiedScheduleConfiguration(const QString& AScheduleID)
 {
-    ExecuteStatement(QStringLiteral("TScheduleComponentsManager.UpdateScheduleDueToModifiedScheduleConfiguration"),
-                     {{QStringLiteral("SCHEDULE_ID"), AScheduleID}, {QStringLiteral("SCHEDULE_STATE"), int(TSchedule::ssExecuted)}});
+    ExecuteStatement(
+        QStringLiteral("TScheduleComponentsManager.UpdateScheduleDueToModifiedScheduleConfiguration"),
+        {{QStringLiteral("SCHEDULE_ID"), AScheduleID}, {QStringLiteral("SCHEDULE_STATE"), int(TSchedule::ssExecuted)}});
 }
 
 void TScheduleComponentsManager::UpdateSchedulesDueToModifiedScheduleConfiguration(const QString& AConfigurationID)
@@ -155,8 +182,8 @@ void TScheduleComponentsManager::UpdateSchedulesDueToModifiedScheduleConfigurati
                       {QStringLiteral("SCHEDULE_STATE"), int(TSchedule::ssExecuted)}});
 }
 
-void TScheduleComponentsManager::UpdateSchedulesOfConfiguration(const QString& AConfigurationID, bool AChanged, bool AActive,
-                                                                 TResolveBatch* ABatch)
+void TScheduleComponentsManager::UpdateSchedulesOfConfiguration(const QString& AConfigurationID, bool AChanged,
+                                                                bool AActive, TResolveBatch* ABatch)
 {
     if (AChanged)
         ExecuteStatement(QStringLiteral("TScheduleComponentsManager.UpdateSchedulesDueToModifiedScheduleConfiguration"),

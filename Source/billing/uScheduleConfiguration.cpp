@@ -5,20 +5,16 @@
 
 void TScheduleConfiguration::Load(const QString& AQueryName, const QString& ACondition, const QVariantList& AParams)
 {
-    try
-    {
+    try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
-        if (!ACondition.isEmpty())
-        {
+        if (!ACondition.isEmpty()) {
             TQuorvelDataLayer* dl = QuorvelDataLayer();
             dl->SetSQL(ds, TQuorvelDataLayer::AddWhereClause(dl->GetSQL(ds), ACondition, true));
         }
         p->OpenWithParams(ds, AParams);
         First();
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EScheduleConfiguration(QStringLiteral("Unable to load Schedule Configuration: %1").arg(e.Message()));
     }
 }
@@ -26,7 +22,8 @@ void TScheduleConfiguration::Load(const QString& AQueryName, const QString& ACon
 void TScheduleConfiguration::LoadScheduleConfigurationByRelatedItemIDAndTypeAndScheduleType(
     const QString& ARelatedItemID, const QString& ARelatedItemType, const QString& AScheduleType)
 {
-    Load(QStringLiteral("TScheduleConfigurationDataProvider.LoadScheduleConfigurationByRelatedItemIDAndTypeAndScheduleType"),
+    Load(QStringLiteral(
+             "TScheduleConfigurationDataProvider.LoadScheduleConfigurationByRelatedItemIDAndTypeAndScheduleType"),
          QString(), {ARelatedItemID, ARelatedItemType, AScheduleType});
 }
 

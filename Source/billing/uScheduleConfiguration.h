@@ -45,7 +45,10 @@ public:
     void SetMinimumScheduleDays(int AValue) { SetFieldValue(QStringLiteral("MINIMUM_SCHEDULE_DAYS"), AValue); }
     bool GetInvoiceInArrears() { return GetFieldAsBoolean(QStringLiteral("INVOICE_IN_ARREARS")); }
     void SetInvoiceInArrears(bool AValue) { SetBool("INVOICE_IN_ARREARS", AValue); }
-    bool GetInvoiceDateToPreviousPeriod() { return GetFieldAsBoolean(QStringLiteral("INVOICE_DATE_TO_PREVIOUS_PERIOD")); }
+    bool GetInvoiceDateToPreviousPeriod()
+    {
+        return GetFieldAsBoolean(QStringLiteral("INVOICE_DATE_TO_PREVIOUS_PERIOD"));
+    }
     void SetInvoiceDateToPreviousPeriod(bool AValue) { SetBool("INVOICE_DATE_TO_PREVIOUS_PERIOD", AValue); }
     bool GetLastDayInclusive() { return GetFieldAsBoolean(QStringLiteral("LAST_DAY_INCLUSIVE")); }
     void SetLastDayInclusive(bool AValue) { SetBool("LAST_DAY_INCLUSIVE", AValue); }

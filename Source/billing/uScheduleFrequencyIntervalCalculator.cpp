@@ -7,12 +7,9 @@ TDateTime TScheduleFrequencyIntervalCalculator::GetNextDate(int ADayValue, int A
 {
     if (double(ABaseDate) == 0)
         ABaseDate = Date();
-    try
-    {
+    try {
         return CalculateNextDate(ADayValue, AMonths, AMinimumDays, ABaseDate);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         throw EScheduleFrequencyIntervalCalculator(QStringLiteral("Unable to Calculate next  Date"));
     }
 }

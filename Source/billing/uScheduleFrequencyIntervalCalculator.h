@@ -32,7 +32,8 @@ class TMonthlyFrequencyIntervalCalculator : public TScheduleFrequencyIntervalCal
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TMonthlyFrequencyIntervalCalculator(TComponent* AOwner = nullptr)
-        : TScheduleFrequencyIntervalCalculator(AOwner) {}
+        : TScheduleFrequencyIntervalCalculator(AOwner)
+    {}
 
     TDateTime CalculateNextDate(int ADayValue, int AMonths, int AMinimumDays, TDateTime ABaseDate) override;
     TScheduleFrequency GetFrequency() const override { return sfMonthly; }
@@ -44,7 +45,8 @@ class TDailyFrequencyIntervalCalculator : public TScheduleFrequencyIntervalCalcu
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TDailyFrequencyIntervalCalculator(TComponent* AOwner = nullptr)
-        : TScheduleFrequencyIntervalCalculator(AOwner) {}
+        : TScheduleFrequencyIntervalCalculator(AOwner)
+    {}
 
     TDateTime CalculateNextDate(int ADayValue, int AMonths, int AMinimumDays, TDateTime ABaseDate) override;
     TScheduleFrequency GetFrequency() const override { return sfDaily; }

@@ -10,11 +10,20 @@ bool CallBool(TScheduleServiceHelper* AHelper, const TServiceFunction& AFunction
     return AHelper->Call(AFunction, InvoiceContract::IdsArgs(AIDs)).toBool();
 }
 
-}  // namespace
+} // namespace
 
-bool TScheduleServiceHelper::ConfirmPartBills(const QString& AIDs) { return CallBool(this, InvoiceContract::ConfirmPartBills::Call, AIDs); }
-bool TScheduleServiceHelper::RejectPartBills(const QString& AIDs) { return CallBool(this, InvoiceContract::RejectPartBills::Call, AIDs); }
-bool TScheduleServiceHelper::ResetSchedule(const QString& AIDs) { return CallBool(this, InvoiceContract::ResetSchedule::Call, AIDs); }
+bool TScheduleServiceHelper::ConfirmPartBills(const QString& AIDs)
+{
+    return CallBool(this, InvoiceContract::ConfirmPartBills::Call, AIDs);
+}
+bool TScheduleServiceHelper::RejectPartBills(const QString& AIDs)
+{
+    return CallBool(this, InvoiceContract::RejectPartBills::Call, AIDs);
+}
+bool TScheduleServiceHelper::ResetSchedule(const QString& AIDs)
+{
+    return CallBool(this, InvoiceContract::ResetSchedule::Call, AIDs);
+}
 
 QString TScheduleServiceHelper::QuotedIDList(const QStringList& AIDs)
 {

@@ -4,15 +4,13 @@
 
 void TScheduledEvent::LoadScheduledEventByScheduledEventID(const QString& AID)
 {
-    try
-    {
+    try {
         TQuorvelDataProvider* p = GetDataProvider();
         p->OpenWithParams(
-            p->SelectDataset(QStringLiteral("TScheduledEventDataProvider.LoadScheduledEventByScheduledEventID"), QString(), false),
+            p->SelectDataset(QStringLiteral("TScheduledEventDataProvider.LoadScheduledEventByScheduledEventID"),
+                             QString(), false),
             {AID});
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EScheduledEvent(QStringLiteral("Unable to load Scheduled Event: %1").arg(e.Message()));
     }
 }

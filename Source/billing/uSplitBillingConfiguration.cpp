@@ -20,18 +20,21 @@ void TSplitBillingClientConfiguration::LoadByClientID(const QString& AClientID)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), QString(), false),
-                          {AClientID});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), QString(), false),
+            {AClientID});
     } catch (const Exception& e) {
         throw ESplitBillingManager(
-            QStringLiteral("Unable to load Split Billing Client Configuration By ClientID \"%1\": %2").arg(AClientID, e.Message()));
+            QStringLiteral("Unable to load Split Billing Client Configuration By ClientID \"%1\": %2")
+                .arg(AClientID, e.Message()));
     }
 }
 
 void TSplitBillingClientConfiguration::EnsureLoaded(const QString& AClientID)
 {
     TDataSet* ds = GetDataset();
-    if (!ds || !ds->Active()) LoadByClientID(AClientID);
+    if (!ds || !ds->Active())
+        LoadByClientID(AClientID);
 }
 
 void TSplitBillingClientConfiguration::AddChargeableItem(const QString& AClientID, const QString& AItemID)
@@ -51,10 +54,12 @@ bool TSplitBillingClientConfiguration::FindChargeableItem(const QString& AClient
 
 void TSplitBillingClientConfiguration::RemoveChargeableItem(const QString& AClientID, const QString& AItemID)
 {
-    if (FindChargeableItem(AClientID, AItemID)) GetDataset()->Delete();
+    if (FindChargeableItem(AClientID, AItemID))
+        GetDataset()->Delete();
 }
 
-void TSplitBillingBookingChargesConfiguration::AssignChargeLineToClient(const QString& ABookingID, const QString& AClientID,
+void TSplitBillingBookingChargesConfiguration::AssignChargeLineToClient(const QString& ABookingID,
+                                                                        const QString& AClientID,
                                                                         const QString& AChargeLineID)
 {
     // A line is one booking's: the same line id of another booking is another row.
@@ -72,7 +77,9 @@ void TSplitBillingBookingChargesConfiguration::AssignChargeLineToClient(const QS
 TSplitBillingManager::TSplitBillingManager(TComponent* AOwner)
     : TQuorvelBusinessObjectManager(AOwner, staticMetaObject,
                                     [](const QString& AMessage) { throw ESplitBillingManager(AMessage); })
-{
-}
+{}
 
-TSplitBillingManager* TSplitBillingManager::GetInstance() { return TQmComponentManager::GetInstance<TSplitBillingManager>(); }
+TSplitBillingManager* TSplitBillingManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TSplitBillingManager>();
+}

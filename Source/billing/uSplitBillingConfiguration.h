@@ -66,8 +66,14 @@ public:
 
     static TSplitBillingManager* GetInstance();
     // Each new record is owned by the caller.
-    static TSplitBillingClientConfiguration* NewSplitBillingClientConfiguration() { return new TSplitBillingClientConfiguration(); }
-    static TSplitBillingBookingConfiguration* NewSplitBillingBookingConfiguration() { return new TSplitBillingBookingConfiguration(); }
+    static TSplitBillingClientConfiguration* NewSplitBillingClientConfiguration()
+    {
+        return new TSplitBillingClientConfiguration();
+    }
+    static TSplitBillingBookingConfiguration* NewSplitBillingBookingConfiguration()
+    {
+        return new TSplitBillingBookingConfiguration();
+    }
     static TSplitBillingBookingChargesConfiguration* NewSplitBillingBookingChargesConfiguration()
     {
         return new TSplitBillingBookingChargesConfiguration();

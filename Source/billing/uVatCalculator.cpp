@@ -9,8 +9,7 @@
 
 // --- TVatCalculatorRate ---
 
-TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, Currency APercent)
-    : m_calculator(ACalculator)
+TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, Currency APercent) : m_calculator(ACalculator)
 {
     if (!ACalculator)
         throw EVatCalculatorException(QStringLiteral("A valid VatCalculator is required when creating VatRate's"));
@@ -77,13 +76,11 @@ void TVatItem::SetVatOverride(bool AOn)
     if (AOn && m_isGross)
         throw EVatCalculatorException(QStringLiteral("Cannot override vat amount on a gross amount."));
     m_vatOverridden = AOn;
-    if (AOn)
-    {
+    if (AOn) {
         SetRatePercent(-1);
         if (m_isAdjustItem)
             m_calculator->ReassignAdjustItem(this);
-    }
-    else
+    } else
         SetRatePercent(m_ratePercent);
 }
 
@@ -134,12 +131,9 @@ TVatCalculatorRate* TVatCalculator::RateForPercent(Currency APercent)
     for (const auto& rate : m_rates)
         if (rate->GetPercent() == APercent)
             return rate.get();
-    try
-    {
+    try {
         m_rates.push_back(std::make_unique<TVatCalculatorRate>(this, APercent));
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EVatCalculatorException(QStringLiteral("Unable to create VatRate: ") + e.Message());
     }
     return m_rates.back().get();
@@ -156,21 +150,17 @@ int TVatCalculator::AddGrossItem(const QString& AItemRef, Currency APercent, Cur
     if (APercent == -1)
         APercent = DefaultRatePercent;
     std::unique_ptr<TVatItem> item;
-    try
-    {
+    try {
         item = std::make_unique<TVatItem>(this);
         item->m_grossAmount = AGross;
         item->m_isGross = true;
         item->SetRatePercent(APercent);
         item->m_itemRef = AItemRef;
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EVatCalculatorException(QStringLiteral("Unable to create VatItem: ") + e.Message());
     }
     const bool takesRole = !m_hasAdjustItem && APercent > 0 && AGross != 0;
-    if (takesRole)
-    {
+    if (takesRole) {
         item->m_isAdjustItem = true;
         m_hasAdjustItem = true;
     }
@@ -186,27 +176,22 @@ int TVatCalculator::AddNetItem(const QString& AItemRef, Currency APercent, Curre
     if (APercent == -1)
         APercent = DefaultRatePercent;
     std::unique_ptr<TVatItem> item;
-    try
-    {
+    try {
         item = std::make_unique<TVatItem>(this);
         item->m_netPerItem = ANetPerItem;
         item->SetQuantity(AQuantity);
         item->SetRatePercent(APercent);
         item->m_itemRef = AItemRef;
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         throw EVatCalculatorException(QStringLiteral("Unable to create VatItem: ") + e.Message());
     }
     // A charged net item takes the rounding difference away from a gross one.
-    if (APercent != 0 && m_adjustGrossItem)
-    {
+    if (APercent != 0 && m_adjustGrossItem) {
         m_adjustGrossItem->m_isAdjustItem = false;
         m_hasAdjustItem = false;
         m_adjustGrossItem = nullptr;
     }
-    if (!m_hasAdjustItem && APercent > 0 && AQuantity != 0 && ANetPerItem != 0)
-    {
+    if (!m_hasAdjustItem && APercent > 0 && AQuantity != 0 && ANetPerItem != 0) {
         item->m_isAdjustItem = true;
         m_hasAdjustItem = true;
     }
@@ -235,8 +220,7 @@ void TVatCalculator::ReassignAdjustItem(TVatItem* AItem)
     const std::function<bool(const TVatItem&)> passes[] = {netWithoutOverride, withoutOverride, any};
     for (const auto& pass : passes)
         for (const auto& item : m_items)
-            if (candidate(*item) && pass(*item))
-            {
+            if (candidate(*item) && pass(*item)) {
                 item->m_isAdjustItem = true;
                 m_hasAdjustItem = true;
                 return;
@@ -262,8 +246,7 @@ Currency TVatCalculator::GetTotalNet() const
 Currency TVatCalculator::GetGrossFromItems() const
 {
     Currency total;
-    for (const auto& item : m_items)
-    {
+    for (const auto& item : m_items) {
         const Currency p = item->GetRatePercent();
         if (item->m_isGross || p == 0 || p == -1)
             total += item->GetGross(false, true);

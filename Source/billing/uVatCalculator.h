@@ -113,7 +113,7 @@ public:
     int GetRateCount() const { return int(m_rates.size()); }
     TVatCalculatorRate* GetRate(int AIndex) const { return m_rates.at(size_t(AIndex)).get(); }
 
-    Currency DefaultRatePercent = Currency::FromRaw(175000);   // 17.5
+    Currency DefaultRatePercent = Currency::FromRaw(175000); // 17.5
     bool UseFixedGrossTotal = false;
     bool DeriveFromGross = true;
     int Decimals = 2;

@@ -8,7 +8,8 @@ void TVatPeriod::LoadAllVatPeriods(bool AOpen)
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(QStringLiteral("TVatPeriod.LoadAllVatPeriods"), QString(), false);
-        if (AOpen) p->OpenWithParams(ds, {});
+        if (AOpen)
+            p->OpenWithParams(ds, {});
     } catch (const Exception& e) {
         throw EVatPeriodManager(QStringLiteral("Unable to load vat periods: %1").arg(e.Message()));
     }
@@ -38,7 +39,7 @@ int UsesOfPeriod(const QString& APeriodID, const QString& ACountField)
     return probe.IsEmpty() ? 0 : probe.GetFieldAsInteger(ACountField);
 }
 
-}  // namespace
+} // namespace
 
 bool TVatPeriod::VatPeriodAssignedToBookings()
 {
@@ -68,11 +69,14 @@ void TVatPeriod::DoAfterAppend()
 }
 
 TVatPeriodManager::TVatPeriodManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EVatPeriodManager(AMessage); })
-{
-}
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw EVatPeriodManager(AMessage); })
+{}
 
-TVatPeriodManager* TVatPeriodManager::GetInstance() { return TQmComponentManager::GetInstance<TVatPeriodManager>(); }
+TVatPeriodManager* TVatPeriodManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TVatPeriodManager>();
+}
 
 std::unique_ptr<TVatPeriod> TVatPeriodManager::NewVatPeriod()
 {

@@ -13,7 +13,8 @@ void TVatRate::Load(const QString& AQueryName, const QVariantList& AParams, cons
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
-        if (AOpen) p->OpenWithParams(ds, AParams);
+        if (AOpen)
+            p->OpenWithParams(ds, AParams);
     } catch (const Exception& e) {
         throw EVatRateManager(AMessage.arg(e.Message()));
     }
@@ -27,7 +28,8 @@ void TVatRate::LoadAllVatRates(bool AOpen)
 void TVatRate::LoadVatRatesByVatPeriodID(const QString& AVatPeriodID)
 {
     Load(QStringLiteral("TVatRate.LoadVatRatesByVatPeriodID"), {AVatPeriodID},
-         QStringLiteral("Unable to load vat rates for vat period id \"%1\": %2").arg(AVatPeriodID, QStringLiteral("%1")));
+         QStringLiteral("Unable to load vat rates for vat period id \"%1\": %2")
+             .arg(AVatPeriodID, QStringLiteral("%1")));
 }
 
 void TVatRate::LoadVatRatesByVatPeriodIDAndTaxCode(const QString& AVatPeriodID, const QString& ATaxCode)
@@ -39,14 +41,16 @@ void TVatRate::LoadVatRatesByVatPeriodIDAndTaxCode(const QString& AVatPeriodID, 
 
 void TVatRate::LoadVatRatesForDate(TDateTime ADate)
 {
-    Load(QStringLiteral("TVatRate.LoadVatRatesForDate"), {QVariant::fromValue(ADate)},
-         QStringLiteral("Unable to load vat rates for date \"%1\": %2").arg(DateTimeToStr(ADate), QStringLiteral("%1")));
+    Load(
+        QStringLiteral("TVatRate.LoadVatRatesForDate"), {QVariant::fromValue(ADate)},
+        QStringLiteral("Unable to load vat rates for date \"%1\": %2").arg(DateTimeToStr(ADate), QStringLiteral("%1")));
 }
 
 void TVatRate::FilterByVatPeriod(const QString& AVatPeriodID)
 {
     TDataSet* ds = GetDataset();
-    if (ds->Filtered() && m_filterPeriodID == AVatPeriodID) return;
+    if (ds->Filtered() && m_filterPeriodID == AVatPeriodID)
+        return;
     m_filterPeriodID = AVatPeriodID;
     ds->SetOnFilterRecord([this](TDataSet* ADataSet, bool& AAccept) {
         AAccept = ADataSet->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString() == m_filterPeriodID;
@@ -58,13 +62,15 @@ void TVatRate::ClearPeriodFilter()
 {
     TDataSet* ds = GetDataset();
     m_filterPeriodID.clear();
-    if (ds && ds->Filtered()) ds->SetFiltered(false);
+    if (ds && ds->Filtered())
+        ds->SetFiltered(false);
 }
 
 bool TVatRate::LocateTaxCode(const QString& ATaxCode)
 {
     for (First(); !Eof(); Next())
-        if (GetFieldAsString(QStringLiteral("TAX_CODE")).compare(ATaxCode, Qt::CaseInsensitive) == 0) return true;
+        if (GetFieldAsString(QStringLiteral("TAX_CODE")).compare(ATaxCode, Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -84,11 +90,14 @@ void TVatRate::DoAfterAppend()
 }
 
 TVatRateManager::TVatRateManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EVatRateManager(AMessage); })
-{
-}
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw EVatRateManager(AMessage); })
+{}
 
-TVatRateManager* TVatRateManager::GetInstance() { return TQmComponentManager::GetInstance<TVatRateManager>(); }
+TVatRateManager* TVatRateManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TVatRateManager>();
+}
 
 std::unique_ptr<TVatRate> TVatRateManager::NewVatRate()
 {
@@ -97,11 +106,13 @@ std::unique_ptr<TVatRate> TVatRateManager::NewVatRate()
 
 bool TVatRateManager::ClientPaysVat(const QString& AClientNo)
 {
-    if (AClientNo.isEmpty()) return true;
+    if (AClientNo.isEmpty())
+        return true;
     TQuorvelBusinessObject client;
     TQuorvelDataProvider* p = client.GetDataProvider();
     p->OpenWithParams(p->SelectDataset(QStringLiteral("TClient.LoadClient"), QString(), false), {AClientNo});
-    if (client.IsEmpty()) return true;
+    if (client.IsEmpty())
+        return true;
     return client.GetFieldAsInteger(QStringLiteral("NoVATClient")) == 0;
 }
 
@@ -110,12 +121,14 @@ void TVatRateManager::GetVatRateAndPeriod(Currency& ARate, QString& AVatPeriodID
 {
     ARate = Currency(0);
     AVatPeriodID.clear();
-    if (!ClientPaysVat(AClientNo)) return;
+    if (!ClientPaysVat(AClientNo))
+        return;
     std::unique_ptr<TVatRate> rate = NewVatRate();
     rate->LoadVatRatesForDate(ADate);
     // No rate is no 0 %: the rates editor stores a 0 as a row of its own.
     ARate = TVatCalculator::MissingPercent;
-    if (!rate->LocateTaxCode(ATaxCode)) return;
+    if (!rate->LocateTaxCode(ATaxCode))
+        return;
     ARate = Currency(rate->GetVatRateValue());
     AVatPeriodID = rate->GetVatPeriodID();
 }
@@ -124,7 +137,8 @@ Currency TVatRateManager::GetVatRateForPeriodAndTaxCode(const QString& AVatPerio
 {
     std::unique_ptr<TVatRate> rate = NewVatRate();
     rate->LoadVatRatesByVatPeriodIDAndTaxCode(AVatPeriodID, ATaxCode);
-    if (rate->IsEmpty()) return TVatCalculator::MissingPercent;
+    if (rate->IsEmpty())
+        return TVatCalculator::MissingPercent;
     rate->First();
     return Currency(rate->GetVatRateValue());
 }

@@ -101,8 +101,8 @@ public:
         const QString column = Column(AName);
         const QString from = Bind(QVariant::fromValue(AFrom));
         const QString to = Bind(QVariant::fromValue(ATo));
-        Add(QStringLiteral("((") + column + QStringLiteral(" >= ") + from + QStringLiteral(") AND (") + column + QStringLiteral(" <= ")
-            + to + QStringLiteral("))"));
+        Add(QStringLiteral("((") + column + QStringLiteral(" >= ") + from + QStringLiteral(") AND (") + column
+            + QStringLiteral(" <= ") + to + QStringLiteral("))"));
     }
 
     void YesNo(const QString& AName, int AChoice)
@@ -114,7 +114,10 @@ public:
     }
 };
 
-TDateTime WholeDay(TDateTime AValue) { return TDateTime(std::floor(AValue.Value())); }
+TDateTime WholeDay(TDateTime AValue)
+{
+    return TDateTime(std::floor(AValue.Value()));
+}
 
 } // namespace
 
@@ -132,8 +135,8 @@ TdmBookList::~TdmBookList() = default;
 TSearchCriteria TdmBookList::GetDefaultSearchCriteria()
 {
     static const char* const names[TSearchCriteria::StatusCount] = {
-        "ALL", "ENQUIRY", "BOOKING", "UNCONFIRMED", "CHECKING OUT", "ON HIRE",
-        "OVERDUE_CI", "RETURNED", "CHECKED IN", "OVERDUE_PU", "CENTRAL", "FINALISED"};
+        "ALL",        "ENQUIRY",  "BOOKING",    "UNCONFIRMED", "CHECKING OUT", "ON HIRE",
+        "OVERDUE_CI", "RETURNED", "CHECKED IN", "OVERDUE_PU",  "CENTRAL",      "FINALISED"};
     TSearchCriteria criteria;
     for (int i = 0; i < TSearchCriteria::StatusCount; ++i)
         criteria.Statuses[size_t(i)] = {QString::fromLatin1(names[i]), i == TSearchCriteria::stAll};
@@ -174,17 +177,16 @@ TBookListCondition TdmBookList::BuildWhere(const TSearchCriteria& C)
         if (C.Statuses[size_t(i)].Selected)
             statuses.append(w.Bind(C.Statuses[size_t(i)].Name));
     if (!statuses.isEmpty())
-        w.Add(u'(' + TWhereBuilder::Column(QStringLiteral("Status")) + QStringLiteral(" IN (") + statuses.join(QStringLiteral(", "))
-              + QStringLiteral("))"));
+        w.Add(u'(' + TWhereBuilder::Column(QStringLiteral("Status")) + QStringLiteral(" IN (")
+              + statuses.join(QStringLiteral(", ")) + QStringLiteral("))"));
     w.Text(QStringLiteral("\"Booking\".ktn_broker_order_ref"), C.BrokerOrderRef);
     w.YesNo(QStringLiteral("\"Booking\".ktn_booking"), C.BrokerBooking);
     w.Text(QStringLiteral("\"Booking\".KTN_RES_REF"), C.BrokerResRef);
     w.Text(QStringLiteral("CResAssignStatus"), C.CResAssignStatus);
     // The operator is SQL text, so only the six comparisons are taken.
-    static const QStringList operators{QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"),
-                                       QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")};
-    if (operators.contains(C.BalanceOperator))
-    {
+    static const QStringList operators{QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<"),
+                                       QStringLiteral("<="), QStringLiteral("="),  QStringLiteral("<>")};
+    if (operators.contains(C.BalanceOperator)) {
         const QString amount = w.Bind(QVariant::fromValue(C.OutstandingBalance));
         w.Add(QStringLiteral("(\"Booking\".OUTSTANDING_BALANCE ") + C.BalanceOperator + u' ' + amount
               + QStringLiteral(") AND (\"Booking\".\"Cust is an Account\" = 0)"));
@@ -197,7 +199,9 @@ TBookListCondition TdmBookList::BuildWhere(const TSearchCriteria& C)
     if (C.XSShield == 1)
         w.Add(QStringLiteral("(\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED = -1)"));
     else if (C.XSShield == 2)
-        w.Add(QStringLiteral("((\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED = 0) OR (\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED IS NULL))"));
+        w.Add(
+            QStringLiteral("((\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED = 0) OR "
+                           "(\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED IS NULL))"));
     return w.Result;
 }
 
@@ -254,35 +258,51 @@ void TdmBookList::OpenSiteList(const QString& AManagedCondition, const QString& 
     q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), managed ? AManagedCondition : AOwnCondition, true));
     m_named.insert(QStringLiteral("ASiteID"), CurrentSiteID());
     if (managed)
-        m_named.insert(QStringLiteral("iVirtual"), sites->GetSitesIncludeOnlyVirtualManagedSitesInCresUnallocCount() ? -1 : 999);
+        m_named.insert(QStringLiteral("iVirtual"),
+                       sites->GetSitesIncludeOnlyVirtualManagedSitesInCresUnallocCount() ? -1 : 999);
     OpenList(AMessage);
 }
 
 void TdmBookList::FindUnallocatedBookings(QString& AMessage)
 {
-    PrepareSiteList({QStringLiteral("INNER JOIN \"BookVehicle\" ON (\"BookVehicle\".\"BKVeh\" = BOOKLIST_DAILYDIARY.\"BookVehicleID\")"),
-                     QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
+    PrepareSiteList(
+        {QStringLiteral(
+             "INNER JOIN \"BookVehicle\" ON (\"BookVehicle\".\"BKVeh\" = BOOKLIST_DAILYDIARY.\"BookVehicleID\")"),
+         QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
     TMWClientQuery* q = ClientQuery1();
     q->SetSQL(TQuorvelDataLayer::AddWhereClause(
-        q->SQL(), QStringLiteral("(UPPER(\"BookVehicle\".\"Status\") NOT IN ('ENQUIRY','CENTRAL')) AND (\"BookVehicle\".\"RegistrationNo\" = '')"), true));
-    OpenSiteList(QStringLiteral("((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or ((BOOKLIST_DAILYDIARY.\"PUSite\" in (select sm.managed_site_id "
-                                "from site_manage sm where sm.site_id = :ASiteID)) and (\"BookVehicle\".\"unallocated\" = -1) and "
-                                "((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
-                 QStringLiteral("(BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) and (\"BookVehicle\".\"unallocated\" = -1)"), AMessage);
+        q->SQL(),
+        QStringLiteral("(UPPER(\"BookVehicle\".\"Status\") NOT IN ('ENQUIRY','CENTRAL')) AND "
+                       "(\"BookVehicle\".\"RegistrationNo\" = '')"),
+        true));
+    OpenSiteList(
+        QStringLiteral(
+            "((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or ((BOOKLIST_DAILYDIARY.\"PUSite\" in (select "
+            "sm.managed_site_id "
+            "from site_manage sm where sm.site_id = :ASiteID)) and (\"BookVehicle\".\"unallocated\" = -1) and "
+            "((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
+        QStringLiteral("(BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) and (\"BookVehicle\".\"unallocated\" = -1)"),
+        AMessage);
 }
 
 void TdmBookList::FindCResPendingBookings(QString& AMessage)
 {
-    PrepareSiteList({QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
+    PrepareSiteList(
+        {QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
     TMWClientQuery* q = ClientQuery1();
-    q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), QStringLiteral("(\"Booking\".\"CResAssignStatus\" IN ('P','T'))"), true));
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(
+        q->SQL(), QStringLiteral("(\"Booking\".\"CResAssignStatus\" IN ('P','T'))"), true));
     q->SetSQL(TQuorvelDataLayer::AddWhereClause(
         q->SQL(),
-        QStringLiteral("( (\"Booking\".\"CResBooking\" = 1) OR ((\"Booking\".\"CResBooking\" =  - 1) AND (\"Booking\".\"Status\" = 'CENTRAL')) )"),
+        QStringLiteral("( (\"Booking\".\"CResBooking\" = 1) OR ((\"Booking\".\"CResBooking\" =  - 1) AND "
+                       "(\"Booking\".\"Status\" = 'CENTRAL')) )"),
         true));
-    OpenSiteList(QStringLiteral("((\"Booking\".\"InvoiceSite\" = :ASiteID) or ((\"Booking\".\"InvoiceSite\" in (select sm.managed_site_id from "
-                                "site_manage sm where sm.site_id = :ASiteID)) and ((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
-                 QStringLiteral("( \"Booking\".\"InvoiceSite\" = :ASiteID)"), AMessage);
+    OpenSiteList(
+        QStringLiteral(
+            "((\"Booking\".\"InvoiceSite\" = :ASiteID) or ((\"Booking\".\"InvoiceSite\" in (select sm.managed_site_id "
+            "from "
+            "site_manage sm where sm.site_id = :ASiteID)) and ((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
+        QStringLiteral("( \"Booking\".\"InvoiceSite\" = :ASiteID)"), AMessage);
 }
 
 void TdmBookList::ShowSiteList(void (TdmBookList::*AFind)(QString&), QWidget* AParent)
@@ -291,7 +311,8 @@ void TdmBookList::ShowSiteList(void (TdmBookList::*AFind)(QString&), QWidget* AP
     m_currentBookingNo.clear();
     const auto close = qScopeGuard([this] { ClientQuery1()->Close(); });
     TfrmBookList window(this, AParent);
-    if (AFind == &TdmBookList::FindCResPendingBookings) window.ShowAcceptCommand();
+    if (AFind == &TdmBookList::FindCResPendingBookings)
+        window.ShowAcceptCommand();
     QString message;
     (this->*AFind)(message);
     window.SetStatusText(message);

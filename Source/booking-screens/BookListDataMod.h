@@ -27,8 +27,21 @@ struct TStatus
 // range counts only when both ends are set; a tri-state is 0 no condition, 1 Yes, 2 No.
 struct TSearchCriteria
 {
-    enum TStatusIndex { stAll, stEnquiry, stBooking, stUnconfirmed, stCheckingOut, stOnHire, stOverdueCI, stReturned,
-                        stCheckedIn, stOverduePU, stCentral, stFinalised, StatusCount };
+    enum TStatusIndex {
+        stAll,
+        stEnquiry,
+        stBooking,
+        stUnconfirmed,
+        stCheckingOut,
+        stOnHire,
+        stOverdueCI,
+        stReturned,
+        stCheckedIn,
+        stOverduePU,
+        stCentral,
+        stFinalised,
+        StatusCount
+    };
 
     bool CriteriaEntered = false;
     QString Surname;
@@ -118,10 +131,11 @@ public:
     // Extends each booking to ANewChargeTo in list order. A booking that fails is noted and the
     // rest go on; the failures are shown in one box, then "Finished Extending bookings"; the
     // list is brought up to date and opened again.
-    void ExtendBookings(const QStringList& ABookingNos, const QString& ANotes, QString& AMessage, QProgressBar* AProgress,
-                        TDateTime ANewChargeTo);
+    void ExtendBookings(const QStringList& ABookingNos, const QString& ANotes, QString& AMessage,
+                        QProgressBar* AProgress, TDateTime ANewChargeTo);
     // How one booking is extended: by default a booking module loads, extends and saves it.
-    using TBookingExtender = std::function<void(const QString& ABookingNo, const QString& ANotes, TDateTime ANewChargeTo)>;
+    using TBookingExtender =
+        std::function<void(const QString& ABookingNo, const QString& ANotes, TDateTime ANewChargeTo)>;
     void SetBookingExtender(TBookingExtender AExtender) { m_extender = std::move(AExtender); }
 
     QString CurrentBookingNo() const { return m_currentBookingNo; }

@@ -69,18 +69,43 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
         int Width;
     };
     const TColumn columns[] = {
-        {"Rental No", "Rental No", 70}, {"Order Ref", "Order Ref", 80}, {"Reg No", "RegistrationNo", 80},
-        {"Reg No", "CURRENT_REG_NO", 80}, {"Fleet ID", "FleetID", 60}, {"PU Site", "PUSite", 55},
-        {"Return Site", "ReturnSite", 70}, {"PU Date", "PUDate", 95}, {"Return Date", "ReturnDate", 95},
-        {"Status", "Status", 110}, {"Name", "Name", 170}, {"Booking No", "BookingNo", 75}, {"QVN Res. Ref.", "KTN_RES_REF", 90},
-        {"Client No", "Client No", 70}, {"Account No", "Account No", 75}, {"BookVehicleID", "BookVehicleID", 70},
-        {"Forename", "Name2", 90}, {"EP", "EP_STATUS", 35}, {"Contact Post Code", "Contact Post Code", 80},
-        {"Required Group", "Required Group", 60}, {"Supplied Group", "SUPPLIED_GROUP", 60}, {"PU Time", "PUTime", 55},
-        {"Return Time", "ReturnTime", 55}, {"Add Driver Names", "AddDriverNames", 120},
-        {"Add Driver PostCodes", "AddDriverPostCodes", 100}, {"Booked By", "BOOKED_BY", 70}, {"Booked On", "BOOKED_ON", 110},
-        {"CO Miles", "PR Current Mileage", 65}, {"CI Miles", "CI Mileage", 65}, {"Rental Total", "RENTAL_TOTAL", 80},
-        {"Sub Total", "SUB_TOTAL", 80}, {"Outstanding Balance", "outstanding_balance", 80}, {"Make", "Make", 80},
-        {"Model", "Model", 90}, {"Second Id", "Second Id", 70}, {"Rate", "rate", 60}, {"VOR", "vor", 40},
+        {"Rental No", "Rental No", 70},
+        {"Order Ref", "Order Ref", 80},
+        {"Reg No", "RegistrationNo", 80},
+        {"Reg No", "CURRENT_REG_NO", 80},
+        {"Fleet ID", "FleetID", 60},
+        {"PU Site", "PUSite", 55},
+        {"Return Site", "ReturnSite", 70},
+        {"PU Date", "PUDate", 95},
+        {"Return Date", "ReturnDate", 95},
+        {"Status", "Status", 110},
+        {"Name", "Name", 170},
+        {"Booking No", "BookingNo", 75},
+        {"QVN Res. Ref.", "KTN_RES_REF", 90},
+        {"Client No", "Client No", 70},
+        {"Account No", "Account No", 75},
+        {"BookVehicleID", "BookVehicleID", 70},
+        {"Forename", "Name2", 90},
+        {"EP", "EP_STATUS", 35},
+        {"Contact Post Code", "Contact Post Code", 80},
+        {"Required Group", "Required Group", 60},
+        {"Supplied Group", "SUPPLIED_GROUP", 60},
+        {"PU Time", "PUTime", 55},
+        {"Return Time", "ReturnTime", 55},
+        {"Add Driver Names", "AddDriverNames", 120},
+        {"Add Driver PostCodes", "AddDriverPostCodes", 100},
+        {"Booked By", "BOOKED_BY", 70},
+        {"Booked On", "BOOKED_ON", 110},
+        {"CO Miles", "PR Current Mileage", 65},
+        {"CI Miles", "CI Mileage", 65},
+        {"Rental Total", "RENTAL_TOTAL", 80},
+        {"Sub Total", "SUB_TOTAL", 80},
+        {"Outstanding Balance", "outstanding_balance", 80},
+        {"Make", "Make", 80},
+        {"Model", "Model", 90},
+        {"Second Id", "Second Id", 70},
+        {"Rate", "rate", 60},
+        {"VOR", "vor", 40},
     };
     for (const TColumn& c : columns)
         grdBookings->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width);
@@ -95,7 +120,8 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     TGridColumn* status = grdBookings->ColumnForField(QStringLiteral("Status"));
     const QFontMetrics metrics(grdBookings->View()->font());
     int needed = status->Width();
-    for (const char* caption : {"Overdue Checkin", "Overdue Pickup", "UNCONFIRMED", "CHECKING OUT", "POSSIBLE EXT", "CHECKED IN"})
+    for (const char* caption :
+         {"Overdue Checkin", "Overdue Pickup", "UNCONFIRMED", "CHECKING OUT", "POSSIBLE EXT", "CHECKED IN"})
         needed = std::max(needed, metrics.horizontalAdvance(QString::fromLatin1(caption)) + 2 * kGridCellPadding + 2);
     status->SetWidth(needed);
     grdBookings->SetDataSource(m_owner->ds1());
@@ -139,7 +165,8 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     auto* buttons = new QHBoxLayout;
-    for (TQuorvelButton* b : {pbSearch, pbView, pbAccept, pbPrintReport, pbExportToExcel, pbShowTotals, pbPrintGrid, pbExtend})
+    for (TQuorvelButton* b :
+         {pbSearch, pbView, pbAccept, pbPrintReport, pbExportToExcel, pbShowTotals, pbPrintGrid, pbExtend})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(pbDone);
@@ -179,7 +206,8 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     connect(pbDone, &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
     // The summary report needs the report engine.
     miPrintSummaryReport->setToolTip(QStringLiteral("The finalised summary report is not available yet"));
-    connect(miCheckInFinalisedBooking, &QAction::triggered, this, [this] { RunCommand([this] { CheckInFinalisedBookings(); }); });
+    connect(miCheckInFinalisedBooking, &QAction::triggered, this,
+            [this] { RunCommand([this] { CheckInFinalisedBookings(); }); });
     connect(grdBookings, &TDataGrid::SelectionChanged, this, [this] { UpdateActions(); });
     // The current row follows the grid's focus, so View and the module see the row in front.
     connect(grdBookings, &TDataGrid::FocusedRecordChanged, this, [this](int, int ARecord) {
@@ -244,8 +272,10 @@ QString TfrmBookList::StatusText() const
 QString TfrmBookList::StatusCaption(const QString& AStatus)
 {
     const QString status = AStatus.trimmed().toUpper();
-    if (status == QLatin1String("OVERDUE_CI")) return QStringLiteral("Overdue Checkin");
-    if (status == QLatin1String("OVERDUE_PU")) return QStringLiteral("Overdue Pickup");
+    if (status == QLatin1String("OVERDUE_CI"))
+        return QStringLiteral("Overdue Checkin");
+    if (status == QLatin1String("OVERDUE_PU"))
+        return QStringLiteral("Overdue Pickup");
     return AStatus;
 }
 
@@ -253,16 +283,26 @@ TColor TfrmBookList::StatusColour(const QString& AStatus)
 {
     // The cell shows the caption; its colour is the stored status's.
     QString status = AStatus.trimmed().toUpper();
-    if (status == QLatin1String("OVERDUE CHECKIN")) status = QStringLiteral("OVERDUE_CI");
-    if (status == QLatin1String("OVERDUE PICKUP")) status = QStringLiteral("OVERDUE_PU");
-    if (status == QLatin1String("OVERDUE_CI")) return clRed;
-    if (status == QLatin1String("ON HIRE")) return clAqua;
-    if (status == QLatin1String("UNKNOWN")) return clOlive;
-    if (status == QLatin1String("UNCONFIRMED") || status == QLatin1String("RETURNED")) return clFuchsia;
-    if (status == QLatin1String("BOOKING") || status == QLatin1String("ENQUIRY")) return clWhite;
-    if (status == QLatin1String("OVERDUE_PU") || status == QLatin1String("CHECKING OUT")) return TColor(0 | (255 << 8) | (128 << 16));
-    if (status == QLatin1String("POSSIBLE EXT")) return clYellow;
-    if (status == QLatin1String("CHECKED IN")) return clGray;
+    if (status == QLatin1String("OVERDUE CHECKIN"))
+        status = QStringLiteral("OVERDUE_CI");
+    if (status == QLatin1String("OVERDUE PICKUP"))
+        status = QStringLiteral("OVERDUE_PU");
+    if (status == QLatin1String("OVERDUE_CI"))
+        return clRed;
+    if (status == QLatin1String("ON HIRE"))
+        return clAqua;
+    if (status == QLatin1String("UNKNOWN"))
+        return clOlive;
+    if (status == QLatin1String("UNCONFIRMED") || status == QLatin1String("RETURNED"))
+        return clFuchsia;
+    if (status == QLatin1String("BOOKING") || status == QLatin1String("ENQUIRY"))
+        return clWhite;
+    if (status == QLatin1String("OVERDUE_PU") || status == QLatin1String("CHECKING OUT"))
+        return TColor(0 | (255 << 8) | (128 << 16));
+    if (status == QLatin1String("POSSIBLE EXT"))
+        return clYellow;
+    if (status == QLatin1String("CHECKED IN"))
+        return clGray;
     return clNone;
 }
 
@@ -294,10 +334,12 @@ void TfrmBookList::AcceptFocusedBooking()
     const int focused = grdBookings->FocusedRecord();
     if (focused < 0 || !List()->Active() || focused >= List()->RecordCount())
         return;
-    const QString bookingNo = List()->RowValue(focused, List()->FieldByName(QStringLiteral("BookingNo"))).toString().trimmed();
+    const QString bookingNo =
+        List()->RowValue(focused, List()->FieldByName(QStringLiteral("BookingNo"))).toString().trimmed();
     if (bookingNo.isEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Are you sure you wish Accept this Central Res booking?"), mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you wish Accept this Central Res booking?"), mtConfirmation, mbYesNo)
+        != mrYes)
         return;
     // A refused accept has said why and leaves its row where it is.
     if (!TdmBookingFuncs::AcceptCResBookingByNumber(bookingNo))
@@ -330,7 +372,8 @@ void TfrmBookList::UpdatePopupMenu()
     bool finalised = false;
     const int focused = grdBookings->FocusedRecord();
     if (focused >= 0 && List()->Active() && focused < List()->RecordCount())
-        finalised = List()->RowValue(focused, List()->FieldByName(QStringLiteral("Status"))).toString().trimmed() == Finalised;
+        finalised =
+            List()->RowValue(focused, List()->FieldByName(QStringLiteral("Status"))).toString().trimmed() == Finalised;
     miPrintSummaryReport->setEnabled(false);
     miCheckInFinalisedBooking->setEnabled(finalised);
 }
@@ -357,7 +400,8 @@ void TfrmBookList::ExtendSelected()
     QStringList bookings;
     for (int record : grdBookings->SelectedRecords()) {
         if (List()->RowValue(record, status).toString().trimmed() != OnHire)
-            throw EQVException(QStringLiteral("Can only extend ON HIRE bookings, please ensure you select ON HIRE Bookings only"));
+            throw EQVException(
+                QStringLiteral("Can only extend ON HIRE bookings, please ensure you select ON HIRE Bookings only"));
         bookings.append(List()->RowValue(record, bookingNo).toString());
     }
     if (bookings.isEmpty())
@@ -373,7 +417,8 @@ void TfrmBookList::CheckSelectedFinalised()
     TField* status = List()->FieldByName(QStringLiteral("Status"));
     for (int record : grdBookings->SelectedRecords())
         if (List()->RowValue(record, status).toString().trimmed() != Finalised)
-            throw EQVException(QStringLiteral("Please ensure that the status of all the selected bookings is ") + Finalised);
+            throw EQVException(QStringLiteral("Please ensure that the status of all the selected bookings is ")
+                               + Finalised);
 }
 
 void TfrmBookList::CheckInFinalisedBookings()
@@ -402,7 +447,8 @@ void TfrmBookList::ToggleTotals()
     const bool on = !grdBookings->FooterVisible();
     grdBookings->ClearSummaries();
     if (on) {
-        for (const auto& [field, format] : {std::pair{"RENTAL_TOTAL", "Rental Total = £0.00"}, std::pair{"SUB_TOTAL", "Sub Total = £0.00"}}) {
+        for (const auto& [field, format] :
+             {std::pair{"RENTAL_TOTAL", "Rental Total = £0.00"}, std::pair{"SUB_TOTAL", "Sub Total = £0.00"}}) {
             const QString name = QString::fromLatin1(field);
             TGridColumn* column = grdBookings->ColumnForField(name);
             grdBookings->AddFooterSummary(column ? column->Name() : name, name, skSum, QString::fromUtf8(format));

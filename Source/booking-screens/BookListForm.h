@@ -60,7 +60,8 @@ public:
 
     TDataGrid* grdBookings;
     QLabel* lblStatus;
-    TQuorvelButton *pbSearch, *pbView, *pbPrintReport, *pbExportToExcel, *pbShowTotals, *pbPrintGrid, *pbExtend, *pbDone, *pbAccept;
+    TQuorvelButton *pbSearch, *pbView, *pbPrintReport, *pbExportToExcel, *pbShowTotals, *pbPrintGrid, *pbExtend,
+        *pbDone, *pbAccept;
     QMenu* pmGrid;
     QAction *miPrintSummaryReport, *miCheckInFinalisedBooking;
 

@@ -92,8 +92,8 @@ TfrmSearchBookList::TfrmSearchBookList(TSearchCriteria& ACriteria, QWidget* APar
     generalForm->addRow(QStringLiteral("Required Group"), fraRequiredGroup);
 
     cbBalanceOperator = ChoiceBox(this, "cbBalanceOperator",
-                                  {QString(), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<="),
-                                   QStringLiteral("="), QStringLiteral("<>")});
+                                  {QString(), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"),
+                                   QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
     edBalanceAmount = new QLineEdit(this);
     edBalanceAmount->setObjectName(QStringLiteral("edBalanceAmount"));
     cbVOR = ChoiceBox(this, "cbVOR", YesNoItems);
@@ -171,7 +171,8 @@ TfrmSearchBookList::TfrmSearchBookList(TSearchCriteria& ACriteria, QWidget* APar
     const QDate today = Date().ToQDate();
     auto* dates = new QGroupBox(QStringLiteral("Dates"), this);
     auto* datesGrid = new QGridLayout(dates);
-    auto range = [&](const char* ACaption, const char* ABox, QCheckBox*& ATick, QDateEdit*& AFrom, QDateEdit*& ATo, int ARow) {
+    auto range = [&](const char* ACaption, const char* ABox, QCheckBox*& ATick, QDateEdit*& AFrom, QDateEdit*& ATo,
+                     int ARow) {
         ATick = new QCheckBox(QString::fromLatin1(ACaption), dates);
         ATick->setObjectName(QString::fromLatin1(ABox));
         AFrom = new QDateEdit(today, dates);
@@ -273,7 +274,8 @@ void TfrmSearchBookList::FormShow()
                                 cache->mtReferrer->FieldByName(QStringLiteral("REFERRER_ID"))->AsString());
     if (cache && cache->mtCheckOutID->Active())
         for (cache->mtCheckOutID->First(); !cache->mtCheckOutID->Eof(); cache->mtCheckOutID->Next())
-            cbSecondId->addItem(cache->mtCheckOutID->FieldByName(QStringLiteral("CHECKOUT_IDENTIFICATION"))->AsString());
+            cbSecondId->addItem(
+                cache->mtCheckOutID->FieldByName(QStringLiteral("CHECKOUT_IDENTIFICATION"))->AsString());
     cbFinalised->setVisible(SettingOrFalse(
         [] { return QuorvelConfigManager()->BookingConfigGroup()->GetBookingDealWithFinalisedReturnsEnabled(); }));
     edBookingNo->setFocus();
@@ -291,20 +293,20 @@ void TfrmSearchBookList::AllToggled(bool AChecked)
 
 QList<std::pair<QCheckBox*, int>> TfrmSearchBookList::StatusBoxes() const
 {
-    return {{cbEnquiry, TSearchCriteria::stEnquiry},       {cbBooking, TSearchCriteria::stBooking},
+    return {{cbEnquiry, TSearchCriteria::stEnquiry},         {cbBooking, TSearchCriteria::stBooking},
             {cbUnconfirmed, TSearchCriteria::stUnconfirmed}, {cbCheckingOut, TSearchCriteria::stCheckingOut},
-            {cbOnHire, TSearchCriteria::stOnHire},         {cbReturned, TSearchCriteria::stReturned},
-            {cbCheckedIn, TSearchCriteria::stCheckedIn},   {cbCentral, TSearchCriteria::stCentral},
+            {cbOnHire, TSearchCriteria::stOnHire},           {cbReturned, TSearchCriteria::stReturned},
+            {cbCheckedIn, TSearchCriteria::stCheckedIn},     {cbCentral, TSearchCriteria::stCentral},
             {cbFinalised, TSearchCriteria::stFinalised}};
 }
 
 bool TfrmSearchBookList::AnythingEntered(const TSearchCriteria& C)
 {
-    for (const QString* text : {&C.Surname, &C.FirstName, &C.Registration, &C.BookingNo, &C.RentalNo, &C.OrderRef,
-                                &C.ContactPostCode, &C.ClientNo, &C.AccountNo, &C.CheckOutSites, &C.CheckInSites,
-                                &C.AddDriverName, &C.AddDriverPostCode, &C.BookedBy, &C.VehicleGroups, &C.BrokerOrderRef,
-                                &C.BrokerResRef, &C.RequiredGroups, &C.CResAssignStatus, &C.Referrer, &C.SecondId,
-                                &C.RequiredRates})
+    for (const QString* text :
+         {&C.Surname,           &C.FirstName, &C.Registration,  &C.BookingNo,      &C.RentalNo,     &C.OrderRef,
+          &C.ContactPostCode,   &C.ClientNo,  &C.AccountNo,     &C.CheckOutSites,  &C.CheckInSites, &C.AddDriverName,
+          &C.AddDriverPostCode, &C.BookedBy,  &C.VehicleGroups, &C.BrokerOrderRef, &C.BrokerResRef, &C.RequiredGroups,
+          &C.CResAssignStatus,  &C.Referrer,  &C.SecondId,      &C.RequiredRates})
         if (!text->isEmpty())
             return true;
     if (C.PickUpFrom.Value() != 0 || C.ReturnFrom.Value() != 0 || C.BookedOnFrom.Value() != 0)

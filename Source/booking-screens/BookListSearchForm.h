@@ -33,8 +33,9 @@ public:
     // The CRES choices: key column CRES_ASSIGN_ID, text CRES_ASSIGN_VALUE.
     TkbmMemTable* CResStatuses() const { return m_cresStatuses; }
 
-    QLineEdit *edBookingNo, *edRentalNo, *edOrderRef, *edBookedBy, *edContactPostcode, *edBalanceAmount, *edRegNo, *edName,
-        *edFirstName, *edClientNo, *edAccountNo, *edAddDriverName, *edAddDriverPostcode, *edBrokerRef, *edQVNResRef;
+    QLineEdit *edBookingNo, *edRentalNo, *edOrderRef, *edBookedBy, *edContactPostcode, *edBalanceAmount, *edRegNo,
+        *edName, *edFirstName, *edClientNo, *edAccountNo, *edAddDriverName, *edAddDriverPostcode, *edBrokerRef,
+        *edQVNResRef;
     QComboBox *cbBalanceOperator, *cbVOR, *cbReferrer, *cbSecondId, *cbXSShield, *cbCResStatus, *cbBrokerBooking;
     QLabel* lblCResStatus;
     TframeQuorvelCriteriaGroupMultiSelector *fraRequiredGroup, *fraGroup;

@@ -36,7 +36,10 @@ namespace {
 
 const QString Unsaved = QStringLiteral("Save changes made");
 
-TDateTime WholeDay(TDateTime AValue) { return TDateTime(std::floor(AValue.Value())); }
+TDateTime WholeDay(TDateTime AValue)
+{
+    return TDateTime(std::floor(AValue.Value()));
+}
 
 QString SiteID()
 {
@@ -52,7 +55,8 @@ QString SignedInUserID()
 }
 
 // A dataset of one table to resolve, with named parameters for its IN list.
-std::unique_ptr<TMWClientQuery> TableQuery(const QString& ATable, const QString& AKey, const QString& ASql, const QStringList& AValues)
+std::unique_ptr<TMWClientQuery> TableQuery(const QString& ATable, const QString& AKey, const QString& ASql,
+                                           const QStringList& AValues)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> q(layer->CreateRawQuery(true));
@@ -61,7 +65,8 @@ std::unique_ptr<TMWClientQuery> TableQuery(const QString& ATable, const QString&
     QStringList params;
     for (int i = 0; i < AValues.size(); ++i)
         params.append(QStringLiteral(":k%1").arg(i + 1));
-    layer->SetSQL(q.get(), QString(ASql).replace(QStringLiteral("%IN%"), params.isEmpty() ? QStringLiteral("''") : params.join(u',')));
+    layer->SetSQL(q.get(), QString(ASql).replace(QStringLiteral("%IN%"),
+                                                 params.isEmpty() ? QStringLiteral("''") : params.join(u',')));
     QVariantList values;
     for (const QString& v : AValues)
         values.append(v);
@@ -88,15 +93,42 @@ TdmExtensions::TdmExtensions(TComponent* AOwner, TMWPooledSimpleClient* AClient)
     setObjectName(QStringLiteral("dmExtensions"));
     m_list->setObjectName(QStringLiteral("ClientQuery1"));
     const std::pair<const char*, TFieldType> fields[] = {
-        {"Booking No", ftString}, {"Order Ref", ftString}, {"Contact Name", ftString}, {"Contact Telephone No", ftString},
-        {"Contact Ext No", ftString}, {"Required CO Date", ftDateTime}, {"Required CI Date", ftDateTime},
-        {"CResAssignStatus", ftString}, {"Name", ftString}, {"Client No", ftString}, {"Account No", ftString},
-        {"AD_NAME", ftString}, {"AD_NAME2", ftString}, {"AD_TITLE", ftString}, {"AD_TEL", ftString}, {"AD_EXT", ftString},
-        {"FullName", ftString}, {"ReturnSite", ftString}, {"Site Name", ftString}, {"Status", ftString}, {"BKVeh", ftString},
-        {"BKREASON", ftString}, {"BKREASONSTATUS", ftString}, {"GARAGE_NAME", ftString}, {"GARAGE_TOWN", ftString},
-        {"GARAGE_TELNO", ftString}, {"PendingReCalc", ftInteger}, {"DESCRIPTION", ftString}, {"UPDATE", ftMemo},
-        {"InsExpiry", ftDateTime}, {"ONSTOP", ftInteger}, {"Extend", ftBoolean}, {"Process", ftBoolean},
-        {"Processed", ftBoolean}, {"ExtendedToDT", ftDateTime}, {"Notes", ftString},
+        {"Booking No", ftString},
+        {"Order Ref", ftString},
+        {"Contact Name", ftString},
+        {"Contact Telephone No", ftString},
+        {"Contact Ext No", ftString},
+        {"Required CO Date", ftDateTime},
+        {"Required CI Date", ftDateTime},
+        {"CResAssignStatus", ftString},
+        {"Name", ftString},
+        {"Client No", ftString},
+        {"Account No", ftString},
+        {"AD_NAME", ftString},
+        {"AD_NAME2", ftString},
+        {"AD_TITLE", ftString},
+        {"AD_TEL", ftString},
+        {"AD_EXT", ftString},
+        {"FullName", ftString},
+        {"ReturnSite", ftString},
+        {"Site Name", ftString},
+        {"Status", ftString},
+        {"BKVeh", ftString},
+        {"BKREASON", ftString},
+        {"BKREASONSTATUS", ftString},
+        {"GARAGE_NAME", ftString},
+        {"GARAGE_TOWN", ftString},
+        {"GARAGE_TELNO", ftString},
+        {"PendingReCalc", ftInteger},
+        {"DESCRIPTION", ftString},
+        {"UPDATE", ftMemo},
+        {"InsExpiry", ftDateTime},
+        {"ONSTOP", ftInteger},
+        {"Extend", ftBoolean},
+        {"Process", ftBoolean},
+        {"Processed", ftBoolean},
+        {"ExtendedToDT", ftDateTime},
+        {"Notes", ftString},
     };
     for (const auto& [name, type] : fields)
         m_list->FieldDefs().Add(QString::fromLatin1(name), type, type == ftString ? 255 : 0);
@@ -118,7 +150,8 @@ TdmExtensions::TdmExtensions(TComponent* AOwner, TMWPooledSimpleClient* AClient)
     WriteAudit = [](const QString& AItem, const QString& AText, const QString& AMessage, const QString& ABookingNo,
                     const QString& ATopic) {
         if (TdmSecurity* security = GetSecurity())
-            security->WriteAudit(security->GetLoggedInUser(), AItem, SiteID(), ATopic, ABookingNo, AMessage, 0, AText, QString());
+            security->WriteAudit(security->GetLoggedInUser(), AItem, SiteID(), ATopic, ABookingNo, AMessage, 0, AText,
+                                 QString());
     };
 }
 
@@ -137,7 +170,8 @@ void TdmExtensions::ShowExtensions(QWidget* AParent)
     window.ShowModal();
 }
 
-bool TdmExtensions::LoadExtensionsData(bool ACResOnly, const QString& ASiteID, bool AIncludeCashAccounts, TDateTime ADate)
+bool TdmExtensions::LoadExtensionsData(bool ACResOnly, const QString& ASiteID, bool AIncludeCashAccounts,
+                                       TDateTime ADate)
 {
     if (m_modified) {
         const TModalResult answer = MessageDlg(Unsaved, mtConfirmation, {mbYes, mbNo, mbCancel});
@@ -150,7 +184,8 @@ bool TdmExtensions::LoadExtensionsData(bool ACResOnly, const QString& ASiteID, b
     m_modified = false;
     QVariant reply;
     try {
-        reply = TExtensionsServiceHelper().Load(ACResOnly, ADate, ACResOnly ? QString() : ASiteID, AIncludeCashAccounts);
+        reply =
+            TExtensionsServiceHelper().Load(ACResOnly, ADate, ACResOnly ? QString() : ASiteID, AIncludeCashAccounts);
     } catch (const std::exception&) {
         throw EQVException(QStringLiteral("No extensions to be processed!"));
     }
@@ -177,7 +212,9 @@ bool TdmExtensions::LoadExtensionsData(bool ACResOnly, const QString& ASiteID, b
         // The driver's name as the list shows it.
         m_list->Edit();
         m_list->FieldByName(QStringLiteral("FullName"))
-            ->SetAsString(QStringList{Text("AD_TITLE"), Text("AD_NAME2"), Text("AD_NAME")}.filter(QRegularExpression(QStringLiteral("\\S"))).join(u' '));
+            ->SetAsString(QStringList{Text("AD_TITLE"), Text("AD_NAME2"), Text("AD_NAME")}
+                              .filter(QRegularExpression(QStringLiteral("\\S")))
+                              .join(u' '));
         m_list->Post();
         m_list->Next();
     }
@@ -253,13 +290,15 @@ bool TdmExtensions::CheckOnStop()
     if (m_list->FieldByName(QStringLiteral("ONSTOP"))->AsInteger() != -1)
         return true;
     QString entry;
-    const bool entered = TPasswordInputQuery::Execute(QStringLiteral("Password"), QStringLiteral("Please enter the ON-STOP password"), entry);
+    const bool entered = TPasswordInputQuery::Execute(QStringLiteral("Password"),
+                                                      QStringLiteral("Please enter the ON-STOP password"), entry);
     if (!entered || !OverrideAccepted(entry)) {
-        MessageDlg(QStringLiteral("This client is ON STOP and cannot be extended without an \r\noverriding password"), mtWarning, {mbOK});
+        MessageDlg(QStringLiteral("This client is ON STOP and cannot be extended without an \r\noverriding password"),
+                   mtWarning, {mbOK});
         return false;
     }
-    WriteAudit(QStringLiteral("frmExtendTo.pbOk"), QStringLiteral("OnStop"), QStringLiteral("On Stop Client Overridden"), Text("Booking No"),
-               QStringLiteral("Booking/Extended"));
+    WriteAudit(QStringLiteral("frmExtendTo.pbOk"), QStringLiteral("OnStop"),
+               QStringLiteral("On Stop Client Overridden"), Text("Booking No"), QStringLiteral("Booking/Extended"));
     return true;
 }
 
@@ -268,7 +307,8 @@ bool TdmExtensions::CheckInsuranceExpiry(TDateTime AExtendTo)
     const TDateTime expiry = m_list->FieldByName(QStringLiteral("InsExpiry"))->AsDateTime();
     if (expiry.Value() == 0 || expiry.Value() >= AExtendTo.Value())
         return true;
-    MessageDlg(QStringLiteral("The Client Insurance will expire before the completion of \r\nthis booking. Cannot continue with extension!"),
+    MessageDlg(QStringLiteral("The Client Insurance will expire before the completion of \r\nthis booking. Cannot "
+                              "continue with extension!"),
                mtError, {mbOK});
     return false;
 }
@@ -298,24 +338,30 @@ bool TdmExtensions::Commit()
         return true;
     }
     try {
-        auto qBooking = TableQuery(QStringLiteral("Booking"), QStringLiteral("Booking No"),
-                                   QStringLiteral("select \"Booking No\", UPDATEDAT, UPDATEDSITEID, \"CResAssignStatus\", \"Required CI Date\", "
-                                                  "\"PendingReCalc\" from \"Booking\" where \"Booking\".\"Booking No\" IN (%IN%)"),
-                                   bookings);
-        auto qBookVehicle = TableQuery(QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
-                                       QStringLiteral("select \"BookingNo\", \"BKVeh\", \"ReturnDate\", \"ReturnTime\", \"PUDate\", \"PUTime\", "
-                                                      "\"RegistrationNo\" from \"BookVehicle\" where "
-                                                      "\"BookVehicle\".\"BKVeh\" IN (%IN%) order by \"BookVehicle\".\"ReturnDate\""),
-                                       vehicles);
-        auto qBookingExtension = TableQuery(QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"),
-                                            QStringLiteral("select \"ExtensionNo\", UPDATEDAT, UPDATEDSITEID, \"Booking No\", \"ExtendedAtDT\", "
-                                                           "\"ExtendedFromDT\", \"ExtendedToDT\", \"Notes\" from \"BookingExtensions\" where 1 = 2"),
-                                            {});
-        auto qReturnReason = TableQuery(QStringLiteral("BOOKINGNOTES"), QStringLiteral("PKEY"),
-                                        QStringLiteral("select PKEY, BOOKINGNO, USERID, DATEENTERED, NOTE from BOOKINGNOTES where 1 = 2"), {});
+        auto qBooking = TableQuery(
+            QStringLiteral("Booking"), QStringLiteral("Booking No"),
+            QStringLiteral(
+                "select \"Booking No\", UPDATEDAT, UPDATEDSITEID, \"CResAssignStatus\", \"Required CI Date\", "
+                "\"PendingReCalc\" from \"Booking\" where \"Booking\".\"Booking No\" IN (%IN%)"),
+            bookings);
+        auto qBookVehicle = TableQuery(
+            QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
+            QStringLiteral("select \"BookingNo\", \"BKVeh\", \"ReturnDate\", \"ReturnTime\", \"PUDate\", \"PUTime\", "
+                           "\"RegistrationNo\" from \"BookVehicle\" where "
+                           "\"BookVehicle\".\"BKVeh\" IN (%IN%) order by \"BookVehicle\".\"ReturnDate\""),
+            vehicles);
+        auto qBookingExtension = TableQuery(
+            QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"),
+            QStringLiteral("select \"ExtensionNo\", UPDATEDAT, UPDATEDSITEID, \"Booking No\", \"ExtendedAtDT\", "
+                           "\"ExtendedFromDT\", \"ExtendedToDT\", \"Notes\" from \"BookingExtensions\" where 1 = 2"),
+            {});
+        auto qReturnReason = TableQuery(
+            QStringLiteral("BOOKINGNOTES"), QStringLiteral("PKEY"),
+            QStringLiteral("select PKEY, BOOKINGNO, USERID, DATEENTERED, NOTE from BOOKINGNOTES where 1 = 2"), {});
         // Each extended row as stored now: unchanged since the list was read, and its vehicle
         // free of other bookings up to the new return, as a single extension checks it.
-        std::unique_ptr<TMWClientQuery> conflicts(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TBooking.ConflictingBookings")));
+        std::unique_ptr<TMWClientQuery> conflicts(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TBooking.ConflictingBookings")));
         const auto moment = [](TField* ADate, TField* ATime) {
             TDateTime time(0);
             TryStrToTime(ATime->AsString().trimmed(), time);
@@ -327,22 +373,32 @@ bool TdmExtensions::Commit()
             const TDateTime extendTo = m_list->FieldByName(QStringLiteral("ExtendedToDT"))->AsDateTime();
             if (extendTo.Value() == 0)
                 continue;
-            if (!qBooking->Locate(QStringLiteral("Booking No"), bookingNo) || !qBookVehicle->Locate(QStringLiteral("BKVeh"), Text("BKVeh"))
+            if (!qBooking->Locate(QStringLiteral("Booking No"), bookingNo)
+                || !qBookVehicle->Locate(QStringLiteral("BKVeh"), Text("BKVeh"))
                 || std::floor(qBooking->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value())
                        != std::floor(m_list->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()))
-                throw EQVException(QStringLiteral("Booking %1 has been changed by another user since the list was loaded: refresh the list.")
-                                       .arg(bookingNo));
-            const QString registration = qBookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->AsString().trimmed();
+                throw EQVException(
+                    QStringLiteral(
+                        "Booking %1 has been changed by another user since the list was loaded: refresh the list.")
+                        .arg(bookingNo));
+            const QString registration =
+                qBookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->AsString().trimmed();
             if (registration.isEmpty())
                 continue;
-            const TDateTime pickup = moment(qBookVehicle->FieldByName(QStringLiteral("PUDate")), qBookVehicle->FieldByName(QStringLiteral("PUTime")));
-            TDateTime back = moment(qBookVehicle->FieldByName(QStringLiteral("ReturnDate")), qBookVehicle->FieldByName(QStringLiteral("ReturnTime")));
+            const TDateTime pickup = moment(qBookVehicle->FieldByName(QStringLiteral("PUDate")),
+                                            qBookVehicle->FieldByName(QStringLiteral("PUTime")));
+            TDateTime back = moment(qBookVehicle->FieldByName(QStringLiteral("ReturnDate")),
+                                    qBookVehicle->FieldByName(QStringLiteral("ReturnTime")));
             back = TDateTime(std::floor(extendTo.Value()) + back.Value() - std::floor(back.Value()));
             conflicts->Close();
-            QuorvelDataLayer()->OpenQuery(conflicts.get(), {QVariant::fromValue(pickup), QVariant::fromValue(back), bookingNo, registration}, true, 0);
+            QuorvelDataLayer()->OpenQuery(
+                conflicts.get(), {QVariant::fromValue(pickup), QVariant::fromValue(back), bookingNo, registration},
+                true, 0);
             if (!conflicts->IsEmpty())
-                throw EQVException(QStringLiteral("Booking %1 cannot be extended: %2 is booked on %3 in that time.")
-                                       .arg(bookingNo, registration, conflicts->FieldByName(QStringLiteral("Booking No"))->AsString().trimmed()));
+                throw EQVException(
+                    QStringLiteral("Booking %1 cannot be extended: %2 is booked on %3 in that time.")
+                        .arg(bookingNo, registration,
+                             conflicts->FieldByName(QStringLiteral("Booking No"))->AsString().trimmed()));
         }
         const TDateTime now = Now();
         QList<std::pair<QString, QString>> audits;
@@ -368,20 +424,24 @@ bool TdmExtensions::Commit()
                 qBooking->Post();
             }
             if (extended) {
-                qBookingExtension->AppendRecord({GetNextID(), QVariant::fromValue(now), SiteID(), bookingNo, DateToStr(Date()),
-                                                 DateToStr(m_list->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime()),
-                                                 DateToStr(extendTo), Text("Notes").left(100)});
+                qBookingExtension->AppendRecord(
+                    {GetNextID(), QVariant::fromValue(now), SiteID(), bookingNo, DateToStr(Date()),
+                     DateToStr(m_list->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime()),
+                     DateToStr(extendTo), Text("Notes").left(100)});
                 audits.append({bookingNo, QStringLiteral("Booking/Extended")});
             } else {
-                qReturnReason->AppendRecord({GetNextID(), bookingNo, SignedInUserID(), QVariant::fromValue(now), Text("Notes")});
+                qReturnReason->AppendRecord(
+                    {GetNextID(), bookingNo, SignedInUserID(), QVariant::fromValue(now), Text("Notes")});
                 audits.append({bookingNo, QStringLiteral("Booking/Returned")});
             }
         }
-        QuorvelDataLayer()->ResolveDatasets({qBooking.get(), qBookingExtension.get(), qBookVehicle.get(), qReturnReason.get()});
+        QuorvelDataLayer()->ResolveDatasets(
+            {qBooking.get(), qBookingExtension.get(), qBookVehicle.get(), qReturnReason.get()});
         for (int i = 0; i < rows.size(); ++i) {
             m_list->SetRecNo(rows[i] + 1);
             const QString notes = Text("Notes");
-            WriteAudit(QStringLiteral("frmExtensions.pbCommit"), QStringLiteral("Extension"), notes, audits[i].first, audits[i].second);
+            WriteAudit(QStringLiteral("frmExtensions.pbCommit"), QStringLiteral("Extension"), notes, audits[i].first,
+                       audits[i].second);
         }
     } catch (const std::exception& e) {
         // Nothing was stored: the rows stay marked and unsaved, the attempt's rows are gone.
@@ -439,9 +499,9 @@ void TdmExtensions::ExportToSpreadsheet(const QString& AFileName)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw EQVException(QStringLiteral("Cannot write ") + fileName);
     QTextStream out(&file);
-    out << QStringList{QStringLiteral("Claim No."), QStringLiteral("Technician."), QStringLiteral("Full Name"), QStringLiteral("Hire From"),
-                       QStringLiteral("Hire To"), QStringLiteral("Branch"), QStringLiteral("Vehicle Group"), QStringLiteral("Update"),
-                       QStringLiteral("Ext. To")}
+    out << QStringList{QStringLiteral("Claim No."),     QStringLiteral("Technician."), QStringLiteral("Full Name"),
+                       QStringLiteral("Hire From"),     QStringLiteral("Hire To"),     QStringLiteral("Branch"),
+                       QStringLiteral("Vehicle Group"), QStringLiteral("Update"),      QStringLiteral("Ext. To")}
                .join(u'\t')
         << '\n';
     auto date = [this](const char* AField) {
@@ -451,8 +511,11 @@ void TdmExtensions::ExportToSpreadsheet(const QString& AFileName)
     for (m_list->First(); !m_list->Eof(); m_list->Next()) {
         QString update = Text("UPDATE");
         update.replace(u'\n', u' ').replace(u'\r', u' ');
-        out << QStringList{Text("Order Ref"), Text("Contact Name"), Text("FullName"), date("Required CO Date"), date("Required CI Date"),
-                           Text("Site Name"), Text("DESCRIPTION"), update, date("ExtendedToDT")}
+        out << QStringList{Text("Order Ref"),        Text("Contact Name"),
+                           Text("FullName"),         date("Required CO Date"),
+                           date("Required CI Date"), Text("Site Name"),
+                           Text("DESCRIPTION"),      update,
+                           date("ExtendedToDT")}
                    .join(u'\t')
             << '\t' << '\n';
     }

@@ -24,9 +24,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     : TfrmBaseFormClass(AParent), m_owner(AOwner), m_source(std::make_unique<TDataSource>())
@@ -49,7 +47,8 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     if (TGlobalCC* cache = GlobalCC(); cache && cache->mtSite->Active()) {
         for (cache->mtSite->First(); !cache->mtSite->Eof(); cache->mtSite->Next()) {
             const QString id = cache->mtSite->FieldByName(QStringLiteral("Site ID"))->AsString();
-            cbSite->addItem(cache->mtSite->FieldByName(QStringLiteral("Site Name"))->AsString() + QStringLiteral(", ") + id, id);
+            cbSite->addItem(
+                cache->mtSite->FieldByName(QStringLiteral("Site Name"))->AsString() + QStringLiteral(", ") + id, id);
         }
     }
     const QString current = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
@@ -73,13 +72,23 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     grdExtensions->SetEditing(false);
     Grid = grdExtensions;
     const std::pair<const char*, const char*> columns[] = {
-        {"Reason Status", "BKREASONSTATUS"}, {"Account No", "Account No"}, {"Client", "Name"}, {"Site", "ReturnSite"},
-        {"Order Ref", "Order Ref"}, {"Contact", "Contact Name"}, {"Tel. No.", "Contact Telephone No"}, {"Ext No", "Contact Ext No"},
-        {"Due Date", "Required CI Date"}, {"Reg / Model", "BKREASON"}, {"Garage Name", "GARAGE_NAME"},
-        {"Garage Tel. No.", "GARAGE_TELNO"}, {"Booking No", "Booking No"},
+        {"Reason Status", "BKREASONSTATUS"},
+        {"Account No", "Account No"},
+        {"Client", "Name"},
+        {"Site", "ReturnSite"},
+        {"Order Ref", "Order Ref"},
+        {"Contact", "Contact Name"},
+        {"Tel. No.", "Contact Telephone No"},
+        {"Ext No", "Contact Ext No"},
+        {"Due Date", "Required CI Date"},
+        {"Reg / Model", "BKREASON"},
+        {"Garage Name", "GARAGE_NAME"},
+        {"Garage Tel. No.", "GARAGE_TELNO"},
+        {"Booking No", "Booking No"},
     };
     for (const auto& [caption, field] : columns)
-        grdExtensions->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), QByteArray(field) == "Name" ? 180 : 90);
+        grdExtensions->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption),
+                                 QByteArray(field) == "Name" ? 180 : 90);
     for (const char* hidden : {"Extend", "Process", "Processed", "CResAssignStatus"})
         grdExtensions->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden), 60, false);
     m_source->SetDataSet(m_owner->List());
@@ -138,7 +147,8 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     connect(pbRefresh, &TQuorvelButton::Click, this, [this] { RunCommand([this] { Refresh(); }); });
     connect(pbCommit, &TQuorvelButton::Click, this, [this] { Save(); });
     connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
-    connect(grdExtensions, &TDataGrid::RecordDoubleClicked, this, [this](int) { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
+    connect(grdExtensions, &TDataGrid::RecordDoubleClicked, this,
+            [this](int) { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
     connect(pbExit, &TQuorvelButton::Click, this, [this] { Exit(); });
     connect(pbExtend, &TQuorvelButton::Click, this, [this] { Extend(); });
     connect(pbReturn, &TQuorvelButton::Click, this, [this] { Return(); });
@@ -169,8 +179,8 @@ TColor TfrmExtensions::RowColour(int ARecord) const
 void TfrmExtensions::Refresh()
 {
     const QString site = cbSite->currentData().toString();
-    m_owner->LoadExtensionsData(cbCResOnly->isChecked(), cbCResOnly->isChecked() ? QString() : site, cbIncludeCashAccounts->isChecked(),
-                                TDateTime::FromQDate(dtDate->date()));
+    m_owner->LoadExtensionsData(cbCResOnly->isChecked(), cbCResOnly->isChecked() ? QString() : site,
+                                cbIncludeCashAccounts->isChecked(), TDateTime::FromQDate(dtDate->date()));
     UpdateActions();
     ShowCurrentDetails();
 }
@@ -228,7 +238,9 @@ void TfrmExtensions::ShowCurrentDetails()
 {
     TkbmMemTable* list = m_owner->List();
     const bool row = list->Active() && !list->IsEmpty();
-    auto text = [&](const char* AField) { return row ? list->FieldByName(QString::fromLatin1(AField))->AsString() : QString(); };
+    auto text = [&](const char* AField) {
+        return row ? list->FieldByName(QString::fromLatin1(AField))->AsString() : QString();
+    };
     auto joined = [](const QStringList& AParts) {
         QStringList parts;
         for (const QString& p : AParts)

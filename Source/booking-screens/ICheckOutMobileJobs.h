@@ -18,8 +18,8 @@ public:
     struct TJobRequest
     {
         QString BookingNo;
-        QString SchemeKey;     // the job's second id
-        QString Stage;         // "CHECK_OUT"
+        QString SchemeKey; // the job's second id
+        QString Stage;     // "CHECK_OUT"
         TDateTime Due;
         // NAME, EMAIL: who is told about the job; owned by the caller.
         TkbmMemTable* Recipients = nullptr;

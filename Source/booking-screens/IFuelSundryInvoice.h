@@ -11,5 +11,6 @@ class IFuelSundryInvoice
 public:
     virtual ~IFuelSundryInvoice() = default;
     // An invoice for ALitres of ARegistrationNo's fuel on the booking, VAT by AChargeVat: true when made.
-    virtual bool ShowFuelSundryInvoice(TCSBOOKING* ABooking, const QString& ARegistrationNo, bool AChargeVat, double ALitres) = 0;
+    virtual bool ShowFuelSundryInvoice(TCSBOOKING* ABooking, const QString& ARegistrationNo, bool AChargeVat,
+                                       double ALitres) = 0;
 };

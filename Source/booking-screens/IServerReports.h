@@ -10,5 +10,6 @@ class IServerReports
 {
 public:
     virtual ~IServerReports() = default;
-    virtual void RunServerReport(const QString& AReportName, const QStringList& AVariableNames, const QStringList& AVariableValues) = 0;
+    virtual void RunServerReport(const QString& AReportName, const QStringList& AVariableNames,
+                                 const QStringList& AVariableValues) = 0;
 };

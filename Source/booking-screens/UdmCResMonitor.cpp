@@ -30,7 +30,8 @@ std::unique_ptr<TMWClientQuery> Prepared(const QString& AQueryName)
 } // namespace
 
 TdmCResMonitor::TdmCResMonitor(TComponent* AOwner, TMWPooledSimpleClient* AClient)
-    : TdmBaseDataClass(AOwner, AClient), m_sites(std::make_unique<TkbmMemTable>(nullptr)),
+    : TdmBaseDataClass(AOwner, AClient),
+      m_sites(std::make_unique<TkbmMemTable>(nullptr)),
       m_bookings(Prepared(QStringLiteral("TdmCResMonitor.qBookings"))),
       m_reasons(Prepared(QStringLiteral("TdmCResMonitor.qRejectReasons")))
 {
@@ -41,8 +42,11 @@ TdmCResMonitor::TdmCResMonitor(TComponent* AOwner, TMWPooledSimpleClient* AClien
         m_sites->FieldDefs().Add(QString::fromLatin1(name), ftSmallint);
     m_sites->Open();
     m_sites->SetOnFilterRecord([this](TDataSet* ADataSet, bool& AAccept) {
-        auto count = [ADataSet](const char* AField) { return ADataSet->FieldByName(QString::fromLatin1(AField))->AsInteger(); };
-        AAccept = count("REJECTED_COUNT") >= 1 || count("TIMED_OUT_COUNT") >= 1 || (m_showPending && count("PENDING_COUNT") >= 1);
+        auto count = [ADataSet](const char* AField) {
+            return ADataSet->FieldByName(QString::fromLatin1(AField))->AsInteger();
+        };
+        AAccept = count("REJECTED_COUNT") >= 1 || count("TIMED_OUT_COUNT") >= 1
+                  || (m_showPending && count("PENDING_COUNT") >= 1);
     });
     m_sites->SetFiltered(true);
 }
@@ -102,14 +106,18 @@ void TdmCResMonitor::ReassignBooking(const QString& ABookingNo, const QString& A
     std::unique_ptr<TMWClientQuery> booking(layer->CreateRawQuery(true));
     layer->SetTableName(booking.get(), QStringLiteral("Booking"));
     layer->SetKeyFields(booking.get(), QStringLiteral("Booking No"));
-    layer->SetSQL(booking.get(), QStringLiteral("select \"Booking No\", \"InvoiceSite\", \"CResAssignStatus\", \"CResAssignLastTime\" from "
-                                                "\"Booking\" where \"Booking No\" = :pBookingNo"));
+    layer->SetSQL(
+        booking.get(),
+        QStringLiteral("select \"Booking No\", \"InvoiceSite\", \"CResAssignStatus\", \"CResAssignLastTime\" from "
+                       "\"Booking\" where \"Booking No\" = :pBookingNo"));
     layer->OpenQuery(booking.get(), {ABookingNo}, true, 0);
     std::unique_ptr<TMWClientQuery> vehicles(layer->CreateRawQuery(true));
     layer->SetTableName(vehicles.get(), QStringLiteral("BookVehicle"));
     layer->SetKeyFields(vehicles.get(), QStringLiteral("BKVeh"));
-    layer->SetSQL(vehicles.get(), QStringLiteral("select \"BKVeh\", \"BookingNo\", \"PUSite\", \"ReturnSite\" from \"BookVehicle\" where "
-                                                 "\"BookingNo\" = :pBookingNo"));
+    layer->SetSQL(
+        vehicles.get(),
+        QStringLiteral("select \"BKVeh\", \"BookingNo\", \"PUSite\", \"ReturnSite\" from \"BookVehicle\" where "
+                       "\"BookingNo\" = :pBookingNo"));
     layer->OpenQuery(vehicles.get(), {ABookingNo}, true, 0);
     if (booking->IsEmpty())
         throw EQVException(QStringLiteral("Booking %1 no longer exists").arg(ABookingNo));
@@ -154,10 +162,12 @@ void TdmCResMonitor::ShowRejectReasons(const QString& ABookingNo, QWidget* APare
 QStringList TdmCResMonitor::AssignableSites()
 {
     std::unique_ptr<TMWClientQuery> q(QuorvelDataLayer()->CreateRawQuery(true));
-    QuorvelDataLayer()->SetSQL(q.get(), QStringLiteral("select \"Site ID\", \"Site Name\" from \"Site Details\" order by \"Site ID\""));
+    QuorvelDataLayer()->SetSQL(
+        q.get(), QStringLiteral("select \"Site ID\", \"Site Name\" from \"Site Details\" order by \"Site ID\""));
     QuorvelDataLayer()->OpenQuery(q.get(), {}, true, 0);
     QStringList sites;
     for (q->First(); !q->Eof(); q->Next())
-        sites.append(q->FieldByName(QStringLiteral("Site ID"))->AsString() + u' ' + q->FieldByName(QStringLiteral("Site Name"))->AsString());
+        sites.append(q->FieldByName(QStringLiteral("Site ID"))->AsString() + u' '
+                     + q->FieldByName(QStringLiteral("Site Name"))->AsString());
     return sites;
 }

@@ -36,11 +36,11 @@ std::unique_ptr<TMWClientQuery> Opened(const QString& AQuery, const QString& APa
 TdmQuote::TdmQuote()
     : AuthorisedUserId([] {
           TdmSecurity* security = GetSecurity();
-          const TIntf<IUser> user = security ? security->GetAuthorisedUser(QStringLiteral("Send Quote Email")) : TIntf<IUser>();
+          const TIntf<IUser> user =
+              security ? security->GetAuthorisedUser(QStringLiteral("Send Quote Email")) : TIntf<IUser>();
           return user ? user->GetId() : QString();
       })
-{
-}
+{}
 TdmQuote::~TdmQuote() = default;
 
 QString TdmQuote::GetClientEmail(const QString& AClientNo)
@@ -53,7 +53,8 @@ void TdmQuote::SetClientEmail(const QString& AClientNo, const QString& AAddress)
 {
     if (!m_clientEmail || FieldText(m_clientEmail.get(), "Client No").trimmed() != AClientNo.trimmed())
         m_clientEmail = Opened(QStringLiteral("TdmQuote.ClientEmail"), AClientNo);
-    if (m_clientEmail->IsEmpty()) throw EQVException(QStringLiteral("Client %1 not found").arg(AClientNo));
+    if (m_clientEmail->IsEmpty())
+        throw EQVException(QStringLiteral("Client %1 not found").arg(AClientNo));
     m_clientEmail->Edit();
     m_clientEmail->FieldByName(QStringLiteral("EMail"))->SetAsString(AAddress);
     m_clientEmail->Post();
@@ -62,15 +63,19 @@ void TdmQuote::SetClientEmail(const QString& AClientNo, const QString& AAddress)
 
 QString TdmQuote::SenderAddress(bool AWebBooking)
 {
-    if (!AWebBooking) return HireCompanySenderAddress();
+    if (!AWebBooking)
+        return HireCompanySenderAddress();
     QString address;
     TGlobalCC* cache = GlobalCC();
     TkbmMemTable* sites = cache ? cache->mtSite : nullptr;
     if (QuorvelConfigManager()->BookingConfigGroup()->GetEmailFromSiteEmailAddress() && sites && sites->Active()
         && sites->FindField(QStringLiteral("EMAIL_ADDRESS")))
-        address = VarToStr(sites->Lookup(QStringLiteral("Site ID"), QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("EMAIL_ADDRESS")))
+        address = VarToStr(sites->Lookup(QStringLiteral("Site ID"), QuorvelApplication()->GetCurrentSiteID(),
+                                         QStringLiteral("EMAIL_ADDRESS")))
                       .trimmed();
-    return address.isEmpty() ? QuorvelAppClientConfigManager()->EmailClientConfigGroup()->GetEmailWebBookingsFromEmailAddress() : address;
+    return address.isEmpty()
+               ? QuorvelAppClientConfigManager()->EmailClientConfigGroup()->GetEmailWebBookingsFromEmailAddress()
+               : address;
 }
 
 void TdmQuote::Templates(bool AAccepted, bool AWebBooking, QString& ASubject, QString& ABody)
@@ -102,9 +107,11 @@ bool TdmQuote::SendBookingEmail(const QString& ABookingNo, bool AAccepted, bool 
     request.BlindCopy = QuorvelAppClientConfigManager()->EmailClientConfigGroup()->GetEmailBCCRentalCompany();
     request.StoreEnabled = true;
     request.Store = request.Recipient.isEmpty();
-    if (!TUIManagerRegistry::Require<ITemplateEmailDialog>()->ShowSendTemplateEmail(request)) return false;
+    if (!TUIManagerRegistry::Require<ITemplateEmailDialog>()->ShowSendTemplateEmail(request))
+        return false;
     request.Recipient = request.Recipient.trimmed();
-    if (request.Store) SetClientEmail(clientNo, request.Recipient);
+    if (request.Store)
+        SetClientEmail(clientNo, request.Recipient);
     if (request.Recipient.isEmpty()) {
         MessageDlg(QStringLiteral("Cannot Email. The Client does not have an Email address."), mtError, {mbOK});
         return false;
@@ -126,10 +133,9 @@ bool TdmQuote::SendBookingEmail(const QString& ABookingNo, bool AAccepted, bool 
         return false;
     }
     MessageDlg(QStringLiteral("EMail sent to ") + request.Recipient, mtInformation, {mbOK});
-    std::unique_ptr<TNote> note(TNotesManager::GetInstance()->InsertNote(QStringLiteral("EMail sent to ") + request.Recipient +
-                                                                             QStringLiteral("\r\n") + message,
-                                                                         ABookingNo, QStringLiteral("Booking"), email.SiteId, false,
-                                                                         QStringLiteral("EMAILQUOTE")));
+    std::unique_ptr<TNote> note(TNotesManager::GetInstance()->InsertNote(
+        QStringLiteral("EMail sent to ") + request.Recipient + QStringLiteral("\r\n") + message, ABookingNo,
+        QStringLiteral("Booking"), email.SiteId, false, QStringLiteral("EMAILQUOTE")));
     note->Edit();
     note->SetUserID(userId);
     note->Post();

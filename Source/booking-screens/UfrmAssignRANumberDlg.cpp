@@ -4,8 +4,7 @@
 
 TfrmAssignRANumberDialog::TfrmAssignRANumberDialog(QWidget* AParent)
     : TfrmCreditLimitQuestion("frmAssignRANumberDialog", QStringLiteral("Assign RA Number Dialog"), false, AParent)
-{
-}
+{}
 
 int ShowAssignRANumberDialog(const QString& AText)
 {

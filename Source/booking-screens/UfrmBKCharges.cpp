@@ -66,8 +66,8 @@ double Number(const QString& AText)
 
 } // namespace
 
-const QString TfrmBKCharges::RecalcRequiredMessage =
-    QStringLiteral("Charge items have been modified. You must click the \"Recalc Charges\" button before exiting this form");
+const QString TfrmBKCharges::RecalcRequiredMessage = QStringLiteral(
+    "Charge items have been modified. You must click the \"Recalc Charges\" button before exiting this form");
 
 TfrmBKCharges::TfrmBKCharges(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
@@ -106,7 +106,8 @@ TfrmBKCharges::~TfrmBKCharges()
 void TfrmBKCharges::BuildView()
 {
     const auto button = &NewButton;
-    const auto money = [this](TLayoutGroup* AGroup, const char* AName, const char* AField, const QString& ACaption, bool AReadOnly) {
+    const auto money = [this](TLayoutGroup* AGroup, const char* AName, const char* AField, const QString& ACaption,
+                              bool AReadOnly) {
         TDBEdit* e = BoundEdit(AGroup, AName, dsBooking, QString::fromLatin1(AField), AReadOnly);
         AGroup->AddItem(e, ACaption);
         return e;
@@ -115,16 +116,35 @@ void TfrmBKCharges::BuildView()
     lcgChargeLines = new TLayoutGroup(this, QStringLiteral("Charge Lines"));
     lcgChargeLines->setObjectName(QStringLiteral("lcgChargeLines"));
     grdChargeItems = NewGrid(lcgChargeLines, "grdChargeItems", dsCHRGLINE,
-                             {{"Item_Ref", "Item Ref"}, {"BILL_CLIENT", "Bill Client"}, {"BILL_THIRD_PARTY", "Bill 3rd Party"},
-                              {"No_Items", "No Items"}, {"Rate1", "Rate"}, {"RateIsAltered", "Alt."}, {"Net", "Net"}, {"VAT", "VAT"},
-                              {"Unit_Type", "Unit_Type"}, {"No_Units", "No Units"}, {"NO_UNITS_MODIFIED", "Alt."},
-                              {"RATE_CALC_DESCRIPTION", "Description"}, {"RATE_CALC_DESCRIPTION_MODIFIED", "Alt."}});
+                             {{"Item_Ref", "Item Ref"},
+                              {"BILL_CLIENT", "Bill Client"},
+                              {"BILL_THIRD_PARTY", "Bill 3rd Party"},
+                              {"No_Items", "No Items"},
+                              {"Rate1", "Rate"},
+                              {"RateIsAltered", "Alt."},
+                              {"Net", "Net"},
+                              {"VAT", "VAT"},
+                              {"Unit_Type", "Unit_Type"},
+                              {"No_Units", "No Units"},
+                              {"NO_UNITS_MODIFIED", "Alt."},
+                              {"RATE_CALC_DESCRIPTION", "Description"},
+                              {"RATE_CALC_DESCRIPTION_MODIFIED", "Alt."}});
     grdChargeItems->SetEditing(true);
-    for (const auto& [field, width] : {std::pair{"Item_Ref", 80}, {"BILL_CLIENT", 70}, {"BILL_THIRD_PARTY", 90}, {"No_Items", 65},
-                                       {"Rate1", 120}, {"RateIsAltered", 35}, {"Net", 85}, {"VAT", 75}, {"No_Units", 65},
-                                       {"NO_UNITS_MODIFIED", 35}, {"RATE_CALC_DESCRIPTION", 220}, {"RATE_CALC_DESCRIPTION_MODIFIED", 35}})
+    for (const auto& [field, width] : {std::pair{"Item_Ref", 80},
+                                       {"BILL_CLIENT", 70},
+                                       {"BILL_THIRD_PARTY", 90},
+                                       {"No_Items", 65},
+                                       {"Rate1", 120},
+                                       {"RateIsAltered", 35},
+                                       {"Net", 85},
+                                       {"VAT", 75},
+                                       {"No_Units", 65},
+                                       {"NO_UNITS_MODIFIED", 35},
+                                       {"RATE_CALC_DESCRIPTION", 220},
+                                       {"RATE_CALC_DESCRIPTION_MODIFIED", 35}})
         grdChargeItems->ColumnForField(QString::fromLatin1(field))->SetWidth(width);
-    for (const char* field : {"Item_Ref", "RateIsAltered", "Net", "VAT", "NO_UNITS_MODIFIED", "RATE_CALC_DESCRIPTION_MODIFIED"})
+    for (const char* field :
+         {"Item_Ref", "RateIsAltered", "Net", "VAT", "NO_UNITS_MODIFIED", "RATE_CALC_DESCRIPTION_MODIFIED"})
         grdChargeItems->ColumnForField(QString::fromLatin1(field))->SetReadOnly(true);
     grdChargeItems->ColumnForField(QStringLiteral("Unit_Type"))->SetVisible(false);
     for (const char* field : {"BILL_CLIENT", "BILL_THIRD_PARTY"}) {
@@ -150,7 +170,8 @@ void TfrmBKCharges::BuildView()
     gridButtons->AddItem(pbEditCharges);
     lcgChargeLines->AddItem(grdChargeItems);
 
-    frameChargelineRateEditor = new TframeChargelineRateEditor(this, [this](const QString& ARate) { ApplyRate(ARate); });
+    frameChargelineRateEditor =
+        new TframeChargelineRateEditor(this, [this](const QString& ARate) { ApplyRate(ARate); });
     frameChargelineRateEditor->setObjectName(QStringLiteral("frameChargelineRateEditor"));
 
     lcgItems = new TLayoutGroup(this, QStringLiteral("Charge Items"));
@@ -169,7 +190,8 @@ void TfrmBKCharges::BuildView()
     lcgItems->AddItem(dgrChargeItems);
 
     lcgTotalRental = new TLayoutGroup(this, QStringLiteral("Total Rental Charges"));
-    dedSubRentalTotal = money(lcgTotalRental, "dedSubRentalTotal", "Sub Rental Total", QStringLiteral("Sub Rental Total"), true);
+    dedSubRentalTotal =
+        money(lcgTotalRental, "dedSubRentalTotal", "Sub Rental Total", QStringLiteral("Sub Rental Total"), true);
     dedRentalTotal = money(lcgTotalRental, "dedRentalTotal", "Rental Total", QStringLiteral("Rental Total"), true);
     dedLessAmount = money(lcgTotalRental, "dedLessAmount", "Less Amount", QStringLiteral("Less Amount"), true);
     lcgLess = new TLayoutGroup(this, QStringLiteral("Less"), Qt::Horizontal);
@@ -198,7 +220,8 @@ void TfrmBKCharges::BuildView()
     tsRateControls = pgeControls->AddPage(QStringLiteral("Rate Controls"), QStringLiteral("tsRateControls"));
     {
         auto* layout = new QHBoxLayout(tsRateControls);
-        dedTariffRateName = BoundEdit(tsRateControls, "dedTariffRateName", dsBooking, QStringLiteral("TARIFF_RATE_NAME"), true);
+        dedTariffRateName =
+            BoundEdit(tsRateControls, "dedTariffRateName", dsBooking, QStringLiteral("TARIFF_RATE_NAME"), true);
         pbChangeRate = button(tsRateControls, "pbChangeRate", QStringLiteral("Change Rate"));
         pbChargeVAT = button(tsRateControls, "pbChargeVAT", QStringLiteral("Do NOT Charge VAT"));
         layout->addWidget(new QLabel(QStringLiteral("Current Rate"), tsRateControls));
@@ -228,7 +251,8 @@ void TfrmBKCharges::BuildView()
         layout->addWidget(new QLabel(QStringLiteral("VAT"), tsFuel));
         layout->addWidget(dedFuelVAT);
         edtFuelGross = fuel("edtFuelGross", QStringLiteral("Gross"));
-        pbCreateFuelInvoice = button(tsFuel, "pbCreateFuelInvoice", QStringLiteral("Create Fuel Charge Sundry Invoice"));
+        pbCreateFuelInvoice =
+            button(tsFuel, "pbCreateFuelInvoice", QStringLiteral("Create Fuel Charge Sundry Invoice"));
         // The fuel sundry invoice dialog comes with the billing screens.
         pbCreateFuelInvoice->setEnabled(bool(FuelSundryInvoiceDialog()));
         layout->addWidget(pbCreateFuelInvoice);
@@ -289,7 +313,8 @@ void TfrmBKCharges::BuildView()
     connect(pbChangeRate, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeRate(); }); });
     connect(pbChargeVAT, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeChargeVAT(); }); });
     connect(pbEdit, &TQuorvelButton::Click, this, [this] { EditAfterCheckIn(); });
-    connect(pbCreateFuelInvoice, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CreateFuelInvoice(); }); });
+    connect(pbCreateFuelInvoice, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { CreateFuelInvoice(); }); });
     connect(pbOK, &TQuorvelButton::Click, this, &TfrmBKCharges::Save);
     connect(pbCancel, &TQuorvelButton::Click, this, &TfrmBKCharges::Cancel);
     const QString calculator = CalculatorProgram();
@@ -361,8 +386,8 @@ void TfrmBKCharges::LineScrolled()
         return;
     if (FieldText(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed().isEmpty())
         return;
-    frameChargelineRateEditor->LoadRate(FieldText(lines, QStringLiteral("Rate1")), FieldText(lines, QStringLiteral("Period_ID")),
-                                        FieldText(lines, ItemRef));
+    frameChargelineRateEditor->LoadRate(FieldText(lines, QStringLiteral("Rate1")),
+                                        FieldText(lines, QStringLiteral("Period_ID")), FieldText(lines, ItemRef));
     frameChargelineRateEditor->setEnabled(!grdChargeItems->DataSource() || m_displayMode == ModeEditable);
 }
 
@@ -389,7 +414,8 @@ TfrmBKCharges::TFuelSundryInvoiceDialog& TfrmBKCharges::FuelSundryInvoiceDialog(
 void TfrmBKCharges::CreateFuelInvoice()
 {
     if (m_booking->GetStatus() == u"ENQUIRY") {
-        if (MessageDlg(QStringLiteral("Cannot create a Fuel Invoice on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+        if (MessageDlg(QStringLiteral("Cannot create a Fuel Invoice on an unconfirmed booking.\r\nWould you like to "
+                                      "confirm the booking now?"),
                        mtConfirmation, {mbYes, mbNo})
             != mrYes)
             throw EQVException(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
@@ -400,7 +426,8 @@ void TfrmBKCharges::CreateFuelInvoice()
     const TFuelSundryInvoiceDialog& dialog = FuelSundryInvoiceDialog();
     if (!dialog)
         throw EQVException(QStringLiteral("The fuel sundry invoice is not available yet"));
-    dialog(m_booking, m_booking->GetRegistrationNo(), FieldInt(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
+    dialog(m_booking, m_booking->GetRegistrationNo(),
+           FieldInt(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
 }
 
 bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -446,8 +473,10 @@ void TfrmBKCharges::FormShow()
     m_postOnSave = false;
     TBookingConfigGroup* settings = BookingSettings();
     const QString symbol = FormatSettings().CurrencyString;
-    lblFuelRate->setText(symbol + (settings && settings->GetBookingFuelRateIsNet() ? QStringLiteral(" Rate Per Litre (Net)")
-                                                                                    : QStringLiteral(" Rate Per Litre (Gross)")));
+    lblFuelRate->setText(symbol
+                         + (settings && settings->GetBookingFuelRateIsNet()
+                                ? QStringLiteral(" Rate Per Litre (Net)")
+                                : QStringLiteral(" Rate Per Litre (Gross)")));
     pbChangeRate->setEnabled(!m_booking->GetIsKtnBooking());
     pgeControls->setTabVisible(pgeControls->indexOf(tsSplitBilling), m_booking->GetSplitBillBooking());
     ShowLessRental();
@@ -474,7 +503,8 @@ void TfrmBKCharges::ShowLessRental()
         if (rate.contains(u'%'))
             sedLessPercentage->setValue(-Number(rate.section(u'%', 0, 0)));
         else
-            edtLessAmount->setText(FormatFloat(QStringLiteral("0.00"), -lines->FieldByName(QStringLiteral("Net"))->AsFloat()));
+            edtLessAmount->setText(
+                FormatFloat(QStringLiteral("0.00"), -lines->FieldByName(QStringLiteral("Net"))->AsFloat()));
     }
     if (row > 0)
         lines->SetRecNo(row);
@@ -502,8 +532,8 @@ void TfrmBKCharges::RefreshSplitTotals()
     if (!split)
         return;
     m_booking->CalculateSplitTotals();
-    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet, lblThirdPartyVAT,
-                                           lblThirdPartyGross);
+    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet,
+                                           lblThirdPartyVAT, lblThirdPartyGross);
 }
 
 void TfrmBKCharges::SetSiteAccess(bool AAllowed)
@@ -513,8 +543,8 @@ void TfrmBKCharges::SetSiteAccess(bool AAllowed)
         return;
     }
     for (QWidget* part : {static_cast<QWidget*>(lcgChargeLines), static_cast<QWidget*>(lcgItems),
-                          static_cast<QWidget*>(lcgTotalRental), static_cast<QWidget*>(lcgTotals), static_cast<QWidget*>(lcgLess),
-                          static_cast<QWidget*>(frameChargelineRateEditor), pnlBottom})
+                          static_cast<QWidget*>(lcgTotalRental), static_cast<QWidget*>(lcgTotals),
+                          static_cast<QWidget*>(lcgLess), static_cast<QWidget*>(frameChargelineRateEditor), pnlBottom})
         part->setEnabled(false);
     DisableChildControls(tsRateControls);
     pgeControls->setEnabled(true);
@@ -611,7 +641,9 @@ void TfrmBKCharges::ChangeRate()
     const QString name = select.SelectedRateName().trimmed();
     if (code == current)
         return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to change the booking rate to ") + name, mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to change the booking rate to ") + name, mtConfirmation,
+                   {mbYes, mbNo})
+        != mrYes)
         return;
     m_booking->ChangeTariffRate(code, name);
     m_booking->RefreshTemplateItemIncludes();
@@ -656,7 +688,8 @@ void TfrmBKCharges::LessAmountLeft()
 void TfrmBKCharges::GrossTotalEntered()
 {
     if (m_firstEdit || m_furtherEdit) {
-        if (MessageDlg(QStringLiteral("Charges have been modified. A recalc is required before the gross tatal can be adjusted. Would you "
+        if (MessageDlg(QStringLiteral("Charges have been modified. A recalc is required before the gross tatal can be "
+                                      "adjusted. Would you "
                                       "like to perform the recalc now?"),
                        mtConfirmation, {mbOK, mbCancel})
             == mrOk)
@@ -723,9 +756,11 @@ void TfrmBKCharges::UnlockCharges()
 {
     m_displayMode = ModeEditable;
     dgrChargeItems->SetEditing(true);
-    for (QWidget* w : {static_cast<QWidget*>(edtFuelLitres), static_cast<QWidget*>(edtFuelNet), static_cast<QWidget*>(edtFuelGross),
-                       static_cast<QWidget*>(edtFuelRate), static_cast<QWidget*>(sedLessPercentage), static_cast<QWidget*>(edtLessAmount),
-                       static_cast<QWidget*>(dedGrossTotal), static_cast<QWidget*>(pbOK), static_cast<QWidget*>(pbCalculator)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtFuelLitres), static_cast<QWidget*>(edtFuelNet), static_cast<QWidget*>(edtFuelGross),
+          static_cast<QWidget*>(edtFuelRate), static_cast<QWidget*>(sedLessPercentage),
+          static_cast<QWidget*>(edtLessAmount), static_cast<QWidget*>(dedGrossTotal), static_cast<QWidget*>(pbOK),
+          static_cast<QWidget*>(pbCalculator)})
         w->setEnabled(true);
     m_postOnSave = true;
     pbChangeRate->setEnabled(!m_booking->GetIsKtnBooking());

@@ -81,15 +81,15 @@ public:
     QLabel *lblRecalcRequired, *lblFuelRate;
     QLabel *lblClientNet, *lblClientVAT, *lblClientGross, *lblThirdPartyNet, *lblThirdPartyVAT, *lblThirdPartyGross;
     TDBEdit *dedSubRentalTotal = nullptr, *dedRentalTotal = nullptr, *dedLessAmount = nullptr, *dedSubTotal = nullptr,
-        *dedVatAmount = nullptr, *dedGrossTotal = nullptr, *dedTariffRateName = nullptr;
-    TDBEdit *dedFuelVAT;
+            *dedVatAmount = nullptr, *dedGrossTotal = nullptr, *dedTariffRateName = nullptr;
+    TDBEdit* dedFuelVAT;
     QLineEdit *edtFuelLitres, *edtFuelRate, *edtFuelNet, *edtFuelGross;
     QDoubleSpinBox* sedLessPercentage = nullptr;
     QLineEdit* edtLessAmount = nullptr;
     TPageControl* pgeControls;
     TTabSheet *tsRateControls, *tsFuel, *tsSplitBilling;
-    TQuorvelButton *btnRecalcCharges, *pbEditCharges, *pbChangeRate, *pbChargeVAT, *pbCreateFuelInvoice, *pbOK, *pbCancel, *pbEdit,
-        *pbCalculator;
+    TQuorvelButton *btnRecalcCharges, *pbEditCharges, *pbChangeRate, *pbChargeVAT, *pbCreateFuelInvoice, *pbOK,
+        *pbCancel, *pbEdit, *pbCalculator;
     QWidget* pnlBottom;
 
 protected:

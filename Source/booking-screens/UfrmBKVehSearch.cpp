@@ -26,7 +26,8 @@ const QString StatusItem = QStringLiteral("Status");
 
 // Rows of other bookings that hold their vehicle: overlapping the period, or still out late.
 const QString HeldOverPeriod = QStringLiteral(
-    "(\"Registration No\" NOT IN (select bv.\"RegistrationNo\" from (select v.\"RegistrationNo\", v.\"BookingNo\", v.\"Status\", "
+    "(\"Registration No\" NOT IN (select bv.\"RegistrationNo\" from (select v.\"RegistrationNo\", v.\"BookingNo\", "
+    "v.\"Status\", "
     "v.\"PUDate\" + (coalesce(cast(nullif(substring(v.\"PUTime\" from 1 for 2), '') as integer), 0) * 60 "
     "+ coalesce(cast(nullif(substring(v.\"PUTime\" from 4 for 2), '') as integer), 0)) / 1440.0 as pu_datetime, "
     "v.\"ReturnDate\" + (coalesce(cast(nullif(substring(v.\"ReturnTime\" from 1 for 2), '') as integer), 0) * 60 "
@@ -42,16 +43,20 @@ void FillChoices(TQuorvelClientCriteria* ACriteria, const QString& AItem, TkbmMe
 {
     auto* item = ACriteria->ClientItem(AItem);
     auto* combo = item ? qobject_cast<QComboBox*>(item->Control()) : nullptr;
-    if (!combo || combo->count() > 1 || !ATable || !ATable->Active() || !ATable->FindField(AField)) return;
+    if (!combo || combo->count() > 1 || !ATable || !ATable->Active() || !ATable->FindField(AField))
+        return;
     QStringList values;
     const TBookmark at = ATable->GetBookmark();
     for (ATable->First(); !ATable->Eof(); ATable->Next()) {
         const QString value = ATable->FieldByName(AField)->AsString().trimmed();
-        if (!value.isEmpty() && !values.contains(value)) values.append(value);
+        if (!value.isEmpty() && !values.contains(value))
+            values.append(value);
     }
-    if (ATable->BookmarkValid(at)) ATable->GotoBookmark(at);
+    if (ATable->BookmarkValid(at))
+        ATable->GotoBookmark(at);
     values.sort();
-    if (combo->count() == 0) combo->addItem(QString());
+    if (combo->count() == 0)
+        combo->addItem(QString());
     combo->addItems(values);
 }
 
@@ -60,10 +65,10 @@ void FillChoices(TQuorvelClientCriteria* ACriteria, const QString& AItem, TkbmMe
 // ---------------------------------------------------------------- search helper
 
 TBookVehicleSearchUIHelper::TBookVehicleSearchUIHelper(TfrmBKVehSearch* AOwner)
-    : TComponent(nullptr), m_window(AOwner),
+    : TComponent(nullptr),
+      m_window(AOwner),
       m_criteria(QuorvelClientCriteriaManager()->CreateClientCriteria(QStringLiteral("BookVehicleSearch")))
-{
-}
+{}
 
 TBookVehicleSearchUIHelper::~TBookVehicleSearchUIHelper() = default;
 
@@ -95,7 +100,8 @@ int TBookVehicleSearchUIHelper::Search()
     m_criteria->CheckMandatoryItems();
     // Vehicles not yet entered on the fleet are left out of the on-fleet lists only.
     const QString status = VarToStr(m_criteria->FindItem(StatusItem)->GetValue());
-    m_criteria->SetItemValue(QStringLiteral("EntryDate"), IsOnFleetStatusList(status) ? QVariant(Now().Value()) : QVariant(1.0));
+    m_criteria->SetItemValue(QStringLiteral("EntryDate"),
+                             IsOnFleetStatusList(status) ? QVariant(Now().Value()) : QVariant(1.0));
     m_criteria->ApplyToSQL(sql);
     TParamVariantArray params;
     if (m_hasPeriod) {
@@ -104,7 +110,8 @@ int TBookVehicleSearchUIHelper::Search()
     }
 
     TMWClientQuery* results = Results();
-    if (m_window) m_window->BuildColumns();
+    if (m_window)
+        m_window->BuildColumns();
     results->Close();
     results->SetSQL(sql);
     QuorvelDataLayer()->OpenQuery(results, params, true, 0);
@@ -122,7 +129,9 @@ void TBookVehicleSearchUIHelper::SetPeriod(TDateTime APickup, TDateTime AReturn,
 // ---------------------------------------------------------------- window
 
 TfrmBKVehSearch::TfrmBKVehSearch(QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_helper(std::make_unique<TBookVehicleSearchUIHelper>(this)), m_source(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner),
+      m_helper(std::make_unique<TBookVehicleSearchUIHelper>(this)),
+      m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmBKVehSearch"));
     SetCaption(QStringLiteral("Vehicle Search"));
@@ -140,7 +149,8 @@ TfrmBKVehSearch::TfrmBKVehSearch(QWidget* AOwner)
     actClose = action("actClose", QStringLiteral("&Close"));
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actFind, actSearch, actSelect, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actFind, actSearch, actSelect, actClose})
+        tbActions->AddToolButton(a);
 
     pnlSearch = new QWidget(this);
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
@@ -161,9 +171,11 @@ TfrmBKVehSearch::TfrmBKVehSearch(QWidget* AOwner)
 
     WriteAudit = [](const QString& AText, const QString& AReference) {
         TdmSecurity* security = GetSecurity();
-        if (!security) return;
+        if (!security)
+            return;
         security->WriteAudit(security->GetLoggedInUser(), QStringLiteral("frmBKVehSearch.actEdit"), CurrentSiteID(),
-                             QStringLiteral("Booking/ChangeVehicle"), AReference, AText, TdmSecurity::rcAllowed, QString(), QString());
+                             QStringLiteral("Booking/ChangeVehicle"), AReference, AText, TdmSecurity::rcAllowed,
+                             QString(), QString());
     };
 
     connect(actSearch, &QAction::triggered, this, &TfrmBKVehSearch::Search);
@@ -198,15 +210,18 @@ void TfrmBKVehSearch::Search()
 {
     const int found = m_helper->Search();
     m_source->SetDataSet(m_helper->Results());
-    lblStatus->setText(QStringLiteral("  ") + QString::number(found) + u' ' + QStringLiteral("Vehicles") + QStringLiteral(" Found"));
+    lblStatus->setText(QStringLiteral("  ") + QString::number(found) + u' ' + QStringLiteral("Vehicles")
+                       + QStringLiteral(" Found"));
 }
 
 void TfrmBKVehSearch::Prepare(const QString& ASiteId, const QString& AGroup, const QString& AReference,
                               const QString& APreviousRegistration, bool AAvailableOnly)
 {
     TQuorvelClientCriteria* criteria = m_helper->Criteria();
-    criteria->SetItemValue(QStringLiteral("SiteID"), ASiteId.trimmed().isEmpty() ? QVariant() : QVariant(QuotedStr(ASiteId.trimmed())));
-    criteria->SetItemValue(QStringLiteral("Group"), AGroup.trimmed().isEmpty() ? QVariant() : QVariant(AGroup.trimmed()));
+    criteria->SetItemValue(QStringLiteral("SiteID"),
+                           ASiteId.trimmed().isEmpty() ? QVariant() : QVariant(QuotedStr(ASiteId.trimmed())));
+    criteria->SetItemValue(QStringLiteral("Group"),
+                           AGroup.trimmed().isEmpty() ? QVariant() : QVariant(AGroup.trimmed()));
     criteria->SetItemValue(StatusItem, AAvailableOnly ? QStringLiteral("Available") : QStringLiteral("On Fleet"));
     m_reference = AReference;
     m_previousRegistration = APreviousRegistration;
@@ -214,8 +229,9 @@ void TfrmBKVehSearch::Prepare(const QString& ASiteId, const QString& AGroup, con
     Search();
 }
 
-void TfrmBKVehSearch::SearchVehicle(const QString& ASiteId, const QString& AGroup, IBookingScreens::TVehicleSearchResult& AResult,
-                                    const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly)
+void TfrmBKVehSearch::SearchVehicle(const QString& ASiteId, const QString& AGroup,
+                                    IBookingScreens::TVehicleSearchResult& AResult, const QString& AReference,
+                                    const QString& APreviousRegistration, bool AAvailableOnly)
 {
     Prepare(ASiteId, AGroup, AReference, APreviousRegistration, AAvailableOnly);
     ShowModal();
@@ -225,11 +241,13 @@ void TfrmBKVehSearch::SearchVehicle(const QString& ASiteId, const QString& AGrou
 void TfrmBKVehSearch::Select()
 {
     TMWClientQuery* results = m_helper->Results();
-    if (!results->Active() || results->IsEmpty()) return;
+    if (!results->Active() || results->IsEmpty())
+        return;
     m_chosen.RegistrationNo = results->FieldByName(QStringLiteral("Registration No"))->AsString();
     m_chosen.CurrentRegistrationNo = results->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString();
     if (!m_previousRegistration.trimmed().isEmpty() && WriteAudit)
-        WriteAudit(QStringLiteral("Vehicle Changed from ") + m_previousRegistration + QStringLiteral(" to ") + m_chosen.RegistrationNo,
+        WriteAudit(QStringLiteral("Vehicle Changed from ") + m_previousRegistration + QStringLiteral(" to ")
+                       + m_chosen.RegistrationNo,
                    m_reference);
     SetModalResult(mrOk);
 }

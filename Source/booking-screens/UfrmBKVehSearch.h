@@ -67,8 +67,8 @@ public:
     void SearchVehicle(const QString& ASiteId, const QString& AGroup, IBookingScreens::TVehicleSearchResult& AResult,
                        const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly);
     // SearchVehicle without showing: the presets and the first search.
-    void Prepare(const QString& ASiteId, const QString& AGroup, const QString& AReference, const QString& APreviousRegistration,
-                 bool AAvailableOnly);
+    void Prepare(const QString& ASiteId, const QString& AGroup, const QString& AReference,
+                 const QString& APreviousRegistration, bool AAvailableOnly);
     void Search();
     // Takes the focused vehicle, audits the change of vehicle and closes with OK.
     void Select();

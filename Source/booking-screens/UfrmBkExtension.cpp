@@ -31,8 +31,14 @@ using namespace CheckInSupport;
 
 namespace {
 
-QString DateText(TDateTime AMoment) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), AMoment); }
-QString TimeText(TDateTime AMoment) { return FormatDateTime(QStringLiteral("hh:nn"), AMoment); }
+QString DateText(TDateTime AMoment)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), AMoment);
+}
+QString TimeText(TDateTime AMoment)
+{
+    return FormatDateTime(QStringLiteral("hh:nn"), AMoment);
+}
 
 QLineEdit* Edit(QWidget* AParent, const char* AName, bool AReadOnly)
 {
@@ -44,7 +50,8 @@ QLineEdit* Edit(QWidget* AParent, const char* AName, bool AReadOnly)
 
 } // namespace
 
-TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmBkExtension"));
     SetCaption(QStringLiteral("Change Check In"));
@@ -67,12 +74,16 @@ TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmB
     cbRequest->setObjectName(QStringLiteral("cbRequest"));
     cbRequest->addItems({QStringLiteral("Change Check In Date"), QStringLiteral("Termination")});
     int row = 0;
-    const auto line = [&](const char* ACaption, QWidget* A, QWidget* B, const char* AThird = nullptr, QWidget* C = nullptr) {
+    const auto line = [&](const char* ACaption, QWidget* A, QWidget* B, const char* AThird = nullptr,
+                          QWidget* C = nullptr) {
         grid->addWidget(new QLabel(QString::fromLatin1(ACaption), this), row, 0);
         grid->addWidget(A, row, 1);
-        if (B) grid->addWidget(B, row, 2);
-        if (AThird) grid->addWidget(new QLabel(QString::fromLatin1(AThird), this), row, 3);
-        if (C) grid->addWidget(C, row, 4);
+        if (B)
+            grid->addWidget(B, row, 2);
+        if (AThird)
+            grid->addWidget(new QLabel(QString::fromLatin1(AThird), this), row, 3);
+        if (C)
+            grid->addWidget(C, row, 4);
         ++row;
     };
     line("Charge From", edChargeFromDate, edChargeFromTime, "Booking Length (days)", edBookingLength);
@@ -88,8 +99,8 @@ TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmB
     btnHelp = NewButton(this, "pbHelp", QStringLiteral("Help"));
     btnMobileSigning = NewButton(this, "pbCreateMobileSigning", QStringLiteral("OK && Mobile Signing"));
     auto* buttons = new QHBoxLayout;
-    for (QWidget* b : {static_cast<QWidget*>(btnMobileSigning), static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnCancel),
-                       static_cast<QWidget*>(btnHelp)})
+    for (QWidget* b : {static_cast<QWidget*>(btnMobileSigning), static_cast<QWidget*>(btnOK),
+                       static_cast<QWidget*>(btnCancel), static_cast<QWidget*>(btnHelp)})
         buttons->addWidget(b);
     grid->addLayout(buttons, row, 0, 1, 5);
     connect(edBookingLength, &QLineEdit::textEdited, this, &TfrmBkExtension::BookingLengthTyped);
@@ -135,8 +146,10 @@ int TfrmBkExtension::ShowBkExtension(TCSBOOKING* ABooking)
 TDateTime TfrmBkExtension::NewChargeTo() const
 {
     TDateTime date, time;
-    if (!TryStrToDate(edNewChargeToDate->text().trimmed(), date)) date = TDateTime(0);
-    if (!TryStrToTime(edNewChargeToTime->text().trimmed(), time)) time = TDateTime(0);
+    if (!TryStrToDate(edNewChargeToDate->text().trimmed(), date))
+        date = TDateTime(0);
+    if (!TryStrToTime(edNewChargeToTime->text().trimmed(), time))
+        time = TDateTime(0);
     return TDateTime(std::floor(date.Value()) + time.Value());
 }
 
@@ -148,42 +161,59 @@ void TfrmBkExtension::SetNewChargeTo(TDateTime AMoment)
 
 void TfrmBkExtension::PeriodTyped(QLineEdit*, TDateTime ABase, const QString& AText)
 {
-    if (m_rewriting) return;
+    if (m_rewriting)
+        return;
     const TDateTime moved = TDateManipulation::ApplyPeriodCode(AText.trimmed(), ABase);
-    if (moved.Value() != ABase.Value()) SetNewChargeTo(moved);
+    if (moved.Value() != ABase.Value())
+        SetNewChargeTo(moved);
 }
 
 void TfrmBkExtension::PeriodLeft(QLineEdit* ABox, TDateTime ABase)
 {
-    if (ABox->text().trimmed().isEmpty()) return;
+    if (ABox->text().trimmed().isEmpty())
+        return;
     m_rewriting = true;
     ABox->setText(QString::number(qint64(std::floor(NewChargeTo().Value()) - std::floor(ABase.Value()))));
     m_rewriting = false;
 }
 
-void TfrmBkExtension::BookingLengthTyped(const QString& AText) { PeriodTyped(edBookingLength, m_booking->GetChargeFromDateTime(), AText); }
-void TfrmBkExtension::ExtendByTyped(const QString& AText) { PeriodTyped(edExtendBy, m_booking->GetChargeToDateTime(), AText); }
-void TfrmBkExtension::BookingLengthLeft() { PeriodLeft(edBookingLength, m_booking->GetChargeFromDateTime()); }
-void TfrmBkExtension::ExtendByLeft() { PeriodLeft(edExtendBy, m_booking->GetChargeToDateTime()); }
+void TfrmBkExtension::BookingLengthTyped(const QString& AText)
+{
+    PeriodTyped(edBookingLength, m_booking->GetChargeFromDateTime(), AText);
+}
+void TfrmBkExtension::ExtendByTyped(const QString& AText)
+{
+    PeriodTyped(edExtendBy, m_booking->GetChargeToDateTime(), AText);
+}
+void TfrmBkExtension::BookingLengthLeft()
+{
+    PeriodLeft(edBookingLength, m_booking->GetChargeFromDateTime());
+}
+void TfrmBkExtension::ExtendByLeft()
+{
+    PeriodLeft(edExtendBy, m_booking->GetChargeToDateTime());
+}
 
 QString TfrmBkExtension::MobileRequest() const
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("date"), NewChargeTo().Value()}, {QStringLiteral("reason"), edNotes->text()}})
-            .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("date"), NewChargeTo().Value()},
+                                                       {QStringLiteral("reason"), edNotes->text()}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 bool TfrmBkExtension::ValidateNewMoment()
 {
     const TDateTime moment = NewChargeTo();
-    m_booking->ValidateNewBkCheckIn(TDateTime(std::floor(moment.Value())), TDateTime(moment.Value() - std::floor(moment.Value())));
+    m_booking->ValidateNewBkCheckIn(TDateTime(std::floor(moment.Value())),
+                                    TDateTime(moment.Value() - std::floor(moment.Value())));
     return CheckMandatoryFields();
 }
 
 void TfrmBkExtension::OKClicked()
 {
     try {
-        if (!ValidateNewMoment()) return;
+        if (!ValidateNewMoment())
+            return;
         const TDateTime moment = NewChargeTo();
         if (m_booking->BrokerSystem) {
             m_booking->AddExtensionNote(cbRequest->currentIndex() == 0, edNotes->text(), moment);
@@ -200,14 +230,18 @@ void TfrmBkExtension::OKClicked()
 void TfrmBkExtension::MobileSigningClicked()
 {
     try {
-        if (!ValidateNewMoment()) return;
+        if (!ValidateNewMoment())
+            return;
         ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
-        if (!jobs) throw EQVException(QStringLiteral("There are no mobile jobs available"));
+        if (!jobs)
+            throw EQVException(QStringLiteral("There are no mobile jobs available"));
         TkbmMemTable recipients;
         recipients.FieldDefs().Add(QStringLiteral("NAME"), ftString, 255);
         recipients.FieldDefs().Add(QStringLiteral("EMAIL"), ftString, 255);
         recipients.Open();
-        m_booking->AddMobileJobRecipients([&recipients](const QString& AName, const QString& AEMail) { recipients.AppendRecord({AName, AEMail}); });
+        m_booking->AddMobileJobRecipients([&recipients](const QString& AName, const QString& AEMail) {
+            recipients.AppendRecord({AName, AEMail});
+        });
         ICheckOutMobileJobs::TJobRequest request;
         request.BookingNo = m_booking->GetBookingNo();
         request.SchemeKey = m_booking->GetKtnSchemePKey();
@@ -216,12 +250,15 @@ void TfrmBkExtension::MobileSigningClicked()
         request.Recipients = &recipients;
         request.LinkedRequest = MobileRequest();
         // The extension is made when the job is confirmed and stored only once the job exists.
-        request.OnConfirm = [booking = m_booking](const QString& ALinkedRequest) { booking->PrepareMobileExtension(ALinkedRequest); };
+        request.OnConfirm = [booking = m_booking](const QString& ALinkedRequest) {
+            booking->PrepareMobileExtension(ALinkedRequest);
+        };
         auto takeBack = ScopeExit([this] { m_booking->FinishMobileExtension(false); });
         const bool created = jobs->CreateJob(request).Created;
         takeBack.Dismiss();
         m_booking->FinishMobileExtension(created);
-        if (!created) return;
+        if (!created)
+            return;
         m_booking->ExtensionPaymentPrompt();
         SetModalResult(mrOk);
     } catch (const Exception& e) {

@@ -79,7 +79,8 @@ QLineEdit* TimeEdit(QWidget* AParent, const char* AName)
     return e;
 }
 
-TDBCheckBox* Check(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource, const char* AField)
+TDBCheckBox* Check(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource,
+                   const char* AField)
 {
     auto* c = new TQuorvelDBCheckBox(AParent);
     c->setObjectName(QString::fromLatin1(AName));
@@ -89,7 +90,8 @@ TDBCheckBox* Check(QWidget* AParent, const char* AName, const QString& ACaption,
     return c;
 }
 
-TDBLookupComboBox* SiteList(QWidget* AParent, const char* AName, TDataSource* ASites, TDataSource* ARows, const char* AField)
+TDBLookupComboBox* SiteList(QWidget* AParent, const char* AName, TDataSource* ASites, TDataSource* ARows,
+                            const char* AField)
 {
     auto* combo = new TDBLookupComboBox(AParent);
     combo->setObjectName(QString::fromLatin1(AName));
@@ -112,7 +114,8 @@ QVBoxLayout* PageLayout(QWidget* APage)
 
 TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindow(ABooking, AParent)
 {
-    if (!ABooking) throw Exception(QStringLiteral("The booking window needs an open booking"));
+    if (!ABooking)
+        throw Exception(QStringLiteral("The booking window needs an open booking"));
     setObjectName(QStringLiteral("frmBooking"));
     m_baseCaption = QStringLiteral("Booking/Rental");
     SetCaption(m_baseCaption);
@@ -155,7 +158,8 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     grid->addWidget(gbPayments, 1, 2);
     grid->addWidget(pgeMisc, 2, 0, 1, 3);
     grid->setRowStretch(2, 1);
-    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
 
     // The regions over this layout's controls.
     DatesRegion();
@@ -165,12 +169,14 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     m_billingEvents = new TBookingBillingEvents(b, tvBillingEvents, btnViewBillingEvent, this);
     m_billingEvents->SaveBooking = [this] { return ValidateAndSaveBooking(); };
     m_billingEvents->CreateInvoice = [b](int AType, const QString& AEventID) {
-        return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo(), AEventID);
+        return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(),
+                                                                                 b->GetTrimmedClientNo(), AEventID);
     };
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBooking::TabChanged);
     // The focused vehicle row's moments, once the grid has moved to another row.
     connect(dsVehicles, &TDataSource::DataChange, this, [this](TField* AField) {
-        if (!AField && FieldInt(Booking()->qryBookVehicle(), QStringLiteral("SeqNo")) != m_shownSeqNo) ShowTimes();
+        if (!AField && FieldInt(Booking()->qryBookVehicle(), QStringLiteral("SeqNo")) != m_shownSeqNo)
+            ShowTimes();
     });
 
     // "Recalc !" shows once the show has read the booking's own pending flag.
@@ -221,7 +227,8 @@ void TfrmBooking::BuildClient()
     btnNewCompany = Button(this, "btnNewCompany", QStringLiteral("N.C."));
     btnNewCompany->setToolTip(QStringLiteral("New company client"));
     btnBadRisk = Button(this, "btnBadRisk", QStringLiteral("Bad Risk"));
-    for (QWidget* w : {btnClientDetails, btnNewPersonal, btnNewCompany}) buttons->AddItem(w);
+    for (QWidget* w : {btnClientDetails, btnNewPersonal, btnNewCompany})
+        buttons->AddItem(w);
     TLayoutGroup* badRisk = gbClient->AddGroup(QString(), Qt::Horizontal);
     badRisk->AddItem(btnBadRisk);
     edtBadRisk = new QLineEdit(this);
@@ -271,10 +278,11 @@ void TfrmBooking::BuildClientRequirements()
     table->setContentsMargins(0, 0, 0, 0);
     table->addWidget(new QLabel(QStringLiteral("Date"), dates), 0, 1);
     table->addWidget(new QLabel(QStringLiteral("Time"), dates), 0, 2);
-    const std::pair<const char*, std::pair<QWidget*, QWidget*>> rows[] = {{"Charge From", {dedChargeFrom, edtChargeFromTime}},
-                                                                          {"Charge To", {dedChargeTo, edtChargeToTime}},
-                                                                          {"Pick Up", {dedPickUp, edtPickUpTime}},
-                                                                          {"Return", {dedReturn, edtReturnTime}}};
+    const std::pair<const char*, std::pair<QWidget*, QWidget*>> rows[] = {
+        {"Charge From", {dedChargeFrom, edtChargeFromTime}},
+        {"Charge To", {dedChargeTo, edtChargeToTime}},
+        {"Pick Up", {dedPickUp, edtPickUpTime}},
+        {"Return", {dedReturn, edtReturnTime}}};
     int r = 1;
     for (const auto& [caption, edits] : rows) {
         table->addWidget(new QLabel(QString::fromLatin1(caption), dates), r, 0);
@@ -289,12 +297,14 @@ void TfrmBooking::BuildClientRequirements()
     edNoOfDays->setMaximumWidth(60);
     edNoOfDays->setToolTip(QStringLiteral("Days, or a number followed by D, W or M"));
     dedExpectedMileage = BoundEdit(this, "dedExpectedMileage", dsVehicles, QStringLiteral("Expected Mileage"), false);
-    dedMileageAllowance = BoundEdit(this, "dedMileageAllowance", dsBooking, QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"), true);
+    dedMileageAllowance =
+        BoundEdit(this, "dedMileageAllowance", dsBooking, QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"), true);
     TLayoutGroup* days = gbClientRequirements->AddGroup(QString(), Qt::Horizontal);
     days->AddItem(edNoOfDays, QStringLiteral("Actual No. of Days"));
     m_liExpectedMiles = days->AddItem(dedExpectedMileage, QStringLiteral("Expected Miles"));
     m_liMileageAllowance = gbClientRequirements->AddItem(dedMileageAllowance, QStringLiteral("Mileage Allowance"));
-    chkPossibleExtension = Check(this, "chkPossibleExtension", QStringLiteral("Possible Extension"), dsVehicles, "Possible Extension");
+    chkPossibleExtension =
+        Check(this, "chkPossibleExtension", QStringLiteral("Possible Extension"), dsVehicles, "Possible Extension");
     chkUseGraceDays = Check(this, "chkUseGraceDays", QStringLiteral("Use Grace Days"), dsBooking, "USE_GRACE_DAYS");
     btnEditPickupReturn = Button(this, "btnEditPickupReturn", QStringLiteral("Edit Pickup && Return"));
     TLayoutGroup* flags = gbClientRequirements->AddGroup(QString(), Qt::Horizontal);
@@ -325,7 +335,8 @@ void TfrmBooking::BuildBooking()
     btnViewHistory = Button(this, "btnViewHistory", QStringLiteral("View History"));
     btnViewNotes = Button(this, "btnViewNotes", QStringLiteral("View Notes"));
     btnNewNote = Button(this, "btnNewNote", QStringLiteral("New Note"));
-    for (QWidget* w : {btnViewHistory, btnViewNotes, btnNewNote}) notes->AddItem(w);
+    for (QWidget* w : {btnViewHistory, btnViewNotes, btnNewNote})
+        notes->AddItem(w);
     btnNewNote->setToolTip(QStringLiteral("Notes are added from View Notes"));
     dckRetailClient = Check(this, "dckRetailClient", QStringLiteral("Pass Control To Site"), dsBooking, "RetailClient");
     dckVOR = Check(this, "dckVOR", QStringLiteral("Exclude from Utilisation"), dsBooking, "VOR");
@@ -363,7 +374,8 @@ void TfrmBooking::BuildCharges()
     btnChargeDetails = Button(this, "btnChargeDetails", QStringLiteral("Details"));
     btnRecalc = Button(this, "btnRecalc", QStringLiteral("Recalc !"));
     btnCalculator = Button(this, "btnCalculator", QStringLiteral("Calculator"));
-    for (QWidget* w : {btnChargeDetails, btnRecalc, btnCalculator}) buttons->AddItem(w);
+    for (QWidget* w : {btnChargeDetails, btnRecalc, btnCalculator})
+        buttons->AddItem(w);
 }
 
 void TfrmBooking::BuildVehicles()
@@ -374,7 +386,8 @@ void TfrmBooking::BuildVehicles()
     TLayoutGroup* changeovers = gbVehicles->AddGroup(QString(), Qt::Horizontal);
     btnVehicleDetails = Button(this, "btnVehicleDetails", QStringLiteral("Vehicle Details"));
     NotAvailable(btnVehicleDetails, QStringLiteral("The vehicle window"));
-    dckLockVehicle = new TGuardedDBCheckBox(this, [this](bool) { return TBookingVehicleRegion::LockRight()(Booking()->GetBookingNo()); });
+    dckLockVehicle = new TGuardedDBCheckBox(
+        this, [this](bool) { return TBookingVehicleRegion::LockRight()(Booking()->GetBookingNo()); });
     dckLockVehicle->setObjectName(QStringLiteral("dckLockVehicle"));
     dckLockVehicle->setText(QStringLiteral("Lock Vehicle"));
     dckLockVehicle->SetDataSource(dsVehicles);
@@ -382,12 +395,14 @@ void TfrmBooking::BuildVehicles()
     btnNewChangeover = Button(this, "btnNewChangeover", QStringLiteral("New Change Over"));
     btnCheckInChangeover = Button(this, "btnCheckInChangeover", QStringLiteral("Check In ChangeOver"));
     btnSelectVehicle = Button(this, "btnSelectVehicle", QStringLiteral("Select Vehicle"));
-    for (QWidget* w : {static_cast<QWidget*>(btnVehicleDetails), static_cast<QWidget*>(dckLockVehicle), static_cast<QWidget*>(btnSelectVehicle)})
+    for (QWidget* w : {static_cast<QWidget*>(btnVehicleDetails), static_cast<QWidget*>(dckLockVehicle),
+                       static_cast<QWidget*>(btnSelectVehicle)})
         buttons->AddItem(w);
     changeovers->AddItem(btnNewChangeover);
     changeovers->AddItem(btnCheckInChangeover);
-    grdVehicles = NewGrid(this, "grdVehicles", dsVehicles,
-                          {{"RegistrationNo", "Reg No"}, {"Status", "Status"}, {"PUDate", "Pickup Date"}, {"ReturnDate", "Return Date"}});
+    grdVehicles = NewGrid(
+        this, "grdVehicles", dsVehicles,
+        {{"RegistrationNo", "Reg No"}, {"Status", "Status"}, {"PUDate", "Pickup Date"}, {"ReturnDate", "Return Date"}});
     grdVehicles->setMinimumHeight(80);
     gbVehicles->AddItem(grdVehicles);
     TLayoutGroup* delcol = gbVehicles->AddGroup(QString(), Qt::Horizontal);
@@ -412,7 +427,8 @@ void TfrmBooking::BuildPayments()
     gbPayments->setObjectName(QStringLiteral("gbPayments"));
     btnActionPayments = Button(this, "btnActionPayments", QStringLiteral("Action Payments"));
     gbPayments->AddItem(btnActionPayments);
-    grdPayments = NewGrid(this, "grdPayments", dsPayments, {{"Method of Payment", "Method"}, {"Payment Date", "Date"}, {"Payment", "Payment"}});
+    grdPayments = NewGrid(this, "grdPayments", dsPayments,
+                          {{"Method of Payment", "Method"}, {"Payment Date", "Date"}, {"Payment", "Payment"}});
     grdDeposits = NewGrid(this, "grdDeposits", dsDeposits, {{"Method of Payment", "Method"}, {"Payment", "Payment"}});
     const QString symbol = FormatSettings().CurrencyString;
     const QString format = QStringLiteral("%1,0.00;%1-,0.00").arg(symbol);
@@ -449,11 +465,12 @@ void TfrmBooking::BuildTabs()
 
     // Drivers; the region adds its command row under the grid.
     auto* drivers = PageLayout(tsAdditionalDrivers);
-    chkClientNotDriver = Check(tsAdditionalDrivers, "chkClientNotDriver", QStringLiteral("Client is not a driver!"), dsBooking,
-                               "Client Not Driver");
+    chkClientNotDriver = Check(tsAdditionalDrivers, "chkClientNotDriver", QStringLiteral("Client is not a driver!"),
+                               dsBooking, "Client Not Driver");
     drivers->addWidget(chkClientNotDriver);
-    grdDrivers = NewGrid(tsAdditionalDrivers, "grdDrivers", dsDrivers,
-                         {{"Name", "Surname"}, {"Name2", "Forename"}, {"DetailsRequired", "Dets. Req."}, {"PrimaryDriver", "Primary"}});
+    grdDrivers = NewGrid(
+        tsAdditionalDrivers, "grdDrivers", dsDrivers,
+        {{"Name", "Surname"}, {"Name2", "Forename"}, {"DetailsRequired", "Dets. Req."}, {"PrimaryDriver", "Primary"}});
     if (TGridColumn* primary = grdDrivers->ColumnForField(QStringLiteral("PrimaryDriver"))) {
         primary->SetKind(gckCheckBox);
         primary->SetReadOnly(true);
@@ -467,7 +484,8 @@ void TfrmBooking::BuildTabs()
     dedContactName = BoundEdit(tsOrder, "dedContactName", dsBooking, QStringLiteral("Contact Name"), false);
     dedOrderRef = BoundEdit(tsOrder, "dedOrderRef", dsBooking, QStringLiteral("Order Ref"), false);
     dedSecondId = BoundEdit(tsOrder, "dedSecondId", dsBooking, QStringLiteral("Second Id"), false);
-    dedIdentificationDate = BoundEdit(tsOrder, "dedIdentificationDate", dsBooking, QStringLiteral("CLIENT_IDENTIFICATION_DATE"), false);
+    dedIdentificationDate =
+        BoundEdit(tsOrder, "dedIdentificationDate", dsBooking, QStringLiteral("CLIENT_IDENTIFICATION_DATE"), false);
     auto* phone = new QHBoxLayout();
     phone->addWidget(dedContactPhone);
     phone->addWidget(new QLabel(QStringLiteral("Ext."), tsOrder));
@@ -506,7 +524,8 @@ void TfrmBooking::BuildTabs()
     btnEditBillingSchedule = Button(interim, "btnEditBillingSchedule", QStringLiteral("Edit &Billing Schedule"));
     btnShowAllBilling = Button(interim, "btnShowAllBilling", QStringLiteral("Show All"));
     NotAvailable(btnShowAllBilling, QStringLiteral("The billing list"));
-    for (QWidget* w : {btnViewBillingEvent, btnEditBillingSchedule, btnShowAllBilling}) billingButtons->addWidget(w);
+    for (QWidget* w : {btnViewBillingEvent, btnEditBillingSchedule, btnShowAllBilling})
+        billingButtons->addWidget(w);
     billingButtons->addStretch();
     interimLayout->addLayout(billingButtons);
     billing->addWidget(interim);
@@ -523,8 +542,9 @@ void TfrmBooking::BuildTabs()
     btnNewSundryInvoice = Button(tsInvoicing, "btnNewSundryInvoice", QStringLiteral("New Sundry Invoice"));
     mnNewSundryInvoice = new QMenu(btnNewSundryInvoice);
     mnNewSundryInvoice->setObjectName(QStringLiteral("mnNewSundryInvoice"));
-    for (const auto& [caption, type] : {std::pair{"Sundry Sales Invoice", 10}, std::pair{"Sundry Credit Note", 12},
-                                        std::pair{"Sundry Purchase Invoice", 17}, std::pair{"Sundry Purchase Credit Note", 18}}) {
+    for (const auto& [caption, type] :
+         {std::pair{"Sundry Sales Invoice", 10}, std::pair{"Sundry Credit Note", 12},
+          std::pair{"Sundry Purchase Invoice", 17}, std::pair{"Sundry Purchase Credit Note", 18}}) {
         QAction* a = mnNewSundryInvoice->addAction(QString::fromLatin1(caption));
         const int t = type;
         // The server refuses a credit note to a user without the item: none is offered.
@@ -532,26 +552,34 @@ void TfrmBooking::BuildTabs()
         connect(a, &QAction::triggered, this, [this, t] { ShowingFailure([this, t] { NewSundryInvoice(t); }); });
     }
     btnNewSundryInvoice->setMenu(mnNewSundryInvoice);
-    for (QWidget* w : {btnViewInvoice, btnShowAllInvoices, btnNewSundryInvoice}) invoiceButtons->addWidget(w);
+    for (QWidget* w : {btnViewInvoice, btnShowAllInvoices, btnNewSundryInvoice})
+        invoiceButtons->addWidget(w);
     invoiceButtons->addStretch();
     invoices->addLayout(invoiceButtons);
 
     // Ext. Hist.
-    grdExtensions = NewGrid(tsExtensions, "grdExtensions", dsExtensions,
-                            {{"ExtendedAtDT", "Extended At"}, {"ExtendedFromDT", "From"}, {"ExtendedToDT", "To"}, {"Notes", "Notes"}});
+    grdExtensions = NewGrid(
+        tsExtensions, "grdExtensions", dsExtensions,
+        {{"ExtendedAtDT", "Extended At"}, {"ExtendedFromDT", "From"}, {"ExtendedToDT", "To"}, {"Notes", "Notes"}});
     PageLayout(tsExtensions)->addWidget(grdExtensions);
 
     const auto form = [this](TTabSheet* APage, const QList<std::pair<const char*, const char*>>& AFields) {
         auto* l = new QFormLayout(APage);
         for (const auto& [caption, field] : AFields) {
             const QByteArray name = QByteArray("ded") + QByteArray(field).replace(' ', "");
-            l->addRow(QString::fromLatin1(caption), BoundEdit(APage, name.constData(), dsBooking, QString::fromLatin1(field), false));
+            l->addRow(QString::fromLatin1(caption),
+                      BoundEdit(APage, name.constData(), dsBooking, QString::fromLatin1(field), false));
         }
     };
-    form(tsReason, {{"Reason", "BKREASON"}, {"Reason Status", "BKREASONSTATUS"}, {"Garage Town", "GARAGE_TOWN"},
-                    {"Garage Name", "GARAGE_NAME"}, {"Garage Tel. No.", "GARAGE_TELNO"}});
+    form(tsReason, {{"Reason", "BKREASON"},
+                    {"Reason Status", "BKREASONSTATUS"},
+                    {"Garage Town", "GARAGE_TOWN"},
+                    {"Garage Name", "GARAGE_NAME"},
+                    {"Garage Tel. No.", "GARAGE_TELNO"}});
     form(tsCRes, {{"Driver Name", "DRIVER_NAME"}, {"Billing Address", "BILLING_ADDRESS"}});
-    form(tsKTN, {{"KTN Ref.", "KTN_RES_REF"}, {"Broker Ref.", "KTN_BROKER_ORDER_REF"}, {"Cust. Ref.", "Order Ref"},
+    form(tsKTN, {{"KTN Ref.", "KTN_RES_REF"},
+                 {"Broker Ref.", "KTN_BROKER_ORDER_REF"},
+                 {"Cust. Ref.", "Order Ref"},
                  {"Req. Acriss", "ACRISS_CODE_REQUESTED"}});
     // The designed tab.
     pgeMisc->SetActivePage(tsAdditionalDrivers);
@@ -577,8 +605,8 @@ void TfrmBooking::BuildButtons()
     btnSubmitCRes = Button(this, "btnSubmitCRes", QStringLiteral("Submit C.Res"));
     btnUnconfirmed = Button(this, "btnUnconfirmed", QStringLiteral("Unconfirmed"));
     gbButtons->AddItem(btnSendQuoteEmail);
-    for (QWidget* w : {btnPrint, btnCheckIn, btnChangeCheckIn, btnCancelBooking, btnCheckOut, btnConfirm, btnAccept, btnReject, btnBack,
-                       btnSubmitCRes, btnUnconfirmed, btnOK, btnCancel})
+    for (QWidget* w : {btnPrint, btnCheckIn, btnChangeCheckIn, btnCancelBooking, btnCheckOut, btnConfirm, btnAccept,
+                       btnReject, btnBack, btnSubmitCRes, btnUnconfirmed, btnOK, btnCancel})
         gbButtons->AddItem(w);
     btnOK->setDefault(true);
 }
@@ -595,12 +623,16 @@ void TfrmBooking::FormShow()
     FillInClientName();
     ShowTimes();
     RefreshBalance();
-    SetCaption(m_baseCaption + (TitledCentralReservation(b) ? QStringLiteral(" : Central Res. Booking") : QStringLiteral(" : Site Booking")));
+    SetCaption(m_baseCaption
+               + (TitledCentralReservation(b) ? QStringLiteral(" : Central Res. Booking")
+                                              : QStringLiteral(" : Site Booking")));
     ConnectCommands();
     DoAllUI();
     ShowingFailure([b] { b->DisplaySpecialFields(); });
-    if (b->GetIsRecalcPending()) DatesRegion()->MarkRecalcPending();
-    if (edtClientName->isEnabled()) edtClientName->setFocus();
+    if (b->GetIsRecalcPending())
+        DatesRegion()->MarkRecalcPending();
+    if (edtClientName->isEnabled())
+        edtClientName->setFocus();
     ShowBadRisk();
     b->CloseClientPhoto();
     ShowPhotoStatus();
@@ -608,8 +640,10 @@ void TfrmBooking::FormShow()
     SecurityData()->TopicId = b->GetBookingNo();
     SecurityData()->Reference = b->GetBookingNo();
     if (b->GetBookingExists())
-        ShowingFailure([b] { ShowBookingAlertNotes(b->GetBookingNo(), b->GetTrimmedClientNo(), b->GetRegistrationNo(), 0); });
-    if (b->qryBooking()->Active()) ShowingFailure([this] { DatesRegion()->RecalcNoOfDays(); });
+        ShowingFailure(
+            [b] { ShowBookingAlertNotes(b->GetBookingNo(), b->GetTrimmedClientNo(), b->GetRegistrationNo(), 0); });
+    if (b->qryBooking()->Active())
+        ShowingFailure([this] { DatesRegion()->RecalcNoOfDays(); });
     pgeMisc->setTabVisible(tsBilling->PageIndex(), !b->GetIsKtnAccountBooking());
     pgeMisc->setTabVisible(tsKTN->PageIndex(), b->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsSplitBilling->PageIndex(), b->GetSplitBillBooking());
@@ -630,8 +664,9 @@ void TfrmBooking::UpdateSplitBillingLabels()
     b->CalculateSplitTotals();
     const auto money = [](Currency AValue) { return CurrToStrF(AValue, ffCurrency, 2); };
     lblSplitBilling->setText(QStringLiteral("Client: Net %1  VAT %2  Gross %3\nThird party: Net %4  VAT %5  Gross %6")
-                                 .arg(money(b->ClientSplitNet()), money(b->ClientSplitVAT()), money(b->ClientSplitGross()),
-                                      money(b->ThirdPartySplitNet()), money(b->ThirdPartySplitVAT()), money(b->ThirdPartySplitGross())));
+                                 .arg(money(b->ClientSplitNet()), money(b->ClientSplitVAT()),
+                                      money(b->ClientSplitGross()), money(b->ThirdPartySplitNet()),
+                                      money(b->ThirdPartySplitVAT()), money(b->ThirdPartySplitGross())));
 }
 
 void TfrmBooking::ApplyDefaultTab()
@@ -639,26 +674,33 @@ void TfrmBooking::ApplyDefaultTab()
     TQuorvelConfigManager* config = QuorvelConfigManager();
     const int tab = config ? config->BookingConfigGroup()->GetBookingDefaultBookingTab() : 0;
     TTabSheet* const pages[] = {tsAdditionalDrivers, tsOrder, tsSite, tsExtensions, tsReason, tsCRes};
-    if (tab >= 0 && tab < int(std::size(pages))) pgeMisc->SetActivePage(pages[tab]);
+    if (tab >= 0 && tab < int(std::size(pages)))
+        pgeMisc->SetActivePage(pages[tab]);
 }
 
 void TfrmBooking::TabChanged()
 {
     TCSBOOKING* b = Booking();
-    if (!b->qryBooking()->Active()) return;
+    if (!b->qryBooking()->Active())
+        return;
     TTabSheet* page = pgeMisc->ActivePage();
     ShowingFailure([&] {
-        if (page == tsAdditionalDrivers || page == tsSplitBilling) b->OpenAdditionalDriverList(false);
-        else if (page == tsInsurance) InsuranceRegion()->UpdateInsurancePanel();
-        else if (page == tsInvoicing || page == tsBilling) UpdateInvoicingTab();
-        else if (page == tsExtensions) b->OpenBookingExtensions(false);
+        if (page == tsAdditionalDrivers || page == tsSplitBilling)
+            b->OpenAdditionalDriverList(false);
+        else if (page == tsInsurance)
+            InsuranceRegion()->UpdateInsurancePanel();
+        else if (page == tsInvoicing || page == tsBilling)
+            UpdateInvoicingTab();
+        else if (page == tsExtensions)
+            b->OpenBookingExtensions(false);
     });
 }
 
 void TfrmBooking::UpdateInvoicingTab()
 {
     Booking()->GetInvoices(false);
-    if (Booking()->GetBookingExists()) m_billingEvents->LoadBillingEvents();
+    if (Booking()->GetBookingExists())
+        m_billingEvents->LoadBillingEvents();
 }
 
 void TfrmBooking::ShowTimes()
@@ -679,13 +721,15 @@ void TfrmBooking::ShowTimes()
 void TfrmBooking::FillInClientName()
 {
     TCSBOOKING* b = Booking();
-    if (b->GetHasClient()) edtClientName->setText(b->GetClientName());
+    if (b->GetHasClient())
+        edtClientName->setText(b->GetClientName());
     if (b->GetClientOnStop())
-        MessageDlg(b->GetStatusIsPreHire()
-                       ? QStringLiteral("This client is ON STOP and cannot be checked out without an \r\noverriding password")
-                       : QStringLiteral("This client is ON STOP"),
+        MessageDlg(b->GetStatusIsPreHire() ? QStringLiteral(
+                       "This client is ON STOP and cannot be checked out without an \r\noverriding password")
+                                           : QStringLiteral("This client is ON STOP"),
                    mtWarning, {mbOK});
-    SetControlColor(dedOrderRef, FieldInt(b->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1 ? clYellow : clWindow);
+    SetControlColor(dedOrderRef,
+                    FieldInt(b->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1 ? clYellow : clWindow);
     ShowBadRisk();
     ShowPhotoStatus();
     DoAllUI();
@@ -694,7 +738,8 @@ void TfrmBooking::FillInClientName()
 void TfrmBooking::RefreshBalance()
 {
     TCSBOOKING* b = Booking();
-    if (!b->qryBooking()->Active()) return;
+    if (!b->qryBooking()->Active())
+        return;
     b->OpenPayments(false);
     ShowBalance();
 }
@@ -715,17 +760,20 @@ void TfrmBooking::ShowPhotoStatus()
     TCSBOOKING* b = Booking();
     const QString client = b->GetTrimmedClientNo();
     bool present = false;
-    if (!client.isEmpty()) ShowingFailure([&] { present = b->GetHasPhoto(client); });
+    if (!client.isEmpty())
+        ShowingFailure([&] { present = b->GetHasPhoto(client); });
     lblPhotoStatus->setText(present ? PhotoPresentText : PhotoNotPresentText);
     lblPhotoStatus->setCursor(present ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // A photo already read for another client is not this one's.
-    if (!HasRows(b->memClientPhoto()) || !present) lblPhotoStatus->show();
+    if (!HasRows(b->memClientPhoto()) || !present)
+        lblPhotoStatus->show();
 }
 
 void TfrmBooking::PhotoPanelClicked()
 {
     TCSBOOKING* b = Booking();
-    if (lblPhotoStatus->text() != PhotoPresentText || HasRows(b->memClientPhoto())) return;
+    if (lblPhotoStatus->text() != PhotoPresentText || HasRows(b->memClientPhoto()))
+        return;
     b->LoadClientPhoto(b->GetTrimmedClientNo());
     lblPhotoStatus->hide();
 }
@@ -744,7 +792,8 @@ bool TfrmBooking::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TfrmBooking::DoAllUI()
 {
     TCSBOOKING* b = Booking();
-    if (!b->qryBooking()->Active() || b->Reloading) return;
+    if (!b->qryBooking()->Active() || b->Reloading)
+        return;
     InsuranceRegion()->UpdateInsurancePanel();
     ClientRegion()->UpdateClientGroup();
     // The photo and the bad-risk record stay in reach whatever the group's state.
@@ -773,7 +822,8 @@ void TfrmBooking::UpdateClientRequirements()
 void TfrmBooking::UpdateSiteGroup()
 {
     TBookingVehicleRegion* region = VehicleRegion();
-    if (Booking()->Reloading) return;
+    if (Booking()->Reloading)
+        return;
     const TBookingVehicleRegion::TOffer offer = TBookingVehicleRegion::Offer(region->CurrentState());
     cbPickupSite->SetReadOnly(!offer.SitesEditable);
     cbReturnSite->SetReadOnly(!offer.SitesEditable);
@@ -787,7 +837,8 @@ void TfrmBooking::UpdateVehicleGroup()
 {
     TCSBOOKING* b = Booking();
     TDataSet* rows = b->qryBookVehicle();
-    if (b->Reloading || !rows->Active()) return;
+    if (b->Reloading || !rows->Active())
+        return;
     btnSelectVehicle->setEnabled(b->GetStatusIsPreHire());
     btnNewChangeover->setEnabled(b->GetStatusIsDuringHire());
     btnDeliveryCollection->setEnabled(true);
@@ -833,7 +884,8 @@ void TfrmBooking::UpdateCommandButtons()
     const QList<QWidget*> offered = OfferedCommands();
     // Only the offered buttons show; the quote e-mail's speed button is not one of them.
     for (QWidget* w : gbButtons->Controls()) {
-        if (w == btnSendQuoteEmail) continue;
+        if (w == btnSendQuoteEmail)
+            continue;
         const bool on = offered.contains(w) && IsServed(w);
         w->setEnabled(on);
         w->setVisible(on);
@@ -848,7 +900,8 @@ void TfrmBooking::UpdateCommandButtons()
 
 void TfrmBooking::ConnectCommands()
 {
-    if (!m_served.isEmpty()) return;
+    if (!m_served.isEmpty())
+        return;
     TCSBOOKING* b = Booking();
     Serve(btnOK, [this] { OK(); });
     // Saved and closed here; the offer to central reservations is made elsewhere.
@@ -878,7 +931,8 @@ void TfrmBooking::ConnectCommands()
     ServeShowingMessage(btnReject, [b] { b->RejectCResBooking(); });
     ServeShowingMessage(btnPrint, [this] { PrintClicked(); });
     ServeShowingMessage(btnSendQuoteEmail, [b] {
-        if (b->EnsureBookingSaved()) b->EmailQuote(true, false);
+        if (b->EnsureBookingSaved())
+            b->EmailQuote(true, false);
     });
     ServeShowingMessage(btnActionPayments, [this] { ActionPaymentsClicked(); });
     ServeShowingMessage(btnDeliveryCollection, [b] { b->EditDeliveryCollectionDetails(); });
@@ -888,9 +942,11 @@ void TfrmBooking::ConnectCommands()
     });
     ServeShowingMessage(btnBadRisk, [this] { BadRiskClicked(); });
     ServeShowingMessage(btnViewNotes, [b] { TNoteUIManager::ShowEntityNotes(b->GetBookingNo()); });
-    if (TUIManagerRegistry::Find<IBookingAuditHistory>()) ServeShowingMessage(btnViewHistory, [b] { b->ViewAuditHistory(); });
+    if (TUIManagerRegistry::Find<IBookingAuditHistory>())
+        ServeShowingMessage(btnViewHistory, [b] { b->ViewAuditHistory(); });
     ServeShowingMessage(btnViewInvoice, [this] { ViewInvoiceClicked(); });
-    connect(grdInvoices, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { ViewInvoiceClicked(); }); });
+    connect(grdInvoices, &TDataGrid::RecordDoubleClicked, this,
+            [this] { ShowingFailure([this] { ViewInvoiceClicked(); }); });
     Serve(btnViewBillingEvent, [this] { ShowingFailure([this] { m_billingEvents->ShowBillingEventInvoice(); }); });
     Serve(btnEditBillingSchedule, [this] { ShowingFailure([this] { m_billingEvents->EditBillingSchedule(); }); });
     // The vehicle rows through the region's actions.
@@ -903,26 +959,35 @@ void TfrmBooking::ConnectCommands()
         ShowingFailure([vehicles] { vehicles->LockChanged(); });
         UpdateVehicleGroup();
     });
-    connect(dckVOR, &QCheckBox::clicked, this, [b] { ShowingFailure([b] {
-        TCSBOOKING::PostIfEditing(b->qryBooking());
-        b->CopyVORToBookVehicle();
-    }); });
-    connect(dckRetailClient, &QCheckBox::clicked, this, [b] { ShowingFailure([b] { TCSBOOKING::PostIfEditing(b->qryBooking()); }); });
-    for (TQuorvelButton* w : {btnNewPersonal, btnNewCompany, btnClientDetails, btnChargeDetails, btnRecalc, btnCalculator})
+    connect(dckVOR, &QCheckBox::clicked, this, [b] {
+        ShowingFailure([b] {
+            TCSBOOKING::PostIfEditing(b->qryBooking());
+            b->CopyVORToBookVehicle();
+        });
+    });
+    connect(dckRetailClient, &QCheckBox::clicked, this,
+            [b] { ShowingFailure([b] { TCSBOOKING::PostIfEditing(b->qryBooking()); }); });
+    for (TQuorvelButton* w :
+         {btnNewPersonal, btnNewCompany, btnClientDetails, btnChargeDetails, btnRecalc, btnCalculator})
         m_served << w;
 }
 
 void TfrmBooking::OK()
 {
     // Closed as saved only when the save said so.
-    if (ValidateAndSaveBooking()) SetModalResult(mrOk);
+    if (ValidateAndSaveBooking())
+        SetModalResult(mrOk);
 }
 
-void TfrmBooking::SaveRefused(const QString& AMessage) { ShowOrderRefFailure(AMessage); }
+void TfrmBooking::SaveRefused(const QString& AMessage)
+{
+    ShowOrderRefFailure(AMessage);
+}
 
 void TfrmBooking::ShowOrderRefFailure(const QString& AMessage)
 {
-    if (AMessage == OrderRefMandatory) pgeMisc->SetActivePage(tsOrder);
+    if (AMessage == OrderRefMandatory)
+        pgeMisc->SetActivePage(tsOrder);
     MessageDlg(AMessage, mtError, {mbOK});
 }
 
@@ -948,7 +1013,8 @@ void TfrmBooking::CheckOutClicked()
         b->CheckOutBooking();
         UpdateSplitBillingLabels();
     } catch (const EQVHireNotCoveredException& e) {
-        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
+        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo})
+            == mrYes)
             ShowingFailure([b] { b->OpenBookingInsurance(); });
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
@@ -962,7 +1028,8 @@ void TfrmBooking::CheckInClicked()
 {
     TCSBOOKING* b = Booking();
     b->CheckIn(false);
-    if (b->GetIsRecalcPending()) DatesRegion()->MarkRecalcPending();
+    if (b->GetIsRecalcPending())
+        DatesRegion()->MarkRecalcPending();
     ShowTimes();
     RefreshBalance();
     UpdateSplitBillingLabels();
@@ -981,7 +1048,8 @@ void TfrmBooking::ChangeCheckInClicked()
 void TfrmBooking::ActionPaymentsClicked()
 {
     TCSBOOKING* b = Booking();
-    if (!b->EnsureBookingSaved()) return;
+    if (!b->EnsureBookingSaved())
+        return;
     DatesRegion()->RecalcIfPending();
     b->DisplayPayments();
     b->OpenPayments(true);
@@ -1001,7 +1069,8 @@ void TfrmBooking::ViewInvoiceClicked()
 {
     TCSBOOKING* b = Booking();
     TDataSet* invoices = b->qInvoices();
-    if (!HasRows(invoices)) return;
+    if (!HasRows(invoices))
+        return;
     const QString id = FieldText(invoices, QStringLiteral("InvoiceID"));
     const bool finalised = FieldInt(invoices, QStringLiteral("Finalised")) != 0;
     TUIManagerRegistry::Require<IBookingPayments>()->ShowInvoice(FieldInt(invoices, QStringLiteral("InvoiceType")), id);
@@ -1018,8 +1087,10 @@ void TfrmBooking::ViewInvoiceClicked()
 void TfrmBooking::NewSundryInvoice(int AType)
 {
     TCSBOOKING* b = Booking();
-    if (!b->EnsureBookingSaved()) return;
-    TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo());
+    if (!b->EnsureBookingSaved())
+        return;
+    TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(),
+                                                                      b->GetTrimmedClientNo());
     b->GetInvoices(true);
     RefreshBalance();
 }

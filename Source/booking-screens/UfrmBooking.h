@@ -44,8 +44,8 @@ public:
 
     // --- regions
     TLayoutGroup *gbClient, *gbClientRequirements, *gbBooking, *gbCharges, *gbVehicles, *gbPayments, *gbButtons;
-    TDBEdit *dedOwnRate, *dedBookingNo, *dedRentalNo, *dedSource, *dedStatus, *dedMileageAllowance, *dedChargeRate, *dedOrderRef,
-        *dedSecondId, *dedIdentificationDate, *dedCOLOC, *dedCILOC;
+    TDBEdit *dedOwnRate, *dedBookingNo, *dedRentalNo, *dedSource, *dedStatus, *dedMileageAllowance, *dedChargeRate,
+        *dedOrderRef, *dedSecondId, *dedIdentificationDate, *dedCOLOC, *dedCILOC;
     QLineEdit* edtBadRisk;
     TDBImage* imgClientPhoto;
     QLabel* lblPhotoStatus;
@@ -56,10 +56,10 @@ public:
     QTreeWidget* tvBillingEvents;
     QLabel* lblSplitBilling;
     TQuorvelButton *btnBadRisk, *btnEditPickupReturn, *btnViewHistory, *btnViewNotes, *btnNewNote;
-    TQuorvelButton *btnVehicleDetails, *btnNewChangeover, *btnCheckInChangeover, *btnSelectVehicle, *btnDeliveryCollection,
-        *btnTransfer;
-    TQuorvelButton *btnViewBillingEvent, *btnEditBillingSchedule, *btnShowAllBilling, *btnViewInvoice, *btnShowAllInvoices,
-        *btnNewSundryInvoice;
+    TQuorvelButton *btnVehicleDetails, *btnNewChangeover, *btnCheckInChangeover, *btnSelectVehicle,
+        *btnDeliveryCollection, *btnTransfer;
+    TQuorvelButton *btnViewBillingEvent, *btnEditBillingSchedule, *btnShowAllBilling, *btnViewInvoice,
+        *btnShowAllInvoices, *btnNewSundryInvoice;
     QMenu* mnNewSundryInvoice;
     TQuorvelButton *btnSendQuoteEmail, *btnPrint, *btnOK, *btnCancel, *btnCheckIn, *btnChangeCheckIn, *btnCancelBooking,
         *btnCheckOut, *btnConfirm, *btnAccept, *btnReject, *btnBack, *btnSubmitCRes, *btnUnconfirmed;

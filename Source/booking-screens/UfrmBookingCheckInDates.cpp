@@ -29,7 +29,8 @@ namespace {
 TCSBOOKING* BookingOf(TComponent* AOwner)
 {
     auto* booking = qobject_cast<TCSBOOKING*>(AOwner);
-    if (!booking) throw EQVException(QStringLiteral("AOwner must be TCSBooking"));
+    if (!booking)
+        throw EQVException(QStringLiteral("AOwner must be TCSBooking"));
     return booking;
 }
 
@@ -78,7 +79,8 @@ TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AP
     btnReturnDateTime = NewButton(details, "btnReturnDateTime", QStringLiteral("Set to Return Date && Time"));
     btnReset = NewButton(details, "btnReset", QStringLiteral("Reset to Original Value"));
     auto* row = new QHBoxLayout;
-    for (QWidget* b : {btnNow, btnReturnDateTime, btnReset}) row->addWidget(b);
+    for (QWidget* b : {btnNow, btnReturnDateTime, btnReset})
+        row->addWidget(b);
     grid->addLayout(row, 4, 0, 1, 4);
     outer->addWidget(details);
     // The return's own figures are kept for the record; the group is not offered.
@@ -99,7 +101,8 @@ TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AP
     buttons->addWidget(btnCancel);
     outer->addLayout(buttons);
     connect(btnNow, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { SetChargeToNow(); }); });
-    connect(btnReturnDateTime, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { SetChargeToReturn(); }); });
+    connect(btnReturnDateTime, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { SetChargeToReturn(); }); });
     connect(btnReset, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ResetChargeTo(); }); });
     connect(btnOK, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { OKClicked(); }); });
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
@@ -116,9 +119,10 @@ void TfrmBookingCheckInDates::Prepare()
     edOriginalReturnTime->setText(FormatDateTime(time, m_originalReturn));
     edOriginalChargeToDate->setText(FormatDateTime(date, m_originalChargeTo));
     edOriginalChargeToTime->setText(FormatDateTime(time, m_originalChargeTo));
-    lblQuestion->setText(QStringLiteral("This Booking is not due for Return until ") + FormatDateTime(date, m_originalReturn) +
-                         QStringLiteral(" at ") + FormatDateTime(time, m_originalReturn) +
-                         QStringLiteral(".\nAre you sure you wish to Return it now ?"));
+    lblQuestion->setText(QStringLiteral("This Booking is not due for Return until ")
+                         + FormatDateTime(date, m_originalReturn) + QStringLiteral(" at ")
+                         + FormatDateTime(time, m_originalReturn)
+                         + QStringLiteral(".\nAre you sure you wish to Return it now ?"));
     adjustSize();
 }
 
@@ -126,7 +130,8 @@ int TfrmBookingCheckInDates::ShowDates()
 {
     Prepare();
     // Cancel or the close box leaves the row as the dialog found it.
-    const TRowFieldsSnapshot before(m_booking->qryBooking(), {QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time")});
+    const TRowFieldsSnapshot before(m_booking->qryBooking(),
+                                    {QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time")});
     const int result = ShowModal();
     if (result != mrOk)
         before.Restore();
@@ -147,7 +152,10 @@ void TfrmBookingCheckInDates::SetChargeToReturn()
     m_booking->SetChargeToDateTime(back.Value() < from.Value() ? from : back);
 }
 
-void TfrmBookingCheckInDates::ResetChargeTo() { m_booking->SetChargeToDateTime(m_originalChargeTo); }
+void TfrmBookingCheckInDates::ResetChargeTo()
+{
+    m_booking->SetChargeToDateTime(m_originalChargeTo);
+}
 
 void TfrmBookingCheckInDates::AddExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo)
 {

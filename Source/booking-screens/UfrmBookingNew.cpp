@@ -64,18 +64,25 @@
 namespace {
 
 const QStringList LegendNames = {
-    QStringLiteral("CENTRAL"),    QStringLiteral("Unknown"),     QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
-    QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"), QStringLiteral("ON HIRE"),    QStringLiteral("PossibleExt"),
-    QStringLiteral("OVERDUE_CI"), QStringLiteral("RETURNED"),    QStringLiteral("CHECKED IN"),  QStringLiteral("Off_Fleet"),
-    QStringLiteral("Locked"),     QStringLiteral("OutOfGroup")};
+    QStringLiteral("CENTRAL"),  QStringLiteral("Unknown"),     QStringLiteral("UNCONFIRMED"),
+    QStringLiteral("BOOKING"),  QStringLiteral("OVERDUE_PU"),  QStringLiteral("CHECKING OUT"),
+    QStringLiteral("ON HIRE"),  QStringLiteral("PossibleExt"), QStringLiteral("OVERDUE_CI"),
+    QStringLiteral("RETURNED"), QStringLiteral("CHECKED IN"),  QStringLiteral("Off_Fleet"),
+    QStringLiteral("Locked"),   QStringLiteral("OutOfGroup")};
 
 // The licence-check-required look: bold red text on the warning colour.
 constexpr TColor LicenceCheckRequiredColour = 0x8080FF;
 constexpr TColor NewRecordHighlight = 0xACF7FB;
 
-TQuorvelConfigManager* Config() { return QuorvelConfigManager(); }
+TQuorvelConfigManager* Config()
+{
+    return QuorvelConfigManager();
+}
 
-bool HasRows(TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
+bool HasRows(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
+}
 
 TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet)
 {
@@ -116,12 +123,13 @@ QLineEdit* TimeEdit(QWidget* AParent, const char* AName)
 }
 
 TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
-                const QList<std::pair<const char*, const char*>>& AColumns)
+                   const QList<std::pair<const char*, const char*>>& AColumns)
 {
     auto* g = new TDataGrid(AParent);
     g->setObjectName(QString::fromLatin1(AName));
     g->SetDataSource(ASource);
-    for (const auto& [field, caption] : AColumns) g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    for (const auto& [field, caption] : AColumns)
+        g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     return g;
 }
 
@@ -155,7 +163,8 @@ TfrmBookingNew::TSchemeNameFetcher& TfrmBookingNew::SchemeNameFetcher()
 TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* AParent)
     : TBookingWindow(ABooking, AParent), m_booking(ABooking), m_newBooking(ANewBooking)
 {
-    if (!ABooking) throw Exception(QStringLiteral("The booking window needs an open booking"));
+    if (!ABooking)
+        throw Exception(QStringLiteral("The booking window needs an open booking"));
     setObjectName(QStringLiteral("frmBookingNew"));
     m_baseCaption = QStringLiteral("Booking/Rental");
     SetCaption(m_baseCaption);
@@ -208,7 +217,8 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     money->addWidget(lcgPayments);
     grid->addLayout(money, 0, 2, 2, 1);
     grid->addWidget(pgeMisc, 2, 0, 1, 3);
-    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     grid->setRowStretch(2, 1);
     PinCommands({lcgFooter, lcgCommandButtons});
 
@@ -220,7 +230,8 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     FitToScreen();
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Small screens: at the top, from the left edge the program has always used.
-    if (screen && screen->availableGeometry().height() < 770 && height() > 730) move(1000, 0);
+    if (screen && screen->availableGeometry().height() < 770 && height() > 730)
+        move(1000, 0);
     connect(dedStatus, &QLineEdit::textChanged, this, [this] { StatusChanged(); });
     // The status the edit shows from binding on.
     StatusChanged();
@@ -230,7 +241,8 @@ TfrmBookingNew::~TfrmBookingNew()
 {
     CancelSchemeRequest();
     // A module going away takes the window with it; its listeners go with it then.
-    if (m_listenerId && DataModule()) m_booking->RemoveReloadListener(m_listenerId);
+    if (m_listenerId && DataModule())
+        m_booking->RemoveReloadListener(m_listenerId);
 }
 
 TQuorvelButton* TfrmBookingNew::Button(const char* AName, const QString& ACaption)
@@ -337,7 +349,8 @@ void TfrmBookingNew::BuildClientRequirements()
         TLayoutGroup* g = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
         g->AddItem(ADate, ACaption);
         g->AddItem(ATime);
-        if (AExtra) g->AddItem(AExtra, QStringLiteral("Days"));
+        if (AExtra)
+            g->AddItem(AExtra, QStringLiteral("Days"));
     };
     row(QStringLiteral("Charge From"), dedChargeFrom, edtChargeFromTime, edNoOfDays);
     row(QStringLiteral("Charge To"), dedChargeTo, edtChargeToTime);
@@ -357,7 +370,8 @@ void TfrmBookingNew::BuildClientRequirements()
     chkClientNotDriver->setText(QStringLiteral("Client is not a driver!"));
     chkClientNotDriver->SetDataSource(dsBooking);
     chkClientNotDriver->SetDataField(QStringLiteral("Client Not Driver"));
-    for (TDBCheckBox* c : {chkUseGraceDays, chkPossibleExtension, chkClientNotDriver}) c->SetReadOnly(true);
+    for (TDBCheckBox* c : {chkUseGraceDays, chkPossibleExtension, chkClientNotDriver})
+        c->SetReadOnly(true);
     flags->AddItem(chkUseGraceDays);
     liPossibleExtension = flags->AddItem(chkPossibleExtension);
     flags->AddItem(chkClientNotDriver);
@@ -404,7 +418,8 @@ void TfrmBookingNew::BuildCharges()
     btnCalculator = Button("btnCalculator", QStringLiteral("Calculator"));
     btnRecalc = Button("btnRecalc", QStringLiteral("Recalc !"));
     btnRefresh = Button("btnRefresh", QStringLiteral("Refresh"));
-    for (QWidget* b : {btnChargeDetails, btnFixAll, btnCalculator, btnRecalc, btnRefresh}) buttons->AddItem(b);
+    for (QWidget* b : {btnChargeDetails, btnFixAll, btnCalculator, btnRecalc, btnRefresh})
+        buttons->AddItem(b);
     cbPickupSite = new TDBLookupComboBox(this);
     cbPickupSite->setObjectName(QStringLiteral("cbPickupSite"));
     cbReturnSite = new TDBLookupComboBox(this);
@@ -452,12 +467,21 @@ void TfrmBookingNew::BuildTabs()
         l->addWidget(AContent);
     };
     grdDrivers = NewGrid(tsAdditionalDrivers, "grdDrivers", dsDrivers,
-                      {{"Client No", "Client No"}, {"Name2", "Forename"}, {"Name", "Surname"}, {"LICENCE_CHECKED_DT", "Licence Checked"}});
+                         {{"Client No", "Client No"},
+                          {"Name2", "Forename"},
+                          {"Name", "Surname"},
+                          {"LICENCE_CHECKED_DT", "Licence Checked"}});
     fill(tsAdditionalDrivers, grdDrivers);
     grdVehicles = NewGrid(tsVehicleDetails, "grdVehicles", dsVehicles,
-                       {{"SeqNo", "Seq"}, {"CURRENT_REG_NO", "Reg No"}, {"Status", "Status"}, {"PUDate", "Pick Up"},
-                        {"PUTime", "Time"}, {"ReturnDate", "Return"}, {"ReturnTime", "Time"}, {"PUSite", "PU Site"},
-                        {"ReturnSite", "Return Site"}});
+                          {{"SeqNo", "Seq"},
+                           {"CURRENT_REG_NO", "Reg No"},
+                           {"Status", "Status"},
+                           {"PUDate", "Pick Up"},
+                           {"PUTime", "Time"},
+                           {"ReturnDate", "Return"},
+                           {"ReturnTime", "Time"},
+                           {"PUSite", "PU Site"},
+                           {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
     VehicleRegion()->Build(tsVehicleDetails);
     BrokerRegion()->Build(tsKTN, tsBroker);
@@ -470,7 +494,7 @@ void TfrmBookingNew::BuildTabs()
     grdExtensions = MoneyRegion()->grdExtensions;
     lcgBilling = MoneyRegion()->lcgBilling;
     grdContacts = NewGrid(tsContacts, "grdContacts", dsContacts,
-                       {{"CONTACT_NAME", "Name"}, {"CONTACT_PHONE", "Phone"}, {"CONTACT_EMAIL", "E-mail"}});
+                          {{"CONTACT_NAME", "Name"}, {"CONTACT_PHONE", "Phone"}, {"CONTACT_EMAIL", "E-mail"}});
     fill(tsContacts, grdContacts);
 }
 
@@ -524,8 +548,8 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     lcgSummaryCharges = new TLayoutGroup(APage, QStringLiteral("Charge Details"));
     dedChargeRate = edit("dedChargeRate", dsBooking, "TARIFF_RATE_NAME");
     liChargeRate = lcgSummaryCharges->AddItem(dedChargeRate, QStringLiteral("Charge Rate"));
-    for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
-                              liInsuranceType, liExcess, liExpiry, liChargeRate})
+    for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance,
+                              liVehicleCount, liInsuranceType, liExcess, liExpiry, liChargeRate})
         if (QLabel* caption = item->CaptionLabel()) {
             caption->setCursor(Qt::PointingHandCursor);
             caption->installEventFilter(this);
@@ -539,7 +563,8 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     acCheckMobileStatus->setObjectName(QStringLiteral("acCheckMobileStatus"));
     btnRiskStatus = Button("btnRiskStatus", QStringLiteral("Risk"));
     btnMobileStatus = Button("btnMobileStatus", QStringLiteral("Mobile"));
-    for (auto [button, action] : {std::pair{btnRiskStatus, acCheckRiskStatus}, std::pair{btnMobileStatus, acCheckMobileStatus}}) {
+    for (auto [button, action] :
+         {std::pair{btnRiskStatus, acCheckRiskStatus}, std::pair{btnMobileStatus, acCheckMobileStatus}}) {
         button->SetAction(action);
         button->setEnabled(true);
         button->setVisible(false);
@@ -569,7 +594,8 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnNewTask = Button("btnNewTask", QStringLiteral("New Task"));
     btnViewHistory = Button("btnViewHistory", QStringLiteral("View History"));
     btnSendQuoteEmail = Button("btnSendQuoteEmail", QStringLiteral("Send Quote Email"));
-    for (QWidget* b : {btnNewNote, btnViewNotes, btnNewTask, btnViewHistory, btnSendQuoteEmail}) lcgFooter->AddItem(b);
+    for (QWidget* b : {btnNewNote, btnViewNotes, btnNewTask, btnViewHistory, btnSendQuoteEmail})
+        lcgFooter->AddItem(b);
 
     // Two rows, so that the window fits a laptop's screen.
     lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Vertical);
@@ -596,12 +622,12 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnAccept = Button("btnAccept", QStringLiteral("Accept"));
     btnReject = Button("btnReject", QStringLiteral("Reject"));
     TLayoutGroup* upper = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
-    for (QWidget* b : {btnPrint, btnSaveAsBooking, btnBack, btnExtendHire, btnCancelBooking, btnSaveAsEnquiry, btnUnconfirmed,
-                       btnVISClaim, btnRiskCheck, btnMakeRiskReport})
+    for (QWidget* b : {btnPrint, btnSaveAsBooking, btnBack, btnExtendHire, btnCancelBooking, btnSaveAsEnquiry,
+                       btnUnconfirmed, btnVISClaim, btnRiskCheck, btnMakeRiskReport})
         upper->AddItem(b);
     TLayoutGroup* lower = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
-    for (QWidget* b : {btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments, btnCheckIn, btnCheckOut, btnCompleteBooking,
-                       btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
+    for (QWidget* b : {btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments, btnCheckIn, btnCheckOut,
+                       btnCompleteBooking, btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
         lower->AddItem(b);
     btnOK->setDefault(true);
 }
@@ -616,7 +642,8 @@ void TfrmBookingNew::ApplySettingsAtCreate()
     const bool enforce = config && config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce();
     if (enforce && FieldText(m_booking->qryBKClient(), QStringLiteral("Client Type")).trimmed() != u"C") {
         SetControlColor(dedLicenceChecked, LicenceCheckRequiredColour);
-        if (TGridColumn* c = grdDrivers->ColumnForField(QStringLiteral("LICENCE_CHECKED_DT"))) c->SetCaption(QStringLiteral("Licence Checked !"));
+        if (TGridColumn* c = grdDrivers->ColumnForField(QStringLiteral("LICENCE_CHECKED_DT")))
+            c->SetCaption(QStringLiteral("Licence Checked !"));
     }
 }
 
@@ -660,7 +687,8 @@ void TfrmBookingNew::FormShow()
     }
     log->StopTimer(stage, QStringLiteral("After fCSBOOKING.DisplaySpecialFields"));
     // 7.
-    if (edtClientName->isVisible() && edtClientName->isEnabled()) edtClientName->setFocus();
+    if (edtClientName->isVisible() && edtClientName->isEnabled())
+        edtClientName->setFocus();
     SecurityData()->Topic = QStringLiteral("Booking");
     SecurityData()->TopicId = m_booking->GetBookingNo();
     SecurityData()->Reference = m_booking->GetBookingNo();
@@ -668,7 +696,8 @@ void TfrmBookingNew::FormShow()
     // 8. The notes flagged to alert on entering the booking.
     if (m_booking->GetBookingExists()) {
         try {
-            ShowBookingAlertNotes(m_booking->GetBookingNo(), m_booking->GetTrimmedClientNo(), m_booking->GetRegistrationNo(), 0);
+            ShowBookingAlertNotes(m_booking->GetBookingNo(), m_booking->GetTrimmedClientNo(),
+                                  m_booking->GetRegistrationNo(), 0);
         } catch (const Exception& e) {
             MessageDlg(e.Message(), mtError, {mbOK});
         }
@@ -678,7 +707,8 @@ void TfrmBookingNew::FormShow()
     TQuorvelConfigManager* config = Config();
     const bool portalPricing = m_booking->GetTariffSystem() == 2;
     lcgBilling->setVisible(!portalPricing);
-    if (portalPricing) dedGraceMinutes->setEnabled(false);
+    if (portalPricing)
+        dedGraceMinutes->setEnabled(false);
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
     log->StopTimer(stage, QStringLiteral("BookingAction"));
@@ -688,7 +718,8 @@ void TfrmBookingNew::FormShow()
     liPossibleExtension->SetVisible(!courtesy);
     liExpectedMileage->SetVisible(!courtesy);
     liMileageAllowance->SetVisible(!courtesy);
-    if (cbPickupSite->isEnabled()) UpdateSiteGroup();
+    if (cbPickupSite->isEnabled())
+        UpdateSiteGroup();
     log->StopTimer(stage, QStringLiteral("UI Stuff"));
     // 11-12.
     ShowRiskAndMobileStatus();
@@ -699,12 +730,14 @@ void TfrmBookingNew::FormShow()
     // 14.
     if (!m_listenerId)
         m_listenerId = m_booking->AddReloadListener([self = QPointer<TfrmBookingNew>(this)](int) {
-            if (!self) return;
+            if (!self)
+                return;
             // A reload may change the vehicle's group without changing the status text.
             self->ApplyStatusLook();
             self->DoAllUI();
         });
-    if (m_booking->GetBookingExists()) m_booking->OpenCreditCards();
+    if (m_booking->GetBookingExists())
+        m_booking->OpenCreditCards();
     btnViewCreditCards->setVisible(m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty());
     log->StopTimer(all, QStringLiteral("Shown"));
 }
@@ -717,32 +750,37 @@ void TfrmBookingNew::ShowTimes()
     };
     show(edtChargeFromTime, m_booking->qryBooking(), "Required CO Time");
     show(edtChargeToTime, m_booking->qryBooking(), "Required CI Time");
-    if (m_booking->qryBookVehicle()->Active()) m_booking->GotoFirstBookVehicle();
+    if (m_booking->qryBookVehicle()->Active())
+        m_booking->GotoFirstBookVehicle();
     show(edtPickUpTime, m_booking->qryBookVehicle(), "PUTime");
     show(edtReturnTime, m_booking->qryBookVehicle(), "ReturnTime");
     if (m_booking->qryBooking()->Active()) {
         const TDateTime from = m_booking->GetChargeFromDateTime(), to = m_booking->GetChargeToDateTime();
         const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
-            FieldInt(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
+            FieldInt(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from,
+            to);
         edNoOfDays->setText(QString::number(days));
     }
 }
 
 void TfrmBookingNew::FillInClientName()
 {
-    if (m_booking->GetHasClient()) edtClientName->setText(m_booking->GetClientName());
+    if (m_booking->GetHasClient())
+        edtClientName->setText(m_booking->GetClientName());
     if (m_booking->GetClientOnStop())
-        MessageDlg(m_booking->GetStatusIsPreHire()
-                       ? QStringLiteral("This client is ON STOP and cannot be checked out without an overriding password")
-                       : QStringLiteral("This client is ON STOP"),
+        MessageDlg(m_booking->GetStatusIsPreHire() ? QStringLiteral(
+                       "This client is ON STOP and cannot be checked out without an overriding password")
+                                                   : QStringLiteral("This client is ON STOP"),
                    mtWarning, {mbOK});
-    if (FieldInt(m_booking->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1) SetControlColor(dedOrderRef, clYellow);
+    if (FieldInt(m_booking->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1)
+        SetControlColor(dedOrderRef, clYellow);
     DoAllUI();
 }
 
 void TfrmBookingNew::RefreshBalance()
 {
-    if (!m_booking->qryBooking()->Active()) return;
+    if (!m_booking->qryBooking()->Active())
+        return;
     m_booking->OpenPayments(false);
     ShowBalance();
     MoneyRegion()->RefreshBalance();
@@ -750,7 +788,8 @@ void TfrmBookingNew::RefreshBalance()
 
 void TfrmBookingNew::DoAllUI()
 {
-    if (!m_booking->qryBooking()->Active() || m_booking->Reloading) return;
+    if (!m_booking->qryBooking()->Active() || m_booking->Reloading)
+        return;
     UpdateInsurancePanel();
     UpdateClientGroup();
     UpdateCommandButtons();
@@ -768,12 +807,17 @@ void TfrmBookingNew::DoAllUI()
 void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
 {
     for (QWidget* w : AGroup->Controls()) {
-        if (auto* db = dynamic_cast<TDBControl*>(w)) db->SetReadOnly(true);
-        else if (auto* b = qobject_cast<TQuorvelButton*>(w)) b->setEnabled(false);
+        if (auto* db = dynamic_cast<TDBControl*>(w))
+            db->SetReadOnly(true);
+        else if (auto* b = qobject_cast<TQuorvelButton*>(w))
+            b->setEnabled(false);
     }
 }
 
-void TfrmBookingNew::UpdateInsurancePanel() { InsuranceRegion()->UpdateInsurancePanel(); }
+void TfrmBookingNew::UpdateInsurancePanel()
+{
+    InsuranceRegion()->UpdateInsurancePanel();
+}
 void TfrmBookingNew::UpdateClientGroup()
 {
     SetReadOnlyGroup(lcgClient);
@@ -791,9 +835,11 @@ void TfrmBookingNew::UpdateCommandButtons()
         w->setVisible(on);
     }
     const bool stored = m_booking->GetBookingExists();
-    for (QWidget* w : lcgFooter->Controls()) w->setEnabled(IsServed(w) && (stored || w == btnSendQuoteEmail));
+    for (QWidget* w : lcgFooter->Controls())
+        w->setEnabled(IsServed(w) && (stored || w == btnSendQuoteEmail));
     for (QWidget* w : lcgCommandButtons->Controls() + lcgFooter->Controls())
-        if (!IsServed(w)) w->setToolTip(QStringLiteral("Not available in this installation yet"));
+        if (!IsServed(w))
+            w->setToolTip(QStringLiteral("Not available in this installation yet"));
 }
 void TfrmBookingNew::UpdateClientRequirements()
 {
@@ -815,21 +861,32 @@ void TfrmBookingNew::UpdateMiscellaneousRules()
     btnFixAll->setEnabled(false);
     DatesRegion()->UpdateFixAll();
 }
-void TfrmBookingNew::UpdatePaymentsAction() { MoneyRegion()->UpdatePaymentsAction(); }
+void TfrmBookingNew::UpdatePaymentsAction()
+{
+    MoneyRegion()->UpdatePaymentsAction();
+}
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
-void TfrmBookingNew::UpdateBrokerTab() { BrokerRegion()->UpdateBrokerTab(); }
-void TfrmBookingNew::UpdateInvoicingTab() { MoneyRegion()->UpdateInvoicingTab(); }
+void TfrmBookingNew::UpdateBrokerTab()
+{
+    BrokerRegion()->UpdateBrokerTab();
+}
+void TfrmBookingNew::UpdateInvoicingTab()
+{
+    MoneyRegion()->UpdateInvoicingTab();
+}
 
 void TfrmBookingNew::StatusChanged()
 {
-    if (ApplyStatusLook()) DoAllUI();
+    if (ApplyStatusLook())
+        DoAllUI();
 }
 
 bool TfrmBookingNew::ApplyStatusLook()
 {
     const QString status = dedStatus->text().trimmed().toUpper();
     const bool outOfGroup = m_booking->qryBooking()->Active() && m_booking->GetIsOutOfGroup();
-    if (status == m_lastStatus && outOfGroup == m_lastOutOfGroup) return false;
+    if (status == m_lastStatus && outOfGroup == m_lastOutOfGroup)
+        return false;
     m_lastStatus = status;
     m_lastOutOfGroup = outOfGroup;
     TGlobalCC* cache = GlobalCC();
@@ -856,7 +913,8 @@ void TfrmBookingNew::UpdateSummaryTab()
     // The tracker, during the hire only.
     const bool duringHire = m_booking->GetStatusIsDuringHire();
     const bool fitted = HasRows(summary) && summary->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean();
-    TField* estimateField = HasRows(summary) ? summary->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE")) : nullptr;
+    TField* estimateField =
+        HasRows(summary) ? summary->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE")) : nullptr;
     bool showDistances = false, showEstimate = false;
     lblTrackerStatus->setVisible(duringHire);
     if (duringHire && fitted) {
@@ -896,7 +954,8 @@ void TfrmBookingNew::TabChanged()
     } else if (page == tsExtensions) {
         m_booking->OpenBookingExtensions(false);
     } else if (page == tsSummary) {
-        if (m_booking->qryBooking()->Active()) UpdateSummaryTab();
+        if (m_booking->qryBooking()->Active())
+            UpdateSummaryTab();
     } else if (page == tsBroker) {
         UpdateBrokerTab();
     } else if (page == tsContacts) {
@@ -917,9 +976,11 @@ void TfrmBookingNew::ShowRiskAndMobileStatus()
             CheckRiskStatus();
         }
     }
-    if (m_booking->GetIsMobileEnabledForSite()) CheckMobileStatus();
+    if (m_booking->GetIsMobileEnabledForSite())
+        CheckMobileStatus();
     // A risk check that has already failed keeps its button in view.
-    else if (btnRiskStatus->isHidden()) lcgSystemStatus->setVisible(false);
+    else if (btnRiskStatus->isHidden())
+        lcgSystemStatus->setVisible(false);
 }
 
 void TfrmBookingNew::CheckRiskStatus()
@@ -929,13 +990,15 @@ void TfrmBookingNew::CheckRiskStatus()
     const QPointer<TfrmBookingNew> self(this);
     m_booking->CheckRiskStatus(
         [self](bool AHasRisk) {
-            if (!self) return;
+            if (!self)
+                return;
             self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgPassed);
             self->m_booking->RiskSystemAvailable = true;
             self->btnRiskCheck->SetColor(AHasRisk ? clRed : clBtnFace);
         },
         [self] {
-            if (!self) return;
+            if (!self)
+                return;
             self->ShowStatusButton(self->btnRiskStatus);
             self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgFailed);
             self->m_booking->RiskSystemAvailable = false;
@@ -948,12 +1011,14 @@ void TfrmBookingNew::CheckMobileStatus()
     const QPointer<TfrmBookingNew> self(this);
     m_booking->CheckMobileStatus(
         [self] {
-            if (!self) return;
+            if (!self)
+                return;
             self->ShowStatusButton(self->btnMobileStatus);
             self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgFailed);
         },
         [self] {
-            if (self) self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgPassed);
+            if (self)
+                self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgPassed);
         });
 }
 
@@ -976,7 +1041,8 @@ void TfrmBookingNew::ShowStatusButton(TQuorvelButton* AButton)
 
 void TfrmBookingNew::OK()
 {
-    if (ValidateAndSaveBooking()) SetModalResult(mrOk);
+    if (ValidateAndSaveBooking())
+        SetModalResult(mrOk);
 }
 
 void TfrmBookingNew::StartSchemeNameRequest()
@@ -989,14 +1055,17 @@ void TfrmBookingNew::StartSchemeNameRequest()
     m_schemeWatcher = watcher;
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, cancelled] {
         watcher->deleteLater();
-        if (*cancelled) return;
+        if (*cancelled)
+            return;
         m_schemeName = watcher->result();
         // No name (an unknown scheme, a portal that did not answer): the caption keeps its base text.
-        if (!m_schemeName.trimmed().isEmpty()) SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
+        if (!m_schemeName.trimmed().isEmpty())
+            SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
     });
     const TSchemeNameFetcher fetch = SchemeNameFetcher();
     watcher->setFuture(QtConcurrent::run([fetch, schemeKey, cancelled] {
-        if (*cancelled) return QString();
+        if (*cancelled)
+            return QString();
         try {
             return fetch(schemeKey);
         } catch (...) {
@@ -1005,11 +1074,15 @@ void TfrmBookingNew::StartSchemeNameRequest()
     }));
 }
 
-bool TfrmBookingNew::SchemeRequestRunning() const { return m_schemeWatcher && !m_schemeWatcher->isFinished(); }
+bool TfrmBookingNew::SchemeRequestRunning() const
+{
+    return m_schemeWatcher && !m_schemeWatcher->isFinished();
+}
 
 void TfrmBookingNew::CancelSchemeRequest()
 {
-    if (m_schemeCancelled) *m_schemeCancelled = true;
+    if (m_schemeCancelled)
+        *m_schemeCancelled = true;
     if (m_schemeWatcher) {
         m_schemeWatcher->disconnect(this);
         m_schemeWatcher->cancel();
@@ -1020,14 +1093,15 @@ void TfrmBookingNew::closeEvent(QCloseEvent* AEvent)
 {
     // A clerk who keeps the window open to save keeps the caption's request too.
     TfrmBaseFormClass::closeEvent(AEvent);
-    if (AEvent->isAccepted()) CancelSchemeRequest();
+    if (AEvent->isAccepted())
+        CancelSchemeRequest();
 }
 
 bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AEvent->type() == QEvent::MouseButtonRelease)
-        for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
-                                  liInsuranceType, liExcess, liExpiry, liChargeRate})
+        for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance,
+                                  liVehicleCount, liInsuranceType, liExcess, liExpiry, liChargeRate})
             if (item->CaptionLabel() == AWatched) {
                 SummaryCaptionClicked(item);
                 return true;
@@ -1058,10 +1132,12 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
         pgeMisc->SetActivePage(tsInsurance);
     } else if (AItem == liExpiry) {
         // Without a VIS quote the caption stands for the VIS validation, which its own window serves.
-        if (HasRows(m_booking->mtSummaryDetails()) && m_booking->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean())
+        if (HasRows(m_booking->mtSummaryDetails())
+            && m_booking->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean())
             pgeMisc->SetActivePage(tsInsurance);
     } else if (AItem == liChargeRate) {
-        if (btnChargeDetails->isEnabled()) btnChargeDetails->click();
+        if (btnChargeDetails->isEnabled())
+            btnChargeDetails->click();
     } else {
         pgeMisc->SetActivePage(tsVehicleDetails);
     }
@@ -1085,7 +1161,8 @@ void TfrmBookingNew::CheckOutClicked()
         m_booking->CalculateSplitTotals();
         MessageDlg(QStringLiteral("The Check Out will continue on the mobile"), mtInformation, {mbOK});
     } catch (const EQVHireNotCoveredException& e) {
-        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
+        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo})
+            == mrYes)
             try {
                 m_booking->OpenBookingInsurance();
             } catch (const Exception& insurance) {
@@ -1096,7 +1173,8 @@ void TfrmBookingNew::CheckOutClicked()
         TQuorvelLogger::GetLogger()->Error(e.Message());
         MessageDlg(e.Message(), mtWarning, {mbOK});
     } catch (const Exception& e) {
-        QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
+        QString message =
+            e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
         TQuorvelLogger::GetLogger()->Error(message);
         try {
             m_booking->RevertOnHireToBooking();
@@ -1115,7 +1193,8 @@ void TfrmBookingNew::CheckOutClicked()
 
 void TfrmBookingNew::ConnectCommands()
 {
-    if (m_commandsConnected) return;
+    if (m_commandsConnected)
+        return;
     m_commandsConnected = true;
     Serve(btnOK, [this] { OK(); });
     Serve(btnCancel, [this] { CancelClicked(); });
@@ -1133,7 +1212,8 @@ void TfrmBookingNew::ConnectCommands()
     ServeShowingMessage(btnSaveAsEnquiry, [this] { SaveAsEnquiryClicked(); });
     ServeShowingMessage(btnMakeRiskReport, [this] { m_booking->RunRiskCheck(m_booking->GetTrimmedClientNo()); });
     ServeShowingMessage(btnViewMobileJobs, [this] {
-        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), m_booking->GetBookingNo(), TWEXMobile::metBooking);
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), m_booking->GetBookingNo(),
+                                         TWEXMobile::metBooking);
     });
     ServeShowingMessage(btnViewDocuments, [this] {
         TDisplayWEXUI* portal = TDisplayWEXUI::GetInstance();
@@ -1155,7 +1235,8 @@ void TfrmBookingNew::ConnectCommands()
         TNoteUIManager::AddNote(QuorvelApplication()->GetCurrentSiteID(), m_booking->GetBookingNo(), 1);
     });
     ServeShowingMessage(btnSendQuoteEmail, [this] {
-        if (m_booking->EnsureBookingSaved()) m_booking->EmailQuote(true, false);
+        if (m_booking->EnsureBookingSaved())
+            m_booking->EmailQuote(true, false);
     });
     ConnectLifeCycleCommands();
 }
@@ -1212,7 +1293,8 @@ void TfrmBookingNew::RiskCheckClicked()
     try {
         const bool risk = m_booking->DriverRiskCheck(true, 0);
         btnRiskCheck->SetColor(risk ? clRed : clBtnFace);
-        if (!risk) MessageDlg(QStringLiteral("No risk information found for this booking."), mtInformation, {mbOK});
+        if (!risk)
+            MessageDlg(QStringLiteral("No risk information found for this booking."), mtInformation, {mbOK});
     } catch (const Exception& e) {
         ShowActionFailure(e.Message());
     }
@@ -1225,7 +1307,8 @@ void TfrmBookingNew::ExtendHireClicked()
     ShowTimes();
     m_booking->OpenBookingExtensions(true);
     UpdateSummaryTab();
-    if (m_booking->BrokerSystem) UpdateNotesCaption();
+    if (m_booking->BrokerSystem)
+        UpdateNotesCaption();
 }
 
 void TfrmBookingNew::CheckInClicked()
@@ -1239,7 +1322,8 @@ void TfrmBookingNew::CheckInClicked()
 
 void TfrmBookingNew::SaveAsEnquiryClicked()
 {
-    TQuorvelDataLayer::SetFieldValue(m_booking->qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"), true);
+    TQuorvelDataLayer::SetFieldValue(m_booking->qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"),
+                                     true);
     OK();
 }
 

@@ -71,8 +71,8 @@ public:
     TLayoutItem *liPossibleExtension, *liExpectedMileage, *liGraceMinutes, *liEstimatedEndTotal, *liToDate;
     QLabel *lblTrackerStatus, *lblEstimatedEndTotal, *lblToDate;
     // Summary tab
-    TLayoutGroup *lcgSummaryDrivers, *lcgSummaryVehicle, *lcgSummaryUnconfirmed, *lcgSummaryInsurance, *lcgSummaryExpiry,
-        *lcgSummaryChannel, *lcgSummaryCharges;
+    TLayoutGroup *lcgSummaryDrivers, *lcgSummaryVehicle, *lcgSummaryUnconfirmed, *lcgSummaryInsurance,
+        *lcgSummaryExpiry, *lcgSummaryChannel, *lcgSummaryCharges;
     TLayoutItem *liPrimaryDriver, *liDriverCount, *liRegNo, *liMake, *liDelCol, *liVehicleCount, *liExcess, *liExpiry,
         *liInsuranceType, *liMileageAllowance, *liChargeRate;
     // A click on a summary caption: the tab it names (pressing the buttons of actions that are served).
@@ -160,7 +160,6 @@ private:
 public:
     // The engine's check-out of this booking, its failures shown as the window handles them.
     void CheckOutClicked();
-
 
     // --- command bar and footer
 public:

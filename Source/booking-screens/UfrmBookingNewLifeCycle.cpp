@@ -23,8 +23,10 @@ void TfrmBookingNew::ConnectLifeCycleCommands()
     Serve(btnCompleteBooking, [this] { CompleteBookingClicked(); });
     // The claim window belongs to the insurance product and the history to security; each is
     // offered where the installation has it.
-    if (TUIManagerRegistry::Find<IBookingVISClaim>()) ServeShowingMessage(btnVISClaim, [this] { m_booking->MakeVISClaim(); });
-    if (TUIManagerRegistry::Find<IBookingAuditHistory>()) ServeShowingMessage(btnViewHistory, [this] { m_booking->ViewAuditHistory(); });
+    if (TUIManagerRegistry::Find<IBookingVISClaim>())
+        ServeShowingMessage(btnVISClaim, [this] { m_booking->MakeVISClaim(); });
+    if (TUIManagerRegistry::Find<IBookingAuditHistory>())
+        ServeShowingMessage(btnViewHistory, [this] { m_booking->ViewAuditHistory(); });
 }
 
 void TfrmBookingNew::CancelBookingClicked()
@@ -35,7 +37,8 @@ void TfrmBookingNew::CancelBookingClicked()
         MessageDlg(e.Message(), mtError, {mbOK});
     }
     // Whatever the cancel reached (a supplier let go, a fee charged) is shown.
-    if (!m_booking->qryBooking()->Active()) return;
+    if (!m_booking->qryBooking()->Active())
+        return;
     m_booking->OpenPayments(true);
     UpdatePaymentsAction();
     UpdateBrokerTab();
@@ -51,7 +54,10 @@ void TfrmBookingNew::AcceptClicked()
     RefreshBalance();
 }
 
-void TfrmBookingNew::RejectClicked() { m_booking->RejectCResBooking(); }
+void TfrmBookingNew::RejectClicked()
+{
+    m_booking->RejectCResBooking();
+}
 
 void TfrmBookingNew::SaveAsBookingClicked()
 {
@@ -67,7 +73,8 @@ void TfrmBookingNew::CompleteBookingClicked()
         MessageDlg(e.Message(), mtError, {mbOK});
     }
     // The run stops at the step it reached; the window shows that step and the invoices.
-    if (!m_booking->qryBooking()->Active()) return;
+    if (!m_booking->qryBooking()->Active())
+        return;
     DoAllUI();
     m_booking->GetInvoices(true);
     UpdateInvoicingTab();

@@ -79,8 +79,8 @@ TfrmBookingValidate::TRightsCheck& TfrmBookingValidate::RightsCheck()
         if (!security)
             return false;
         const QString site = TdmSecurity::CurrentSite()();
-        return security->CheckSecurityItem(AItem, site, QString(), SecurityCategory, ABookingNo, site, false, false, false,
-                                           AFormCaption, AItem.section(u'.', 1));
+        return security->CheckSecurityItem(AItem, site, QString(), SecurityCategory, ABookingNo, site, false, false,
+                                           false, AFormCaption, AItem.section(u'.', 1));
     };
     return check;
 }
@@ -131,19 +131,25 @@ void TfrmBookingValidate::BuildView()
     lblNoConflicts = new QLabel(QStringLiteral("There are no conflicting bookings."), lcgConflicting);
     lcgConflicting->AddItem(lblNoConflicts);
     grdConflicting = NewGrid(lcgConflicting, "grdConflicting", dsConflicting,
-                             {{"Booking No", "Booking No"}, {"PUDate", "Pickup Date"}, {"ReturnDate", "Return Date"},
-                              {"Lock Allocated Reg No", "Locked"}, {"Name", "Name"}, {"Name2", "Name2"}});
+                             {{"Booking No", "Booking No"},
+                              {"PUDate", "Pickup Date"},
+                              {"ReturnDate", "Return Date"},
+                              {"Lock Allocated Reg No", "Locked"},
+                              {"Name", "Name"},
+                              {"Name2", "Name2"}});
     if (TGridColumn* locked = grdConflicting->ColumnForField(QStringLiteral("Lock Allocated Reg No"))) {
         locked->SetKind(gckCheckBox);
         locked->SetCheckedValue(-1);
         locked->SetUncheckedValue(0);
     }
     lcgConflicting->AddItem(grdConflicting);
-    pnlConflicting = TickPanel(lcgConflicting, chkConflictingBookings, "chkConflictingBookings", QStringLiteral("Conflicting Bookings"));
+    pnlConflicting = TickPanel(lcgConflicting, chkConflictingBookings, "chkConflictingBookings",
+                               QStringLiteral("Conflicting Bookings"));
     lcgConflicting->AddItem(pnlConflicting);
 
     lcgExit = new TLayoutGroup(this, QStringLiteral("Vehicle Exit Details"));
-    lblNoExit = new QLabel(QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance"), lcgExit);
+    lblNoExit =
+        new QLabel(QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance"), lcgExit);
     lcgExit->AddItem(lblNoExit);
     mmExit = new QPlainTextEdit(lcgExit);
     mmExit->setObjectName(QStringLiteral("mmExit"));
@@ -153,32 +159,41 @@ void TfrmBookingValidate::BuildView()
     lcgExit->AddItem(pnlExit);
 
     lcgServices = new TLayoutGroup(this, QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"));
-    lblNoServices =
-        new QLabel(QStringLiteral("This booking does not conflict with Vehicle Service, MOT or Inspection Dates"), lcgServices);
+    lblNoServices = new QLabel(
+        QStringLiteral("This booking does not conflict with Vehicle Service, MOT or Inspection Dates"), lcgServices);
     lcgServices->AddItem(lblNoServices);
     mmServices = new QPlainTextEdit(lcgServices);
     mmServices->setObjectName(QStringLiteral("mmServices"));
     mmServices->setReadOnly(true);
     lcgServices->AddItem(mmServices);
     // Each tick says what it accepts, not its neighbour's name.
-    pnlServices = TickPanel(lcgServices, chkServices, "chkServices", QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"));
+    pnlServices = TickPanel(lcgServices, chkServices, "chkServices",
+                            QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"));
     lcgServices->AddItem(pnlServices);
 
     lcgFuture = new TLayoutGroup(this, QStringLiteral("Disassociate Future Bookings"));
     lblFuture = new QLabel(
-        QStringLiteral("There is no need to disassociate future bookings as the Pickup & Return Sites are the same."), lcgFuture);
+        QStringLiteral("There is no need to disassociate future bookings as the Pickup & Return Sites are the same."),
+        lcgFuture);
     lcgFuture->AddItem(lblFuture);
     grdFuture = NewGrid(lcgFuture, "grdFuture", nullptr,
-                        {{"Booking No", "Booking No"}, {"Required CO Date", "Required CO Date"}, {"Required CI Date", "Required CI Date"},
-                         {"Lock Allocated Reg No", "Locked"}, {"PUSite", "Pickup Site"}, {"ReturnSite", "Return Site"},
-                         {"Name", "Name"}, {"Name2", "Name2"}});
+                        {{"Booking No", "Booking No"},
+                         {"Required CO Date", "Required CO Date"},
+                         {"Required CI Date", "Required CI Date"},
+                         {"Lock Allocated Reg No", "Locked"},
+                         {"PUSite", "Pickup Site"},
+                         {"ReturnSite", "Return Site"},
+                         {"Name", "Name"},
+                         {"Name2", "Name2"}});
     grdFuture->setVisible(false);
     lcgFuture->AddItem(grdFuture);
-    QWidget* futurePanel = TickPanel(lcgFuture, chkFutureBookings, "chkFutureBookings", QStringLiteral("Disassociate Future Bookings"));
+    QWidget* futurePanel =
+        TickPanel(lcgFuture, chkFutureBookings, "chkFutureBookings", QStringLiteral("Disassociate Future Bookings"));
     lcgFuture->AddItem(futurePanel);
 
-    grdValidation = NewGrid(this, "grdValidation", dsValidation, {{"BOOKING_VALIDATE_CHECKOUT_MESSAGE", "Message"},
-                                                                   {"BOOKING_VALIDATE_CHECKOUT_CHECKED", "Accepted"}});
+    grdValidation =
+        NewGrid(this, "grdValidation", dsValidation,
+                {{"BOOKING_VALIDATE_CHECKOUT_MESSAGE", "Message"}, {"BOOKING_VALIDATE_CHECKOUT_CHECKED", "Accepted"}});
     grdValidation->SetEditing(true);
     if (TGridColumn* message = grdValidation->ColumnForField(MessageField))
         message->SetReadOnly(true);
@@ -196,8 +211,9 @@ void TfrmBookingValidate::BuildView()
             ABackground = clRed;
     };
 
-    for (QWidget* w : {static_cast<QWidget*>(lcgConflicting), static_cast<QWidget*>(lcgExit), static_cast<QWidget*>(lcgServices),
-                       static_cast<QWidget*>(lcgFuture), static_cast<QWidget*>(grdValidation)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lcgConflicting), static_cast<QWidget*>(lcgExit), static_cast<QWidget*>(lcgServices),
+          static_cast<QWidget*>(lcgFuture), static_cast<QWidget*>(grdValidation)})
         layout->addWidget(w);
     resize(720, 620);
 }
@@ -271,7 +287,8 @@ void TfrmBookingValidate::Prepare()
         m_restoring = true;
         auto restored = qScopeGuard([this] { m_restoring = false; });
         list->Append();
-        list->FieldByName(MessageField)->SetAsString(QStringLiteral("There are %1 conflicting bookings").arg(conflictCount));
+        list->FieldByName(MessageField)
+            ->SetAsString(QStringLiteral("There are %1 conflicting bookings").arg(conflictCount));
         list->FieldByName(CheckedField)->SetAsBoolean(false);
         list->FieldByName(SecurityField)->SetAsString(QStringLiteral("New Conflicting Bookings"));
         list->Post();
@@ -329,16 +346,16 @@ void TfrmBookingValidate::OK()
         SetModalResult(mrOk);
         return;
     }
-    if (MessageDlg(gathered + QStringLiteral("\r\nAre you sure you wish to cancel?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+    if (MessageDlg(gathered + QStringLiteral("\r\nAre you sure you wish to cancel?"), mtConfirmation, {mbYes, mbNo})
+        == mrYes)
         SetModalResult(mrCancel);
 }
 
 TBookingValidateCheckOut::TBookingValidateCheckOut(const TInputs& AInputs)
     : TfrmBookingValidate(QStringLiteral("BookingValidateCheckOut"), QStringLiteral("Booking Validation"), AInputs)
-{
-}
+{}
 
 TfrmBookingValidateExtend::TfrmBookingValidateExtend(const TInputs& AInputs)
-    : TfrmBookingValidate(QStringLiteral("frmBookingValidateExtend"), QStringLiteral("Booking Validation Extension"), AInputs)
-{
-}
+    : TfrmBookingValidate(QStringLiteral("frmBookingValidateExtend"), QStringLiteral("Booking Validation Extension"),
+                          AInputs)
+{}

@@ -24,7 +24,7 @@ class TfrmBookingValidate : public TfrmToolBarForm
 public:
     struct TInputs
     {
-        TDataSet* ValidationList = nullptr;   // new-style validation only
+        TDataSet* ValidationList = nullptr; // new-style validation only
         QString ServicesText;
         QString ExitText;
         QString BookingNo;
@@ -36,7 +36,8 @@ public:
     ~TfrmBookingValidate() override;
 
     // The rights check of one item; raises on a refusal that has a message. Tests replace it.
-    using TRightsCheck = std::function<bool(const QString& AItem, const QString& AFormCaption, const QString& ABookingNo)>;
+    using TRightsCheck =
+        std::function<bool(const QString& AItem, const QString& AFormCaption, const QString& ABookingNo)>;
     static TRightsCheck& RightsCheck();
 
     int ShowValidation();

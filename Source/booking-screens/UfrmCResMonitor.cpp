@@ -26,7 +26,9 @@ namespace {
 class TKeyReleaseWatch : public QObject
 {
 public:
-    TKeyReleaseWatch(QObject* AParent, std::function<void()> AOnRelease) : QObject(AParent), m_onRelease(std::move(AOnRelease)) {}
+    TKeyReleaseWatch(QObject* AParent, std::function<void()> AOnRelease)
+        : QObject(AParent), m_onRelease(std::move(AOnRelease))
+    {}
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
@@ -43,7 +45,9 @@ private:
 } // namespace
 
 TfrmCResMonitor::TfrmCResMonitor(TdmCResMonitor* AOwner, const QString& ASiteID, QWidget* AParent)
-    : TfrmQuorvelForm(AParent), m_owner(AOwner), m_sitesSource(std::make_unique<TDataSource>()),
+    : TfrmQuorvelForm(AParent),
+      m_owner(AOwner),
+      m_sitesSource(std::make_unique<TDataSource>()),
       m_bookingsSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmCResMonitor"));
@@ -78,12 +82,18 @@ TfrmCResMonitor::TfrmCResMonitor(TdmCResMonitor* AOwner, const QString& ASiteID,
     grdBookings->SetEditing(false);
     grdBookings->SetMultiSelect(true);
     const std::pair<const char*, const char*> columns[] = {
-        {"Booking No", "Booking No"}, {"Rental No", "Rental No"}, {"CO Date", "Required CO Date"}, {"CO Time", "Required CO Time"},
-        {"Group", "Required Group"}, {"Assign Original Time", "CResAssignOrriginalTime"}, {"Assign Last Time", "CResAssignLastTime"},
+        {"Booking No", "Booking No"},
+        {"Rental No", "Rental No"},
+        {"CO Date", "Required CO Date"},
+        {"CO Time", "Required CO Time"},
+        {"Group", "Required Group"},
+        {"Assign Original Time", "CResAssignOrriginalTime"},
+        {"Assign Last Time", "CResAssignLastTime"},
     };
     for (const auto& [caption, field] : columns)
         grdBookings->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), 110);
-    TGridColumn* status = grdBookings->AddColumn(QStringLiteral("CResAssignStatus"), QStringLiteral("Status"), 90, false);
+    TGridColumn* status =
+        grdBookings->AddColumn(QStringLiteral("CResAssignStatus"), QStringLiteral("Status"), 90, false);
     status->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TdmCResMonitor::CResStatusText(AText); };
     status->SetGroupIndex(0);
     status->SetSortOrder(soDescending);
@@ -121,7 +131,8 @@ TfrmCResMonitor::TfrmCResMonitor(TdmCResMonitor* AOwner, const QString& ASiteID,
         if (ARecord >= 0 && ARecord < m_owner->Sites()->RecordCount())
             m_owner->Sites()->SetRecNo(ARecord + 1);
     });
-    connect(grdSites->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) { RunCommand([this] { LoadFocusedSiteBookings(); }); });
+    connect(grdSites->View(), &QAbstractItemView::clicked, this,
+            [this](const QModelIndex&) { RunCommand([this] { LoadFocusedSiteBookings(); }); });
     // A key moves through the sites; the bookings follow once the user stops on one.
     grdSites->View()->installEventFilter(new TKeyReleaseWatch(this, [this] {
         m_keySite = FocusedSite();
@@ -223,7 +234,8 @@ void TfrmCResMonitor::View()
         TMWClientQuery* bookings = m_owner->Bookings();
         const int focused = grdBookings->FocusedRecord();
         if (bookings->Active() && focused >= 0 && focused < bookings->RecordCount())
-            m_owner->ViewBooking(bookings->RowValue(focused, bookings->FieldByName(QStringLiteral("Booking No"))).toString());
+            m_owner->ViewBooking(
+                bookings->RowValue(focused, bookings->FieldByName(QStringLiteral("Booking No"))).toString());
     });
 }
 
@@ -233,7 +245,8 @@ void TfrmCResMonitor::RejectReason()
         TMWClientQuery* bookings = m_owner->Bookings();
         const int focused = grdBookings->FocusedRecord();
         if (bookings->Active() && focused >= 0 && focused < bookings->RecordCount())
-            m_owner->ShowRejectReasons(bookings->RowValue(focused, bookings->FieldByName(QStringLiteral("Booking No"))).toString(), this);
+            m_owner->ShowRejectReasons(
+                bookings->RowValue(focused, bookings->FieldByName(QStringLiteral("Booking No"))).toString(), this);
     });
 }
 

@@ -35,7 +35,10 @@ TNumericEdit* MoneyEdit(QWidget* AParent, const char* AName, bool AReadOnly)
 }
 
 // An edit's value as money: four places first, then pence.
-Currency Money(double AValue) { return RoundToPennies(Currency(AValue)); }
+Currency Money(double AValue)
+{
+    return RoundToPennies(Currency(AValue));
+}
 
 } // namespace
 
@@ -51,8 +54,10 @@ TfrmCancellationCharge::TfrmCancellationCharge(TCSBOOKING* ABooking, TApplyFee A
         button->setText(AButtonCaption);
         return a;
     };
-    acChargeCancellation = action("acChargeCancellation", QStringLiteral("Charge Cancellation Fee"), QStringLiteral("Charge Cancellation Fee"));
-    acNoCancellationFee = action("acNoCancellationFee", QStringLiteral("Standard Cancel Booking"), QStringLiteral("Standard Cancel Booking"));
+    acChargeCancellation = action("acChargeCancellation", QStringLiteral("Charge Cancellation Fee"),
+                                  QStringLiteral("Charge Cancellation Fee"));
+    acNoCancellationFee = action("acNoCancellationFee", QStringLiteral("Standard Cancel Booking"),
+                                 QStringLiteral("Standard Cancel Booking"));
     acCancel = action("acCancel", QStringLiteral("Cancel"), QStringLiteral("Abort Cancellation"));
 
     auto* grid = new QGridLayout();
@@ -83,19 +88,30 @@ TfrmCancellationCharge::TfrmCancellationCharge(TCSBOOKING* ABooking, TApplyFee A
 
     // Only the user's change of the editable amount recomputes the others.
     connect(edtFeeGross, &TNumericEdit::editingFinished, this, [this] {
-        if (m_grossEditable && !m_showing) SetFeeGross(Money(edtFeeGross->value()));
+        if (m_grossEditable && !m_showing)
+            SetFeeGross(Money(edtFeeGross->value()));
     });
     connect(edtFeeNet, &TNumericEdit::editingFinished, this, [this] {
-        if (!m_grossEditable && !m_showing) SetFeeNet(Money(edtFeeNet->value()));
+        if (!m_grossEditable && !m_showing)
+            SetFeeNet(Money(edtFeeNet->value()));
     });
     connect(acChargeCancellation, &QAction::triggered, this, &TfrmCancellationCharge::ChargeCancellation);
     connect(acNoCancellationFee, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrAbort); });
 }
 
-Currency TfrmCancellationCharge::FeeNet() const { return Money(edtFeeNet->value()); }
-Currency TfrmCancellationCharge::FeeVat() const { return Money(edtFeeVat->value()); }
-Currency TfrmCancellationCharge::FeeGross() const { return Money(edtFeeGross->value()); }
+Currency TfrmCancellationCharge::FeeNet() const
+{
+    return Money(edtFeeNet->value());
+}
+Currency TfrmCancellationCharge::FeeVat() const
+{
+    return Money(edtFeeVat->value());
+}
+Currency TfrmCancellationCharge::FeeGross() const
+{
+    return Money(edtFeeGross->value());
+}
 
 void TfrmCancellationCharge::ShowFee(Currency ANet, Currency AVat, Currency AGross)
 {
@@ -142,11 +158,13 @@ void TfrmCancellationCharge::Prepare()
     // charges no VAT, so that the fee's net equals its gross.
     QString taxCode = TDescItemManager::GetInstance()->GetDescItemTaxCode(
         QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargeDescItem());
-    if (taxCode.isEmpty()) taxCode = QStringLiteral("T0");
-    m_vatRate = Currency(
-        m_booking->GetVATRateIfCharged(m_booking->qryBooking()->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), taxCode));
+    if (taxCode.isEmpty())
+        taxCode = QStringLiteral("T0");
+    m_vatRate = Currency(m_booking->GetVATRateIfCharged(
+        m_booking->qryBooking()->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), taxCode));
 
-    const QString rate = QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargePercentage().trimmed();
+    const QString rate =
+        QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargePercentage().trimmed();
     const Currency value = TRateInterpreter::GetRateValue(rate);
     if (TRateInterpreter::IsDependentRate(rate)) {
         SetFeeGross(PercentToPennies(rentalGross, value));

@@ -48,7 +48,7 @@ private:
 
     TCSBOOKING* m_booking;
     TApplyFee m_applyFee;
-    Currency m_vatRate;   // percent
+    Currency m_vatRate; // percent
     bool m_grossEditable = true;
     bool m_showing = false;
 };

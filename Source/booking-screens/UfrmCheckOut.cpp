@@ -32,7 +32,8 @@ using namespace BookingScreenControls;
 
 namespace {
 
-TDBEdit* Shown(TLayoutGroup* AGroup, const char* AName, TDataSource* ASource, const char* AField, const QString& ACaption)
+TDBEdit* Shown(TLayoutGroup* AGroup, const char* AName, TDataSource* ASource, const char* AField,
+               const QString& ACaption)
 {
     TDBEdit* e = BoundEdit(AGroup, AName, ASource, QString::fromLatin1(AField), true);
     AGroup->AddItem(e, ACaption);
@@ -99,8 +100,10 @@ void TfrmCheckOut::BuildView()
 {
     auto* grid = new QGridLayout();
     auto* requirements = new TLayoutGroup(this, QStringLiteral("Client Requirements"));
-    ShownMoment(requirements, "edtChargeFrom", dsBooking, "Required CO Date", "Required CO Time", QStringLiteral("Charge from "));
-    ShownMoment(requirements, "edtChargeTo", dsBooking, "Required CI Date", "Required CI Time", QStringLiteral("Charge to"));
+    ShownMoment(requirements, "edtChargeFrom", dsBooking, "Required CO Date", "Required CO Time",
+                QStringLiteral("Charge from "));
+    ShownMoment(requirements, "edtChargeTo", dsBooking, "Required CI Date", "Required CI Time",
+                QStringLiteral("Charge to"));
     ShownMoment(requirements, "edtPickup", dsBookVehicle, "PUDate", "PUTime", QStringLiteral("Pickup"));
     ShownMoment(requirements, "edtReturn", dsBookVehicle, "ReturnDate", "ReturnTime", QStringLiteral("Return"));
     Shown(requirements, "edtExpectedMileage", dsBookVehicle, "Expected Mileage", QStringLiteral("Expected Mileage"));
@@ -270,7 +273,8 @@ void TfrmCheckOut::acCreateMobileJobExecute()
     ShowingFailure([this] {
         m_booking->GotoFirstBookVehicle();
         TDataSet* row = m_booking->qryBookVehicle();
-        m_booking->Vehicle()->ValidateVehicleForCheckOut(m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetBookingNo(),
+        m_booking->Vehicle()->ValidateVehicleForCheckOut(m_booking->GetRowRegistrationNo().trimmed(),
+                                                         m_booking->GetBookingNo(),
                                                          FieldText(row, QStringLiteral("PUSite")));
         m_booking->GenerateRentalNo(false, false);
         m_booking->SaveBooking();
@@ -286,13 +290,15 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         const bool company = FieldText(client, QStringLiteral("Client Type")).trimmed() == u"C";
         const QString contact = FieldText(client, QStringLiteral("Contact Name")).trimmed();
         const QString name = company ? (contact.isEmpty() ? FieldText(client, QStringLiteral("Name")) : contact)
-                                     : FieldText(client, QStringLiteral("Name2")).trimmed() + u' ' + FieldText(client, QStringLiteral("Name"));
+                                     : FieldText(client, QStringLiteral("Name2")).trimmed() + u' '
+                                           + FieldText(client, QStringLiteral("Name"));
         recipients.AppendRecord({name.trimmed(), FieldText(client, QStringLiteral("EMail"))});
         m_booking->OpenBookingContacts();
         if (TDataSet* contacts = m_booking->qBookingContacts(); HasRows(contacts))
             for (contacts->First(); !contacts->Eof(); contacts->Next())
                 if (FieldInt(contacts, QStringLiteral("COMPANION_CONTACT")) == -1)
-                    recipients.AppendRecord({FieldText(contacts, QStringLiteral("CONTACT_NAME")), FieldText(contacts, QStringLiteral("CONTACT_EMAIL"))});
+                    recipients.AppendRecord({FieldText(contacts, QStringLiteral("CONTACT_NAME")),
+                                             FieldText(contacts, QStringLiteral("CONTACT_EMAIL"))});
         ICheckOutMobileJobs::TJobRequest request;
         request.BookingNo = m_booking->GetBookingNo();
         request.SchemeKey = m_booking->GetKtnSchemePKey();

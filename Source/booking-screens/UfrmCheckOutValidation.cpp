@@ -16,12 +16,14 @@
 
 using namespace BookingScreenControls;
 
-const QString TfrmCheckOutValidation::MobileJobPendingText =
-    QStringLiteral("There is a mobile job that is due to Perform the Handover. Either wait for this job to complete or cancel the job "
-                   "and continue the Checkout manaually");
-const QString TfrmCheckOutValidation::ManualText = QStringLiteral("You can move this booking to ON HIRE, back it up to BOOKING");
+const QString TfrmCheckOutValidation::MobileJobPendingText = QStringLiteral(
+    "There is a mobile job that is due to Perform the Handover. Either wait for this job to complete or cancel the job "
+    "and continue the Checkout manaually");
+const QString TfrmCheckOutValidation::ManualText =
+    QStringLiteral("You can move this booking to ON HIRE, back it up to BOOKING");
 
-TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AParent) : TfrmToolBarForm(AParent), m_booking(ABooking)
+TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmToolBarForm(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmCheckOutValidation"));
     SetCaption(QStringLiteral("Checkout Validation"));
@@ -49,7 +51,8 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
         Run([this] {
             // A current mobile job puts the booking on hire itself, even while the service is off.
             if (HasCurrentJobs())
-                throw EQVException(QStringLiteral("This booking has a current mobile job, which puts it ON HIRE: it cannot be set to On Hire here."));
+                throw EQVException(QStringLiteral(
+                    "This booking has a current mobile job, which puts it ON HIRE: it cannot be set to On Hire here."));
             m_booking->SetOnHire();
         });
     });

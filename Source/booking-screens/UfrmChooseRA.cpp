@@ -14,7 +14,8 @@ TfrmChooseRA::TfrmChooseRA(bool AHasRentalNo, QWidget* AParent) : TfrmBaseFormCl
     setObjectName(QStringLiteral("frmChooseRA"));
     SetCaption(QStringLiteral("Choose"));
     auto* layout = new QVBoxLayout(this);
-    const auto button = [&](const char* AName, const QString& ACaption, std::function<void(IBookingScreens::TBookingDocumentChoice&)> ASet) {
+    const auto button = [&](const char* AName, const QString& ACaption,
+                            std::function<void(IBookingScreens::TBookingDocumentChoice&)> ASet) {
         TQuorvelButton* b = NewButton(this, AName, ACaption);
         layout->addWidget(b);
         connect(b, &TQuorvelButton::Click, this, [this, ASet = std::move(ASet)] {
@@ -24,18 +25,22 @@ TfrmChooseRA::TfrmChooseRA(bool AHasRentalNo, QWidget* AParent) : TfrmBaseFormCl
         return b;
     };
     using TChoice = IBookingScreens::TBookingDocumentChoice;
-    btnRentalAgreement = button("btnRentalAgreement", QStringLiteral("Rental Agreement"), [](TChoice& C) { C.RentalAgreement = true; });
-    btnAdditionalDriverForm =
-        button("btnAdditionalDriverForm", QStringLiteral("Additional Driver Form"), [](TChoice& C) { C.AdditionalDriverForm = true; });
-    btnChangeoversExtensions =
-        button("btnChangeoversExtensions", QStringLiteral("Changeovers/Extensions"), [](TChoice& C) { C.ChangeoversExtensions = true; });
+    btnRentalAgreement =
+        button("btnRentalAgreement", QStringLiteral("Rental Agreement"), [](TChoice& C) { C.RentalAgreement = true; });
+    btnAdditionalDriverForm = button("btnAdditionalDriverForm", QStringLiteral("Additional Driver Form"),
+                                     [](TChoice& C) { C.AdditionalDriverForm = true; });
+    btnChangeoversExtensions = button("btnChangeoversExtensions", QStringLiteral("Changeovers/Extensions"),
+                                      [](TChoice& C) { C.ChangeoversExtensions = true; });
     btnQuote = button("btnQuote", QStringLiteral("Quote"), [](TChoice& C) { C.Quote = true; });
     btnAll = button("btnAll", QStringLiteral("All"), [](TChoice& C) {
         C.RentalAgreement = C.AdditionalDriverForm = C.ChangeoversExtensions = C.GreenCard = true;
     });
-    btnBookingPayments = button("btnBookingPayments", QStringLiteral("Booking Payments"), [](TChoice& C) { C.BookingPayments = true; });
-    btnPrintCheckSheet = button("btnPrintCheckSheet", QStringLiteral("Print Check Sheet"), [](TChoice& C) { C.CheckSheet = true; });
-    btnGenerateRANo = button("btnGenerateRANo", QStringLiteral("Generate RA No"), [](TChoice& C) { C.GenerateRANo = true; });
+    btnBookingPayments =
+        button("btnBookingPayments", QStringLiteral("Booking Payments"), [](TChoice& C) { C.BookingPayments = true; });
+    btnPrintCheckSheet =
+        button("btnPrintCheckSheet", QStringLiteral("Print Check Sheet"), [](TChoice& C) { C.CheckSheet = true; });
+    btnGenerateRANo =
+        button("btnGenerateRANo", QStringLiteral("Generate RA No"), [](TChoice& C) { C.GenerateRANo = true; });
     btnGenerateRANo->setEnabled(!AHasRentalNo);
     if (AHasRentalNo)
         btnGenerateRANo->setToolTip(QStringLiteral("The booking already has a rental agreement number"));

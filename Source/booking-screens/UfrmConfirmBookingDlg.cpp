@@ -4,8 +4,7 @@
 
 TfrmConfirmBookingDialog::TfrmConfirmBookingDialog(QWidget* AParent)
     : TfrmCreditLimitQuestion("frmConfirmBookingDialog", QStringLiteral("Confirm Booking Dialog"), true, AParent)
-{
-}
+{}
 
 int ShowConfirmBookingDialog(const QString& AText)
 {

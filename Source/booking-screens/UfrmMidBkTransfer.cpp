@@ -16,7 +16,8 @@
 
 using namespace BookingScreenControls;
 
-TfrmMidBkTransfer::TfrmMidBkTransfer(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+TfrmMidBkTransfer::TfrmMidBkTransfer(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmMidBkTransfer"));
     SetCaption(QStringLiteral("Mid Booking Transfer"));
@@ -37,7 +38,8 @@ void TfrmMidBkTransfer::Prepare()
 
 void TfrmMidBkTransfer::OK()
 {
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     // The booking module releases the later bookings and moves the vehicle when it saves.
     SetModalResult(mrOk);
 }

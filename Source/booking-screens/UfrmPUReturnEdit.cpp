@@ -43,7 +43,8 @@ TfrmPUReturnEdit::TfrmPUReturnEdit(QWidget* AParent) : TfrmBaseFormClass(AParent
     edtPickupTime->setObjectName(QStringLiteral("edtPickupTime"));
     edtReturnTime = new QTimeEdit(this);
     edtReturnTime->setObjectName(QStringLiteral("edtReturnTime"));
-    for (QTimeEdit* edit : {edtPickupTime, edtReturnTime}) edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    for (QTimeEdit* edit : {edtPickupTime, edtReturnTime})
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
     btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
     btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
     btnOK->setDefault(true);
@@ -104,7 +105,8 @@ bool TPUReturnEditDialog::EditPickupAndReturn(TDateTime& APickup, TDateTime& ARe
     TfrmPUReturnEdit window;
     window.SetPickupDateTime(APickup);
     window.SetReturnDateTime(AReturn);
-    if (window.ShowModal() != mrOk) return false;
+    if (window.ShowModal() != mrOk)
+        return false;
     APickup = window.PickupDateTime();
     AReturn = window.ReturnDateTime();
     return true;

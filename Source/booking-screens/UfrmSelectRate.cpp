@@ -58,13 +58,15 @@ TfrmSelectRate::~TfrmSelectRate() = default;
 void TfrmSelectRate::Select()
 {
     TDataSet* rates = m_source->DataSet();
-    if (rates && rates->Active() && !rates->IsEmpty()) SetModalResult(mrOk);
+    if (rates && rates->Active() && !rates->IsEmpty())
+        SetModalResult(mrOk);
 }
 
 QString TfrmSelectRate::SelectedRate() const
 {
     TDataSet* rates = m_source->DataSet();
-    if (!rates || !rates->Active() || rates->IsEmpty()) return QString();
+    if (!rates || !rates->Active() || rates->IsEmpty())
+        return QString();
     // The tariff's "Rate" is the rate code; a dataset without it gives its first column.
     TField* rate = rates->FindField(QStringLiteral("Rate"));
     return (rate ? rate : rates->Fields()[0])->AsString();
@@ -73,6 +75,7 @@ QString TfrmSelectRate::SelectedRate() const
 QString TfrmSelectRate::SelectedRateName() const
 {
     TDataSet* rates = m_source->DataSet();
-    TField* name = rates && rates->Active() && !rates->IsEmpty() ? rates->FindField(QStringLiteral("RATE_NAME")) : nullptr;
+    TField* name =
+        rates && rates->Active() && !rates->IsEmpty() ? rates->FindField(QStringLiteral("RATE_NAME")) : nullptr;
     return name ? name->AsString() : QString();
 }

@@ -16,7 +16,11 @@ TfrmVehicleChangeovers::TfrmVehicleChangeovers(TDataSet* ARows, QWidget* AParent
     SetCaption(QStringLiteral("Vehicle Changeovers"));
     dsChangeovers = Source(this, "dsChangeovers", ARows);
     grdChangeovers = NewGrid(this, "grdChangeovers", dsChangeovers,
-                             {{"CURRENT_REG_NO", "Reg No"}, {"PUDate", "PUDate"}, {"ReturnDate", "ReturnDate"}, {"SeqNo", "SeqNo"}, {"BKVeh", "BKVeh"}});
+                             {{"CURRENT_REG_NO", "Reg No"},
+                              {"PUDate", "PUDate"},
+                              {"ReturnDate", "ReturnDate"},
+                              {"SeqNo", "SeqNo"},
+                              {"BKVeh", "BKVeh"}});
     btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
     btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
     btnOK->setDefault(true);
@@ -25,7 +29,8 @@ TfrmVehicleChangeovers::TfrmVehicleChangeovers(TDataSet* ARows, QWidget* AParent
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select the vehicle details you wish to see printed on this agreement."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Select the vehicle details you wish to see printed on this agreement."), this));
     layout->addWidget(grdChangeovers);
     layout->addLayout(buttons);
     resize(560, 300);

@@ -18,8 +18,11 @@ TfrmViewRejectReason::TfrmViewRejectReason(TDataSet* AReasons, QWidget* AParent)
     resize(800, 400);
     grdReasons = new TDataGrid(this);
     grdReasons->SetEditing(false);
-    const std::pair<const char*, const char*> columns[] = {{"Booking No", "BOOKING_NO"}, {"Site", "OFFERED_SITE"}, {"Name", "FULLNAME"},
-                                                           {"Reason", "REASON"},         {"Offered Date Time", "OFFERED_DT"},
+    const std::pair<const char*, const char*> columns[] = {{"Booking No", "BOOKING_NO"},
+                                                           {"Site", "OFFERED_SITE"},
+                                                           {"Name", "FULLNAME"},
+                                                           {"Reason", "REASON"},
+                                                           {"Offered Date Time", "OFFERED_DT"},
                                                            {"Rejected Date Time", "REPLY_DT"}};
     for (const auto& [caption, field] : columns)
         grdReasons->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), 120);
@@ -51,6 +54,7 @@ TfrmViewRejectReason::~TfrmViewRejectReason()
 
 void TfrmViewRejectReason::ShowComments()
 {
-    mmComments->setPlainText(m_reasons->Active() && !m_reasons->IsEmpty() ? m_reasons->FieldByName(QStringLiteral("COMMENTS"))->AsString()
-                                                                          : QString());
+    mmComments->setPlainText(m_reasons->Active() && !m_reasons->IsEmpty()
+                                 ? m_reasons->FieldByName(QStringLiteral("COMMENTS"))->AsString()
+                                 : QString());
 }

@@ -37,12 +37,14 @@ void PutStatus(TDataSet* ADataSet, const QString& AStatus)
 
 void EditRow(TDataSet* ADataSet)
 {
-    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert) ADataSet->Edit();
+    if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
+        ADataSet->Edit();
 }
 
 void PostRow(TDataSet* ADataSet)
 {
-    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert) ADataSet->Post();
+    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)
+        ADataSet->Post();
 }
 
 TDateTime RowMoment(TDataSet* ARow, const char* ADate, const char* ATime)
@@ -54,29 +56,46 @@ TDateTime RowMoment(TDataSet* ARow, const char* ADate, const char* ATime)
 
 // The copies a changeover makes: the delivery and collection details on request, the vehicle's
 // check sheet always.
-const char* const DeliveryAndCollectionFields[] = {
-    "Delivery", "Collection", "Delivery Comments", "Collection Comments", "DELIVERY_ADDRESS_LINE_1", "DELIVERY_ADDRESS_LINE_2",
-    "DELIVERY_ADDRESS_TOWN", "DELIVERY_ADDRESS_COUNTY", "DELIVERY_ADDRESS_POSTCODE", "COLLECTION_ADDRESS_LINE_1",
-    "COLLECTION_ADDRESS_LINE_2", "COLLECTION_ADDRESS_TOWN", "COLLECTION_ADDRESS_COUNTY", "COLLECTION_ADDRESS_POSTCODE"};
-const char* const CheckSheetFields[] = {"PR Current Mileage", "PR Fuel Level", "PR Spare Wheel", "PR Tools", "PR Others",
-                                        "PR Radio", "PR Damage and Condition", "PR Condition", "PR Cleaned"};
+const char* const DeliveryAndCollectionFields[] = {"Delivery",
+                                                   "Collection",
+                                                   "Delivery Comments",
+                                                   "Collection Comments",
+                                                   "DELIVERY_ADDRESS_LINE_1",
+                                                   "DELIVERY_ADDRESS_LINE_2",
+                                                   "DELIVERY_ADDRESS_TOWN",
+                                                   "DELIVERY_ADDRESS_COUNTY",
+                                                   "DELIVERY_ADDRESS_POSTCODE",
+                                                   "COLLECTION_ADDRESS_LINE_1",
+                                                   "COLLECTION_ADDRESS_LINE_2",
+                                                   "COLLECTION_ADDRESS_TOWN",
+                                                   "COLLECTION_ADDRESS_COUNTY",
+                                                   "COLLECTION_ADDRESS_POSTCODE"};
+const char* const CheckSheetFields[] = {
+    "PR Current Mileage", "PR Fuel Level",           "PR Spare Wheel", "PR Tools",  "PR Others",
+    "PR Radio",           "PR Damage and Condition", "PR Condition",   "PR Cleaned"};
 
 // The vehicle record names some check-sheet values apart from the booking row.
 QString VehicleField(const char* ARowField)
 {
     const QString field = QString::fromLatin1(ARowField);
-    if (field == u"PR Spare Wheel") return QStringLiteral("Spare Wheel");
-    if (field == u"PR Tools") return QStringLiteral("Tools");
-    if (field == u"PR Others") return QStringLiteral("Other");
-    if (field == u"PR Radio") return QStringLiteral("Radio");
+    if (field == u"PR Spare Wheel")
+        return QStringLiteral("Spare Wheel");
+    if (field == u"PR Tools")
+        return QStringLiteral("Tools");
+    if (field == u"PR Others")
+        return QStringLiteral("Other");
+    if (field == u"PR Radio")
+        return QStringLiteral("Radio");
     return field;
 }
 
 } // namespace
 
 TdmChangeover::TdmChangeover(TComponent* AOwner, TMWPooledSimpleClient* AClient)
-    : TdmBaseDataClass(AOwner, AClient), m_oldRow(TBookVehicleManager::GetInstance()->NewBookVehicle()),
-      m_newRow(TBookVehicleManager::GetInstance()->NewBookVehicle()), m_booking(TBookingManager::GetInstance()->NewBooking())
+    : TdmBaseDataClass(AOwner, AClient),
+      m_oldRow(TBookVehicleManager::GetInstance()->NewBookVehicle()),
+      m_newRow(TBookVehicleManager::GetInstance()->NewBookVehicle()),
+      m_booking(TBookingManager::GetInstance()->NewBooking())
 {
     setObjectName(QStringLiteral("dmChangeover"));
     m_dataSync = QuorvelDataLayer()->CreateQuery(this, QString());
@@ -91,17 +110,25 @@ TdmChangeover::~TdmChangeover() = default;
 
 TdmVehicle* TdmChangeover::NewVehicle()
 {
-    if (!m_vehicle) m_vehicle = new TdmVehicle(this, false, kbmmwPlClient());
+    if (!m_vehicle)
+        m_vehicle = new TdmVehicle(this, false, kbmmwPlClient());
     return m_vehicle;
 }
 
-TDateTime TdmChangeover::OldPickup() { return RowMoment(m_oldRow->GetDataset(), "PUDate", "PUTime"); }
-TDateTime TdmChangeover::OldReturn() { return RowMoment(m_oldRow->GetDataset(), "ReturnDate", "ReturnTime"); }
+TDateTime TdmChangeover::OldPickup()
+{
+    return RowMoment(m_oldRow->GetDataset(), "PUDate", "PUTime");
+}
+TDateTime TdmChangeover::OldReturn()
+{
+    return RowMoment(m_oldRow->GetDataset(), "ReturnDate", "ReturnTime");
+}
 
 void TdmChangeover::LoadRowAndBooking(const QString& AReplacedKey)
 {
     m_oldRow->LoadById(AReplacedKey);
-    if (m_oldRow->GetDataset()->IsEmpty()) throw EChangeover(QStringLiteral("BookVehicle not found"));
+    if (m_oldRow->GetDataset()->IsEmpty())
+        throw EChangeover(QStringLiteral("BookVehicle not found"));
     m_booking->LoadBooking(m_oldRow->GetBookingNo(), false);
 }
 
@@ -119,9 +146,11 @@ void TdmChangeover::PrepareNewChangeover(const QString& AReplacedKey, bool ACopy
     Put(row, "PUDate", QVariant::fromValue(TDateTime(std::floor(now.Value()))));
     Put(row, "PUTime", TimeToStr(TDateTime(std::fmod(now.Value(), 1.0))));
     Put(row, "PUSite", CurrentSiteID());
-    for (const char* field : {"ReturnDate", "ReturnTime", "ReturnSite"}) Put(row, field, old->FieldByName(QString::fromLatin1(field))->Value());
+    for (const char* field : {"ReturnDate", "ReturnTime", "ReturnSite"})
+        Put(row, field, old->FieldByName(QString::fromLatin1(field))->Value());
     if (ACopyDeliveryAndCollection)
-        for (const char* field : DeliveryAndCollectionFields) Put(row, field, old->FieldByName(QString::fromLatin1(field))->Value());
+        for (const char* field : DeliveryAndCollectionFields)
+            Put(row, field, old->FieldByName(QString::fromLatin1(field))->Value());
     // Kept as entered, so that a refused changeover goes back to it.
     row->Post();
 }
@@ -131,7 +160,8 @@ void TdmChangeover::PreparePlannedChangeover(const QString& AReplacedKey)
     LoadRowAndBooking(AReplacedKey);
     m_plannedMode = true;
     m_newRow->LoadNextPlannedVehicleChangeover(m_booking->GetBookingNo());
-    if (m_newRow->GetDataset()->IsEmpty()) throw EChangeover(QStringLiteral("This booking has no planned changeover"));
+    if (m_newRow->GetDataset()->IsEmpty())
+        throw EChangeover(QStringLiteral("This booking has no planned changeover"));
     NewVehicle()->GetVehicleRecs(m_newRow->GetRegistrationNo(), true);
 }
 
@@ -139,13 +169,15 @@ void TdmChangeover::SetResult(int AModalResult, TChangeoverResult& AResult)
 {
     AResult = {};
     AResult.Done = AModalResult == ResultCheckInPrevious || AModalResult == ResultChangedOver;
-    if (!AResult.Done) return;
+    if (!AResult.Done)
+        return;
     AResult.FullyCheckInPrevious = AModalResult == ResultCheckInPrevious;
     AResult.BookVehicleId = FieldText(m_oldRow->GetDataset(), "BKVeh");
     AResult.NewBookVehicleId = FieldText(m_newRow->GetDataset(), "BKVeh");
 }
 
-void TdmChangeover::NewChangeover(const QString& AReplacedKey, bool ACopyDeliveryAndCollection, TChangeoverResult& AResult)
+void TdmChangeover::NewChangeover(const QString& AReplacedKey, bool ACopyDeliveryAndCollection,
+                                  TChangeoverResult& AResult)
 {
     PrepareNewChangeover(AReplacedKey, ACopyDeliveryAndCollection);
     TfrmNewVehicleChangeover window(this);
@@ -170,8 +202,14 @@ void TdmChangeover::LoadNewVehicle(const QString& ACurrentRegNo)
     }
 }
 
-void TdmChangeover::LookupDeliveryPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), true, m_postcodes); }
-void TdmChangeover::LookupCollectionPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), false, m_postcodes); }
+void TdmChangeover::LookupDeliveryPostcode()
+{
+    TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), true, m_postcodes);
+}
+void TdmChangeover::LookupCollectionPostcode()
+{
+    TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), false, m_postcodes);
+}
 
 bool TdmChangeover::IsNewVehicleLoaded()
 {
@@ -193,13 +231,15 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     const QString bookingNo = m_booking->GetBookingNo();
     if (m_booking->GetRivalInsurance() == 1) {
         QString message, reference;
-        if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(bookingNo, registration, m_booking->GetClientNo(), true,
-                                                                      m_booking->GetClientNotDriver(), message, reference))
+        if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(bookingNo, registration, m_booking->GetClientNo(),
+                                                                      true, m_booking->GetClientNotDriver(), message,
+                                                                      reference))
             throw EChangeover(message);
         Put(ANew, "rival_ref", reference);
     }
-    TBookingUIManager::GetInstance()->CheckConflictingBookings(bookingNo, registration, RowMoment(ANew, "PUDate", "PUTime"),
-                                                               RowMoment(ANew, "ReturnDate", "ReturnTime"), vehicle, false);
+    TBookingUIManager::GetInstance()->CheckConflictingBookings(
+        bookingNo, registration, RowMoment(ANew, "PUDate", "PUTime"), RowMoment(ANew, "ReturnDate", "ReturnTime"),
+        vehicle, false);
     if (TGlobalCC* cache = GlobalCC()) {
         const QString group = FieldText(vehicle->qVehicleDets(), "Group").trimmed();
         TkbmMemTable* groups = cache->mtGroup;
@@ -210,15 +250,18 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     Put(ANew, "SeqNo", AOld->FieldByName(QStringLiteral("SeqNo"))->AsInteger() + 1);
     PutStatus(AOld, QStringLiteral("RETURNED"));
     PutStatus(ANew, QStringLiteral("ON HIRE"));
-    if (ANew->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1 && FieldText(ANew, "BOOKING_LOCK_REASON_ID") == Changeover) {
+    if (ANew->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1
+        && FieldText(ANew, "BOOKING_LOCK_REASON_ID") == Changeover) {
         Put(ANew, "Lock Allocated Reg No", 0);
         Put(ANew, "BOOKING_LOCK_REASON_ID", QString());
     }
     const int rival = m_booking->GetRivalInsurance();
     const bool rivalFleet = rival != 0 && QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISType() == 1;
     vehicle->CheckOutVehicle(registration, rivalFleet, true, ANew->FieldByName(QStringLiteral("vor"))->AsInteger(),
-                             ANew->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), FieldText(ANew, "ReturnSite"));
-    TQuorvelDataLayer::SetReadOnlyFieldValue(vehicle->qVehicleStats(), QStringLiteral("Status"), QStringLiteral("ON HIRE"), true);
+                             ANew->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(),
+                             FieldText(ANew, "ReturnSite"));
+    TQuorvelDataLayer::SetReadOnlyFieldValue(vehicle->qVehicleStats(), QStringLiteral("Status"),
+                                             QStringLiteral("ON HIRE"), true);
 }
 
 void TdmChangeover::PrepareNewVehicle(TDateTime AMoment)
@@ -230,51 +273,64 @@ void TdmChangeover::PrepareNewVehicle(TDateTime AMoment)
     PostRow(dets);
     QList<QPair<QString, QVariant>> sheet;
     for (const char* field : CheckSheetFields)
-        if (TField* f = dets->FindField(QString::fromLatin1(field)) ? dets->FindField(QString::fromLatin1(field)) : dets->FindField(VehicleField(field)))
+        if (TField* f = dets->FindField(QString::fromLatin1(field)) ? dets->FindField(QString::fromLatin1(field))
+                                                                    : dets->FindField(VehicleField(field)))
             sheet << qMakePair(f->FieldName(), f->Value());
     const auto keepSheet = ScopeExit([&] {
         TDataSet* now = vehicle->qVehicleDets();
-        if (!now->Active() || now->IsEmpty()) return;
+        if (!now->Active() || now->IsEmpty())
+            return;
         bool changed = false;
-        for (const auto& [name, value] : sheet) changed = changed || now->FieldByName(name)->Value() != value;
-        if (!changed) return;
+        for (const auto& [name, value] : sheet)
+            changed = changed || now->FieldByName(name)->Value() != value;
+        if (!changed)
+            return;
         EditRow(now);
-        for (const auto& [name, value] : sheet) now->FieldByName(name)->SetValue(value);
+        for (const auto& [name, value] : sheet)
+            now->FieldByName(name)->SetValue(value);
         now->Post();
     });
-    vehicle->PrepareVehicleForCheckOut(FieldText(vehicle->qVehicleDets(), "Registration No"), FieldText(row, "PUSite"), false,
-                                       m_booking->GetBookingNo(), FieldText(row, "BKVeh"), RowMoment(row, "ReturnDate", "ReturnTime"), AMoment,
-                                       false, false, false);
-    if (!m_plannedMode) return;
+    vehicle->PrepareVehicleForCheckOut(FieldText(vehicle->qVehicleDets(), "Registration No"), FieldText(row, "PUSite"),
+                                       false, m_booking->GetBookingNo(), FieldText(row, "BKVeh"),
+                                       RowMoment(row, "ReturnDate", "ReturnTime"), AMoment, false, false, false);
+    if (!m_plannedMode)
+        return;
     // A transfer of the vehicle to the pick-up site moves its waiting bookings too, this planned
     // row among them: it is read again, with the addresses typed in the window kept.
     PostRow(row);
     QList<QVariant> typed;
-    for (const char* field : DeliveryAndCollectionFields) typed << row->FieldByName(QString::fromLatin1(field))->Value();
+    for (const char* field : DeliveryAndCollectionFields)
+        typed << row->FieldByName(QString::fromLatin1(field))->Value();
     const QString key = FieldText(row, "BKVeh");
     m_newRow->LoadNextPlannedVehicleChangeover(m_booking->GetBookingNo());
-    if (FieldText(row, "BKVeh") != key) throw EChangeover(QStringLiteral("The planned changeover has been changed by another user"));
+    if (FieldText(row, "BKVeh") != key)
+        throw EChangeover(QStringLiteral("The planned changeover has been changed by another user"));
     bool changed = false;
     for (int i = 0; i < typed.size(); ++i)
         changed = changed || row->FieldByName(QString::fromLatin1(DeliveryAndCollectionFields[i]))->Value() != typed[i];
-    if (!changed) return;
+    if (!changed)
+        return;
     EditRow(row);
-    for (int i = 0; i < typed.size(); ++i) Put(row, DeliveryAndCollectionFields[i], typed[i]);
+    for (int i = 0; i < typed.size(); ++i)
+        Put(row, DeliveryAndCollectionFields[i], typed[i]);
     row->Post();
 }
 
 void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
 {
-    if (!IsNewVehicleLoaded()) throw EChangeover(QStringLiteral("Please load a vehicle to continue"));
+    if (!IsNewVehicleLoaded())
+        throw EChangeover(QStringLiteral("Please load a vehicle to continue"));
     // The vehicle's own check-out checks come before any row changes: they may move it.
-    if (!APlanned) PrepareNewVehicle(AMoment);
+    if (!APlanned)
+        PrepareNewVehicle(AMoment);
     TDataSet* row = m_newRow->GetDataset();
     TDataSet* old = m_oldRow->GetDataset();
     TdmVehicle* vehicle = NewVehicle();
     // A refusal leaves the rows and the vehicle as they were before the attempt.
     auto undo = ScopeExit([&] {
         for (TDataSet* dataSet : {row, old})
-            if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) dataSet->Cancel();
+            if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+                dataSet->Cancel();
         // The notification row is made again by the next attempt.
         m_dataSync->Close();
         vehicle->GetVehicleRecs(FieldText(vehicle->qVehicleDets(), "Registration No"), true);
@@ -287,7 +343,8 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     Put(row, "vor", old->FieldByName(QStringLiteral("vor"))->Value());
     if (TGlobalCC* cache = GlobalCC())
         Put(row, "Expected Mileage",
-            cache->GetEstimatedMileage(m_booking->GetRequiredGroup(), AMoment, RowMoment(row, "ReturnDate", "ReturnTime")));
+            cache->GetEstimatedMileage(m_booking->GetRequiredGroup(), AMoment,
+                                       RowMoment(row, "ReturnDate", "ReturnTime")));
     if (APlanned) {
         Put(row, "Lock Allocated Reg No", -1);
         Put(row, "BOOKING_LOCK_REASON_ID", Changeover);
@@ -300,7 +357,7 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     Put(row, "CURRENT_REG_NO", FieldText(dets, "CURRENT_REG_NO"));
     for (const char* field : CheckSheetFields)
         if (TField* source = dets->FindField(QString::fromLatin1(field)) ? dets->FindField(QString::fromLatin1(field))
-                                                                          : dets->FindField(VehicleField(field)))
+                                                                         : dets->FindField(VehicleField(field)))
             Put(row, field, source->Value());
     if (APlanned) {
         PutStatus(row, QStringLiteral("BOOKING"));
@@ -315,11 +372,13 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
         oldVehicle = std::make_unique<TdmVehicle>(nullptr, false, kbmmwPlClient());
         const QString oldRegistration = FieldText(old, "RegistrationNo").trimmed();
         oldVehicle->ReturnVehicle(oldRegistration, FieldText(old, "ReturnSite"));
-        TQuorvelDataLayer::SetReadOnlyFieldValue(oldVehicle->qVehicleStats(), QStringLiteral("Status"), QStringLiteral("RETURNED"), true);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(oldVehicle->qVehicleStats(), QStringLiteral("Status"),
+                                                 QStringLiteral("RETURNED"), true);
         resolve << oldVehicle->qVehicleDets() << oldVehicle->qVehicleStats();
         if (!m_booking->GetFieldAsString(QStringLiteral("BROKER_BOOKING_ID")).trimmed().isEmpty()
             && m_booking->GetFieldAsString(QStringLiteral("SUPPLIER_ID")).trimmed().isEmpty()) {
-            if (!m_dataSync->Active()) QuorvelDataLayer()->OpenQuery(m_dataSync, {}, true, 0);
+            if (!m_dataSync->Active())
+                QuorvelDataLayer()->OpenQuery(m_dataSync, {}, true, 0);
             m_dataSync->Append();
             Put(m_dataSync, "ID", GetNextID());
             Put(m_dataSync, "ENTITY_NAME", QStringLiteral("BROKER_BOOKING_CHANGEOVER"));
@@ -331,17 +390,20 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     PostRow(row);
     PostRow(old);
     TResolveArray array;
-    for (TDataSet* dataSet : resolve) QuorvelDataLayer()->AddChangedToResolveArray(dataSet, array, false);
+    for (TDataSet* dataSet : resolve)
+        QuorvelDataLayer()->AddChangedToResolveArray(dataSet, array, false);
     if (!QuorvelDataLayer()->ResolveDatasetArray(array))
         throw EChangeover(QStringLiteral("The changeover could not be saved"));
     undo.Dismiss();
 }
 
-void TdmChangeover::RemovePlannedRow(const QVariant& AReturnDate, const QVariant& AReturnTime, const QVariant& AReturnSite)
+void TdmChangeover::RemovePlannedRow(const QVariant& AReturnDate, const QVariant& AReturnTime,
+                                     const QVariant& AReturnSite)
 {
     TDataSet* row = m_newRow->GetDataset();
     TDataSet* old = m_oldRow->GetDataset();
-    if (row->IsEmpty()) return;
+    if (row->IsEmpty())
+        return;
     row->Delete();
     EditRow(old);
     Put(old, "ReturnDate", AReturnDate);
@@ -349,7 +411,8 @@ void TdmChangeover::RemovePlannedRow(const QVariant& AReturnDate, const QVariant
     Put(old, "ReturnSite", AReturnSite);
     PostRow(old);
     TResolveArray array;
-    for (TDataSet* dataSet : {old, row}) QuorvelDataLayer()->AddChangedToResolveArray(dataSet, array, false);
+    for (TDataSet* dataSet : {old, row})
+        QuorvelDataLayer()->AddChangedToResolveArray(dataSet, array, false);
     if (!QuorvelDataLayer()->ResolveDatasetArray(array))
         throw EChangeover(QStringLiteral("The planned changeover could not be removed"));
 }

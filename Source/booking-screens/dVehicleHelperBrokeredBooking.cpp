@@ -34,7 +34,8 @@ void SaveWithStatus(TdmVehicle* AVehicle, const QString& AStatus,
 
 void TdmVehicleHelperBrokeredBooking::CheckVehicleOpen()
 {
-    if (!m_vehicle->qVehicleDets()->Active() || m_vehicle->qVehicleDets()->IsEmpty() || !m_vehicle->qVehicleStats()->Active())
+    if (!m_vehicle->qVehicleDets()->Active() || m_vehicle->qVehicleDets()->IsEmpty()
+        || !m_vehicle->qVehicleStats()->Active())
         throw EBrokeredVehicle(QStringLiteral("Vehicle dets is not open"));
 }
 
@@ -45,13 +46,16 @@ void TdmVehicleHelperBrokeredBooking::PreCheckVehicle(const QString& ARegistrati
     TDataSet* dets = m_vehicle->qVehicleDets();
     TDataSet* stats = m_vehicle->qVehicleStats();
     if (!dets->Active() || dets->IsEmpty())
-        throw EBrokeredVehicle(QStringLiteral("Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed."));
+        throw EBrokeredVehicle(QStringLiteral(
+            "Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed."));
     if (!stats->Active() || stats->IsEmpty())
-        throw EBrokeredVehicle(
-            QStringLiteral("Invalid Vehicle Registration No for Vehicle stats! Shouldn't happen ... call Oberlaun Support."));
+        throw EBrokeredVehicle(QStringLiteral(
+            "Invalid Vehicle Registration No for Vehicle stats! Shouldn't happen ... call Oberlaun Support."));
     const QString status = StatsStatus(m_vehicle);
-    if (status == u"OFF_FLEET") throw EBrokeredVehicle(QStringLiteral("Cannot pre-check a vehicle that is off fleet."));
-    if (status == u"ON HIRE") throw EBrokeredVehicle(QStringLiteral("Cannot pre-check a vehicle that is on hire."));
+    if (status == u"OFF_FLEET")
+        throw EBrokeredVehicle(QStringLiteral("Cannot pre-check a vehicle that is off fleet."));
+    if (status == u"ON HIRE")
+        throw EBrokeredVehicle(QStringLiteral("Cannot pre-check a vehicle that is on hire."));
     SetValue(dets, QStringLiteral("PR Current Mileage"), stats->FieldByName(QStringLiteral("Miles to Date"))->Value());
     SetValue(dets, QStringLiteral("PR Fuel Level"), stats->FieldByName(QStringLiteral("current_fuel_level"))->Value());
     SaveWithStatus(m_vehicle, QStringLiteral("READY"));
@@ -89,16 +93,20 @@ void TdmVehicleHelperBrokeredBooking::PutBackOnFleet(TDateTime AFrom, const QStr
     });
 }
 
-void TdmVehicleHelperBrokeredBooking::CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult, TDateTime AEntry,
-                                                                      TDateTime AExit)
+void TdmVehicleHelperBrokeredBooking::CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult,
+                                                                      TDateTime AEntry, TDateTime AExit)
 {
     AResult = {};
     m_vehicle->LoadVehicle(QString());
     TDataSet* dets = m_vehicle->qVehicleDets();
-    const std::pair<const char*, QVariant> defaults[] = {
-        {"Entry Date", QVariant::fromValue(AEntry)}, {"Exit Date", QVariant::fromValue(AExit)}, {"Group", AGroup},
-        {"Fuel Type", QStringLiteral("UNLEADED")},   {"Transmission", QStringLiteral("MANUAL")}, {"Colour", QStringLiteral("N/A")}};
-    for (const auto& [field, value] : defaults) dets->FieldByName(QString::fromLatin1(field))->SetValue(value);
+    const std::pair<const char*, QVariant> defaults[] = {{"Entry Date", QVariant::fromValue(AEntry)},
+                                                         {"Exit Date", QVariant::fromValue(AExit)},
+                                                         {"Group", AGroup},
+                                                         {"Fuel Type", QStringLiteral("UNLEADED")},
+                                                         {"Transmission", QStringLiteral("MANUAL")},
+                                                         {"Colour", QStringLiteral("N/A")}};
+    for (const auto& [field, value] : defaults)
+        dets->FieldByName(QString::fromLatin1(field))->SetValue(value);
     TfrmNewVehicleForBrokeredBooking window(m_vehicle);
     const int result = window.Execute();
     if (result == TfrmNewVehicleForBrokeredBooking::ResultCancelled) {
@@ -108,7 +116,8 @@ void TdmVehicleHelperBrokeredBooking::CreateVehicleForBrokeredBooking(const QStr
     if (result == TfrmNewVehicleForBrokeredBooking::ResultUseExisting) {
         m_vehicle->LoadVehicle(window.ExistingRegistration());
         if (StatsStatus(m_vehicle) == u"OFF_FLEET")
-            PutBackOnFleet(m_vehicle->Clock(), m_vehicle->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString());
+            PutBackOnFleet(m_vehicle->Clock(),
+                           m_vehicle->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString());
     }
     AResult.RegistrationNo = m_vehicle->GetRegistrationNo();
     AResult.CurrentRegistrationNo = m_vehicle->GetCurrentRegNo();

@@ -25,7 +25,8 @@ public:
     };
     // A new vehicle for the hire from AEntry to AExit (or the existing one of the typed registration,
     // back on the fleet when it was off); both texts empty when cancelled.
-    void CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult, TDateTime AEntry, TDateTime AExit);
+    void CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult, TDateTime AEntry,
+                                         TDateTime AExit);
     // The vehicle read again; READY with the mileage and fuel of its statistics, saved.
     void PreCheckVehicle(const QString& ARegistrationNo);
     // Returned from hire without a site and taken off the fleet at AExit; false (with the warning

@@ -25,7 +25,7 @@ struct TColumn
     const char* Field;
     bool Visible;
     int Width;
-    int Group;   // -1: not grouped
+    int Group; // -1: not grouped
 };
 
 // A state code shown as its name; one that is not a number reads as CLOSED.
@@ -41,7 +41,8 @@ void AddColumns(TDataGrid* AGrid, std::initializer_list<TColumn> AColumns)
     AGrid->SetDataSource(nullptr);
     AGrid->ClearColumns();
     for (const TColumn& c : AColumns) {
-        TGridColumn* column = AGrid->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width, c.Visible);
+        TGridColumn* column =
+            AGrid->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width, c.Visible);
         if (c.Group >= 0) {
             column->SetGroupIndex(c.Group);
             column->SetSortOrder(soAscending);
@@ -50,10 +51,11 @@ void AddColumns(TDataGrid* AGrid, std::initializer_list<TColumn> AColumns)
     AGrid->ColumnForField(QStringLiteral("SCHEDULE_STATE"))->OnGetDisplayText = ShowStateName;
 }
 
-}  // namespace
+} // namespace
 
 TfrmBillingScheduleList::TfrmBillingScheduleList(QWidget* AParent)
-    : TBillingDueListForm(QStringLiteral("Bookings Due To Be Billed"), QStringLiteral("BillingScheduleSearch"), true, AParent),
+    : TBillingDueListForm(QStringLiteral("Bookings Due To Be Billed"), QStringLiteral("BillingScheduleSearch"), true,
+                          AParent),
       m_billingConfiguration(TBillingComponentsManager::NewBillingConfiguration())
 {
     setObjectName(QStringLiteral("frmBillingScheduleList"));
@@ -65,15 +67,19 @@ TfrmBillingScheduleList::TfrmBillingScheduleList(QWidget* AParent)
     static_cast<QHBoxLayout*>(ToolBar()->layout())->insertWidget(2, b);
     connect(actReset, &QAction::triggered, this, ShowingErrors([this] { Reset(); }));
     connect(grdSchedules, &TDataGrid::SelectionChanged, this, [this] { UpdateResetAction(); });
-    StatusPanel1->setText(QStringLiteral("  Billing Delay Offset: %1 Days")
-                              .arg(QuorvelAppClientConfigManager()->SchedulesConfigGroup()->GetBillingScheduleDelayOffset()));
+    StatusPanel1->setText(
+        QStringLiteral("  Billing Delay Offset: %1 Days")
+            .arg(QuorvelAppClientConfigManager()->SchedulesConfigGroup()->GetBillingScheduleDelayOffset()));
     StatusPanel2->setText(QStringLiteral("  0 ") + ListName() + QStringLiteral(" Found"));
     UpdateResetAction();
 }
 
 TfrmBillingScheduleList::~TfrmBillingScheduleList() = default;
 
-void TfrmBillingScheduleList::LoadQueryText() { Schedules()->ResetSearchDueBookingsQuery(); }
+void TfrmBillingScheduleList::LoadQueryText()
+{
+    Schedules()->ResetSearchDueBookingsQuery();
+}
 
 void TfrmBillingScheduleList::BuildColumns()
 {
@@ -105,14 +111,19 @@ QString TfrmBillingScheduleList::SelectedScheduleIDs()
     return ids.isEmpty() ? QString() : TScheduleServiceHelper::QuotedIDList(ids);
 }
 
-void TfrmBillingScheduleList::UpdateResetAction() { actReset->setEnabled(!grdSchedules->SelectedRecords().isEmpty()); }
+void TfrmBillingScheduleList::UpdateResetAction()
+{
+    actReset->setEnabled(!grdSchedules->SelectedRecords().isEmpty());
+}
 
 void TfrmBillingScheduleList::Reset()
 {
     const QString ids = SelectedScheduleIDs();
     if (ids.isEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to Reset the Selected Billing Schedules?"), mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to Reset the Selected Billing Schedules?"), mtConfirmation,
+                   mbYesNo)
+        != mrYes)
         return;
     TScheduleServiceHelper helper;
     if (helper.ResetSchedule(ids)) {
@@ -124,13 +135,17 @@ void TfrmBillingScheduleList::Reset()
 }
 
 TfrmLastBilledUpToList::TfrmLastBilledUpToList(QWidget* AParent)
-    : TBillingDueListForm(QStringLiteral("Bookings Last Billed Up To"), QStringLiteral("BookingsLastBilledUpToSearch"), false, AParent)
+    : TBillingDueListForm(QStringLiteral("Bookings Last Billed Up To"), QStringLiteral("BookingsLastBilledUpToSearch"),
+                          false, AParent)
 {
     setObjectName(QStringLiteral("frmLastBilledUpToList"));
     StatusPanel1->setText(QStringLiteral("  0 ") + ListName() + QStringLiteral(" Found"));
 }
 
-void TfrmLastBilledUpToList::LoadQueryText() { Schedules()->ResetSearchBookingsLastBilledUpToQuery(); }
+void TfrmLastBilledUpToList::LoadQueryText()
+{
+    Schedules()->ResetSearchBookingsLastBilledUpToQuery();
+}
 
 void TfrmLastBilledUpToList::BuildColumns()
 {

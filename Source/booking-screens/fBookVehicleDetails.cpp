@@ -27,21 +27,24 @@
 using namespace BookingScreenControls;
 using namespace VehicleRowControls;
 
-const QStringList TfrmBookVehicleDetails::CleanlinessList = {QStringLiteral("Spotless"), QStringLiteral("Clean"), QStringLiteral("Acceptable"),
-                                                             QStringLiteral("Untidy"), QStringLiteral("Dirty")};
-const QStringList TfrmBookVehicleDetails::FuelLevelList = {QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("1/8"),
-                                                           QStringLiteral("1/4"),  QStringLiteral("3/8"),   QStringLiteral("1/2"),
-                                                           QStringLiteral("5/8"),  QStringLiteral("3/4"),   QStringLiteral("7/8")};
-
+const QStringList TfrmBookVehicleDetails::CleanlinessList = {QStringLiteral("Spotless"), QStringLiteral("Clean"),
+                                                             QStringLiteral("Acceptable"), QStringLiteral("Untidy"),
+                                                             QStringLiteral("Dirty")};
+const QStringList TfrmBookVehicleDetails::FuelLevelList = {
+    QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("1/8"),
+    QStringLiteral("1/4"),  QStringLiteral("3/8"),   QStringLiteral("1/2"),
+    QStringLiteral("5/8"),  QStringLiteral("3/4"),   QStringLiteral("7/8")};
 
 TfrmBookVehicleDetails* TfrmBookVehicleDetails::CreateForBooking(TComponent* AOwner)
 {
     auto* booking = qobject_cast<TCSBOOKING*>(AOwner);
-    if (!booking) throw EAssertionFailed(QStringLiteral("fOwnerDataMod is NOT a TCSBOOKING"));
+    if (!booking)
+        throw EAssertionFailed(QStringLiteral("fOwnerDataMod is NOT a TCSBOOKING"));
     return new TfrmBookVehicleDetails(booking);
 }
 
-TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmBookVehicleDetails"));
     SetCaption(QStringLiteral("Vehicle Changeover Details"));
@@ -70,18 +73,22 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     dedPUTime = readOnly(gbCheckOut, "dedPUTime", "PUTime");
     dedPRMileage = readOnly(gbCheckOut, "dedPRMileage", "PR Current Mileage");
     dedPRFuelLevel = readOnly(gbCheckOut, "dedPRFuelLevel", "PR Fuel Level");
-    ckPRSpareWheel = BoundCheck(gbCheckOut, "ckPRSpareWheel", QStringLiteral("Spare Wheel"), dsBookVehicle, "PR Spare Wheel");
+    ckPRSpareWheel =
+        BoundCheck(gbCheckOut, "ckPRSpareWheel", QStringLiteral("Spare Wheel"), dsBookVehicle, "PR Spare Wheel");
     ckPROthers = BoundCheck(gbCheckOut, "ckPROthers", QStringLiteral("Others"), dsBookVehicle, "PR Others");
     ckPRTools = BoundCheck(gbCheckOut, "ckPRTools", QStringLiteral("Tools"), dsBookVehicle, "PR Tools");
     ckPRRadio = BoundCheck(gbCheckOut, "ckPRRadio", QStringLiteral("Radio"), dsBookVehicle, "PR Radio");
     mmPRDamage = BoundMemo(gbCheckOut, "mmPRDamage", dsBookVehicle, "PR Damage and Condition");
     dedPRCondition = readOnly(gbCheckOut, "dedPRCondition", "PR Condition");
-    for (TDBControl* c : std::initializer_list<TDBControl*>{ckPRSpareWheel, ckPROthers, ckPRTools, ckPRRadio, mmPRDamage}) c->SetReadOnly(true);
+    for (TDBControl* c :
+         std::initializer_list<TDBControl*>{ckPRSpareWheel, ckPROthers, ckPRTools, ckPRRadio, mmPRDamage})
+        c->SetReadOnly(true);
     auto* puMoment = new QHBoxLayout();
     puMoment->addWidget(dedPUDate);
     puMoment->addWidget(dedPUTime);
     auto* outEquipment = new QHBoxLayout();
-    for (QWidget* w : std::initializer_list<QWidget*>{ckPRSpareWheel, ckPROthers, ckPRTools, ckPRRadio}) outEquipment->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ckPRSpareWheel, ckPROthers, ckPRTools, ckPRRadio})
+        outEquipment->addWidget(w);
     out->addRow(QStringLiteral("Pick Up Site"), dedPUSite);
     out->addRow(QStringLiteral("Pick Up Date / Time"), puMoment);
     out->addRow(QStringLiteral("Mileage / To Date"), dedPRMileage);
@@ -100,14 +107,17 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     dedCIMileage->setValidator(new QIntValidator(0, 9999999, dedCIMileage));
     cbCIFuelLevel = BoundList(gbCheckIn, "cbCIFuelLevel", FuelLevelList, dsBookVehicle, "ci_fuel_level");
     dedLitres = BoundEdit(gbCheckIn, "dedLitres", dsBookVehicle, QStringLiteral("Fuel_No_Litres"), false);
-    ckCISpareWheel = BoundCheck(gbCheckIn, "ckCISpareWheel", QStringLiteral("Spare Wheel"), dsBookVehicle, "CI Spare Wheel");
+    ckCISpareWheel =
+        BoundCheck(gbCheckIn, "ckCISpareWheel", QStringLiteral("Spare Wheel"), dsBookVehicle, "CI Spare Wheel");
     ckCIOthers = BoundCheck(gbCheckIn, "ckCIOthers", QStringLiteral("Others"), dsBookVehicle, "CI Others");
     ckCITools = BoundCheck(gbCheckIn, "ckCITools", QStringLiteral("Tools"), dsBookVehicle, "CI Tools");
     ckCIRadio = BoundCheck(gbCheckIn, "ckCIRadio", QStringLiteral("Radio"), dsBookVehicle, "CI Radio");
     mmCIDamage = BoundMemo(gbCheckIn, "mmCIDamage", dsBookVehicle, "CI Damage and Condition");
     cbCICondition = BoundList(gbCheckIn, "cbCICondition", CleanlinessList, dsBookVehicle, "CI Condition");
-    dedActualReturnLocation = BoundEdit(gbCheckIn, "dedActualReturnLocation", dsBookVehicle, QStringLiteral("ACTUALCILOC"), false);
-    for (QWidget* w : std::initializer_list<QWidget*>{dedCIMileage, cbCICondition}) SetControlColor(w, clYellow);
+    dedActualReturnLocation =
+        BoundEdit(gbCheckIn, "dedActualReturnLocation", dsBookVehicle, QStringLiteral("ACTUALCILOC"), false);
+    for (QWidget* w : std::initializer_list<QWidget*>{dedCIMileage, cbCICondition})
+        SetControlColor(w, clYellow);
     auto* ciMoment = new QHBoxLayout();
     ciMoment->addWidget(dedReturnDate);
     ciMoment->addWidget(dedReturnTime);
@@ -116,7 +126,8 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     fuel->addWidget(new QLabel(QStringLiteral("Litres Used"), gbCheckIn));
     fuel->addWidget(dedLitres);
     auto* inEquipment = new QHBoxLayout();
-    for (QWidget* w : std::initializer_list<QWidget*>{ckCISpareWheel, ckCIOthers, ckCITools, ckCIRadio}) inEquipment->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ckCISpareWheel, ckCIOthers, ckCITools, ckCIRadio})
+        inEquipment->addWidget(w);
     in->addRow(QStringLiteral("Return Site"), dedReturnSite);
     in->addRow(QStringLiteral("Return Date / Time"), ciMoment);
     in->addRow(QStringLiteral("Mileage / To Date"), dedCIMileage);
@@ -139,7 +150,8 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(btnReportAccident);
     buttons->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFinished, btnOK, btnCancel}) buttons->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnFinished, btnOK, btnCancel})
+        buttons->addWidget(w);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(groups);
@@ -159,14 +171,17 @@ void TfrmBookVehicleDetails::Prepare()
     Reference = m_booking->GetBookingNo();
     TopicId = m_booking->GetBookingNo();
     Topic = QStringLiteral("Booking/BookVehDets");
-    m_checkInEnabled = FieldText(m_booking->qryBookVehicle(), QStringLiteral("Status")).trimmed().toUpper() == u"RETURNED";
+    m_checkInEnabled =
+        FieldText(m_booking->qryBookVehicle(), QStringLiteral("Status")).trimmed().toUpper() == u"RETURNED";
     gbCheckIn->setEnabled(m_checkInEnabled);
-    for (TDBControl* c : std::initializer_list<TDBControl*>{dedCIMileage, cbCIFuelLevel, dedLitres, ckCISpareWheel, ckCIOthers, ckCITools,
-                                                            ckCIRadio, mmCIDamage, cbCICondition, dedActualReturnLocation})
+    for (TDBControl* c :
+         std::initializer_list<TDBControl*>{dedCIMileage, cbCIFuelLevel, dedLitres, ckCISpareWheel, ckCIOthers,
+                                            ckCITools, ckCIRadio, mmCIDamage, cbCICondition, dedActualReturnLocation})
         c->SetReadOnly(!m_checkInEnabled);
     btnFinished->setVisible(m_checkInEnabled);
     btnFinished->setEnabled(m_checkInEnabled);
-    btnReportAccident->setVisible(QuorvelConfigManager()->PersonalInjuryClaimConfigGroup()->GetPersonalInjuryClaimRegistered());
+    btnReportAccident->setVisible(
+        QuorvelConfigManager()->PersonalInjuryClaimConfigGroup()->GetPersonalInjuryClaimRegistered());
     // The portal takes whole litres only.
     if (m_booking->GetTariffSystem() == 2)
         dedLitres->setValidator(new QIntValidator(0, 99999, dedLitres));
@@ -184,12 +199,14 @@ void TfrmBookVehicleDetails::LitresLeft()
 {
     bool ok = false;
     const double litres = dedLitres->text().trimmed().toDouble(&ok);
-    if (ok) ChangeoverDetails::LitresLeft(m_booking, litres, false);
+    if (ok)
+        ChangeoverDetails::LitresLeft(m_booking, litres, false);
 }
 
 void TfrmBookVehicleDetails::Finish()
 {
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     TMWClientQuery* row = m_booking->qryBookVehicle();
     const QString key = FieldText(row, QStringLiteral("BKVeh"));
     const QString registration = FieldText(row, QStringLiteral("RegistrationNo"));

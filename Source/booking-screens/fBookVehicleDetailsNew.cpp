@@ -57,7 +57,8 @@ TfrmBookVehicleDetailsNew::TfrmBookVehicleDetailsNew(TCSBOOKING* ABooking, TChec
         return e;
     };
     edBookingNo = headerEdit(QStringLiteral("Booking No"), "edBookingNo", ABooking->GetBookingNo());
-    edRegNo = headerEdit(QStringLiteral("Reg No"), "edRegNo", FieldText(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no")));
+    edRegNo = headerEdit(QStringLiteral("Reg No"), "edRegNo",
+                         FieldText(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no")));
     edStatus = headerEdit(QStringLiteral("Status"), "edStatus", ABooking->GetStatus());
     header->addStretch();
 
@@ -65,7 +66,8 @@ TfrmBookVehicleDetailsNew::TfrmBookVehicleDetailsNew(TCSBOOKING* ABooking, TChec
     fraCheckIn = new TframeCheckIn(this);
     fraCheckIn->setObjectName(QStringLiteral("fraCheckIn"));
     middle->addWidget(fraCheckIn, 3);
-    gbCompare = NewComparePanel(this, [this] { return m_booking->GetBookingNo(); }, lblCompareNotAvailable);
+    gbCompare = NewComparePanel(
+        this, [this] { return m_booking->GetBookingNo(); }, lblCompareNotAvailable);
     middle->addWidget(gbCompare, 1);
 
     auto* below = new QFormLayout();
@@ -113,13 +115,14 @@ void TfrmBookVehicleDetailsNew::Prepare()
     LocateRow();
     TMWClientQuery* rows = m_booking->qryBookVehicle();
     const QString status = FieldText(rows, QStringLiteral("Status"));
-    acFinish->setEnabled(
-        ChangeoverDetails::NewLayoutFinishOffered(status, FieldInt(rows, QStringLiteral("SeqNo")), rows->RecordCount(), newRowPending));
+    acFinish->setEnabled(ChangeoverDetails::NewLayoutFinishOffered(status, FieldInt(rows, QStringLiteral("SeqNo")),
+                                                                   rows->RecordCount(), newRowPending));
     m_readOnly = status.trimmed().toUpper() == u"CHECKED IN";
     fraCheckIn->setEnabled(!m_readOnly);
     dedLitres->SetReadOnly(m_readOnly);
     dedLitres->setEnabled(!m_readOnly);
-    if (m_readOnly) SetControlColor(dedLitres, clBtnFace);
+    if (m_readOnly)
+        SetControlColor(dedLitres, clBtnFace);
     // The portal takes whole litres only.
     if (m_booking->GetTariffSystem() == 2)
         dedLitres->setValidator(new QIntValidator(0, 99999, dedLitres));
@@ -134,7 +137,8 @@ void TfrmBookVehicleDetailsNew::Prepare()
 void TfrmBookVehicleDetailsNew::LocateRow()
 {
     TMWClientQuery* rows = m_booking->qryBookVehicle();
-    if (FieldText(rows, QStringLiteral("BKVeh")) != m_bookVehicleId && !rows->Locate(QStringLiteral("BKVeh"), m_bookVehicleId))
+    if (FieldText(rows, QStringLiteral("BKVeh")) != m_bookVehicleId
+        && !rows->Locate(QStringLiteral("BKVeh"), m_bookVehicleId))
         throw Exception(QStringLiteral("BookVehicle not found"));
 }
 
@@ -142,12 +146,14 @@ void TfrmBookVehicleDetailsNew::LitresLeft()
 {
     bool ok = false;
     const double litres = dedLitres->text().trimmed().toDouble(&ok);
-    if (ok) ChangeoverDetails::LitresLeft(m_booking, litres, true);
+    if (ok)
+        ChangeoverDetails::LitresLeft(m_booking, litres, true);
 }
 
 void TfrmBookVehicleDetailsNew::LeaveLitres()
 {
-    if (dedLitres->hasFocus()) dedLitres->clearFocus();
+    if (dedLitres->hasFocus())
+        dedLitres->clearFocus();
 }
 
 void TfrmBookVehicleDetailsNew::WriteBack()
@@ -160,7 +166,8 @@ void TfrmBookVehicleDetailsNew::WriteBack()
 void TfrmBookVehicleDetailsNew::Finish()
 {
     LeaveLitres();
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     if (ShowingFailure([this] {
             WriteBack();
             TMWClientQuery* row = m_booking->qryBookVehicle();
@@ -176,7 +183,8 @@ void TfrmBookVehicleDetailsNew::OkClicked()
     LeaveLitres();
     if (ShowingFailure([this] {
             // A checked-in row's sheet is only shown.
-            if (!m_readOnly) WriteBack();
+            if (!m_readOnly)
+                WriteBack();
             m_booking->SaveBooking();
         }))
         SetModalResult(mrOk);

@@ -49,10 +49,13 @@ TfrmBookingBillingSchedule::TfrmBookingBillingSchedule(TCSBOOKING* ABooking, QWi
     layout->addLayout(top);
     layout->addWidget(frameScheduleConfiguration);
     layout->addWidget(frameBillingConfiguration);
-    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel")));
+    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel",
+                                      QStringLiteral("&Cancel")));
 
-    connect(rbUseDefaultScheduleConfiguration, &QRadioButton::clicked, this, ShowingErrors([this] { rbUseDefaultScheduleConfigurationClick(); }));
-    connect(rbUseCustomScheduleConfiguration, &QRadioButton::clicked, this, ShowingErrors([this] { rbUseCustomScheduleConfigurationClick(); }));
+    connect(rbUseDefaultScheduleConfiguration, &QRadioButton::clicked, this,
+            ShowingErrors([this] { rbUseDefaultScheduleConfigurationClick(); }));
+    connect(rbUseCustomScheduleConfiguration, &QRadioButton::clicked, this,
+            ShowingErrors([this] { rbUseCustomScheduleConfigurationClick(); }));
     connect(rbOptOut, &QRadioButton::clicked, this, ShowingErrors([this] { rbOptOutClick(); }));
     connect(pbEdit, &QPushButton::clicked, this, ShowingErrors([this] { pbEditClick(); }));
     connect(frameScheduleConfiguration->radBillToEndOfBooking, &QRadioButton::clicked, this,
@@ -64,15 +67,18 @@ TfrmBookingBillingSchedule::TfrmBookingBillingSchedule(TCSBOOKING* ABooking, QWi
     SetModalResultOnClick(btnCancel, mrCancel);
 }
 
-bool TfrmBookingBillingSchedule::Empty(TQuorvelBusinessObject* AObject) { return !AObject || AObject->IsEmpty(); }
+bool TfrmBookingBillingSchedule::Empty(TQuorvelBusinessObject* AObject)
+{
+    return !AObject || AObject->IsEmpty();
+}
 
 // The GLOBAL configuration stands in while neither the booking nor its client has one, also
 // under "Custom", so that a booking's first custom schedule starts from it.
 void TfrmBookingBillingSchedule::ShowOwnScheduleConfiguration()
 {
     const bool useGlobal = Empty(m_bookingSchedule) && Empty(m_clientSchedule) && !Empty(m_globalSchedule);
-    frameScheduleConfiguration->LoadScheduleConfiguration(m_bookingSchedule, useGlobal ? m_globalSchedule : nullptr, true, true,
-                                                          true, false);
+    frameScheduleConfiguration->LoadScheduleConfiguration(m_bookingSchedule, useGlobal ? m_globalSchedule : nullptr,
+                                                          true, true, true, false);
 }
 
 void TfrmBookingBillingSchedule::ShowOwnBillingConfiguration()
@@ -121,9 +127,11 @@ void TfrmBookingBillingSchedule::RunCheckedHandler()
         rbOptOutClick();
 }
 
-void TfrmBookingBillingSchedule::Prepare(TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
-                                         bool AEditable, TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
-                                         TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule)
+void TfrmBookingBillingSchedule::Prepare(TScheduleConfiguration* ABookingSchedule,
+                                         TScheduleConfiguration* AClientSchedule, bool AEditable,
+                                         TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+                                         TBillingConfiguration* ABookingBilling,
+                                         TScheduleConfiguration* AGlobalSchedule)
 {
     m_bookingSchedule = ABookingSchedule;
     m_clientSchedule = AClientSchedule;
@@ -139,7 +147,8 @@ void TfrmBookingBillingSchedule::Prepare(TScheduleConfiguration* ABookingSchedul
     // The active flag decides, while the dialog opens, whether the frames may be edited.
     const bool active = frameScheduleConfiguration->chkActive->isChecked();
     SetFramesEnabled(active);
-    for (QFrame* frame : {static_cast<QFrame*>(frameScheduleConfiguration), static_cast<QFrame*>(frameBillingConfiguration)})
+    for (QFrame* frame :
+         {static_cast<QFrame*>(frameScheduleConfiguration), static_cast<QFrame*>(frameBillingConfiguration)})
         for (QWidget* w : frame->findChildren<QWidget*>())
             w->setEnabled(active);
     frameScheduleConfiguration->chkActive->setEnabled(true);
@@ -151,8 +160,9 @@ void TfrmBookingBillingSchedule::Prepare(TScheduleConfiguration* ABookingSchedul
             w->setEnabled(false);
         for (QWidget* w : frameBillingConfiguration->findChildren<QWidget*>())
             w->setEnabled(false);
-        for (QWidget* w : {static_cast<QWidget*>(rbUseDefaultScheduleConfiguration), static_cast<QWidget*>(rbUseCustomScheduleConfiguration),
-                           static_cast<QWidget*>(rbOptOut), static_cast<QWidget*>(btnOK)})
+        for (QWidget* w : {static_cast<QWidget*>(rbUseDefaultScheduleConfiguration),
+                           static_cast<QWidget*>(rbUseCustomScheduleConfiguration), static_cast<QWidget*>(rbOptOut),
+                           static_cast<QWidget*>(btnOK)})
             w->setEnabled(false);
     } else {
         frameScheduleConfiguration->ApplyEnablingRules();
@@ -163,12 +173,15 @@ void TfrmBookingBillingSchedule::Prepare(TScheduleConfiguration* ABookingSchedul
     SetFramesEnabled(false);
 }
 
-TModalResult TfrmBookingBillingSchedule::Execute(TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
-                                                 bool AEditable, TBillingConfiguration* AGlobalBilling,
-                                                 TBillingConfiguration* AClientBilling, TBillingConfiguration* ABookingBilling,
+TModalResult TfrmBookingBillingSchedule::Execute(TScheduleConfiguration* ABookingSchedule,
+                                                 TScheduleConfiguration* AClientSchedule, bool AEditable,
+                                                 TBillingConfiguration* AGlobalBilling,
+                                                 TBillingConfiguration* AClientBilling,
+                                                 TBillingConfiguration* ABookingBilling,
                                                  TScheduleConfiguration* AGlobalSchedule)
 {
-    Prepare(ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling, AGlobalSchedule);
+    Prepare(ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling,
+            AGlobalSchedule);
     return DialogPresenter().ShowModalForm(*this);
 }
 
@@ -190,7 +203,8 @@ void TfrmBookingBillingSchedule::rbUseCustomScheduleConfigurationClick()
 {
     // A booking after hire is only looked at.
     SetFramesEnabled(m_editable);
-    for (QFrame* frame : {static_cast<QFrame*>(frameScheduleConfiguration), static_cast<QFrame*>(frameBillingConfiguration)})
+    for (QFrame* frame :
+         {static_cast<QFrame*>(frameScheduleConfiguration), static_cast<QFrame*>(frameBillingConfiguration)})
         for (QWidget* w : frame->findChildren<QWidget*>())
             w->setEnabled(m_editable);
     ShowOwnScheduleConfiguration();
@@ -205,7 +219,10 @@ void TfrmBookingBillingSchedule::rbUseDefaultScheduleConfigurationClick()
     SetFramesEnabled(false);
 }
 
-void TfrmBookingBillingSchedule::rbOptOutClick() { rbUseDefaultScheduleConfigurationClick(); }
+void TfrmBookingBillingSchedule::rbOptOutClick()
+{
+    rbUseDefaultScheduleConfigurationClick();
+}
 
 void TfrmBookingBillingSchedule::frameScheduleConfigurationradBillToEndOfBookingClick()
 {
@@ -219,9 +236,11 @@ bool TfrmBookingBillingSchedule::btnOKClick()
 {
     m_booking->SetOptOutOfInterimBilling(false);
     if (rbOptOut->isChecked()) {
-        if (MessageDlg(QStringLiteral("You have selected the \"Opt Out Of Billing Schedule\" for this booking. This booking will not be "
-                                      "Interim Billed, are you sure?"),
-                       mtConfirmation, mbYesNo)
+        if (MessageDlg(
+                QStringLiteral(
+                    "You have selected the \"Opt Out Of Billing Schedule\" for this booking. This booking will not be "
+                    "Interim Billed, are you sure?"),
+                mtConfirmation, mbYesNo)
             != mrYes)
             return false;
         m_booking->SetOptOutOfInterimBilling(true);
@@ -242,11 +261,14 @@ bool TfrmBookingBillingSchedule::btnOKClick()
     }
     if (rbUseDefaultScheduleConfiguration->isChecked()) {
         if (m_booking->GetTariffPeriodIsBlank() && !Empty(m_clientBilling) && m_clientBilling->GetContractAs() == 0)
-            MessageDlg(QStringLiteral("This booking is configured to use Combo Tariffs. You maybe only Interim Bill using Sum Of Bills.\r\n\r\n"
-                                      "The Client Billing Configuration is set to use Corrective Invoice. This booking will NOT be "
-                                      "Interim Billed.\r\n\r\nIf you would like to Interim Bill this booking, please create a Custom "
-                                      "Billing Schedule"),
-                       mtWarning, {mbOK});
+            MessageDlg(
+                QStringLiteral(
+                    "This booking is configured to use Combo Tariffs. You maybe only Interim Bill using Sum Of "
+                    "Bills.\r\n\r\n"
+                    "The Client Billing Configuration is set to use Corrective Invoice. This booking will NOT be "
+                    "Interim Billed.\r\n\r\nIf you would like to Interim Bill this booking, please create a Custom "
+                    "Billing Schedule"),
+                mtWarning, {mbOK});
         for (TQuorvelBusinessObject* own : {static_cast<TQuorvelBusinessObject*>(m_bookingSchedule),
                                             static_cast<TQuorvelBusinessObject*>(m_bookingBilling)})
             if (!Empty(own)) {

@@ -24,8 +24,8 @@ public:
     void Prepare(TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule, bool AEditable,
                  TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
                  TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule);
-    TModalResult Execute(TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule, bool AEditable,
-                         TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+    TModalResult Execute(TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
+                         bool AEditable, TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
                          TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule);
 
     void rbUseDefaultScheduleConfigurationClick();

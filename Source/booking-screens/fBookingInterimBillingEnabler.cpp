@@ -44,12 +44,13 @@ void RegisterBookingInterimBillingEnablerCriteria()
         {"BookingNo", {"Booking No", "b.\"Booking No\""}},
     };
     for (const auto& [item, text] : items)
-        manager->RegisterItem(SetName, QString::fromLatin1(item), QString::fromLatin1(text.second), QString::fromLatin1(text.first),
-                              CriteriaControlType::Edit);
+        manager->RegisterItem(SetName, QString::fromLatin1(item), QString::fromLatin1(text.second),
+                              QString::fromLatin1(text.first), CriteriaControlType::Edit);
 }
 
 TfrmBookingInterimBillingEnabler::TfrmBookingInterimBillingEnabler(QWidget* AParent)
-    : TfrmQuorvelForm(AParent), m_manager(new TBookingInterimBillingEnablerManager(nullptr)),
+    : TfrmQuorvelForm(AParent),
+      m_manager(new TBookingInterimBillingEnablerManager(nullptr)),
       m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmBookingInterimBillingEnabler"));
@@ -133,11 +134,16 @@ void TfrmBookingInterimBillingEnabler::BuildColumns()
         int Width;
     };
     const TColumn columns[] = {
-        {"Booking No.", "Booking No", true, 78},        {"Check Out Date", "Required CO Date", true, 120},
-        {"Check In Date", "Required CI Date", true, 120}, {"Legacy Part Billed", "PartBill", false, 78},
-        {"Rental No.", "Rental No", true, 78},          {"Client No", "Client No", true, 78},
-        {"Account No.", "Account No", true, 78},        {"Client Name", "Name", false, 278},
-        {"Booking Status", "Status", true, 78},         {"Tariff Rate", "Tariff No Used", true, 78},
+        {"Booking No.", "Booking No", true, 78},
+        {"Check Out Date", "Required CO Date", true, 120},
+        {"Check In Date", "Required CI Date", true, 120},
+        {"Legacy Part Billed", "PartBill", false, 78},
+        {"Rental No.", "Rental No", true, 78},
+        {"Client No", "Client No", true, 78},
+        {"Account No.", "Account No", true, 78},
+        {"Client Name", "Name", false, 278},
+        {"Booking Status", "Status", true, 78},
+        {"Tariff Rate", "Tariff No Used", true, 78},
         {"Last Billed Upto", "BILLED_UP_TO_DATE", true, 120},
     };
     grdBookings->SetDataSource(nullptr);
@@ -164,7 +170,8 @@ void TfrmBookingInterimBillingEnabler::Search()
     grdBookings->SetDataSource(m_source.get());
     // Every booking in sight under its groups.
     grdBookings->FullExpand();
-    lblStatus->setText(QStringLiteral("  ") + QString::number(q->RecordCount()) + u' ' + ListName + QStringLiteral(" Found"));
+    lblStatus->setText(QStringLiteral("  ") + QString::number(q->RecordCount()) + u' ' + ListName
+                       + QStringLiteral(" Found"));
     pnlSearch->setVisible(false);
 }
 
@@ -175,7 +182,8 @@ QString TfrmBookingInterimBillingEnabler::StatusText() const
 
 void TfrmBookingInterimBillingEnabler::Convert()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you wish to Enable Interim Billing on these Bookings?"), mtConfirmation, {mbYes, mbNo})
+    if (MessageDlg(QStringLiteral("Are you sure you wish to Enable Interim Billing on these Bookings?"), mtConfirmation,
+                   {mbYes, mbNo})
         != mrYes)
         return;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -191,7 +199,8 @@ void TfrmBookingInterimBillingEnabler::Convert()
             bookings.append(q->RowValue(record, q->FieldByName(QStringLiteral("Booking No"))).toString());
     if (bookings.isEmpty())
         return;
-    if (TBookingInterimBillingEnablerServiceHelper::GetInstance()->EnableInterimBilling(TBooking_ServiceHelper::QuotedList(bookings)))
+    if (TBookingInterimBillingEnablerServiceHelper::GetInstance()->EnableInterimBilling(
+            TBooking_ServiceHelper::QuotedList(bookings)))
         ShowMessage(QStringLiteral("Interim Billing Successfully Enabled"));
     else
         MessageDlg(QStringLiteral("Interim Billing could not be enabled for the selected bookings"), mtError, {mbOK});
@@ -212,5 +221,6 @@ void TfrmBookingInterimBillingEnabler::ViewBooking()
 
 void TfrmBookingInterimBillingEnabler::Export(bool AAllRows)
 {
-    TQuorvelUIHelper::ExportGridToExcel(grdBookings, QStringLiteral("BookingsToHaveInterimBillingEnabled"), AAllRows, false);
+    TQuorvelUIHelper::ExportGridToExcel(grdBookings, QStringLiteral("BookingsToHaveInterimBillingEnabled"), AAllRows,
+                                        false);
 }

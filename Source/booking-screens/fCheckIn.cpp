@@ -23,13 +23,15 @@ using namespace CheckInSupport;
 
 namespace {
 
-const QStringList Conditions{QStringLiteral("Spotless"), QStringLiteral("Clean"), QStringLiteral("Acceptable"), QStringLiteral("Untidy"),
-                             QStringLiteral("Dirty")};
-const QStringList FuelLevels{QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("N/A"), QStringLiteral("1/8"),
-                             QStringLiteral("1/4"),  QStringLiteral("3/8"),   QStringLiteral("1/2"), QStringLiteral("5/8"),
-                             QStringLiteral("3/4"),  QStringLiteral("7/8")};
+const QStringList Conditions{QStringLiteral("Spotless"), QStringLiteral("Clean"), QStringLiteral("Acceptable"),
+                             QStringLiteral("Untidy"), QStringLiteral("Dirty")};
+const QStringList FuelLevels{QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("N/A"),
+                             QStringLiteral("1/8"),  QStringLiteral("1/4"),   QStringLiteral("3/8"),
+                             QStringLiteral("1/2"),  QStringLiteral("5/8"),   QStringLiteral("3/4"),
+                             QStringLiteral("7/8")};
 
-TDBComboBox* ListBox(QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField, const QStringList& AItems)
+TDBComboBox* ListBox(QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField,
+                     const QStringList& AItems)
 {
     auto* c = new TDBComboBox(AParent);
     c->setObjectName(QString::fromLatin1(AName));
@@ -45,9 +47,11 @@ QGroupBox* Values(QWidget* AParent, const QString& ATitle, TDataSource* ASource,
 {
     auto* group = new QGroupBox(ATitle, AParent);
     auto* form = new QFormLayout(group);
-    *AOdometer = BoundEdit(group, (APrefix + QStringLiteral("Odometer")).toLatin1().constData(), ASource, AOdometerField, AReadOnly);
+    *AOdometer = BoundEdit(group, (APrefix + QStringLiteral("Odometer")).toLatin1().constData(), ASource,
+                           AOdometerField, AReadOnly);
     form->addRow(QStringLiteral("Odometer"), *AOdometer);
-    TDBComboBox* fuel = ListBox(group, (APrefix + QStringLiteral("FuelLevel")).toLatin1().constData(), ASource, AFuelField.toLatin1().constData(), FuelLevels);
+    TDBComboBox* fuel = ListBox(group, (APrefix + QStringLiteral("FuelLevel")).toLatin1().constData(), ASource,
+                                AFuelField.toLatin1().constData(), FuelLevels);
     fuel->SetReadOnly(AReadOnly);
     form->addRow(QStringLiteral("Fuel Level"), fuel);
     auto* equipment = new QHBoxLayout;
@@ -67,7 +71,8 @@ QGroupBox* Values(QWidget* AParent, const QString& ATitle, TDataSource* ASource,
     memo->SetDataField(APrefix + QStringLiteral(" Damage and Condition"));
     memo->SetReadOnly(AReadOnly);
     form->addRow(QStringLiteral("Damage and Condition"), memo);
-    TDBComboBox* condition = ListBox(group, (APrefix + QStringLiteral("Condition")).toLatin1().constData(), ASource, "", Conditions);
+    TDBComboBox* condition =
+        ListBox(group, (APrefix + QStringLiteral("Condition")).toLatin1().constData(), ASource, "", Conditions);
     condition->SetDataField(APrefix + QStringLiteral(" Condition"));
     condition->SetReadOnly(AReadOnly);
     form->addRow(QStringLiteral("Condition"), condition);
@@ -95,10 +100,10 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
 
     auto* groups = new QHBoxLayout;
     TDBEdit* prOdometer = nullptr;
-    gbCheckOut = Values(this, QStringLiteral("Check Out"), dsBookVehicle, QStringLiteral("PR"), true, QStringLiteral("PR Fuel Level"),
-                        QStringLiteral("PR Current Mileage"), &prOdometer);
-    gbCheckIn = Values(this, QStringLiteral("Check In"), dsBookVehicle, QStringLiteral("CI"), false, QStringLiteral("ci_fuel_level"),
-                       QStringLiteral("CI Mileage"), &dedCIMileage);
+    gbCheckOut = Values(this, QStringLiteral("Check Out"), dsBookVehicle, QStringLiteral("PR"), true,
+                        QStringLiteral("PR Fuel Level"), QStringLiteral("PR Current Mileage"), &prOdometer);
+    gbCheckIn = Values(this, QStringLiteral("Check In"), dsBookVehicle, QStringLiteral("CI"), false,
+                       QStringLiteral("ci_fuel_level"), QStringLiteral("CI Mileage"), &dedCIMileage);
     auto* ciForm = static_cast<QFormLayout*>(gbCheckIn->layout());
     lblMilesDriven = new QLabel(gbCheckIn);
     lblMilesDriven->setObjectName(QStringLiteral("lblMilesDriven"));
@@ -106,7 +111,8 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     dedLitres = BoundEdit(gbCheckIn, "dedLitres", dsBookVehicle, QStringLiteral("Fuel_No_Litres"), false);
     SetControlColor(dedLitres, clYellow);
     ciForm->addRow(QStringLiteral("Fuel Used (In Litres)"), dedLitres);
-    ciForm->addRow(QStringLiteral("Actual Return Location"), BoundEdit(gbCheckIn, "dedActualReturn", dsBookVehicle, QStringLiteral("ACTUALCILOC"), false));
+    ciForm->addRow(QStringLiteral("Actual Return Location"),
+                   BoundEdit(gbCheckIn, "dedActualReturn", dsBookVehicle, QStringLiteral("ACTUALCILOC"), false));
     groups->addWidget(gbCheckOut);
     groups->addWidget(gbCheckIn);
     outer->addLayout(groups);
@@ -124,7 +130,8 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     outer->addLayout(buttons);
 
     connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { CloseClicked(); });
-    connect(ActionButton(caCharges), &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { Booking()->DisplayCharges(); }); });
+    connect(ActionButton(caCharges), &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { Booking()->DisplayCharges(); }); });
     connect(ActionButton(caPayments), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             Booking()->DisplayPayments();
@@ -133,30 +140,37 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     });
     connect(ActionButton(caPrint), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
-            if (Booking()->EnsureBookingSaved()) Booking()->PrintRentalAgreement();
+            if (Booking()->EnsureBookingSaved())
+                Booking()->PrintRentalAgreement();
         });
     });
-    connect(ActionButton(caViewInvoice), &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { Booking()->ViewFinalInvoice(); }); });
+    connect(ActionButton(caViewInvoice), &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { Booking()->ViewFinalInvoice(); }); });
     connect(ActionButton(caRiskIncident), &TQuorvelButton::Click, this,
             [this] { ShowingFailure([this] { Booking()->RunRiskCheck(Booking()->GetTrimmedClientNo()); }); });
     connect(dedCIMileage, &QLineEdit::editingFinished, this, [this] { ShowingFailure([this] { OdometerLeft(); }); });
     connect(dedLitres, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const double litres = dedLitres->text().toDouble(&ok);
-        if (ok) LitresLeft(litres);
+        if (ok)
+            LitresLeft(litres);
     });
     connect(status, &QLineEdit::textChanged, this, [this] { RefreshWindow(); });
     lblMilesDriven->setText(MilesDrivenText());
     FillTimeEdits();
 }
 
-TfrmCheckIn* TfrmCheckIn::CreateForBooking(TCSBOOKING* ABooking) { return new TfrmCheckIn(ABooking); }
+TfrmCheckIn* TfrmCheckIn::CreateForBooking(TCSBOOKING* ABooking)
+{
+    return new TfrmCheckIn(ABooking);
+}
 
 QString TfrmCheckIn::MilesDrivenText()
 {
     Booking()->GotoFirstBookVehicle();
     const int in = RowInt(Booking()->qryBookVehicle(), QStringLiteral("CI Mileage"));
-    return in > 0 ? QString::number(in - RowInt(Booking()->qryBookVehicle(), QStringLiteral("PR Current Mileage"))) : QStringLiteral("N/A");
+    return in > 0 ? QString::number(in - RowInt(Booking()->qryBookVehicle(), QStringLiteral("PR Current Mileage")))
+                  : QStringLiteral("N/A");
 }
 
 void TfrmCheckIn::OdometerLeft()
@@ -172,7 +186,8 @@ void TfrmCheckIn::OdometerLeft()
 void TfrmCheckIn::PendingRecalcBeforeFinalise()
 {
     if (Booking()->GetIsRecalcPending())
-        throw EQVException(QStringLiteral("Charge details have been changed and therefore the Recalc button must be pressed to continue"));
+        throw EQVException(QStringLiteral(
+            "Charge details have been changed and therefore the Recalc button must be pressed to continue"));
 }
 
 void TfrmCheckIn::UpdateActions()
@@ -183,16 +198,20 @@ void TfrmCheckIn::UpdateActions()
     ActionButton(caFinalise)->setEnabled(status == u"RETURNED");
     const bool returned = status == u"RETURNED";
     for (QWidget* w : gbCheckIn->findChildren<QWidget*>())
-        if (auto* db = dynamic_cast<TDBControl*>(w)) db->SetReadOnly(!returned);
+        if (auto* db = dynamic_cast<TDBControl*>(w))
+            db->SetReadOnly(!returned);
     const bool yellow = returned || status == u"FINALISED";
-    for (QWidget* w : {static_cast<QWidget*>(dedCIMileage), gbCheckIn->findChild<QWidget*>(QStringLiteral("CICondition")),
-                       gbCheckIn->findChild<QWidget*>(QStringLiteral("CIFuelLevel"))})
-        if (w) SetControlColor(w, yellow ? clYellow : clWindow);
+    for (QWidget* w :
+         {static_cast<QWidget*>(dedCIMileage), gbCheckIn->findChild<QWidget*>(QStringLiteral("CICondition")),
+          gbCheckIn->findChild<QWidget*>(QStringLiteral("CIFuelLevel"))})
+        if (w)
+            SetControlColor(w, yellow ? clYellow : clWindow);
 }
 
 void TfrmCheckIn::RefreshWindow()
 {
-    if (!isVisible() || !Booking()->qryBooking()->Active() || Booking()->Reloading) return;
+    if (!isVisible() || !Booking()->qryBooking()->Active() || Booking()->Reloading)
+        return;
     UpdateActions();
     FillTimeEdits();
     lblMilesDriven->setText(MilesDrivenText());

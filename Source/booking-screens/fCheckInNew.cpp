@@ -34,7 +34,8 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     setObjectName(QStringLiteral("frmCheckInNew"));
     SetCaption(QStringLiteral("Check In New"));
     SetNewLayout(true);
-    if (AStartMobileCheck) ABooking->StartMobileStatusCheck({});
+    if (AStartMobileCheck)
+        ABooking->StartMobileStatusCheck({});
     auto* outer = new QVBoxLayout(this);
     auto* ribbon = ActionRow({{caClose, "acClose", "Close"},
                               {caCharges, "acChargeDetails", "Charge Details"},
@@ -50,9 +51,10 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     outer->addLayout(ribbon);
 
     auto* header = new QHBoxLayout;
-    for (const auto& [caption, text] : {std::pair{"Booking No", RowText(ABooking->qryBooking(), QStringLiteral("Booking No"))},
-                                        std::pair{"Reg No", RowText(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no"))},
-                                        std::pair{"Status", ABooking->GetStatus()}}) {
+    for (const auto& [caption, text] :
+         {std::pair{"Booking No", RowText(ABooking->qryBooking(), QStringLiteral("Booking No"))},
+          std::pair{"Reg No", RowText(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no"))},
+          std::pair{"Status", ABooking->GetStatus()}}) {
         header->addWidget(new QLabel(QString::fromLatin1(caption), this));
         auto* e = new QLineEdit(text, this);
         e->setReadOnly(true);
@@ -64,7 +66,8 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     m_frame = new TframeCheckIn(this);
     m_frame->setObjectName(QStringLiteral("fraCheckIn"));
     middle->addWidget(m_frame, 3);
-    gbCompare = NewComparePanel(this, [this] { return Booking()->GetBookingNo(); }, lblCompareNotAvailable, &grdCompare, &dsCompare);
+    gbCompare = NewComparePanel(
+        this, [this] { return Booking()->GetBookingNo(); }, lblCompareNotAvailable, &grdCompare, &dsCompare);
     middle->addWidget(gbCompare, 1);
     outer->addLayout(middle, 1);
 
@@ -85,8 +88,9 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     lblTrackerDistance = new QLabel(figures);
     lblTrackerCurrent = new QLabel(figures);
     auto* litresLabel = new QLabel(QStringLiteral("Charge Fuel (No. of litres)"), figures);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblDistanceDriven, lblAllowance, lblDistanceToCharge, recalc, litresLabel, edLitres,
-                                                      lblTrackerNotFitted, lblTrackerDistance, lblTrackerCurrent})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblDistanceDriven, lblAllowance, lblDistanceToCharge, recalc, litresLabel,
+                                         edLitres, lblTrackerNotFitted, lblTrackerDistance, lblTrackerCurrent})
         form->addWidget(w);
     bottom->addWidget(figures);
     outer->addLayout(bottom);
@@ -99,8 +103,10 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     connect(edLitres, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const double litres = edLitres->text().toDouble(&ok);
-        TQuorvelDataLayer::SetFieldValue(Booking()->qryBookVehicle(), QStringLiteral("Fuel_No_Litres"), ok ? QVariant(litres) : QVariant(), true);
-        if (ok) LitresLeft(litres);
+        TQuorvelDataLayer::SetFieldValue(Booking()->qryBookVehicle(), QStringLiteral("Fuel_No_Litres"),
+                                         ok ? QVariant(litres) : QVariant(), true);
+        if (ok)
+            LitresLeft(litres);
     });
     connect(ActionButton(caMobileJob), &TQuorvelButton::Click, this, [this] { MobileJobClicked(); });
     connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { CloseClicked(); });
@@ -120,7 +126,8 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     connect(ActionButton(caPrint), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             WriteBack(false);
-            if (Booking()->EnsureBookingSaved()) Booking()->PrintRentalAgreement();
+            if (Booking()->EnsureBookingSaved())
+                Booking()->PrintRentalAgreement();
         });
     });
     connect(ActionButton(caViewInvoice), &TQuorvelButton::Click, this, [this] {
@@ -152,9 +159,11 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
 
 TfrmCheckInNew::~TfrmCheckInNew()
 {
-    if (m_listenerId) Booking()->RemoveReloadListener(m_listenerId);
+    if (m_listenerId)
+        Booking()->RemoveReloadListener(m_listenerId);
     // Another window (the charges) may hold the slot now.
-    if (const auto* refresh = Booking()->OnAfterRecalcQuote.target<TDistanceRefresh>(); refresh && refresh->Window == this)
+    if (const auto* refresh = Booking()->OnAfterRecalcQuote.target<TDistanceRefresh>();
+        refresh && refresh->Window == this)
         Booking()->OnAfterRecalcQuote = nullptr;
     m_item->OnChange = nullptr;
     grdCompare->SetDataSource(nullptr);
@@ -178,14 +187,17 @@ void TfrmCheckInNew::Prepare()
     m_frame->Setup(Booking(), m_item, TframeCheckIn::ReadOnlyRecordForSetting(), 0);
     RefreshDistances();
     TDataSet* summary = Booking()->mtSummaryDetails();
-    const bool tracker = summary && summary->Active() && !summary->IsEmpty() && summary->FindField(QStringLiteral("TRACKER_FITTED"))
+    const bool tracker = summary && summary->Active() && !summary->IsEmpty()
+                         && summary->FindField(QStringLiteral("TRACKER_FITTED"))
                          && summary->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean();
     lblTrackerNotFitted->setVisible(!tracker);
     lblTrackerDistance->setVisible(tracker);
     lblTrackerCurrent->setVisible(tracker);
     if (tracker) {
-        lblTrackerDistance->setText(QStringLiteral("Tracker Distance for Booking: ") + RowText(summary, QStringLiteral("DISTANCE_TO_DATE")));
-        lblTrackerCurrent->setText(QStringLiteral("Current Tracker Distance: ") + RowText(summary, QStringLiteral("TRACKER_ODOMETER_READING")));
+        lblTrackerDistance->setText(QStringLiteral("Tracker Distance for Booking: ")
+                                    + RowText(summary, QStringLiteral("DISTANCE_TO_DATE")));
+        lblTrackerCurrent->setText(QStringLiteral("Current Tracker Distance: ")
+                                   + RowText(summary, QStringLiteral("TRACKER_ODOMETER_READING")));
     }
     LoadComparison();
 }
@@ -195,7 +207,8 @@ void TfrmCheckInNew::FormShow()
     TCheckInWindow::FormShow();
     if (!m_listenerId)
         m_listenerId = Booking()->AddReloadListener([self = QPointer<TfrmCheckInNew>(this)](int) {
-            if (self) self->RefreshWindow();
+            if (self)
+                self->RefreshWindow();
         });
     timBookingActions.setInterval(1);
     timBookingActions.start();
@@ -212,15 +225,19 @@ void TfrmCheckInNew::RefreshDistances()
 {
     const int driven = m_item->GetMilesDriven();
     lblDistanceDriven->setText(QStringLiteral("Distance Driven: %1").arg(driven));
-    lblAllowance->setText(QStringLiteral("Distance Allowance: ") + RowText(Booking()->qryBooking(), QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY")));
+    lblAllowance->setText(QStringLiteral("Distance Allowance: ")
+                          + RowText(Booking()->qryBooking(), QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY")));
     TField* allowance = FieldOf(Booking()->qryBooking(), QStringLiteral("MILEAGE_ALLOWANCE"));
-    const int toCharge = allowance && !allowance->IsNull() && !allowance->AsString().trimmed().isEmpty() ? driven - allowance->AsInteger() : 0;
+    const int toCharge = allowance && !allowance->IsNull() && !allowance->AsString().trimmed().isEmpty()
+                             ? driven - allowance->AsInteger()
+                             : 0;
     lblDistanceToCharge->setText(QStringLiteral("Distance to Charge: %1").arg(std::max(0, toCharge)));
 }
 
 void TfrmCheckInNew::RecalcIfPending()
 {
-    if (!Booking()->GetIsRecalcPending()) return;
+    if (!Booking()->GetIsRecalcPending())
+        return;
     m_item->SaveValues();
     Booking()->SaveBooking();
     Booking()->RecalcQuote(true, false, false, TDateTime(0));
@@ -241,7 +258,8 @@ void TfrmCheckInNew::ItemChanged()
 
 void TfrmCheckInNew::WriteBack(bool ARecalc)
 {
-    if (ARecalc) RecalcIfPending();
+    if (ARecalc)
+        RecalcIfPending();
     m_item->SaveValues();
 }
 
@@ -271,7 +289,8 @@ void TfrmCheckInNew::AfterReturn()
 
 void TfrmCheckInNew::RefreshWindow()
 {
-    if (!isVisible() || !Booking()->qryBooking()->Active() || Booking()->Reloading) return;
+    if (!isVisible() || !Booking()->qryBooking()->Active() || Booking()->Reloading)
+        return;
     UpdateActions();
     m_frame->BeginUpdate();
     m_frame->EndUpdate();
@@ -282,16 +301,18 @@ void TfrmCheckInNew::RefreshWindow()
 void TfrmCheckInNew::LoadComparison()
 {
     Booking()->GotoFirstBookVehicle();
-    const bool inspected = !RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
+    const bool inspected =
+        !RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
     gbCompare->setVisible(inspected);
     dsCompare->SetDataSet(nullptr);
     m_comparison.reset();
     lblCompareNotAvailable->setVisible(false);
-    if (!inspected) return;
+    if (!inspected)
+        return;
     std::unique_ptr<TkbmMemTable> changes;
-    const bool loaded = TWEXMobile::GetInstance()->GetInspectionChanges(RowText(Booking()->qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")),
-                                                                        RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")),
-                                                                        changes);
+    const bool loaded = TWEXMobile::GetInstance()->GetInspectionChanges(
+        RowText(Booking()->qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")),
+        RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")), changes);
     if (loaded) {
         m_comparison = std::move(changes);
         dsCompare->SetDataSet(m_comparison.get());
@@ -303,14 +324,16 @@ void TfrmCheckInNew::MobileJobClicked()
 {
     ShowingFailure([this] {
         if (TWEXMobile::GetInstance()->HasCurrentJobs(Booking()->GetBookingNo(), TWEXMobile::metBooking,
-                                                       QStringLiteral("This booking has uncompleted Jobs.")))
+                                                      QStringLiteral("This booking has uncompleted Jobs.")))
             return;
         ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
-        if (!jobs) throw EQVException(QStringLiteral("There are no mobile jobs available"));
+        if (!jobs)
+            throw EQVException(QStringLiteral("There are no mobile jobs available"));
         ICheckOutMobileJobs::TJobRequest request;
         request.BookingNo = Booking()->GetBookingNo();
         request.SchemeKey = Booking()->GetKtnSchemePKey();
         request.Due = Booking()->Clock();
-        if (jobs->CreateJob(request).Created) ShowMessage(QStringLiteral("Mobile Job created successfully."));
+        if (jobs->CreateJob(request).Created)
+            ShowMessage(QStringLiteral("Mobile Job created successfully."));
     });
 }

@@ -41,8 +41,8 @@ public:
     void MobileJobClicked();
     void UpdateActions() override;
 
-    QLabel *lblDistanceDriven, *lblDistanceToCharge, *lblAllowance, *lblTrackerNotFitted, *lblTrackerDistance, *lblTrackerCurrent,
-        *lblCompareNotAvailable;
+    QLabel *lblDistanceDriven, *lblDistanceToCharge, *lblAllowance, *lblTrackerNotFitted, *lblTrackerDistance,
+        *lblTrackerCurrent, *lblCompareNotAvailable;
     QLineEdit* edLitres;
     QGroupBox* gbCompare;
     // The portal's changes between the two inspections: "Orignal", "Current", "Description".

@@ -15,7 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TfrmChooseQuote::TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo, QWidget* AParent)
+TfrmChooseQuote::TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo,
+                                 QWidget* AParent)
     : TfrmBaseFormClass(AParent)
 {
     setObjectName(QStringLiteral("frmChooseQuote"));
@@ -33,8 +34,10 @@ TfrmChooseQuote::TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
     memQuestion = new QPlainTextEdit(this);
     memQuestion->setObjectName(QStringLiteral("memQuestion"));
     memQuestion->setReadOnly(true);
-    m_question = QStringLiteral("Do you wish to preserve the Original Rate per Day %1\r\n\r\nor use the Standard Recalculated Quote %2 ?")
-                     .arg(RentDescription(AOriginalRate), RentDescription(ARecalculated));
+    m_question =
+        QStringLiteral(
+            "Do you wish to preserve the Original Rate per Day %1\r\n\r\nor use the Standard Recalculated Quote %2 ?")
+            .arg(RentDescription(AOriginalRate), RentDescription(ARecalculated));
     memQuestion->setPlainText(QString(m_question).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -67,7 +70,8 @@ TfrmChooseQuote::TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
     btnGridOriginal->setObjectName(QStringLiteral("btnGridOriginal"));
     btnGridRecalculated = new QPushButton(QStringLiteral("Recalculated Quote"), pnlGrids);
     btnGridRecalculated->setObjectName(QStringLiteral("btnGridRecalculated"));
-    for (QPushButton* b : {btnGridOriginal, btnGridRecalculated}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnGridOriginal, btnGridRecalculated})
+        b->setAutoDefault(false);
     side(QStringLiteral("Original Daily Rate"), grdOriginal, btnGridOriginal);
     side(QStringLiteral("Recalculated Quote"), grdRecalculated, btnGridRecalculated);
     pnlGrids->setVisible(false);
@@ -107,7 +111,8 @@ TDataGrid* TfrmChooseQuote::QuoteGrid(const char* AName, TDataSource* ASource)
 
 QString TfrmChooseQuote::RentDescription(TDataSet* ALines)
 {
-    if (!ALines || !ALines->Active()) return QString();
+    if (!ALines || !ALines->Active())
+        return QString();
     for (ALines->First(); !ALines->Eof(); ALines->Next()) {
         TField* item = ALines->FindField(QStringLiteral("Item_Ref"));
         if (item && item->AsString().trimmed().compare(u"RENT", Qt::CaseInsensitive) == 0) {

@@ -20,7 +20,8 @@ public:
     static constexpr int CompactHeight = 200;
     static constexpr int DetailedHeight = 516;
 
-    TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo, QWidget* AParent = nullptr);
+    TfrmChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo,
+                    QWidget* AParent = nullptr);
     ~TfrmChooseQuote() override;
 
     static int Execute(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo);

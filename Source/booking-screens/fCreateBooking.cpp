@@ -25,9 +25,18 @@
 
 namespace {
 
-QDate ToQDate(TDateTime AValue) { return QDate(1899, 12, 30).addDays(qint64(std::floor(AValue.Value()))); }
-TDateTime FromQDate(const QDate& ADate) { return TDateTime(double(QDate(1899, 12, 30).daysTo(ADate))); }
-TDateTime FromQTime(const QTime& ATime) { return TDateTime(ATime.msecsSinceStartOfDay() / 86400000.0); }
+QDate ToQDate(TDateTime AValue)
+{
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(AValue.Value())));
+}
+TDateTime FromQDate(const QDate& ADate)
+{
+    return TDateTime(double(QDate(1899, 12, 30).daysTo(ADate)));
+}
+TDateTime FromQTime(const QTime& ATime)
+{
+    return TDateTime(ATime.msecsSinceStartOfDay() / 86400000.0);
+}
 QTime ToQTime(TDateTime AValue)
 {
     const double fraction = AValue.Value() - std::floor(AValue.Value());
@@ -38,7 +47,8 @@ QTime ToQTime(TDateTime AValue)
 int NumberBefore(const QString& AText, QChar ALetter)
 {
     const qsizetype at = AText.indexOf(ALetter);
-    if (at <= 0) return 9999;
+    if (at <= 0)
+        return 9999;
     bool ok = false;
     const int n = AText.left(at).trimmed().toInt(&ok);
     return ok ? n : 9999;
@@ -46,7 +56,8 @@ int NumberBefore(const QString& AText, QChar ALetter)
 
 void FillList(QComboBox* ACombo, TkbmMemTable* ATable, const char* AKey, const char* AText)
 {
-    if (!ATable || !ATable->Active()) return;
+    if (!ATable || !ATable->Active())
+        return;
     for (ATable->First(); !ATable->Eof(); ATable->Next()) {
         const QString key = ATable->FieldByName(QString::fromLatin1(AKey))->AsString();
         TField* text = ATable->FindField(QString::fromLatin1(AText));
@@ -67,13 +78,15 @@ bool TfrmCreateBooking::ToDateFromDaysText(const QString& AText, TDateTime AFrom
     }
     int days = NumberBefore(text, u'D');
     const int weeks = NumberBefore(text, u'W');
-    if (weeks != 9999) days = 7 * weeks;
+    if (weeks != 9999)
+        days = 7 * weeks;
     if (days != 9999) {
         ATo = TDateTime(std::floor(AFrom.Value()) + days);
         return true;
     }
     const int months = NumberBefore(text, u'M');
-    if (months == 9999) return false;
+    if (months == 9999)
+        return false;
     ATo = FromQDate(ToQDate(AFrom).addMonths(months));
     return true;
 }
@@ -125,7 +138,8 @@ TfrmCreateBooking::TfrmCreateBooking(TCSBOOKING* ABooking, QWidget* AParent)
     }
     // Defaults: today to tomorrow at the setup's morning time, the current site, the first group.
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    const TDateTime morning = config ? config->SetupTableSettingsGroup()->GetDefaultAM() : StrToTime(QStringLiteral("08:00"));
+    const TDateTime morning =
+        config ? config->SetupTableSettingsGroup()->GetDefaultAM() : StrToTime(QStringLiteral("08:00"));
     const QDate today = QDate::currentDate();
     dtpFromDate->setDate(today);
     dtpToDate->setDate(today.addDays(1));
@@ -133,11 +147,14 @@ TfrmCreateBooking::TfrmCreateBooking(TCSBOOKING* ABooking, QWidget* AParent)
     dtpToTime->setTime(ToQTime(morning));
     if (QuorvelApplicationClass()) {
         const int site = cboSite->findData(QuorvelApplication()->GetCurrentSiteID());
-        if (site >= 0) cboSite->setCurrentIndex(site);
+        if (site >= 0)
+            cboSite->setCurrentIndex(site);
     }
-    if (cboGroup->count() > 0) cboGroup->setCurrentIndex(0);
+    if (cboGroup->count() > 0)
+        cboGroup->setCurrentIndex(0);
 
-    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{dtpFromDate, dtpFromTime, dtpToDate, dtpToTime})
+    for (QAbstractSpinBox* box :
+         std::initializer_list<QAbstractSpinBox*>{dtpFromDate, dtpFromTime, dtpToDate, dtpToTime})
         connect(box, &QAbstractSpinBox::editingFinished, this, &TfrmCreateBooking::UpdateDays);
     // A new from date starts the period again at one day; the days box says so at once.
     connect(dtpFromDate, &QDateEdit::dateChanged, this, [this](const QDate& ADate) {
@@ -199,7 +216,8 @@ void TfrmCreateBooking::UpdateDays()
 void TfrmCreateBooking::DaysTyped(const QString& AText)
 {
     TDateTime to;
-    if (!ToDateFromDaysText(AText, FromQDate(dtpFromDate->date()), to)) return;
+    if (!ToDateFromDaysText(AText, FromQDate(dtpFromDate->date()), to))
+        return;
     const QSignalBlocker block(dtpToDate);
     dtpToDate->setDate(ToQDate(to));
 }
@@ -209,13 +227,14 @@ void TfrmCreateBooking::CreateBooking()
     const TDateTime from = ChargeFrom(), to = ChargeTo();
     // Compared to the minute: both sides come from whole minutes.
     if (std::lround(from.Value() * 1440.0) > std::lround(to.Value() * 1440.0)) {
-        MessageDlg(QStringLiteral("The Charge From Date is after the Charge To Date.\r\nCannot create booking."), mtError, {mbOK});
+        MessageDlg(QStringLiteral("The Charge From Date is after the Charge To Date.\r\nCannot create booking."),
+                   mtError, {mbOK});
         return;
     }
     try {
         m_booking->CreateNewBooking(cboGroup->currentData().toString(), QString(), FromQDate(dtpFromDate->date()),
-                                    FromQTime(dtpFromTime->time()), FromQDate(dtpToDate->date()), FromQTime(dtpToTime->time()),
-                                    QString(), cboSite->currentData().toString(), false);
+                                    FromQTime(dtpFromTime->time()), FromQDate(dtpToDate->date()),
+                                    FromQTime(dtpToTime->time()), QString(), cboSite->currentData().toString(), false);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
         return;

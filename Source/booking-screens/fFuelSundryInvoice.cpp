@@ -25,12 +25,19 @@
 
 namespace {
 
-QString Money(Currency AValue) { return QString::number(AValue.ToDouble(), 'f', 2); }
+QString Money(Currency AValue)
+{
+    return QString::number(AValue.ToDouble(), 'f', 2);
+}
 
-}  // namespace
+} // namespace
 
-TfrmFuelSundryInvoice::TfrmFuelSundryInvoice(const QString& ARegistrationNo, bool AChargeVat, TCSBOOKING* ABooking, QWidget* AParent)
-    : TfrmQuorvelForm(AParent), m_booking(ABooking), m_registrationNo(ARegistrationNo), m_chargeVat(AChargeVat),
+TfrmFuelSundryInvoice::TfrmFuelSundryInvoice(const QString& ARegistrationNo, bool AChargeVat, TCSBOOKING* ABooking,
+                                             QWidget* AParent)
+    : TfrmQuorvelForm(AParent),
+      m_booking(ABooking),
+      m_registrationNo(ARegistrationNo),
+      m_chargeVat(AChargeVat),
       m_charge(std::make_unique<TFuelCharge>(AChargeVat, Now()))
 {
     setObjectName(QStringLiteral("frmFuelSundryInvoice"));
@@ -93,7 +100,8 @@ TfrmFuelSundryInvoice::TfrmFuelSundryInvoice(const QString& ARegistrationNo, boo
     connect(btnCreateAndViewInvoice, &QPushButton::clicked, this, [this] { CreateInvoiceClick(true); });
     SetModalResultOnClick(btnCancel, mrCancel);
 
-    edtRatePerLitre->setValue(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(m_booking->GetBookingNo()).ToDouble());
+    edtRatePerLitre->setValue(
+        TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(m_booking->GetBookingNo()).ToDouble());
     m_enteredRate = edtRatePerLitre->value();
 }
 
@@ -108,8 +116,9 @@ void TfrmFuelSundryInvoice::Prepare(double ALitres)
         RecalculateCharge();
     }
     const bool net = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet();
-    lblRatePerLitre->setText(QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString()
-                             + (net ? QStringLiteral(" Rate Per Litre (Net)") : QStringLiteral(" Rate Per Litre (Gross)")));
+    lblRatePerLitre->setText(
+        QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString()
+        + (net ? QStringLiteral(" Rate Per Litre (Net)") : QStringLiteral(" Rate Per Litre (Gross)")));
 }
 
 TModalResult TfrmFuelSundryInvoice::Execute(double ALitres)

@@ -18,7 +18,8 @@ class TfrmFuelSundryInvoice : public TfrmQuorvelForm
 {
     Q_OBJECT
 public:
-    TfrmFuelSundryInvoice(const QString& ARegistrationNo, bool AChargeVat, TCSBOOKING* ABooking, QWidget* AParent = nullptr);
+    TfrmFuelSundryInvoice(const QString& ARegistrationNo, bool AChargeVat, TCSBOOKING* ABooking,
+                          QWidget* AParent = nullptr);
     ~TfrmFuelSundryInvoice() override;
 
     // Prepares the dialog (ALitres -1: none given) and shows it.

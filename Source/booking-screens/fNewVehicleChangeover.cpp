@@ -63,10 +63,11 @@ QGroupBox* AddressBox(QWidget* AParent, const QString& ACaption, const QString& 
 {
     auto* box = new QGroupBox(ACaption, AParent);
     auto* form = new QFormLayout(box);
-    const QStringList captions = {QStringLiteral("Line 1"), QStringLiteral("Line 2"), QStringLiteral("Town"),
+    const QStringList captions = {QStringLiteral("Line 1"), QStringLiteral("Line 2"),   QStringLiteral("Town"),
                                   QStringLiteral("County"), QStringLiteral("Postcode"), QStringLiteral("Notes")};
-    const QStringList fields = {APrefix + QStringLiteral("LINE_1"), APrefix + QStringLiteral("LINE_2"), APrefix + QStringLiteral("TOWN"),
-                                APrefix + QStringLiteral("COUNTY"), APrefix + QStringLiteral("POSTCODE"), ANotesField};
+    const QStringList fields = {APrefix + QStringLiteral("LINE_1"),   APrefix + QStringLiteral("LINE_2"),
+                                APrefix + QStringLiteral("TOWN"),     APrefix + QStringLiteral("COUNTY"),
+                                APrefix + QStringLiteral("POSTCODE"), ANotesField};
     for (int i = 0; i < captions.size(); ++i) {
         const QByteArray name = QString(QStringLiteral("edt") + ACaption + captions[i]).remove(u' ').toLatin1();
         *AEdits[i] = BoundEdit(box, name.constData(), ASource, fields[i], false);
@@ -120,7 +121,8 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     ckFullyCheckIn = new QCheckBox(QStringLiteral("Fully Check In Previous Vehicle"), when);
     ckFullyCheckIn->setObjectName(QStringLiteral("ckFullyCheckIn"));
     ckFullyCheckIn->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{rbNow, rbPast, rbFuture}) whenLayout->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbNow, rbPast, rbFuture})
+        whenLayout->addWidget(w);
     whenLayout->addWidget(new QLabel(QStringLiteral("Date"), when));
     whenLayout->addWidget(dtDate);
     whenLayout->addWidget(ckFullyCheckIn);
@@ -140,7 +142,8 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     selectLayout->addWidget(edtRegistrationNo, 0, 1);
     selectLayout->addWidget(btnSearch, 0, 2);
     int column = 3;
-    for (QLabel* label : {lblMake, lblModel, lblGroup, lblStatus}) selectLayout->addWidget(label, 0, column++);
+    for (QLabel* label : {lblMake, lblModel, lblGroup, lblStatus})
+        selectLayout->addWidget(label, 0, column++);
 
     pnlCheckSheet = new QGroupBox(QStringLiteral("Check Sheet"), this);
     pnlCheckSheet->setObjectName(QStringLiteral("pnlCheckSheet"));
@@ -149,7 +152,8 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     edtFuelLevel = BoundEdit(pnlCheckSheet, "edtFuelLevel", dsVehicle, QStringLiteral("PR Fuel Level"), false);
     edtCondition = BoundEdit(pnlCheckSheet, "edtCondition", dsVehicle, QStringLiteral("PR Condition"), false);
     edtDamage = BoundEdit(pnlCheckSheet, "edtDamage", dsVehicle, QStringLiteral("PR Damage and Condition"), false);
-    ckSpareWheel = BoundCheck(pnlCheckSheet, "ckSpareWheel", QStringLiteral("Spare Wheel"), dsVehicle, "PR Spare Wheel");
+    ckSpareWheel =
+        BoundCheck(pnlCheckSheet, "ckSpareWheel", QStringLiteral("Spare Wheel"), dsVehicle, "PR Spare Wheel");
     ckTools = BoundCheck(pnlCheckSheet, "ckTools", QStringLiteral("Tools"), dsVehicle, "Tools");
     ckOthers = BoundCheck(pnlCheckSheet, "ckOthers", QStringLiteral("Others"), dsVehicle, "Other");
     ckRadio = BoundCheck(pnlCheckSheet, "ckRadio", QStringLiteral("Radio"), dsVehicle, "Radio");
@@ -162,14 +166,15 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     sheet->addWidget(new QLabel(QStringLiteral("Damage and Condition"), pnlCheckSheet), 1, 2);
     sheet->addWidget(edtDamage, 1, 3);
     column = 0;
-    for (QCheckBox* box : {static_cast<QCheckBox*>(ckSpareWheel), static_cast<QCheckBox*>(ckTools), static_cast<QCheckBox*>(ckOthers),
-                           static_cast<QCheckBox*>(ckRadio)})
+    for (QCheckBox* box : {static_cast<QCheckBox*>(ckSpareWheel), static_cast<QCheckBox*>(ckTools),
+                           static_cast<QCheckBox*>(ckOthers), static_cast<QCheckBox*>(ckRadio)})
         sheet->addWidget(box, 2, column++);
 
     auto* addresses = new QHBoxLayout();
-    addresses->addWidget(AddressBox(this, QStringLiteral("Delivery"), QStringLiteral("DELIVERY_ADDRESS_"), QStringLiteral("Delivery Comments"),
-                                    dsNewRow, {&edtDeliveryLine1, &edtDeliveryLine2, &edtDeliveryTown, &edtDeliveryCounty,
-                                               &edtDeliveryPostcode, &edtDeliveryNotes},
+    addresses->addWidget(AddressBox(this, QStringLiteral("Delivery"), QStringLiteral("DELIVERY_ADDRESS_"),
+                                    QStringLiteral("Delivery Comments"), dsNewRow,
+                                    {&edtDeliveryLine1, &edtDeliveryLine2, &edtDeliveryTown, &edtDeliveryCounty,
+                                     &edtDeliveryPostcode, &edtDeliveryNotes},
                                     btnDeliveryPostcode));
     addresses->addWidget(AddressBox(this, QStringLiteral("Collection"), QStringLiteral("COLLECTION_ADDRESS_"),
                                     QStringLiteral("Collection Comments"), dsNewRow,
@@ -185,28 +190,44 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     layout->addLayout(addresses);
     resize(860, 560);
 
-    connect(rbNow, &QRadioButton::toggled, this, [this](bool AOn) { if (AOn) SetWhen(TWhen::Now); });
-    connect(rbPast, &QRadioButton::toggled, this, [this](bool AOn) { if (AOn) SetWhen(TWhen::Past); });
-    connect(rbFuture, &QRadioButton::toggled, this, [this](bool AOn) { if (AOn) SetWhen(TWhen::Future); });
+    connect(rbNow, &QRadioButton::toggled, this, [this](bool AOn) {
+        if (AOn)
+            SetWhen(TWhen::Now);
+    });
+    connect(rbPast, &QRadioButton::toggled, this, [this](bool AOn) {
+        if (AOn)
+            SetWhen(TWhen::Past);
+    });
+    connect(rbFuture, &QRadioButton::toggled, this, [this](bool AOn) {
+        if (AOn)
+            SetWhen(TWhen::Future);
+    });
     connect(dtDate, &QDateTimeEdit::editingFinished, this, [this] { Run([this] { CheckDate(); }); });
     connect(edtRegistrationNo, &QLineEdit::returnPressed, this, [this] { Run([this] { LoadTypedVehicle(); }); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { Run([this] { SearchVehicle(); }); });
     connect(acChangeoverNow, &QAction::triggered, this, [this] { Run([this] { ChangeoverNow(); }); });
     connect(acPlanChangeover, &QAction::triggered, this, [this] { Run([this] { PlanChangeover(); }); });
     connect(acCreateMobileChangeover, &QAction::triggered, this, [this] { Run([this] { CreateMobileChangeover(); }); });
-    connect(acChangeoverAndPrint, &QAction::triggered, this, [this] { Run([this] { ChangeoverAndPrintCheckSheet(); }); });
+    connect(acChangeoverAndPrint, &QAction::triggered, this,
+            [this] { Run([this] { ChangeoverAndPrintCheckSheet(); }); });
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
-    connect(btnDeliveryPostcode, &QPushButton::clicked, this, [this] { Run([this] { m_changeover->LookupDeliveryPostcode(); }); });
-    connect(btnCollectionPostcode, &QPushButton::clicked, this, [this] { Run([this] { m_changeover->LookupCollectionPostcode(); }); });
+    connect(btnDeliveryPostcode, &QPushButton::clicked, this,
+            [this] { Run([this] { m_changeover->LookupDeliveryPostcode(); }); });
+    connect(btnCollectionPostcode, &QPushButton::clicked, this,
+            [this] { Run([this] { m_changeover->LookupCollectionPostcode(); }); });
 }
 
-void TfrmNewVehicleChangeover::Run(const std::function<void()>& AAction) { ShowingFailure(AAction); }
+void TfrmNewVehicleChangeover::Run(const std::function<void()>& AAction)
+{
+    ShowingFailure(AAction);
+}
 
 void TfrmNewVehicleChangeover::Prepare()
 {
     dsNewRow->SetDataSet(m_changeover->NewRow()->GetDataset());
     const bool planned = m_changeover->IsPlannedMode();
-    for (QWidget* w : std::initializer_list<QWidget*>{rbNow, rbPast, rbFuture}) w->setVisible(!planned);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbNow, rbPast, rbFuture})
+        w->setVisible(!planned);
     acPlanChangeover->setVisible(!planned);
     SetToolButtonVisible(ToolBar1, acPlanChangeover, !planned);
     rbNow->setChecked(true);
@@ -231,7 +252,8 @@ TfrmNewVehicleChangeover::TWhen TfrmNewVehicleChangeover::When() const
 void TfrmNewVehicleChangeover::SetWhen(TWhen AWhen)
 {
     QRadioButton* radio = AWhen == TWhen::Future ? rbFuture : AWhen == TWhen::Past ? rbPast : rbNow;
-    if (!radio->isChecked()) radio->setChecked(true);
+    if (!radio->isChecked())
+        radio->setChecked(true);
     const TDateTime now = m_changeover->Clock();
     m_earliest = AWhen == TWhen::Now ? now : m_changeover->OldPickup();
     m_latest = AWhen == TWhen::Future ? (m_changeover->IsPlannedMode() ? now : m_changeover->OldReturn()) : now;
@@ -248,10 +270,14 @@ void TfrmNewVehicleChangeover::SetWhen(TWhen AWhen)
     acChangeoverAndPrint->setToolTip(reports ? QString() : QStringLiteral("Server reports are not available"));
     ckFullyCheckIn->setEnabled(AWhen != TWhen::Future);
     const TColor required = AWhen == TWhen::Future ? clWindow : clYellow;
-    for (QWidget* w : std::initializer_list<QWidget*>{edtMileage, edtFuelLevel}) SetControlColor(w, required);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtMileage, edtFuelLevel})
+        SetControlColor(w, required);
 }
 
-TDateTime TfrmNewVehicleChangeover::ChosenMoment() const { return FromQt(dtDate->dateTime()); }
+TDateTime TfrmNewVehicleChangeover::ChosenMoment() const
+{
+    return FromQt(dtDate->dateTime());
+}
 
 void TfrmNewVehicleChangeover::SetChosenMoment(TDateTime AMoment)
 {
@@ -264,17 +290,20 @@ void TfrmNewVehicleChangeover::CheckDate()
     // Minutes are what the user sees and types.
     const double minute = 1.0 / 1440;
     const double moment = ChosenMoment().Value();
-    const bool inside = moment >= std::floor(m_earliest.Value() / minute) * minute - 1e-9 && moment <= m_latest.Value() + minute;
+    const bool inside =
+        moment >= std::floor(m_earliest.Value() / minute) * minute - 1e-9 && moment <= m_latest.Value() + minute;
     dtDate->setStyleSheet(inside ? QString() : QStringLiteral("color: red"));
     if (!inside)
-        throw EChangeover(QStringLiteral("Date must be between %1 and %2").arg(DateTimeToStr(m_earliest), DateTimeToStr(m_latest)));
+        throw EChangeover(
+            QStringLiteral("Date must be between %1 and %2").arg(DateTimeToStr(m_earliest), DateTimeToStr(m_latest)));
 }
 
 void TfrmNewVehicleChangeover::ShowVehicle()
 {
     TdmVehicle* vehicle = m_changeover->NewVehicle();
     TDataSet* dets = vehicle->qVehicleDets();
-    if (dets->State() == dsEdit) dets->Post();
+    if (dets->State() == dsEdit)
+        dets->Post();
     dsVehicle->SetDataSet(dets);
     lblMake->setText(FieldText(dets, QStringLiteral("Make")));
     lblModel->setText(FieldText(dets, QStringLiteral("Model")));
@@ -294,16 +323,18 @@ void TfrmNewVehicleChangeover::SearchVehicle()
     TBookVehicle* old = m_changeover->OldRow();
     IBookingScreens::TVehicleSearchResult chosen;
     TBookingUIManager::GetInstance()->SearchVehicle(m_changeover->Booking()->GetBookingNo(), old->GetPUSite(),
-                                                    m_changeover->Booking()->GetRequiredGroup(), When() != TWhen::Future, chosen,
-                                                    old->GetRegistrationNo());
-    if (chosen.CurrentRegistrationNo.isEmpty()) return;
+                                                    m_changeover->Booking()->GetRequiredGroup(),
+                                                    When() != TWhen::Future, chosen, old->GetRegistrationNo());
+    if (chosen.CurrentRegistrationNo.isEmpty())
+        return;
     edtRegistrationNo->setText(chosen.CurrentRegistrationNo);
     LoadTypedVehicle();
 }
 
 void TfrmNewVehicleChangeover::CheckVehicleLoaded()
 {
-    if (!m_changeover->IsNewVehicleLoaded()) throw EChangeover(QStringLiteral("Please load a vehicle to continue"));
+    if (!m_changeover->IsNewVehicleLoaded())
+        throw EChangeover(QStringLiteral("Please load a vehicle to continue"));
     if (m_changeover->NewVehicle()->GetCurrentRegNo().trimmed() != edtRegistrationNo->text().trimmed())
         throw EChangeover(QStringLiteral("Please reload the vehicle"));
 }
@@ -311,7 +342,8 @@ void TfrmNewVehicleChangeover::CheckVehicleLoaded()
 void TfrmNewVehicleChangeover::StoreCheckSheet()
 {
     TDataSet* dets = m_changeover->NewVehicle()->qVehicleDets();
-    if (dets->State() == dsEdit) dets->Post();
+    if (dets->State() == dsEdit)
+        dets->Post();
 }
 
 void TfrmNewVehicleChangeover::RequireCheckSheet()
@@ -335,7 +367,8 @@ void TfrmNewVehicleChangeover::ChangeoverNow()
     RequireCheckSheet();
     StoreCheckSheet();
     m_changeover->ChangeoverAt(false, ChosenMoment());
-    SetModalResult(ckFullyCheckIn->isChecked() ? TdmChangeover::ResultCheckInPrevious : TdmChangeover::ResultChangedOver);
+    SetModalResult(ckFullyCheckIn->isChecked() ? TdmChangeover::ResultCheckInPrevious
+                                               : TdmChangeover::ResultChangedOver);
 }
 
 void TfrmNewVehicleChangeover::PlanChangeover()
@@ -352,7 +385,8 @@ void TfrmNewVehicleChangeover::CreateMobileChangeover()
     CheckVehicleLoaded();
     CheckDate();
     ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
-    if (!jobs) throw EChangeover(QStringLiteral("There are no mobile jobs available"));
+    if (!jobs)
+        throw EChangeover(QStringLiteral("There are no mobile jobs available"));
     const TDateTime due = ChosenMoment();
     TDataSet* old = m_changeover->OldRow()->GetDataset();
     const QVariant returnDate = old->FieldByName(QStringLiteral("ReturnDate"))->Value();
@@ -375,7 +409,8 @@ void TfrmNewVehicleChangeover::CreateMobileChangeover()
 void TfrmNewVehicleChangeover::ChangeoverAndPrintCheckSheet()
 {
     IServerReports* reports = TUIManagerRegistry::Find<IServerReports>();
-    if (!reports) throw EChangeover(QStringLiteral("Server reports are not available"));
+    if (!reports)
+        throw EChangeover(QStringLiteral("Server reports are not available"));
     ChangeoverNow();
     reports->RunServerReport(QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalCheckSheet(),
                              {QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},

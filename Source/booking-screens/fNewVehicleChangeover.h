@@ -57,7 +57,8 @@ public:
     QWidget* pnlCheckSheet;
     TDBEdit *edtMileage, *edtFuelLevel, *edtCondition, *edtDamage;
     QCheckBox *ckSpareWheel, *ckTools, *ckOthers, *ckRadio;
-    TDBEdit *edtDeliveryLine1, *edtDeliveryLine2, *edtDeliveryTown, *edtDeliveryCounty, *edtDeliveryPostcode, *edtDeliveryNotes;
+    TDBEdit *edtDeliveryLine1, *edtDeliveryLine2, *edtDeliveryTown, *edtDeliveryCounty, *edtDeliveryPostcode,
+        *edtDeliveryNotes;
     TDBEdit *edtCollectionLine1, *edtCollectionLine2, *edtCollectionTown, *edtCollectionCounty, *edtCollectionPostcode,
         *edtCollectionNotes;
     QPushButton *btnDeliveryPostcode = nullptr, *btnCollectionPostcode = nullptr;

@@ -38,7 +38,8 @@ TfrmNewVehicleForBrokeredBooking::TfrmNewVehicleForBrokeredBooking(TdmVehicle* A
     dsStats = Source(this, "dsStats", nullptr);
     dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
     dsGroups = Source(this, "dsGroups", cache ? cache->mtGroup : nullptr);
-    const auto lookup = [this](const char* AName, TDataSource* AList, const char* AKey, const char* AShown, const char* AField) {
+    const auto lookup = [this](const char* AName, TDataSource* AList, const char* AKey, const char* AShown,
+                               const char* AField) {
         auto* list = new TDBLookupComboBox(this);
         list->setObjectName(QString::fromLatin1(AName));
         list->SetListSource(AList);
@@ -54,10 +55,12 @@ TfrmNewVehicleForBrokeredBooking::TfrmNewVehicleForBrokeredBooking(TdmVehicle* A
     btnMakeModel = NewButton(this, "btnMakeModel", QStringLiteral("..."));
     dedModel = BoundEdit(this, "dedModel", dsVehicle, QStringLiteral("Model"), false);
     cbGroup = lookup("cbGroup", dsGroups, "Group", "Group", "Group");
-    cbTransmission = BoundList(this, "cbTransmission", {QStringLiteral("AUTOMATIC"), QStringLiteral("MANUAL"), QStringLiteral("MANUMATIC")}, dsVehicle,
-                               "Transmission");
-    cbFuelType = BoundList(this, "cbFuelType", {QStringLiteral("UNLEADED"), QStringLiteral("DIESEL"), QStringLiteral("PETROL"), QStringLiteral("ELECTRIC"),
-                                      QStringLiteral("HYBRID")},
+    cbTransmission = BoundList(this, "cbTransmission",
+                               {QStringLiteral("AUTOMATIC"), QStringLiteral("MANUAL"), QStringLiteral("MANUMATIC")},
+                               dsVehicle, "Transmission");
+    cbFuelType = BoundList(this, "cbFuelType",
+                           {QStringLiteral("UNLEADED"), QStringLiteral("DIESEL"), QStringLiteral("PETROL"),
+                            QStringLiteral("ELECTRIC"), QStringLiteral("HYBRID")},
                            dsVehicle, "Fuel Type");
     dedEntryDate = new TDBDateTimeEdit(this, dtkDate);
     dedEntryDate->setObjectName(QStringLiteral("dedEntryDate"));
@@ -69,7 +72,8 @@ TfrmNewVehicleForBrokeredBooking::TfrmNewVehicleForBrokeredBooking(TdmVehicle* A
     dedExitDate->SetDataField(QStringLiteral("Exit Date"));
     dedExitMileage = BoundEdit(this, "dedExitMileage", dsVehicle, QStringLiteral("Exit Mileage"), false);
     dedStartingMiles = BoundEdit(this, "dedStartingMiles", dsStats, QStringLiteral("Starting Miles"), false);
-    for (QWidget* w : std::initializer_list<QWidget*>{dedRegistrationNo, cbCurrentSite, dedMake, cbGroup, dedExitDate, dedExitMileage})
+    for (QWidget* w : std::initializer_list<QWidget*>{dedRegistrationNo, cbCurrentSite, dedMake, cbGroup, dedExitDate,
+                                                      dedExitMileage})
         SetControlColor(w, clYellow);
 
     auto* details = new QGroupBox(QStringLiteral("Vehicle Details"), this);
@@ -104,8 +108,10 @@ TfrmNewVehicleForBrokeredBooking::TfrmNewVehicleForBrokeredBooking(TdmVehicle* A
     layout->addLayout(buttons);
     resize(720, 300);
 
-    connect(dedRegistrationNo, &QLineEdit::editingFinished, this, [this] { ShowingFailure([this] { RegistrationLeft(); }); });
-    connect(btnMakeModel, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_vehicle->SelectMakeModel(); }); });
+    connect(dedRegistrationNo, &QLineEdit::editingFinished, this,
+            [this] { ShowingFailure([this] { RegistrationLeft(); }); });
+    connect(btnMakeModel, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { m_vehicle->SelectMakeModel(); }); });
     connect(btnSave, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { Save(); }); });
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(ResultCancelled); });
 }
@@ -154,10 +160,13 @@ void TfrmNewVehicleForBrokeredBooking::Save()
         ShowMessage(QStringLiteral("Note - Proposed Exit Date must be after Entry Date"));
         return;
     }
-    if (dets->FieldByName(QStringLiteral("Exit Mileage"))->AsInteger() < stats->FieldByName(QStringLiteral("Starting Miles"))->AsInteger()) {
+    if (dets->FieldByName(QStringLiteral("Exit Mileage"))->AsInteger()
+        < stats->FieldByName(QStringLiteral("Starting Miles"))->AsInteger()) {
         ShowMessage(QStringLiteral("Note - Proposed Exit Mileage must be after Entry Mileage"));
         return;
     }
-    if (!CheckMandatoryFields()) return;
-    if (m_vehicle->SaveVehicle(true)) SetModalResult(ResultSaved);
+    if (!CheckMandatoryFields())
+        return;
+    if (m_vehicle->SaveVehicle(true))
+        SetModalResult(ResultSaved);
 }

@@ -36,7 +36,8 @@ TfrmSplitBillingBookingConfiguration::TfrmSplitBillingBookingConfiguration(TCSBO
     fields->addRow(QStringLiteral("3rd Party"), cmbThirdParty);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel")));
+    layout->addLayout(DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel",
+                                      QStringLiteral("&Cancel")));
     connect(chkSplitBillBooking, &QCheckBox::clicked, this, [this](bool AOn) { cmbThirdParty->setEnabled(AOn); });
     connect(btnOK, &QPushButton::clicked, this, ShowingErrors([this] {
                 btnOKClick();
@@ -56,17 +57,17 @@ TfrmSplitBillingBookingConfiguration::TfrmSplitBillingBookingConfiguration(TCSBO
     for (drivers->First(); !drivers->Eof(); drivers->Next())
         if (drivers->FieldByName(QStringLiteral("Client No"))->AsString().trimmed() != ownClient)
             cmbThirdParty->addItem((drivers->FieldByName(QStringLiteral("Name"))->AsString() + u' '
-                                + drivers->FieldByName(QStringLiteral("Name2"))->AsString())
-                                   .trimmed(),
-                               drivers->FieldByName(QStringLiteral("Client No"))->AsString().trimmed());
+                                    + drivers->FieldByName(QStringLiteral("Name2"))->AsString())
+                                       .trimmed(),
+                                   drivers->FieldByName(QStringLiteral("Client No"))->AsString().trimmed());
 }
 
 bool TfrmSplitBillingBookingConfiguration::HasInvoiceFor(const QString& ABookingNo, const QString& AClientNo)
 {
     if (AClientNo.trimmed().isEmpty())
         return false;
-    std::unique_ptr<TMWClientQuery> query(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmSplitBillingBookingConfiguration.ThirdPartyInvoices")));
+    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(
+        nullptr, QStringLiteral("TfrmSplitBillingBookingConfiguration.ThirdPartyInvoices")));
     QuorvelDataLayer()->OpenQuery(query.get(), {ABookingNo, AClientNo.trimmed()}, true, 0);
     return query->FieldByName(QStringLiteral("INVOICE_COUNT"))->AsInteger() > 0;
 }
@@ -75,7 +76,8 @@ void TfrmSplitBillingBookingConfiguration::Prepare(TSplitBillingBookingConfigura
 {
     m_configuration = AConfiguration;
     const bool hasRow = AConfiguration->IsActive() && !AConfiguration->IsEmpty();
-    chkSplitBillBooking->setChecked(hasRow ? AConfiguration->GetSplitBillBooking() : m_booking->GetSplitBillingAllowed());
+    chkSplitBillBooking->setChecked(hasRow ? AConfiguration->GetSplitBillBooking()
+                                           : m_booking->GetSplitBillingAllowed());
     const QString thirdParty = hasRow ? AConfiguration->GetThirdPartyID().trimmed() : QString();
     const int index = cmbThirdParty->findData(thirdParty);
     cmbThirdParty->setCurrentIndex(index >= 0 ? index : 0);
@@ -92,13 +94,15 @@ TModalResult TfrmSplitBillingBookingConfiguration::Execute(TSplitBillingBookingC
 
 void TfrmSplitBillingBookingConfiguration::btnOKClick()
 {
-    if (!cmbThirdParty->currentData().toString().isEmpty() && cmbThirdParty->currentData().toString() == m_booking->GetTrimmedClientNo())
+    if (!cmbThirdParty->currentData().toString().isEmpty()
+        && cmbThirdParty->currentData().toString() == m_booking->GetTrimmedClientNo())
         throw Exception(QStringLiteral("The booking's own client cannot be its 3rd Party"));
     // A booking the server had no row for: the row is opened empty so it can be appended.
     if (!m_configuration->IsActive()) {
         TQuorvelDataProvider* p = m_configuration->GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), QString(), false),
-                          {m_bookingNo});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), QString(), false),
+            {m_bookingNo});
     }
     if (m_configuration->IsEmpty())
         m_configuration->Append();
@@ -106,11 +110,13 @@ void TfrmSplitBillingBookingConfiguration::btnOKClick()
         m_configuration->Edit();
     const QString thirdParty = cmbThirdParty->currentData().toString();
     m_configuration->SetFieldAsString(QStringLiteral("BOOKING_ID"), m_bookingNo);
-    m_configuration->SetFieldValue(QStringLiteral("THIRD_PARTY_ID"), thirdParty.isEmpty() ? QVariant() : QVariant(thirdParty));
+    m_configuration->SetFieldValue(QStringLiteral("THIRD_PARTY_ID"),
+                                   thirdParty.isEmpty() ? QVariant() : QVariant(thirdParty));
     m_configuration->SetFieldValue(QStringLiteral("SPLIT_BILL_BOOKING"), chkSplitBillBooking->isChecked() ? -1 : 0);
     m_configuration->Post();
     const QString status = m_booking->GetStatus().trimmed().toUpper();
-    const bool preHire = status == QLatin1String("ENQUIRY") || status == QLatin1String("BOOKING") || status == QLatin1String("UNCONFIRMED");
+    const bool preHire = status == QLatin1String("ENQUIRY") || status == QLatin1String("BOOKING")
+                         || status == QLatin1String("UNCONFIRMED");
     if (!preHire && chkSplitBillBooking->isChecked() && thirdParty.isEmpty())
         throw Exception(QStringLiteral("Please Choose a 3rd Party"));
     m_configuration->Save();
@@ -131,7 +137,8 @@ public:
     {
         setObjectName(QStringLiteral("frmConfirmSplitBillBookingChargesSetupCorrectly"));
         SetCaption(QStringLiteral("Confirm Split Bill Booking Charges Setup Correctly"));
-        auto* text = new QLabel(QStringLiteral("Are you sure the Client and 3rd Party charges have been setup correctly?"), this);
+        auto* text = new QLabel(
+            QStringLiteral("Are you sure the Client and 3rd Party charges have been setup correctly?"), this);
         auto* icon = new QLabel(this);
         icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
         btnYes = new TQuorvelButton(this);
@@ -157,7 +164,7 @@ public:
     QPushButton* btnNo;
 };
 
-}  // namespace
+} // namespace
 
 int ConfirmSplitBillBookingChargesSetupCorrectly()
 {

@@ -21,5 +21,6 @@ void TframeChargelineRateEditor::ApplyCharge()
                    mtError, {mbOK});
         return;
     }
-    if (m_applyRate) m_applyRate(BuildRate());
+    if (m_applyRate)
+        m_applyRate(BuildRate());
 }

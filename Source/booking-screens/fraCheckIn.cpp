@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABookingNo, QLabel*& ANotAvailable, TDataGrid** AGrid,
-                           TDataSource** ASource)
+QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABookingNo, QLabel*& ANotAvailable,
+                           TDataGrid** AGrid, TDataSource** ASource)
 {
     auto* box = new QGroupBox(QStringLiteral("Compare"), AParent);
     box->setObjectName(QStringLiteral("gbCompare"));
@@ -26,7 +26,8 @@ QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABo
     viewJobs->setObjectName(QStringLiteral("btnViewMobileJobs"));
     viewJobs->setText(QStringLiteral("View Mobile Jobs"));
     QObject::connect(viewJobs, &TQuorvelButton::Click, box, [ABookingNo] {
-        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo(), TWEXMobile::metBooking);
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo(),
+                                         TWEXMobile::metBooking);
     });
     if (AGrid) {
         auto* source = new TDataSource();
@@ -40,11 +41,13 @@ QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABo
         grid->SetDataSource(source);
         layout->addWidget(grid, 1);
         *AGrid = grid;
-        if (ASource) *ASource = source;
+        if (ASource)
+            *ASource = source;
     }
     layout->addWidget(ANotAvailable);
     layout->addWidget(viewJobs);
-    if (!AGrid) layout->addStretch();
+    if (!AGrid)
+        layout->addStretch();
     return box;
 }
 
@@ -60,28 +63,36 @@ void TframeCheckIn::Setup(TCSBOOKING* ABooking, TCheckInItem* AItem, int AReadOn
     SetDisplayData(AItem, AReadOnlyRecord, ADisplayOption);
 }
 
-TframeDisplayDBData::TCellStyle TframeCheckIn::ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField, const QVariant& AValue) const
+TframeDisplayDBData::TCellStyle TframeCheckIn::ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField,
+                                                            const QVariant& AValue) const
 {
     TCellStyle style = TframeDisplayDBData::ContentStyle(ARecord, AField, AValue);
-    if (AField.DisplayName == u"Check Type" || AField.DisplayName == u"View Inspection" || !m_booking || !m_booking->qryBooking()->Active())
+    if (AField.DisplayName == u"Check Type" || AField.DisplayName == u"View Inspection" || !m_booking
+        || !m_booking->qryBooking()->Active())
         return style;
     const QString status = m_booking->GetStatus();
-    if (status != u"RETURNED" && status != u"ON HIRE") return csReadOnly;
-    if (ARecord == 0 && !m_allowEditingPreRental) style = csReadOnly;
-    if (AField.DisplayName == u"Damage" && AValue.toBool()) style = csDiffering;
+    if (status != u"RETURNED" && status != u"ON HIRE")
+        return csReadOnly;
+    if (ARecord == 0 && !m_allowEditingPreRental)
+        style = csReadOnly;
+    if (AField.DisplayName == u"Damage" && AValue.toBool())
+        style = csDiffering;
     if (ARecord == 1 && AField.DataType == ddkBoolean && RecordCount() > 1) {
         const QVariant before = RecordValue(0, AField.FieldName);
-        if (before.isValid() && AValue.isValid() && before.toBool() != AValue.toBool()) style = csDiffering;
+        if (before.isValid() && AValue.isValid() && before.toBool() != AValue.toBool())
+            style = csDiffering;
     }
     return style;
 }
 
 void TframeCheckIn::ButtonClicked(int ARecord, const TDisplayDataVehicleCheck& AField)
 {
-    if (AField.FieldName != u"INSPECTION_ID") return;
+    if (AField.FieldName != u"INSPECTION_ID")
+        return;
     if (RecordValue(ARecord, AField.FieldName).toString().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("There is no inspection to view"));
         return;
     }
-    TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), m_booking->GetBookingNo(), TWEXMobile::metBooking);
+    TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), m_booking->GetBookingNo(),
+                                     TWEXMobile::metBooking);
 }

@@ -22,9 +22,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TBillingDueListForm::TBillingDueListForm(const QString& ACaption, const QString& ACriteriaSet, bool ATestNextDate, QWidget* AParent)
-    : TfrmQuorvelForm(AParent), m_caption(ACaption), m_testNextDate(ATestNextDate),
-      m_schedule(TScheduleComponentsManager::NewSchedule()), m_source(std::make_unique<TDataSource>())
+TBillingDueListForm::TBillingDueListForm(const QString& ACaption, const QString& ACriteriaSet, bool ATestNextDate,
+                                         QWidget* AParent)
+    : TfrmQuorvelForm(AParent),
+      m_caption(ACaption),
+      m_testNextDate(ATestNextDate),
+      m_schedule(TScheduleComponentsManager::NewSchedule()),
+      m_source(std::make_unique<TDataSource>())
 {
     SetCaption(ACaption);
     resize(1100, 620);
@@ -92,7 +96,10 @@ TBillingDueListForm::TBillingDueListForm(const QString& ACaption, const QString&
     });
 }
 
-TBillingDueListForm::~TBillingDueListForm() { grdSchedules->SetDataSource(nullptr); }
+TBillingDueListForm::~TBillingDueListForm()
+{
+    grdSchedules->SetDataSource(nullptr);
+}
 
 TModalResult TBillingDueListForm::Execute()
 {
@@ -100,14 +107,17 @@ TModalResult TBillingDueListForm::Execute()
     return ShowModal();
 }
 
-QString TBillingDueListForm::StatusText(int APanel) const { return (APanel == 0 ? StatusPanel1 : StatusPanel2)->text(); }
+QString TBillingDueListForm::StatusText(int APanel) const
+{
+    return (APanel == 0 ? StatusPanel1 : StatusPanel2)->text();
+}
 
-QString TBillingDueListForm::WillRun(int AState, TDateTime AScheduleDate, TDateTime ANextDate, TDateTime ARequiredCheckIn,
-                                     bool ATestNextDate)
+QString TBillingDueListForm::WillRun(int AState, TDateTime AScheduleDate, TDateTime ANextDate,
+                                     TDateTime ARequiredCheckIn, bool ATestNextDate)
 {
     // The server's billing run bills by the same rule.
     return ScheduleWillRun(AState, AScheduleDate, ANextDate, ARequiredCheckIn, ATestNextDate) ? QStringLiteral("YES")
-                                                                                               : QStringLiteral("NO");
+                                                                                              : QStringLiteral("NO");
 }
 
 void TBillingDueListForm::AddWillRunField()
@@ -131,9 +141,10 @@ void TBillingDueListForm::Search()
     q->OnCalcFields = nullptr;
     q->Close();
     q->SetSQL(sql);
-    const QVariantList values{QStringLiteral("BOOKING"), QStringLiteral("BILLING"), QStringLiteral("ON HIRE"), QStringLiteral("RETURNED")};
-    const QStringList names{QStringLiteral("pRelatedItemType"), QStringLiteral("pScheduleType"), QStringLiteral("pOnHire"),
-                            QStringLiteral("pReturned")};
+    const QVariantList values{QStringLiteral("BOOKING"), QStringLiteral("BILLING"), QStringLiteral("ON HIRE"),
+                              QStringLiteral("RETURNED")};
+    const QStringList names{QStringLiteral("pRelatedItemType"), QStringLiteral("pScheduleType"),
+                            QStringLiteral("pOnHire"), QStringLiteral("pReturned")};
     for (int i = 0; i < names.size(); ++i)
         q->ParamByName(names[i]).Value = values[i];
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -171,7 +182,8 @@ void TBillingDueListForm::ViewBooking()
         return;
     const int focused = grdSchedules->FocusedRecord();
     const int record = focused >= 0 ? focused : grdSchedules->SelectedRecords().first();
-    const QString bookingNo = q->RowValue(record, q->FieldByName(QStringLiteral("RELATED_ITEM_ID"))).toString().trimmed();
+    const QString bookingNo =
+        q->RowValue(record, q->FieldByName(QStringLiteral("RELATED_ITEM_ID"))).toString().trimmed();
     if (bookingNo.isEmpty())
         return;
     TBookingUIManager::GetInstance()->DisplayBooking(bookingNo);

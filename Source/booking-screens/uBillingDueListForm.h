@@ -30,7 +30,8 @@ public:
     // "YES" or "NO": whether the next billing run bills the schedule. States ON HOLD, CLOSED and
     // EVENT ERROR never run; nor does a schedule due after the booking's check-in, nor (when
     // ATestNextDate) one whose next date lies after it.
-    static QString WillRun(int AState, TDateTime AScheduleDate, TDateTime ANextDate, TDateTime ARequiredCheckIn, bool ATestNextDate);
+    static QString WillRun(int AState, TDateTime AScheduleDate, TDateTime ANextDate, TDateTime ARequiredCheckIn,
+                           bool ATestNextDate);
 
     TSchedule* Schedules() const { return m_schedule.get(); }
     QWidget* pnlSearch;

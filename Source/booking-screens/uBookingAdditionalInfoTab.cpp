@@ -17,14 +17,15 @@ using namespace BookingScreenControls;
 
 TBookingAdditionalInfoTab::TBookingAdditionalInfoTab(TfrmBookingNew* AWindow)
     : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
-{
-}
+{}
 
 void TBookingAdditionalInfoTab::Build(QWidget* ATab)
 {
     TfrmBookingNew* w = m_window;
     TDataSource* booking = w->dsBooking;
-    const auto edit = [&](const char* AName, const char* AField) { return BoundEdit(ATab, AName, booking, QString::fromLatin1(AField), false); };
+    const auto edit = [&](const char* AName, const char* AField) {
+        return BoundEdit(ATab, AName, booking, QString::fromLatin1(AField), false);
+    };
     const auto check = [&](const char* AName, const QString& ACaption, const char* AField) {
         auto* box = new TQuorvelDBCheckBox(ATab);
         box->setObjectName(QString::fromLatin1(AName));
@@ -92,12 +93,14 @@ void TBookingAdditionalInfoTab::Build(QWidget* ATab)
     grid->setColumnStretch(1, 1);
 
     // The booking's flag follows to its primary vehicle row as soon as it is set.
-    connect(dckVOR, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { m_booking->CopyVORToBookVehicle(); }); });
+    connect(dckVOR, &QCheckBox::clicked, this,
+            [this] { ShowingFailure([this] { m_booking->CopyVORToBookVehicle(); }); });
     connect(m_window, &TfrmBookingNew::AllUIUpdated, this, [this] { Update(); });
 }
 
 void TBookingAdditionalInfoTab::Update()
 {
-    if (!m_booking->qryBooking()->Active()) return;
+    if (!m_booking->qryBooking()->Active())
+        return;
     dckVOR->setEnabled(m_booking->GetStatusIsPreHire());
 }

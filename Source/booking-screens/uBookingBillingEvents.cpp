@@ -20,20 +20,30 @@
 
 namespace {
 
-bool IsCreditType(int AType) { return AType == 11 || AType == 12 || AType == 16 || AType == 18; }
+bool IsCreditType(int AType)
+{
+    return AType == 11 || AType == 12 || AType == 16 || AType == 18;
+}
 
-QString Money(double AValue) { return QString::number(AValue, 'f', 2); }
+QString Money(double AValue)
+{
+    return QString::number(AValue, 'f', 2);
+}
 
-}  // namespace
+} // namespace
 
-TBookingBillingEvents::TBookingBillingEvents(TCSBOOKING* ABooking, QTreeWidget* ATree, QPushButton* AViewButton, QObject* AParent)
+TBookingBillingEvents::TBookingBillingEvents(TCSBOOKING* ABooking, QTreeWidget* ATree, QPushButton* AViewButton,
+                                             QObject* AParent)
     : QObject(AParent), m_booking(ABooking), m_tree(ATree), m_view(AViewButton)
 {
     SaveBooking = [this] { return m_booking->SaveBooking(); };
-    CreateInvoice = [](int, const QString&) -> QString { throw Exception(QStringLiteral("Creating an invoice from the billing events is not available yet")); };
+    CreateInvoice = [](int, const QString&) -> QString {
+        throw Exception(QStringLiteral("Creating an invoice from the billing events is not available yet"));
+    };
     m_tree->setColumnCount(8);
-    m_tree->setHeaderLabels({QString(), QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Accepted"), QString(),
-                             QStringLiteral("Net"), QStringLiteral("Gross"), QStringLiteral("Invoice Number")});
+    m_tree->setHeaderLabels({QString(), QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Accepted"),
+                             QString(), QStringLiteral("Net"), QStringLiteral("Gross"),
+                             QStringLiteral("Invoice Number")});
     m_tree->setColumnHidden(colEventID, true);
     m_tree->setColumnHidden(colInvoiceID, true);
     m_tree->setRootIsDecorated(false);
@@ -45,9 +55,10 @@ void TBookingBillingEvents::LoadBillingEvents()
     m_tree->clear();
     m_hasEvents = false;
     std::unique_ptr<TInvoiceScheduledEvent> events(new TInvoiceScheduledEvent());
-    const QString scheduleID = m_booking->GetBillingSchedule()->IsActive() && !m_booking->GetBillingSchedule()->IsEmpty()
-                                   ? m_booking->GetBillingSchedule()->GetPkey()
-                                   : QString();
+    const QString scheduleID =
+        m_booking->GetBillingSchedule()->IsActive() && !m_booking->GetBillingSchedule()->IsEmpty()
+            ? m_booking->GetBillingSchedule()->GetPkey()
+            : QString();
     if (!scheduleID.isEmpty()) {
         events->LoadInvoiceScheduledEventsByScheduleID(scheduleID);
         TDataSet* ds = events->GetDataset();
@@ -62,7 +73,8 @@ void TBookingBillingEvents::LoadBillingEvents()
             auto* node = new QTreeWidgetItem(m_tree);
             node->setText(colEventID, events->GetPkey());
             node->setText(colNo, QString::number(number--));
-            node->setText(colDate, FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(double(qint64(events->GetScheduledEventDate().Value())))));
+            node->setText(colDate, FormatDateTime(QStringLiteral("dd/mm/yyyy"),
+                                                  TDateTime(double(qint64(events->GetScheduledEventDate().Value())))));
             // The interim bill raised for the event, else the invoice the event was given.
             const QString bill = events->GetFieldAsString(QStringLiteral("INVOICE_ID"));
             node->setText(colInvoiceID, bill.isEmpty() ? events->GetRelatedItemID() : bill);
@@ -86,7 +98,8 @@ void TBookingBillingEvents::UpdateViewCaption()
     const QTreeWidgetItem* item = m_tree->currentItem();
     if (!item)
         return;
-    m_view->setText(item->text(colAccepted) == QLatin1String("Yes") ? QStringLiteral("&View Invoice") : QStringLiteral("&Create Invoice"));
+    m_view->setText(item->text(colAccepted) == QLatin1String("Yes") ? QStringLiteral("&View Invoice")
+                                                                    : QStringLiteral("&Create Invoice"));
 }
 
 bool TBookingBillingEvents::LinkInvoiceToEvent(const QString& AEventID, const QString& AInvoiceID)
@@ -94,14 +107,17 @@ bool TBookingBillingEvents::LinkInvoiceToEvent(const QString& AEventID, const QS
     std::unique_ptr<TScheduledEvent> event(TScheduleComponentsManager::NewScheduledEvent());
     event->LoadScheduledEventByScheduledEventID(AEventID);
     if (!event->IsActive() || event->IsEmpty()) {
-        MessageDlg(QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."), mtWarning,
-                   {mbOK});
+        MessageDlg(
+            QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."),
+            mtWarning, {mbOK});
         return false;
     }
     const QString linked = event->GetRelatedItemID().trimmed();
     if (!linked.isEmpty() && linked != AInvoiceID) {
-        MessageDlg(QStringLiteral("This billing event is already linked to invoice %1; the invoice is not linked to it.").arg(linked), mtWarning,
-                   {mbOK});
+        MessageDlg(
+            QStringLiteral("This billing event is already linked to invoice %1; the invoice is not linked to it.")
+                .arg(linked),
+            mtWarning, {mbOK});
         return false;
     }
     event->Edit();
@@ -121,8 +137,10 @@ void TBookingBillingEvents::ShowBillingEventInvoice()
     const QString invoiceID = item->text(colInvoiceID);
     if (item->text(colAccepted) != QLatin1String("Yes") && m_booking->GetHasChanges()) {
         const TModalResult answer = MessageDlg(
-            QStringLiteral("This booking has not been saved. Rejecting this interim bill may result in a new interim bill being generated "
-                           "with old booking data. Would you like to save the booking now before viewing interim bill?"),
+            QStringLiteral(
+                "This booking has not been saved. Rejecting this interim bill may result in a new interim bill being "
+                "generated "
+                "with old booking data. Would you like to save the booking now before viewing interim bill?"),
             mtConfirmation, mbYesNo);
         if (answer == mrYes && !SaveBooking())
             return;
@@ -133,9 +151,11 @@ void TBookingBillingEvents::ShowBillingEventInvoice()
         m_booking->GetInvoices(true);
         return;
     }
-    if (MessageDlg(QStringLiteral("You can either choose and existing Sales Invoice to use, or create a new Sales Invoice.\r\nWould you "
-                                  "like to choose an existing Sales Invoice?"),
-                   mtInformation, mbYesNo)
+    if (MessageDlg(
+            QStringLiteral(
+                "You can either choose and existing Sales Invoice to use, or create a new Sales Invoice.\r\nWould you "
+                "like to choose an existing Sales Invoice?"),
+            mtInformation, mbYesNo)
         == mrYes) {
         const QString chosen = SelectInvoice(false, m_booking->GetBookingNo());
         if (!chosen.isEmpty())
@@ -155,8 +175,8 @@ void TBookingBillingEvents::EditBillingSchedule()
     const bool editable = !m_booking->GetStatusIsAfterHire();
     TBookingUIManager::GetInstance()->ShowBillingSchedule(
         m_booking, m_booking->GetBookingScheduleConfiguration(), m_booking->GetClientScheduleConfiguration(), editable,
-        m_booking->GetDefaultBillingConfiguration(), m_booking->GetClientBillingConfiguration(), m_booking->GetBookingBillingConfiguration(),
-        m_booking->GetDefaultScheduleConfiguration());
+        m_booking->GetDefaultBillingConfiguration(), m_booking->GetClientBillingConfiguration(),
+        m_booking->GetBookingBillingConfiguration(), m_booking->GetDefaultScheduleConfiguration());
     if (!editable)
         return;
     m_booking->StartBillingSchedule();

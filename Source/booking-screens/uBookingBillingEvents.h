@@ -15,7 +15,8 @@ class TBookingBillingEvents : public QObject
 public:
     enum TColumn { colEventID, colNo, colDate, colAccepted, colInvoiceID, colNet, colGross, colInvoiceNumber };
 
-    TBookingBillingEvents(TCSBOOKING* ABooking, QTreeWidget* ATree, QPushButton* AViewButton, QObject* AParent = nullptr);
+    TBookingBillingEvents(TCSBOOKING* ABooking, QTreeWidget* ATree, QPushButton* AViewButton,
+                          QObject* AParent = nullptr);
 
     void LoadBillingEvents();
     bool HasBillingEvents() const { return m_hasEvents; }

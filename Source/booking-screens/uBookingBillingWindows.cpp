@@ -10,15 +10,28 @@ TBookingBillingWindows* TBookingBillingWindows::GetInstance()
     return &instance;
 }
 
-void TBookingBillingWindows::ShowBookingsDueToBeBilled() { TfrmBillingScheduleList().Execute(); }
+void TBookingBillingWindows::ShowBookingsDueToBeBilled()
+{
+    TfrmBillingScheduleList().Execute();
+}
 
-void TBookingBillingWindows::ShowBookingsLastBilledUpTo() { TfrmLastBilledUpToList().Execute(); }
+void TBookingBillingWindows::ShowBookingsLastBilledUpTo()
+{
+    TfrmLastBilledUpToList().Execute();
+}
 
-void TBookingBillingWindows::ShowBookingsToBeConverted() { TfrmBookingInterimBillingEnabler::Execute(nullptr); }
+void TBookingBillingWindows::ShowBookingsToBeConverted()
+{
+    TfrmBookingInterimBillingEnabler::Execute(nullptr);
+}
 
-void TBookingBillingWindows::ShowSplitBillingConfiguration(TCSBOOKING* ABooking, TSplitBillingBookingConfiguration* AConfiguration)
+void TBookingBillingWindows::ShowSplitBillingConfiguration(TCSBOOKING* ABooking,
+                                                           TSplitBillingBookingConfiguration* AConfiguration)
 {
     TfrmSplitBillingBookingConfiguration(ABooking).Execute(AConfiguration);
 }
 
-int TBookingBillingWindows::ConfirmSplitBillChargesSetup() { return ConfirmSplitBillBookingChargesSetupCorrectly(); }
+int TBookingBillingWindows::ConfirmSplitBillChargesSetup()
+{
+    return ConfirmSplitBillBookingChargesSetupCorrectly();
+}

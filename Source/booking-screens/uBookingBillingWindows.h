@@ -12,6 +12,7 @@ public:
     void ShowBookingsDueToBeBilled() override;
     void ShowBookingsLastBilledUpTo() override;
     void ShowBookingsToBeConverted() override;
-    void ShowSplitBillingConfiguration(TCSBOOKING* ABooking, TSplitBillingBookingConfiguration* AConfiguration) override;
+    void ShowSplitBillingConfiguration(TCSBOOKING* ABooking,
+                                       TSplitBillingBookingConfiguration* AConfiguration) override;
     int ConfirmSplitBillChargesSetup() override;
 };

@@ -33,11 +33,16 @@ const QString TBookingBrokerRegion::EnquiryQuestion =
 namespace {
 
 // The moments the portal reads: ISO 8601 with "T".
-QString IsoMoment(TDateTime AMoment) { return AMoment.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
+QString IsoMoment(TDateTime AMoment)
+{
+    return AMoment.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
 
 } // namespace
 
-TBookingBrokerRegion::TBookingBrokerRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
+TBookingBrokerRegion::TBookingBrokerRegion(TfrmBookingNew* AWindow)
+    : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+{}
 
 void TBookingBrokerRegion::Build(QWidget* AKtnTab, QWidget* ABrokerTab)
 {
@@ -45,13 +50,16 @@ void TBookingBrokerRegion::Build(QWidget* AKtnTab, QWidget* ABrokerTab)
     TDataSource* booking = m_window->dsBooking;
     dedCustomerReference = BoundEdit(AKtnTab, "dedKTNCustomerReference", booking, QStringLiteral("Order Ref"), true);
     dedReservationReference = BoundEdit(AKtnTab, "dedKTNResRef", booking, QStringLiteral("KTN_RES_REF"), true);
-    dedBrokerReference = BoundEdit(AKtnTab, "dedKTNBrokerOrderRef", booking, QStringLiteral("KTN_BROKER_ORDER_REF"), true);
+    dedBrokerReference =
+        BoundEdit(AKtnTab, "dedKTNBrokerOrderRef", booking, QStringLiteral("KTN_BROKER_ORDER_REF"), true);
     references->addRow(QStringLiteral("Customer Reference"), dedCustomerReference);
     references->addRow(QStringLiteral("Reservation Reference"), dedReservationReference);
     references->addRow(QStringLiteral("Broker Reference"), dedBrokerReference);
 
-    btnFindGroupAvailability = NewButton(ABrokerTab, "btnFindGroupAvailability", QStringLiteral("Find Availability for this Group"));
-    btnGeneralAvailability = NewButton(ABrokerTab, "btnGeneralAvailability", QStringLiteral("General Availability Enquiry"));
+    btnFindGroupAvailability =
+        NewButton(ABrokerTab, "btnFindGroupAvailability", QStringLiteral("Find Availability for this Group"));
+    btnGeneralAvailability =
+        NewButton(ABrokerTab, "btnGeneralAvailability", QStringLiteral("General Availability Enquiry"));
     gbSupplier = new QGroupBox(QStringLiteral("Supplier"), ABrokerTab);
     gbSupplier->setObjectName(QStringLiteral("gbSupplier"));
     auto* supplier = new QFormLayout(gbSupplier);
@@ -72,7 +80,8 @@ void TBookingBrokerRegion::Build(QWidget* AKtnTab, QWidget* ABrokerTab)
     actions->addWidget(gbSupplier);
     actions->addStretch();
     TBookingVehicleRegion::TAddressPanel panel;
-    QHBoxLayout* addresses = TBookingVehicleRegion::BuildAddressPanel(ABrokerTab, m_window, QStringLiteral("Broker"), panel);
+    QHBoxLayout* addresses =
+        TBookingVehicleRegion::BuildAddressPanel(ABrokerTab, m_window, QStringLiteral("Broker"), panel);
     m_deliveryLookup = panel.DeliveryLookup;
     m_collectionLookup = panel.CollectionLookup;
     auto* tab = new QHBoxLayout(ABrokerTab);
@@ -83,20 +92,25 @@ void TBookingBrokerRegion::Build(QWidget* AKtnTab, QWidget* ABrokerTab)
         ShowingFailure(AAction);
         m_window->DoAllUI();
     };
-    connect(btnFindGroupAvailability, &TQuorvelButton::Click, this, [this, run] { run([this] { FindAvailability(true); }); });
-    connect(btnGeneralAvailability, &TQuorvelButton::Click, this, [this, run] { run([this] { FindAvailability(false); }); });
+    connect(btnFindGroupAvailability, &TQuorvelButton::Click, this,
+            [this, run] { run([this] { FindAvailability(true); }); });
+    connect(btnGeneralAvailability, &TQuorvelButton::Click, this,
+            [this, run] { run([this] { FindAvailability(false); }); });
     connect(btnRemoveBooking, &TQuorvelButton::Click, this, [this, run] { run([this] { RemoveBooking(); }); });
 }
 
 void TBookingBrokerRegion::UpdateBrokerTab()
 {
-    if (!gbSupplier || m_booking->Reloading || !m_booking->qryBooking()->Active() || !m_booking->BrokerSystem) return;
-    for (TQuorvelButton* lookup : {m_deliveryLookup, m_collectionLookup}) lookup->setEnabled(true);
+    if (!gbSupplier || m_booking->Reloading || !m_booking->qryBooking()->Active() || !m_booking->BrokerSystem)
+        return;
+    for (TQuorvelButton* lookup : {m_deliveryLookup, m_collectionLookup})
+        lookup->setEnabled(true);
     TMWClientQuery* booking = m_booking->qryBooking();
     const bool placed = !FieldText(booking, QStringLiteral("SUPPLIER_ID")).trimmed().isEmpty()
                         && !FieldText(booking, QStringLiteral("SUPPLIER_LOCATION_ID")).trimmed().isEmpty();
     // The portal is asked again only when the placement changes, not on every state pass.
-    const QString placement = placed ? m_booking->GetBrokerBookingId() + u'|' + FieldText(booking, QStringLiteral("SUPPLIER_ID")) + u'|'
+    const QString placement = placed ? m_booking->GetBrokerBookingId() + u'|'
+                                           + FieldText(booking, QStringLiteral("SUPPLIER_ID")) + u'|'
                                            + FieldText(booking, QStringLiteral("SUPPLIER_LOCATION_ID"))
                                      : QString();
     if (placed && placement != m_shownPlacement) {
@@ -116,7 +130,8 @@ QString TBookingBrokerRegion::AvailabilityURL(bool AWithGroup, const QString& AT
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     QString base = config->KTNSettingsConfigGroup()->GetKTNBaseAddress().trimmed();
-    while (base.endsWith(u'/')) base.chop(1);
+    while (base.endsWith(u'/'))
+        base.chop(1);
     TWEXHelper* keys = TWEXHelper::GetInstance();
     const QString site = m_booking->GetVehicleCurrentSite().trimmed();
     TGlobalCC* cache = GlobalCC();
@@ -126,12 +141,16 @@ QString TBookingBrokerRegion::AvailabilityURL(bool AWithGroup, const QString& AT
     builder->AddQueryParam(QStringLiteral("startDate"), IsoMoment(m_booking->GetChargeFromDateTime()));
     builder->AddQueryParam(QStringLiteral("endDate"), IsoMoment(m_booking->GetChargeToDateTime()));
     builder->AddQueryParam(QStringLiteral("brokerBookingId"), keys->EncodePkey(m_booking->GetBookingNo()));
-    builder->AddQueryParam(QStringLiteral("location"), FieldText(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed());
+    builder->AddQueryParam(
+        QStringLiteral("location"),
+        FieldText(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed());
     builder->AddQueryParam(QStringLiteral("schemeId"), scheme);
     builder->AddQueryParam(QStringLiteral("token"), AToken);
     builder->AddQueryParam(QStringLiteral("userId"), AUserId);
-    builder->AddQueryParam(QStringLiteral("brokerPartyId"), keys->EncodePkey(config->GeneralSettingsConfigGroup()->GetBrokerClientID()));
-    if (AWithGroup) builder->AddQueryParam(QStringLiteral("groupId"), keys->EncodePkey(m_booking->GetRequiredGroup()));
+    builder->AddQueryParam(QStringLiteral("brokerPartyId"),
+                           keys->EncodePkey(config->GeneralSettingsConfigGroup()->GetBrokerClientID()));
+    if (AWithGroup)
+        builder->AddQueryParam(QStringLiteral("groupId"), keys->EncodePkey(m_booking->GetRequiredGroup()));
     return builder->WithQuery(base + QStringLiteral("/quorvel/find"));
 }
 
@@ -142,16 +161,19 @@ void TBookingBrokerRegion::FindAvailability(bool AWithGroup)
             throw Exception(QStringLiteral("Suppliers cannot be assigned on an enquiry"));
         m_window->btnConfirm->click();
         // A confirmation that did not go through leaves the enquiry as it was.
-        if (m_booking->GetStatus() == u"ENQUIRY") return;
+        if (m_booking->GetStatus() == u"ENQUIRY")
+            return;
     }
     if (FieldText(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed().isEmpty())
         throw Exception(QStringLiteral("Please ensure you have entered a delivery postcode"));
-    if (!TTariffManager::GetInstance()->HasSupplierTariff(FieldText(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed()))
+    if (!TTariffManager::GetInstance()->HasSupplierTariff(
+            FieldText(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed()))
         throw Exception(QStringLiteral("Please ensure the selected rate has valid supplier rate"));
     m_booking->SaveBooking();
     TWEXLogonToken token;
     TWEX portal;
-    if (!portal.AuthenticateUserAndGetLoginToken(QStringLiteral("Broker Network"), token)) return;
+    if (!portal.AuthenticateUserAndGetLoginToken(QStringLiteral("Broker Network"), token))
+        return;
     TWEXBrowser::Open(AvailabilityURL(AWithGroup, token.Token, token.UserId));
 }
 

@@ -33,16 +33,16 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-
 using namespace BookingScreenControls;
 
 const QString TBookingClientRegion::SearchPrompt = QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!");
-const QString TBookingClientRegion::ThirdPartyDriverRefusal =
-    QStringLiteral("You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice has "
-                   "already been generated");
+const QString TBookingClientRegion::ThirdPartyDriverRefusal = QStringLiteral(
+    "You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice "
+    "has "
+    "already been generated");
 
-const QString TBookingClientRegion::DefaultDriversQuestion =
-    QStringLiteral("Default additional drivers have been assigned to this client, would you like to add them to booking?");
+const QString TBookingClientRegion::DefaultDriversQuestion = QStringLiteral(
+    "Default additional drivers have been assigned to this client, would you like to add them to booking?");
 
 TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 {
@@ -60,7 +60,8 @@ TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
     return user;
 }
 
-TBookingClientRegion::TBookingClientRegion(TBookingWindow* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+TBookingClientRegion::TBookingClientRegion(TBookingWindow* AWindow)
+    : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     BuildDriverCommands();
     if (m_window->tsContacts)
@@ -103,8 +104,10 @@ void TBookingClientRegion::BuildDriverCommands()
     connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
     connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
     connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
-    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
-    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
+    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this,
+            [this] { ShowingFailure([this] { DriverDetails(); }); });
+    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
     if (classic)
         return;
     connect(pbReportRisk, &TQuorvelButton::Click, this, [this] {
@@ -125,8 +128,9 @@ void TBookingClientRegion::BuildDriverCommands()
             m_booking->MarkLicenceChecked(driver, user->GetUserName());
             m_booking->OpenAdditionalDriverList(true);
             if (TdmSecurity* security = GetSecurity())
-                security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(), QStringLiteral("Booking"),
-                                     m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+                security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(),
+                                     QStringLiteral("Booking"), m_booking->GetBookingNo(),
+                                     QStringLiteral("Licence Checked"), 0, QString(), QString());
         });
     });
 }
@@ -141,7 +145,8 @@ void TBookingClientRegion::BuildContactCommands()
     PlaceRow(m_window->tsContacts, row);
     // Companion contacts are told about the booking's mobile jobs.
     if (!m_window->grdContacts->ColumnForField(QStringLiteral("COMPANION_CONTACT"))) {
-        TGridColumn* companion = m_window->grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"));
+        TGridColumn* companion =
+            m_window->grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"));
         companion->SetKind(gckCheckBox);
         companion->SetReadOnly(true);
     }
@@ -197,12 +202,15 @@ void TBookingClientRegion::BuildClientMenu()
         return;
     QMenu* searchBy = mnClient->addMenu(QStringLiteral("Search by ..."));
     searchBy->setToolTipsVisible(true);
-    item(searchBy, QStringLiteral("Licence No"), [this] { SearchBy(QStringLiteral("'"), QString()); })
-        ->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
-    item(searchBy, QStringLiteral("Surname  / Forename"), [this] { SearchBy(QString(), QStringLiteral("!")); })
-        ->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
-    item(searchBy, QStringLiteral("Account No"), [this] { SearchBy(QStringLiteral("#"), QString()); })
-        ->setToolTip(QStringLiteral("Use a # before the Account No"));
+    item(searchBy, QStringLiteral("Licence No"), [this] {
+        SearchBy(QStringLiteral("'"), QString());
+    })->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
+    item(searchBy, QStringLiteral("Surname  / Forename"), [this] {
+        SearchBy(QString(), QStringLiteral("!"));
+    })->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
+    item(searchBy, QStringLiteral("Account No"), [this] {
+        SearchBy(QStringLiteral("#"), QString());
+    })->setToolTip(QStringLiteral("Use a # before the Account No"));
 }
 
 void TBookingClientRegion::SearchForClientClassic(const QString& AText)
@@ -283,8 +291,8 @@ bool TBookingClientRegion::ClientHasDefaultDrivers()
     const QString client = m_booking->GetTrimmedClientNo();
     if (client.isEmpty())
         return false;
-    std::unique_ptr<TMWClientQuery> own(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
+    std::unique_ptr<TMWClientQuery> own(QuorvelDataLayer()->CreateQuery(
+        nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
     QuorvelDataLayer()->OpenQuery(own.get(), {client}, true, 0);
     for (own->First(); !own->Eof(); own->Next())
         if (FieldInt(own.get(), QStringLiteral("DEFAULT_DRIVER")) != 0)
@@ -350,8 +358,10 @@ void TBookingClientRegion::UnassignDriver()
         return;
     if (IsInvoicedThirdParty(FieldText(drivers, QStringLiteral("Client No"))))
         throw EQVException(ThirdPartyDriverRefusal);
-    const QString name = FieldText(drivers, QStringLiteral("Name2")).trimmed() + u' ' + FieldText(drivers, QStringLiteral("Name")).trimmed();
-    if (MessageDlg(QStringLiteral("Are you sure you wish to unassign ") + name + u'?', mtConfirmation, {mbYes, mbNo}) != mrYes)
+    const QString name = FieldText(drivers, QStringLiteral("Name2")).trimmed() + u' '
+                         + FieldText(drivers, QStringLiteral("Name")).trimmed();
+    if (MessageDlg(QStringLiteral("Are you sure you wish to unassign ") + name + u'?', mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     const int before = drivers->RecordCount();
     m_booking->UnassignDriver();
@@ -404,10 +414,12 @@ void TBookingClientRegion::Wire()
         }
     });
     if (w->btnCheckLicence)
-        connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckLicence(); }); });
+        connect(w->btnCheckLicence, &TQuorvelButton::Click, this,
+                [this] { ShowingFailure([this] { CheckLicence(); }); });
     // The drivers' licence checks: recent ones in the normal style, older ones as invalid.
     w->grdDrivers->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-        if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0 || m_window->ClassicLayout())
+        if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0
+            || m_window->ClassicLayout())
             return;
         TQuorvelConfigManager* config = QuorvelConfigManager();
         if (!config || !config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce())
@@ -415,7 +427,8 @@ void TBookingClientRegion::Wire()
         const QVariant value = m_window->grdDrivers->CellValue(ACell.Record, ACell.Column);
         if (value.isNull() || !value.isValid())
             return;
-        const TDateTime checked = value.canConvert<TDateTime>() ? value.value<TDateTime>() : TDateTime::FromQDateTime(value.toDateTime());
+        const TDateTime checked =
+            value.canConvert<TDateTime>() ? value.value<TDateTime>() : TDateTime::FromQDateTime(value.toDateTime());
         if (LicenceCheckExpired(checked, m_booking->Clock())) {
             ABackground = clRed;
             AText = clWhite;
@@ -463,7 +476,8 @@ void TBookingClientRegion::SearchClient(const QString& AText)
     TField* discount = HasRows(client) ? client->FindField(QStringLiteral("CLIENT_DISCOUNT_PERCENT")) : nullptr;
     if (discount && !discount->IsNull() && discount->AsFloat() > 0) {
         const double percent = discount->AsFloat();
-        if (MessageDlg(QStringLiteral("Client has been assigned a rental discount of %1%. Would you like to apply this discount to this booking?")
+        if (MessageDlg(QStringLiteral("Client has been assigned a rental discount of %1%. Would you like to apply this "
+                                      "discount to this booking?")
                            .arg(percent),
                        mtConfirmation, {mbYes, mbNo})
             == mrYes) {
@@ -494,8 +508,9 @@ void TBookingClientRegion::CheckLicence()
         return;
     m_booking->MarkLicenceChecked(m_booking->GetTrimmedClientNo(), user->GetUserName());
     if (TdmSecurity* security = GetSecurity())
-        security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(), QStringLiteral("Booking"),
-                             m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+        security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(),
+                             QStringLiteral("Booking"), m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0,
+                             QString(), QString());
 }
 
 void TBookingClientRegion::UpdateClientGroup()

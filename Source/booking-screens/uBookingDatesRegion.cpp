@@ -69,8 +69,9 @@ TBookingDatesRegion::TGroupRight& TBookingDatesRegion::GroupRight()
         if (!security)
             return false;
         const QString site = TdmSecurity::CurrentSite()();
-        return security->CheckSecurityItem(QStringLiteral("95"), site, AMessage, QStringLiteral("Booking/GroupChargedChanged"),
-                                           ABookingNo, site, false, false, false);
+        return security->CheckSecurityItem(QStringLiteral("95"), site, AMessage,
+                                           QStringLiteral("Booking/GroupChargedChanged"), ABookingNo, site, false,
+                                           false, false);
     };
     return right;
 }
@@ -82,14 +83,15 @@ TBookingDatesRegion::TPossibleExtensionRight& TBookingDatesRegion::PossibleExten
         if (!security)
             return false;
         const QString site = TdmSecurity::CurrentSite()();
-        return security->CheckSecurityItem(QStringLiteral("frmBooking.PossibleExtension"), site, QStringLiteral("Poss Ext"),
-                                           QStringLiteral("Booking"), ABookingNo, site, false, false, false,
-                                           QStringLiteral("Booking/Rental :"), QStringLiteral("Poss Ext"));
+        return security->CheckSecurityItem(
+            QStringLiteral("frmBooking.PossibleExtension"), site, QStringLiteral("Poss Ext"), QStringLiteral("Booking"),
+            ABookingNo, site, false, false, false, QStringLiteral("Booking/Rental :"), QStringLiteral("Poss Ext"));
     };
     return right;
 }
 
-TBookingDatesRegion::TBookingDatesRegion(TBookingWindow* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+TBookingDatesRegion::TBookingDatesRegion(TBookingWindow* AWindow)
+    : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     Wire();
 }
@@ -124,20 +126,25 @@ void TBookingDatesRegion::Wire()
     onExit(w->edNoOfDays, [this] { DaysLeft(); });
     onExit(w->dedGraceMinutes, [this] { GraceMinutesLeft(); });
     onExit(w->dedDepositRequired, [this] { m_window->RefreshBalance(); });
-    connect(w->edNoOfDays, &QLineEdit::textEdited, this, [this](const QString& AText) { ShowingFailure([this, AText] { DaysTyped(AText); }); });
-    connect(w->cbGroup, QOverload<int>::of(&QComboBox::activated), this, [this] { ShowingFailure([this] { GroupChosen(); }); });
+    connect(w->edNoOfDays, &QLineEdit::textEdited, this,
+            [this](const QString& AText) { ShowingFailure([this, AText] { DaysTyped(AText); }); });
+    connect(w->cbGroup, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { ShowingFailure([this] { GroupChosen(); }); });
     connect(w->chkUseGraceDays, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { UseGraceDaysLeft(); }); });
     // Whether the hirer drives changes the driver charges.
-    connect(w->chkClientNotDriver, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { MarkRecalcPending(); }); });
+    connect(w->chkClientNotDriver, &QCheckBox::clicked, this,
+            [this] { ShowingFailure([this] { MarkRecalcPending(); }); });
     connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
     connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
     if (w->btnFixAll)
         connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
     if (w->btnRefresh)
-        connect(w->btnRefresh, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RefreshFromPortal(); }); });
+        connect(w->btnRefresh, &TQuorvelButton::Click, this,
+                [this] { ShowingFailure([this] { RefreshFromPortal(); }); });
     w->chkPossibleExtension->SetDataSource(w->dsVehicles);
     w->chkPossibleExtension->SetDataField(QStringLiteral("Possible Extension"));
-    connect(w->chkPossibleExtension, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { PossibleExtensionClicked(); }); });
+    connect(w->chkPossibleExtension, &QCheckBox::clicked, this,
+            [this] { ShowingFailure([this] { PossibleExtensionClicked(); }); });
     // The hot key is seen whichever control of the window has the focus.
     qApp->installEventFilter(this);
     const QString calculator = CalculatorProgram();
@@ -176,8 +183,8 @@ void TBookingDatesRegion::ShowRecalcState()
     // The classic layout keeps the financials in reach while a recalculation waits.
     if (m_window->ClassicLayout())
         return;
-    for (QWidget* w : {static_cast<QWidget*>(m_window->dedDepositRequired), static_cast<QWidget*>(m_window->dedGrossTotal),
-                       static_cast<QWidget*>(m_window->edtBalance)})
+    for (QWidget* w : {static_cast<QWidget*>(m_window->dedDepositRequired),
+                       static_cast<QWidget*>(m_window->dedGrossTotal), static_cast<QWidget*>(m_window->edtBalance)})
         w->setEnabled(!pending);
 }
 
@@ -216,8 +223,8 @@ void TBookingDatesRegion::RecalcNoOfDays()
     };
     const TDateTime from = moment("Required CO Date", m_window->edtChargeFromTime);
     const TDateTime to = moment("Required CI Date", m_window->edtChargeToTime);
-    const int days = TTariffManager::GetInstance()->CalculateChargeableDays(FieldInt(booking, QStringLiteral("GRACE_MINUTES")),
-                                                                            m_booking->GetTrimmedClientNo(), from, to);
+    const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
+        FieldInt(booking, QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
     m_window->edNoOfDays->setText(QString::number(days));
     EditRow(booking);
     booking->FieldByName(QStringLiteral("NO_OF_DAYS"))->SetAsInteger(days);
@@ -229,7 +236,8 @@ void TBookingDatesRegion::RecalcNoOfDays()
 TDateTime TBookingDatesRegion::Moment(QWidget* ADate, QWidget* ATime, bool AEmptyDateIsToday) const
 {
     auto* date = static_cast<TDBDateTimeEdit*>(ADate);
-    const double day = date->text().trimmed().isEmpty() && AEmptyDateIsToday ? WholeDay(Now()) : WholeDay(date->Value());
+    const double day =
+        date->text().trimmed().isEmpty() && AEmptyDateIsToday ? WholeDay(Now()) : WholeDay(date->Value());
     return TDateTime(day + TypedTime(static_cast<QLineEdit*>(ATime)->text()).Value());
 }
 
@@ -257,14 +265,16 @@ void TBookingDatesRegion::ChargeDateLeft(bool AChargeTo)
     const QString text = edit->text().trimmed();
     const TDateTime day(text.isEmpty() ? WholeDay(Now()) : WholeDay(edit->Value()));
     TDataSet* booking = m_booking->qryBooking();
-    TField* bookingDate = booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Date") : QStringLiteral("Required CO Date"));
+    TField* bookingDate =
+        booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Date") : QStringLiteral("Required CO Date"));
     // A refused date is written nowhere: the field shows the stored date again, which the
     // edit's own write on leaving then keeps.
     try {
         CheckChargeDates();
     } catch (...) {
-        edit->setText(m_onEntry.contains(edit) ? m_onEntry.value(edit)
-                                               : (bookingDate->IsNull() ? QString() : DateToStr(bookingDate->AsDateTime())));
+        edit->setText(m_onEntry.contains(edit)
+                          ? m_onEntry.value(edit)
+                          : (bookingDate->IsNull() ? QString() : DateToStr(bookingDate->AsDateTime())));
         throw;
     }
     EditRow(booking);
@@ -294,7 +304,8 @@ void TBookingDatesRegion::ChargeTimeLeft(bool AChargeTo)
     const QString stored = TimeToStr(TypedTime(edit->text()));
     TDataSet* booking = m_booking->qryBooking();
     EditRow(booking);
-    booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Time") : QStringLiteral("Required CO Time"))->SetAsString(stored);
+    booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Time") : QStringLiteral("Required CO Time"))
+        ->SetAsString(stored);
     booking->Post();
     (AChargeTo ? m_window->edtReturnTime : m_window->edtPickUpTime)->setText(edit->text());
     m_booking->GotoFirstBookVehicle();
@@ -332,7 +343,8 @@ void TBookingDatesRegion::VehicleTimeLeft(bool AReturn)
     m_booking->GotoFirstBookVehicle();
     TDataSet* vehicle = m_booking->qryBookVehicle();
     EditRow(vehicle);
-    vehicle->FieldByName(AReturn ? QStringLiteral("ReturnTime") : QStringLiteral("PUTime"))->SetAsString(TimeToStr(TypedTime(edit->text())));
+    vehicle->FieldByName(AReturn ? QStringLiteral("ReturnTime") : QStringLiteral("PUTime"))
+        ->SetAsString(TimeToStr(TypedTime(edit->text())));
     vehicle->Post();
 }
 
@@ -342,14 +354,16 @@ void TBookingDatesRegion::DaysTyped(const QString& AText)
     TDateTime to;
     const TDateTime from = booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime();
     // The classic layout takes a negative count as it is typed.
-    const bool named = m_window->ClassicLayout() ? TfrmCreateBooking::ToDateFromDaysText(AText, TDateTime(WholeDay(from)), to)
-                                                 : ChargeToFromDaysText(AText, from, to);
+    const bool named = m_window->ClassicLayout()
+                           ? TfrmCreateBooking::ToDateFromDaysText(AText, TDateTime(WholeDay(from)), to)
+                           : ChargeToFromDaysText(AText, from, to);
     if (!named)
         return;
     if (to.Value() < WholeDay(from)) {
         // A count that ends before the charge-from is refused; the field shows the days again.
-        m_window->edNoOfDays->setText(m_onEntry.contains(m_window->edNoOfDays) ? m_onEntry.value(m_window->edNoOfDays)
-                                                                              : QString::number(FieldInt(booking, QStringLiteral("NO_OF_DAYS"))));
+        m_window->edNoOfDays->setText(m_onEntry.contains(m_window->edNoOfDays)
+                                          ? m_onEntry.value(m_window->edNoOfDays)
+                                          : QString::number(FieldInt(booking, QStringLiteral("NO_OF_DAYS"))));
         throw EQVException(QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
     }
     EditRow(booking);
@@ -566,7 +580,8 @@ void TBookingDatesRegion::UpdateClientRequirements()
             if (m_booking->GetStatusIsDuringHire()) {
                 reopen({w->chkPossibleExtension});
                 TBookingConfigGroup* settings = BookingSettings();
-                groupEnabled = settings && settings->GetBookingAllowChangeChargeGroupDuringHire() && m_booking->GetContractAs() == 1;
+                groupEnabled = settings && settings->GetBookingAllowChangeChargeGroupDuringHire()
+                               && m_booking->GetContractAs() == 1;
             }
         }
     }

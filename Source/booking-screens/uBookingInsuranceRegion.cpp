@@ -32,24 +32,26 @@ const QString TBookingInsuranceRegion::PassedText = QStringLiteral("This booking
 const QString TBookingInsuranceRegion::NotPassedText = QStringLiteral("This booking has not passed the validation.");
 const QString TBookingInsuranceRegion::RevalidateQuestion =
     QStringLiteral("This booking has already been validated, are you sure you wish to re-validate");
-const QString TBookingInsuranceRegion::RivalOffText = QStringLiteral("This Vehicle IS NOT insured by RIVAL INSURANCE SERVICES LTD");
+const QString TBookingInsuranceRegion::RivalOffText =
+    QStringLiteral("This Vehicle IS NOT insured by RIVAL INSURANCE SERVICES LTD");
 
 TBookingInsuranceRegion::TCoverOffRight& TBookingInsuranceRegion::CoverOffRight()
 {
-    static TCoverOffRight right = [](const QString& AItem, const QString& ATopic, const QString& AMessage, const QString& ABookingNo) {
+    static TCoverOffRight right = [](const QString& AItem, const QString& ATopic, const QString& AMessage,
+                                     const QString& ABookingNo) {
         TdmSecurity* security = GetSecurity();
-        if (!security) return false;
+        if (!security)
+            return false;
         const QString site = TdmSecurity::CurrentSite()();
-        return security->CheckSecurityItem(AItem, site, AMessage, ATopic, ABookingNo, site, true, false, true, QStringLiteral("Booking/Rental :"),
-                                           AMessage);
+        return security->CheckSecurityItem(AItem, site, AMessage, ATopic, ABookingNo, site, true, false, true,
+                                           QStringLiteral("Booking/Rental :"), AMessage);
     };
     return right;
 }
 
 TBookingInsuranceRegion::TBookingInsuranceRegion(TBookingWindow* AWindow)
     : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
-{
-}
+{}
 
 TBookingInsuranceRegion::TOffer TBookingInsuranceRegion::Offer(const TState& AState)
 {
@@ -85,7 +87,9 @@ bool TBookingInsuranceRegion::ShownWhenQuotesHidden(const QString& AStatus)
 void TBookingInsuranceRegion::Build(QWidget* ATab)
 {
     TDataSource* booking = m_window->dsBooking;
-    const auto button = [](QWidget* AParent, const char* AName, const QString& ACaption) { return NewButton(AParent, AName, ACaption); };
+    const auto button = [](QWidget* AParent, const char* AName, const QString& ACaption) {
+        return NewButton(AParent, AName, ACaption);
+    };
 
     lcgHOI = new QGroupBox(QStringLiteral("Hire Company Insurance"), ATab);
     lcgHOI->setObjectName(QStringLiteral("lcgHOI"));
@@ -98,18 +102,21 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     pbRival = button(lcgHOI, "pbRival", QStringLiteral("Rival Insurance"));
     btnInsuranceQuestions = button(lcgHOI, "btnInsuranceQuestions", QStringLiteral("Insurance Questions"));
     auto* hoiButtons = new QHBoxLayout();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnUseClientInsurance, pbRival, btnInsuranceQuestions}) hoiButtons->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnUseClientInsurance, pbRival, btnInsuranceQuestions})
+        hoiButtons->addWidget(w);
     hoi->addRow(hoiButtons);
 
     lcgCOI = new QGroupBox(QStringLiteral("Client Insurance"), ATab);
     lcgCOI->setObjectName(QStringLiteral("lcgCOI"));
     auto* coi = new QFormLayout(lcgCOI);
     dedPolicyNo = BoundEdit(lcgCOI, "dedPolicyNo", m_window->dsBkInsurance, QStringLiteral("Policy No"), true);
-    dedInsuranceCompany = BoundEdit(lcgCOI, "dedInsuranceCompany", m_window->dsBkInsurance, QStringLiteral("Insurance Company"), true);
+    dedInsuranceCompany =
+        BoundEdit(lcgCOI, "dedInsuranceCompany", m_window->dsBkInsurance, QStringLiteral("Insurance Company"), true);
     coi->addRow(QStringLiteral("Policy No."), dedPolicyNo);
     coi->addRow(QStringLiteral("Company"), dedInsuranceCompany);
     btnPolicy = button(lcgCOI, "btnPolicy", QStringLiteral("Policy"));
-    btnUseHireCompanyInsurance = button(lcgCOI, "btnUseHireCompanyInsurance", QStringLiteral("Use Hire Company Insurance"));
+    btnUseHireCompanyInsurance =
+        button(lcgCOI, "btnUseHireCompanyInsurance", QStringLiteral("Use Hire Company Insurance"));
     auto* coiButtons = new QHBoxLayout();
     coiButtons->addWidget(btnPolicy);
     coiButtons->addWidget(btnUseHireCompanyInsurance);
@@ -119,8 +126,14 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     lcgVIS->setObjectName(QStringLiteral("lcgVIS"));
     auto* vis = new QVBoxLayout(lcgVIS);
     grdVISHistory = NewGrid(lcgVIS, "grdVISHistory", m_window->dsVISHistory,
-                            {{"policy_no", "Policy No"}, {"insurance_cost", "Cost"}, {"EXCESS_COST", "Excess"}, {"status", "Status"},
-                             {"Outcome", "Result"}, {"FROM_DT", "From"}, {"TO_DT", "To"}, {"QUOTE_DT", "Quoted"}});
+                            {{"policy_no", "Policy No"},
+                             {"insurance_cost", "Cost"},
+                             {"EXCESS_COST", "Excess"},
+                             {"status", "Status"},
+                             {"Outcome", "Result"},
+                             {"FROM_DT", "From"},
+                             {"TO_DT", "To"},
+                             {"QUOTE_DT", "Quoted"}});
     ckVISActive = new TGuardedDBCheckBox(lcgVIS, [this](bool ATicking) { return AllowCoverChange(ATicking, false); });
     ckVISActive->setObjectName(QStringLiteral("ckVISActive"));
     ckVISActive->setText(QStringLiteral("Required for this Booking"));
@@ -134,9 +147,12 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     ckGreenCardApplied = new QCheckBox(QStringLiteral("Green Card Applied"), lcgVIS);
     ckGreenCardApplied->setObjectName(QStringLiteral("ckGreenCardApplied"));
     ckGreenCardApplied->setEnabled(false);
-    pbVISValidate = button(lcgVIS, "pbVISValidate", m_booking->GetVISProductName() + QStringLiteral(" Validate && Quote"));
+    pbVISValidate =
+        button(lcgVIS, "pbVISValidate", m_booking->GetVISProductName() + QStringLiteral(" Validate && Quote"));
     auto* visControls = new QHBoxLayout();
-    for (QWidget* w : std::initializer_list<QWidget*>{ckVISActive, ckVISHideDeclined, ckGreenCardApplied, pbVISValidate}) visControls->addWidget(w);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ckVISActive, ckVISHideDeclined, ckGreenCardApplied, pbVISValidate})
+        visControls->addWidget(w);
     vis->addLayout(visControls);
     vis->addWidget(grdVISHistory);
 
@@ -144,7 +160,8 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     gbRival->setObjectName(QStringLiteral("gbRival"));
     auto* rival = new QVBoxLayout(gbRival);
     dedRivalRef = BoundEdit(gbRival, "dedRivalRef", m_window->dsVehicles, QStringLiteral("rival_ref"), true);
-    dckRivalInsuranceActive = new TGuardedDBCheckBox(gbRival, [this](bool ATicking) { return AllowCoverChange(ATicking, true); });
+    dckRivalInsuranceActive =
+        new TGuardedDBCheckBox(gbRival, [this](bool ATicking) { return AllowCoverChange(ATicking, true); });
     dckRivalInsuranceActive->setObjectName(QStringLiteral("dckRivalInsuranceActive"));
     dckRivalInsuranceActive->setText(QStringLiteral("Active"));
     dckRivalInsuranceActive->SetDataSource(booking);
@@ -154,11 +171,14 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     btnCheckData = button(gbRival, "btnCheckData", QStringLiteral("Check Data"));
     btnRivalDone = button(gbRival, "btnRivalDone", QStringLiteral("Done"));
     btnValidateNow = button(gbRival, "btnValidateNow", QStringLiteral("Validate Now"));
-    grdInsuranceHistory = NewGrid(gbRival, "grdInsuranceHistory", m_window->dsInsuranceHistory,
-                                  {{"INSURANCE_ACTION", "Action"}, {"INSURANCE_ACTION_DT", "Date"}, {"COMMENTS", "Comment"}});
+    grdInsuranceHistory =
+        NewGrid(gbRival, "grdInsuranceHistory", m_window->dsInsuranceHistory,
+                {{"INSURANCE_ACTION", "Action"}, {"INSURANCE_ACTION_DT", "Date"}, {"COMMENTS", "Comment"}});
     auto* rivalTop = new QHBoxLayout();
     rivalTop->addWidget(new QLabel(QStringLiteral("Ref :"), gbRival));
-    for (QWidget* w : std::initializer_list<QWidget*>{dedRivalRef, dckRivalInsuranceActive, btnCheckData, btnValidateNow, btnRivalDone}) rivalTop->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{dedRivalRef, dckRivalInsuranceActive, btnCheckData,
+                                                      btnValidateNow, btnRivalDone})
+        rivalTop->addWidget(w);
     rival->addLayout(rivalTop);
     rival->addWidget(grdInsuranceHistory);
     gbRival->hide();
@@ -171,10 +191,14 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     layout->addWidget(lcgVIS);
     layout->addWidget(gbRival);
 
-    connect(btnUseClientInsurance, &TQuorvelButton::Click, this, [this] { Run(&TBookingInsuranceRegion::UseClientInsurance); });
-    connect(btnUseHireCompanyInsurance, &TQuorvelButton::Click, this, [this] { Run(&TBookingInsuranceRegion::UseHireCompanyInsurance); });
-    connect(btnPolicy, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->EditBookingInsurance(); }); });
-    connect(btnInsuranceQuestions, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->AskClientInsuranceQuestions(); }); });
+    connect(btnUseClientInsurance, &TQuorvelButton::Click, this,
+            [this] { Run(&TBookingInsuranceRegion::UseClientInsurance); });
+    connect(btnUseHireCompanyInsurance, &TQuorvelButton::Click, this,
+            [this] { Run(&TBookingInsuranceRegion::UseHireCompanyInsurance); });
+    connect(btnPolicy, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { m_booking->EditBookingInsurance(); }); });
+    connect(btnInsuranceQuestions, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { m_booking->AskClientInsuranceQuestions(); }); });
     connect(pbRival, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ShowRivalPanel(); }); });
     connect(btnCheckData, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckData(); }); });
     connect(btnValidateNow, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ValidateNow(); }); });
@@ -213,7 +237,8 @@ TBookingInsuranceRegion::TState TBookingInsuranceRegion::CurrentState()
 
 void TBookingInsuranceRegion::UpdateInsurancePanel()
 {
-    if (!lcgHOI || m_booking->Reloading || !m_booking->qryBooking()->Active()) return;
+    if (!lcgHOI || m_booking->Reloading || !m_booking->qryBooking()->Active())
+        return;
     const TState state = CurrentState();
     const TOffer offer = Offer(state);
     pbRival->setVisible(offer.RivalVisible);
@@ -245,23 +270,28 @@ bool TBookingInsuranceRegion::AllowCoverChange(bool ATicking, bool ARival)
     const int kind = m_booking->GetRivalInsurance();
     // The classic layout asks whatever the booking's kind of insurance holds.
     const bool covered = ARival ? m_window->ClassicLayout() || kind == 1 || kind == -1 : kind == 2;
-    if (ATicking || m_booking->Reloading || !covered) return true;
+    if (ATicking || m_booking->Reloading || !covered)
+        return true;
     const QString product = m_booking->GetVISProductName();
     bool allowed = false;
     ShowingFailure([&] {
-        allowed = ARival ? CoverOffRight()(QStringLiteral("frmBooking.dckRivalInsuranceActive"), QStringLiteral("Booking/RivalInsuranceActive"),
-                                           QStringLiteral("Rival Insurance Active"), m_booking->GetBookingNo())
-                         : CoverOffRight()(QStringLiteral("frmBooking.ckVISActive"), QStringLiteral("Booking/ckVISActive"),
-                                           QStringLiteral("VIS Insurance Active"), m_booking->GetBookingNo());
+        allowed = ARival
+                      ? CoverOffRight()(QStringLiteral("frmBooking.dckRivalInsuranceActive"),
+                                        QStringLiteral("Booking/RivalInsuranceActive"),
+                                        QStringLiteral("Rival Insurance Active"), m_booking->GetBookingNo())
+                      : CoverOffRight()(QStringLiteral("frmBooking.ckVISActive"), QStringLiteral("Booking/ckVISActive"),
+                                        QStringLiteral("VIS Insurance Active"), m_booking->GetBookingNo());
     });
-    if (allowed) ShowMessage(ARival ? RivalOffText : QStringLiteral("This Booking will NOT be covered by ") + product + u'.');
+    if (allowed)
+        ShowMessage(ARival ? RivalOffText : QStringLiteral("This Booking will NOT be covered by ") + product + u'.');
     return allowed;
 }
 
 void TBookingInsuranceRegion::ApplyQuoteFilter()
 {
     TDataSet* history = m_window->dsVISHistory->DataSet();
-    if (!history) return;
+    if (!history)
+        return;
     history->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) {
         TField* status = ADataSet->FindField(QStringLiteral("status"));
         AAccept = !status || ShownWhenQuotesHidden(status->AsString());
@@ -296,7 +326,8 @@ void TBookingInsuranceRegion::ShowRivalPanel()
 void TBookingInsuranceRegion::CheckData()
 {
     // A booking without the Rival cover has nothing to validate: say so instead of an empty box.
-    if (!m_booking->GetIsRivalCover()) throw Exception(NotPassedText);
+    if (!m_booking->GetIsRivalCover())
+        throw Exception(NotPassedText);
     m_booking->ValidateRivalInsurance();
     ShowMessage(PassedText);
 }
@@ -306,7 +337,8 @@ void TBookingInsuranceRegion::ValidateNow()
     m_booking->SaveBooking();
     m_booking->GotoFirstBookVehicle();
     if (!FieldText(m_booking->qryBookVehicle(), QStringLiteral("rival_ref")).trimmed().isEmpty()) {
-        if (MessageDlg(RevalidateQuestion, mtConfirmation, mbYesNo) != mrYes) return;
+        if (MessageDlg(RevalidateQuestion, mtConfirmation, mbYesNo) != mrYes)
+            return;
         m_booking->ClearRivalRef();
     }
     CheckData();
@@ -315,7 +347,8 @@ void TBookingInsuranceRegion::ValidateNow()
 void TBookingInsuranceRegion::ValidateVIS()
 {
     if (m_booking->GetStatusIsEnquiry() || m_booking->GetStatus() == u"UNCONFIRMED" || m_booking->GetStatusIsCentral())
-        throw Exception(m_booking->GetVISProductName() + QStringLiteral(" cannot be processed on an unconfirmed booking."));
+        throw Exception(m_booking->GetVISProductName()
+                        + QStringLiteral(" cannot be processed on an unconfirmed booking."));
     m_booking->QuoteVISNow();
     m_booking->OpenVISHistory();
     m_window->DoAllUI();

@@ -31,14 +31,14 @@ public:
         bool VisCoiEnabled = false;
         bool RivalEnabled = false;
         bool RivalInvisible = false;
-        bool ClientInsurance = false;   // Use_Client_INS -1
+        bool ClientInsurance = false; // Use_Client_INS -1
         bool PreHire = false;
         bool Central = false;
         bool TariffSystem2 = false;
         int RivalInsurance = 0;
         bool InsuranceTabActive = false;
         bool RivalSwitchOffHidden = false;
-        bool Classic = false;             // the classic layout's rules
+        bool Classic = false; // the classic layout's rules
         bool DuringOrAfterHire = false;
     };
     struct TOffer
@@ -56,7 +56,8 @@ public:
 
     // Switching the cover off ("Required for this Booking" with the product, "Active" with Rival):
     // the rights check of AItem with forced re-entry and audit; the rights model's unless replaced.
-    using TCoverOffRight = std::function<bool(const QString& AItem, const QString& ATopic, const QString& AMessage, const QString& ABookingNo)>;
+    using TCoverOffRight = std::function<bool(const QString& AItem, const QString& ATopic, const QString& AMessage,
+                                              const QString& ABookingNo)>;
     static TCoverOffRight& CoverOffRight();
     // Whether the box may change: ticking always; clearing only with the right, then the warning.
     bool AllowCoverChange(bool ATicking, bool ARival);
@@ -81,10 +82,11 @@ public:
     static const QString RevalidateQuestion;
 
     QGroupBox *lcgHOI = nullptr, *lcgCOI = nullptr, *lcgVIS = nullptr, *gbRival = nullptr;
-    TDBEdit *dedSecondId = nullptr, *dedInsExcess = nullptr, *dedPolicyNo = nullptr, *dedInsuranceCompany = nullptr, *dedRivalRef = nullptr;
-    TQuorvelButton *btnUseClientInsurance = nullptr, *pbRival = nullptr, *btnInsuranceQuestions = nullptr, *btnPolicy = nullptr,
-                   *btnUseHireCompanyInsurance = nullptr, *pbVISValidate = nullptr, *btnCheckData = nullptr, *btnRivalDone = nullptr,
-                   *btnValidateNow = nullptr;
+    TDBEdit *dedSecondId = nullptr, *dedInsExcess = nullptr, *dedPolicyNo = nullptr, *dedInsuranceCompany = nullptr,
+            *dedRivalRef = nullptr;
+    TQuorvelButton *btnUseClientInsurance = nullptr, *pbRival = nullptr, *btnInsuranceQuestions = nullptr,
+                   *btnPolicy = nullptr, *btnUseHireCompanyInsurance = nullptr, *pbVISValidate = nullptr,
+                   *btnCheckData = nullptr, *btnRivalDone = nullptr, *btnValidateNow = nullptr;
     TDBCheckBox *ckVISActive = nullptr, *dckRivalInsuranceActive = nullptr;
     QCheckBox *ckVISHideDeclined = nullptr, *ckGreenCardApplied = nullptr;
     TDataGrid *grdVISHistory = nullptr, *grdInsuranceHistory = nullptr;

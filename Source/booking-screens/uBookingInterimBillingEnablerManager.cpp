@@ -5,8 +5,7 @@
 
 TBookingInterimBillingEnablerManager::TBookingInterimBillingEnablerManager(TComponent* AOwner)
     : TComponent(AOwner), m_query(QuorvelDataLayer()->CreateRawQuery(true))
-{
-}
+{}
 
 TBookingInterimBillingEnablerManager::~TBookingInterimBillingEnablerManager() = default;
 
@@ -14,6 +13,6 @@ void TBookingInterimBillingEnablerManager::LoadBookingToHaveInterimBillingEnable
 {
     m_query->Close();
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    layer->SetSQL(m_query.get(),
-                  layer->GetQueryText(QStringLiteral("TBookingInterimBillingEnablerManager.LoadBookingToHaveInterimBillingEnabled")));
+    layer->SetSQL(m_query.get(), layer->GetQueryText(QStringLiteral(
+                                     "TBookingInterimBillingEnablerManager.LoadBookingToHaveInterimBillingEnabled")));
 }

@@ -1,8 +1,14 @@
 #include "uBookingInterimBillingEnablerServiceHelper.h"
 
-TBookingInterimBillingEnablerServiceHelper::TBookingInterimBillingEnablerServiceHelper() { Claim(this); }
+TBookingInterimBillingEnablerServiceHelper::TBookingInterimBillingEnablerServiceHelper()
+{
+    Claim(this);
+}
 
-TBookingInterimBillingEnablerServiceHelper::~TBookingInterimBillingEnablerServiceHelper() { Release(this); }
+TBookingInterimBillingEnablerServiceHelper::~TBookingInterimBillingEnablerServiceHelper()
+{
+    Release(this);
+}
 
 bool TBookingInterimBillingEnablerServiceHelper::EnableInterimBilling(const QString& AQuotedBookingNos)
 {

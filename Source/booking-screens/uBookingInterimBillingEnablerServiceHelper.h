@@ -9,7 +9,8 @@ VCL_DECLARE_EXCEPTION(EBookingInterimBillingEnablerServiceHelper, EQuorvelServic
 // Moves bookings onto interim billing on the server. One instance, made on first use.
 class TBookingInterimBillingEnablerServiceHelper
     : public TQuorvelServiceHelper,
-      public TServiceHelperSingleton<TBookingInterimBillingEnablerServiceHelper, EBookingInterimBillingEnablerServiceHelper>
+      public TServiceHelperSingleton<TBookingInterimBillingEnablerServiceHelper,
+                                     EBookingInterimBillingEnablerServiceHelper>
 {
     Q_OBJECT
 public:

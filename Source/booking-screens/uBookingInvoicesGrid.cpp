@@ -10,15 +10,12 @@ TBookingInvoicesGrid::TBookingInvoicesGrid(TDataGrid* AGrid, bool AShowOutstandi
     m_grid->ClearColumns();
     m_grid->AddColumn(QStringLiteral("InvoiceNo"), QStringLiteral("Invoice No"), 70);
     m_grid->AddColumn(QStringLiteral("InvoiceDate"), QStringLiteral("Date"), 70);
-    m_grid->AddColumn(QStringLiteral("Printed"), QStringLiteral("Printed"), 45)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        AText = PrintedText(AText);
-    };
-    m_grid->AddColumn(QStringLiteral("Invs Posted"), QStringLiteral("Posted"), 45)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        AText = PostedText(AText);
-    };
-    m_grid->AddColumn(QStringLiteral("Type"), QStringLiteral("Type"), 110)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText);
-    };
+    m_grid->AddColumn(QStringLiteral("Printed"), QStringLiteral("Printed"), 45)->OnGetDisplayText =
+        [](TGridColumn*, int, QString& AText) { AText = PrintedText(AText); };
+    m_grid->AddColumn(QStringLiteral("Invs Posted"), QStringLiteral("Posted"), 45)->OnGetDisplayText =
+        [](TGridColumn*, int, QString& AText) { AText = PostedText(AText); };
+    m_grid->AddColumn(QStringLiteral("Type"), QStringLiteral("Type"), 110)->OnGetDisplayText =
+        [](TGridColumn*, int, QString& AText) { AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText); };
     m_grid->AddColumn(QStringLiteral("Cash Sheet Id"), QStringLiteral("Daysheet No"), 70, false);
     m_grid->AddColumn(QStringLiteral("NetTotal"), QStringLiteral("Net"), 70);
     m_grid->AddColumn(QStringLiteral("GrossTotal"), QStringLiteral("Gross"), 70);

@@ -16,8 +16,14 @@ public:
     // "Display Sundry Inv." clicked: ticked shows every row, cleared hides types 10 and 12.
     void DisplaySundryClick(TDataSet* AInvoices, bool ATicked);
 
-    static QString PrintedText(const QString& AStored) { return AStored.trimmed() == QLatin1String("P") ? QStringLiteral("Yes") : QStringLiteral("No"); }
-    static QString PostedText(const QString& AStored) { return AStored.trimmed() == QLatin1String("-1") ? QStringLiteral("Yes") : QStringLiteral("No"); }
+    static QString PrintedText(const QString& AStored)
+    {
+        return AStored.trimmed() == QLatin1String("P") ? QStringLiteral("Yes") : QStringLiteral("No");
+    }
+    static QString PostedText(const QString& AStored)
+    {
+        return AStored.trimmed() == QLatin1String("-1") ? QStringLiteral("Yes") : QStringLiteral("No");
+    }
 
 private:
     TDataGrid* m_grid;

@@ -39,7 +39,10 @@ const QString TBookingMoneyRegion::DeferredHint = QStringLiteral("Deferred Payme
 
 namespace {
 
-bool HasRows(TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
+bool HasRows(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
+}
 
 TDataGrid* MoneyGrid(QWidget* AParent, const char* AName, TDataSource* ASource)
 {
@@ -61,11 +64,14 @@ QLabel* Amount(QWidget* AParent, const char* AName)
 
 } // namespace
 
-TBookingMoneyRegion::TBookingMoneyRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
+TBookingMoneyRegion::TBookingMoneyRegion(TfrmBookingNew* AWindow)
+    : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+{}
 
 TBookingMoneyRegion::~TBookingMoneyRegion() = default;
 
-TQuorvelButton* TBookingMoneyRegion::NewButton(QWidget* AParent, const char* AName, const QString& ACaption, std::function<void()> AAction)
+TQuorvelButton* TBookingMoneyRegion::NewButton(QWidget* AParent, const char* AName, const QString& ACaption,
+                                               std::function<void()> AAction)
 {
     auto* b = new TQuorvelButton(AParent);
     b->setObjectName(QString::fromLatin1(AName));
@@ -80,7 +86,8 @@ void TBookingMoneyRegion::Run(const std::function<void()>& AAction)
         AAction();
     } catch (const Exception& e) {
         // The rights dialog has already said so.
-        if (e.Message() != QLatin1String("Password not recognised")) MessageDlg(e.Message(), mtError, {mbOK});
+        if (e.Message() != QLatin1String("Password not recognised"))
+            MessageDlg(e.Message(), mtError, {mbOK});
     }
 }
 
@@ -110,7 +117,8 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
     grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 55);
     for (TDataGrid* g : {grdPayments, grdDeposits}) {
-        g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum, QStringLiteral("0.00"));
+        g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum,
+                            QStringLiteral("0.00"));
         g->SetFooterVisible(true);
         g->SetGroupByBoxVisible(false);
         g->SetFilterRowVisible(false);
@@ -119,14 +127,16 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
         g->setMinimumWidth(215);
         // A double-click on a grid stands for its caption: take or view payments.
         connect(g, &TDataGrid::RecordDoubleClicked, this, [this] {
-            if (pbActionPayments->isEnabled()) pbActionPayments->click();
+            if (pbActionPayments->isEnabled())
+                pbActionPayments->click();
         });
     }
     TLayoutGroup* grids = APayments->AddGroup(QString(), Qt::Horizontal);
     grids->AddGroup(QStringLiteral("Payments"))->AddItem(grdPayments);
     grids->AddGroup(QStringLiteral("Deposits"))->AddItem(grdDeposits);
-    for (const auto& [label, caption, field] : {std::tuple{&lblTotalPayments, "Total Payments", "TOTAL_PAYMENT_DISPLAY"},
-                                                std::tuple{&lblTotalDeposits, "Total Deposits", "TOTAL_DEPOSIT_DISPLAY"}}) {
+    for (const auto& [label, caption, field] :
+         {std::tuple{&lblTotalPayments, "Total Payments", "TOTAL_PAYMENT_DISPLAY"},
+          std::tuple{&lblTotalDeposits, "Total Deposits", "TOTAL_DEPOSIT_DISPLAY"}}) {
         *label = new QLabel(APayments);
         (*label)->setObjectName(QString::fromLatin1(field));
     }
@@ -136,7 +146,8 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     liTotalPayments->SetVisible(false);
     liTotalDeposits->SetVisible(false);
 
-    pbActionPayments = NewButton(APayments, "pbActionPayments", QStringLiteral("Action Payments"), [this] { ActionPayments(); });
+    pbActionPayments =
+        NewButton(APayments, "pbActionPayments", QStringLiteral("Action Payments"), [this] { ActionPayments(); });
     // The press takes payments; the arrow beside it carries the menu.
     btnActionPaymentsMenu = new QToolButton(APayments);
     btnActionPaymentsMenu->setObjectName(QStringLiteral("btnActionPaymentsMenu"));
@@ -155,7 +166,8 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     });
     btnActionPaymentsMenu->setVisible(m_booking->UseWexPayments);
     // Reachable without the drop-down as well; shown only while the booking has stored cards.
-    btnViewCreditCards = NewButton(APayments, "btnViewCreditCards", QStringLiteral("View Credit Cards"), [this] { m_booking->ShowCreditCards(); });
+    btnViewCreditCards = NewButton(APayments, "btnViewCreditCards", QStringLiteral("View Credit Cards"),
+                                   [this] { m_booking->ShowCreditCards(); });
     TLayoutGroup* buttons = APayments->AddGroup(QString(), Qt::Horizontal);
     auto* action = new QWidget(APayments);
     auto* actionRow = new QHBoxLayout(action);
@@ -169,8 +181,10 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
 
 void TBookingMoneyRegion::UpdatePaymentsAction()
 {
-    if (!pbActionPayments) return;
-    pbActionPayments->setEnabled(m_booking->qryBooking()->Active() && TBookingPaymentsAction::CanTakePayments(m_booking));
+    if (!pbActionPayments)
+        return;
+    pbActionPayments->setEnabled(m_booking->qryBooking()->Active()
+                                 && TBookingPaymentsAction::CanTakePayments(m_booking));
     const bool cards = m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty();
     acViewCreditCards->setVisible(cards);
     btnViewCreditCards->setVisible(cards);
@@ -190,15 +204,17 @@ void TBookingMoneyRegion::ActionPayments()
 
 void TBookingMoneyRegion::UpdateDeferredColumn()
 {
-    if (!grdPayments) return;
+    if (!grdPayments)
+        return;
     bool deferred = false;
     TDataSet* payments = m_booking->memPayments();
-    if (FieldText(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed() == QLatin1String("QVLWEB2") && HasRows(payments)
-        && payments->FindField(QStringLiteral("deferred"))) {
+    if (FieldText(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed() == QLatin1String("QVLWEB2")
+        && HasRows(payments) && payments->FindField(QStringLiteral("deferred"))) {
         const TBookmark here = payments->GetBookmark();
         for (payments->First(); !deferred && !payments->Eof(); payments->Next())
             deferred = payments->FieldByName(QStringLiteral("deferred"))->AsString().trimmed() == QLatin1String("*");
-        if (!here.IsNull() && payments->BookmarkValid(here)) payments->GotoBookmark(here);
+        if (!here.IsNull() && payments->BookmarkValid(here))
+            payments->GotoBookmark(here);
     }
     grdPayments->ColumnForField(QStringLiteral("deferred"))->SetVisible(deferred);
 }
@@ -207,8 +223,10 @@ void TBookingMoneyRegion::RefreshBalance()
 {
     // The module makes its payment tables the first time it opens the payments, which may be
     // after the window bound its sources.
-    if (m_window->dsPayments->DataSet() != m_booking->memPayments()) m_window->dsPayments->SetDataSet(m_booking->memPayments());
-    if (m_window->dsDeposits->DataSet() != m_booking->memDeposits()) m_window->dsDeposits->SetDataSet(m_booking->memDeposits());
+    if (m_window->dsPayments->DataSet() != m_booking->memPayments())
+        m_window->dsPayments->SetDataSet(m_booking->memPayments());
+    if (m_window->dsDeposits->DataSet() != m_booking->memDeposits())
+        m_window->dsDeposits->SetDataSet(m_booking->memDeposits());
     UpdateDeferredColumn();
     RefreshSplitLabels();
     if (lblTotalPayments) {
@@ -226,7 +244,8 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     lcgInvoice->setObjectName(QStringLiteral("lcgInvoice"));
     grdInvoices = MoneyGrid(lcgInvoice, "grdInvoices", m_window->dsInvoices);
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    m_invoiceColumns = std::make_unique<TBookingInvoicesGrid>(grdInvoices, config && config->InvoiceConfigGroup()->GetInvoiceDisplayOutstandingBalance());
+    m_invoiceColumns = std::make_unique<TBookingInvoicesGrid>(
+        grdInvoices, config && config->InvoiceConfigGroup()->GetInvoiceDisplayOutstandingBalance());
     grdInvoices->SetFooterVisible(true);
     grdInvoices->SetGroupByBoxVisible(false);
     grdInvoices->SetFilterRowVisible(false);
@@ -241,7 +260,8 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
         NewInvoiceOfType(itSundrySalesInvoice);
         m_booking->UpdatePaymentTotals();
     };
-    btnNewSundryInvoice = NewButton(lcgInvoice, "btnNewSundryInvoice", QStringLiteral("New Sundry Invoice"), newSundryInvoice);
+    btnNewSundryInvoice =
+        NewButton(lcgInvoice, "btnNewSundryInvoice", QStringLiteral("New Sundry Invoice"), newSundryInvoice);
     btnNewInvoiceMenu = new QToolButton(lcgInvoice);
     btnNewInvoiceMenu->setObjectName(QStringLiteral("btnNewInvoiceMenu"));
     btnNewInvoiceMenu->setArrowType(Qt::DownArrow);
@@ -257,17 +277,21 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     acSundryCreditNote->setEnabled(MayMakeCreditNotes());
     acCreditNote->setEnabled(MayMakeCreditNotes());
     connect(acSundrySalesInvoice, &QAction::triggered, this, [this, newSundryInvoice] { Run(newSundryInvoice); });
-    for (const auto& [action, type] : {std::pair{acSundryCreditNote, int(itSundryCreditNote)}, std::pair{acSalesInvoice, int(itSalesInvoice)},
-                                       std::pair{acCreditNote, int(itCreditNote)}}) {
+    for (const auto& [action, type] :
+         {std::pair{acSundryCreditNote, int(itSundryCreditNote)}, std::pair{acSalesInvoice, int(itSalesInvoice)},
+          std::pair{acCreditNote, int(itCreditNote)}}) {
         const int t = type;
         connect(action, &QAction::triggered, this, [this, t] { Run([this, t] { NewInvoiceOfType(t); }); });
     }
-    btnShowAllInvoices = NewButton(lcgInvoice, "btnShowAllInvoices", QStringLiteral("Show All"), [this] { ShowAllInvoices(); });
-    btnRefreshInvoices = NewButton(lcgInvoice, "btnRefreshInvoices", QStringLiteral("Refresh"), [this] { RefreshInvoices(); });
+    btnShowAllInvoices =
+        NewButton(lcgInvoice, "btnShowAllInvoices", QStringLiteral("Show All"), [this] { ShowAllInvoices(); });
+    btnRefreshInvoices =
+        NewButton(lcgInvoice, "btnRefreshInvoices", QStringLiteral("Refresh"), [this] { RefreshInvoices(); });
     chkDisplaySundry = new QCheckBox(QStringLiteral("Display Sundry Inv."), lcgInvoice);
     chkDisplaySundry->setObjectName(QStringLiteral("chkDisplaySundry"));
     chkDisplaySundry->setChecked(true);
-    connect(chkDisplaySundry, &QCheckBox::clicked, this, [this](bool ATicked) { Run([this, ATicked] { DisplaySundryClicked(ATicked); }); });
+    connect(chkDisplaySundry, &QCheckBox::clicked, this,
+            [this](bool ATicked) { Run([this, ATicked] { DisplaySundryClicked(ATicked); }); });
     auto* sundry = new QWidget(lcgInvoice);
     auto* sundryRow = new QHBoxLayout(sundry);
     sundryRow->setContentsMargins(0, 0, 0, 0);
@@ -285,23 +309,28 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     tvBillingEvents->setObjectName(QStringLiteral("tvBillingEvents"));
     tvBillingEvents->setMinimumHeight(90);
     tvBillingEvents->setColumnWidth(TBookingBillingEvents::colNo, 50);
-    btnViewBillingEvent = NewButton(lcgBilling, "btnViewBillingEvent", QStringLiteral("&View"), [this] { ShowBillingEventInvoice(); });
+    btnViewBillingEvent =
+        NewButton(lcgBilling, "btnViewBillingEvent", QStringLiteral("&View"), [this] { ShowBillingEventInvoice(); });
     m_events = new TBookingBillingEvents(m_booking, tvBillingEvents, btnViewBillingEvent, this);
     m_events->SaveBooking = [this] { return m_window->ValidateAndSaveBooking(); };
     m_events->CreateInvoice = [this](int AType, const QString& AEventID) {
         QString id;
-        m_booking->CreateNewInvoiceForBooking(AType, m_booking->GetBookingNo(), id, m_booking->GetTrimmedClientNo(), AEventID);
+        m_booking->CreateNewInvoiceForBooking(AType, m_booking->GetBookingNo(), id, m_booking->GetTrimmedClientNo(),
+                                              AEventID);
         return id;
     };
     connect(tvBillingEvents, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (btnViewBillingEvent->isEnabled()) btnViewBillingEvent->click();
+        if (btnViewBillingEvent->isEnabled())
+            btnViewBillingEvent->click();
     });
     lcgBilling->AddItem(tvBillingEvents);
     TLayoutGroup* billingButtons = lcgBilling->AddGroup(QString(), Qt::Horizontal);
-    btnEditBillingSchedule =
-        NewButton(lcgBilling, "btnEditBillingSchedule", QStringLiteral("Edit &Billing Schedule"), [this] { EditBillingSchedule(); });
-    btnShowAllBilling = NewButton(lcgBilling, "btnShowAllBilling", QStringLiteral("Show All"), [this] { ShowAllInvoices(); });
-    for (QWidget* w : {btnEditBillingSchedule, btnShowAllBilling, btnViewBillingEvent}) billingButtons->AddItem(w);
+    btnEditBillingSchedule = NewButton(lcgBilling, "btnEditBillingSchedule", QStringLiteral("Edit &Billing Schedule"),
+                                       [this] { EditBillingSchedule(); });
+    btnShowAllBilling =
+        NewButton(lcgBilling, "btnShowAllBilling", QStringLiteral("Show All"), [this] { ShowAllInvoices(); });
+    for (QWidget* w : {btnEditBillingSchedule, btnShowAllBilling, btnViewBillingEvent})
+        billingButtons->AddItem(w);
     btnViewBillingEvent->setEnabled(false);
     layout->addWidget(lcgBilling, 1);
 }
@@ -310,7 +339,8 @@ void TBookingMoneyRegion::UpdateInvoicingTab()
 {
     m_booking->GetInvoices(false);
     LoadBillingEvents();
-    if (lcgBilling) lcgBilling->setVisible(m_booking->GetTariffSystem() != 2);
+    if (lcgBilling)
+        lcgBilling->setVisible(m_booking->GetTariffSystem() != 2);
     const bool sales = SalesCreditNotesAllowed();
     if (acSalesInvoice) {
         const bool credit = MayMakeCreditNotes();
@@ -323,34 +353,41 @@ void TBookingMoneyRegion::UpdateInvoicingTab()
     for (QWidget* w : {static_cast<QWidget*>(btnNewSundryInvoice), static_cast<QWidget*>(btnNewInvoiceMenu),
                        static_cast<QWidget*>(btnShowAllInvoices), static_cast<QWidget*>(btnShowAllBilling),
                        static_cast<QWidget*>(btnEditBillingSchedule)})
-        if (w) w->setEnabled(stored);
+        if (w)
+            w->setEnabled(stored);
 }
 
 void TBookingMoneyRegion::LoadBillingEvents()
 {
-    if (m_events && m_booking->qryBooking()->Active()) m_events->LoadBillingEvents();
+    if (m_events && m_booking->qryBooking()->Active())
+        m_events->LoadBillingEvents();
 }
 
 void TBookingMoneyRegion::ShowSelectedInvoice()
 {
     TDataSet* invoices = m_booking->qInvoices();
     const QString id = FieldText(invoices, QStringLiteral("INVOICE_ID"));
-    if (id.isEmpty()) return;
+    if (id.isEmpty())
+        return;
     const int type = int(TInvoiceManager::IntToInvoiceType(invoices->FieldByName(QStringLiteral("Type"))->AsInteger()));
     const bool finalBill = invoices->FieldByName(QStringLiteral("FinalPBInv"))->AsInteger() != 0;
-    const bool notFinalised = FieldText(invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && finalBill && m_booking->GetIsFinalPartBillMode();
+    const bool notFinalised = FieldText(invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && finalBill
+                              && m_booking->GetIsFinalPartBillMode();
     if (notFinalised && m_booking->GetHasChanges()) {
-        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now "
+        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to "
+                                      "save the booking now "
                                       "before viewing the invoice?"),
                        mtConfirmation, mbOKCancel)
             != mrOk)
             return;
-        if (!m_window->ValidateAndSaveBooking()) return;
+        if (!m_window->ValidateAndSaveBooking())
+            return;
     }
     m_booking->ShowBookingInvoice(type, id);
     m_booking->ReloadBooking();
     m_booking->GetInvoices(true);
-    if (notFinalised) m_booking->GetInvoices(true);
+    if (notFinalised)
+        m_booking->GetInvoices(true);
     m_booking->UpdatePaymentTotals();
     m_window->RefreshBalance();
 }
@@ -359,7 +396,8 @@ bool TBookingMoneyRegion::NewInvoiceOfType(int AType)
 {
     QString id;
     m_booking->CreateNewInvoiceForBooking(AType, m_booking->GetBookingNo(), id, m_booking->GetTrimmedClientNo());
-    if (id.isEmpty()) return false;
+    if (id.isEmpty())
+        return false;
     m_booking->GetInvoices(true);
     return true;
 }
@@ -378,7 +416,8 @@ void TBookingMoneyRegion::RefreshInvoices()
 
 void TBookingMoneyRegion::DisplaySundryClicked(bool ATicked)
 {
-    if (m_invoiceColumns && m_booking->qInvoices()->Active()) m_invoiceColumns->DisplaySundryClick(m_booking->qInvoices(), ATicked);
+    if (m_invoiceColumns && m_booking->qInvoices()->Active())
+        m_invoiceColumns->DisplaySundryClick(m_booking->qInvoices(), ATicked);
 }
 
 void TBookingMoneyRegion::ShowBillingEventInvoice()
@@ -426,8 +465,8 @@ void TBookingMoneyRegion::BuildSplitBillingTab(QWidget* ATab)
     row->addWidget(group(QStringLiteral("3rd Party Charges"), lblThirdPartyNet, lblThirdPartyVAT, lblThirdPartyGross));
     row->addStretch(1);
     layout->addLayout(row);
-    btnConfigureSplitBilling =
-        NewButton(ATab, "btnConfigureSplitBilling", QStringLiteral("Configure Split Billing"), [this] { ConfigureSplitBilling(); });
+    btnConfigureSplitBilling = NewButton(ATab, "btnConfigureSplitBilling", QStringLiteral("Configure Split Billing"),
+                                         [this] { ConfigureSplitBilling(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnConfigureSplitBilling);
     buttons->addStretch(1);
@@ -437,15 +476,17 @@ void TBookingMoneyRegion::BuildSplitBillingTab(QWidget* ATab)
 
 void TBookingMoneyRegion::RefreshSplitLabels()
 {
-    if (!lblClientNet) return;
-    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet, lblThirdPartyVAT,
-                                           lblThirdPartyGross);
+    if (!lblClientNet)
+        return;
+    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet,
+                                           lblThirdPartyVAT, lblThirdPartyGross);
 }
 
 void TBookingMoneyRegion::ConfigureSplitBilling()
 {
     m_booking->CheckCanSplitBill();
-    TBookingUIManager::GetInstance()->ShowSplitBillingConfiguration(m_booking, m_booking->GetSplitBillingBookingConfiguration());
+    TBookingUIManager::GetInstance()->ShowSplitBillingConfiguration(m_booking,
+                                                                    m_booking->GetSplitBillingBookingConfiguration());
     m_booking->RefreshSplitChargeClients();
     RefreshSplitLabels();
 }

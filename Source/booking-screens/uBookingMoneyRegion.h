@@ -76,9 +76,11 @@ public:
     // Invoicing && Billing
     TLayoutGroup *lcgInvoice = nullptr, *lcgBilling = nullptr;
     TDataGrid* grdInvoices = nullptr;
-    TQuorvelButton *btnViewInvoice = nullptr, *btnNewSundryInvoice = nullptr, *btnShowAllInvoices = nullptr, *btnRefreshInvoices = nullptr;
+    TQuorvelButton *btnViewInvoice = nullptr, *btnNewSundryInvoice = nullptr, *btnShowAllInvoices = nullptr,
+                   *btnRefreshInvoices = nullptr;
     QToolButton* btnNewInvoiceMenu = nullptr;
-    QAction *acSundrySalesInvoice = nullptr, *acSundryCreditNote = nullptr, *acSalesInvoice = nullptr, *acCreditNote = nullptr;
+    QAction *acSundrySalesInvoice = nullptr, *acSundryCreditNote = nullptr, *acSalesInvoice = nullptr,
+            *acCreditNote = nullptr;
     QCheckBox* chkDisplaySundry = nullptr;
     QTreeWidget* tvBillingEvents = nullptr;
     TQuorvelButton *btnEditBillingSchedule = nullptr, *btnShowAllBilling = nullptr, *btnViewBillingEvent = nullptr;
@@ -91,7 +93,8 @@ public:
     TQuorvelButton* btnConfigureSplitBilling = nullptr;
 
 private:
-    TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption, std::function<void()> AAction);
+    TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption,
+                              std::function<void()> AAction);
     // Runs an action; its failure is shown and the window stays as it is.
     void Run(const std::function<void()>& AAction);
     bool SalesCreditNotesAllowed() const;

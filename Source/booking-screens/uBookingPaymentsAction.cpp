@@ -15,14 +15,16 @@ TBookingPaymentsAction::TBookingPaymentsAction(TCSBOOKING* ABooking) : m_booking
 
 bool TBookingPaymentsAction::CanTakePayments(TCSBOOKING* ABooking)
 {
-    return !(ABooking->GetIsAccountClient() && QuorvelConfigManager()->PaymentSettingsConfigGroup()->GetDisablePaymentsForAccountCustomers());
+    return !(ABooking->GetIsAccountClient()
+             && QuorvelConfigManager()->PaymentSettingsConfigGroup()->GetDisablePaymentsForAccountCustomers());
 }
 
 void TBookingPaymentsAction::Execute()
 {
     if (m_booking->GetStatus().trimmed().compare(QLatin1String("ENQUIRY"), Qt::CaseInsensitive) == 0) {
         const TModalResult answer = MessageDlg(
-            QStringLiteral("Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+            QStringLiteral(
+                "Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
             mtConfirmation, mbYesNo);
         if (answer != mrYes || !ConfirmBooking())
             throw Exception(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));

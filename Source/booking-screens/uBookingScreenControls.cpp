@@ -74,7 +74,8 @@ void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible)
 {
     AAction->setVisible(AVisible);
     for (QAction* placed : AToolBar->actions())
-        if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(placed)); button && button->defaultAction() == AAction)
+        if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(placed));
+            button && button->defaultAction() == AAction)
             placed->setVisible(AVisible);
 }
 
@@ -95,12 +96,17 @@ bool IsRefusedSave(const QString& AMessage)
     return AMessage.section(u'\n', 0, 0).trimmed() == u"Failed To Resolve Transaction";
 }
 
-void ShowRefusedSave(const QString& AMessage) { MessageDlg(AMessage, mtError, {mbOK}); }
+void ShowRefusedSave(const QString& AMessage)
+{
+    MessageDlg(AMessage, mtError, {mbOK});
+}
 
 void ShowActionFailure(const QString& AMessage)
 {
-    if (IsRefusedSave(AMessage)) ShowRefusedSave(AMessage);
-    else ShowMessage(AMessage);
+    if (IsRefusedSave(AMessage))
+        ShowRefusedSave(AMessage);
+    else
+        ShowMessage(AMessage);
 }
 
 void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* AClientVAT, QLabel* AClientGross,

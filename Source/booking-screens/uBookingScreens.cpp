@@ -68,21 +68,36 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
     window.ShowModal();
 }
 
-void TBookingScreens::ShowCResPendingBookings() { TdmBookList().ShowCResPendingBookings(); }
-void TBookingScreens::ShowUnallocatedBookings() { TdmBookList().ShowUnallocatedBookings(); }
-bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING* ABooking) { return TfrmBookingCheckInDates(ABooking).ShowDates() == mrOk; }
-bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking) { return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk; }
-void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText)
+void TBookingScreens::ShowCResPendingBookings()
+{
+    TdmBookList().ShowCResPendingBookings();
+}
+void TBookingScreens::ShowUnallocatedBookings()
+{
+    TdmBookList().ShowUnallocatedBookings();
+}
+bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING* ABooking)
+{
+    return TfrmBookingCheckInDates(ABooking).ShowDates() == mrOk;
+}
+bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking)
+{
+    return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk;
+}
+void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText,
+                                                const QString& AServiceText)
 {
     TBookingVehicleServiceDetails(ABooking).ShowDetails(AExitText, AServiceText);
 }
 bool TBookingScreens::ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule,
-                                          TScheduleConfiguration* AClientSchedule, bool AEditable, TBillingConfiguration* AGlobalBilling,
-                                          TBillingConfiguration* AClientBilling, TBillingConfiguration* ABookingBilling,
+                                          TScheduleConfiguration* AClientSchedule, bool AEditable,
+                                          TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+                                          TBillingConfiguration* ABookingBilling,
                                           TScheduleConfiguration* AGlobalSchedule)
 {
     TfrmBookingBillingSchedule form(ABooking);
-    return form.Execute(ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling, AGlobalSchedule)
+    return form.Execute(ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling,
+                        AGlobalSchedule)
            == mrOk;
 }
 
@@ -91,7 +106,10 @@ int TBookingScreens::ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
     return TfrmChooseQuote::Execute(ARecalculated, AOriginalRate, ABookingNo);
 }
 
-int TBookingScreens::ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) { return ShowBookingCharges(ABooking, AMode); }
+int TBookingScreens::ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode)
+{
+    return ShowBookingCharges(ABooking, AMode);
+}
 
 void ShowNewBooking(QWidget* AParent)
 {
@@ -114,7 +132,10 @@ int TBookingScreens::ShowCheckOutValidation(TCSBOOKING* ABooking)
     return TfrmCheckOutValidation::ShowForBooking(ABooking);
 }
 
-bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking) { return TfrmConflictingBookings(ABooking).ShowConflicts(); }
+bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking)
+{
+    return TfrmConflictingBookings(ABooking).ShowConflicts();
+}
 
 // ---------------------------------------------------------------- charges window
 
@@ -151,14 +172,18 @@ void TBookingScreens::ShowCheckIn(TCSBOOKING* ABooking, bool ANewStyle, bool ASt
         return;
     }
     ABooking->GotoFirstBookVehicle();
-    std::unique_ptr<TCheckInItem> item = TCheckInManager::GetInstance()->CreateCheckInItem(ABooking, ABooking->GetRegistrationNo());
+    std::unique_ptr<TCheckInItem> item =
+        TCheckInManager::GetInstance()->CreateCheckInItem(ABooking, ABooking->GetRegistrationNo());
     item->CreateFields(ABooking->qryBookVehicle());
     item->PopulateData(ABooking->qryBookVehicle(), !ABooking->GetStatusIsAfterHire());
     std::unique_ptr<TfrmCheckInNew> window(TfrmCheckInNew::CreateForBooking(ABooking, item.get(), AStartMobileCheck));
     window->ShowCheckIn();
 }
 
-int TBookingScreens::ShowBkExtension(TCSBOOKING* ABooking) { return TfrmBkExtension::ShowBkExtension(ABooking); }
+int TBookingScreens::ShowBkExtension(TCSBOOKING* ABooking)
+{
+    return TfrmBkExtension::ShowBkExtension(ABooking);
+}
 
 // ---------------------------------------------------------------- quote e-mail
 
@@ -169,8 +194,9 @@ bool TBookingScreens::SendBookingEmail(const QString& ABookingNo, bool AAccept, 
 
 // ---------------------------------------------------------------- vehicle rows: search, changeovers, transfers, cancellation fee
 
-void TBookingScreens::SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
-                                    const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly)
+void TBookingScreens::SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup,
+                                    TVehicleSearchResult& AResult, const QString& AReference,
+                                    const QString& APreviousRegistration, bool AAvailableOnly)
 {
     TfrmBKVehSearch window;
     // For a booking only the vehicles free over its period are offered.
@@ -179,13 +205,20 @@ void TBookingScreens::SearchVehicle(TComponent* AOwner, const QString& ASiteId, 
     window.SearchVehicle(ASiteId, AGroup, AResult, AReference, APreviousRegistration, AAvailableOnly);
 }
 
-int TBookingScreens::ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee)
+int TBookingScreens::ShowCancellationCharge(TCSBOOKING* ABooking,
+                                            const std::function<void(const TCancellationFee&)>& AApplyFee)
 {
     return TfrmCancellationCharge::ShowForBooking(ABooking, AApplyFee);
 }
 
-bool TBookingScreens::ShowMidBookingTransfer(TCSBOOKING* ABooking) { return TfrmMidBkTransfer(ABooking).ShowTransfer(); }
-bool TBookingScreens::ShowPreHireTransfer(TCSBOOKING* ABooking) { return TfrmPreHireTransfer(ABooking).ShowTransfer(); }
+bool TBookingScreens::ShowMidBookingTransfer(TCSBOOKING* ABooking)
+{
+    return TfrmMidBkTransfer(ABooking).ShowTransfer();
+}
+bool TBookingScreens::ShowPreHireTransfer(TCSBOOKING* ABooking)
+{
+    return TfrmPreHireTransfer(ABooking).ShowTransfer();
+}
 
 void TBookingScreens::PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo)
 {
@@ -193,7 +226,8 @@ void TBookingScreens::PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QStrin
 }
 
 // A vehicle still wanted stays on the fleet with the warning shown; the engine goes on with its check-in.
-void TBookingScreens::RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt)
+void TBookingScreens::RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo,
+                                                     TDateTime AAt)
 {
     TdmVehicleHelperBrokeredBooking(ABooking->Vehicle()).ReturnAndDefleetVehicle(ARegistrationNo, AAt);
 }
@@ -230,4 +264,7 @@ bool TBookingScreens::ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRent
     return ::ChooseBookingDocuments(ABooking, AHasRentalNo, AChoice);
 }
 
-QString TBookingScreens::ChooseRentalAgreementLayout(TDataSet* ALayouts) { return ::ChooseRentalAgreementLayout(ALayouts); }
+QString TBookingScreens::ChooseRentalAgreementLayout(TDataSet* ALayouts)
+{
+    return ::ChooseRentalAgreementLayout(ALayouts);
+}

@@ -16,9 +16,11 @@ public:
     void ShowUnallocatedBookings() override;
     bool ConfirmCheckInDates(TCSBOOKING* ABooking) override;
     bool ConfirmCheckOutDates(TCSBOOKING* ABooking) override;
-    void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText) override;
-    bool ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
-                             bool AEditable, TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+    void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText,
+                                   const QString& AServiceText) override;
+    bool ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule,
+                             TScheduleConfiguration* AClientSchedule, bool AEditable,
+                             TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
                              TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule) override;
     int ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo) override;
     int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) override;
@@ -44,7 +46,8 @@ public:
     bool ShowPreHireTransfer(TCSBOOKING* ABooking) override;
     void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo) override;
     void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt) override;
-    int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee) override;
+    int ShowCancellationCharge(TCSBOOKING* ABooking,
+                               const std::function<void(const TCancellationFee&)>& AApplyFee) override;
     // --- small booking dialogs: "Operators Licence", "Choose", "RA Choice"
     void ShowOperatorLicenceWarning(TCSBOOKING* ABooking) override;
     bool ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice) override;

@@ -8,9 +8,9 @@ TBookingValidationDialog* TBookingValidationDialog::GetInstance()
     return &instance;
 }
 
-bool TBookingValidationDialog::ShowBookingValidation(bool AExtension, TDataSet* AConflictingBookings, TDataSet* AConditions,
-                                                     const QString& AExitWarnings, const QString& AServiceWarnings,
-                                                     const QString& ABookingNo)
+bool TBookingValidationDialog::ShowBookingValidation(bool AExtension, TDataSet* AConflictingBookings,
+                                                     TDataSet* AConditions, const QString& AExitWarnings,
+                                                     const QString& AServiceWarnings, const QString& ABookingNo)
 {
     TfrmBookingValidate::TInputs inputs;
     inputs.ValidationList = AConditions;

@@ -8,6 +8,7 @@ class TBookingValidationDialog : public IBookingValidationDialog
 public:
     static TBookingValidationDialog* GetInstance();
 
-    bool ShowBookingValidation(bool AExtension, TDataSet* AConflictingBookings, TDataSet* AConditions, const QString& AExitWarnings,
-                               const QString& AServiceWarnings, const QString& ABookingNo) override;
+    bool ShowBookingValidation(bool AExtension, TDataSet* AConflictingBookings, TDataSet* AConditions,
+                               const QString& AExitWarnings, const QString& AServiceWarnings,
+                               const QString& ABookingNo) override;
 };

@@ -27,13 +27,13 @@ public:
     {
         bool PreHire = false;
         bool DuringHire = false;
-        bool PlacedWithSupplier = false;   // CResAssignStatus "B"
+        bool PlacedWithSupplier = false; // CResAssignStatus "B"
         bool HasPlannedChangeover = false;
         int FocusedSeqNo = 0;
         int RowCount = 0;
-        bool Central = false;          // status CENTRAL
+        bool Central = false; // status CENTRAL
         bool CResBooking = false;
-        bool CResSite = false;         // the signed-in site is a central-reservation site
+        bool CResSite = false; // the signed-in site is a central-reservation site
         bool KtnAccountBooking = false;
     };
     struct TOffer
@@ -45,7 +45,7 @@ public:
         bool PerformPlannedChangeover = false;
         bool CancelPlannedChangeover = false;
         bool Transfer = false;
-        bool SitesEditable = false;   // the pick-up and return site lists
+        bool SitesEditable = false; // the pick-up and return site lists
     };
     static TOffer Offer(const TState& AState);
 
@@ -54,9 +54,11 @@ public:
     struct TAddressPanel
     {
         QGroupBox *Delivery = nullptr, *Collection = nullptr;
-        TQuorvelButton *CopyToCollection = nullptr, *CopyToDelivery = nullptr, *DeliveryLookup = nullptr, *CollectionLookup = nullptr;
+        TQuorvelButton *CopyToCollection = nullptr, *CopyToDelivery = nullptr, *DeliveryLookup = nullptr,
+                       *CollectionLookup = nullptr;
     };
-    static QHBoxLayout* BuildAddressPanel(QWidget* ATab, TBookingWindow* AWindow, const QString& APrefix, TAddressPanel& APanel);
+    static QHBoxLayout* BuildAddressPanel(QWidget* ATab, TBookingWindow* AWindow, const QString& APrefix,
+                                          TAddressPanel& APanel);
 
     // Adds the buttons and the address groups under the tab's grid.
     void Build(QWidget* ATab);
@@ -89,8 +91,8 @@ public:
     TQuorvelButton *btnVehicleDetails = nullptr, *btnSelectVehicle = nullptr, *btnNewBrokeredVehicle = nullptr,
                    *btnNewChangeover = nullptr, *rzbtnBookVehicle = nullptr, *btnPerformPlannedChangeover = nullptr,
                    *btnCancelPlannedChangeover = nullptr, *btnTransfer = nullptr;
-    TQuorvelButton *btnCopyDeliveryToCollection = nullptr, *btnCopyCollectionToDelivery = nullptr, *btnDeliveryPostcode = nullptr,
-                   *btnCollectionPostcode = nullptr;
+    TQuorvelButton *btnCopyDeliveryToCollection = nullptr, *btnCopyCollectionToDelivery = nullptr,
+                   *btnDeliveryPostcode = nullptr, *btnCollectionPostcode = nullptr;
     QGroupBox *gbDelivery = nullptr, *gbCollection = nullptr;
     TDBCheckBox* chkLock = nullptr;
 

@@ -55,14 +55,18 @@ void TBookingVehicleServiceDetails::Fill(const QString& AExitText, const QString
         SecurityData()->Reference = m_booking->GetBookingNo();
         SecurityData()->Topic = QStringLiteral("Booking");
     }
-    lblExit->setText(AExitText.isEmpty() ? QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance") : QString());
+    lblExit->setText(AExitText.isEmpty()
+                         ? QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance")
+                         : QString());
     lblExit->setVisible(AExitText.isEmpty());
     mmExit->setPlainText(AExitText);
     mmExit->setVisible(!AExitText.isEmpty());
     QStringList services;
-    for (const QString& item : AServiceText.split(u',', Qt::SkipEmptyParts)) services << item.trimmed();
-    lblServices->setText(
-        AServiceText.isEmpty() ? QStringLiteral("This booking does not conflict with Vehicle Service, MOT or Inspection Dates") : QString());
+    for (const QString& item : AServiceText.split(u',', Qt::SkipEmptyParts))
+        services << item.trimmed();
+    lblServices->setText(AServiceText.isEmpty() ? QStringLiteral(
+                             "This booking does not conflict with Vehicle Service, MOT or Inspection Dates")
+                                                : QString());
     lblServices->setVisible(AServiceText.isEmpty());
     mmServices->setPlainText(services.join(u'\n'));
     mmServices->setVisible(!AServiceText.isEmpty());

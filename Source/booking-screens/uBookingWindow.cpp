@@ -29,20 +29,23 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking)
+TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking)
 {
     // Payments taken in a window above this one, or totals changed by a recalculation, show here
     // as they happen.
     m_balanceListener = ABooking->AddBalanceListener([this] {
         TMWClientQuery* booking = m_bookingModule->qryBooking();
-        if (edtBalance && booking->Active() && !booking->IsEmpty()) ShowBalance();
+        if (edtBalance && booking->Active() && !booking->IsEmpty())
+            ShowBalance();
     });
 }
 
 TBookingWindow::~TBookingWindow()
 {
     // A module going away takes the window with it; its listeners go with it then.
-    if (DataModule()) m_bookingModule->RemoveBalanceListener(m_balanceListener);
+    if (DataModule())
+        m_bookingModule->RemoveBalanceListener(m_balanceListener);
 }
 
 TBookingDatesRegion* TBookingWindow::DatesRegion()
@@ -126,18 +129,22 @@ void TBookingWindow::PinCommands(const QList<QWidget*>& AAreas)
     auto* content = new QWidget(m_commandScroller);
     auto* commands = new QVBoxLayout(content);
     commands->setContentsMargins(4, 0, 4, 4);
-    for (QWidget* area : AAreas) commands->addWidget(area);
+    for (QWidget* area : AAreas)
+        commands->addWidget(area);
     m_commandScroller->setWidget(content);
-    m_commandScroller->setFixedHeight(content->sizeHint().height() + m_commandScroller->horizontalScrollBar()->sizeHint().height());
+    m_commandScroller->setFixedHeight(content->sizeHint().height()
+                                      + m_commandScroller->horizontalScrollBar()->sizeHint().height());
     m_frame->addWidget(m_commandScroller);
 }
 
 void TBookingWindow::FitToScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !m_regionScroller) return;
+    if (!screen || !m_regionScroller)
+        return;
     const int commands = m_commandScroller ? m_commandScroller->height() : 0;
-    const QSize wanted = m_regionScroller->widget()->sizeHint() + QSize(m_regionScroller->verticalScrollBar()->sizeHint().width(), commands);
+    const QSize wanted = m_regionScroller->widget()->sizeHint()
+                         + QSize(m_regionScroller->verticalScrollBar()->sizeHint().width(), commands);
     resize(wanted.boundedTo(screen->availableGeometry().size()));
 }
 
@@ -160,8 +167,10 @@ TBookingCommandState TBookingWindow::CommandState()
     TField* assigned = b->qryBooking()->FindField(QStringLiteral("CResAssignStatus"));
     state.PlacedWithSupplier = assigned && assigned->AsString().trimmed() == u"B";
     state.VISInsured = b->GetRivalInsurance() == 2;
-    if (b->GetStatusIsDuringHire()) state.PastBackUpDayAfterPickUp = PastRivalBackUpDay(b, b->GetPickupDateTime());
-    if (b->GetStatusIsAfterHire()) state.PastBackUpDayAfterReturn = PastRivalBackUpDay(b, b->GetReturnDateTime());
+    if (b->GetStatusIsDuringHire())
+        state.PastBackUpDayAfterPickUp = PastRivalBackUpDay(b, b->GetPickupDateTime());
+    if (b->GetStatusIsAfterHire())
+        state.PastBackUpDayAfterReturn = PastRivalBackUpDay(b, b->GetReturnDateTime());
     state.DriverRiskEnabled = b->NetworkDriverRiskEnabled;
     return state;
 }
@@ -176,7 +185,8 @@ QList<QWidget*> TBookingWindow::OfferedButtons(std::initializer_list<std::pair<T
     const TBookingCommands commands = BookingCommands(state);
     QList<QWidget*> on;
     for (const auto& [command, button] : AButtons)
-        if (commands.Contains(command)) on << button;
+        if (commands.Contains(command))
+            on << button;
     return on;
 }
 
@@ -188,46 +198,61 @@ bool TBookingWindow::ValidateAndSaveBooking()
         booking->CheckAdditionalDriverCharge();
         if (booking->GetClientNo().trimmed().isEmpty())
             throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
-        if (booking->GetStatusIsCentral()) booking->CheckCreditLimit(false, false, TDateTime());
+        if (booking->GetStatusIsCentral())
+            booking->CheckCreditLimit(false, false, TDateTime());
         if (booking->GetStatusIsEnquiry()
-            && MessageDlg(QStringLiteral("This booking is currently an Enquiry and as such will NOT show on the allocation chart. \r\n"
-                                         "Do you wish to continue saving as an Enquiry ?"),
-                          mtConfirmation, {mbYes, mbNo})
+            && MessageDlg(
+                   QStringLiteral(
+                       "This booking is currently an Enquiry and as such will NOT show on the allocation chart. \r\n"
+                       "Do you wish to continue saving as an Enquiry ?"),
+                   mtConfirmation, {mbYes, mbNo})
                    != mrYes)
             throw EQVException(QStringLiteral("Press the 'Confirm' button to Confirm this booking."));
-        if (booking->GetIsRecalcPending()) booking->RecalcQuote(false, false, false, TDateTime());
+        if (booking->GetIsRecalcPending())
+            booking->RecalcQuote(false, false, false, TDateTime());
         return booking->SaveBooking();
     } catch (const Exception& e) {
         // The rights dialog has already said so.
-        if (e.Message() != u"Password not recognised") SaveRefused(e.Message());
+        if (e.Message() != u"Password not recognised")
+            SaveRefused(e.Message());
         return false;
     }
 }
 
-void TBookingWindow::SaveRefused(const QString& AMessage) { BookingScreenControls::ShowRefusedSave(AMessage); }
+void TBookingWindow::SaveRefused(const QString& AMessage)
+{
+    BookingScreenControls::ShowRefusedSave(AMessage);
+}
 
 void TBookingWindow::ShowActionFailure(const QString& AMessage)
 {
-    if (BookingScreenControls::IsRefusedSave(AMessage)) SaveRefused(AMessage);
-    else ShowMessage(AMessage);
+    if (BookingScreenControls::IsRefusedSave(AMessage))
+        SaveRefused(AMessage);
+    else
+        ShowMessage(AMessage);
 }
 
 bool TBookingWindow::MayClose(TModalResult& AResult)
 {
     AResult = mrCancel;
     // What the focused control still holds goes into the booking first, as leaving it would.
-    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
     try {
-        if (!m_bookingModule->qryBooking()->Active()) return true;
+        if (!m_bookingModule->qryBooking()->Active())
+            return true;
         const QStringList changes = m_bookingModule->GetUnsavedChanges();
-        if (changes.isEmpty() || changes == m_shownChanges) return true;
+        if (changes.isEmpty() || changes == m_shownChanges)
+            return true;
     } catch (const Exception& e) {
         // A value a control cannot write: the clerk mends it first.
         ShowActionFailure(e.Message());
         return false;
     }
-    if (MessageDlg(QStringLiteral("Do you wish to save the Changes?"), mtConfirmation, mbYesNo) != mrYes) return true;
-    if (!ValidateAndSaveBooking()) return false;
+    if (MessageDlg(QStringLiteral("Do you wish to save the Changes?"), mtConfirmation, mbYesNo) != mrYes)
+        return true;
+    if (!ValidateAndSaveBooking())
+        return false;
     AResult = mrOk;
     return true;
 }
@@ -235,13 +260,15 @@ bool TBookingWindow::MayClose(TModalResult& AResult)
 void TBookingWindow::CancelClicked()
 {
     TModalResult result = mrCancel;
-    if (MayClose(result)) SetModalResult(result);
+    if (MayClose(result))
+        SetModalResult(result);
 }
 
 void TBookingWindow::showEvent(QShowEvent* AEvent)
 {
     TfrmBaseFormClass::showEvent(AEvent);
-    if (AEvent->spontaneous() || !m_bookingModule->qryBooking()->Active()) return;
+    if (AEvent->spontaneous() || !m_bookingModule->qryBooking()->Active())
+        return;
     try {
         m_shownChanges = m_bookingModule->GetUnsavedChanges();
     } catch (const Exception&) {
@@ -253,10 +280,14 @@ void TBookingWindow::showEvent(QShowEvent* AEvent)
 void TBookingWindow::reject()
 {
     TModalResult result = mrCancel;
-    if (MayClose(result)) done(result);
+    if (MayClose(result))
+        done(result);
 }
 
-void TBookingWindow::UpdateInvoicingTab() { m_bookingModule->GetInvoices(false); }
+void TBookingWindow::UpdateInvoicingTab()
+{
+    m_bookingModule->GetInvoices(false);
+}
 
 void TBookingWindow::BackClicked()
 {
@@ -264,18 +295,21 @@ void TBookingWindow::BackClicked()
     // Failures are the application's error handler's to show; a refused save is shown as
     // every refused save is.
     try {
-        if (booking->GetStatusIsTransfer()) throw EQVException(QStringLiteral("You cannot back up a transfer booking."));
+        if (booking->GetStatusIsTransfer())
+            throw EQVException(QStringLiteral("You cannot back up a transfer booking."));
         const QString item = QStringLiteral("frmBooking.btnBack");
         if (TdmSecurity* security = GetSecurity(); security && !security->IsAuditedOrPassworded(item))
-            security->AuditAction(item, QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("Booking/Back"), booking->GetBookingNo(),
-                                  QStringLiteral("Back button auto logged"));
+            security->AuditAction(item, QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("Booking/Back"),
+                                  booking->GetBookingNo(), QStringLiteral("Back button auto logged"));
         UpdateInvoicingTab();
         booking->BackUpBooking(true);
         RefreshBalance();
         booking->CalculateSplitTotals();
     } catch (const Exception& e) {
-        if (BookingScreenControls::IsRefusedSave(e.Message())) SaveRefused(e.Message());
-        else Application().HandleException(std::current_exception());
+        if (BookingScreenControls::IsRefusedSave(e.Message()))
+            SaveRefused(e.Message());
+        else
+            Application().HandleException(std::current_exception());
     } catch (...) {
         Application().HandleException(std::current_exception());
     }
@@ -284,7 +318,8 @@ void TBookingWindow::BackClicked()
 void TBookingWindow::PrintClicked()
 {
     TCSBOOKING* booking = m_bookingModule;
-    if (!booking->EnsureBookingSaved()) return;
+    if (!booking->EnsureBookingSaved())
+        return;
     DatesRegion()->RecalcIfPending();
     booking->CheckAdditionalDriverCharge();
     booking->PrintRentalAgreement();
@@ -293,8 +328,10 @@ void TBookingWindow::PrintClicked()
 
 bool TBookingWindow::TitledCentralReservation(TCSBOOKING* ABooking)
 {
-    if (!ABooking->GetIsCResBooking()) return false;
-    if (ABooking->GetStatusIsCentral()) return true;
+    if (!ABooking->GetIsCResBooking())
+        return false;
+    if (ABooking->GetStatusIsCentral())
+        return true;
     const QString assign = FieldText(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
     return !assign.isEmpty() && assign != u"E";
 }

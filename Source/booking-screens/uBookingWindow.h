@@ -89,20 +89,22 @@ public:
     TLayoutGroup* lcgClientPhoto{};
     TDBLookupComboBox *cbGroup{}, *cbPickupSite{}, *cbReturnSite{};
     QLineEdit* edtClientName{};
-    TDBEdit *dedAddress1{}, *dedAccountNo{}, *dedContactName{}, *dedContactPhone{}, *dedContactExtension{}, *dedLicenceChecked{};
+    TDBEdit *dedAddress1{}, *dedAccountNo{}, *dedContactName{}, *dedContactPhone{}, *dedContactExtension{},
+        *dedLicenceChecked{};
     TDBDateTimeEdit *dedChargeFrom{}, *dedChargeTo{}, *dedPickUp{}, *dedReturn{};
     QLineEdit *edtChargeFromTime{}, *edtChargeToTime{}, *edtPickUpTime{}, *edtReturnTime{};
     QLineEdit* edNoOfDays{};
     TDBCheckBox *chkUseGraceDays{}, *chkPossibleExtension{}, *chkClientNotDriver{};
     TDBEdit *dedExpectedMileage{}, *dedGraceMinutes{}, *dedDepositRequired{}, *dedGrossTotal{};
     QLineEdit* edtBalance{};
-    TDataGrid *grdPayments{}, *grdDeposits{}, *grdDrivers{}, *grdVehicles{}, *grdInvoices{}, *grdExtensions{}, *grdContacts{};
+    TDataGrid *grdPayments{}, *grdDeposits{}, *grdDrivers{}, *grdVehicles{}, *grdInvoices{}, *grdExtensions{},
+        *grdContacts{};
     TPageControl* pgeMisc{};
-    TTabSheet *tsSummary{}, *tsAdditionalDrivers{}, *tsVehicleDetails{}, *tsAdditionalInfo{}, *tsInsurance{}, *tsInvoicing{},
-        *tsExtensions{}, *tsKTN{}, *tsBroker{}, *tsContacts{}, *tsSplitBilling{};
+    TTabSheet *tsSummary{}, *tsAdditionalDrivers{}, *tsVehicleDetails{}, *tsAdditionalInfo{}, *tsInsurance{},
+        *tsInvoicing{}, *tsExtensions{}, *tsKTN{}, *tsBroker{}, *tsContacts{}, *tsSplitBilling{};
     TQuorvelButton *btnNewPersonal{}, *btnNewCompany{}, *btnClientDetails{}, *btnCheckLicence{};
-    TQuorvelButton *btnChargeDetails{}, *btnFixAll{}, *btnCalculator{}, *btnRecalc{}, *btnRefresh{}, *btnActionPayments{},
-        *btnViewCreditCards{};
+    TQuorvelButton *btnChargeDetails{}, *btnFixAll{}, *btnCalculator{}, *btnRecalc{}, *btnRefresh{},
+        *btnActionPayments{}, *btnViewCreditCards{};
 
 protected:
     // The window's frame: the regions go in the grid of a scrolling page, so a screen smaller

@@ -1,8 +1,14 @@
 #include "uBookinglistDailyDiaryServiceHelper.h"
 
-TBookinglistDailyDiaryServiceHelper::TBookinglistDailyDiaryServiceHelper() { Claim(this); }
+TBookinglistDailyDiaryServiceHelper::TBookinglistDailyDiaryServiceHelper()
+{
+    Claim(this);
+}
 
-TBookinglistDailyDiaryServiceHelper::~TBookinglistDailyDiaryServiceHelper() { Release(this); }
+TBookinglistDailyDiaryServiceHelper::~TBookinglistDailyDiaryServiceHelper()
+{
+    Release(this);
+}
 
 void TBookinglistDailyDiaryServiceHelper::UpdateBookList()
 {

@@ -56,9 +56,10 @@ public:
     void SetSecondaryFuelType(const QString& AFuelType);
 
 private:
-    TDisplayDataVehicleCheck* AddCheckField(const QString& ACategory, const QString& AFieldName, const QString& ADisplayName, int AKind,
-                                            int ASize, bool AMandatory, const QString& APickList, const QString& AFirst,
-                                            const QString& ASecond, TDisplayDBDataFieldSourceType ASource);
+    TDisplayDataVehicleCheck* AddCheckField(const QString& ACategory, const QString& AFieldName,
+                                            const QString& ADisplayName, int AKind, int ASize, bool AMandatory,
+                                            const QString& APickList, const QString& AFirst, const QString& ASecond,
+                                            TDisplayDBDataFieldSourceType ASource);
     void OpenDataSetAndCreateRecords(bool APreRentalOnly);
     void PopulateFieldsFromBookVehicle(TDataSet* ABookVehicle);
     void PopulateFieldsFromAttribute();

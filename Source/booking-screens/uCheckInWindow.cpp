@@ -45,7 +45,8 @@ TDateTime DateOrToday(const QString& AText)
 TDateTime TimeOrNow(const QString& AText)
 {
     const QString text = AText.trimmed();
-    if (text == u"23:59") return TDateTime(86399.0 / 86400.0);
+    if (text == u"23:59")
+        return TDateTime(86399.0 / 86400.0);
     TDateTime t;
     if (text.isEmpty() || !TryStrToTime(text, t)) {
         const double now = Now().Value();
@@ -57,13 +58,15 @@ TDateTime TimeOrNow(const QString& AText)
 TDateTime Combined(const QString& ADate, const QString& ATime)
 {
     TDateTime d;
-    if (!TryStrToDate(ADate.trimmed(), d)) d = DateOrToday(ADate);
+    if (!TryStrToDate(ADate.trimmed(), d))
+        d = DateOrToday(ADate);
     return TDateTime(std::floor(d.Value()) + TimeOrNow(ATime).Value());
 }
 
 } // namespace
 
-TCheckInWindow::TCheckInWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_booking(ABooking)
+TCheckInWindow::TCheckInWindow(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(ABooking, AParent), m_booking(ABooking)
 {
     for (QLineEdit** e : {&edChargeToDate, &edChargeToTime, &edReturnDate, &edReturnTime}) {
         *e = new QLineEdit(this);
@@ -85,16 +88,20 @@ TQuorvelButton* TCheckInWindow::AddAction(TAction AAction, const char* AName, co
     b->setText(ACaption);
     m_buttons.insert(AAction, b);
     // The status actions are the same in both layouts.
-    if (AAction == caReturn) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::ReturnClicked);
-    else if (AAction == caFinalise) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::FinaliseClicked);
-    else if (AAction == caComplete) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::CompleteClicked);
+    if (AAction == caReturn)
+        connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::ReturnClicked);
+    else if (AAction == caFinalise)
+        connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::FinaliseClicked);
+    else if (AAction == caComplete)
+        connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::CompleteClicked);
     return b;
 }
 
 QHBoxLayout* TCheckInWindow::ActionRow(std::initializer_list<TActionButton> AButtons)
 {
     auto* row = new QHBoxLayout;
-    for (const TActionButton& b : AButtons) row->addWidget(AddAction(b.Action, b.Name, QString::fromLatin1(b.Caption)));
+    for (const TActionButton& b : AButtons)
+        row->addWidget(AddAction(b.Action, b.Name, QString::fromLatin1(b.Caption)));
     return row;
 }
 
@@ -124,26 +131,30 @@ void TCheckInWindow::FormShow()
 
 void TCheckInWindow::FillTimeEdits()
 {
-    if (!m_booking->qryBooking()->Active()) return;
+    if (!m_booking->qryBooking()->Active())
+        return;
     m_booking->GotoFirstBookVehicle();
     const auto date = [](TDataSet* ADataSet, const char* AField) {
         TField* f = FieldOf(ADataSet, QString::fromLatin1(AField));
         return f && !f->IsNull() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), f->AsDateTime()) : QString();
     };
     const auto time = [](TDataSet* ADataSet, const char* AField) {
-        return FormatDateTime(QStringLiteral("hh:nn"), StrToTimeOrDefault(RowText(ADataSet, QString::fromLatin1(AField))));
+        return FormatDateTime(QStringLiteral("hh:nn"),
+                              StrToTimeOrDefault(RowText(ADataSet, QString::fromLatin1(AField))));
     };
     edChargeToDate->setText(date(m_booking->qryBooking(), "Required CI Date"));
     edChargeToTime->setText(time(m_booking->qryBooking(), "Required CI Time"));
     edReturnDate->setText(date(m_booking->qryBookVehicle(), "ReturnDate"));
     edReturnTime->setText(time(m_booking->qryBookVehicle(), "ReturnTime"));
-    for (QLineEdit* e : {edChargeToDate, edChargeToTime, edReturnDate, edReturnTime}) m_entered[e] = e->text();
+    for (QLineEdit* e : {edChargeToDate, edChargeToTime, edReturnDate, edReturnTime})
+        m_entered[e] = e->text();
 }
 
 bool TCheckInWindow::RiskIncidentOffered()
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    if (!config || !config->QuorvelNetworkConfigGroup()->IsDriverRiskActiveOn(m_booking->GetChargeFromDateTime())) return false;
+    if (!config || !config->QuorvelNetworkConfigGroup()->IsDriverRiskActiveOn(m_booking->GetChargeFromDateTime()))
+        return false;
     return !m_newLayout || m_booking->GetClientKind() != 1;
 }
 
@@ -152,17 +163,23 @@ QList<TCheckInWindow::TAction> TCheckInWindow::OfferedActions()
     QList<TAction> on{caClose, caCharges, caPayments, caPrint};
     const QString status = m_booking->GetStatus();
     const bool finalisedReturns = ReadBoolSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", false);
-    if (m_booking->GetStatusIsDuringHire()) on << caReturn;
-    if (status == u"RETURNED" && finalisedReturns) on << caFinalise;
+    if (m_booking->GetStatusIsDuringHire())
+        on << caReturn;
+    if (status == u"RETURNED" && finalisedReturns)
+        on << caFinalise;
     const QString here = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
-    if ((status == u"RETURNED" && !finalisedReturns) || (status == u"FINALISED" && m_booking->GetVehicleCurrentSite().trimmed() == here.trimmed()))
+    if ((status == u"RETURNED" && !finalisedReturns)
+        || (status == u"FINALISED" && m_booking->GetVehicleCurrentSite().trimmed() == here.trimmed()))
         on << caComplete;
     if (status == u"CHECKED IN") {
         m_booking->GetInvoices(false);
-        if (m_booking->qInvoices()->Active() && !m_booking->qInvoices()->IsEmpty()) on << caViewInvoice;
+        if (m_booking->qInvoices()->Active() && !m_booking->qInvoices()->IsEmpty())
+            on << caViewInvoice;
     }
-    if (RiskIncidentOffered()) on << caRiskIncident;
-    if (m_newLayout) on << caMobileJob;
+    if (RiskIncidentOffered())
+        on << caRiskIncident;
+    if (m_newLayout)
+        on << caMobileJob;
     return on;
 }
 
@@ -206,24 +223,28 @@ void TCheckInWindow::CheckReturnRule()
 void TCheckInWindow::DateLeft(QLineEdit* AEdit, bool ACharge)
 {
     ACharge ? CheckChargeToRule() : CheckReturnRule();
-    if (AEdit->text() == m_entered.value(AEdit) && !AEdit->text().trimmed().isEmpty()) return;
+    if (AEdit->text() == m_entered.value(AEdit) && !AEdit->text().trimmed().isEmpty())
+        return;
     const TDateTime date = DateOrToday(AEdit->text());
     AEdit->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), date));
     m_entered[AEdit] = AEdit->text();
     if (ACharge) {
-        TQuorvelDataLayer::SetFieldValue(m_booking->qryBooking(), QStringLiteral("Required CI Date"), QVariant::fromValue(date), true);
+        TQuorvelDataLayer::SetFieldValue(m_booking->qryBooking(), QStringLiteral("Required CI Date"),
+                                         QVariant::fromValue(date), true);
         m_booking->SetPendingRecalc(true);
         RefreshWindow();
     } else {
         m_booking->GotoFirstBookVehicle();
-        TQuorvelDataLayer::SetFieldValue(m_booking->qryBookVehicle(), QStringLiteral("ReturnDate"), QVariant::fromValue(date), true);
+        TQuorvelDataLayer::SetFieldValue(m_booking->qryBookVehicle(), QStringLiteral("ReturnDate"),
+                                         QVariant::fromValue(date), true);
     }
 }
 
 void TCheckInWindow::TimeLeft(QLineEdit* AEdit, bool ACharge)
 {
     ACharge ? CheckChargeToRule() : CheckReturnRule();
-    if (AEdit->text() == m_entered.value(AEdit)) return;
+    if (AEdit->text() == m_entered.value(AEdit))
+        return;
     const TDateTime time = TimeOrNow(AEdit->text());
     AEdit->setText(FormatDateTime(QStringLiteral("hh:nn"), time));
     m_entered[AEdit] = AEdit->text();
@@ -238,19 +259,35 @@ void TCheckInWindow::TimeLeft(QLineEdit* AEdit, bool ACharge)
     }
 }
 
-void TCheckInWindow::LeaveChargeToDate() { DateLeft(edChargeToDate, true); }
-void TCheckInWindow::LeaveChargeToTime() { TimeLeft(edChargeToTime, true); }
-void TCheckInWindow::LeaveReturnDate() { DateLeft(edReturnDate, false); }
-void TCheckInWindow::LeaveReturnTime() { TimeLeft(edReturnTime, false); }
+void TCheckInWindow::LeaveChargeToDate()
+{
+    DateLeft(edChargeToDate, true);
+}
+void TCheckInWindow::LeaveChargeToTime()
+{
+    TimeLeft(edChargeToTime, true);
+}
+void TCheckInWindow::LeaveReturnDate()
+{
+    DateLeft(edReturnDate, false);
+}
+void TCheckInWindow::LeaveReturnTime()
+{
+    TimeLeft(edReturnTime, false);
+}
 
 bool TCheckInWindow::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AEvent->type() == QEvent::FocusOut) {
         try {
-            if (AWatched == edChargeToDate) LeaveChargeToDate();
-            else if (AWatched == edChargeToTime) LeaveChargeToTime();
-            else if (AWatched == edReturnDate) LeaveReturnDate();
-            else if (AWatched == edReturnTime) LeaveReturnTime();
+            if (AWatched == edChargeToDate)
+                LeaveChargeToDate();
+            else if (AWatched == edChargeToTime)
+                LeaveChargeToTime();
+            else if (AWatched == edReturnDate)
+                LeaveReturnDate();
+            else if (AWatched == edReturnTime)
+                LeaveReturnTime();
         } catch (const Exception& e) {
             MessageDlg(e.Message(), mtError, {mbOK});
         }
@@ -260,12 +297,15 @@ bool TCheckInWindow::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TCheckInWindow::LitresLeft(double ALitres)
 {
-    if (ALitres <= 0) return;
+    if (ALitres <= 0)
+        return;
     if (!m_newLayout && m_booking->GetIsKtnAccountBooking()) {
-        MessageDlg(QStringLiteral("This is a KTN Acccount Booking.  Fuel must be charged in a Sundry Invoice."), mtWarning, {mbOK});
+        MessageDlg(QStringLiteral("This is a KTN Acccount Booking.  Fuel must be charged in a Sundry Invoice."),
+                   mtWarning, {mbOK});
         return;
     }
-    if (MessageDlg(QStringLiteral("Would you like to add ") + QString::number(ALitres) + QStringLiteral(" litres to the booking fuel charge?"),
+    if (MessageDlg(QStringLiteral("Would you like to add ") + QString::number(ALitres)
+                       + QStringLiteral(" litres to the booking fuel charge?"),
                    mtConfirmation, mbYesNo)
         == mrYes)
         m_booking->AddFuelLitres(ALitres);
@@ -275,11 +315,13 @@ void TCheckInWindow::WriteBack(bool) {}
 
 void TCheckInWindow::AskRiskIncident(const char* AAskSetting)
 {
-    if (m_riskIncidentAsked || !RiskIncidentOffered() || !m_booking->NetworkDriverRiskEnabled || !ReadBoolSetting(AAskSetting, true))
+    if (m_riskIncidentAsked || !RiskIncidentOffered() || !m_booking->NetworkDriverRiskEnabled
+        || !ReadBoolSetting(AAskSetting, true))
         return;
     m_riskIncidentAsked = true;
-    if (::MessageDlgWithDefault(QStringLiteral("Please Confirm"), QStringLiteral("Do you wish to report an incident with Quorvel Risk?"),
-                              mtConfirmation, {mbYes, mbNo}, mrNo)
+    if (::MessageDlgWithDefault(QStringLiteral("Please Confirm"),
+                                QStringLiteral("Do you wish to report an incident with Quorvel Risk?"), mtConfirmation,
+                                {mbYes, mbNo}, mrNo)
         == mrYes)
         m_booking->RunRiskCheck(m_booking->GetTrimmedClientNo());
 }
@@ -305,13 +347,17 @@ bool TCheckInWindow::FinaliseStep(bool ARefresh)
 {
     TGlobalCC* cache = GlobalCC();
     if (RowInt(m_booking->qryBooking(), QStringLiteral("CResBooking")) == -1 && !(cache && cache->ThisSiteIsCRes()))
-        throw EQVException(QStringLiteral("This is a Central Res. booking and can only be checked in at a Central Res. location"));
+        throw EQVException(
+            QStringLiteral("This is a Central Res. booking and can only be checked in at a Central Res. location"));
     PendingRecalcBeforeFinalise();
-    if (!CheckMandatoryFields()) return false;
-    if (!m_booking->GetIsKtnAccountBooking()) m_booking->CheckReturnAgainstChargeTo();
+    if (!CheckMandatoryFields())
+        return false;
+    if (!m_booking->GetIsKtnAccountBooking())
+        m_booking->CheckReturnAgainstChargeTo();
     FillTimeEdits();
     m_booking->FinaliseCheckIn();
-    if (ARefresh) RefreshWindow();
+    if (ARefresh)
+        RefreshWindow();
     return true;
 }
 
@@ -322,7 +368,8 @@ void TCheckInWindow::FinaliseClicked()
             WriteBack(true);
             CheckChargeToRule();
             CheckReturnRule();
-            if (!ValidateItem()) return;
+            if (!ValidateItem())
+                return;
             WriteBack(false);
         }
         m_booking->CreateInvoiceOnFinalise = false;
@@ -339,15 +386,18 @@ void TCheckInWindow::CompleteClicked()
     try {
         if (m_newLayout) {
             WriteBack(true);
-            if (!ValidateItem()) return;
+            if (!ValidateItem())
+                return;
             CheckChargeToRule();
             CheckReturnRule();
             WriteBack(false);
         }
         m_booking->CreateInvoiceOnFinalise = true;
-        if (MessageDlg(QStringLiteral("Are you sure you wish to finish this booking?"), mtConfirmation, mbYesNo) != mrYes)
+        if (MessageDlg(QStringLiteral("Are you sure you wish to finish this booking?"), mtConfirmation, mbYesNo)
+            != mrYes)
             throw EQVException(FinishCancelled);
-        if (!FinaliseStep(!m_newLayout)) throw EQVException(FinishCancelled);
+        if (!FinaliseStep(!m_newLayout))
+            throw EQVException(FinishCancelled);
         AskRiskIncident("QUORVEL_NETWORK_DRIVER_RISK_ASK_ON_CHECKIN");
         m_booking->CompleteBooking();
         RefreshWindow();
@@ -359,11 +409,15 @@ void TCheckInWindow::CompleteClicked()
 
 void TCheckInWindow::CloseClicked()
 {
-    if (CloseSteps()) SetModalResult(mrOk);
+    if (CloseSteps())
+        SetModalResult(mrOk);
 }
 
 void TCheckInWindow::reject()
 {
-    if (MessageDlg(QStringLiteral("Are you sure you wish to close the Check In window?"), mtConfirmation, mbYesNo) != mrYes) return;
-    if (CloseSteps()) done(mrOk);
+    if (MessageDlg(QStringLiteral("Are you sure you wish to close the Check In window?"), mtConfirmation, mbYesNo)
+        != mrYes)
+        return;
+    if (CloseSteps())
+        done(mrOk);
 }

@@ -19,7 +19,18 @@ class TCheckInWindow : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    enum TAction { caReturn, caFinalise, caComplete, caViewInvoice, caRiskIncident, caMobileJob, caCharges, caPayments, caPrint, caClose };
+    enum TAction {
+        caReturn,
+        caFinalise,
+        caComplete,
+        caViewInvoice,
+        caRiskIncident,
+        caMobileJob,
+        caCharges,
+        caPayments,
+        caPrint,
+        caClose
+    };
 
     TCheckInWindow(TCSBOOKING* ABooking, QWidget* AParent);
     ~TCheckInWindow() override;

@@ -14,7 +14,8 @@ void TColourLegend::SetItems(const QStringList& ANames)
 {
     m_names = ANames;
     m_colours.clear();
-    for (const QString& name : ANames) m_colours.insert(name.toUpper(), DefaultColour(name));
+    for (const QString& name : ANames)
+        m_colours.insert(name.toUpper(), DefaultColour(name));
 }
 
 TColor TColourLegend::DefaultColour(const QString& AName)
@@ -34,8 +35,10 @@ TColor TColourLegend::DefaultColour(const QString& AName)
 void TColourLegend::LoadColours(const QString& AFileName)
 {
     QString file = AFileName;
-    if (file.isEmpty() && GlobalCC()) file = GlobalCC()->GetApplicationPath() + QStringLiteral("Colours.ini");
-    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    if (file.isEmpty() && GlobalCC())
+        file = GlobalCC()->GetApplicationPath() + QStringLiteral("Colours.ini");
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
     TIniFile ini(file);
     for (const QString& name : m_names) {
         const QString key = name.toUpper();
@@ -43,7 +46,10 @@ void TColourLegend::LoadColours(const QString& AFileName)
     }
 }
 
-TColor TColourLegend::ColourOf(const QString& AName) const { return m_colours.value(AName.trimmed().toUpper(), clNone); }
+TColor TColourLegend::ColourOf(const QString& AName) const
+{
+    return m_colours.value(AName.trimmed().toUpper(), clNone);
+}
 
 void TColourLegend::ApplyToEdit(QWidget* AEdit, const QString& AName) const
 {

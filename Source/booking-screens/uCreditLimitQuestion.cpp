@@ -12,7 +12,8 @@ using namespace BookingScreenControls;
 const QString TfrmCreditLimitQuestion::DefaultText =
     QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?");
 
-TfrmCreditLimitQuestion::TfrmCreditLimitQuestion(const char* AName, const QString& ACaption, bool AYesIsDefault, QWidget* AParent)
+TfrmCreditLimitQuestion::TfrmCreditLimitQuestion(const char* AName, const QString& ACaption, bool AYesIsDefault,
+                                                 QWidget* AParent)
     : TfrmBaseFormClass(AParent)
 {
     setObjectName(QString::fromLatin1(AName));

@@ -11,6 +11,6 @@ TTemplateEmailDialog* TTemplateEmailDialog::GetInstance()
 bool TTemplateEmailDialog::ShowSendTemplateEmail(TRequest& ARequest)
 {
     QString subject = ARequest.SubjectTemplate;
-    return TfrmChooseEMail::Execute(ARequest.Sender, ARequest.Recipient, ARequest.Store, subject, ARequest.BodyText, ARequest.BlindCopy,
-                                    ARequest.StoreEnabled, false, true);
+    return TfrmChooseEMail::Execute(ARequest.Sender, ARequest.Recipient, ARequest.Store, subject, ARequest.BodyText,
+                                    ARequest.BlindCopy, ARequest.StoreEnabled, false, true);
 }

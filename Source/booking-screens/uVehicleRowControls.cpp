@@ -17,14 +17,16 @@ TControl* Bound(TControl* AControl, const char* AName, TDataSource* ASource, con
 
 } // namespace
 
-TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource, const char* AField)
+TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource,
+                        const char* AField)
 {
     auto* box = Bound(new TDBCheckBox(AParent), AName, ASource, AField);
     box->setText(ACaption);
     return box;
 }
 
-TDBComboBox* BoundList(QWidget* AParent, const char* AName, const QStringList& AItems, TDataSource* ASource, const char* AField)
+TDBComboBox* BoundList(QWidget* AParent, const char* AName, const QStringList& AItems, TDataSource* ASource,
+                       const char* AField)
 {
     auto* list = Bound(new TDBComboBox(AParent), AName, ASource, AField);
     list->SetItems(AItems);

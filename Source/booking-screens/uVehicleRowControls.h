@@ -15,7 +15,9 @@ class TDataSource;
 class TGuardedDBCheckBox : public TDBCheckBox
 {
 public:
-    TGuardedDBCheckBox(QWidget* AParent, std::function<bool(bool ATicking)> AAllow) : TDBCheckBox(AParent), m_allow(std::move(AAllow)) {}
+    TGuardedDBCheckBox(QWidget* AParent, std::function<bool(bool ATicking)> AAllow)
+        : TDBCheckBox(AParent), m_allow(std::move(AAllow))
+    {}
 
 protected:
     bool AllowToggle() override { return m_allow(!isChecked()); }
@@ -27,8 +29,10 @@ private:
 // Bound controls of the vehicle-row windows (changeover, changeover details, brokered vehicle).
 namespace VehicleRowControls {
 
-TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource, const char* AField);
-TDBComboBox* BoundList(QWidget* AParent, const char* AName, const QStringList& AItems, TDataSource* ASource, const char* AField);
+TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource,
+                        const char* AField);
+TDBComboBox* BoundList(QWidget* AParent, const char* AName, const QStringList& AItems, TDataSource* ASource,
+                       const char* AField);
 TDBMemo* BoundMemo(QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField);
 
 } // namespace VehicleRowControls

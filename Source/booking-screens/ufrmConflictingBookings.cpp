@@ -26,7 +26,8 @@ TfrmConflictingBookings::TfrmConflictingBookings(TCSBOOKING* ABooking, QWidget* 
     grdConflicts->AddColumn(QStringLiteral("Booking No"), QStringLiteral("Booking No"), 90);
     grdConflicts->AddColumn(QStringLiteral("PUDate"), QStringLiteral("PU Date"), 90);
     grdConflicts->AddColumn(QStringLiteral("ReturnDate"), QStringLiteral("Return Date"), 90);
-    grdConflicts->AddColumn(QStringLiteral("Lock Allocated Reg No"), QStringLiteral("Locked"), 50)->SetKind(gckCheckBox);
+    grdConflicts->AddColumn(QStringLiteral("Lock Allocated Reg No"), QStringLiteral("Locked"), 50)
+        ->SetKind(gckCheckBox);
     grdConflicts->AddColumn(QStringLiteral("Name"), QStringLiteral("Name"), 140);
     grdConflicts->AddColumn(QStringLiteral("Name2"), QStringLiteral("Name2"), 120);
     grdConflicts->SetDataSource(m_source.get());

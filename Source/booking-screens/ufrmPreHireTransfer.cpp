@@ -16,7 +16,8 @@
 
 using namespace BookingScreenControls;
 
-TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource* ARow, TDataSource* ASites, const char* AField)
+TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource* ARow, TDataSource* ASites,
+                               const char* AField)
 {
     auto* list = new TDBLookupComboBox(AParent);
     list->setObjectName(QString::fromLatin1(AName));
@@ -29,14 +30,15 @@ TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource*
     return list;
 }
 
-void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString, QWidget*>>& ARows, TQuorvelButton*& AOK,
-                      TQuorvelButton*& ACancel)
+void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString, QWidget*>>& ARows,
+                      TQuorvelButton*& AOK, TQuorvelButton*& ACancel)
 {
     AOK = NewButton(AWindow, "btnOK", QStringLiteral("OK"));
     ACancel = NewButton(AWindow, "btnCancel", QStringLiteral("Cancel"));
     AOK->setDefault(true);
     auto* form = new QFormLayout();
-    for (const auto& [caption, control] : ARows) form->addRow(caption, control);
+    for (const auto& [caption, control] : ARows)
+        form->addRow(caption, control);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     buttons->addWidget(AOK);
@@ -47,7 +49,8 @@ void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString,
     QObject::connect(ACancel, &TQuorvelButton::Click, AWindow, [AWindow] { AWindow->SetModalResult(mrCancel); });
 }
 
-TfrmPreHireTransfer::TfrmPreHireTransfer(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+TfrmPreHireTransfer::TfrmPreHireTransfer(TCSBOOKING* ABooking, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmPreHireTransfer"));
     SetCaption(QStringLiteral("Pre Hire Transfer"));
@@ -56,11 +59,13 @@ TfrmPreHireTransfer::TfrmPreHireTransfer(TCSBOOKING* ABooking, QWidget* AParent)
     dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
     cbCheckOutSite = NewSiteList(this, "cbCheckOutSite", dsBookVehicle, dsSites, "PUSite");
     cbCheckInSite = NewSiteList(this, "cbCheckInSite", dsBookVehicle, dsSites, "ReturnSite");
-    LayOutSiteWindow(this, {{QStringLiteral("Check Out Site"), cbCheckOutSite}, {QStringLiteral("Check In Site"), cbCheckInSite}}, btnOK,
-                     btnCancel);
+    LayOutSiteWindow(
+        this, {{QStringLiteral("Check Out Site"), cbCheckOutSite}, {QStringLiteral("Check In Site"), cbCheckInSite}},
+        btnOK, btnCancel);
     resize(380, 140);
     connect(btnOK, &TQuorvelButton::Click, this, [this] {
-        if (CheckMandatoryFields()) SetModalResult(mrOk);
+        if (CheckMandatoryFields())
+            SetModalResult(mrOk);
     });
 }
 

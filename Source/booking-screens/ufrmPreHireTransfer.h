@@ -32,8 +32,9 @@ private:
 };
 
 // A mandatory (yellow) list of the sites of the lookup cache, bound to AField of ARow.
-TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource* ARow, TDataSource* ASites, const char* AField);
+TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource* ARow, TDataSource* ASites,
+                               const char* AField);
 // The site lists of a transfer window (caption and list a row) above its OK and Cancel, which
 // are made here; Cancel closes with Cancel.
-void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString, QWidget*>>& ARows, TQuorvelButton*& AOK,
-                      TQuorvelButton*& ACancel);
+void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString, QWidget*>>& ARows,
+                      TQuorvelButton*& AOK, TQuorvelButton*& ACancel);

@@ -23,7 +23,8 @@ TfrmRAChoice::TfrmRAChoice(TDataSet* ALayouts, QWidget* AParent)
     grdLayouts->setObjectName(QStringLiteral("grdLayouts"));
     grdLayouts->SetEditing(false);
     grdLayouts->SetFilterRowVisible(false);
-    TGridColumn* description = grdLayouts->AddColumn(QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RA Description"), 300);
+    TGridColumn* description =
+        grdLayouts->AddColumn(QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RA Description"), 300);
     description->SetSortOrder(soAscending);
     grdLayouts->SetDataSource(m_source.get());
     btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));

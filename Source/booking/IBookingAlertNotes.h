@@ -9,5 +9,6 @@ class IBookingAlertNotes
 public:
     virtual ~IBookingAlertNotes() = default;
     // Pops the alert notes up; nothing when there are none.
-    virtual void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo) = 0;
+    virtual void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo,
+                                       const QString& ARegistrationNo) = 0;
 };

@@ -16,7 +16,8 @@ public:
     virtual void ShowBookingsLastBilledUpTo() = 0;
     virtual void ShowBookingsToBeConverted() = 0;
     // "Split Billing Booking Configuration" owned by the booking module.
-    virtual void ShowSplitBillingConfiguration(TCSBOOKING* ABooking, TSplitBillingBookingConfiguration* AConfiguration) = 0;
+    virtual void ShowSplitBillingConfiguration(TCSBOOKING* ABooking,
+                                               TSplitBillingBookingConfiguration* AConfiguration) = 0;
     // "Confirm Split Bill Booking Charges Setup Correctly": its modal result.
     virtual int ConfirmSplitBillChargesSetup() = 0;
 };

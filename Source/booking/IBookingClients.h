@@ -47,16 +47,17 @@ public:
     }
 
     // Lets the user complete the hirer's details for the hire; AChanged: it was not valid at first.
-    virtual void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
-                                          const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
-                                          bool AOwnInsurance) = 0;
-    virtual bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, bool ARival, int AMinimumAge,
-                                          bool AOwnInsurance, int AInsuranceCode) = 0;
+    virtual void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged,
+                                          bool ARival, const QString& AClientType, int AInsuranceCode, int AMinimumAge,
+                                          bool AClientNotDriver, bool AOwnInsurance) = 0;
+    virtual bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, bool ARival,
+                                          int AMinimumAge, bool AOwnInsurance, int AInsuranceCode) = 0;
 
     // The driver's details on the booking (mode 1 before hire, 2 during).
     virtual bool ShowAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode) = 0;
     // The driver assignment window; AClientNo only when the hirer has drivers of its own.
-    virtual bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo, bool AFirstDriver) = 0;
+    virtual bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo,
+                                         bool AFirstDriver) = 0;
     virtual void RemoveAdditionalDriver(const QString& AAddDrvNo) = 0;
     // The driver window for one of the hirer's standing drivers, added to the booking; with
     // APrimary the driver becomes the booking's primary driver.

@@ -10,7 +10,9 @@ class IBookingInsuranceQuestions
 {
 public:
     virtual ~IBookingInsuranceQuestions() = default;
-    virtual bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo) = 0;
+    virtual bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo,
+                                      const QString& ABookingNo) = 0;
     // The questions window for AName; true when closed with OK.
-    virtual bool ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo, const QString& AName) = 0;
+    virtual bool ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo,
+                               const QString& AName) = 0;
 };

@@ -24,6 +24,7 @@ public:
     };
 
     // One invoice of AType with one line; answers the new invoice number.
-    virtual QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo, const QString& AInvoiceSite,
-                                         const QString& ANotes, const TInvoiceLineRequest& ALine) = 0;
+    virtual QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo,
+                                         const QString& AInvoiceSite, const QString& ANotes,
+                                         const TInvoiceLineRequest& ALine) = 0;
 };

@@ -9,10 +9,10 @@ struct TBookingRequestNote
 {
     QString BookingNo;
     QString Text;
-    QString HistoryType;           // the note type: "EXTENSION" or "TERMINATE"
+    QString HistoryType; // the note type: "EXTENSION" or "TERMINATE"
     QString TakenAtSiteId;
-    QString TargetHireCompanyId;   // the booking's supplier
-    QString TargetSiteId;          // the supplier's location
+    QString TargetHireCompanyId; // the booking's supplier
+    QString TargetSiteId;        // the supplier's location
     TDateTime ActionAt;
 };
 

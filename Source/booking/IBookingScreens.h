@@ -38,12 +38,14 @@ public:
     virtual bool ConfirmCheckInDates(TCSBOOKING* ABooking) = 0;
     virtual bool ConfirmCheckOutDates(TCSBOOKING* ABooking) = 0;
     // "Vehicle Service & Exit Details".
-    virtual void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText) = 0;
+    virtual void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText,
+                                           const QString& AServiceText) = 0;
     // "Billing Schedule" owned by the booking module: true on OK.
     virtual bool ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule,
                                      TScheduleConfiguration* AClientSchedule, bool AEditable,
                                      TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
-                                     TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule) = 0;
+                                     TBillingConfiguration* ABookingBilling,
+                                     TScheduleConfiguration* AGlobalSchedule) = 0;
     // The quote chooser: the recalculated lines, the lines at the original daily rate.
     static constexpr int ChooseRecalculatedQuote = 10001;
     static constexpr int ChooseOriginalRateQuote = 10000;
@@ -54,8 +56,9 @@ public:
     static constexpr int ChargesWindowOk = 1;
     virtual int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) = 0;
     // "Vehicle Search" (AOwner nullptr: no owner); both result texts stay empty when nothing is chosen.
-    virtual void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
-                               const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) = 0;
+    virtual void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup,
+                               TVehicleSearchResult& AResult, const QString& AReference,
+                               const QString& APreviousRegistration, bool AAvailableOnly) = 0;
 
     // --- check-out windows; until the screens build them each refuses with "not available yet".
     // "Check Out": CheckOutPrintAndOnHire, CheckOutMobileJob or CheckOutDeliver, anything else
@@ -86,7 +89,8 @@ public:
 
     // The vehicle search of a brokered booking over its period, for the booking's group and
     // pick-up site; both result texts stay empty when nothing is chosen.
-    virtual void SearchBrokeredVehicle(TCSBOOKING* ABooking, TDateTime APickup, TDateTime AReturn, TVehicleSearchResult& AResult)
+    virtual void SearchBrokeredVehicle(TCSBOOKING* ABooking, TDateTime APickup, TDateTime AReturn,
+                                       TVehicleSearchResult& AResult)
     {
         (void)ABooking, (void)APickup, (void)AReturn, (void)AResult;
         throw EQVException(QStringLiteral("The brokered vehicle search is not available yet"));
@@ -132,14 +136,15 @@ public:
     // with the ordinary cancellation); "Abort Cancellation" or closing answers CancellationAborted.
     struct TCancellationFee
     {
-        QString Item;   // BOOKING_CANCELLATION_CHARGE_DESC_ITEM
+        QString Item; // BOOKING_CANCELLATION_CHARGE_DESC_ITEM
         Currency Net;
         Currency Vat;
     };
     static constexpr int CancellationFeeCharged = 1;
     static constexpr int CancellationStandard = 2;
     static constexpr int CancellationAborted = 3;
-    virtual int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee)
+    virtual int ShowCancellationCharge(TCSBOOKING* ABooking,
+                                       const std::function<void(const TCancellationFee&)>& AApplyFee)
     {
         (void)ABooking, (void)AApplyFee;
         throw EQVException(QStringLiteral("The Cancellation Charge window is not available yet"));
@@ -166,8 +171,8 @@ public:
         bool GenerateRANo = false;
         bool Any() const
         {
-            return RentalAgreement || AdditionalDriverForm || ChangeoversExtensions || Quote || GreenCard || BookingPayments || CheckSheet
-                   || GenerateRANo;
+            return RentalAgreement || AdditionalDriverForm || ChangeoversExtensions || Quote || GreenCard
+                   || BookingPayments || CheckSheet || GenerateRANo;
         }
     };
     virtual bool ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice)

@@ -17,11 +17,14 @@ class IBookingVIS
 public:
     virtual ~IBookingVIS() = default;
     // Quote type 1, at confirmation.
-    virtual void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo, const QString& ARegistrationNo) = 0;
+    virtual void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                       const QString& ARegistrationNo) = 0;
     // Quote type 2: first without a window, then the risk-check window when not accepted.
-    virtual void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo, const QString& ARegistrationNo) = 0;
+    virtual void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                        const QString& ARegistrationNo) = 0;
     // Quote type 3, when the hire is extended or its drivers change.
-    virtual void CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo, const QString& ARegistrationNo)
+    virtual void CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                         const QString& ARegistrationNo)
     {
         (void)ABooking, (void)AFrom, (void)ATo, (void)ARegistrationNo;
         throw EVISCheckNotAvailable(QStringLiteral("The insurance scheme's extension check is not available yet"));

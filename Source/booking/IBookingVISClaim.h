@@ -12,6 +12,6 @@ public:
     virtual ~IBookingVISClaim() = default;
     // The claim of one of the booking's vehicle rows, sent with the chosen rental agreement;
     // true when it was sent.
-    virtual bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
-                                  TDataSet* ABookVehicles) = 0;
+    virtual bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount,
+                                  TDataSet* ARentalAgreements, TDataSet* ABookVehicles) = 0;
 };

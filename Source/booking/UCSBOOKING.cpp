@@ -68,9 +68,11 @@ QString BookingNoOf(const QString& APayload)
 } // namespace
 
 TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient)
-    : TdmBaseDataClass(AOwner, AClient), m_rows(std::make_unique<TBookingRows>(this)),
+    : TdmBaseDataClass(AOwner, AClient),
+      m_rows(std::make_unique<TBookingRows>(this)),
       m_statusRules(std::make_unique<TBookingStatusRules>(*m_rows)),
-      m_billing(std::make_unique<TBookingBilling>(*this)), m_charges(std::make_unique<TBookingCharges>(*this, *m_rows))
+      m_billing(std::make_unique<TBookingBilling>(*this)),
+      m_charges(std::make_unique<TBookingCharges>(*this, *m_rows))
 {
     BindToConnection();
 
@@ -112,65 +114,217 @@ TCSBOOKING::~TCSBOOKING()
     UnsubscribeFromEvents();
 }
 
-
-
-
-
 // --- the rows part's datasets
 
-TMWClientQuery* TCSBOOKING::qryBooking() const { return m_rows->qryBooking(); }
-TMWClientQuery* TCSBOOKING::qryBookVehicle() const { return m_rows->qryBookVehicle(); }
-TMWClientQuery* TCSBOOKING::qryNewBkVehicle() const { return m_rows->qryNewBkVehicle(); }
-TMWClientQuery* TCSBOOKING::qryCHRGLINE() const { return m_rows->qryCHRGLINE(); }
-TMWClientQuery* TCSBOOKING::qryBKExtension() const { return m_rows->qryBKExtension(); }
-TMWClientQuery* TCSBOOKING::qryBKInsurance() const { return m_rows->qryBKInsurance(); }
-TMWClientQuery* TCSBOOKING::qryDispBKIns() const { return m_rows->qryDispBKIns(); }
-TMWClientQuery* TCSBOOKING::qryBKClient() const { return m_rows->qryBKClient(); }
-TkbmMemTable* TCSBOOKING::memClientPhoto() const { return m_rows->memClientPhoto(); }
-TMWClientQuery* TCSBOOKING::qryBKPayments() const { return m_rows->qryBKPayments(); }
-TMWClientQuery* TCSBOOKING::qInvoiceClientName() const { return m_rows->qInvoiceClientName(); }
-TMWClientQuery* TCSBOOKING::qBookingContacts() const { return m_rows->qBookingContacts(); }
-TMWClientQuery* TCSBOOKING::qDataSync() const { return m_rows->qDataSync(); }
-TMWClientQuery* TCSBOOKING::qDataSyncVersionNo() const { return m_rows->qDataSyncVersionNo(); }
-TMWClientQuery* TCSBOOKING::qryUpdtVehicle() const { return m_rows->qryUpdtVehicle(); }
-TMWClientQuery* TCSBOOKING::qryTouchVehicle() const { return m_rows->qryTouchVehicle(); }
-TMWClientQuery* TCSBOOKING::qryBookingExists() const { return m_rows->qryBookingExists(); }
-TMWClientQuery* TCSBOOKING::qVersions() const { return m_rows->qVersions(); }
-TMWClientQuery* TCSBOOKING::qryAddDrvList() const { return m_rows->qryAddDrvList(); }
-TMWClientQuery* TCSBOOKING::qClientIns() const { return m_rows->qClientIns(); }
-TMWClientQuery* TCSBOOKING::qCresAction() const { return m_rows->qCresAction(); }
-TMWClientQuery* TCSBOOKING::qryCreditCards() const { return m_rows->qryCreditCards(); }
-TMWClientQuery* TCSBOOKING::qClientContacts() const { return m_rows->qClientContacts(); }
-TMWClientQuery* TCSBOOKING::qryValidReg() const { return m_rows->qryValidReg(); }
-TMWClientQuery* TCSBOOKING::qryAccountInfo() const { return m_rows->qryAccountInfo(); }
-TMWClientQuery* TCSBOOKING::qConflictingBookings() const { return m_rows->qConflictingBookings(); }
-TMWClientQuery* TCSBOOKING::qryFutureBookings() const { return m_rows->qryFutureBookings(); }
-TMWClientQuery* TCSBOOKING::qryTMPLITEMS() const { return m_rows->qryTMPLITEMS(); }
-TMWClientQuery* TCSBOOKING::qryGroupRates() const { return m_rows->qryGroupRates(); }
-TMWClientQuery* TCSBOOKING::qInvoices() const { return m_rows->qInvoices(); }
-TMWClientQuery* TCSBOOKING::qInterimBills() const { return m_rows->qInterimBills(); }
-TMWClientQuery* TCSBOOKING::qBookingPreviouslyBilledAmount() const { return m_rows->qBookingPreviouslyBilledAmount(); }
-TMWClientQuery* TCSBOOKING::qBookingFinancials() const { return m_rows->qBookingFinancials(); }
-TMWClientQuery* TCSBOOKING::qVehicleMakeModel() const { return m_rows->qVehicleMakeModel(); }
-TMWClientQuery* TCSBOOKING::qNoteCount() const { return m_rows->qNoteCount(); }
-TMWClientQuery* TCSBOOKING::qBookingCopy() const { return m_rows->qBookingCopy(); }
-TMWClientQuery* TCSBOOKING::qChrglineCopy() const { return m_rows->qChrglineCopy(); }
-TMWClientQuery* TCSBOOKING::qRivalVehicle() const { return m_rows->qRivalVehicle(); }
-TMWClientQuery* TCSBOOKING::qVehicleCategory() const { return m_rows->qVehicleCategory(); }
-TkbmMemTable* TCSBOOKING::MTQTHDR() const { return m_rows->MTQTHDR(); }
-TkbmMemTable* TCSBOOKING::mtChargeLine() const { return m_rows->mtChargeLine(); }
-TkbmMemTable* TCSBOOKING::MTTmp() const { return m_rows->MTTmp(); }
-TkbmMemTable* TCSBOOKING::mtErrorBks() const { return m_rows->mtErrorBks(); }
-TkbmMemTable* TCSBOOKING::mtSummaryDetails() const { return m_rows->mtSummaryDetails(); }
+TMWClientQuery* TCSBOOKING::qryBooking() const
+{
+    return m_rows->qryBooking();
+}
+TMWClientQuery* TCSBOOKING::qryBookVehicle() const
+{
+    return m_rows->qryBookVehicle();
+}
+TMWClientQuery* TCSBOOKING::qryNewBkVehicle() const
+{
+    return m_rows->qryNewBkVehicle();
+}
+TMWClientQuery* TCSBOOKING::qryCHRGLINE() const
+{
+    return m_rows->qryCHRGLINE();
+}
+TMWClientQuery* TCSBOOKING::qryBKExtension() const
+{
+    return m_rows->qryBKExtension();
+}
+TMWClientQuery* TCSBOOKING::qryBKInsurance() const
+{
+    return m_rows->qryBKInsurance();
+}
+TMWClientQuery* TCSBOOKING::qryDispBKIns() const
+{
+    return m_rows->qryDispBKIns();
+}
+TMWClientQuery* TCSBOOKING::qryBKClient() const
+{
+    return m_rows->qryBKClient();
+}
+TkbmMemTable* TCSBOOKING::memClientPhoto() const
+{
+    return m_rows->memClientPhoto();
+}
+TMWClientQuery* TCSBOOKING::qryBKPayments() const
+{
+    return m_rows->qryBKPayments();
+}
+TMWClientQuery* TCSBOOKING::qInvoiceClientName() const
+{
+    return m_rows->qInvoiceClientName();
+}
+TMWClientQuery* TCSBOOKING::qBookingContacts() const
+{
+    return m_rows->qBookingContacts();
+}
+TMWClientQuery* TCSBOOKING::qDataSync() const
+{
+    return m_rows->qDataSync();
+}
+TMWClientQuery* TCSBOOKING::qDataSyncVersionNo() const
+{
+    return m_rows->qDataSyncVersionNo();
+}
+TMWClientQuery* TCSBOOKING::qryUpdtVehicle() const
+{
+    return m_rows->qryUpdtVehicle();
+}
+TMWClientQuery* TCSBOOKING::qryTouchVehicle() const
+{
+    return m_rows->qryTouchVehicle();
+}
+TMWClientQuery* TCSBOOKING::qryBookingExists() const
+{
+    return m_rows->qryBookingExists();
+}
+TMWClientQuery* TCSBOOKING::qVersions() const
+{
+    return m_rows->qVersions();
+}
+TMWClientQuery* TCSBOOKING::qryAddDrvList() const
+{
+    return m_rows->qryAddDrvList();
+}
+TMWClientQuery* TCSBOOKING::qClientIns() const
+{
+    return m_rows->qClientIns();
+}
+TMWClientQuery* TCSBOOKING::qCresAction() const
+{
+    return m_rows->qCresAction();
+}
+TMWClientQuery* TCSBOOKING::qryCreditCards() const
+{
+    return m_rows->qryCreditCards();
+}
+TMWClientQuery* TCSBOOKING::qClientContacts() const
+{
+    return m_rows->qClientContacts();
+}
+TMWClientQuery* TCSBOOKING::qryValidReg() const
+{
+    return m_rows->qryValidReg();
+}
+TMWClientQuery* TCSBOOKING::qryAccountInfo() const
+{
+    return m_rows->qryAccountInfo();
+}
+TMWClientQuery* TCSBOOKING::qConflictingBookings() const
+{
+    return m_rows->qConflictingBookings();
+}
+TMWClientQuery* TCSBOOKING::qryFutureBookings() const
+{
+    return m_rows->qryFutureBookings();
+}
+TMWClientQuery* TCSBOOKING::qryTMPLITEMS() const
+{
+    return m_rows->qryTMPLITEMS();
+}
+TMWClientQuery* TCSBOOKING::qryGroupRates() const
+{
+    return m_rows->qryGroupRates();
+}
+TMWClientQuery* TCSBOOKING::qInvoices() const
+{
+    return m_rows->qInvoices();
+}
+TMWClientQuery* TCSBOOKING::qInterimBills() const
+{
+    return m_rows->qInterimBills();
+}
+TMWClientQuery* TCSBOOKING::qBookingPreviouslyBilledAmount() const
+{
+    return m_rows->qBookingPreviouslyBilledAmount();
+}
+TMWClientQuery* TCSBOOKING::qBookingFinancials() const
+{
+    return m_rows->qBookingFinancials();
+}
+TMWClientQuery* TCSBOOKING::qVehicleMakeModel() const
+{
+    return m_rows->qVehicleMakeModel();
+}
+TMWClientQuery* TCSBOOKING::qNoteCount() const
+{
+    return m_rows->qNoteCount();
+}
+TMWClientQuery* TCSBOOKING::qBookingCopy() const
+{
+    return m_rows->qBookingCopy();
+}
+TMWClientQuery* TCSBOOKING::qChrglineCopy() const
+{
+    return m_rows->qChrglineCopy();
+}
+TMWClientQuery* TCSBOOKING::qRivalVehicle() const
+{
+    return m_rows->qRivalVehicle();
+}
+TMWClientQuery* TCSBOOKING::qVehicleCategory() const
+{
+    return m_rows->qVehicleCategory();
+}
+TkbmMemTable* TCSBOOKING::MTQTHDR() const
+{
+    return m_rows->MTQTHDR();
+}
+TkbmMemTable* TCSBOOKING::mtChargeLine() const
+{
+    return m_rows->mtChargeLine();
+}
+TkbmMemTable* TCSBOOKING::MTTmp() const
+{
+    return m_rows->MTTmp();
+}
+TkbmMemTable* TCSBOOKING::mtErrorBks() const
+{
+    return m_rows->mtErrorBks();
+}
+TkbmMemTable* TCSBOOKING::mtSummaryDetails() const
+{
+    return m_rows->mtSummaryDetails();
+}
 
-void TCSBOOKING::CheckBookingOpen() const { m_rows->CheckBookingOpen(); }
-void TCSBOOKING::CheckBookVehicleOpen() const { m_rows->CheckBookVehicleOpen(); }
-QString TCSBOOKING::BookingText(const QString& AField) const { return m_rows->BookingText(AField); }
-int TCSBOOKING::BookingInt(const QString& AField) const { return m_rows->BookingInt(AField); }
-void TCSBOOKING::GotoFirstBookVehicle() { m_rows->GotoFirstBookVehicle(); }
-void TCSBOOKING::GotoLastBookVehicle() { m_rows->GotoLastBookVehicle(); }
-bool TCSBOOKING::GetHasChanges() { return m_rows->HasChanges(); }
-QStringList TCSBOOKING::GetUnsavedChanges() { return m_rows->UnsavedChanges(); }
+void TCSBOOKING::CheckBookingOpen() const
+{
+    m_rows->CheckBookingOpen();
+}
+void TCSBOOKING::CheckBookVehicleOpen() const
+{
+    m_rows->CheckBookVehicleOpen();
+}
+QString TCSBOOKING::BookingText(const QString& AField) const
+{
+    return m_rows->BookingText(AField);
+}
+int TCSBOOKING::BookingInt(const QString& AField) const
+{
+    return m_rows->BookingInt(AField);
+}
+void TCSBOOKING::GotoFirstBookVehicle()
+{
+    m_rows->GotoFirstBookVehicle();
+}
+void TCSBOOKING::GotoLastBookVehicle()
+{
+    m_rows->GotoLastBookVehicle();
+}
+bool TCSBOOKING::GetHasChanges()
+{
+    return m_rows->HasChanges();
+}
+QStringList TCSBOOKING::GetUnsavedChanges()
+{
+    return m_rows->UnsavedChanges();
+}
 
 // --- internal events
 
@@ -182,15 +336,16 @@ void TCSBOOKING::SubscribeToEvents()
         if (engine->HasHandler(type))
             continue;
         const int t = type;
-        TIntf<TDelegateEventHandler> handler(new TDelegateEventHandler(t, [this, t](void*, const TIntf<IEvent>& AEvent) {
-            const QString payload = AEvent ? AEvent->GetEventData() : QString();
-            if (t == 999)
-                HandleEvent999(payload);
-            else if (t == 998)
-                HandleEvent998(payload);
-            else
-                HandleEvent997(payload);
-        }));
+        TIntf<TDelegateEventHandler> handler(
+            new TDelegateEventHandler(t, [this, t](void*, const TIntf<IEvent>& AEvent) {
+                const QString payload = AEvent ? AEvent->GetEventData() : QString();
+                if (t == 999)
+                    HandleEvent999(payload);
+                else if (t == 998)
+                    HandleEvent998(payload);
+                else
+                    HandleEvent997(payload);
+            }));
         *held = handler->Register(true);
     }
 }
@@ -234,9 +389,6 @@ void TCSBOOKING::HandleEvent997(const QString& APayload)
 
 // --- loading
 
-
-
-
 void TCSBOOKING::getBkRecs(const QString& ABookingNo)
 {
     TLogger* log = TQuorvelLogger::GetLogger();
@@ -250,7 +402,8 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     qryCHRGLINE()->Close();
 
     using Reply = BookingSvc::LoadBooking::Reply;
-    const QVariantList reply = m_services->Call(BookingSvc::LoadBooking::Call, BookingSvc::LoadBooking::Args(ABookingNo)).toList();
+    const QVariantList reply =
+        m_services->Call(BookingSvc::LoadBooking::Call, BookingSvc::LoadBooking::Args(ABookingNo)).toList();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Load Booking"));
     if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to load booking"));
@@ -341,14 +494,16 @@ void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
 {
     qryBKClient()->Close();
     using Reply = BookingSvc::LoadBookingClient::Reply;
-    const QVariantList reply = m_services->Call(BookingSvc::LoadBookingClient::Call, BookingSvc::LoadBookingClient::Args(AClientNo)).toList();
+    const QVariantList reply =
+        m_services->Call(BookingSvc::LoadBookingClient::Call, BookingSvc::LoadBookingClient::Args(AClientNo)).toList();
     if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
     m_rows->LoadElement(qryBKClient(), At(reply, Reply::Client));
     const bool chargeVat = FieldText(qryBKClient(), QStringLiteral("NoVATClient")).toInt() != -1;
     if (chargeVat != m_chargeVATFlag && IsOpen(qryBooking()) && !qryBooking()->IsEmpty()) {
         m_chargeVATFlag = chargeVat;
-        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Charge VAT"), TQuorvelDataLayer::BoolToDBBool(chargeVat), true);
+        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Charge VAT"),
+                                         TQuorvelDataLayer::BoolToDBBool(chargeVat), true);
     }
     ApplyClientDefaultSplitBilling();
 }
@@ -406,10 +561,12 @@ void TCSBOOKING::ValidateForSave()
         totalsMatch = net == subTotal && vat == vatAmount;
     }
     if (!totalsMatch)
-        throw EQVException(QStringLiteral("WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
-                                          "View the charge details screen to recalculate and correct this error before proceeding."));
+        throw EQVException(QStringLiteral(
+            "WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
+            "View the charge details screen to recalculate and correct this error before proceeding."));
 
-    if (FieldText(qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")).toInt() == -1 && BookingText(QStringLiteral("Order Ref")).trimmed().isEmpty())
+    if (FieldText(qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")).toInt() == -1
+        && BookingText(QStringLiteral("Order Ref")).trimmed().isEmpty())
         throw Exception(QStringLiteral("Order Ref is Mandatory"));
     if (BookingText(QStringLiteral("Client No")).trimmed().isEmpty())
         throw Exception(QStringLiteral("A Client is Required to Save this Booking."));
@@ -528,14 +685,16 @@ void TCSBOOKING::CheckRentalNoFree()
     if (!inserted && stored(rentalNo) == number && stored(site) == site->AsString().trimmed())
         return;
     std::unique_ptr<TMWClientQuery> holder(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
-    holder->SetSQL(QStringLiteral("SELECT \"Booking No\" FROM \"Booking\" WHERE trim(\"Rental No\") = :rental_no AND "
-                                  "\"InvoiceSite\" = :site AND \"Booking No\" <> :booking_no"));
+    holder->SetSQL(
+        QStringLiteral("SELECT \"Booking No\" FROM \"Booking\" WHERE trim(\"Rental No\") = :rental_no AND "
+                       "\"InvoiceSite\" = :site AND \"Booking No\" <> :booking_no"));
     holder->ParamByName(QStringLiteral("rental_no")).Value = number;
     holder->ParamByName(QStringLiteral("site")).Value = site->AsString().trimmed();
     holder->ParamByName(QStringLiteral("booking_no")).Value = BookingText(QStringLiteral("Booking No"));
     holder->Open();
     if (!holder->IsEmpty())
-        throw EQVException(QStringLiteral("Rental No %1 is already used by booking %2 of this invoice site; enter another number or leave it empty.")
+        throw EQVException(QStringLiteral("Rental No %1 is already used by booking %2 of this invoice site; enter "
+                                          "another number or leave it empty.")
                                .arg(number, holder->Fields()[0]->AsString().trimmed()));
 }
 
@@ -543,8 +702,9 @@ void TCSBOOKING::UpdateAccountsTotals()
 {
     const QString account = FieldText(qryBKClient(), QStringLiteral("Account No")).trimmed();
     if (!account.isEmpty())
-        m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call,
-                         BookingInvoiceContract::UpdateAccountsTotals::Args(TQuorvelDataLayer::SQLQuotedValue(account)));
+        m_services->Call(
+            BookingInvoiceContract::UpdateAccountsTotals::Call,
+            BookingInvoiceContract::UpdateAccountsTotals::Args(TQuorvelDataLayer::SQLQuotedValue(account)));
 }
 
 void TCSBOOKING::FollowServerBookingVersion()
@@ -595,7 +755,9 @@ bool TCSBOOKING::GetHasClient()
 
 bool TCSBOOKING::ConfirmSaveBooking()
 {
-    return MessageDlg(QStringLiteral("This booking will be saved. Do you wish this to happen?"), mtConfirmation, mbYesNo) == mrYes;
+    return MessageDlg(QStringLiteral("This booking will be saved. Do you wish this to happen?"), mtConfirmation,
+                      mbYesNo)
+           == mrYes;
 }
 
 bool TCSBOOKING::EnsureBookingSaved()
@@ -628,7 +790,8 @@ void TCSBOOKING::PerformPlannedChangeover()
     IdmChangeover* changeover = TUIManagerRegistry::Require<IdmChangeover>();
     SaveBooking();
     GotoFirstBookVehicle();
-    const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
+    const IdmChangeover::TResult result =
+        changeover->PerformPlannedChangeover(FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
     AfterChangeover(result);
 }
 
@@ -648,29 +811,62 @@ void TCSBOOKING::AfterChangeover(const IdmChangeover::TResult& AResult)
 
 // --- getters
 
-
-
-
-
-
-QString TCSBOOKING::GetBookingNo() { return BookingText(QStringLiteral("Booking No")); }
-QString TCSBOOKING::GetClientNo() { return BookingText(QStringLiteral("Client No")); }
-QString TCSBOOKING::GetRequiredGroup() { return BookingText(QStringLiteral("Required Group")); }
-QString TCSBOOKING::GetBrokerBookingId() { return BookingText(QStringLiteral("BROKER_BOOKING_ID")); }
-QString TCSBOOKING::GetSupplierId() { return BookingText(QStringLiteral("SUPPLIER_ID")); }
-QString TCSBOOKING::GetSupplierLocationId() { return BookingText(QStringLiteral("SUPPLIER_LOCATION_ID")); }
-QString TCSBOOKING::GetTrimmedClientNo() { return GetClientNo().trimmed(); }
-QString TCSBOOKING::GetClientName() { return FieldText(qryBKClient(), QStringLiteral("Name")); }
-bool TCSBOOKING::GetIsAccountClient() { return !FieldText(qryBKClient(), QStringLiteral("Account No")).trimmed().isEmpty(); }
-int TCSBOOKING::GetTariffSystem() { return BookingInt(QStringLiteral("TARIFF_SYSTEM")); }
-bool TCSBOOKING::GetTariffPeriodIsBlank() { return BookingText(QStringLiteral("TARIFF_PERIOD_ID")).trimmed().isEmpty(); }
-bool TCSBOOKING::GetIsRecalcPending() { return BookingInt(QStringLiteral("PendingReCalc")) == -1; }
-bool TCSBOOKING::GetUseGraceDays() { return BookingInt(QStringLiteral("USE_GRACE_DAYS")) == -1; }
-bool TCSBOOKING::GetIsBrokeredVehicleBooking() { return BookingText(QStringLiteral("CResAssignStatus")) == QLatin1String("B"); }
-
-
-
-
+QString TCSBOOKING::GetBookingNo()
+{
+    return BookingText(QStringLiteral("Booking No"));
+}
+QString TCSBOOKING::GetClientNo()
+{
+    return BookingText(QStringLiteral("Client No"));
+}
+QString TCSBOOKING::GetRequiredGroup()
+{
+    return BookingText(QStringLiteral("Required Group"));
+}
+QString TCSBOOKING::GetBrokerBookingId()
+{
+    return BookingText(QStringLiteral("BROKER_BOOKING_ID"));
+}
+QString TCSBOOKING::GetSupplierId()
+{
+    return BookingText(QStringLiteral("SUPPLIER_ID"));
+}
+QString TCSBOOKING::GetSupplierLocationId()
+{
+    return BookingText(QStringLiteral("SUPPLIER_LOCATION_ID"));
+}
+QString TCSBOOKING::GetTrimmedClientNo()
+{
+    return GetClientNo().trimmed();
+}
+QString TCSBOOKING::GetClientName()
+{
+    return FieldText(qryBKClient(), QStringLiteral("Name"));
+}
+bool TCSBOOKING::GetIsAccountClient()
+{
+    return !FieldText(qryBKClient(), QStringLiteral("Account No")).trimmed().isEmpty();
+}
+int TCSBOOKING::GetTariffSystem()
+{
+    return BookingInt(QStringLiteral("TARIFF_SYSTEM"));
+}
+bool TCSBOOKING::GetTariffPeriodIsBlank()
+{
+    return BookingText(QStringLiteral("TARIFF_PERIOD_ID")).trimmed().isEmpty();
+}
+bool TCSBOOKING::GetIsRecalcPending()
+{
+    return BookingInt(QStringLiteral("PendingReCalc")) == -1;
+}
+bool TCSBOOKING::GetUseGraceDays()
+{
+    return BookingInt(QStringLiteral("USE_GRACE_DAYS")) == -1;
+}
+bool TCSBOOKING::GetIsBrokeredVehicleBooking()
+{
+    return BookingText(QStringLiteral("CResAssignStatus")) == QLatin1String("B");
+}
 
 QString TCSBOOKING::GetRegistrationNo()
 {
@@ -684,8 +880,14 @@ QString TCSBOOKING::GetVehicleCurrentSite()
     return FieldText(qryBookVehicle(), QStringLiteral("Current Site"));
 }
 
-QString TCSBOOKING::GetRowRegistrationNo() { return FieldText(qryBookVehicle(), QStringLiteral("RegistrationNo")); }
-QString TCSBOOKING::GetPUSite() { return FieldText(qryBookVehicle(), QStringLiteral("PUSite")); }
+QString TCSBOOKING::GetRowRegistrationNo()
+{
+    return FieldText(qryBookVehicle(), QStringLiteral("RegistrationNo"));
+}
+QString TCSBOOKING::GetPUSite()
+{
+    return FieldText(qryBookVehicle(), QStringLiteral("PUSite"));
+}
 
 bool TCSBOOKING::GetIsPlannedChangeoverRow()
 {
@@ -698,12 +900,12 @@ TDateTime TCSBOOKING::GetRowPickupDateTime()
     CheckBookVehicleOpen();
     TDateTime moment;
     if (!TBookingRows::TryRowMoment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), moment))
-        StrToTime(qryBookVehicle()->FieldByName(QStringLiteral("PUTime"))->AsString().trimmed());   // raises the conversion error
+        StrToTime(qryBookVehicle()
+                      ->FieldByName(QStringLiteral("PUTime"))
+                      ->AsString()
+                      .trimmed()); // raises the conversion error
     return moment;
 }
-
-
-
 
 bool TCSBOOKING::GetHasPlannedChangeover()
 {
@@ -738,13 +940,15 @@ TDateTime TCSBOOKING::GetReturnDateTime()
 TDateTime TCSBOOKING::GetChargeFromDateTime()
 {
     CheckBookingOpen();
-    return TBookingRows::Moment(qryBooking(), QStringLiteral("Required CO Date"), QStringLiteral("Required CO Time"), 0.0);
+    return TBookingRows::Moment(qryBooking(), QStringLiteral("Required CO Date"), QStringLiteral("Required CO Time"),
+                                0.0);
 }
 
 TDateTime TCSBOOKING::GetChargeToDateTime()
 {
     CheckBookingOpen();
-    return TBookingRows::Moment(qryBooking(), QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time"), 0.0);
+    return TBookingRows::Moment(qryBooking(), QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time"),
+                                0.0);
 }
 
 TDateTime TCSBOOKING::GetRequiredCODate()
@@ -759,16 +963,26 @@ TDateTime TCSBOOKING::GetRequiredCIDate()
     return TDateTime(std::floor(qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()));
 }
 
-TDateTime TCSBOOKING::GetRequiredCOTime() { return TDateTime(TBookingRows::TimeOf(BookingText(QStringLiteral("Required CO Time")), 0.0)); }
-TDateTime TCSBOOKING::GetRequiredCITime() { return TDateTime(TBookingRows::TimeOf(BookingText(QStringLiteral("Required CI Time")), 0.0)); }
+TDateTime TCSBOOKING::GetRequiredCOTime()
+{
+    return TDateTime(TBookingRows::TimeOf(BookingText(QStringLiteral("Required CO Time")), 0.0));
+}
+TDateTime TCSBOOKING::GetRequiredCITime()
+{
+    return TDateTime(TBookingRows::TimeOf(BookingText(QStringLiteral("Required CI Time")), 0.0));
+}
 
 void TCSBOOKING::SetChargeToDateTime(TDateTime AMoment)
 {
     CheckBookingOpen();
     const bool wasEditing = qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert;
     EditDataset(qryBooking());
-    qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(std::floor(AMoment.Value())));
-    qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(TimeToStr(TDateTime(AMoment.Value() - std::floor(AMoment.Value()))));
+    qryBooking()
+        ->FieldByName(QStringLiteral("Required CI Date"))
+        ->SetAsDateTime(TDateTime(std::floor(AMoment.Value())));
+    qryBooking()
+        ->FieldByName(QStringLiteral("Required CI Time"))
+        ->SetAsString(TimeToStr(TDateTime(AMoment.Value() - std::floor(AMoment.Value()))));
     if (!wasEditing)
         qryBooking()->Post();
 }
@@ -777,7 +991,8 @@ void TCSBOOKING::SetPendingRecalc(bool AFlag)
 {
     CheckBookingOpen();
     const bool wasEditing = qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert;
-    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("pendingrecalc"), TQuorvelDataLayer::BoolToDBBool(AFlag), !wasEditing);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("pendingrecalc"),
+                                     TQuorvelDataLayer::BoolToDBBool(AFlag), !wasEditing);
 }
 
 void TCSBOOKING::SetFinalInvoiced(int AValue)
@@ -815,7 +1030,8 @@ void TCSBOOKING::StampBookedByAndOn()
         TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("booked_by"), user.toUpper(), false);
     TField* on = qryBooking()->FieldByName(QStringLiteral("BOOKED_ON"));
     if (on->IsNull() || on->AsFloat() == 0)
-        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("booked_on"), QVariant::fromValue(Clock()), false);
+        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("booked_on"), QVariant::fromValue(Clock()),
+                                         false);
 }
 
 void TCSBOOKING::EditPickupAndReturn()
@@ -823,9 +1039,11 @@ void TCSBOOKING::EditPickupAndReturn()
     CheckBookVehicleOpen();
     IPUReturnEdit* dialog = TUIManagerRegistry::Require<IPUReturnEdit>();
     GotoLastBookVehicle();
-    TDateTime pickup = TBookingRows::Moment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+    TDateTime pickup =
+        TBookingRows::Moment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
     GotoFirstBookVehicle();
-    TDateTime ret = TBookingRows::Moment(qryBookVehicle(), QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), 0.375);
+    TDateTime ret =
+        TBookingRows::Moment(qryBookVehicle(), QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), 0.375);
     if (!dialog->EditPickupAndReturn(pickup, ret))
         return;
     const auto write = [this](const QString& ADate, const QString& ATime, TDateTime AMoment) {
@@ -848,15 +1066,18 @@ void TCSBOOKING::ReloadVehicle(const QString& ARegistrationNo)
 
 bool TCSBOOKING::GetHasClientGraceDayConfiguration()
 {
-    std::unique_ptr<TGraceDayConfiguration> configurations = TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
-    configurations->LoadAssignedGraceDayConfigurationsByRelatedItemID(GetTrimmedClientNo(), QStringLiteral("CLIENT"), true);
+    std::unique_ptr<TGraceDayConfiguration> configurations =
+        TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
+    configurations->LoadAssignedGraceDayConfigurationsByRelatedItemID(GetTrimmedClientNo(), QStringLiteral("CLIENT"),
+                                                                      true);
     return configurations->HasCurrentRecord();
 }
 
 IBookingInsuranceHistory* TCSBOOKING::GetInsuranceHistory()
 {
     if (!m_insuranceHistory) {
-        std::unique_ptr<IBookingInsuranceHistory> history = TUIManagerRegistry::Require<IBookingInsuranceManager>()->NewHistory();
+        std::unique_ptr<IBookingInsuranceHistory> history =
+            TUIManagerRegistry::Require<IBookingInsuranceManager>()->NewHistory();
         history->LoadSingleBooking(m_bookingNo, true);
         m_insuranceHistory = std::move(history);
     }
@@ -879,4 +1100,3 @@ QString TCSBOOKING::GetAdditionalDriverClientNo()
 }
 
 // --- charge-line handlers
-

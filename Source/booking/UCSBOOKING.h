@@ -388,15 +388,18 @@ public:
     void ForceQuoteRecreate() { m_forceRecreateQuote = true; }
     // Both answer whether the pricing call succeeded; "Tariff system not supported" for an
     // unknown tariff system before any call.
-    bool CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
-                            TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime);
+    bool CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup,
+                            const QString& ARate, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate,
+                            TDateTime ACITime);
     // The rate and invoice site are accepted and not sent.
-    bool RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString& ARate, const QString& AInvoiceSite,
-                              const QString& AGroup, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime,
-                              bool AReRate, bool ADatesChanged, bool AExtension, TDateTime AExtensionStart);
+    bool RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString& ARate,
+                              const QString& AInvoiceSite, const QString& AGroup, TDateTime ACODate, TDateTime ACOTime,
+                              TDateTime ACIDate, TDateTime ACITime, bool AReRate, bool ADatesChanged, bool AExtension,
+                              TDateTime AExtensionStart);
     // What-if net total of the period; touches neither the lines nor the totals; 0 on failure.
-    Currency QuoteNetTotalForPeriod(const QString& ATariffNo, const QString& ARate, const QString& AInvoiceSite, const QString& AGroup,
-                                    TDateTime AFrom, TDateTime ATo, bool AReRate, bool ADatesChanged);
+    Currency QuoteNetTotalForPeriod(const QString& ATariffNo, const QString& ARate, const QString& AInvoiceSite,
+                                    const QString& AGroup, TDateTime AFrom, TDateTime ATo, bool AReRate,
+                                    bool ADatesChanged);
     void OpenTariffTemplateItems(const QString& ATariffNo);
     void qryGroupRatesBeforeOpen();
     void RecalcIfGraceMinutesChanged();
@@ -528,7 +531,6 @@ public:
     static bool IsHeldDepositRow(TDataSet* ADataSet);
     static bool IsPaymentRow(TDataSet* ADataSet);
 
-
     // --- window support (UCSBOOKINGWindowSupport.cpp)
     // Refills the one row of mtSummaryDetails for the new booking window's summary panel.
     void BuildSummaryDataSet();
@@ -648,11 +650,11 @@ public:
     // --- creating and confirming (UCSBOOKINGCreateConfirm.cpp)
     // A pick-up or return already past is moved to now (not for a brokered booking); the first
     // quote prices the moved period. Shows the new booking.
-    void CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
-                          TDateTime AReturnDate, TDateTime AReturnTime, const QString& ACurrentRegistrationNo, const QString& ASite,
-                          bool ABrokered);
-    void AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
-                        TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite);
+    void CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate,
+                          TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime,
+                          const QString& ACurrentRegistrationNo, const QString& ASite, bool ABrokered);
+    void AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate,
+                        TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite);
     // Raises at the first failed check; nothing is saved before the checks pass.
     void ConfirmBooking();
     void SaveUnconfirmed();
@@ -732,7 +734,8 @@ public:
     // The risk system's check of the booking; true when it found matches.
     bool DriverRiskCheck(bool AAbortOnMatch, int AContext);
     // The insurance questions of the hirer or a driver; nothing when the client does not drive.
-    void AskInsuranceQuestions(TDataSet* ADataSet, const QString& AName2, bool AForce, bool AClientNotDriver, const QString& AName);
+    void AskInsuranceQuestions(TDataSet* ADataSet, const QString& AName2, bool AForce, bool AClientNotDriver,
+                               const QString& AName);
     // Rival validation of the first row; stores the reference it returns and saves.
     void ValidateRivalInsurance();
     // The insurance scheme's check at AContext (2 confirmation, 5 check-out) for a booking with an insurance kind.
@@ -932,8 +935,8 @@ public:
     void ViewFinalInvoice();
     // A new invoice of AInvoiceType for the booking and AClientNo in the invoice editor; the
     // payments-changed event is not handled while the editor runs. AInvoiceId: the new invoice.
-    void CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo,
-                                    const QString& AScheduledEventID = QString());
+    void CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId,
+                                    const QString& AClientNo, const QString& AScheduledEventID = QString());
     // The two retired entries of the final-invoice run.
     static void CreateFinalBookingInvoicesAction();
     static void GenerateFinalInvoiceForSpecificBooking();

@@ -13,16 +13,19 @@
 void TCSBOOKING::OpenBookingContacts()
 {
     TMWClientQuery* contacts = qBookingContacts();
-    if (contacts->Active()) return;
+    if (contacts->Active())
+        return;
     contacts->ParamByName(QStringLiteral("iBooking_no")).Value = GetBookingNo();
     contacts->Open();
 }
 
 bool TCSBOOKING::GetIsOutOfGroup()
 {
-    if (!qryBooking()->Active() || !qryBookVehicle()->Active() || qryBookVehicle()->IsEmpty()) return false;
+    if (!qryBooking()->Active() || !qryBookVehicle()->Active() || qryBookVehicle()->IsEmpty())
+        return false;
     const QString registration = GetRegistrationNo().trimmed();
-    if (registration.isEmpty()) return false;
+    if (registration.isEmpty())
+        return false;
     Vehicle()->GetVehicleRecs(registration, false);
     return GetGroupDiffersFromVehicle();
 }
@@ -30,23 +33,29 @@ bool TCSBOOKING::GetIsOutOfGroup()
 void TCSBOOKING::MarkLicenceChecked(const QString& AClientNo, const QString& AUserId)
 {
     const QString client = AClientNo.trimmed();
-    if (client.isEmpty()) throw EQVException(QStringLiteral("Please select a client first"));
-    std::unique_ptr<TMWClientQuery> statement(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TCSBOOKING.MarkLicenceChecked")));
+    if (client.isEmpty())
+        throw EQVException(QStringLiteral("Please select a client first"));
+    std::unique_ptr<TMWClientQuery> statement(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TCSBOOKING.MarkLicenceChecked")));
     QuorvelDataLayer()->ExecQuery(statement.get(), {AUserId, QVariant::fromValue(Clock()), client}, true, 0);
-    if (GetTrimmedClientNo() == client) LoadBookingClient(client);
+    if (GetTrimmedClientNo() == client)
+        LoadBookingClient(client);
 }
 
-void TCSBOOKING::CheckRiskStatus(const std::function<void(bool AHasRisk)>& AOnResult, const std::function<void()>& AOnError)
+void TCSBOOKING::CheckRiskStatus(const std::function<void(bool AHasRisk)>& AOnResult,
+                                 const std::function<void()>& AOnError)
 {
     TRiskCheck* check = GetRiskCheck();
     const auto failed = [AOnError] {
-        if (AOnError) AOnError();
+        if (AOnError)
+            AOnError();
     };
     try {
         check->CheckAsync([failed](const std::shared_ptr<THTTPServiceCallError>&) { failed(); },
-                                [AOnResult](TRiskCheck* ACheck) {
-                                    if (AOnResult) AOnResult(ACheck->HasEntries());
-                                });
+                          [AOnResult](TRiskCheck* ACheck) {
+                              if (AOnResult)
+                                  AOnResult(ACheck->HasEntries());
+                          });
     } catch (const std::exception&) {
         failed();
     }
@@ -58,16 +67,20 @@ void TCSBOOKING::CheckMobileStatus(const std::function<void()>& AOnError, const 
     TMobileStatusCallbacks callbacks;
     callbacks.OnReply = [answered, AOnSuccess] {
         *answered = true;
-        if (AOnSuccess) AOnSuccess();
+        if (AOnSuccess)
+            AOnSuccess();
     };
     callbacks.OnError = [answered, AOnError] {
         *answered = true;
-        if (AOnError) AOnError();
+        if (AOnError)
+            AOnError();
     };
     callbacks.OnFinish = [this, answered, AOnError, AOnSuccess] {
-        if (*answered) return;
+        if (*answered)
+            return;
         const std::function<void()>& answer = m_mobileAvailable ? AOnSuccess : AOnError;
-        if (answer) answer();
+        if (answer)
+            answer();
     };
     StartMobileStatusCheck(callbacks);
 }
@@ -81,11 +94,15 @@ bool TCSBOOKING::GetIsMobileEnabledForSite()
 bool TCSBOOKING::SelectInvoiceClient()
 {
     const QString chosen = TUIManagerRegistry::Require<IBookingClients>()->SelectClient(QString()).trimmed();
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty())
+        return false;
     TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("invoice_client_pkey"), chosen, true);
     // Its name and type are read again for the new invoice client.
     qInvoiceClientName()->Close();
     return true;
 }
 
-void TCSBOOKING::DisplaySpecialFields() { CheckClientDefFields(); }
+void TCSBOOKING::DisplaySpecialFields()
+{
+    CheckClientDefFields();
+}

@@ -26,12 +26,21 @@ namespace {
 const QString JobsRemain = QStringLiteral("This booking has uncompleted jobs and cannot be backed");
 const QString BookingEntity = QStringLiteral("BOOKING");
 
-bool DealWithFinalisedReturns() { return ReadBoolSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", false); }
+bool DealWithFinalisedReturns()
+{
+    return ReadBoolSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", false);
+}
 
 // At least one whole day between the two moments.
-bool DayPassed(TDateTime AFrom, TDateTime ATo) { return std::llround((ATo.Value() - AFrom.Value()) * 1440.0) >= 24 * 60; }
+bool DayPassed(TDateTime AFrom, TDateTime ATo)
+{
+    return std::llround((ATo.Value() - AFrom.Value()) * 1440.0) >= 24 * 60;
+}
 
-QString CurrentSite() { return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString(); }
+QString CurrentSite()
+{
+    return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+}
 
 } // namespace
 
@@ -51,21 +60,24 @@ void TCSBOOKING::RequireBackUpRight(const QString& AItem, const QString& AReason
     if (!security)
         throw EQVException(QStringLiteral("The rights are not loaded yet"));
     const QString site = CurrentSite();
-    if (!security->CheckSecurityItem(AItem, site, AReason, QStringLiteral("Booking/Rental :"), GetBookingNo(), site, false, false, false,
-                                     QStringLiteral("Booking"), AReason))
+    if (!security->CheckSecurityItem(AItem, site, AReason, QStringLiteral("Booking/Rental :"), GetBookingNo(), site,
+                                     false, false, false, QStringLiteral("Booking"), AReason))
         throw EQVException(TdmSecurity::ResultMessage(TdmSecurity::rcNoPermission));
 }
 
 void TCSBOOKING::BackUpBooking(bool AConfirm)
 {
     if (GetStatusIsPreHire())
-        throw Exception(QStringLiteral("Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button."));
+        throw Exception(
+            QStringLiteral("Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button."));
     const QString status = GetStatus();
     const bool duringHire = GetStatusIsDuringHire();
     if (duringHire && qryBookVehicle()->RecordCount() > 1)
-        throw Exception(QStringLiteral("Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'"));
+        throw Exception(
+            QStringLiteral("Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'"));
     QString question;
-    const QString toReturned = QStringLiteral("Are you sure you want to 'Back' this booking to the 'Returned' status ?");
+    const QString toReturned =
+        QStringLiteral("Are you sure you want to 'Back' this booking to the 'Returned' status ?");
     if (duringHire || status == QLatin1String("CHECKING OUT"))
         question = QStringLiteral("Are you sure you want to 'Back' this booking to the 'BOOKING' status ?");
     else if (status == QLatin1String("RETURNED"))
@@ -73,8 +85,9 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
     else if (status == QLatin1String("FINALISED"))
         question = toReturned;
     else if (status == QLatin1String("CHECKED IN"))
-        question = DealWithFinalisedReturns() ? QStringLiteral("Are you sure you want to 'Back' this booking to the 'Finalised' status ?")
-                                              : toReturned;
+        question = DealWithFinalisedReturns()
+                       ? QStringLiteral("Are you sure you want to 'Back' this booking to the 'Finalised' status ?")
+                       : toReturned;
     if (AConfirm && MessageDlg(question, mtWarning, mbYesNo) != mrYes)
         return;
 
@@ -85,7 +98,8 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
     if (status == QLatin1String("CHECKING OUT")) {
         if (HasMobileJobs(QString())) {
             QString reason;
-            if (!TUIManagerRegistry::Require<IBookingMobileJobs>()->DeletePendingJobs(GetBookingNo(), BookingEntity, reason)) {
+            if (!TUIManagerRegistry::Require<IBookingMobileJobs>()->DeletePendingJobs(GetBookingNo(), BookingEntity,
+                                                                                      reason)) {
                 MessageDlg(reason + QStringLiteral(" Cannot back this booking "), mtError, {mbOK});
                 return;
             }
@@ -113,14 +127,16 @@ void TCSBOOKING::BackUpDuringHire(const QString& ARegistrationNo, const QString&
     if (DayPassed(GetPickupDateTime(), Clock()))
         RequireBackUpRight(QStringLiteral("frmBooking.24hrCO"), QStringLiteral("24 Hrs passed since Check Out"));
     if (GetRivalInsurance() == 2) {
-        if (MessageDlg(QStringLiteral("This will end the current insurance cover.\r\nA new insurance policy will be created when you check out "
+        if (MessageDlg(QStringLiteral("This will end the current insurance cover.\r\nA new insurance policy will be "
+                                      "created when you check out "
                                       "the booking.\r\nDo you still wish to Back Up this booking?"),
                        mtConfirmation, mbYesNo)
             != mrYes)
             throw Exception(QStringLiteral("The back up has been cancelled."));
         TUIManagerRegistry::Require<IBookingVISCover>()->EndCover(GetBookingNo());
     }
-    if (GetRivalInsurance() != 0 && RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() == QLatin1String("ON HIRE")) {
+    if (GetRivalInsurance() != 0
+        && RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() == QLatin1String("ON HIRE")) {
         TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("rival_ref"), QString(), true);
         SaveBooking();
     }
@@ -132,8 +148,11 @@ void TCSBOOKING::BackUpReturned(const QString& ARegistrationNo, const QString& A
     if (DayPassed(GetReturnDateTime(), Clock()))
         RequireBackUpRight(QStringLiteral("frmBooking.24hr_Rt"), QStringLiteral("24 Hrs passed since Return"));
     QString other;
-    if (!ARegistrationNo.isEmpty() && TBookingManager::GetInstance()->IsVehicleInUseElsewhere(GetBookingNo(), ARegistrationNo, other))
-        throw Exception(QStringLiteral("Cannot 'Back Up' this booking to 'On Hire' because the vehicle is being used on booking ") + other);
+    if (!ARegistrationNo.isEmpty()
+        && TBookingManager::GetInstance()->IsVehicleInUseElsewhere(GetBookingNo(), ARegistrationNo, other))
+        throw Exception(
+            QStringLiteral("Cannot 'Back Up' this booking to 'On Hire' because the vehicle is being used on booking ")
+            + other);
     if (GetRivalInsurance() == 2)
         throw Exception(QStringLiteral("This is a Tarnway Booking and cannot be backed to On Hire."));
     if (HasMobileJobs(JobsRemain))
@@ -148,21 +167,26 @@ void TCSBOOKING::DeleteFinalInvoices()
     // Every guard of every final invoice first: a refusal deletes nothing.
     QStringList keys;
     for (invoices.First(); !invoices.Eof(); invoices.Next()) {
-        if (invoices.GetFieldAsInteger(QStringLiteral("FinalPBInv")) == 0) continue;
-        if (invoices.GetPrinted() == QLatin1String("P") && !ReadBoolSetting("ALLOW_DELETE_FINAL_INVOICE_IF_PRINTED", false))
+        if (invoices.GetFieldAsInteger(QStringLiteral("FinalPBInv")) == 0)
+            continue;
+        if (invoices.GetPrinted() == QLatin1String("P")
+            && !ReadBoolSetting("ALLOW_DELETE_FINAL_INVOICE_IF_PRINTED", false))
             throw EQVException(QStringLiteral("Back up aborted due to a Printed Final Invoice."));
         if (invoices.GetInvsPosted() != 0)
             throw EQVException(QStringLiteral("Back up aborted due to a Posted Final Invoice."));
-        if (invoices.GetInvoiceType() == 13 && !invoices.GetFieldAsString(QStringLiteral("RELATED_ITEM_ID")).trimmed().isEmpty())
+        if (invoices.GetInvoiceType() == 13
+            && !invoices.GetFieldAsString(QStringLiteral("RELATED_ITEM_ID")).trimmed().isEmpty())
             throw EBooking(QStringLiteral("Back up aborted due to Final Invoice having been Consolidated"));
         if (!invoices.GetFieldAsString(QStringLiteral("Cash Sheet Id")).trimmed().isEmpty()
             && !ReadBoolSetting("ALLOW_DELETE_FINAL_INVOICE_IF_DAYSHEETED", false))
             throw EQVException(QStringLiteral("Cannot back up because Invoice is on a Daysheet!"));
         keys << invoices.GetInvoiceID();
     }
-    if (keys.isEmpty()) return;
+    if (keys.isEmpty())
+        return;
     // The user is asked once, before any deletion, so that a refused user has deleted nothing.
-    const std::function<void(const QString&)> audit = AuthoriseInvoiceDeletion ? AuthoriseInvoiceDeletion() : DefaultInvoiceDeletionAudit();
+    const std::function<void(const QString&)> audit =
+        AuthoriseInvoiceDeletion ? AuthoriseInvoiceDeletion() : DefaultInvoiceDeletionAudit();
     // Each invoice with its lines in an object of its own, all deleted in one transaction.
     std::vector<std::unique_ptr<TInvoice>> deleted;
     QStringList audits;
@@ -171,8 +195,10 @@ void TCSBOOKING::DeleteFinalInvoices()
     for (const QString& key : keys) {
         auto invoice = std::make_unique<TInvoice>();
         invoice->LoadInvoiceByInvoiceID(key, false);
-        if (invoice->IsEmpty()) continue;
-        audits << QStringLiteral("Invoice \"%1\" with ID \"%2\" deleted due to backed booking").arg(invoice->GetInvoiceNo(), key);
+        if (invoice->IsEmpty())
+            continue;
+        audits << QStringLiteral("Invoice \"%1\" with ID \"%2\" deleted due to backed booking")
+                      .arg(invoice->GetInvoiceNo(), key);
         invoice->LoadInvoiceLines();
         invoice->Delete();
         layer->AddToResolveArray(invoice->GetInvoiceLines()->GetDataset(), resolve);
@@ -185,8 +211,9 @@ void TCSBOOKING::DeleteFinalInvoices()
     GetInvoices(true);
     if (GetIsContractBilling()) {
         if (GetFixedGrossTotal() && !BookingText(QStringLiteral("FIXED_GROSS_TOTAL_VALUE")).trimmed().isEmpty()) {
-            TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Gross Total"),
-                                             qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
+            TQuorvelDataLayer::SetFieldValue(
+                qryBooking(), QStringLiteral("Gross Total"),
+                qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
             SetFixedGrossTotal(true);
         }
         RecalcQuote(false, false, false, TDateTime(0));
@@ -202,15 +229,16 @@ std::function<void(const QString&)> TCSBOOKING::DefaultInvoiceDeletionAudit()
     if (!user)
         throw Exception(QStringLiteral("User not authorised"));
     return [this, security, user](const QString& AText) {
-        security->WriteAudit(user, QStringLiteral("frmBooking.btnBack"), CurrentSite(), QStringLiteral("Booking/Back"), GetBookingNo(), AText,
-                             TdmSecurity::rcAllowed, QString(), QString());
+        security->WriteAudit(user, QStringLiteral("frmBooking.btnBack"), CurrentSite(), QStringLiteral("Booking/Back"),
+                             GetBookingNo(), AText, TdmSecurity::rcAllowed, QString(), QString());
     };
 }
 
 // RETURNED again after the hire: the vehicle's own status, already moved on, is left alone.
 void TCSBOOKING::ReturnedAgain(const QString& ABKVeh)
 {
-    TBookingStatusUpdater::ExecuteStatusUpdate(this, GetBookingNo(), ABKVeh, QString(), QStringLiteral("RETURNED"), QString());
+    TBookingStatusUpdater::ExecuteStatusUpdate(this, GetBookingNo(), ABKVeh, QString(), QStringLiteral("RETURNED"),
+                                               QString());
 }
 
 void TCSBOOKING::BackUpCheckedIn(const QString& ABKVeh)

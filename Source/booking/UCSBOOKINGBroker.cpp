@@ -22,9 +22,15 @@ using namespace CheckInSupport;
 
 namespace {
 
-void Set(TDataSet* ADataSet, const QString& AField, const QVariant& AValue) { TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, true); }
+void Set(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
+{
+    TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, true);
+}
 
-TDateTime DatePart(TDateTime AMoment) { return TDateTime(std::floor(AMoment.Value())); }
+TDateTime DatePart(TDateTime AMoment)
+{
+    return TDateTime(std::floor(AMoment.Value()));
+}
 
 } // namespace
 
@@ -48,7 +54,8 @@ void TCSBookingHelperBrokeredBooking::SetStatus(const QString& AStatus)
 void TCSBookingHelperBrokeredBooking::StoreStatus(const QString& AStatus)
 {
     m_booking->GotoFirstBookVehicle();
-    TBookingStatusUpdater::ExecuteStatusUpdate(m_booking, m_booking->GetBookingNo(), m_booking->GetBKVeh(), QString(), AStatus, QString());
+    TBookingStatusUpdater::ExecuteStatusUpdate(m_booking, m_booking->GetBookingNo(), m_booking->GetBKVeh(), QString(),
+                                               AStatus, QString());
     m_booking->GotoFirstBookVehicle();
 }
 
@@ -64,7 +71,8 @@ void TCSBookingHelperBrokeredBooking::CheckConflictingBookings()
         conflicts->SetTableName(table);
         conflicts->SetKeyFields(keys);
     });
-    QuorvelDataLayer()->PrepareQuery(conflicts, QStringLiteral("TCSBookingHelperBrokeredBooking.CheckConflictingBookings"), QString());
+    QuorvelDataLayer()->PrepareQuery(
+        conflicts, QStringLiteral("TCSBookingHelperBrokeredBooking.CheckConflictingBookings"), QString());
     m_booking->OpenConflictingBookings(m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetReturnDateTime(),
                                        m_booking->GetPickupDateTime());
     if (conflicts->IsEmpty())
@@ -100,7 +108,8 @@ void TCSBookingHelperBrokeredBooking::CheckOutBrokeredBooking()
 
     if (m_booking->GetCashHire())
         while (Units(m_booking->GetOutstandingBalance()) != 0) {
-            if (MessageDlg(QStringLiteral("You must take full payment for this booking before it is checked out."), mtInformation, mbOKCancel)
+            if (MessageDlg(QStringLiteral("You must take full payment for this booking before it is checked out."),
+                           mtInformation, mbOKCancel)
                 != mrOk)
                 throw EQVException(QStringLiteral("Cannot continue with Check Out until Payment is taken"));
             m_booking->DisplayPayments();
@@ -118,14 +127,16 @@ void TCSBookingHelperBrokeredBooking::CheckOutBrokeredBooking()
             if (TField* source = vehicle->FindField(fields[i]->FieldName()); source && !fields[i]->ReadOnly())
                 fields[i]->SetAsVariant(source->AsVariant());
     SetStatus(QStringLiteral("ON HIRE"));
-    Set(booking, QStringLiteral("Cust is an Account"), RowText(client, QStringLiteral("Account No")).trimmed().isEmpty() ? 0 : -1);
+    Set(booking, QStringLiteral("Cust is an Account"),
+        RowText(client, QStringLiteral("Account No")).trimmed().isEmpty() ? 0 : -1);
     if (IBookingClients* clients = TUIManagerRegistry::Find<IBookingClients>())
         Set(booking, QStringLiteral("Source Abrev"), clients->GetClientSourceID(m_booking->GetTrimmedClientNo()));
 
     TUIManagerRegistry::Require<IBookingScreens>()->PreCheckBrokeredVehicle(m_booking, registration);
     m_booking->GotoFirstBookVehicle();
     m_booking->Vehicle()->CheckOutVehicle(registration, RowInt(booking, QStringLiteral("RIVAL_INSURANCE")) == 1, false,
-                                          RowInt(vehicleRow, QStringLiteral("VOR")), RowInt(vehicleRow, QStringLiteral("Possible Extension")),
+                                          RowInt(vehicleRow, QStringLiteral("VOR")),
+                                          RowInt(vehicleRow, QStringLiteral("Possible Extension")),
                                           RowText(vehicleRow, QStringLiteral("ReturnSite")));
 
     const QString rentalNo = RowText(booking, QStringLiteral("Rental No")).trimmed();
@@ -143,8 +154,8 @@ void TCSBookingHelperBrokeredBooking::ReturnBooking()
     m_booking->GotoFirstBookVehicle();
     SetStatus(QStringLiteral("RETURNED"));
     Set(m_booking->qryBooking(), QStringLiteral("Required Deposit"), 0);
-    TUIManagerRegistry::Require<IBookingScreens>()->RemoveBrokeredVehicleFromFleet(m_booking, m_booking->GetRowRegistrationNo().trimmed(),
-                                                                                 m_booking->GetReturnDateTime());
+    TUIManagerRegistry::Require<IBookingScreens>()->RemoveBrokeredVehicleFromFleet(
+        m_booking, m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetReturnDateTime());
     m_booking->SaveBooking();
     StoreStatus(QStringLiteral("RETURNED"));
 }
@@ -153,15 +164,18 @@ void TCSBookingHelperBrokeredBooking::FinaliseBrokeredBooking()
 {
     m_booking->GotoFirstBookVehicle();
     TMWClientQuery* row = m_booking->qryBookVehicle();
-    TVehicleStatsManager::GetInstance()->CheckInVehicle(m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetBKVeh(),
+    TVehicleStatsManager::GetInstance()->CheckInVehicle(m_booking->GetRowRegistrationNo().trimmed(),
+                                                        m_booking->GetBKVeh(),
                                                         RowText(row, QStringLiteral("ci_fuel_level")), 0);
     // The check-in wrote the row's fuel and mileage on the server; the edits below start from them.
     m_booking->RefreshBookVehicles();
     m_booking->GotoFirstBookVehicle();
     SetStatus(QStringLiteral("FINALISED"));
-    Set(row, QStringLiteral("Current Date"), QVariant::fromValue(DatePart(row->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime())));
+    Set(row, QStringLiteral("Current Date"),
+        QVariant::fromValue(DatePart(row->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime())));
     const QString returnTime = RowText(row, QStringLiteral("ReturnTime"));
-    Set(row, QStringLiteral("Current Time"), returnTime.trimmed().isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
+    Set(row, QStringLiteral("Current Time"),
+        returnTime.trimmed().isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
     m_booking->SaveBooking();
     StoreStatus(QStringLiteral("FINALISED"));
     m_booking->CreateInvoiceOnFinalise = true;

@@ -20,7 +20,10 @@ using namespace CheckInSupport;
 
 namespace {
 
-QString CurrentSite() { return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString(); }
+QString CurrentSite()
+{
+    return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+}
 
 bool ThisSiteIsCRes()
 {
@@ -103,10 +106,12 @@ bool TCSBOOKING::CheckCResCheckInAllowed()
 {
     CheckBookingOpen();
     if (GetIsCResBooking() && BookingInt(QStringLiteral("RetailClient")) != -1 && !ThisSiteIsCRes())
-        throw EQVException(QStringLiteral("This is a Central Res. booking and can only be checked in at a Central Res. location"));
+        throw EQVException(
+            QStringLiteral("This is a Central Res. booking and can only be checked in at a Central Res. location"));
     if (!GetHasScheduledInvoicesAccepted())
-        throw EBookingManager(QStringLiteral("There are still unaccepted Interim Bills for this booking. These must be Accepted/Rejected "
-                                             "for Check In to continue."));
+        throw EBookingManager(
+            QStringLiteral("There are still unaccepted Interim Bills for this booking. These must be Accepted/Rejected "
+                           "for Check In to continue."));
     return true;
 }
 
@@ -138,14 +143,16 @@ void TCSBOOKING::AttachBookingContactHandlers()
     qBookingContacts()->AfterPost = [this](TDataSet* ADataSet) {
         if (BrokerSystem && !GetSupplierId().trimmed().isEmpty())
             AddDataSync(QStringLiteral("BROKER_BOOKING_CONTACT_EDIT"),
-                        GetBookingNo() + QLatin1Char('|') + ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString());
+                        GetBookingNo() + QLatin1Char('|')
+                            + ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString());
     };
     qBookingContacts()->BeforeDelete = [this](TDataSet* ADataSet) {
         m_deletedContactId = ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString();
     };
     qBookingContacts()->AfterDelete = [this](TDataSet*) {
         if (BrokerSystem)
-            AddDataSync(QStringLiteral("BROKER_BOOKING_CONTACT_DELETE"), GetBookingNo() + QLatin1Char('|') + m_deletedContactId);
+            AddDataSync(QStringLiteral("BROKER_BOOKING_CONTACT_DELETE"),
+                        GetBookingNo() + QLatin1Char('|') + m_deletedContactId);
     };
 }
 
@@ -172,8 +179,9 @@ bool TCSBOOKING::RemoveBookingFromSupplier(bool ASave)
 {
     CheckBookingOpen();
     const QString supplier = GetSupplierId().trimmed();
-    const bool removed = RemoveFromSupplierCall ? RemoveFromSupplierCall(GetBookingNo(), supplier)
-                                                : TWexBrokerHTTP::GetInstance()->RemoveBookingFromSupplier(GetBookingNo(), supplier);
+    const bool removed = RemoveFromSupplierCall
+                             ? RemoveFromSupplierCall(GetBookingNo(), supplier)
+                             : TWexBrokerHTTP::GetInstance()->RemoveBookingFromSupplier(GetBookingNo(), supplier);
     if (!removed)
         return false;
     SetSupplierID(QString());
@@ -185,11 +193,12 @@ bool TCSBOOKING::RemoveBookingFromSupplier(bool ASave)
 
 void TCSBOOKING::SetSupplierID(const QString& AValue)
 {
-    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue), false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_ID"),
+                                     AValue.isEmpty() ? QVariant() : QVariant(AValue), false);
 }
 
 void TCSBOOKING::SetSupplierLocationID(const QString& AValue)
 {
-    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_LOCATION_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue),
-                                     false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_LOCATION_ID"),
+                                     AValue.isEmpty() ? QVariant() : QVariant(AValue), false);
 }

@@ -24,13 +24,15 @@ using namespace CheckInSupport;
 
 namespace {
 
-const QStringList CancellableStatuses = {QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
-                                         QStringLiteral("CENTRAL"), QStringLiteral("UNCONFIRMED")};
+const QStringList CancellableStatuses = {QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
+                                         QStringLiteral("CHECKING OUT"), QStringLiteral("CENTRAL"),
+                                         QStringLiteral("UNCONFIRMED")};
 
 QString CancellationChargeItem()
 {
-    return QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->ReadString(QStringLiteral("BOOKING_CANCELLATION_CHARGE_DESC_ITEM"),
-                                                                                    nullptr, QStringLiteral("ADMIN"));
+    return QuorvelConfigManager()
+        ->FindRepository(QuorvelDBSettings())
+        ->ReadString(QStringLiteral("BOOKING_CANCELLATION_CHARGE_DESC_ITEM"), nullptr, QStringLiteral("ADMIN"));
 }
 
 // Every invoice of the booking is a sundry one; none at all when sundry invoices block too.
@@ -55,14 +57,17 @@ void TCSBOOKING::CancelCooking()
     if (!qryBookVehicle()->Active())
         throw EAssertionFailed(QStringLiteral("CancelCooking : qryBookVehicle is not Active"));
     if (!CancellableStatuses.contains(GetStatus()))
-        throw EQVException(QStringLiteral("A Booking can only be Cancelled if it has been Confirmed and is Not Checked Out."));
+        throw EQVException(
+            QStringLiteral("A Booking can only be Cancelled if it has been Confirmed and is Not Checked Out."));
     const bool brokerBooking = !GetBrokerBookingId().trimmed().isEmpty();
     if (brokerBooking && !BrokerSystem)
         throw EQVException(QStringLiteral("This is a broker booking and can only be cancelled by the broker"));
     if (GetIsKtnBooking())
-        throw EQVException(QStringLiteral("It is not possible to cancel a KTN booking directly, as approval must be sought from the broker. "
-                                          "\r\nPlease contact Quorvel Support for assistance."));
-    if (GetIsMobileAvailable() && HasMobileJobs(QStringLiteral("This booking has uncompleted jobs and cannot be cancelled")))
+        throw EQVException(QStringLiteral(
+            "It is not possible to cancel a KTN booking directly, as approval must be sought from the broker. "
+            "\r\nPlease contact Quorvel Support for assistance."));
+    if (GetIsMobileAvailable()
+        && HasMobileJobs(QStringLiteral("This booking has uncompleted jobs and cannot be cancelled")))
         return;
 
     GetInvoices(true);
@@ -70,7 +75,8 @@ void TCSBOOKING::CancelCooking()
         throw EQVException(QStringLiteral("Cannot cancel a Booking with invoices on it."));
 
     if (brokerBooking && !GetSupplierId().trimmed().isEmpty()) {
-        if (MessageDlg(QStringLiteral("There is a supplier assigned to this booking, are you sure you wish to cancel"), mtConfirmation, mbYesNo)
+        if (MessageDlg(QStringLiteral("There is a supplier assigned to this booking, are you sure you wish to cancel"),
+                       mtConfirmation, mbYesNo)
             != mrYes)
             return;
         // Saved at once: the broker has let the supplier go whatever happens to the cancel.
@@ -78,7 +84,8 @@ void TCSBOOKING::CancelCooking()
             MessageDlg(QStringLiteral("Faled to cancel the supplier booking, cannot continue"), mtError, {mbOK});
             return;
         }
-    } else if (MessageDlg(QStringLiteral("Are you sure you wish to Cancel this Booking ?"), mtConfirmation, mbYesNo) != mrYes) {
+    } else if (MessageDlg(QStringLiteral("Are you sure you wish to Cancel this Booking ?"), mtConfirmation, mbYesNo)
+               != mrYes) {
         return;
     }
 
@@ -103,7 +110,8 @@ bool TCSBOOKING::OfferCancellationCharge()
     const QString item = CancellationChargeItem();
     OpenTariffTemplateItems(BookingText(QStringLiteral("Tariff No Used")));
     if (!TBookingCharges::LocateItemIgnoringCase(qryTMPLITEMS(), item)) {
-        MessageDlg(QStringLiteral("Item ") + item + QStringLiteral(" is not present on this tariff template.  Cannot apply cancellation Charge"),
+        MessageDlg(QStringLiteral("Item ") + item
+                       + QStringLiteral(" is not present on this tariff template.  Cannot apply cancellation Charge"),
                    mtError, {mbOK});
         return true;
     }
@@ -126,7 +134,8 @@ void TCSBOOKING::ApplyStandardCancellation()
         AutoCheckInWithoutCharge();
     } else {
         if (TGlobalCC* cache = GlobalCC(); cache && cache->ThisSiteIsCRes())
-            TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"), false);
+            TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"),
+                                             false);
         GotoFirstBookVehicle();
         if (const QString registration = GetRowRegistrationNo().trimmed(); !registration.isEmpty())
             TouchCancelledVehicle(registration);
@@ -140,7 +149,8 @@ void TCSBOOKING::TouchCancelledVehicle(const QString& ARegistrationNo)
 {
     // A vehicle held for the check-out is free again; its status reaches the server on its own.
     m_vehicle->GetVehicleRecs(ARegistrationNo, false);
-    if (RowText(m_vehicle->qVehicleStats(), QStringLiteral("Status")).trimmed().toUpper() == QLatin1String("CHECKING OUT")) {
+    if (RowText(m_vehicle->qVehicleStats(), QStringLiteral("Status")).trimmed().toUpper()
+        == QLatin1String("CHECKING OUT")) {
         TVehicleStatsManager::GetInstance()->SetVehicleStatus(ARegistrationNo, QStringLiteral("AVAILABLE"));
         m_vehicle->GetVehicleRecs(ARegistrationNo, true);
     }
@@ -169,7 +179,9 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
             qryCHRGLINE()->First();
             qryCHRGLINE()->Delete();
         }
-        const QString rate = QStringLiteral("F") + QString::number(AFeeNet.ToDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+        const QString rate =
+            QStringLiteral("F")
+            + QString::number(AFeeNet.ToDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
         qryCHRGLINE()->Append();
         qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(GetNextID());
         qryCHRGLINE()->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
@@ -188,7 +200,7 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
     RecalcTotalsFromChargeLines();
     {
         TPaymentSummary summary;
-        GetPaymentSummary(summary);   // the outstanding balance follows the new total
+        GetPaymentSummary(summary); // the outstanding balance follows the new total
         CalculateSplitTotals();
     }
 
@@ -197,7 +209,9 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
     GotoFirstBookVehicle();
     TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), GetBKVeh(), GetRowRegistrationNo().trimmed());
 
-    const auto outstanding = [this] { return Units(Currency(qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsFloat())); };
+    const auto outstanding = [this] {
+        return Units(Currency(qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsFloat()));
+    };
     if (GetCashHire() && outstanding() != 0) {
         DisplayPayments();
         TPaymentSummary summary;
@@ -210,4 +224,7 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
     }
 }
 
-void TCSBOOKING::AutoCheckInWithoutCharge() { TAutoCheckInBooking(this).CheckInWithoutCharge(); }
+void TCSBOOKING::AutoCheckInWithoutCharge()
+{
+    TAutoCheckInBooking(this).CheckInWithoutCharge();
+}

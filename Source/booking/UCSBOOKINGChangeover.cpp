@@ -21,7 +21,10 @@ using namespace CheckInSupport;
 
 namespace {
 
-bool UseNewStyleCheckIn() { return ReadBoolSetting("BOOKING_USE_NEW_STYLE_CHECK_IN", false); }
+bool UseNewStyleCheckIn()
+{
+    return ReadBoolSetting("BOOKING_USE_NEW_STYLE_CHECK_IN", false);
+}
 
 // A window's row changes that were not left with OK.
 void CancelRowChanges(TDataSet* ARow)
@@ -59,18 +62,24 @@ void TCSBOOKING::ShowChangeoverDetails()
 void TCSBOOKING::CheckChangedVehicleReturn(const QString& ABKVeh)
 {
     LocateBookVehicle(ABKVeh);
-    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")) < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage")))
-        throw Exception(QStringLiteral("CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' "
-                                       "Mileage was incorrect, the Mileage can be corrected at the next 'Check Out'. "));
+    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage"))
+        < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage")))
+        throw Exception(
+            QStringLiteral("CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. "
+                           "If the 'Check Out' "
+                           "Mileage was incorrect, the Mileage can be corrected at the next 'Check Out'. "));
     if (RowText(qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
         CompareCheckOutAndCheckInItems();
     // Any difference asks here, higher or lower.
-    if (RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level")) != RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level"))
-        && MessageDlg(QStringLiteral("Fuel Levels are different from Check Out To Check In!  Don't forget to check you charged for fuel!\r\nContinue?"),
+    if (RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level"))
+            != RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level"))
+        && MessageDlg(QStringLiteral("Fuel Levels are different from Check Out To Check In!  Don't forget to check you "
+                                     "charged for fuel!\r\nContinue?"),
                       mtInformation, mbYesNo)
                != mrYes)
         throw Exception(QStringLiteral("Aborting due to different fuel levels"));
-    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ?"), mtCustom, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ?"), mtCustom, mbYesNo)
+        != mrYes)
         throw Exception(QStringLiteral("'Check In' of changed vehicle has been abandoned."));
 }
 
@@ -82,7 +91,8 @@ void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARe
     if (!SaveBooking())
         throw Exception(QStringLiteral("'Check In' of changed vehicle has been abandoned."));
     LocateBookVehicle(ABKVeh);
-    if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
+    if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh,
+                                                             RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
                                                              RowInt(qryBookVehicle(), QStringLiteral("CI Mileage"))))
         return;
     // A booking the broker network placed here hears of the check-in, in the save that follows it.
@@ -91,19 +101,25 @@ void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARe
     SaveBooking();
     TBookingStatusUpdater::SetBookVehicleCheckedIn(ABKVeh);
     LocateBookVehicle(ABKVeh);
-    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("CHECKED IN"), true);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("CHECKED IN"),
+                                             true);
     RefreshBookVehicles();
     m_vehicle->CloseVehicle();
 }
 
-int TCSBOOKING::GetVehicleChangeCount() { return qryBookVehicle()->Active() ? qryBookVehicle()->RecordCount() - 1 : 0; }
+int TCSBOOKING::GetVehicleChangeCount()
+{
+    return qryBookVehicle()->Active() ? qryBookVehicle()->RecordCount() - 1 : 0;
+}
 
 void TCSBOOKING::CancelPlannedChangeover()
 {
     if (GetIsMobileAvailable()) {
         IBookingMobileJobs* jobs = TUIManagerRegistry::Find<IBookingMobileJobs>();
-        if (jobs && jobs->HasCurrentJobs(GetBookingNo(), QStringLiteral("BOOKING"),
-                                         QStringLiteral("This booking has uncompleted jobs and changeover cannot be cancelled")))
+        if (jobs
+            && jobs->HasCurrentJobs(
+                GetBookingNo(), QStringLiteral("BOOKING"),
+                QStringLiteral("This booking has uncompleted jobs and changeover cannot be cancelled")))
             return;
     }
     GotoLastBookVehicle();
@@ -116,7 +132,9 @@ void TCSBOOKING::CancelPlannedChangeover()
     if (qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
         qryBookVehicle()->First();
     EditDataset(qryBookVehicle());
-    qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(std::floor(returnDate.value<TDateTime>().Value())));
+    qryBookVehicle()
+        ->FieldByName(QStringLiteral("ReturnDate"))
+        ->SetAsDateTime(TDateTime(std::floor(returnDate.value<TDateTime>().Value())));
     qryBookVehicle()->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(returnTime);
     qryBookVehicle()->Post();
     LocateBookVehicle(planned);
@@ -172,7 +190,10 @@ void TCSBOOKING::DoPreHireTransfer()
     SaveBooking();
 }
 
-bool TCSBOOKING::IsValidRegistration(const QString& ARegistrationNo) { return IsValidVehicle(ARegistrationNo); }
+bool TCSBOOKING::IsValidRegistration(const QString& ARegistrationNo)
+{
+    return IsValidVehicle(ARegistrationNo);
+}
 
 void TCSBOOKING::SetPossibleExtension(bool AFlag)
 {

@@ -31,8 +31,8 @@ namespace {
 
 const QString CheckedIn = QStringLiteral("CHECKED IN");
 const QString VehicleTransferClient = QStringLiteral("#VT1");
-const QString FuelQuestion =
-    QStringLiteral("Fuel Levels are different from Check Out To Check In!  Don't forget to check you charged for fuel!\r\nContinue?");
+const QString FuelQuestion = QStringLiteral(
+    "Fuel Levels are different from Check Out To Check In!  Don't forget to check you charged for fuel!\r\nContinue?");
 
 bool SiteIsLive(const QString& ASite)
 {
@@ -72,8 +72,10 @@ void TCSBOOKING::CompareCheckOutAndCheckInItems()
         const bool out = RowInt(qryBookVehicle(), QStringLiteral("PR ") + name) != 0;
         const bool in = RowInt(qryBookVehicle(), QStringLiteral("CI ") + name) != 0;
         if (out != in
-            && MessageDlg(QStringLiteral("CHECK IN '%1' check is different from CHECK OUT \r\n'%1' check. Is this correct ?").arg(name), mtWarning,
-                          mbYesNo)
+            && MessageDlg(
+                   QStringLiteral("CHECK IN '%1' check is different from CHECK OUT \r\n'%1' check. Is this correct ?")
+                       .arg(name),
+                   mtWarning, mbYesNo)
                    != mrYes)
             throw Exception(QStringLiteral("Cancelling 'Check In' procedure."));
     }
@@ -94,7 +96,8 @@ void TCSBOOKING::CheckNothingOutstanding()
 void TCSBOOKING::CheckLockedVehicleReason()
 {
     GotoFirstBookVehicle();
-    if (RowInt(qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) != 0 && BookingText(QStringLiteral("Comments")).trimmed().isEmpty())
+    if (RowInt(qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) != 0
+        && BookingText(QStringLiteral("Comments")).trimmed().isEmpty())
         throw EQVException(QStringLiteral("This vehicle is locked, please give reason in Memo."));
 }
 
@@ -142,7 +145,8 @@ void TCSBOOKING::RefreshPayments()
     UpdatePaymentTotals();
 }
 
-void TCSBOOKING::AddMobileJobRecipients(const std::function<void(const QString& AName, const QString& AEMail)>& AAddRecipient)
+void TCSBOOKING::AddMobileJobRecipients(
+    const std::function<void(const QString& AName, const QString& AEMail)>& AAddRecipient)
 {
     if (!AAddRecipient)
         return;
@@ -188,8 +192,8 @@ void TCSBOOKING::CheckIn(bool AStartMobileCheck)
         ReloadBooking();
         MessageDlg(QStringLiteral("The booking has been reloaded due to changes by another user."), mtWarning, {mbOK});
     }
-    TUIManagerRegistry::Require<IBookingScreens>()->ShowCheckIn(this, ReadBoolSetting("BOOKING_USE_NEW_STYLE_CHECK_IN", false),
-                                                                AStartMobileCheck);
+    TUIManagerRegistry::Require<IBookingScreens>()->ShowCheckIn(
+        this, ReadBoolSetting("BOOKING_USE_NEW_STYLE_CHECK_IN", false), AStartMobileCheck);
 }
 
 // ---------------------------------------------------------------- return
@@ -205,8 +209,9 @@ void TCSBOOKING::ReturnBooking()
         throw EQVArchivedSite(QStringLiteral("The Return Site has been archived - cannot return the booking"));
 
     const TDateTime now = Clock();
-    const TDateTime planned = ParseTimeOrDefault(RowText(qryBookVehicle(), QStringLiteral("ReturnTime")),
-                                                 qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime());
+    const TDateTime planned =
+        ParseTimeOrDefault(RowText(qryBookVehicle(), QStringLiteral("ReturnTime")),
+                           qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime());
     // Whole hours of grace: fewer than 60 minutes move nothing.
     const int graceHours = BookingInt(QStringLiteral("GRACE_MINUTES")) / 60;
     if (planned.Value() - graceHours / 24.0 > now.Value()) {
@@ -235,10 +240,11 @@ void TCSBOOKING::ReturnBooking()
     m_vehicle->ReturnVehicle(registration, QString());
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")), registration);
+    TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")),
+                                             registration);
     if (ReadBoolSetting("BOOKING_VEHICLE_SERVICE_CHECK_AT_RETURN", false) && !registration.isEmpty())
-        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, GetPickupDateTime(), GetReturnDateTime(),
-                                                                   m_vehicle, false);
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, GetPickupDateTime(),
+                                                                   GetReturnDateTime(), m_vehicle, false);
 }
 
 void TCSBOOKING::CheckReturnAgainstChargeTo()
@@ -248,20 +254,24 @@ void TCSBOOKING::CheckReturnAgainstChargeTo()
     const TDateTime returned = GetReturnDateTime();
     const qint64 minutes = std::llabs(std::llround((returned.Value() - chargeTo.Value()) * 1440.0));
     if (minutes > BookingInt(QStringLiteral("GRACE_MINUTES"))) {
-        const TModalResult answer =
-            MessageDlg(QStringLiteral("The Actual Return Date/Time is different from the specified Charge To Date/Time by more than the "
-                                      "predefined Grace Period. \r\nDo you wish to set the Charge To Date/Time to the Actual Return Date/Time?"),
-                       mtConfirmation, mbYesNoCancel);
+        const TModalResult answer = MessageDlg(
+            QStringLiteral(
+                "The Actual Return Date/Time is different from the specified Charge To Date/Time by more than the "
+                "predefined Grace Period. \r\nDo you wish to set the Charge To Date/Time to the Actual Return "
+                "Date/Time?"),
+            mtConfirmation, mbYesNoCancel);
         if (answer == mrCancel)
             throw Exception(QStringLiteral("Check In Aborted"));
         if (answer == mrYes) {
             GotoFirstBookVehicle();
             EditDataset(qryBooking());
             const bool beforeChargeFrom = returned.Value() < GetChargeFromDateTime().Value();
-            qryBooking()->FieldByName(QStringLiteral("Required CI Date"))
+            qryBooking()
+                ->FieldByName(QStringLiteral("Required CI Date"))
                 ->SetValue(beforeChargeFrom ? qryBooking()->FieldByName(QStringLiteral("Required CO Date"))->Value()
                                             : qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value());
-            qryBooking()->FieldByName(QStringLiteral("Required CI Time"))
+            qryBooking()
+                ->FieldByName(QStringLiteral("Required CI Time"))
                 ->SetAsString(beforeChargeFrom ? BookingText(QStringLiteral("Required CO Time"))
                                                : RowText(qryBookVehicle(), QStringLiteral("ReturnTime")));
             qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->SetAsInteger(-1);
@@ -293,9 +303,12 @@ void TCSBOOKING::MoveCurrentSite()
     const int method = account ? ReadIntSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ACCOUNT_CLIENT_METHOD", 0)
                                : ReadIntSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_METHOD", 0);
     if (method == 0)
-        qryBookVehicle()->FieldByName(QStringLiteral("Current Site"))->SetAsString(RowText(qryBookVehicle(), QStringLiteral("ReturnSite")));
+        qryBookVehicle()
+            ->FieldByName(QStringLiteral("Current Site"))
+            ->SetAsString(RowText(qryBookVehicle(), QStringLiteral("ReturnSite")));
     else if (method == 1)
-        qryBookVehicle()->FieldByName(QStringLiteral("Current Site"))
+        qryBookVehicle()
+            ->FieldByName(QStringLiteral("Current Site"))
             ->SetAsString(account ? ReadStringSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ACCOUNT_CLIENT_SITE")
                                   : ReadStringSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_SITE"));
 }
@@ -306,7 +319,8 @@ void TCSBOOKING::FinaliseInvoices(bool AGateOpen)
         return;
     try {
         if (GetSplitBillBooking())
-            BookingServiceHelper()->CreateSplitInvoiceForClient(GetBookingNo(), GetSplitBillingBookingConfiguration()->GetThirdPartyID());
+            BookingServiceHelper()->CreateSplitInvoiceForClient(
+                GetBookingNo(), GetSplitBillingBookingConfiguration()->GetThirdPartyID());
         const int result = CreateFinalBookingInvoice();
         if (result == 0)
             SaveBooking();
@@ -325,29 +339,37 @@ void TCSBOOKING::FinaliseCheckIn()
 {
     const QString current = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
     for (qryBookVehicle()->First(); !qryBookVehicle()->Eof(); qryBookVehicle()->Next())
-        if (RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() != CheckedIn && RowText(qryBookVehicle(), QStringLiteral("BKVeh")) != current) {
+        if (RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() != CheckedIn
+            && RowText(qryBookVehicle(), QStringLiteral("BKVeh")) != current) {
             GotoFirstBookVehicle();
-            throw EQVException(QStringLiteral("There is a vehicle changeover that has not been checked in.  Cannnot complete this Check In."));
+            throw EQVException(QStringLiteral(
+                "There is a vehicle changeover that has not been checked in.  Cannnot complete this Check In."));
         }
     GotoFirstBookVehicle();
     try {
         RecalcQuote(true, false, false, TDateTime(0));
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("The following error occured while calculating the final booking charges. Unable to finalise booking.: %1")
+        throw Exception(QStringLiteral("The following error occured while calculating the final booking charges. "
+                                       "Unable to finalise booking.: %1")
                             .arg(e.Message()));
     }
-    if (IsFuelLevelLower(RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level")), RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")))
+    if (IsFuelLevelLower(RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level")),
+                         RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")))
         && MessageDlg(FuelQuestion, mtInformation, mbYesNo) != mrYes)
         throw Exception(QStringLiteral("Aborting due to different fuel levels"));
     CheckNothingOutstanding();
     if (GetCashHire() && QuorvelConfigManager()->SetupTableSettingsGroup()->GetNoOutstandingCCBalances()
         && std::llabs(Units(GetOutstandingBalance())) > 200)
-        throw Exception(QStringLiteral("Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."));
-    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")) < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage"))
-        && MessageDlg(QStringLiteral("Check In mileage is less that Check Out mileage. Are you sure this is correct?"), mtConfirmation, mbYesNo)
+        throw Exception(QStringLiteral(
+            "Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."));
+    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage"))
+            < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage"))
+        && MessageDlg(QStringLiteral("Check In mileage is less that Check Out mileage. Are you sure this is correct?"),
+                      mtConfirmation, mbYesNo)
                != mrYes)
         throw Exception(QStringLiteral("Aborting Check In due to mileage discrepancy"));
-    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ? (make \r\nsure the Charge To Date / Time is correct) !"),
+    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ? (make \r\nsure the Charge "
+                                  "To Date / Time is correct) !"),
                    mtCustom, mbYesNo)
         != mrYes)
         throw Exception(QStringLiteral("Final 'Check In' abandoned. Please verify charges before continuing."));
@@ -357,12 +379,17 @@ void TCSBOOKING::FinaliseCheckIn()
 
     const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     const QString bkVeh = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
-    TVehicleStatsManager::GetInstance()->CheckInVehicle(registration, bkVeh, RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
+    TVehicleStatsManager::GetInstance()->CheckInVehicle(registration, bkVeh,
+                                                        RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
                                                         RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")));
     EditDataset(qryBookVehicle());
-    qryBookVehicle()->FieldByName(QStringLiteral("Current Date"))->SetValue(qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value());
+    qryBookVehicle()
+        ->FieldByName(QStringLiteral("Current Date"))
+        ->SetValue(qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value());
     const QString returnTime = RowText(qryBookVehicle(), QStringLiteral("ReturnTime"));
-    qryBookVehicle()->FieldByName(QStringLiteral("Current Time"))->SetAsString(returnTime.isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
+    qryBookVehicle()
+        ->FieldByName(QStringLiteral("Current Time"))
+        ->SetAsString(returnTime.isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
     MoveCurrentSite();
     qryBookVehicle()->Post();
     SaveBooking();
@@ -409,8 +436,8 @@ void TCSBOOKING::AutoCheckInVehicleTransfer()
     m_vehicle->ReturnVehicle(registration, QString());
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckedInVehicleAvailable(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")),
-                                                              registration);
+    TBookingStatusUpdater::SetStatusCheckedInVehicleAvailable(
+        this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")), registration);
 }
 
 bool TCSBOOKING::ReturnBookingByNumber(const QString& ABookingNo, TMWPooledSimpleClient* AClient)

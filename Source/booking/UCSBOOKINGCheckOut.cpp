@@ -50,9 +50,11 @@ void TCSBOOKING::CheckMaximumLength(TDateTime AFrom, TDateTime ATo)
     // Whole minutes, so that float noise in the day fractions never flips the boundary.
     const qint64 minutes = std::llround((ATo.Value() - AFrom.Value()) * 1440.0);
     if (minutes / 60.0 / 24.0 > maximum)
-        throw EQVException(QStringLiteral("This booking exceeds the maximum allowed length of %1 days. Reduce the length of this booking "
-                                          "before continuing.")
-                               .arg(maximum));
+        throw EQVException(
+            QStringLiteral(
+                "This booking exceeds the maximum allowed length of %1 days. Reduce the length of this booking "
+                "before continuing.")
+                .arg(maximum));
 }
 
 bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo, bool AStore)
@@ -66,12 +68,14 @@ bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo, bool
     // 0 releases, 2 asks first; 1 and any other value release nothing.
     if (mode != 0 && mode != 2)
         return true;
-    if (mode == 2 && MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)
+    if (mode == 2
+        && MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)
         return true;
     for (qryFutureBookings()->First(); !qryFutureBookings()->Eof(); qryFutureBookings()->Next()) {
         if (qryFutureBookings()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1
-            && MessageDlg(QStringLiteral("There is a locked booking on this vehicle, are you sure you wish to disassociate it?"), mtWarning,
-                          mbYesNo)
+            && MessageDlg(QStringLiteral(
+                              "There is a locked booking on this vehicle, are you sure you wish to disassociate it?"),
+                          mtWarning, mbYesNo)
                    != mrYes)
             continue;
         qryFutureBookings()->Edit();
@@ -117,7 +121,8 @@ TConfigRepository* DBSettings()
 TDateTime TCSBOOKING::ParseTimeOrDefault(const QString& ATimeText, TDateTime ADate)
 {
     TDateTime time;
-    const double timeOfDay = TryStrToTime(ATimeText.trimmed(), time) ? time.Value() - std::floor(time.Value()) : 8.0 / 24;
+    const double timeOfDay =
+        TryStrToTime(ATimeText.trimmed(), time) ? time.Value() - std::floor(time.Value()) : 8.0 / 24;
     return TDateTime(WholeDay(ADate) + timeOfDay);
 }
 
@@ -159,7 +164,8 @@ void TCSBOOKING::CheckAllAdditionalDriversAssigned(bool AUseClientInsurance, int
     ReopenDriverList();
     for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
         if (FieldText(qryAddDrvList(), "Client No").trimmed().isEmpty())
-            throw EQVAddDriverNotAssignedException(QStringLiteral("Please assign all Additional Drivers before continuing with Check Out"));
+            throw EQVAddDriverNotAssignedException(
+                QStringLiteral("Please assign all Additional Drivers before continuing with Check Out"));
     const QStringList toValidate = [this] {
         QStringList numbers;
         for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
@@ -171,7 +177,8 @@ void TCSBOOKING::CheckAllAdditionalDriversAssigned(bool AUseClientInsurance, int
         return;
     IBookingClients* clients = Neighbour<IBookingClients>();
     for (const QString& driver : toValidate)
-        if (!clients->ValidateAdditionalDriver(GetBookingNo(), driver, GetIsRivalCover(), AMinimumAge, AUseClientInsurance, AInsuranceCode))
+        if (!clients->ValidateAdditionalDriver(GetBookingNo(), driver, GetIsRivalCover(), AMinimumAge,
+                                               AUseClientInsurance, AInsuranceCode))
             throw EQVException(QStringLiteral("Failed to validate additional driver"));
 }
 
@@ -192,7 +199,8 @@ bool TCSBOOKING::GetVatPeriodChanged()
 {
     if (BookingInt(QStringLiteral("OUTSTANDING_BALANCE")) != 0 || !HasRow(qryBKClient()) || GetIsAccountClient())
         return false;
-    const QString period = TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(TDateTime(WholeDay(GetRequiredCODate())));
+    const QString period =
+        TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(TDateTime(WholeDay(GetRequiredCODate())));
     return period != BookingText(QStringLiteral("VAT_PERIOD_ID"));
 }
 
@@ -320,7 +328,8 @@ void TCSBOOKING::CheckPickupSiteIsHere()
         }
     }
     if (!allowed)
-        throw EQVException(QStringLiteral("This Booking is due Start at \"") + site + QStringLiteral("\", it cannot be checked out from here !"));
+        throw EQVException(QStringLiteral("This Booking is due Start at \"") + site
+                           + QStringLiteral("\", it cannot be checked out from here !"));
 }
 
 void TCSBOOKING::CheckClientInsuranceCover(int AMinimumLengthOfCOI, TDateTime AChargeFrom, TDateTime AChargeTo)
@@ -333,21 +342,26 @@ void TCSBOOKING::CheckClientInsuranceCover(int AMinimumLengthOfCOI, TDateTime AC
         qryBKInsurance()->Open();
     }
     if (qryBKInsurance()->IsEmpty())
-        throw EQVException(QStringLiteral("No Booking Insurance Record. Please Recreate the Booking Insurance details now."));
+        throw EQVException(
+            QStringLiteral("No Booking Insurance Record. Please Recreate the Booking Insurance details now."));
     const auto moment = [this](const char* ADate, const char* ATime) {
         TField* date = qryBKInsurance()->FieldByName(QString::fromLatin1(ADate));
-        return ParseTimeOrDefault(FieldText(qryBKInsurance(), ATime), date->IsNull() ? TDateTime(0) : date->AsDateTime());
+        return ParseTimeOrDefault(FieldText(qryBKInsurance(), ATime),
+                                  date->IsNull() ? TDateTime(0) : date->AsDateTime());
     };
     const bool coverNote = !FieldText(qryBKInsurance(), "CoverNoteNo").trimmed().isEmpty();
-    const TDateTime start = coverNote ? moment("CoverNoteStartingDate", "CoverNoteStartingTime") : moment("Starting Date", "Starting Time");
-    const TDateTime end = coverNote ? moment("CoverNoteEndingDate", "CoverNoteEndingTime") : moment("Ending Date", "Ending Time");
+    const TDateTime start =
+        coverNote ? moment("CoverNoteStartingDate", "CoverNoteStartingTime") : moment("Starting Date", "Starting Time");
+    const TDateTime end =
+        coverNote ? moment("CoverNoteEndingDate", "CoverNoteEndingTime") : moment("Ending Date", "Ending Time");
     const TDateTime now = Clock();
     if (now.Value() > end.Value())
         throw EQVHireNotCoveredException(QStringLiteral("The Client's Insurance Policy has already expired"));
     if (AChargeFrom.Value() < start.Value() || AChargeTo.Value() > end.Value()) {
         const double daysLeft = std::floor(end.Value() - now.Value());
         if (!(AMinimumLengthOfCOI != -1 && daysLeft >= AMinimumLengthOfCOI))
-            throw EQVHireNotCoveredException(QStringLiteral("This hire is not covered by the Client's Insurance policy."));
+            throw EQVHireNotCoveredException(
+                QStringLiteral("This hire is not covered by the Client's Insurance policy."));
     }
 }
 
@@ -361,7 +375,9 @@ bool TCSBOOKING::DriverRiskCheck(bool AAbortOnMatch, int AContext)
         matched = GetRiskCheck()->Check();
     } catch (const std::exception&) {
         RiskSystemAvailable = false;
-        if (MessageDlg(QStringLiteral("Risk System is not available, do you wish to continue?"), mtConfirmation, mbYesNo) == mrYes)
+        if (MessageDlg(QStringLiteral("Risk System is not available, do you wish to continue?"), mtConfirmation,
+                       mbYesNo)
+            == mrYes)
             return false;
         throw EProcessAbortedException(QStringLiteral("Aborted after Risk Check"));
     }
@@ -374,7 +390,8 @@ bool TCSBOOKING::DriverRiskCheck(bool AAbortOnMatch, int AContext)
     return matched;
 }
 
-void TCSBOOKING::AskInsuranceQuestions(TDataSet* ADataSet, const QString& AName2, bool AForce, bool AClientNotDriver, const QString& AName)
+void TCSBOOKING::AskInsuranceQuestions(TDataSet* ADataSet, const QString& AName2, bool AForce, bool AClientNotDriver,
+                                       const QString& AName)
 {
     if (AClientNotDriver)
         return;
@@ -393,9 +410,9 @@ void TCSBOOKING::ValidateRivalInsurance()
     GotoFirstBookVehicle();
     QString message;
     QString reference = FieldText(qryBookVehicle(), "rival_ref");
-    if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(GetBookingNo(), GetRowRegistrationNo().trimmed(), GetTrimmedClientNo(),
-                                                                  true, BookingInt(QStringLiteral("Client Not Driver")) == -1, message,
-                                                                  reference))
+    if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(
+            GetBookingNo(), GetRowRegistrationNo().trimmed(), GetTrimmedClientNo(), true,
+            BookingInt(QStringLiteral("Client Not Driver")) == -1, message, reference))
         throw EQVException(message);
     EditDataset(qryBookVehicle());
     qryBookVehicle()->FieldByName(QStringLiteral("rival_ref"))->SetAsString(reference);
@@ -447,8 +464,8 @@ void TCSBOOKING::TakePaymentBeforeCheckOut(bool& AStop)
     if (!GetCashHire() || !payments->GetPaymentEnsurePaymentIsTakenBeforeCheckout())
         return;
     while (GetOutstandingBalance() != Currency()) {
-        if (MessageDlg(QStringLiteral("You must take full payment for this booking before it is checked out."), mtInformation,
-                       {mbOK, mbCancel})
+        if (MessageDlg(QStringLiteral("You must take full payment for this booking before it is checked out."),
+                       mtInformation, {mbOK, mbCancel})
             != mrOk)
             throw EQVException(QStringLiteral("Cannot continue with Check Out until Payment is taken"));
         DisplayPayments();
@@ -465,13 +482,15 @@ bool TCSBOOKING::CheckOnStopAllowed()
 {
     if (!GetClientOnStop())
         return true;
-    if (MessageDlg(QStringLiteral("This client is currently On Stop, do you wish to continue?"), mtWarning, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("This client is currently On Stop, do you wish to continue?"), mtWarning, mbYesNo)
+        != mrYes)
         return false;
-    const QString item = FieldText(qryBKClient(), "Client Type") == QLatin1String("C") ? QStringLiteral("frmCompanyClient.btnOnStop")
-                                                                                  : QStringLiteral("frmClientPersonal.btnOnStop");
+    const QString item = FieldText(qryBKClient(), "Client Type") == QLatin1String("C")
+                             ? QStringLiteral("frmCompanyClient.btnOnStop")
+                             : QStringLiteral("frmClientPersonal.btnOnStop");
     if (!HasOnStopOverrideRight(item))
-        throw EQVException(
-            QStringLiteral("You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!"));
+        throw EQVException(QStringLiteral(
+            "You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!"));
     return true;
 }
 
@@ -520,21 +539,25 @@ void TCSBOOKING::CheckOutChain()
     CheckClientDefaultInsurance();
     if (GetVatPeriodChanged()) {
         EditDataset(qryBooking());
-        if (MessageDlg(QStringLiteral("The VAT rate has changed for the booking period since this paid up booking was created. Would you "
-                                      "like to recalculate the booking using the new VAT rate?"),
-                       mtConfirmation, mbYesNo)
+        if (MessageDlg(
+                QStringLiteral(
+                    "The VAT rate has changed for the booking period since this paid up booking was created. Would you "
+                    "like to recalculate the booking using the new VAT rate?"),
+                mtConfirmation, mbYesNo)
             == mrYes) {
             qryBooking()->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->Clear();
             RecalcQuote(true, false, false, TDateTime(0));
         } else {
-            qryBooking()->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->SetAsString(BookingText(QStringLiteral("VAT_PERIOD_ID")));
+            qryBooking()
+                ->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))
+                ->SetAsString(BookingText(QStringLiteral("VAT_PERIOD_ID")));
         }
         PostIfEditing(qryBooking());
     }
     if (GetSplitBillBooking()) {
         if (!GetHasSplitThirdParty())
-            throw EQVException(
-                QStringLiteral("This Booking has been configured for Split Billing. A 3rd Party must be assigned before Check Out."));
+            throw EQVException(QStringLiteral(
+                "This Booking has been configured for Split Billing. A 3rd Party must be assigned before Check Out."));
         if (TBookingUIManager::GetInstance()->ConfirmSplitBillChargesSetup() != mrYes)
             return;
     }
@@ -567,17 +590,18 @@ void TCSBOOKING::CheckOutChain()
         CheckPickupSiteIsHere();
     const bool ownInsurance = BookingInt(QStringLiteral("Use_Client_INS")) != 0;
     if (ownInsurance)
-        CheckClientInsuranceCover(booking->GetMinimumLengthOfCOI(),
-                                  ParseTimeOrDefault(BookingText(QStringLiteral("Required CO Time")), GetRequiredCODate()),
-                                  ParseTimeOrDefault(BookingText(QStringLiteral("Required CI Time")), GetRequiredCIDate()));
+        CheckClientInsuranceCover(
+            booking->GetMinimumLengthOfCOI(),
+            ParseTimeOrDefault(BookingText(QStringLiteral("Required CO Time")), GetRequiredCODate()),
+            ParseTimeOrDefault(BookingText(QStringLiteral("Required CI Time")), GetRequiredCIDate()));
     const int insuranceCode = GetIsRivalCover() ? 3 : 2;
 
     GotoFirstBookVehicle();
     ReloadVehicle(reg);
     m_vehicle->ValidateVehicleForCheckOut(reg, GetBookingNo(), GetPUSite());
     if (booking->GetBookingCombinedCheckOutValidation())
-        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
-                                                                   false);
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(),
+                                                                   GetReturnDateTime(), m_vehicle, false);
     if (qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
         SetFuelPriceForVehicle(reg);
     const QString group = FieldText(m_vehicle->qVehicleDets(), "Group");
@@ -600,8 +624,8 @@ void TCSBOOKING::CheckOutChain()
     const bool clientNotDriver = BookingInt(QStringLiteral("Client Not Driver")) == -1;
     IBookingClients* clients = Neighbour<IBookingClients>();
     bool changed = false;
-    clients->ValidateHirerForCheckOut(GetBookingNo(), GetTrimmedClientNo(), changed, GetIsRivalCover(), clientType, insuranceCode,
-                                      minimumAge, clientNotDriver, ownInsurance);
+    clients->ValidateHirerForCheckOut(GetBookingNo(), GetTrimmedClientNo(), changed, GetIsRivalCover(), clientType,
+                                      insuranceCode, minimumAge, clientNotDriver, ownInsurance);
     if (changed)
         LoadBookingClient(GetTrimmedClientNo());
     EditDataset(qryBooking());
@@ -615,14 +639,18 @@ void TCSBOOKING::CheckOutChain()
         qryBookVehicle()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
     }
     CheckVISInsurance(5);
-    if (!ownInsurance && clientType != QLatin1String("C") && DBSettings()->ReadBool(QStringLiteral("ASK_CLIENT_INSURANCE_QUESTIONS"), nullptr, true))
-        AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), "Name2"), false, clientNotDriver, FieldText(qryBKClient(), "Name"));
+    if (!ownInsurance && clientType != QLatin1String("C")
+        && DBSettings()->ReadBool(QStringLiteral("ASK_CLIENT_INSURANCE_QUESTIONS"), nullptr, true))
+        AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), "Name2"), false, clientNotDriver,
+                              FieldText(qryBKClient(), "Name"));
     if (!qryAddDrvList()->Active())
         ReopenDriverList();
     if (qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value.toString() != m_bookingNo)
         throw EAssertionFailed(QStringLiteral("qryAddDrvList is open for another booking"));
-    if (qryAddDrvList()->IsEmpty() && FieldInt(qryBKClient(), "Zero Authorised Drivers") == 0 && clientType == QLatin1String("C"))
-        throw EQVException(QStringLiteral("This Company must have at least one Authorised Driver in order to Check Out a vehicle."));
+    if (qryAddDrvList()->IsEmpty() && FieldInt(qryBKClient(), "Zero Authorised Drivers") == 0
+        && clientType == QLatin1String("C"))
+        throw EQVException(
+            QStringLiteral("This Company must have at least one Authorised Driver in order to Check Out a vehicle."));
     CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, insuranceCode);
 
     bool printAgreement = false;
@@ -634,13 +662,15 @@ void TCSBOOKING::CheckOutChain()
             PrintRentalAgreement();
         } catch (const std::exception& e) {
             const auto* known = dynamic_cast<const Exception*>(&e);
-            throw EAgreementNotPrinted(QStringLiteral("The booking is ON HIRE, but its rental agreement was not printed: %1\r\n"
-                                                      "Print the agreement again from the booking.")
-                                           .arg(known ? known->Message() : QString::fromUtf8(e.what())));
+            throw EAgreementNotPrinted(
+                QStringLiteral("The booking is ON HIRE, but its rental agreement was not printed: %1\r\n"
+                               "Print the agreement again from the booking.")
+                    .arg(known ? known->Message() : QString::fromUtf8(e.what())));
         }
         break;
     case IBookingScreens::CheckOutMobileJob:
-        MessageDlg(QStringLiteral("Quorvel Mobile will perform the Handover and put the booking ON HIRE."), mtWarning, {mbOK});
+        MessageDlg(QStringLiteral("Quorvel Mobile will perform the Handover and put the booking ON HIRE."), mtWarning,
+                   {mbOK});
         SaveBooking();
         if (printAgreement)
             PrintRentalAgreement();
@@ -649,8 +679,7 @@ void TCSBOOKING::CheckOutChain()
         PrintRentalAgreement();
         SaveBooking();
         break;
-    default:
-        throw EQVException(QStringLiteral("Operator canceled out of Check Out"));
+    default: throw EQVException(QStringLiteral("Operator canceled out of Check Out"));
     }
 }
 
@@ -667,10 +696,13 @@ void TCSBOOKING::SetOnHire()
     const bool delivery = !FieldText(qryBookVehicle(), "Delivery Comments").trimmed().isEmpty()
                           || !FieldText(qryBookVehicle(), "DELIVERY_ADDRESS_LINE_1").trimmed().isEmpty()
                           || !FieldText(qryBookVehicle(), "DELIVERY_ADDRESS_POSTCODE").trimmed().isEmpty();
-    const auto dateOf = [this](const char* AField) { return TDateTime(WholeDay(qryBookVehicle()->FieldByName(QString::fromLatin1(AField))->AsDateTime())); };
+    const auto dateOf = [this](const char* AField) {
+        return TDateTime(WholeDay(qryBookVehicle()->FieldByName(QString::fromLatin1(AField))->AsDateTime()));
+    };
     const bool preRentalCheck = config->BookingConfigGroup()->GetBookingDoPreRentalVehicleCheck();
-    m_vehicle->PrepareVehicleForCheckOut(reg, GetPUSite(), false, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), dateOf("ReturnDate"),
-                                         dateOf("PUDate"), delivery, preRentalCheck, preRentalCheck);
+    m_vehicle->PrepareVehicleForCheckOut(reg, GetPUSite(), false, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"),
+                                         dateOf("ReturnDate"), dateOf("PUDate"), delivery, preRentalCheck,
+                                         preRentalCheck);
     TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
     const TFields& fields = qryBookVehicle()->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
@@ -683,7 +715,8 @@ void TCSBOOKING::SetOnHire()
     }
     qryBookVehicle()->Post();
     const bool rivalFleet = GetHasInsuranceKind() && config->VISSettingsConfigGroup()->GetVISType() == 1;
-    m_vehicle->CheckOutVehicle(reg, rivalFleet, false, FieldInt(qryBookVehicle(), "VOR"), FieldInt(qryBookVehicle(), "Possible Extension"),
+    m_vehicle->CheckOutVehicle(reg, rivalFleet, false, FieldInt(qryBookVehicle(), "VOR"),
+                               FieldInt(qryBookVehicle(), "Possible Extension"),
                                FieldText(qryBookVehicle(), "ReturnSite"));
     GenerateRentalNo(false, false);
     if (BookingText(QStringLiteral("Rental No")).trimmed().isEmpty())
@@ -696,7 +729,8 @@ void TCSBOOKING::SetOnHire()
     SaveBooking();
     log->Info(QStringLiteral("BeforeOnHire"));
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusOnHire(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusOnHire(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"),
+                                           GetRowRegistrationNo());
 }
 
 void TCSBOOKING::SetCheckingOutForMobileJob(bool AWantMobileRA)
@@ -707,7 +741,8 @@ void TCSBOOKING::SetCheckingOutForMobileJob(bool AWantMobileRA)
     }
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"),
+                                                GetRowRegistrationNo());
 }
 
 void TCSBOOKING::SetCheckingOutForDelivery()
@@ -716,7 +751,8 @@ void TCSBOOKING::SetCheckingOutForDelivery()
     qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->SetAsString(QStringLiteral("H"));
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"),
+                                                GetRowRegistrationNo());
 }
 
 void TCSBOOKING::RevertToBooking()
@@ -747,7 +783,8 @@ void TCSBOOKING::StartMobileStatusCheck(const TMobileStatusCallbacks& ACallbacks
     QPointer<TCSBOOKING> self(this);
     const auto onMain = [self](void (TCSBOOKING::*AHandler)()) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, AHandler] {
+            QCoreApplication::instance(),
+            [self, AHandler] {
                 if (self)
                     (self.data()->*AHandler)();
             },
@@ -759,14 +796,16 @@ void TCSBOOKING::StartMobileStatusCheck(const TMobileStatusCallbacks& ACallbacks
         TSystemStatus::GetInstance()->StartCheck(
             QStringLiteral("TQuorvelMobileHTTPServiceCall"), mobile->GetStatusURL(),
             [onMain](const std::shared_ptr<THTTPResponse>&) { onMain(&TCSBOOKING::OnMobileStatusReply); },
-            [onMain](const std::shared_ptr<THTTPServiceCallError>&) { onMain(&TCSBOOKING::OnMobileStatusError); }, true);
+            [onMain](const std::shared_ptr<THTTPServiceCallError>&) { onMain(&TCSBOOKING::OnMobileStatusError); },
+            true);
     } catch (const ESystemStatusQueryInProgress&) {
         // A check another window started is still running; the flag stays as it is.
         if (m_mobileCallbacks.OnFinish)
             m_mobileCallbacks.OnFinish();
     } catch (const std::exception& e) {
         // An address that is not set, for one, is worth the log: the flag alone says only "not available".
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile service's status check could not start: ") + ExceptionMessage(e));
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile service's status check could not start: ")
+                                           + ExceptionMessage(e));
         OnMobileStatusError();
     }
 }
@@ -799,7 +838,8 @@ bool TCSBOOKING::GetIsMobileAvailable()
 
 void TCSBOOKING::ShowMobileUnavailable()
 {
-    MessageDlg(QStringLiteral("Quorvel Mobile is NOT currently available. You must use a manual process"), mtError, {mbOK});
+    MessageDlg(QStringLiteral("Quorvel Mobile is NOT currently available. You must use a manual process"), mtError,
+               {mbOK});
 }
 
 bool TCSBOOKING::IsValidVehicle(const QString& ARegistrationNo)

@@ -37,10 +37,12 @@ bool HasRow(TDataSet* ADataSet)
 
 bool TCSBOOKING::CanChangeClient()
 {
-    static const QStringList open{QStringLiteral("ENQUIRY"),      QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
-                                  QStringLiteral("CHECKING OUT"), QStringLiteral("CENTRAL"), QStringLiteral("UNCONFIRMED")};
+    static const QStringList open{QStringLiteral("ENQUIRY"),    QStringLiteral("BOOKING"),
+                                  QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
+                                  QStringLiteral("CENTRAL"),    QStringLiteral("UNCONFIRMED")};
     if (!open.contains(GetStatus())) {
-        MessageDlg(QStringLiteral("You may only change the client if the booking has not yet been checked out."), mtInformation, {mbOK});
+        MessageDlg(QStringLiteral("You may only change the client if the booking has not yet been checked out."),
+                   mtInformation, {mbOK});
         return false;
     }
     if (GetHasPayments()) {
@@ -73,7 +75,9 @@ void TCSBOOKING::CopyClientContacts(const QString& AClientNo)
         qBookingContacts()->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(GetNextID());
         qBookingContacts()->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(GetBookingNo());
         for (const char* f : {"CONTACT_NAME", "CONTACT_EMAIL", "COMPANION_CONTACT", "CONTACT_PHONE"})
-            qBookingContacts()->FieldByName(QString::fromLatin1(f))->SetAsVariant(qClientContacts()->FieldByName(QString::fromLatin1(f))->AsVariant());
+            qBookingContacts()
+                ->FieldByName(QString::fromLatin1(f))
+                ->SetAsVariant(qClientContacts()->FieldByName(QString::fromLatin1(f))->AsVariant());
         qBookingContacts()->Post();
     }
     qClientContacts()->Close();
@@ -82,7 +86,8 @@ void TCSBOOKING::CopyClientContacts(const QString& AClientNo)
 void TCSBOOKING::AssignClient(const QString& AClientNo)
 {
     CheckBookingOpen();
-    const QString oldRate = qryBKClient()->Active() ? FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed() : QString();
+    const QString oldRate =
+        qryBKClient()->Active() ? FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed() : QString();
     const QString oldClient = GetTrimmedClientNo();
     const QString newClient = AClientNo.trimmed();
     const bool changed = oldClient != newClient;
@@ -106,14 +111,25 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         qryBooking()->FieldByName(QStringLiteral("Client No"))->SetAsString(newClient);
         const int vor = FieldInt(qryBKClient(), QStringLiteral("VOR Type"));
         qryBooking()->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
-        qryBooking()->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("InvoiceInAdvance")));
+        qryBooking()
+            ->FieldByName(QStringLiteral("InvoiceInAdvance"))
+            ->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("InvoiceInAdvance")));
         qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
-        qryBooking()->FieldByName(QStringLiteral("Contact Name"))->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Name")));
-        qryBooking()->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Telephone No")));
+        qryBooking()
+            ->FieldByName(QStringLiteral("Contact Name"))
+            ->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Name")));
+        qryBooking()
+            ->FieldByName(QStringLiteral("Contact Telephone No"))
+            ->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Telephone No")));
         TField* grace = qryBKClient()->FindField(QStringLiteral("GRACE_MINUTES"));
-        qryBooking()->FieldByName(QStringLiteral("GRACE_MINUTES"))
-            ->SetAsInteger(grace && !grace->IsNull() ? grace->AsInteger() : QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
-        qryBooking()->FieldByName(QStringLiteral("USE_GRACE_DAYS"))->SetAsInteger(GetHasClientGraceDayConfiguration() ? -1 : 0);
+        qryBooking()
+            ->FieldByName(QStringLiteral("GRACE_MINUTES"))
+            ->SetAsInteger(grace && !grace->IsNull()
+                               ? grace->AsInteger()
+                               : QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
+        qryBooking()
+            ->FieldByName(QStringLiteral("USE_GRACE_DAYS"))
+            ->SetAsInteger(GetHasClientGraceDayConfiguration() ? -1 : 0);
         qryBooking()->Post();
         if (qryBookVehicle()->Active() && !qryBookVehicle()->IsEmpty()) {
             GotoFirstBookVehicle();
@@ -126,17 +142,13 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
 
         QString rate, rateName;
         switch (GetTariffSystem()) {
-        case 0:
-            rate = rateName = FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed();
-            break;
+        case 0: rate = rateName = FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed(); break;
         case 1:
             rate = FieldText(qryBKClient(), QStringLiteral("KTN_TARIFF_RATE"));
             rateName = FieldText(qryBKClient(), QStringLiteral("KTN_TARIFF_RATE_NAME"));
             break;
-        case 2:
-            break;
-        default:
-            throw EQVException(QStringLiteral("Tariff system not supported"));
+        case 2: break;
+        default: throw EQVException(QStringLiteral("Tariff system not supported"));
         }
         if (!rate.isEmpty() ? rate != BookingText(QStringLiteral("Required Rate")) : !oldRate.isEmpty())
             ChangeTariffRate(rate, rateName);
@@ -163,7 +175,8 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     }
 
     const int retail = FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT"));
-    if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)
+    if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1)
+        && BookingInt(QStringLiteral("RetailClient")) != retail)
         TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("RetailClient"), retail, true);
 
     if (!usedOwnCover && FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == -1)
@@ -172,7 +185,9 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
 
 void TCSBOOKING::ReportRecalcFailure(const std::exception& AError)
 {
-    MessageDlg(QStringLiteral("The following error occurred while recalculating quote: \"") + QString::fromUtf8(AError.what()), mtError, {mbOK});
+    MessageDlg(
+        QStringLiteral("The following error occurred while recalculating quote: \"") + QString::fromUtf8(AError.what()),
+        mtError, {mbOK});
 }
 
 void TCSBOOKING::UseClientInsurance(bool AShowWindow)
@@ -256,7 +271,9 @@ void TCSBOOKING::ShowInsuranceOnDisplay()
     else
         qryDispBKIns()->Edit();
     for (const char* f : {"Insurance Company", "Policy No"})
-        qryDispBKIns()->FieldByName(QString::fromLatin1(f))->SetAsVariant(qryBKInsurance()->FieldByName(QString::fromLatin1(f))->AsVariant());
+        qryDispBKIns()
+            ->FieldByName(QString::fromLatin1(f))
+            ->SetAsVariant(qryBKInsurance()->FieldByName(QString::fromLatin1(f))->AsVariant());
     qryDispBKIns()->Post();
     HasInsuranceRecord = true;
 }
@@ -328,12 +345,15 @@ void TCSBOOKING::CheckCanChangeInsuranceType()
 
 void TCSBOOKING::CheckClientDefaultInsurance()
 {
-    if (FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
+    if (FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == 0
+        || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
         return;
-    if (MessageDlg(QStringLiteral("Client assigned to booking has been configured to default to own insurance, however the hire "
-                                  "companies insurance is assigned to this booking. Would you like to assign the clients own insurance "
-                                  "to this booking?"),
-                   mtConfirmation, mbYesNo)
+    if (MessageDlg(
+            QStringLiteral(
+                "Client assigned to booking has been configured to default to own insurance, however the hire "
+                "companies insurance is assigned to this booking. Would you like to assign the clients own insurance "
+                "to this booking?"),
+            mtConfirmation, mbYesNo)
         != mrYes)
         return;
     CheckCanChangeInsuranceType();
@@ -357,8 +377,8 @@ bool TCSBOOKING::GetHasPhoto(const QString& AClientNo)
     try {
         namespace Photo = ClientServiceContract::PhotoPresent;
         const QVariantList reply = m_services->Call(Photo::Call, Photo::Args(AClientNo)).toList();
-        return At(reply, Photo::Reply::Status).toString() == QLatin1String(ClientServiceContract::StatusOk) &&
-               At(reply, Photo::Reply::Present).toBool();
+        return At(reply, Photo::Reply::Status).toString() == QLatin1String(ClientServiceContract::StatusOk)
+               && At(reply, Photo::Reply::Present).toBool();
     } catch (const std::exception&) {
         return false;
     }
@@ -444,7 +464,9 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
         return;
     AssignClient(chosen);
     WriteClientSourceAndReferrer(chosen);
-    qryBooking()->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT")));
+    qryBooking()
+        ->FieldByName(QStringLiteral("RetailClient"))
+        ->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT")));
     qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     qryBooking()->Post();
     CheckClientDefFields();
@@ -468,7 +490,8 @@ void TCSBOOKING::CheckClientDefFields()
 bool TCSBOOKING::OpenClientDetails()
 {
     if (qryBKClient()->Active())
-        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(FieldText(qryBKClient(), QStringLiteral("Client No")));
+        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(
+            FieldText(qryBKClient(), QStringLiteral("Client No")));
     return false;
 }
 
@@ -483,11 +506,12 @@ void TCSBOOKING::EditClient()
     SaveBooking();
     const int mode = GetStatusIsDuringHire() ? 2 : 1;
     const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
-    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, FieldText(qryBKClient(), QStringLiteral("Client Type")), mode,
-                                                                   allowAccount))
+    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(
+            clientNo, FieldText(qryBKClient(), QStringLiteral("Client Type")), mode, allowAccount))
         ReloadBooking();
-    static const QStringList beforeHire{QStringLiteral("ENQUIRY"), QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
-                                        QStringLiteral("CHECKING OUT"), QStringLiteral("UNCONFIRMED")};
+    static const QStringList beforeHire{QStringLiteral("ENQUIRY"), QStringLiteral("BOOKING"),
+                                        QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
+                                        QStringLiteral("UNCONFIRMED")};
     // Before the agreement is fixed the edited client's defaults are carried in again.
     if (beforeHire.contains(GetStatus()) && BookingText(QStringLiteral("Rental No")).trimmed().isEmpty())
         AssignClient(clientNo);
@@ -503,7 +527,8 @@ QString TCSBOOKING::NewClient(bool ACompany)
     CheckBookingOpen();
     IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
     const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
-    const QString created = (ACompany ? clients->NewCompanyClient(allowAccount) : clients->NewPersonalClient(allowAccount)).trimmed();
+    const QString created =
+        (ACompany ? clients->NewCompanyClient(allowAccount) : clients->NewPersonalClient(allowAccount)).trimmed();
     if (created.isEmpty())
         return created;
     WriteClientSourceAndReferrer(created);
@@ -512,8 +537,14 @@ QString TCSBOOKING::NewClient(bool ACompany)
     return created;
 }
 
-void TCSBOOKING::NewPersonalClient() { NewClient(false); }
-void TCSBOOKING::NewCompanyClient() { NewClient(true); }
+void TCSBOOKING::NewPersonalClient()
+{
+    NewClient(false);
+}
+void TCSBOOKING::NewCompanyClient()
+{
+    NewClient(true);
+}
 
 // ---------------------------------------------------------------- drivers
 
@@ -538,7 +569,8 @@ void TCSBOOKING::DisplayDriverDetails()
         throw EAssertionFailed(QStringLiteral("The additional driver has no number"));
     m_driverCountBefore = GetDriverCount();
     qryAddDrvList()->Locate(QStringLiteral("AddDrv No"), driver);
-    TUIManagerRegistry::Require<IBookingClients>()->ShowAdditionalDriver(GetBookingNo(), driver, GetStatusIsDuringHire() ? 2 : 1);
+    TUIManagerRegistry::Require<IBookingClients>()->ShowAdditionalDriver(GetBookingNo(), driver,
+                                                                         GetStatusIsDuringHire() ? 2 : 1);
 }
 
 void TCSBOOKING::AssignDriver()
@@ -566,7 +598,8 @@ void TCSBOOKING::AssignDriver()
             mode = GetIsRivalCover() ? 3 : 2;
         // The hirer's standing drivers are offered first when it has any.
         const QString hirer = GetClientAdditionalDrivers()->IsEmpty() ? QString() : GetTrimmedClientNo();
-        TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
+        TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer,
+                                                                                before.isEmpty());
         OpenAdditionalDriverList(true);
         for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next()) {
             const QString driver = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
@@ -580,7 +613,8 @@ void TCSBOOKING::AssignDriver()
 TMWClientQuery* TCSBOOKING::GetClientAdditionalDrivers()
 {
     if (!m_clientDrivers) {
-        m_clientDrivers = QuorvelDataLayer()->CreateQuery(this, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers"));
+        m_clientDrivers = QuorvelDataLayer()->CreateQuery(
+            this, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers"));
         m_clientDrivers->setObjectName(QStringLiteral("qClientAdditionalDrivers"));
     }
     const QString hirer = GetTrimmedClientNo();
@@ -636,7 +670,9 @@ void TCSBOOKING::SetPrimaryDriver()
     drivers->Save();
     for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next()) {
         qryAddDrvList()->Edit();
-        qryAddDrvList()->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(FieldText(qryAddDrvList(), QStringLiteral("AddDrv No")) == primary ? -1 : 0);
+        qryAddDrvList()
+            ->FieldByName(QStringLiteral("PrimaryDriver"))
+            ->SetAsInteger(FieldText(qryAddDrvList(), QStringLiteral("AddDrv No")) == primary ? -1 : 0);
         qryAddDrvList()->Post();
     }
     qryAddDrvList()->Locate(QStringLiteral("AddDrv No"), primary);
@@ -644,7 +680,8 @@ void TCSBOOKING::SetPrimaryDriver()
 
 QString TCSBOOKING::GetAdditionalDriverName()
 {
-    return FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' ' + FieldText(qryAddDrvList(), QStringLiteral("Name"));
+    return FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' '
+           + FieldText(qryAddDrvList(), QStringLiteral("Name"));
 }
 
 void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
@@ -663,7 +700,7 @@ void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
     try {
         vis->CheckExtensionInsurance(this, from, to, ARegistrationNo);
     } catch (const EVISCheckNotAvailable&) {
-        throw;   // the product cannot tell: the drivers stay until it can
+        throw; // the product cannot tell: the drivers stay until it can
     } catch (const std::exception&) {
         MessageDlg(QStringLiteral("The additional drivers cannot be added to this booking for insurance reasons.  \r\n"
                                   "They will now be removed from the booking."),
@@ -722,28 +759,32 @@ void TCSBOOKING::CheckDriversInsurance()
     const bool ownInsurance = BookingInt(QStringLiteral("Use_Client_INS")) != 0;
     const int minimumAge = GetMinimumAge(FieldText(m_vehicle->qVehicleDets(), QStringLiteral("Group")), ownInsurance);
     switch (GetRivalInsurance()) {
-    case 0:
-        CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 2);
-        break;
+    case 0: CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 2); break;
     case 1:
         CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 3);
         ValidateRivalInsurance();
         break;
-    case 2:
-        CheckPendingDriversWithScheme(reg);
-        break;
-    default:
-        break;
+    case 2: CheckPendingDriversWithScheme(reg); break;
+    default: break;
     }
 }
 
 // ---------------------------------------------------------------- small client, insurance and risk operations
 
-QString TCSBOOKING::GetBookingClientNo() { return GetClientNo(); }
+QString TCSBOOKING::GetBookingClientNo()
+{
+    return GetClientNo();
+}
 
-bool TCSBOOKING::GetIsKtnAccountBooking() { return GetIsKtnBooking() && GetIsAccountClient(); }
+bool TCSBOOKING::GetIsKtnAccountBooking()
+{
+    return GetIsKtnBooking() && GetIsAccountClient();
+}
 
-void TCSBOOKING::CloseClientPhoto() { memClientPhoto()->Close(); }
+void TCSBOOKING::CloseClientPhoto()
+{
+    memClientPhoto()->Close();
+}
 
 void TCSBOOKING::EditInvoiceClient()
 {
@@ -766,7 +807,8 @@ QString TCSBOOKING::GetVISProductName()
 void TCSBOOKING::AskClientInsuranceQuestions()
 {
     AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), QStringLiteral("Name2")), true,
-                          BookingInt(QStringLiteral("Client Not Driver")) == -1, FieldText(qryBKClient(), QStringLiteral("Name")));
+                          BookingInt(QStringLiteral("Client Not Driver")) == -1,
+                          FieldText(qryBKClient(), QStringLiteral("Name")));
 }
 
 void TCSBOOKING::ClearRivalRef()
@@ -778,16 +820,20 @@ void TCSBOOKING::ClearRivalRef()
 TRiskCheck* TCSBOOKING::GetRiskCheck()
 {
     if (!m_riskCheck)
-        m_riskCheck = MakeRiskCheck ? MakeRiskCheck(GetBookingNo()) : std::make_shared<TBookingRiskCheck>(GetBookingNo());
+        m_riskCheck =
+            MakeRiskCheck ? MakeRiskCheck(GetBookingNo()) : std::make_shared<TBookingRiskCheck>(GetBookingNo());
     return m_riskCheck.get();
 }
 
-void TCSBOOKING::RunRiskCheck(const QString& AContext) { GetRiskCheck()->Report(GetBookingNo(), AContext); }
+void TCSBOOKING::RunRiskCheck(const QString& AContext)
+{
+    GetRiskCheck()->Report(GetBookingNo(), AContext);
+}
 
 bool TCSBOOKING::MakeVISClaim()
 {
     CheckBookVehicleOpen();
     IBookingVISClaim* claims = TUIManagerRegistry::Require<IBookingVISClaim>();
-    return claims->ShowMakeVISClaim(GetBookingNo(), BookingText(QStringLiteral("Rental No")).trimmed(), GetAdditionalDriverCount(),
-                                    GlobalCC()->mtRAs, qryBookVehicle());
+    return claims->ShowMakeVISClaim(GetBookingNo(), BookingText(QStringLiteral("Rental No")).trimmed(),
+                                    GetAdditionalDriverCount(), GlobalCC()->mtRAs, qryBookVehicle());
 }

@@ -65,15 +65,15 @@ bool IsZeroLength(TDateTime AFrom, TDateTime ATo)
 
 } // namespace
 
-void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
-                                  TDateTime AReturnDate, TDateTime AReturnTime, const QString& ACurrentRegistrationNo, const QString& ASite,
-                                  bool ABrokered)
+void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate,
+                                  TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime,
+                                  const QString& ACurrentRegistrationNo, const QString& ASite, bool ABrokered)
 {
     const TDateTime from(DatePartOf(APickupDate) + TimeOfDay(APickupTime));
     const TDateTime to(DatePartOf(AReturnDate) + TimeOfDay(AReturnTime));
     if (from.Value() > to.Value())
-        throw EQVException(
-            QStringLiteral("The Charge From Date (%1) cannot be after the Charge To Date (%2)").arg(DateToStr(from), DateToStr(to)));
+        throw EQVException(QStringLiteral("The Charge From Date (%1) cannot be after the Charge To Date (%2)")
+                               .arg(DateToStr(from), DateToStr(to)));
 
     m_forceRecreateQuote = false;
     CloseQueries();
@@ -115,9 +115,12 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     // A pick-up or return already past starts now, unless a broker fixed the times.
     const double today = DatePartOf(now);
-    const auto clampDate = [&](TDateTime ADate) { return !ABrokered && DatePartOf(ADate) < today ? today : DatePartOf(ADate); };
+    const auto clampDate = [&](TDateTime ADate) {
+        return !ABrokered && DatePartOf(ADate) < today ? today : DatePartOf(ADate);
+    };
     const auto clampTime = [&](TDateTime ADate, TDateTime ATime) {
-        return !ABrokered && TimeOfDay(now) > TimeOfDay(ATime) && DatePartOf(ADate) <= today ? TimeOfDay(now) : TimeOfDay(ATime);
+        return !ABrokered && TimeOfDay(now) > TimeOfDay(ATime) && DatePartOf(ADate) <= today ? TimeOfDay(now)
+                                                                                             : TimeOfDay(ATime);
     };
     const TDateTime pickupDate(clampDate(APickupDate)), pickupTime(clampTime(APickupDate, APickupTime));
     const TDateTime returnDate(clampDate(AReturnDate)), returnTime(clampTime(AReturnDate, AReturnTime));
@@ -131,8 +134,8 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     OpenEmpty(qryCHRGLINE(), QStringLiteral("SELECT * FROM \"CHRGLINE\" WHERE 1 = 2"), [](TDataSet*) {});
     qryCHRGLINE()->SetAutoPopulateOnOpen(true);
     try {
-        CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate, pickupTime, returnDate,
-                           returnTime);
+        CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate,
+                           pickupTime, returnDate, returnTime);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
@@ -150,8 +153,9 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     put("OriginatingSite", signedInSite);
 
     qryBKPayments()->Close();
-    OpenEmpty(qryBKPayments(), QStringLiteral("select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", "
-                                         "p.\"Payment\", p.ITEM_CATEGORY_ID, p.\"Paid On\" from \"Payment\" p where 1 = 2"),
+    OpenEmpty(qryBKPayments(),
+              QStringLiteral("select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", "
+                             "p.\"Payment\", p.ITEM_CATEGORY_ID, p.\"Paid On\" from \"Payment\" p where 1 = 2"),
               [](TDataSet*) {});
     OpenPayments(false);
 
@@ -162,8 +166,9 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     DisplayBooking(QString());
 }
 
-void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate,
-                                TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite)
+void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo,
+                                TDateTime APickupDate, TDateTime APickupTime, TDateTime AReturnDate,
+                                TDateTime AReturnTime, const QString& ASite)
 {
     qryBookVehicle()->ParamByName(QStringLiteral("PBKNO")).Value = QString();
     OpenEmpty(qryBookVehicle(), qryBookVehicle()->SQL(), &TBookingRows::AddBookVehicleCalcFields);
@@ -179,14 +184,16 @@ void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& A
     put("SeqNo", 1);
     for (const char* f : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio"})
         put(f, -1);
-    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("ENQUIRY"),
+                                             false);
     put("PUDate", QVariant::fromValue(TDateTime(DatePartOf(APickupDate))));
     put("PUTime", TimeToStr(TDateTime(TimeOfDay(APickupTime))));
     put("ReturnDate", QVariant::fromValue(TDateTime(DatePartOf(AReturnDate))));
     put("ReturnTime", TimeToStr(TDateTime(TimeOfDay(AReturnTime))));
     if (TGlobalCC* cache = GlobalCC())
         put("Expected Mileage",
-            cache->GetEstimatedMileage(BookingText(QStringLiteral("Required Group")), TDateTime(DatePartOf(APickupDate) + TimeOfDay(APickupTime)),
+            cache->GetEstimatedMileage(BookingText(QStringLiteral("Required Group")),
+                                       TDateTime(DatePartOf(APickupDate) + TimeOfDay(APickupTime)),
                                        TDateTime(DatePartOf(AReturnDate) + TimeOfDay(AReturnTime))));
     put("PUSite", ASite);
     put("ReturnSite", ASite);
@@ -199,7 +206,9 @@ int TCSBOOKING::GetMinimumAge(const QString& AGroup, bool AForCertificateOfInsur
     TkbmMemTable* groups = cache ? cache->mtGroup : nullptr;
     if (!groups || !groups->Active() || !groups->Locate(QStringLiteral("Group"), AGroup.trimmed()))
         throw EQVException(QStringLiteral("Valid Group has not been Selected for Hire."));
-    const int age = groups->FieldByName(AForCertificateOfInsurance ? QStringLiteral("COI_MIN_AGE") : QStringLiteral("Minimum Age"))->AsInteger();
+    const int age =
+        groups->FieldByName(AForCertificateOfInsurance ? QStringLiteral("COI_MIN_AGE") : QStringLiteral("Minimum Age"))
+            ->AsInteger();
     return age == 0 ? 18 : age;
 }
 
@@ -239,13 +248,15 @@ bool TCSBOOKING::CheckOperatorLicence(bool AWarn)
     if (reg.isEmpty())
         return false;
     TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
-    if (!vehicle->Active() || vehicle->IsEmpty() || vehicle->FieldByName(QStringLiteral("Registration No"))->AsString().trimmed() != reg)
+    if (!vehicle->Active() || vehicle->IsEmpty()
+        || vehicle->FieldByName(QStringLiteral("Registration No"))->AsString().trimmed() != reg)
         m_vehicle->LoadVehicle(reg);
     TGlobalCC* cache = GlobalCC();
     TkbmMemTable* makes = cache ? cache->mtMakeModel : nullptr;
     if (!makes || !makes->Active() || vehicle->IsEmpty()
-        || !makes->Locate(QStringLiteral("Make;Model"), QVariantList{vehicle->FieldByName(QStringLiteral("Make"))->AsVariant(),
-                                                                      vehicle->FieldByName(QStringLiteral("Model"))->AsVariant()}))
+        || !makes->Locate(QStringLiteral("Make;Model"),
+                          QVariantList{vehicle->FieldByName(QStringLiteral("Make"))->AsVariant(),
+                                       vehicle->FieldByName(QStringLiteral("Model"))->AsVariant()}))
         return false;
     const bool required = makes->FieldByName(QStringLiteral("OL_Required"))->AsInteger() != 0;
     if (required && AWarn && qryBKClient()->Active() && !qryBKClient()->IsEmpty()
@@ -272,21 +283,24 @@ void TCSBOOKING::ConfirmBooking()
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
     CheckOperatorLicence(true);
-    if (qryBKClient()->Active() && !qryBKClient()->IsEmpty() && qryBKClient()->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))->AsInteger() == -1
+    if (qryBKClient()->Active() && !qryBKClient()->IsEmpty()
+        && qryBKClient()->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))->AsInteger() == -1
         && BookingText(QStringLiteral("Order Ref")).isEmpty())
         throw EQVException(QStringLiteral("Order Ref is Mandatory"));
     if (IsZeroLength(GetChargeFromDateTime(), GetChargeToDateTime())
-        && MessageDlg(QStringLiteral("The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
-                                     "Are you sure you want to confirm this booking?"),
-                      mtConfirmation, mbYesNo)
+        && MessageDlg(
+               QStringLiteral(
+                   "The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
+                   "Are you sure you want to confirm this booking?"),
+               mtConfirmation, mbYesNo)
                != mrYes)
         throw EQVException(QStringLiteral("Cancelling Confirm - Zero Length Booking"));
     CheckCreditLimit(false, false, TDateTime(0));
     TQuorvelConfigManager* config = QuorvelConfigManager();
     const QString reg = GetRegistrationNo().trimmed();
     if (config->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm() && !reg.isEmpty())
-        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
-                                                                   false);
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(),
+                                                                   GetReturnDateTime(), m_vehicle, false);
     CheckClientDefaultInsurance();
     // The risk system reads the booking as saved.
     if (NetworkDriverRiskEnabled && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskCheckOnConfirm()) {
@@ -308,20 +322,25 @@ void TCSBOOKING::SaveUnconfirmed()
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
     if (IsZeroLength(GetChargeFromDateTime(), GetChargeToDateTime())
-        && MessageDlg(QStringLiteral("The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
-                                     "Are you sure you want to save this unconfirmed booking?"),
-                      mtConfirmation, mbYesNo)
+        && MessageDlg(
+               QStringLiteral(
+                   "The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
+                   "Are you sure you want to save this unconfirmed booking?"),
+               mtConfirmation, mbYesNo)
                != mrYes)
         throw EQVException(QStringLiteral("Cancelling UnConfirm - Zero Length Booking"));
     CheckCreditLimit(false, false, TDateTime(0));
     EditDataset(qryBooking());
     const int hours = QuorvelConfigManager()->BookingConfigGroup()->GetBookingUnconfirmedBookingsLastForHours();
     if (hours >= 0)
-        qryBooking()->FieldByName(QStringLiteral("UNCONFIRMED_UNTIL"))->SetAsDateTime(TDateTime(Clock().Value() + hours / 24.0));
+        qryBooking()
+            ->FieldByName(QStringLiteral("UNCONFIRMED_UNTIL"))
+            ->SetAsDateTime(TDateTime(Clock().Value() + hours / 24.0));
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(),
+                                                FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
 }
 
 void TCSBOOKING::CopyCollectionToDelivery()
@@ -335,7 +354,8 @@ void TCSBOOKING::CopyCollectionToDelivery()
     copy(QStringLiteral("Collection"), QStringLiteral("Delivery"));
     copy(QStringLiteral("Collection Comments"), QStringLiteral("Delivery Comments"));
     for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
-        copy(QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part), QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part));
+        copy(QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part),
+             QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part));
     if (!wasEditing)
         qryBookVehicle()->Post();
 }
@@ -351,7 +371,8 @@ void TCSBOOKING::CopyDeliveryToCollection()
     copy(QStringLiteral("Delivery"), QStringLiteral("Collection"));
     copy(QStringLiteral("Delivery Comments"), QStringLiteral("Collection Comments"));
     for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
-        copy(QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part), QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part));
+        copy(QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part),
+             QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part));
     if (!wasEditing)
         qryBookVehicle()->Post();
 }
@@ -392,7 +413,8 @@ void TCSBOOKING::SearchVehicle()
     CheckBookVehicleOpen();
     GotoFirstBookVehicle();
     IBookingScreens::TVehicleSearchResult result;
-    TUIManagerRegistry::Require<IBookingScreens>()->SearchBrokeredVehicle(this, GetPickupDateTime(), GetReturnDateTime(), result);
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchBrokeredVehicle(this, GetPickupDateTime(),
+                                                                          GetReturnDateTime(), result);
     if (!result.RegistrationNo.trimmed().isEmpty())
         AssignVehicle(result);
 }
@@ -403,7 +425,8 @@ void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& ARes
     const QString reg = AResult.RegistrationNo.trimmed();
     if (!IsValidVehicle(reg))
         throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
-    if (GetStatusIsBooked() && !reg.isEmpty() && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
+    if (GetStatusIsBooked() && !reg.isEmpty()
+        && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
         const QString row = FieldText(qryBookVehicle(), QStringLiteral("BKVeh"));
         const TDateTime pickup = GetPickupDateTime(), back = GetReturnDateTime();
         qryBookVehicle()->Locate(QStringLiteral("BKVeh"), row);
@@ -411,7 +434,9 @@ void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& ARes
     }
     EditDataset(qryBookVehicle());
     qryBookVehicle()->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(reg);
-    qryBookVehicle()->FieldByName(QStringLiteral("CURRENT_REG_NO"))->SetAsString(AResult.CurrentRegistrationNo.trimmed());
+    qryBookVehicle()
+        ->FieldByName(QStringLiteral("CURRENT_REG_NO"))
+        ->SetAsString(AResult.CurrentRegistrationNo.trimmed());
     qryBookVehicle()->Post();
     if (qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
         SetFuelPriceForVehicle(reg);
@@ -421,7 +446,8 @@ void TCSBOOKING::SyncDeliveryCollectionFlags()
 {
     CheckBookVehicleOpen();
     const int delivery = FieldText(qryBookVehicle(), QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
-    const int collection = FieldText(qryBookVehicle(), QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int collection =
+        FieldText(qryBookVehicle(), QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
     TField* deliveryFlag = qryBookVehicle()->FieldByName(QStringLiteral("Delivery"));
     TField* collectionFlag = qryBookVehicle()->FieldByName(QStringLiteral("Collection"));
     if (deliveryFlag->AsInteger() == delivery && collectionFlag->AsInteger() == collection)

@@ -9,7 +9,8 @@ void TCSBOOKING::DisplayBooking(const QString& ABookingNo)
 {
     // Without the booking screens nothing is loaded either.
     IBookingScreens* screens = TUIManagerRegistry::Require<IBookingScreens>();
-    if (!ABookingNo.isEmpty()) getBkRecs(ABookingNo);
+    if (!ABookingNo.isEmpty())
+        getBkRecs(ABookingNo);
     TQuorvelConfigManager* config = QuorvelConfigManager();
     const int style = config ? config->BookingConfigGroup()->GetBookingBookingFormStyle() : 1;
     if (style == 0)

@@ -28,16 +28,28 @@ using namespace CheckInSupport;
 
 namespace {
 
-QString CurrentSite() { return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString(); }
+QString CurrentSite()
+{
+    return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+}
 
-TDateTime DatePart(TDateTime AMoment) { return TDateTime(std::floor(AMoment.Value())); }
-TDateTime TimePart(TDateTime AMoment) { return TDateTime(AMoment.Value() - std::floor(AMoment.Value())); }
+TDateTime DatePart(TDateTime AMoment)
+{
+    return TDateTime(std::floor(AMoment.Value()));
+}
+TDateTime TimePart(TDateTime AMoment)
+{
+    return TDateTime(AMoment.Value() - std::floor(AMoment.Value()));
+}
 
 // Moments compared to the second, so that float noise in the day fractions never decides.
-qint64 Seconds(TDateTime AMoment) { return std::llround(AMoment.Value() * 86400.0); }
+qint64 Seconds(TDateTime AMoment)
+{
+    return std::llround(AMoment.Value() * 86400.0);
+}
 
-const QString OnStopRefusal =
-    QStringLiteral("You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!");
+const QString OnStopRefusal = QStringLiteral(
+    "You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!");
 
 } // namespace
 
@@ -45,10 +57,12 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
 {
     if (!qryBooking()->Active())
         throw EAssertionFailed(QStringLiteral("ValidateNewBkCheckIn : qryBooking not Active"));
-    const TDateTime chargeFrom = ParseTimeOrDefault(BookingText(QStringLiteral("Required CO Time")), GetRequiredCODate());
+    const TDateTime chargeFrom =
+        ParseTimeOrDefault(BookingText(QStringLiteral("Required CO Time")), GetRequiredCODate());
     const TDateTime moment(DatePart(ANewDate).Value() + TimePart(ANewTime).Value());
     if (Seconds(moment) < Seconds(chargeFrom))
-        throw EQVException(QStringLiteral("The new Check In Date/Time cannot be less than the Booking Check Out Date/Time"));
+        throw EQVException(
+            QStringLiteral("The new Check In Date/Time cannot be less than the Booking Check Out Date/Time"));
     const TDateTime old = ParseTimeOrDefault(BookingText(QStringLiteral("Required CI Time")), GetRequiredCIDate());
     if (Seconds(moment) == Seconds(old))
         throw EQVException(QStringLiteral("The new Check In Date/Time is the same as the current one."));
@@ -70,7 +84,8 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
             clash = GetIsPlannedChangeoverRow() && Seconds(GetRowPickupDateTime()) > Seconds(moment);
         GotoFirstBookVehicle();
         if (clash
-            && MessageDlg(QStringLiteral("The new Check In Date/Time clashes with a planned changeover.  This changeover will be deleted.  Do you "
+            && MessageDlg(QStringLiteral("The new Check In Date/Time clashes with a planned changeover.  This "
+                                         "changeover will be deleted.  Do you "
                                          "wish to continue?"),
                           mtConfirmation, mbYesNo)
                    != mrYes)
@@ -85,11 +100,11 @@ bool TCSBOOKING::HasOnStopOverrideRight(const QString& AItem)
             return CheckOnStopOverrideRight(AItem);
         if (TdmSecurity* security = GetSecurity()) {
             const QString site = CurrentSite();
-            return security->CheckSecurityItem(AItem, site, QStringLiteral("ON STOP"), QStringLiteral("Booking/Rental :"), GetBookingNo(), site,
-                                               false, false, false, QStringLiteral("Booking/OnStop"), QStringLiteral("Override On Stop"));
+            return security->CheckSecurityItem(
+                AItem, site, QStringLiteral("ON STOP"), QStringLiteral("Booking/Rental :"), GetBookingNo(), site, false,
+                false, false, QStringLiteral("Booking/OnStop"), QStringLiteral("Override On Stop"));
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return false;
 }
 
@@ -104,16 +119,19 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bo
     // The whole new moment is checked: a booking of the vehicle later that same day conflicts too.
     if (!registration.isEmpty()) {
         if (ReadBoolSetting("BookingCombinedCheckOutValidation", true)) {
-            TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, pickup, ANewChargeTo, m_vehicle, true);
+            TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, pickup,
+                                                                       ANewChargeTo, m_vehicle, true);
         } else {
             CheckConflictingBookings(pickup, ANewChargeTo);
-            m_vehicle->CheckVehicleWarnings(registration, ANewChargeTo, qryBookVehicle()->FieldByName(QStringLiteral("PUDate"))->AsDateTime());
+            m_vehicle->CheckVehicleWarnings(registration, ANewChargeTo,
+                                            qryBookVehicle()->FieldByName(QStringLiteral("PUDate"))->AsDateTime());
         }
     }
 
     const TDateTime old = GetChargeToDateTime();
     // A later step that fails takes the whole extension back: nothing unpriced is saved later.
-    TDatasetSnapshot before({qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
+    TDatasetSnapshot before(
+        {qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
     auto undo = ScopeExit([&] { before.Restore(); });
     AddBookingExtensionRow(ANotes, old, ANewChargeTo);
     const QString extensionNo = qryBKExtension()->FieldByName(QStringLiteral("ExtensionNo"))->AsString();
@@ -121,15 +139,19 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bo
     if (Seconds(ANewChargeTo) < Seconds(old) && GetHasPlannedChangeover())
         DeletePlannedChangeoversAfter(ANewChargeTo);
 
-    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Date"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
-    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Time"), TimeToStr(TimePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Date"),
+                                     QVariant::fromValue(DatePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Time"),
+                                     TimeToStr(TimePart(ANewChargeTo)), true);
 
     // The return belongs to the last planned vehicle when there is one, else to the current vehicle.
     GotoLastBookVehicle();
     if (qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
         GotoFirstBookVehicle();
-    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnDate"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
-    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnTime"), TimeToStr(TimePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnDate"),
+                                     QVariant::fromValue(DatePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnTime"), TimeToStr(TimePart(ANewChargeTo)),
+                                     true);
     if (TGlobalCC* cache = GlobalCC())
         TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("Expected Mileage"),
                                          cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo), true);
@@ -175,8 +197,8 @@ void TCSBOOKING::AddExtensionNote(bool AExtension, const QString& ANotes, TDateT
     CheckBookingOpen();
     TBookingRequestNote note;
     note.BookingNo = GetBookingNo();
-    note.Text = (AExtension ? QStringLiteral("Extend to : ") : QStringLiteral("Terminate : ")) + DateTimeToStr(ANewChargeTo) + QStringLiteral("\r\n")
-                + ANotes;
+    note.Text = (AExtension ? QStringLiteral("Extend to : ") : QStringLiteral("Terminate : "))
+                + DateTimeToStr(ANewChargeTo) + QStringLiteral("\r\n") + ANotes;
     note.HistoryType = AExtension ? QStringLiteral("EXTENSION") : QStringLiteral("TERMINATE");
     note.TakenAtSiteId = CurrentSite();
     note.TargetHireCompanyId = GetSupplierId().trimmed();
@@ -204,12 +226,14 @@ TMobileExtensionRequest ParseMobileExtension(const QString& ALinkedRequest)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ALinkedRequest.toUtf8(), &error);
     const QJsonObject request = document.object();
-    if (error.error != QJsonParseError::NoError || !document.isObject() || !request.value(QStringLiteral("date")).isDouble())
+    if (error.error != QJsonParseError::NoError || !document.isObject()
+        || !request.value(QStringLiteral("date")).isDouble())
         throw EQVException(QStringLiteral("The mobile extension request has no valid date"));
-    return {request.value(QStringLiteral("reason")).toString(), TDateTime(request.value(QStringLiteral("date")).toDouble())};
+    return {request.value(QStringLiteral("reason")).toString(),
+            TDateTime(request.value(QStringLiteral("date")).toDouble())};
 }
 
-}  // namespace
+} // namespace
 
 void TCSBOOKING::ApplyMobileExtension(const QString& ALinkedRequest)
 {
@@ -223,8 +247,8 @@ void TCSBOOKING::PrepareMobileExtension(const QString& ALinkedRequest)
     if (m_pendingExtension)
         m_pendingExtension->Restore();
     else
-        m_pendingExtension = std::make_shared<TDatasetSnapshot>(
-            std::initializer_list<TkbmMemTable*>{qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
+        m_pendingExtension = std::make_shared<TDatasetSnapshot>(std::initializer_list<TkbmMemTable*>{
+            qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
     ExtendBooking(request.Reason, request.Date, false);
 }
 
@@ -240,7 +264,8 @@ void TCSBOOKING::FinishMobileExtension(bool AJobCreated)
     try {
         SaveBooking();
     } catch (const Exception& e) {
-        throw EQVException(QStringLiteral("The mobile job was created, but the extension could not be saved: %1").arg(e.Message()));
+        throw EQVException(
+            QStringLiteral("The mobile job was created, but the extension could not be saved: %1").arg(e.Message()));
     }
     undo.Dismiss();
 }

@@ -16,7 +16,8 @@ void TCSBOOKING::FixAll()
     EditDataset(qryBooking());
     SetGrossTotalTo(qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
                     qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsCurrency());
-    if (qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert) qryBooking()->Post();
+    if (qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert)
+        qryBooking()->Post();
     SaveBooking();
     GetInvoices(true);
 
@@ -24,7 +25,8 @@ void TCSBOOKING::FixAll()
     Currency invoiced;
     for (qInvoices()->First(); !qInvoices()->Eof(); qInvoices()->Next()) {
         TField* type = qInvoices()->FieldByName(QStringLiteral("Type"));
-        if (type->IsNull()) continue;
+        if (type->IsNull())
+            continue;
         const Currency amount = qInvoices()->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
         if (type->AsInteger() == IBookingInvoicing::SalesInvoice)
             invoiced += amount;
@@ -46,7 +48,8 @@ void TCSBOOKING::FixAll()
     }
 
     const Currency gross = qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
-    if (gross == invoiced) return;
+    if (gross == invoiced)
+        return;
     const bool underInvoiced = gross > invoiced;
     const Currency difference = underInvoiced ? gross - invoiced : invoiced - gross;
 

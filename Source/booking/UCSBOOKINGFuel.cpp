@@ -30,13 +30,22 @@ bool FuelRateIsNet()
     return config && config->BookingConfigGroup()->GetBookingFuelRateIsNet();
 }
 
-}  // namespace
+} // namespace
 
-bool TCSBOOKING::IsBookingEditing() { return qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert; }
+bool TCSBOOKING::IsBookingEditing()
+{
+    return qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert;
+}
 
-Currency TCSBOOKING::GetFuelLitres() { return qryBooking()->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency(); }
+Currency TCSBOOKING::GetFuelLitres()
+{
+    return qryBooking()->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency();
+}
 
-Currency TCSBOOKING::GetFuelPricePerLitre() { return qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsCurrency(); }
+Currency TCSBOOKING::GetFuelPricePerLitre()
+{
+    return qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsCurrency();
+}
 
 void TCSBOOKING::FuelGrossChanged()
 {
@@ -66,7 +75,8 @@ void TCSBOOKING::FuelNetChanged()
 
 void TCSBOOKING::RecalcFuelCharge()
 {
-    if (!qryBooking()->Active()) throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
+    if (!qryBooking()->Active())
+        throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
     TFuelCharge charge(m_chargeVATFlag, Clock());
     charge.SetPricePerLitre(GetFuelLitres(), GetFuelPricePerLitre());
     ApplyFuelCharge(charge);
@@ -79,7 +89,8 @@ void TCSBOOKING::AddFuelLitres(Currency ALitres)
     if (GetTariffSystem() == 2) {
         // The portal takes whole litres only.
         TWEX portal;
-        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(ALitres.Raw() / Currency::Scale), GetFuelPricePerLitre());
+        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(ALitres.Raw() / Currency::Scale),
+                             GetFuelPricePerLitre());
         return;
     }
     EditDataset(qryBooking());
@@ -93,7 +104,9 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     // A caller's own edit stays open for it to post.
     const bool startedEdit = !IsBookingEditing();
     EditDataset(qryBooking());
-    auto set = [this](const char* AField, const QVariant& AValue) { qryBooking()->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+    auto set = [this](const char* AField, const QVariant& AValue) {
+        qryBooking()->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
+    };
     set("Fuel_VATRATE", QVariant::fromValue(ACharge.VatRate()));
     set("FUEL_VAT_PERIOD_ID", ACharge.VatPeriodId().isEmpty() ? QVariant() : QVariant(ACharge.VatPeriodId()));
     set("Fuel_VAT", QVariant::fromValue(ACharge.VatTotal()));
@@ -101,7 +114,8 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     set("Fuel_Gross", QVariant::fromValue(ACharge.GrossTotal()));
     set("Fuel_Rate_Per_Litre", QVariant::fromValue(ACharge.PricePerLitre()));
     set("Fuel_No_Litres", QVariant::fromValue(ACharge.Litres()));
-    if (startedEdit) qryBooking()->Post();
+    if (startedEdit)
+        qryBooking()->Post();
 }
 
 bool TCSBOOKING::KTNRateCardIsGross()
@@ -117,7 +131,8 @@ void TCSBOOKING::SyncFuelChargeLine()
     const int system = GetTariffSystem();
     // A broker-network card prices a fixed amount net or gross as the card is.
     const bool net = system == 1 ? !KTNRateCardIsGross() : FuelRateIsNet();
-    const Currency amount = qryBooking()->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
+    const Currency amount =
+        qryBooking()->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
     OpenChargeLines();
     TMWClientQuery* lines = qryCHRGLINE();
     if (amount == Currency(0)) {
@@ -128,7 +143,8 @@ void TCSBOOKING::SyncFuelChargeLine()
         }
         return;
     }
-    if (system != 0 && system != 1) throw EQVException(QStringLiteral("Tariff system not supported"));
+    if (system != 0 && system != 1)
+        throw EQVException(QStringLiteral("Tariff system not supported"));
     UpdatingChargeLines = true;
     auto done = ScopeExit([this] { UpdatingChargeLines = false; });
     if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("FUEL"))) {
@@ -136,10 +152,13 @@ void TCSBOOKING::SyncFuelChargeLine()
     } else {
         lines->Append();
         lines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
-        lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+        lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))
+            ->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
         lines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(QStringLiteral("FUEL"));
     }
-    auto set = [lines](const char* AField, const QVariant& AValue) { lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+    auto set = [lines](const char* AField, const QVariant& AValue) {
+        lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
+    };
     set("Rate1", (system == 0 && !net ? QStringLiteral("GF") : QStringLiteral("F")) + amount.ToString());
     set("No_Units", 1);
     set("No_Items", 1);
@@ -147,9 +166,11 @@ void TCSBOOKING::SyncFuelChargeLine()
     set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
     set("NO_UNITS_MODIFIED", -1);
     set("RATE_CALC_DESCRIPTION", TDescItemManager::GetInstance()->GetFuelChargeDescription(
-                                     GetFuelLitres(), GetFuelPricePerLitre(), qryBooking()->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
+                                     GetFuelLitres(), GetFuelPricePerLitre(),
+                                     qryBooking()->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
     TField* period = qryBooking()->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
-    if (!period->IsNull()) set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
+    if (!period->IsNull())
+        set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
     const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
     lines->Post();
     done.Dismiss();
@@ -171,7 +192,8 @@ void TCSBOOKING::SetFuelPriceForVehicle(const QString& ARegistrationNo)
         if (config && config->BookingConfigGroup()->GetBookingFuelPricesBySite()) {
             GotoLastBookVehicle();
             auto back = ScopeExit([this] { GotoFirstBookVehicle(); });
-            price = TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(GetTrimmedClientNo(), BookingText(QStringLiteral("InvoiceSite")), fuel);
+            price = TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(
+                GetTrimmedClientNo(), BookingText(QStringLiteral("InvoiceSite")), fuel);
         }
         if (price == Currency(0) && config) {
             TSetupTableSettingsGroup* setup = config->SetupTableSettingsGroup();
@@ -190,7 +212,8 @@ void TCSBOOKING::SetFuelPriceForVehicle(const QString& ARegistrationNo)
 
 void TCSBOOKING::SetChargeVAT(bool AChargeVat)
 {
-    if (AChargeVat == m_chargeVATFlag) return;
+    if (AChargeVat == m_chargeVATFlag)
+        return;
     CheckBookingOpen();
     m_chargeVATFlag = AChargeVat;
     EditDataset(qryBooking());

@@ -27,7 +27,8 @@ int TCSBOOKING::CreateFinalBookingInvoice()
         const auto back = ScopeExit([this] { GotoFirstBookVehicle(); });
         RefreshPortalTotals();
         if (BookingInt(QStringLiteral("FINALINVOICED")) == 0) {
-            const QString number = TUIManagerRegistry::Require<IBookingChargeLineInvoicing>()->CreateSalesInvoiceFromChargeLines(this);
+            const QString number =
+                TUIManagerRegistry::Require<IBookingChargeLineInvoicing>()->CreateSalesInvoiceFromChargeLines(this);
             EditDataset(qryBooking());
             qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(number);
             SetFinalInvoicedFlag(true);
@@ -36,7 +37,9 @@ int TCSBOOKING::CreateFinalBookingInvoice()
     }
     using Reply = BookingInvoiceContract::CreateFinalBookingInvoice::Reply;
     const QVariantList reply =
-        BookingServiceHelper()->CreateFinalBookingInvoice(GetBookingNo(), BookingText(QStringLiteral("FINAL_INVOICE_NO"))).toList();
+        BookingServiceHelper()
+            ->CreateFinalBookingInvoice(GetBookingNo(), BookingText(QStringLiteral("FINAL_INVOICE_NO")))
+            .toList();
     const QString text = At(reply, Reply::InvoiceNo).toString();
     if (At(reply, Reply::Ok).toBool()) {
         GetInvoices(true);
@@ -56,7 +59,8 @@ int TCSBOOKING::CreateFinalBookingInvoice()
     }
     // Without an error row the reply's own text is the reason.
     const bool hasRow = mtErrorBks()->Active() && !mtErrorBks()->IsEmpty();
-    if (hasRow) mtErrorBks()->First();
+    if (hasRow)
+        mtErrorBks()->First();
     const QString reason = hasRow ? mtErrorBks()->FieldByName(QStringLiteral("ErrorMsg"))->AsString() : text;
     if (!hasRow || !reason.contains(QLatin1String("Sub Total = 0")))
         throw EBookingUIManager(QStringLiteral("Unable to create Booking Invoice: %1").arg(reason));
@@ -67,7 +71,9 @@ void TCSBOOKING::CreateSumOfBillsInvoice()
 {
     BookingServiceHelper()->CreateBookingInvoiceForSumOfInterimBills(GetBookingNo());
     if (ReadBoolSetting("ALLOW_AMEND_SUM_OF_BILLS_FINAL_INVOICE", false))
-        MessageDlg(QStringLiteral("Final invoice/credit note created. This is in an un-finalized state and needs to be finalized"), mtInformation, {mbOK});
+        MessageDlg(QStringLiteral(
+                       "Final invoice/credit note created. This is in an un-finalized state and needs to be finalized"),
+                   mtInformation, {mbOK});
 }
 
 void TCSBOOKING::TakeChargesFromBills()
@@ -99,7 +105,10 @@ void TCSBOOKING::CreateFinalInvoices()
         QuorvelDataLayer()->LoadDatasetFromVariant(mtErrorBks(), At(reply, Reply::Errors));
 }
 
-void TCSBOOKING::SetFinalInvoicedFlag(bool AValue) { SetFinalInvoiced(AValue ? -1 : 0); }
+void TCSBOOKING::SetFinalInvoicedFlag(bool AValue)
+{
+    SetFinalInvoiced(AValue ? -1 : 0);
+}
 
 bool TCSBOOKING::GetChargesEditable()
 {
@@ -121,8 +130,8 @@ bool TCSBOOKING::GetIsPostedToAccounts()
     return posted && !posted->IsNull() && posted->AsInteger() != 0;
 }
 
-void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo,
-                                            const QString& AScheduledEventID)
+void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId,
+                                            const QString& AClientNo, const QString& AScheduledEventID)
 {
     IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
     // The editor's own payments must not reload this booking underneath it.
@@ -148,9 +157,11 @@ void TCSBOOKING::ViewFinalInvoice()
         return;
     const QString id = RowText(qInvoices(), QStringLiteral("INVOICE_ID"));
     const int type = RowInt(qInvoices(), QStringLiteral("Type"));
-    const bool notFinalised = RowText(qInvoices(), QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
+    const bool notFinalised =
+        RowText(qInvoices(), QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
     if (notFinalised && GetHasChanges()) {
-        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now before "
+        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to "
+                                      "save the booking now before "
                                       "viewing the invoice?"),
                        mtConfirmation, mbOKCancel)
             != mrOk)
@@ -167,7 +178,10 @@ void TCSBOOKING::ViewFinalInvoice()
     OpenPayments(true);
 }
 
-void TCSBOOKING::CreateFinalBookingInvoicesAction() { throw Exception(QStringLiteral("No longer implemented!")); }
+void TCSBOOKING::CreateFinalBookingInvoicesAction()
+{
+    throw Exception(QStringLiteral("No longer implemented!"));
+}
 
 void TCSBOOKING::GenerateFinalInvoiceForSpecificBooking()
 {

@@ -73,7 +73,8 @@ void TCSBOOKING::OpenPayments(bool AForce)
         m_memPayments = m_rows->NewMemTable(QStringLiteral("memPayments"), false);
         m_memDeposits = m_rows->NewMemTable(QStringLiteral("memDeposits"), false);
         m_memPayments->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsPaymentRow(ADataSet); });
-        m_memDeposits->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsHeldDepositRow(ADataSet); });
+        m_memDeposits->SetOnFilterRecord(
+            [](TDataSet* ADataSet, bool& AAccept) { AAccept = IsHeldDepositRow(ADataSet); });
     }
     qryBKPayments()->SetAutoPopulateOnOpen(true);
     m_memPayments->Close();
@@ -90,7 +91,8 @@ void TCSBOOKING::OpenPayments(bool AForce)
             qryBKPayments()->SetOnFilterRecord(nullptr);
         });
         const auto copy = [this](TkbmMemTable* ATarget, bool (*AAccept)(TDataSet*)) {
-            qryBKPayments()->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
+            qryBKPayments()->SetOnFilterRecord(
+                [AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
             qryBKPayments()->SetFiltered(true);
             ATarget->LoadFromDataSet(qryBKPayments(), mtcpoStructure);
             ATarget->SetFiltered(true);
@@ -137,7 +139,8 @@ void TCSBOOKING::BuildPaymentSummaryTexts()
             const QString amount = CurrToStrF(FieldCurrency(m_memPayments, QStringLiteral("Payment")), ffCurrency, 2);
             QString line = PaddedTo(method, 20) + amount;
             if (split)
-                line += PaddedTo(QString(), 20 - int(amount.size())) + m_memPayments->FieldByName(QStringLiteral("ITEM_CATEGORY_ID"))->AsString();
+                line += PaddedTo(QString(), 20 - int(amount.size()))
+                        + m_memPayments->FieldByName(QStringLiteral("ITEM_CATEGORY_ID"))->AsString();
             payments.append(line);
         }
     if (IsActive(m_memDeposits))
@@ -161,8 +164,10 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
     ASummary.ChargesOutstanding = totals.RentalBalance;
     ASummary.DepositOutstanding = totals.DepositBalance;
     ASummary.TotalOutstanding = totals.Outstanding();
-    if (IsActive(qryBooking()) && !qryBooking()->IsEmpty() && FieldCurrency(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
-        WriteMoney(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding, qryBooking()->State() == dsBrowse);
+    if (IsActive(qryBooking()) && !qryBooking()->IsEmpty()
+        && FieldCurrency(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
+        WriteMoney(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding,
+                   qryBooking()->State() == dsBrowse);
         NotifyBalanceListeners();
     }
 }
@@ -170,7 +175,8 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
 void TCSBOOKING::GetPaymentSummary(TPaymentSummary& ASummary)
 {
     CheckBookingOpen();
-    ComputePaymentSummary(ASummary, FieldCurrency(qryBooking(), QStringLiteral("Required Deposit")), FieldCurrency(qryBooking(), QStringLiteral("Gross Total")));
+    ComputePaymentSummary(ASummary, FieldCurrency(qryBooking(), QStringLiteral("Required Deposit")),
+                          FieldCurrency(qryBooking(), QStringLiteral("Gross Total")));
 }
 
 Currency TCSBOOKING::GetOutstandingBalance()
@@ -189,7 +195,8 @@ void TCSBOOKING::DisplayPayments()
 {
     CheckBookingOpen();
     if (GetStatusIsEnquiry()) {
-        if (MessageDlg(QStringLiteral("Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+        if (MessageDlg(QStringLiteral("Payments cannot be taken on an unconfirmed booking.\r\nWould you like to "
+                                      "confirm the booking now?"),
                        mtConfirmation, mbYesNo)
             != mrYes)
             throw EQVException(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
@@ -259,7 +266,8 @@ bool TCSBOOKING::GetHasPayments()
 void TCSBOOKING::ExtensionPaymentPrompt()
 {
     TPaymentSettingsConfigGroup* settings = PaymentSettings();
-    if (!GetCashHire() || !settings || !settings->GetPaymentEnsurePaymentIsTakenBeforeCheckout() || !(GetOutstandingBalance() > Currency()))
+    if (!GetCashHire() || !settings || !settings->GetPaymentEnsurePaymentIsTakenBeforeCheckout()
+        || !(GetOutstandingBalance() > Currency()))
         return;
     MessageDlg(QStringLiteral("You should take payment for this extension"), mtInformation, {mbOK});
     DisplayPayments();
@@ -333,7 +341,8 @@ void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
             masked.clear();
         }
     }
-    ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->SetAsString(ADataSet->FieldByName(QStringLiteral("CARD_TYPE"))->AsString() + u' ' + masked);
+    ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))
+        ->SetAsString(ADataSet->FieldByName(QStringLiteral("CARD_TYPE"))->AsString() + u' ' + masked);
 }
 
 void TCSBOOKING::RefreshBookingFinancials()
@@ -373,8 +382,10 @@ void TCSBOOKING::RefreshPortalTotals()
     GetPaymentSummary(summary);
     if (FieldCurrency(qryBooking(), QStringLiteral("Total Payment")) != summary.Payments
         || FieldCurrency(qryBooking(), QStringLiteral("Total Deposit")) != summary.Deposits) {
-        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Payment"), QVariant::fromValue(summary.Payments), false);
-        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Deposit"), QVariant::fromValue(summary.Deposits), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Payment"),
+                                                 QVariant::fromValue(summary.Payments), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Deposit"),
+                                                 QVariant::fromValue(summary.Deposits), false);
     }
     TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("PendingReCalc"), 0, true);
 }

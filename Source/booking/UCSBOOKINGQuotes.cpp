@@ -25,21 +25,31 @@ namespace {
 
 const QString NotSupported = QStringLiteral("Tariff system not supported");
 
-TDateTime DatePart(TDateTime AValue) { return TDateTime(std::floor(AValue.Value())); }
-TDateTime TimePart(TDateTime AValue) { return TDateTime(AValue.Value() - std::floor(AValue.Value())); }
+TDateTime DatePart(TDateTime AValue)
+{
+    return TDateTime(std::floor(AValue.Value()));
+}
+TDateTime TimePart(TDateTime AValue)
+{
+    return TDateTime(AValue.Value() - std::floor(AValue.Value()));
+}
 
-bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+bool IsEditing(TDataSet* ADataSet)
+{
+    return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert;
+}
 
 // Nothing for a closed table.
 std::unique_ptr<TkbmMemTable> CopyOfTable(TkbmMemTable* ASource)
 {
-    if (!ASource->Active()) return nullptr;
+    if (!ASource->Active())
+        return nullptr;
     auto copy = std::make_unique<TkbmMemTable>();
     copy->LoadFromDataSet(ASource, mtcpoStructure);
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 void TCSBOOKING::RecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart)
 {
@@ -49,26 +59,30 @@ void TCSBOOKING::RecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTi
 void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart)
 {
     CheckBookingOpen();
-    if (OnBeforeRecalcQuote) OnBeforeRecalcQuote();
+    if (OnBeforeRecalcQuote)
+        OnBeforeRecalcQuote();
     auto after = ScopeExit([this] {
-        if (OnAfterRecalcQuote) OnAfterRecalcQuote();
+        if (OnAfterRecalcQuote)
+            OnAfterRecalcQuote();
     });
     const QString invoiceSite = BookingText(QStringLiteral("InvoiceSite"));
     const QString group = BookingText(QStringLiteral("Required Group"));
     const QString rate = BookingText(QStringLiteral("Required Rate"));
     bool priced = false;
     if (AForce || m_loadedRequiredGroup != group) {
-        priced = CreateBookingQuote(m_bookingNo, invoiceSite, group, rate, GetRequiredCODate(), GetRequiredCOTime(), GetRequiredCIDate(),
-                                    GetRequiredCITime());
-        if (priced) FollowDriversAfterNewQuote();
+        priced = CreateBookingQuote(m_bookingNo, invoiceSite, group, rate, GetRequiredCODate(), GetRequiredCOTime(),
+                                    GetRequiredCIDate(), GetRequiredCITime());
+        if (priced)
+            FollowDriversAfterNewQuote();
     } else {
         const bool reRate = AReRate && (m_forceRecreateQuote || GetStatusIsPreHire());
         auto recreate = [&] {
             const TDateTime coDate = GetRequiredCODate(), coTime = GetRequiredCOTime(), ciDate = GetRequiredCIDate(),
                             ciTime = GetRequiredCITime();
             const bool datesChanged = IsQuotedPeriodChanged();
-            const bool ok = RecreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("Tariff No Used")), rate, invoiceSite, group, coDate,
-                                                 coTime, ciDate, ciTime, reRate, datesChanged, AExtension, AExtensionStart);
+            const bool ok = RecreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("Tariff No Used")), rate,
+                                                 invoiceSite, group, coDate, coTime, ciDate, ciTime, reRate,
+                                                 datesChanged, AExtension, AExtensionStart);
             StoreQuotedPeriod(coDate, coTime, ciDate, ciTime);
             return ok;
         };
@@ -77,7 +91,8 @@ void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDate
             priced = recreate();
     }
     // A failed pricing leaves the charges stale: the recalculation stays pending and forced.
-    if (priced) m_forceRecreateQuote = false;
+    if (priced)
+        m_forceRecreateQuote = false;
     SetPendingRecalc(!priced);
     // The outstanding balance follows the new gross total.
     TPaymentSummary summary;
@@ -85,28 +100,33 @@ void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDate
     CalculateSplitTotals();
 }
 
-bool TCSBOOKING::CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
-                                    TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime)
+bool TCSBOOKING::CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup,
+                                    const QString& ARate, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate,
+                                    TDateTime ACITime)
 {
     const int system = GetTariffSystem();
     if (system == 2) {
         UpdatePortalQuote();
         return true;
     }
-    if (system != 0 && system != 1) throw EQVException(NotSupported);
-    if (GetIsCResBooking() && GetIsKtnBooking()) return true;
+    if (system != 0 && system != 1)
+        throw EQVException(NotSupported);
+    if (GetIsCResBooking() && GetIsKtnBooking())
+        return true;
     m_bookingNo = ABookingNo;
     OpenChargeLines();
     qryTMPLITEMS()->Close();
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const TDateTime from = DatePart(ACODate) + TimePart(ACOTime).Value();
     const TDateTime to = DatePart(ACIDate) + TimePart(ACITime).Value();
-    const bool ok = system == 0 ? TBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(AInvoiceSite, AGroup, ARate, from, to, MTQTHDR(),
-                                                                                              mtChargeLine(), m_quotedGraceMinutes, m_chargeVATFlag)
-                                : TKTNBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(
-                                      AInvoiceSite, AGroup, ARate, from, to, m_quotedGraceMinutes, m_chargeVATFlag, 0, QString(), MTQTHDR(),
-                                      mtChargeLine());
-    if (!ok) return false;
+    const bool ok =
+        system == 0 ? TBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(
+            AInvoiceSite, AGroup, ARate, from, to, MTQTHDR(), mtChargeLine(), m_quotedGraceMinutes, m_chargeVATFlag)
+                    : TKTNBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(
+                        AInvoiceSite, AGroup, ARate, from, to, m_quotedGraceMinutes, m_chargeVATFlag, 0, QString(),
+                        MTQTHDR(), mtChargeLine());
+    if (!ok)
+        return false;
     ApplyQuoteHeaderToBooking(false);
     MergeQuotedChargeLines(mtChargeLine(), nullptr, true);
     SetQuotedValuesFromCurrent();
@@ -120,26 +140,31 @@ bool TCSBOOKING::CreateBookingQuote(const QString& ABookingNo, const QString& AI
     return true;
 }
 
-bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString&, const QString&,
-                                      const QString& AGroup, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime,
-                                      bool AReRate, bool ADatesChanged, bool AExtension, TDateTime AExtensionStart)
+bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString&,
+                                      const QString&, const QString& AGroup, TDateTime ACODate, TDateTime ACOTime,
+                                      TDateTime ACIDate, TDateTime ACITime, bool AReRate, bool ADatesChanged,
+                                      bool AExtension, TDateTime AExtensionStart)
 {
     const int system = GetTariffSystem();
     if (system == 2) {
         UpdatePortalQuote();
         return true;
     }
-    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    if (system != 0 && system != 1)
+        throw EQVException(NotSupported);
     TDateTime extensionStart = AExtensionStart;
-    if (extensionStart.Value() == 0) extensionStart = DatePart(ACIDate) + TimePart(ACITime).Value();
+    if (extensionStart.Value() == 0)
+        extensionStart = DatePart(ACIDate) + TimePart(ACITime).Value();
 
     OpenChargeLines();
     std::unique_ptr<TkbmMemTable> clientItems(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), false));
     const bool split = GetSplitBillBooking();
-    std::unique_ptr<TkbmMemTable> thirdPartyItems(split ? TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), true) : nullptr);
+    std::unique_ptr<TkbmMemTable> thirdPartyItems(split ? TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), true)
+                                                        : nullptr);
 
     const TDateTime chargeFrom = GetChargeFromDateTime(), chargeTo = GetChargeToDateTime();
-    if (chargeFrom.Value() != m_loadedChargeFrom.Value() || chargeTo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
+    if (chargeFrom.Value() != m_loadedChargeFrom.Value() || chargeTo.Value() != m_loadedChargeTo.Value())
+        SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     TField* fixedValue = qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"));
     if (GetFixedGrossTotal() && fixedValue->IsNull()) {
@@ -165,7 +190,9 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
         args.Items = AItems;
         args.FixedGross = AFixed;
         args.FixedGrossValue = AValue;
-        if (system == 0) return TBookingQuoteUIServiceHelper::GetInstance()->RecreateBookingQuote(args, extensionStart, MTQTHDR(), mtChargeLine());
+        if (system == 0)
+            return TBookingQuoteUIServiceHelper::GetInstance()->RecreateBookingQuote(args, extensionStart, MTQTHDR(),
+                                                                                     mtChargeLine());
         TKTNBookingQuoteServiceHelper::TRecreateArgs ktn;
         ktn.Items = AItems;
         ktn.TariffNo = ATariffNo;
@@ -190,7 +217,8 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     QStringList keep;
     std::unique_ptr<TkbmMemTable> thirdPartyHeader, thirdPartyLines;
     if (split) {
-        if (!price(thirdPartyItems.get(), false, Currency(0), false)) return false;
+        if (!price(thirdPartyItems.get(), false, Currency(0), false))
+            return false;
         thirdPartyHeader = CopyOfTable(MTQTHDR());
         thirdPartyLines = CopyOfTable(mtChargeLine());
         if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
@@ -201,7 +229,8 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
             for (thirdPartyLines->First(); !thirdPartyLines->Eof(); thirdPartyLines->Next())
                 keep << thirdPartyLines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
     }
-    if (!price(clientItems.get(), GetFixedGrossTotal(), target, ADatesChanged)) return false;
+    if (!price(clientItems.get(), GetFixedGrossTotal(), target, ADatesChanged))
+        return false;
     if (split) {
         if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
             thirdPartyHeader->First();
@@ -209,7 +238,8 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
             TBookingManager::ApplyQuoteHeader(thirdPartyHeader.get(), qryBooking(), false);
         }
         OpenChargeLines();
-        if (thirdPartyLines) MergeQuotedChargeLines(thirdPartyLines.get(), nullptr, false);
+        if (thirdPartyLines)
+            MergeQuotedChargeLines(thirdPartyLines.get(), nullptr, false);
     }
     ApplyQuoteHeaderToBooking(split);
     OpenChargeLines();
@@ -223,19 +253,23 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     return true;
 }
 
-Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QString&, const QString&, const QString& AGroup, TDateTime AFrom,
-                                            TDateTime ATo, bool AReRate, bool ADatesChanged)
+Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QString&, const QString&,
+                                            const QString& AGroup, TDateTime AFrom, TDateTime ATo, bool AReRate,
+                                            bool ADatesChanged)
 {
     const int system = GetTariffSystem();
-    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    if (system != 0 && system != 1)
+        throw EQVException(NotSupported);
     OpenChargeLines();
     // The client's own items: on a split bill the third party's share is not the client's to pay.
     const bool split = GetSplitBillBooking();
     std::unique_ptr<TkbmMemTable> items(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), false));
-    if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
+    if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value())
+        SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const bool fixed = !split && GetFixedGrossTotal();
-    const Currency value = split ? Currency(0) : qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsCurrency();
+    const Currency value =
+        split ? Currency(0) : qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsCurrency();
     const QString clientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
     bool ok;
     if (system == 0) {
@@ -273,7 +307,9 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
         ok = TKTNBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(ktn, MTQTHDR(), mtChargeLine());
     }
     // A quote that failed is no amount: taken as 0 it would pass any credit check.
-    if (!ok) throw EQVException(QStringLiteral("The booking could not be priced for the period; the credit check cannot be made."));
+    if (!ok)
+        throw EQVException(
+            QStringLiteral("The booking could not be priced for the period; the credit check cannot be made."));
     Currency net;
     for (mtChargeLine()->First(); !mtChargeLine()->Eof(); mtChargeLine()->Next())
         net += mtChargeLine()->FieldByName(QStringLiteral("Net"))->AsCurrency();
@@ -283,16 +319,21 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
 void TCSBOOKING::OpenTariffTemplateItems(const QString& ATariffNo)
 {
     const int system = GetTariffSystem();
-    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    if (system != 0 && system != 1)
+        throw EQVException(NotSupported);
     if (qryTMPLITEMS()->Active()) {
-        if (system != 0) return;
-        if (qryTMPLITEMS()->Params().size() > 0 && qryTMPLITEMS()->Params()[0].Value.toString() == ATariffNo) return;
+        if (system != 0)
+            return;
+        if (qryTMPLITEMS()->Params().size() > 0 && qryTMPLITEMS()->Params()[0].Value.toString() == ATariffNo)
+            return;
         qryTMPLITEMS()->Close();
     }
     QuorvelDataLayer()->PrepareQuery(qryTMPLITEMS(),
-                                     system == 0 ? QStringLiteral("TCSBOOKING.OpenTariffTemplateItems") : QStringLiteral("TCSBOOKING.OpenKTNTariffItems"),
+                                     system == 0 ? QStringLiteral("TCSBOOKING.OpenTariffTemplateItems")
+                                                 : QStringLiteral("TCSBOOKING.OpenKTNTariffItems"),
                                      QString());
-    if (qryTMPLITEMS()->Params().size() > 0) qryTMPLITEMS()->Params()[0].Value = ATariffNo;
+    if (qryTMPLITEMS()->Params().size() > 0)
+        qryTMPLITEMS()->Params()[0].Value = ATariffNo;
     qryTMPLITEMS()->Open();
 }
 
@@ -314,7 +355,8 @@ void TCSBOOKING::qryGroupRatesBeforeOpen()
 
 void TCSBOOKING::RecalcIfGraceMinutesChanged()
 {
-    if (BookingInt(QStringLiteral("GRACE_MINUTES")) != m_quotedGraceMinutes) RecalcQuote(true, false, false, 0);
+    if (BookingInt(QStringLiteral("GRACE_MINUTES")) != m_quotedGraceMinutes)
+        RecalcQuote(true, false, false, 0);
 }
 
 void TCSBOOKING::LogBookingMessage(int ALevel, const QString& AText)
@@ -356,7 +398,8 @@ void TCSBOOKING::StoreLoadedQuoteState(TDateTime ACODate, TDateTime ACOTime, TDa
 
 void TCSBOOKING::ApplyQuoteHeaderToBooking(bool AAccumulate)
 {
-    if (!MTQTHDR()->Active() || MTQTHDR()->IsEmpty()) return;
+    if (!MTQTHDR()->Active() || MTQTHDR()->IsEmpty())
+        return;
     MTQTHDR()->First();
     EditDataset(qryBooking());
     TBookingManager::ApplyQuoteHeader(MTQTHDR(), qryBooking(), AAccumulate);
@@ -372,7 +415,8 @@ void TCSBOOKING::MergeQuotedChargeLines(TDataSet* AQuoteLines, const QStringList
         qryCHRGLINE()->ParamByName(QStringLiteral("BOOKNO")).Value = m_bookingNo;
     }
     auto populate = ScopeExit([this] { qryCHRGLINE()->SetAutoPopulateOnOpen(true); });
-    TBookingManager::MergeChargeLines(AQuoteLines, qryCHRGLINE(), AKeepList, ADeleteMissing, QStringLiteral("Item_Ref"));
+    TBookingManager::MergeChargeLines(AQuoteLines, qryCHRGLINE(), AKeepList, ADeleteMissing,
+                                      QStringLiteral("Item_Ref"));
 }
 
 void TCSBOOKING::StampChargeLineBookingNo()
@@ -381,7 +425,8 @@ void TCSBOOKING::StampChargeLineBookingNo()
     auto done = ScopeExit([this] { UpdatingChargeLines = false; });
     for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
         TField* no = qryCHRGLINE()->FieldByName(QStringLiteral("Booking_No"));
-        if (no->AsString() == m_bookingNo) continue;
+        if (no->AsString() == m_bookingNo)
+            continue;
         qryCHRGLINE()->Edit();
         no->SetAsString(m_bookingNo);
         qryCHRGLINE()->Post();
@@ -390,12 +435,14 @@ void TCSBOOKING::StampChargeLineBookingNo()
 
 void TCSBOOKING::SetQuotedValuesFromCurrent()
 {
-    if (!qryCHRGLINE()->Active()) return;
+    if (!qryCHRGLINE()->Active())
+        return;
     UpdatingChargeLines = true;
     ++ChargeLineUpdatesSuspended;
     const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto done = ScopeExit([&] {
-        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here))
+            qryCHRGLINE()->GotoBookmark(here);
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
@@ -413,13 +460,15 @@ bool TCSBOOKING::MileageUnitsChanged()
 {
     OpenChargeLines();
     if (!qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("MLS"))) {
-        if (m_quotedMileageUnits == 0) return false;
+        if (m_quotedMileageUnits == 0)
+            return false;
         m_quotedMileageUnits = 0;
         SetFixedGrossTotal(false);
         return true;
     }
     const int units = qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->AsInteger();
-    if (units == m_quotedMileageUnits) return false;
+    if (units == m_quotedMileageUnits)
+        return false;
     m_quotedMileageUnits = units;
     SetFixedGrossTotal(false);
     return true;
@@ -427,16 +476,20 @@ bool TCSBOOKING::MileageUnitsChanged()
 
 void TCSBOOKING::WarnZeroUnitChargeLines()
 {
-    if (!qryCHRGLINE()->Active()) return;
+    if (!qryCHRGLINE()->Active())
+        return;
     const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto back = ScopeExit([&] {
-        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here))
+            qryCHRGLINE()->GotoBookmark(here);
     });
     for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
-        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("MLS")) continue;
+        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("MLS"))
+            continue;
         if (qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->AsInteger() == 0
             && qryCHRGLINE()->FieldByName(QStringLiteral("NO_UNITS_MODIFIED"))->AsInteger() == 0) {
-            MessageDlg(QStringLiteral("Warning: One or more booking charge lines have a unit count of zero."), mtWarning, {mbOK});
+            MessageDlg(QStringLiteral("Warning: One or more booking charge lines have a unit count of zero."),
+                       mtWarning, {mbOK});
             return;
         }
     }
@@ -448,13 +501,18 @@ void TCSBOOKING::SetFixedGrossTotal(bool AOn)
     const bool wasEditing = IsEditing(qryBooking());
     TField* flag = qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL"));
     const int value = AOn ? -1 : 0;
-    if (!flag->IsNull() && flag->AsInteger() == value) return;
+    if (!flag->IsNull() && flag->AsInteger() == value)
+        return;
     EditDataset(qryBooking());
     flag->SetAsInteger(value);
-    if (!wasEditing) qryBooking()->Post();
+    if (!wasEditing)
+        qryBooking()->Post();
 }
 
-bool TCSBOOKING::GetFixedGrossTotal() { return BookingInt(QStringLiteral("FIXED_GROSS_TOTAL")) == -1; }
+bool TCSBOOKING::GetFixedGrossTotal()
+{
+    return BookingInt(QStringLiteral("FIXED_GROSS_TOTAL")) == -1;
+}
 
 void TCSBOOKING::UpdateInsuranceExcess()
 {
@@ -464,18 +522,24 @@ void TCSBOOKING::UpdateInsuranceExcess()
         OpenChargeLines();
         const bool cdw = qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW"));
         qryCHRGLINE()->First();
-        excess = qryBooking()->FieldByName(cdw ? QStringLiteral("Excess Payment With CDW") : QStringLiteral("Excess Payment No CDW"))->AsCurrency();
+        excess =
+            qryBooking()
+                ->FieldByName(cdw ? QStringLiteral("Excess Payment With CDW") : QStringLiteral("Excess Payment No CDW"))
+                ->AsCurrency();
     }
     TField* xs = qryBooking()->FieldByName(QStringLiteral("Insurance_XS"));
-    if (!xs->IsNull() && xs->AsCurrency() == excess) return;
+    if (!xs->IsNull() && xs->AsCurrency() == excess)
+        return;
     const bool wasEditing = IsEditing(qryBooking());
     try {
         EditDataset(qryBooking());
         xs->SetAsCurrency(excess);
-        if (!wasEditing) qryBooking()->Post();
+        if (!wasEditing)
+            qryBooking()->Post();
     } catch (const std::exception&) {
         // The excess is for display; a refused write leaves the booking as it was.
-        if (!wasEditing) qryBooking()->Cancel();
+        if (!wasEditing)
+            qryBooking()->Cancel();
     }
 }
 
@@ -483,18 +547,23 @@ int TCSBOOKING::GetDriverCount()
 {
     CheckBookingOpen();
     qryAddDrvList()->Close();
-    if (qryAddDrvList()->Params().size() > 0) qryAddDrvList()->Params()[0].Value = m_bookingNo;
+    if (qryAddDrvList()->Params().size() > 0)
+        qryAddDrvList()->Params()[0].Value = m_bookingNo;
     qryAddDrvList()->Open();
     return qryAddDrvList()->RecordCount() + (BookingInt(QStringLiteral("Client Not Driver")) == -1 ? 0 : 1);
 }
 
-bool TCSBOOKING::GetIsKtnBooking() { return BookingInt(QStringLiteral("KTN_BOOKING")) == -1; }
+bool TCSBOOKING::GetIsKtnBooking()
+{
+    return BookingInt(QStringLiteral("KTN_BOOKING")) == -1;
+}
 
 void TCSBOOKING::UpdatePortalQuote()
 {
     TWEX portal;
     QString reply;
-    portal.UpdateBookingQuote(m_bookingNo, GetRequiredGroup(), GetChargeFromDateTime(), GetChargeToDateTime(), GetDriverCount(), reply);
+    portal.UpdateBookingQuote(m_bookingNo, GetRequiredGroup(), GetChargeFromDateTime(), GetChargeToDateTime(),
+                              GetDriverCount(), reply);
     ApplyPortalQuoteTotals(reply);
 }
 
@@ -502,22 +571,27 @@ void TCSBOOKING::ApplyPortalQuoteTotals(const QString& AJson)
 {
     const QJsonObject totals = QJsonDocument::fromJson(AJson.toUtf8()).object();
     CheckBookingOpen();
-    if (totals.value(QStringLiteral("bookingNo")).toVariant().toString() != GetBookingNo()) return;
+    if (totals.value(QStringLiteral("bookingNo")).toVariant().toString() != GetBookingNo())
+        return;
     auto set = [this](const char* AField, const QVariant& AValue) {
         TQuorvelDataLayer::SetFieldValue(qryBooking(), QString::fromLatin1(AField), AValue, !IsEditing(qryBooking()));
     };
     auto money = [&](const char* AMember, const char* AField) {
-        if (totals.contains(QLatin1String(AMember))) set(AField, totals.value(QLatin1String(AMember)).toDouble());
+        if (totals.contains(QLatin1String(AMember)))
+            set(AField, totals.value(QLatin1String(AMember)).toDouble());
     };
-    auto amount = [this](const char* AField) { return qryBooking()->FieldByName(QString::fromLatin1(AField))->AsCurrency(); };
+    auto amount = [this](const char* AField) {
+        return qryBooking()->FieldByName(QString::fromLatin1(AField))->AsCurrency();
+    };
     money("rentalNet", "Sub Rental Total");
     money("rentalVAT", "Rental_VAT");
     set("Rental Total", (amount("Sub Rental Total") + amount("Rental_VAT")).ToDouble());
     money("netTotal", "Sub Total");
     money("vatTotal", "Vat Amount");
     set("Gross Total", (amount("Sub Total") + amount("Vat Amount")).ToDouble());
-    set("MILEAGE_ALLOWANCE", totals.contains(QStringLiteral("mileageAllowance")) ? totals.value(QStringLiteral("mileageAllowance")).toVariant()
-                                                                                  : QVariant());
+    set("MILEAGE_ALLOWANCE", totals.contains(QStringLiteral("mileageAllowance"))
+                                 ? totals.value(QStringLiteral("mileageAllowance")).toVariant()
+                                 : QVariant());
     money("insuranceXS", "Insurance_XS");
     TPaymentSummary summary;
     GetPaymentSummary(summary);
@@ -527,17 +601,22 @@ void TCSBOOKING::AfterQuoteStateLoaded()
 {
     m_quotedPeriodStored = false;
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
-    if (!GetIsRecalcPending()) return;
+    if (!GetIsRecalcPending())
+        return;
     try {
         RecalcQuote(true, false, false, 0);
         LogBookingMessage(1, QStringLiteral("ReCreateThisQuote"));
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        if (!BookingText(QStringLiteral("BROKER_BOOKING_ID")).isEmpty() && message.contains(QStringLiteral("Unable to find tariff")))
-            MessageDlg(QStringLiteral("There is not a pre-agreed rate setup with the Broker. You will need to agree and create a Tariff with the Broker"),
+        if (!BookingText(QStringLiteral("BROKER_BOOKING_ID")).isEmpty()
+            && message.contains(QStringLiteral("Unable to find tariff")))
+            MessageDlg(QStringLiteral("There is not a pre-agreed rate setup with the Broker. You will need to agree "
+                                      "and create a Tariff with the Broker"),
                        mtError, {mbOK});
         else
-            MessageDlg(QStringLiteral("Booking recalc is pending. The following error has occured while attempting recalc: ") + message, mtError,
-                       {mbOK});
+            MessageDlg(
+                QStringLiteral("Booking recalc is pending. The following error has occured while attempting recalc: ")
+                    + message,
+                mtError, {mbOK});
     }
 }

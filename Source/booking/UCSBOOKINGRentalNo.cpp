@@ -21,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-
 void TCSBOOKING::GenerateRentalNo(bool AAsk, bool ACheckCredit)
 {
     CheckBookingOpen();
@@ -31,9 +30,10 @@ void TCSBOOKING::GenerateRentalNo(bool AAsk, bool ACheckCredit)
         if (m_pendingRANumber.isEmpty()) {
             goingOn = !AAsk;
             if (AAsk)
-                goingOn = MessageDlg(QStringLiteral("Do you wish to generate a Rental Agreement No in advance of Check Out ?"),
-                                     mtConfirmation, mbYesNo)
-                    == mrYes;
+                goingOn = MessageDlg(
+                              QStringLiteral("Do you wish to generate a Rental Agreement No in advance of Check Out ?"),
+                              mtConfirmation, mbYesNo)
+                          == mrYes;
         }
         if (goingOn) {
             if (ACheckCredit)
@@ -44,7 +44,8 @@ void TCSBOOKING::GenerateRentalNo(bool AAsk, bool ACheckCredit)
             AssignRentalNo(m_pendingRANumber);
         } else if (QuorvelConfigManager()->BookingConfigGroup()->GetBookingRANumberMustBeGeneratedBeforePrinting()) {
             throw EQVException(
-                QStringLiteral("Security Settings do not allow the Rental Agreement to be printed without a Rental Agreement Number!"));
+                QStringLiteral("Security Settings do not allow the Rental Agreement to be printed without a Rental "
+                               "Agreement Number!"));
         }
     }
     if (!goingOn)
@@ -59,8 +60,12 @@ void TCSBOOKING::AssignRentalNo(const QString& ANumber)
     EditDataset(qryBooking());
     qryBooking()->FieldByName(QStringLiteral("Rental No"))->SetAsString(ANumber);
     qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->SetAsDateTime(chargeTo);
-    qryBooking()->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Sub Total")));
-    qryBooking()->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Rental Total")));
+    qryBooking()
+        ->FieldByName(QStringLiteral("ORIGINAL_NET"))
+        ->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Sub Total")));
+    qryBooking()
+        ->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))
+        ->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Rental Total")));
     qryBooking()->Post();
     // Saved, the number is the booking's: the module holds it no longer. A refused save keeps
     // it for the next attempt on this booking.
@@ -71,7 +76,8 @@ void TCSBOOKING::AssignRentalNo(const QString& ANumber)
 QString TCSBOOKING::GetNextRANumber(const QString& ASite)
 {
     const auto fetch = [this](const QString& ASiteId) {
-        return FetchNextRANumber ? FetchNextRANumber(ASiteId) : TBooking_ServiceHelper::GetInstance()->GetNextRANumber(ASiteId);
+        return FetchNextRANumber ? FetchNextRANumber(ASiteId)
+                                 : TBooking_ServiceHelper::GetInstance()->GetNextRANumber(ASiteId);
     };
     for (;;) {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -84,10 +90,13 @@ QString TCSBOOKING::GetNextRANumber(const QString& ASite)
             }
         }
         LogBookingMessage(3, QStringLiteral("RA is not valid"));
-        if (MessageDlg(QStringLiteral("Quorvel has been unable to generate a valid Rental Agreement No.  Would you like to try again?"),
-                       mtConfirmation, mbYesNo)
+        if (MessageDlg(
+                QStringLiteral(
+                    "Quorvel has been unable to generate a valid Rental Agreement No.  Would you like to try again?"),
+                mtConfirmation, mbYesNo)
             != mrYes)
-            throw EQVException(QStringLiteral("Error, cannot generate a Rental Agreement Number.  Please contact Quorvel Support"));
+            throw EQVException(
+                QStringLiteral("Error, cannot generate a Rental Agreement Number.  Please contact Quorvel Support"));
     }
 }
 
@@ -104,12 +113,14 @@ void TCSBOOKING::PrintRentalAgreement()
     request.ClientEMail = FieldText(qryBKClient(), QStringLiteral("EMail"));
     request.BookingNo = GetBookingNo();
     const QString status = GetStatus();
-    request.IsQuote = status == QLatin1String("ENQUIRY") || status == QLatin1String("UNCONFIRMED") || status == QLatin1String("CENTRAL");
+    request.IsQuote = status == QLatin1String("ENQUIRY") || status == QLatin1String("UNCONFIRMED")
+                      || status == QLatin1String("CENTRAL");
     request.BKVeh = FieldText(qryBookVehicle(), QStringLiteral("BKVeh"));
     request.PrintCharges = GetPrintCharges();
     request.Flag = 1;
     // The flag is stored with the print, not left for a later save.
-    if (printer->PrintBookingDocuments(this, request) && qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
+    if (printer->PrintBookingDocuments(this, request)
+        && qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
         SetRAPrinted(true);
         SaveBooking();
     }
@@ -133,19 +144,13 @@ bool TCSBOOKING::GetPrintCharges()
         return true;
     TField* choice = qryBKClient()->FindField(QStringLiteral("PRINT_CHARGES"));
     switch (choice ? choice->AsInteger() : 0) {
-    case 1:
-        return false;
-    case 2:
-        return GetStatusIsPreHire() || GetStatusIsDuringHire();
-    case 3:
-        return GetStatusIsAfterHire();
-    case 4:
-        return true;
+    case 1: return false;
+    case 2: return GetStatusIsPreHire() || GetStatusIsDuringHire();
+    case 3: return GetStatusIsAfterHire();
+    case 4: return true;
     case 0:
-    case 5:
-        throw EQVException(QStringLiteral("This should NOT happen."));
-    default:
-        return true;
+    case 5: throw EQVException(QStringLiteral("This should NOT happen."));
+    default: return true;
     }
 }
 
@@ -160,9 +165,10 @@ Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
         return Currency(quote.value(QStringLiteral("netTotal")).toDouble()) - subTotal;
     }
     // A what-if quote of the client's items, neither re-rated nor marked as new dates.
-    const Currency quoted = QuoteNetTotalForPeriod(BookingText(QStringLiteral("Tariff No Used")), BookingText(QStringLiteral("Required Rate")),
-                                                   BookingText(QStringLiteral("InvoiceSite")), GetRequiredGroup(), GetChargeFromDateTime(),
-                                                   ANewChargeTo, false, false);
+    const Currency quoted =
+        QuoteNetTotalForPeriod(BookingText(QStringLiteral("Tariff No Used")),
+                               BookingText(QStringLiteral("Required Rate")), BookingText(QStringLiteral("InvoiceSite")),
+                               GetRequiredGroup(), GetChargeFromDateTime(), ANewChargeTo, false, false);
     // On a split bill the quote holds the client's items only, so it is set against the client's net.
     if (GetSplitBillBooking()) {
         CalculateSplitTotals();
@@ -180,7 +186,8 @@ void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime AN
     qryAccountInfo()->Close();
     qryAccountInfo()->ParamByName(QStringLiteral("pAccountNo")).Value = account;
     qryAccountInfo()->Open();
-    if (qryAccountInfo()->IsEmpty() || qryAccountInfo()->FieldByName(QStringLiteral("ENFORCE_CREDIT_CHECK"))->AsInteger() == 0)
+    if (qryAccountInfo()->IsEmpty()
+        || qryAccountInfo()->FieldByName(QStringLiteral("ENFORCE_CREDIT_CHECK"))->AsInteger() == 0)
         return;
     const auto figure = [this](const char* AField) {
         // Whole pence: the account figures are compared as currency rounded to two decimals.
@@ -188,7 +195,8 @@ void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime AN
     };
     const Currency balance = figure("Balance"), limit = figure("Credit Limit"), booked = figure("BOOKED_TOTAL"),
                    onHire = figure("ON_HIRE_TOTAL"), notPosted = figure("INVOICED_NOT_POSTED");
-    const Currency amount = AForExtension ? ExtensionAmount(ANewChargeTo) : FieldCurrency(qryBooking(), QStringLiteral("Sub Total"));
+    const Currency amount =
+        AForExtension ? ExtensionAmount(ANewChargeTo) : FieldCurrency(qryBooking(), QStringLiteral("Sub Total"));
 
     QString warning, error;
     if (TGlobalCC* cache = GlobalCC())
@@ -210,9 +218,11 @@ void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime AN
     }
     if (!(limit < booked + onHire + notPosted + balance + amount))
         return;
-    const int result = GetStatusIsEnquiry()
-        ? answer([&] { return dialogs->ShowConfirmBookingDialog(warning); })
-        : answer([&] { return dialogs->ShowAssignRANumberDialog(QStringLiteral("Do you want to assign an RA number to this over credit limit booking?")); });
+    const int result =
+        GetStatusIsEnquiry() ? answer([&] { return dialogs->ShowConfirmBookingDialog(warning); }) : answer([&] {
+            return dialogs->ShowAssignRANumberDialog(
+                QStringLiteral("Do you want to assign an RA number to this over credit limit booking?"));
+        });
     if (result == mrNo)
         throw EQVException(QStringLiteral("Cancelled"));
 }

@@ -14,9 +14,12 @@
 
 namespace {
 
-bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+bool IsEditing(TDataSet* ADataSet)
+{
+    return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert;
+}
 
-}  // namespace
+} // namespace
 
 bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmount, Currency AVatRate)
 {
@@ -33,7 +36,8 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmou
         }
     } else {
         QString rentalRate;
-        if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT")) || lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENTCINS")))
+        if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT"))
+            || lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENTCINS")))
             rentalRate = lines->FieldByName(QStringLiteral("Rate1"))->AsString();
         UpdatingChargeLines = true;
         auto done = ScopeExit([this] { UpdatingChargeLines = false; });
@@ -42,26 +46,29 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmou
         } else {
             lines->Append();
             lines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
-            lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+            lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))
+                ->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
             lines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(discount);
         }
         // A refused discount leaves no half-built line behind.
         auto cancel = ScopeExit([lines] {
-            if (IsEditing(lines)) lines->Cancel();
+            if (IsEditing(lines))
+                lines->Cancel();
         });
         Currency vatRating;
         if (m_chargeVATFlag) {
-            vatRating = AVatRate == Currency(-1)
-                            ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
-                                  BookingText(QStringLiteral("VAT_PERIOD_ID")), TDescItemManager::GetInstance()->GetDescItemTaxCode(discount))
-                            : AVatRate;
+            vatRating = AVatRate == Currency(-1) ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
+                            BookingText(QStringLiteral("VAT_PERIOD_ID")),
+                            TDescItemManager::GetInstance()->GetDescItemTaxCode(discount))
+                                                 : AVatRate;
             // A missing rate is refused, not charged at 0 %.
             TVatCalculator::CheckPercent(vatRating);
         }
         lines->FieldByName(QStringLiteral("VAT_Rating"))->SetAsCurrency(vatRating);
         QString rate;
         if (APercentage) {
-            rate = (TRateInterpreter::IsGrossRate(rentalRate) ? QStringLiteral("G") : QString()) + (-AAmount).ToString() + u'%';
+            rate = (TRateInterpreter::IsGrossRate(rentalRate) ? QStringLiteral("G") : QString()) + (-AAmount).ToString()
+                   + u'%';
         } else {
             const int system = GetTariffSystem();
             if (system == 0)
@@ -71,7 +78,9 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmou
             else
                 throw EQVException(QStringLiteral("Tariff system not supported"));
         }
-        auto set = [lines](const char* AField, const QVariant& AValue) { lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+        auto set = [lines](const char* AField, const QVariant& AValue) {
+            lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
+        };
         set("Rate1", rate);
         set("RateIsPercentOfRental", APercentage ? -1 : 0);
         set("No_Units", 1);
@@ -85,17 +94,19 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmou
         m_quotedValues[key].UnitCount = 1;
         changed = true;
     }
-    if (changed) RecalcQuote(false, false, false, 0);
+    if (changed)
+        RecalcQuote(false, false, false, 0);
     return changed;
 }
 
 void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
 {
-    if (ACurrent == ATarget) return;
+    if (ACurrent == ATarget)
+        return;
     CheckBookingOpen();
     const Currency rate = m_chargeVATFlag ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
-                                                BookingText(QStringLiteral("VAT_PERIOD_ID")),
-                                                TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")))
+                              BookingText(QStringLiteral("VAT_PERIOD_ID")),
+                              TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")))
                                           : Currency(0);
     // A missing rate is refused before the booking is changed.
     TVatCalculator::CheckPercent(rate);
@@ -103,7 +114,8 @@ void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
     const bool wasEditing = IsEditing(qryBooking());
     EditDataset(qryBooking());
     qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsCurrency(ATarget);
-    if (!wasEditing) qryBooking()->Post();
+    if (!wasEditing)
+        qryBooking()->Post();
     const Currency zeroRated = SumChargeLineNet(false, true);
     // Each VAT-rated line grossed up at its own rate, as the server prices it; the discount
     // then takes the difference to the target, gross at the rental rate.
@@ -111,7 +123,8 @@ void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
     ForEachChargeLineButDiscount([&] {
         const Currency lineRate = qryCHRGLINE()->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency();
         if (lineRate != Currency(0))
-            vatRatedGross += GrossUpToPennies(qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency(), lineRate);
+            vatRatedGross +=
+                GrossUpToPennies(qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency(), lineRate);
     });
     SetRentalDiscount(false, true, vatRatedGross + zeroRated - ATarget, rate);
 }
@@ -121,7 +134,8 @@ Currency TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
     Currency sum;
     ForEachChargeLineButDiscount([&] {
         const bool rated = qryCHRGLINE()->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
-        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        if ((AVatRated && rated) || (AZeroRated && !rated))
+            sum += qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
     });
     return sum;
 }
@@ -133,12 +147,14 @@ void TCSBOOKING::ForEachChargeLineButDiscount(const std::function<void()>& AVisi
     ++ChargeLineUpdatesSuspended;
     const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto done = ScopeExit([&] {
-        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here))
+            qryCHRGLINE()->GotoBookmark(here);
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
     for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
-        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
+        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC"))
+            continue;
         AVisit();
     }
 }
@@ -166,7 +182,9 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
         }
     }
     EditDataset(qryBooking());
-    auto set = [this](const char* AField, Currency AValue) { qryBooking()->FieldByName(QString::fromLatin1(AField))->SetAsCurrency(AValue); };
+    auto set = [this](const char* AField, Currency AValue) {
+        qryBooking()->FieldByName(QString::fromLatin1(AField))->SetAsCurrency(AValue);
+    };
     set("Sub Rental Total", rentalNet);
     set("Rental_VAT", rentalVat);
     set("Rental Total", rentalNet);
@@ -178,7 +196,8 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
 
 bool TCSBOOKING::CheckChargeTotals(Currency& ANet, Currency& AVat)
 {
-    if (GetTariffSystem() == 2) return true;
+    if (GetTariffSystem() == 2)
+        return true;
     OpenChargeLines();
     ANet = Currency(0);
     AVat = Currency(0);

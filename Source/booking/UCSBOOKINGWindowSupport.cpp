@@ -54,17 +54,20 @@ void TCSBOOKING::BuildSummaryDataSet()
     if (qryBookVehicle()->Active()) {
         GotoFirstBookVehicle();
         const QString reg = FieldText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
-        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : FieldText(qryBookVehicle(), QStringLiteral("CURRENT_REG_NO")));
+        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle")
+                                   : FieldText(qryBookVehicle(), QStringLiteral("CURRENT_REG_NO")));
         if (!reg.isEmpty()) {
             TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
             if (HasRows(vehicle) && FieldText(vehicle, QStringLiteral("Registration No")).trimmed() == reg) {
-                set("Make", FieldText(vehicle, QStringLiteral("Make")) + u' ' + FieldText(vehicle, QStringLiteral("Model")));
+                set("Make",
+                    FieldText(vehicle, QStringLiteral("Make")) + u' ' + FieldText(vehicle, QStringLiteral("Model")));
                 if (FieldInt(vehicle, QStringLiteral("TRACKER_FITTED")) != 0) {
                     trackerFitted = true;
                     reading = FieldInt(m_vehicle->qVehicleStats(), QStringLiteral("ESTIMATED_TRACKER_ODOMETER"));
                 }
             } else {
-                if (!qVehicleMakeModel()->Active() || FieldText(qVehicleMakeModel(), QStringLiteral("reg_no")).trimmed() != reg) {
+                if (!qVehicleMakeModel()->Active()
+                    || FieldText(qVehicleMakeModel(), QStringLiteral("reg_no")).trimmed() != reg) {
                     qVehicleMakeModel()->Close();
                     qVehicleMakeModel()->ParamByName(QStringLiteral("reg_no")).Value = reg;
                     qVehicleMakeModel()->Open();
@@ -83,7 +86,8 @@ void TCSBOOKING::BuildSummaryDataSet()
     }
     if (trackerFitted && GetStatusIsDuringHire()) {
         const TDateTime from = GetChargeFromDateTime(), to = GetChargeToDateTime();
-        const int days = TTariffManager::GetInstance()->CalculateChargeableDays(BookingInt(QStringLiteral("GRACE_MINUTES")), QString(), from, to);
+        const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
+            BookingInt(QStringLiteral("GRACE_MINUTES")), QString(), from, to);
         if (days > 0) {
             GotoFirstBookVehicle();
             const int distance = reading - FieldInt(qryBookVehicle(), QStringLiteral("PR Current Mileage"));
@@ -107,12 +111,15 @@ void TCSBOOKING::BuildSummaryDataSet()
     set("VehicleCount", qryBookVehicle()->Active() ? qryBookVehicle()->RecordCount() : 1);
     set("AdditionalDriverCount", QString::number(qryAddDrvList()->RecordCount()));
     if (qryAddDrvList()->Locate(QStringLiteral("PrimaryDriver"), -1))
-        set("PrimaryDriver", FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' ' + FieldText(qryAddDrvList(), QStringLiteral("Name")));
+        set("PrimaryDriver", FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' '
+                                 + FieldText(qryAddDrvList(), QStringLiteral("Name")));
     log->StopTimer(timer, QStringLiteral("After Add Drivers"));
 
     const int kind = BookingInt(QStringLiteral("RIVAL_INSURANCE"));
     if (BookingInt(QStringLiteral("Use_Client_INS")) == -1) {
-        set("InsuranceType", kind == 1 ? QStringLiteral("COI with Rival") : kind == 2 ? QString() : QStringLiteral("Clients Own Insurance"));
+        set("InsuranceType", kind == 1   ? QStringLiteral("COI with Rival")
+                             : kind == 2 ? QString()
+                                         : QStringLiteral("Clients Own Insurance"));
         if (!qryBKInsurance()->Active()) {
             qryBKInsurance()->ParamByName(QStringLiteral("BKNO")).Value = m_bookingNo;
             qryBKInsurance()->Open();
@@ -120,8 +127,10 @@ void TCSBOOKING::BuildSummaryDataSet()
         if (HasRows(qryBKInsurance())) {
             set("COIExcess", qryBKInsurance()->FieldByName(QStringLiteral("POLICY_EXCESS"))->AsCurrency().ToDouble());
             TDateTime ending;
-            if (!TBookingRows::TryRowMoment(qryBKInsurance(), QStringLiteral("Ending Date"), QStringLiteral("Ending Time"), ending))
-                ending = TDateTime(std::floor(qryBKInsurance()->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
+            if (!TBookingRows::TryRowMoment(qryBKInsurance(), QStringLiteral("Ending Date"),
+                                            QStringLiteral("Ending Time"), ending))
+                ending = TDateTime(
+                    std::floor(qryBKInsurance()->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
             summary->FieldByName(QStringLiteral("COIExpiry"))->SetAsDateTime(ending);
         }
     } else {
@@ -145,7 +154,8 @@ void TCSBOOKING::BuildSummaryDataSet()
         required.append(QStringLiteral("Delivery"));
     if (FieldInt(qryBookVehicle(), QStringLiteral("Collection")) != 0)
         required.append(QStringLiteral("Collection"));
-    set("DelColRequired", required.isEmpty() ? QString() : required.join(QStringLiteral(" and ")) + QStringLiteral(" Required"));
+    set("DelColRequired",
+        required.isEmpty() ? QString() : required.join(QStringLiteral(" and ")) + QStringLiteral(" Required"));
     summary->Post();
     log->StopTimer(timer, QStringLiteral("Last Bit"));
 }
@@ -207,8 +217,7 @@ void TCSBOOKING::SetDefaultInsuranceCover()
             kind = 2;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     EditDataset(qryBooking());
     qryBooking()->FieldByName(QStringLiteral("RIVAL_INSURANCE"))->SetAsInteger(kind);
@@ -237,7 +246,8 @@ void TCSBOOKING::ChangeTariffRate(const QString& ARate, const QString& ARateName
             throw EQVException(QStringLiteral("The booking could not be priced"));
     } catch (const std::exception& e) {
         write(oldRate, oldName);
-        MessageDlg(QStringLiteral("The following error occurred while changing tariff rate: \"%1\" Tariff rate has been reverted back to \"%2\"")
+        MessageDlg(QStringLiteral("The following error occurred while changing tariff rate: \"%1\" Tariff rate has "
+                                  "been reverted back to \"%2\"")
                        .arg(QString::fromUtf8(e.what()), oldRate),
                    mtError, {mbOK});
     }
@@ -309,16 +319,22 @@ bool TCSBOOKING::ExtendToDateTime(const QString& ANotes, TDateTime ANewChargeTo)
     const TDateTime time(ANewChargeTo.Value() - day);
     EditDataset(qryBooking());
     qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(day));
-    qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn:ss"), time));
+    qryBooking()
+        ->FieldByName(QStringLiteral("Required CI Time"))
+        ->SetAsString(FormatDateTime(QStringLiteral("hh:nn:ss"), time));
     qryBooking()->Post();
 
     GotoFirstBookVehicle();
     EditDataset(qryBookVehicle());
     qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(day));
-    qryBookVehicle()->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), time));
-    const TDateTime pickup = TBookingRows::Moment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+    qryBookVehicle()
+        ->FieldByName(QStringLiteral("ReturnTime"))
+        ->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), time));
+    const TDateTime pickup =
+        TBookingRows::Moment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
     if (TGlobalCC* cache = GlobalCC())
-        qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))
+        qryBookVehicle()
+            ->FieldByName(QStringLiteral("Expected Mileage"))
             ->SetAsInteger(cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo));
     qryBookVehicle()->Post();
 
@@ -429,7 +445,10 @@ void TCSBOOKING::ShowVehicleDetails()
         m_vehicle->EditVehicle(registration, 0, 2);
 }
 
-void TCSBOOKING::ViewAuditHistory() { ViewBookingHistory(); }
+void TCSBOOKING::ViewAuditHistory()
+{
+    ViewBookingHistory();
+}
 
 void TCSBOOKING::ViewBookingHistory()
 {

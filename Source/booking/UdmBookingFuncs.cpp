@@ -12,7 +12,8 @@
 
 namespace {
 
-std::unique_ptr<TMWClientQuery> OpenRows(const QString& ATable, const QString& AKeys, const QString& ASql, const QString& ABookingNo)
+std::unique_ptr<TMWClientQuery> OpenRows(const QString& ATable, const QString& AKeys, const QString& ASql,
+                                         const QString& ABookingNo)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> query(layer->CreateRawQuery(true));
@@ -33,16 +34,19 @@ bool TdmBookingFuncs::AcceptCResBookingByNumber(const QString& ABookingNo)
                                 QStringLiteral("select \"Booking No\", \"Status\", \"RetailClient\", CHANNEL "
                                                "from \"Booking\" where \"Booking No\" = :pBookingNo"),
                                 ABookingNo);
-        auto vehicles = OpenRows(QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
-                                 QStringLiteral("select \"BKVeh\", \"Status\", \"SeqNo\" from \"BookVehicle\" where \"BookingNo\" = :pBookingNo "
-                                                "order by \"SeqNo\" desc"),
-                                 ABookingNo);
+        auto vehicles = OpenRows(
+            QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
+            QStringLiteral(
+                "select \"BKVeh\", \"Status\", \"SeqNo\" from \"BookVehicle\" where \"BookingNo\" = :pBookingNo "
+                "order by \"SeqNo\" desc"),
+            ABookingNo);
         if (booking->IsEmpty())
             throw EQVException(QStringLiteral("Booking %1 not found").arg(ABookingNo));
         // Accepted by someone else meanwhile, or moved on: nothing to accept.
         if (booking->FieldByName(QStringLiteral("Status"))->AsString().trimmed().toUpper() != QLatin1String("CENTRAL"))
             throw EQVException(QStringLiteral("Booking %1 is no longer waiting to be accepted").arg(ABookingNo));
-        const QString vehicleRow = vehicles->IsEmpty() ? QString() : vehicles->FieldByName(QStringLiteral("BKVeh"))->AsString();
+        const QString vehicleRow =
+            vehicles->IsEmpty() ? QString() : vehicles->FieldByName(QStringLiteral("BKVeh"))->AsString();
         // As the booking window accepts: through the status procedure, which raises the versions.
         if (booking->FieldByName(QStringLiteral("CHANNEL"))->AsString().trimmed().isEmpty()
             && booking->FieldByName(QStringLiteral("RetailClient"))->AsInteger() != -1)

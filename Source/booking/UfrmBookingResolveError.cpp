@@ -12,8 +12,9 @@ TfrmBookingResolveError::TfrmBookingResolveError(std::function<void()> AReload, 
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setWordWrap(true);
-    lblMessage->setText(QStringLiteral("There is an error saving this booking, it has been changed by another user since you viewed it.\n"
-                                       "Click below to reload the booking and reapply your changes"));
+    lblMessage->setText(QStringLiteral(
+        "There is an error saving this booking, it has been changed by another user since you viewed it.\n"
+        "Click below to reload the booking and reapply your changes"));
     btnReload = new QPushButton(QStringLiteral("Reload Booking"), this);
     btnReload->setObjectName(QStringLiteral("btnReload"));
     connect(btnReload, &QPushButton::clicked, this, [this] {

@@ -22,7 +22,8 @@ QString AddressField(const char* AKind, int APart)
     return QString::fromLatin1(AKind) + QStringLiteral("_ADDRESS_") + QLatin1String(AddressParts[APart]);
 }
 
-QGroupBox* AddressBox(const QString& ATitle, const char* AName, QPlainTextEdit*& AComments, QLineEdit** AEdits, QWidget* AParent)
+QGroupBox* AddressBox(const QString& ATitle, const char* AName, QPlainTextEdit*& AComments, QLineEdit** AEdits,
+                      QWidget* AParent)
 {
     auto* box = new QGroupBox(ATitle, AParent);
     auto* form = new QFormLayout(box);
@@ -45,8 +46,10 @@ TfrmDelCol::TfrmDelCol(TCSBOOKING* ABooking, QWidget* AParent) : TForm(AParent),
     setObjectName(QStringLiteral("frmDelCol"));
     SetCaption(QStringLiteral("Delivery and Collection Details"));
     auto* columns = new QHBoxLayout();
-    columns->addWidget(AddressBox(QStringLiteral("Delivery Detail"), "Delivery", memDeliveryComments, edtDelivery, this));
-    columns->addWidget(AddressBox(QStringLiteral("Collection Details"), "Collection", memCollectionComments, edtCollection, this));
+    columns->addWidget(
+        AddressBox(QStringLiteral("Delivery Detail"), "Delivery", memDeliveryComments, edtDelivery, this));
+    columns->addWidget(
+        AddressBox(QStringLiteral("Collection Details"), "Collection", memCollectionComments, edtCollection, this));
     btnCopyToCollection = new QPushButton(QStringLiteral("Copy Delivery to Collection"), this);
     btnCopyToCollection->setObjectName(QStringLiteral("btnCopyToCollection"));
     btnCopyToDelivery = new QPushButton(QStringLiteral("Copy Collection to Delivery"), this);

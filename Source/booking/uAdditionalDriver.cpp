@@ -16,7 +16,8 @@ void TAdditionalDriver::LoadAllDriversForBooking(const QString& ABookingNo)
 
 void TAdditionalDriver::SetPrimaryDriver(const QString& AAddDrvNo)
 {
-    if (!IsActive()) throw EAdditionalDriver(QStringLiteral("Please ensure that the dataset is open"));
+    if (!IsActive())
+        throw EAdditionalDriver(QStringLiteral("Please ensure that the dataset is open"));
     const QString key = QStringLiteral("AddDrv No");
     const QString primary = QStringLiteral("PrimaryDriver");
     First();
@@ -36,8 +37,7 @@ void TAdditionalDriver::DoAfterAppend()
 TAdditionalDriverManager::TAdditionalDriverManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject,
                                   [](const QString& AMessage) { throw EAdditionalDriverManager(AMessage); })
-{
-}
+{}
 
 TAdditionalDriverManager* TAdditionalDriverManager::GetInstance()
 {

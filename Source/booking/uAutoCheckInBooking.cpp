@@ -14,12 +14,16 @@ namespace {
 
 // Check-out field, check-in field.
 const std::pair<const char*, const char*> CheckedItems[] = {
-    {"PR Condition", "CI Condition"}, {"PR Damage and Condition", "CI Damage and Condition"}, {"PR Fuel Level", "ci_fuel_level"},
-    {"PR Spare Wheel", "CI Spare Wheel"}, {"PR Radio", "CI Radio"}, {"PR Tools", "CI Tools"}, {"PR Others", "CI Others"},
-    {"PR Current Mileage", "CI Mileage"},
+    {"PR Condition", "CI Condition"},   {"PR Damage and Condition", "CI Damage and Condition"},
+    {"PR Fuel Level", "ci_fuel_level"}, {"PR Spare Wheel", "CI Spare Wheel"},
+    {"PR Radio", "CI Radio"},           {"PR Tools", "CI Tools"},
+    {"PR Others", "CI Others"},         {"PR Current Mileage", "CI Mileage"},
 };
 
-void Set(TDataSet* ADataSet, const QString& AField, const QVariant& AValue) { TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, false); }
+void Set(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
+{
+    TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, false);
+}
 
 } // namespace
 
@@ -50,7 +54,10 @@ void TAutoCheckInBooking::Return()
     CopyCheckOutToCheckIn();
 }
 
-void TAutoCheckInBooking::ReturnWithCharges() { Return(); }
+void TAutoCheckInBooking::ReturnWithCharges()
+{
+    Return();
+}
 
 void TAutoCheckInBooking::ReturnWithoutDeposit()
 {
@@ -63,7 +70,8 @@ void TAutoCheckInBooking::CheckNoPayments()
     TCSBOOKING::TPaymentSummary summary;
     m_booking->GetPaymentSummary(summary);
     if (Units(summary.TotalPaid) != 0)
-        throw Exception(QStringLiteral("There is a payment that needs to be refunded before this booking can be cancelled"));
+        throw Exception(
+            QStringLiteral("There is a payment that needs to be refunded before this booking can be cancelled"));
 }
 
 void TAutoCheckInBooking::CopyDates()
@@ -105,7 +113,8 @@ void TAutoCheckInBooking::SetStatus(const QString& AStatus)
 
 void TAutoCheckInBooking::CopyCresSite()
 {
-    Set(m_booking->qryBookVehicle(), QStringLiteral("CRESSITE"), RowText(m_booking->qryBooking(), QStringLiteral("OriginatingSite")));
+    Set(m_booking->qryBookVehicle(), QStringLiteral("CRESSITE"),
+        RowText(m_booking->qryBooking(), QStringLiteral("OriginatingSite")));
 }
 
 void TAutoCheckInBooking::CopyCheckOutToCheckIn()

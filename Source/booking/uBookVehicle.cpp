@@ -9,7 +9,8 @@ void TBookVehicle::Load(const QString& AQueryName, const QVariantList& AParams, 
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
-        if (AOpen) p->OpenWithParams(ds, AParams);
+        if (AOpen)
+            p->OpenWithParams(ds, AParams);
     } catch (const Exception& e) {
         throw EBookVehicle(QStringLiteral("Unable to load %1: %2").arg(AWhat, e.Message()));
     }
@@ -37,11 +38,20 @@ void TBookVehicle::DoAfterAppend()
     SetFieldValue(QStringLiteral("KTN_VERSION_NO"), 0);
 }
 
-TDateTime TBookVehicle::GetPUDateTime() { return TDateTime(GetPUDate() + StrToTime(GetPUTime())); }
+TDateTime TBookVehicle::GetPUDateTime()
+{
+    return TDateTime(GetPUDate() + StrToTime(GetPUTime()));
+}
 
-TDateTime TBookVehicle::GetReturnDateTime() { return TDateTime(GetReturnDate() + StrToTime(GetReturnTime())); }
+TDateTime TBookVehicle::GetReturnDateTime()
+{
+    return TDateTime(GetReturnDate() + StrToTime(GetReturnTime()));
+}
 
-void TBookVehicle::SetPUDate(TDateTime AValue) { SetFieldValue(QStringLiteral("PUDate"), VarFromDateTime(AValue)); }
+void TBookVehicle::SetPUDate(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("PUDate"), VarFromDateTime(AValue));
+}
 
 void TBookVehicle::SetReturnDate(TDateTime AValue)
 {
@@ -49,11 +59,14 @@ void TBookVehicle::SetReturnDate(TDateTime AValue)
 }
 
 TBookVehicleManager::TBookVehicleManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EBookVehicle(AMessage); })
-{
-}
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw EBookVehicle(AMessage); })
+{}
 
-TBookVehicleManager* TBookVehicleManager::GetInstance() { return TQmComponentManager::GetInstance<TBookVehicleManager>(); }
+TBookVehicleManager* TBookVehicleManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TBookVehicleManager>();
+}
 
 std::unique_ptr<TBookVehicle> TBookVehicleManager::NewBookVehicle()
 {

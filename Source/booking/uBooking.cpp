@@ -25,8 +25,7 @@
 
 TChargeLine::TChargeLine(TqmBusinessComponent* AParent)
     : TQuorvelBusinessObject(AParent), m_rateInterpreter(std::make_unique<TRateInterpreter>())
-{
-}
+{}
 
 TChargeLine::~TChargeLine() = default;
 
@@ -37,9 +36,11 @@ void TChargeLine::LoadChargeLines(const QStringList& AQuotedBookingNos)
         auto* q = qobject_cast<TMWClientQuery*>(
             p->SelectDataset(QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), QString(), false));
         // Unquoted: the column is made without quotes, and PostgreSQL folds such names.
-        const QString condition = QStringLiteral("Booking_No IN (") + AQuotedBookingNos.join(u',') + QStringLiteral(")");
+        const QString condition =
+            QStringLiteral("Booking_No IN (") + AQuotedBookingNos.join(u',') + QStringLiteral(")");
         TQuorvelDataLayer* dl = QuorvelDataLayer();
-        if (q->Active()) q->Close();
+        if (q->Active())
+            q->Close();
         dl->PrepareQuery(q, QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), condition);
         p->OpenWithParams(q, {});
     } catch (const Exception& e) {
@@ -51,8 +52,7 @@ void TChargeLine::LoadChargeLines(const QStringList& AQuotedBookingNos)
 
 TBooking::TBooking(TqmBusinessComponent* AParent)
     : TQuorvelBusinessObject(AParent), m_chargeLines(std::make_unique<TChargeLine>(this))
-{
-}
+{}
 
 TBooking::~TBooking() = default;
 
@@ -65,14 +65,16 @@ void TBooking::Load(const QString& AQueryName, const QVariantList& AParams, bool
 {
     TQuorvelDataProvider* p = GetDataProvider();
     TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
-    if (AOpen) p->OpenWithParams(ds, AParams);
+    if (AOpen)
+        p->OpenWithParams(ds, AParams);
 }
 
 void TBooking::LoadBooking(const QString& ABookingNo, bool AWithLines)
 {
     try {
         Load(QStringLiteral("TBookingDataProvider.LoadBookingByID"), {ABookingNo}, true);
-        if (AWithLines) LoadChargeLines();
+        if (AWithLines)
+            LoadChargeLines();
     } catch (const Exception& e) {
         throw EBookingManager(QStringLiteral("Unable to load Booking \"%1\": %2").arg(ABookingNo, e.Message()));
     }
@@ -117,12 +119,14 @@ void TBooking::LoadChargeLines()
             const TBookmark position = ds->GetBookmark();
             ds->DisableControls();
             const auto restore = qScopeGuard([ds, position] {
-                if (ds->BookmarkValid(position)) ds->GotoBookmark(position);
+                if (ds->BookmarkValid(position))
+                    ds->GotoBookmark(position);
                 ds->EnableControls();
             });
             for (ds->First(); !ds->Eof(); ds->Next())
                 // Quoted as SQL literals, inner quotes doubled, so no number changes the statement.
-                numbers.insert(TQuorvelDataLayer::SQLQuotedValue(ds->FieldByName(QStringLiteral("Booking No"))->AsString()));
+                numbers.insert(
+                    TQuorvelDataLayer::SQLQuotedValue(ds->FieldByName(QStringLiteral("Booking No"))->AsString()));
         }
         m_chargeLines->LoadChargeLines(QStringList(numbers.begin(), numbers.end()));
         m_chargeLines->First();
@@ -143,28 +147,38 @@ TDateTime TBooking::TimeOf(const QString& AField)
     return TryStrToTime(GetFieldAsString(AField), value) ? value : TDateTime(0);
 }
 
-TDateTime TBooking::GetRequiredCOTime() { return TimeOf(QStringLiteral("Required CO Time")); }
-TDateTime TBooking::GetRequiredCITime() { return TimeOf(QStringLiteral("Required CI Time")); }
+TDateTime TBooking::GetRequiredCOTime()
+{
+    return TimeOf(QStringLiteral("Required CO Time"));
+}
+TDateTime TBooking::GetRequiredCITime()
+{
+    return TimeOf(QStringLiteral("Required CI Time"));
+}
 
 TDateTime TBooking::GetChargeFromDateTime()
 {
-    return TDateTime(std::trunc(GetRequiredCODate().Value()) + (GetRequiredCOTime().Value() - std::trunc(GetRequiredCOTime().Value())));
+    return TDateTime(std::trunc(GetRequiredCODate().Value())
+                     + (GetRequiredCOTime().Value() - std::trunc(GetRequiredCOTime().Value())));
 }
 
 TDateTime TBooking::GetChargeToDateTime()
 {
-    return TDateTime(std::trunc(GetRequiredCIDate().Value()) + (GetRequiredCITime().Value() - std::trunc(GetRequiredCITime().Value())));
+    return TDateTime(std::trunc(GetRequiredCIDate().Value())
+                     + (GetRequiredCITime().Value() - std::trunc(GetRequiredCITime().Value())));
 }
 
 int TBooking::GetGraceMinutes()
 {
-    return GetFieldValue(QStringLiteral("GRACE_MINUTES")).isNull() ? -1 : GetFieldAsInteger(QStringLiteral("GRACE_MINUTES"));
+    return GetFieldValue(QStringLiteral("GRACE_MINUTES")).isNull() ? -1
+                                                                   : GetFieldAsInteger(QStringLiteral("GRACE_MINUTES"));
 }
 
 int TBooking::GetMileageAllowance()
 {
-    return GetFieldValue(QStringLiteral("MILEAGE_ALLOWANCE")).isNull() ? -1
-                                                                         : GetFieldAsInteger(QStringLiteral("MILEAGE_ALLOWANCE"));
+    return GetFieldValue(QStringLiteral("MILEAGE_ALLOWANCE")).isNull()
+               ? -1
+               : GetFieldAsInteger(QStringLiteral("MILEAGE_ALLOWANCE"));
 }
 
 bool TBooking::GetIsBrokeredWithoutSupplier()
@@ -175,8 +189,9 @@ bool TBooking::GetIsBrokeredWithoutSupplier()
 
 int TBooking::GetChargeableDays()
 {
-    return TTariffManager::GetInstance()->CalculateChargeableDays(
-        GetGraceMinutes(), GetUseGraceDays() ? GetClientNo() : QString(), GetChargeFromDateTime(), GetChargeToDateTime());
+    return TTariffManager::GetInstance()->CalculateChargeableDays(GetGraceMinutes(),
+                                                                  GetUseGraceDays() ? GetClientNo() : QString(),
+                                                                  GetChargeFromDateTime(), GetChargeToDateTime());
 }
 
 void TBooking::DoApplyUpdates()
@@ -185,8 +200,10 @@ void TBooking::DoApplyUpdates()
         TQuorvelDataLayer* dl = QuorvelDataLayer();
         TResolveArray resolve;
         dl->AddToResolveArray(GetDataset(), resolve);
-        if (GetChargeLinesActive()) dl->AddToResolveArray(m_chargeLines->GetDataset(), resolve);
-        if (!resolve.isEmpty()) dl->ResolveDatasetArray(resolve);
+        if (GetChargeLinesActive())
+            dl->AddToResolveArray(m_chargeLines->GetDataset(), resolve);
+        if (!resolve.isEmpty())
+            dl->ResolveDatasetArray(resolve);
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit Booking and Chargelines"), &e);
         throw EBooking(QStringLiteral("Unable to commit Booking and Chargelines"));
@@ -199,10 +216,12 @@ TBookingManager::TBookingManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
           throw EBookingManager(QStringLiteral("Singleton violation for Booking Manager"));
       })
-{
-}
+{}
 
-TBookingManager* TBookingManager::GetInstance() { return TQmComponentManager::GetInstance<TBookingManager>(); }
+TBookingManager* TBookingManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TBookingManager>();
+}
 
 std::unique_ptr<TBooking> TBookingManager::NewBooking()
 {
@@ -220,9 +239,11 @@ void TBookingManager::ApplyQuoteHeader(TDataSet* AQuoteHeader, TDataSet* ABookin
     for (int i = 0; i < AQuoteHeader->FieldCount(); ++i) {
         TField* source = AQuoteHeader->Fields()[i];
         const QString name = source->FieldName();
-        if (skipped.contains(name, Qt::CaseInsensitive)) continue;
+        if (skipped.contains(name, Qt::CaseInsensitive))
+            continue;
         TField* target = ABooking->FindField(name);
-        if (!target) continue;
+        if (!target)
+            continue;
         if (AAccumulate && totals.contains(name, Qt::CaseInsensitive))
             target->SetAsFloat(target->AsFloat() + source->AsFloat());
         else
@@ -234,9 +255,12 @@ TkbmMemTable* TBookingManager::BuildQuoteRequestItems(TDataSet* AChargeLines, bo
 {
     std::unique_ptr<TkbmMemTable> items(MemTableManager()->CreateMemTable(26));
     TField* billThirdParty = AChargeLines->FindField(QStringLiteral("BILL_THIRD_PARTY"));
-    auto flag = [AChargeLines](const char* AName) { return AChargeLines->FieldByName(QString::fromLatin1(AName))->AsInteger(); };
+    auto flag = [AChargeLines](const char* AName) {
+        return AChargeLines->FieldByName(QString::fromLatin1(AName))->AsInteger();
+    };
     for (AChargeLines->First(); !AChargeLines->Eof(); AChargeLines->Next()) {
-        if (billThirdParty && billThirdParty->AsBoolean() != AThirdParty) continue;
+        if (billThirdParty && billThirdParty->AsBoolean() != AThirdParty)
+            continue;
         items->Append();
         auto set = [&items](const char* AName, const QVariant& AValue) {
             items->FieldByName(QString::fromLatin1(AName))->SetValue(AValue);
@@ -247,13 +271,15 @@ TkbmMemTable* TBookingManager::BuildQuoteRequestItems(TDataSet* AChargeLines, bo
         set("rate", rate.isEmpty() ? QStringLiteral("0") : rate);
         set("modified", flag("RateIsAltered") == -1);
         set("no_items", AChargeLines->FieldByName(QStringLiteral("No_Items"))->AsInteger());
-        if (flag("NO_UNITS_MODIFIED") != 0) set("no_units", AChargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger());
+        if (flag("NO_UNITS_MODIFIED") != 0)
+            set("no_units", AChargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger());
         set("no_units_modified", flag("NO_UNITS_MODIFIED") == -1);
         if (flag("RATE_CALC_DESCRIPTION_MODIFIED") != 0)
             set("description", AChargeLines->FieldByName(QStringLiteral("RATE_CALC_DESCRIPTION"))->AsString());
         set("description_modified", flag("RATE_CALC_DESCRIPTION_MODIFIED") == -1);
         TField* overrideVat = AChargeLines->FindField(QStringLiteral("OVERRIDE_VAT_PERIOD_ID"));
-        if (overrideVat && !overrideVat->IsNull()) set("override_vat_period_id", overrideVat->AsString());
+        if (overrideVat && !overrideVat->IsNull())
+            set("override_vat_period_id", overrideVat->AsString());
         items->Post();
     }
     return items.release();
@@ -262,11 +288,14 @@ TkbmMemTable* TBookingManager::BuildQuoteRequestItems(TDataSet* AChargeLines, bo
 void TBookingManager::MergeChargeLines(TDataSet* ASource, TDataSet* ATarget, const QStringList* AKeepList,
                                        bool ADeleteMissing, const QString& AKeyField)
 {
-    if (!ASource->Active()) throw EAssertionFailed(QStringLiteral("Source Qry must be active to merge"));
-    if (!ASource->FindField(AKeyField)) throw EBookingManager(QStringLiteral("Invalid Merge Fieldname"));
+    if (!ASource->Active())
+        throw EAssertionFailed(QStringLiteral("Source Qry must be active to merge"));
+    if (!ASource->FindField(AKeyField))
+        throw EBookingManager(QStringLiteral("Invalid Merge Fieldname"));
     auto copyAll = [ASource, ATarget] {
         auto* table = qobject_cast<TkbmCustomMemTable*>(ATarget);
-        if (!table) throw EBookingManager(QStringLiteral("Invalid Merge Fieldname"));
+        if (!table)
+            throw EBookingManager(QStringLiteral("Invalid Merge Fieldname"));
         table->LoadFromDataSet(ASource, mtcpoAppend);
     };
     if (!ATarget->Active()) {
@@ -288,7 +317,8 @@ void TBookingManager::MergeChargeLines(TDataSet* ASource, TDataSet* ATarget, con
         const QString recordKey = ATarget->Fields()[0]->AsString().trimmed();
         TField* itemRef = ATarget->FindField(QStringLiteral("Item_Ref"));
         TField* net = ATarget->FindField(QStringLiteral("Net"));
-        const bool keptRent = itemRef && itemRef->AsString() == QLatin1String("RENT") && net && !(net->AsCurrency() > Currency(0));
+        const bool keptRent =
+            itemRef && itemRef->AsString() == QLatin1String("RENT") && net && !(net->AsCurrency() > Currency(0));
         if (key == previousKey && recordKey != previousRecordKey && !keptRent) {
             ATarget->Delete();
             continue;
@@ -318,19 +348,22 @@ void TBookingManager::MergeChargeLines(TDataSet* ASource, TDataSet* ATarget, con
             for (int i = 1; i < ATarget->FieldCount(); ++i) {
                 TField* target = ATarget->Fields()[i];
                 TField* source = ASource->FindField(target->FieldName());
-                if (!source || target->Value() == source->Value()) continue;
+                if (!source || target->Value() == source->Value())
+                    continue;
                 if (!editing) {
                     ATarget->Edit();
                     editing = true;
                 }
                 target->SetValue(source->Value());
             }
-            if (editing) ATarget->Post();
+            if (editing)
+                ATarget->Post();
         } else {
             ATarget->Append();
             for (int i = 0; i < ASource->FieldCount(); ++i) {
                 TField* source = ASource->Fields()[i];
-                if (TField* target = ATarget->FindField(source->FieldName())) target->SetValue(source->Value());
+                if (TField* target = ATarget->FindField(source->FieldName()))
+                    target->SetValue(source->Value());
             }
             ATarget->Post();
         }
@@ -340,17 +373,20 @@ void TBookingManager::MergeChargeLines(TDataSet* ASource, TDataSet* ATarget, con
 Currency TBookingManager::GetInsuranceChargeTotal(const QString& ABookingNo)
 {
     TPaymentSettingsConfigGroup* settings = QuorvelConfigManager()->PaymentSettingsConfigGroup();
-    if (!settings->GetPaymentSplitInsurancePayments()) return Currency();
+    if (!settings->GetPaymentSplitInsurancePayments())
+        return Currency();
     try {
         TQuorvelBusinessObject total;
         TQuorvelDataProvider* p = total.GetDataProvider();
         p->OpenWithParams(p->SelectDataset(QStringLiteral("TCSBooking.InsuranceChargeTotal"), QString(), false),
                           {ABookingNo, settings->GetPaymentInsuranceItemCategoryID()});
         TDataSet* ds = total.GetDataset();
-        if (ds->IsEmpty() || ds->FieldCount() == 0 || ds->Fields()[0]->IsNull()) return Currency();
+        if (ds->IsEmpty() || ds->FieldCount() == 0 || ds->Fields()[0]->IsNull())
+            return Currency();
         return ds->Fields()[0]->AsCurrency();
     } catch (const Exception& e) {
-        TQuorvelDataLayer::LogError(QStringLiteral("Unable to read the insurance charge total of booking ") + ABookingNo, &e);
+        TQuorvelDataLayer::LogError(
+            QStringLiteral("Unable to read the insurance charge total of booking ") + ABookingNo, &e);
         return Currency();
     }
 }
@@ -359,11 +395,13 @@ bool TBookingManager::IsVehicleElsewhere(const QStringList& AStatuses, const QSt
                                          const QString& ARegistrationNo, QString& AOtherBookingNo)
 {
     QStringList quoted;
-    for (const QString& status : AStatuses) quoted << TQuorvelDataLayer::SQLQuotedValue(status);
+    for (const QString& status : AStatuses)
+        quoted << TQuorvelDataLayer::SQLQuotedValue(status);
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
-    query->SetSQL(QStringLiteral("select bv.\"BookingNo\" from \"BookVehicle\" bv where bv.\"RegistrationNo\" = :iregNo "
-                                 "and bv.\"Status\" IN (")
-                  + quoted.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    query->SetSQL(
+        QStringLiteral("select bv.\"BookingNo\" from \"BookVehicle\" bv where bv.\"RegistrationNo\" = :iregNo "
+                       "and bv.\"Status\" IN (")
+        + quoted.join(QStringLiteral(", ")) + QStringLiteral(")"));
     QuorvelDataLayer()->OpenQuery(query.get(), {ARegistrationNo}, true, 0);
     // Any row of another booking counts, wherever this booking's own rows come.
     for (query->First(); !query->Eof(); query->Next()) {
@@ -395,13 +433,15 @@ int TBookingManager::GetMilesDriven(TDataSet* AVehicleRows)
     const TBookmark position = AVehicleRows->GetBookmark();
     AVehicleRows->DisableControls();
     const auto restore = qScopeGuard([AVehicleRows, position] {
-        if (AVehicleRows->BookmarkValid(position)) AVehicleRows->GotoBookmark(position);
+        if (AVehicleRows->BookmarkValid(position))
+            AVehicleRows->GotoBookmark(position);
         AVehicleRows->EnableControls();
     });
     for (AVehicleRows->First(); !AVehicleRows->Eof(); AVehicleRows->Next()) {
         const int out = AVehicleRows->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger();
         const int in = AVehicleRows->FieldByName(QStringLiteral("CI Mileage"))->AsInteger();
-        if (out < in) miles += in - out;
+        if (out < in)
+            miles += in - out;
     }
     return miles;
 }
@@ -412,8 +452,8 @@ void TBookingManager::UpdateBookingPaymentTotals(const QString& ABookingNo)
     payment->LoadByOwner(ABookingNo);
     std::unique_ptr<TBooking> booking = NewBooking();
     booking->LoadBooking(ABookingNo, false);
-    const TPaymentTotals totals =
-        TPaymentTotals::Of(payment->GetDataset(), {booking->GetGrossTotal(), booking->GetRequiredDeposit(), Currency()});
+    const TPaymentTotals totals = TPaymentTotals::Of(
+        payment->GetDataset(), {booking->GetGrossTotal(), booking->GetRequiredDeposit(), Currency()});
     booking->SetTotalPayment(totals.RentalPaid);
     booking->SetTotalDeposit(totals.DepositPaid);
     // The stored balance follows too: the invoice editor and the booking lists read it.
@@ -431,7 +471,8 @@ bool TBookingManager::IsTariffUsedByBookings(const QString& ATariffNo)
 
 void RegisterBookingManagerUnit(TRegistrationList& ARegistrations)
 {
-    ARegistrations.Add(TUIManagerRegistry::Register<IBookingManager>([] { return static_cast<IBookingManager*>(TBookingManager::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IBookingManager>(
+        [] { return static_cast<IBookingManager*>(TBookingManager::GetInstance()); }));
     ARegistrations.Add(TUIManagerRegistry::Register<IBookingsOfTariff>(
         [] { return static_cast<IBookingsOfTariff*>(TBookingManager::GetInstance()); }));
 }

@@ -112,9 +112,18 @@ public:
     // The chargeable days from charge-from to charge-to; the client's grace days only with USE_GRACE_DAYS.
     int GetChargeableDays();
 
-    void SetTotalPayment(Currency AValue) { SetFieldValue(QStringLiteral("Total Payment"), QVariant::fromValue(AValue)); }
-    void SetTotalDeposit(Currency AValue) { SetFieldValue(QStringLiteral("Total Deposit"), QVariant::fromValue(AValue)); }
-    void SetOutstandingBalance(Currency AValue) { SetFieldValue(QStringLiteral("OUTSTANDING_BALANCE"), QVariant::fromValue(AValue)); }
+    void SetTotalPayment(Currency AValue)
+    {
+        SetFieldValue(QStringLiteral("Total Payment"), QVariant::fromValue(AValue));
+    }
+    void SetTotalDeposit(Currency AValue)
+    {
+        SetFieldValue(QStringLiteral("Total Deposit"), QVariant::fromValue(AValue));
+    }
+    void SetOutstandingBalance(Currency AValue)
+    {
+        SetFieldValue(QStringLiteral("OUTSTANDING_BALANCE"), QVariant::fromValue(AValue));
+    }
     void SetVatPeriodId(const QString& AValue) { SetFieldAsString(QStringLiteral("VAT_PERIOD_ID"), AValue); }
     void SetFinalInvoiceNo(const QString& AValue) { SetFieldAsString(QStringLiteral("FINAL_INVOICE_NO"), AValue); }
 
@@ -158,7 +167,8 @@ public:
     bool IsVehicleCheckingOutElsewhere(const QString& ABookingNo, const QString& ARegistrationNo,
                                        QString& AOtherBookingNo) override;
     bool IsVehicleInUseElsewhere(const QString& ABookingNo, const QString& ARegistrationNo, QString& AOtherBookingNo);
-    bool IsVehicleOutElsewhere(const QString& ABookingNo, const QString& ARegistrationNo, QString& AOtherBookingNo) override
+    bool IsVehicleOutElsewhere(const QString& ABookingNo, const QString& ARegistrationNo,
+                               QString& AOtherBookingNo) override
     {
         return IsVehicleInUseElsewhere(ABookingNo, ARegistrationNo, AOtherBookingNo);
     }

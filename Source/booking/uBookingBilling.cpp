@@ -30,13 +30,17 @@ const QString BillThirdParty = QStringLiteral("BILL_THIRD_PARTY");
 template <typename T, typename F>
 T* Lazy(std::shared_ptr<T>& AObject, F AMake)
 {
-    if (!AObject) AObject.reset(AMake());
+    if (!AObject)
+        AObject.reset(AMake());
     return AObject.get();
 }
 
-bool IsEmptyObject(TQuorvelBusinessObject* AObject) { return !AObject || AObject->IsEmpty(); }
+bool IsEmptyObject(TQuorvelBusinessObject* AObject)
+{
+    return !AObject || AObject->IsEmpty();
+}
 
-}  // namespace
+} // namespace
 
 TBookingBilling::TBookingBilling(TCSBOOKING& ABooking) : m_booking(ABooking) {}
 
@@ -44,7 +48,10 @@ TBookingBilling::~TBookingBilling() = default;
 
 // ---------------------------------------------------------------- the billing objects
 
-TSchedule* TBookingBilling::GetBillingSchedule() { return Lazy(m_billingSchedule, [] { return TScheduleComponentsManager::NewSchedule(); }); }
+TSchedule* TBookingBilling::GetBillingSchedule()
+{
+    return Lazy(m_billingSchedule, [] { return TScheduleComponentsManager::NewSchedule(); });
+}
 
 TScheduleConfiguration* TBookingBilling::GetBookingScheduleConfiguration()
 {
@@ -103,7 +110,10 @@ TScheduleConfiguration* TBookingBilling::GetScheduleConfiguration()
     return own->IsEmpty() ? GetClientScheduleConfiguration() : own;
 }
 
-int TBookingBilling::GetContractAs() { return GetBillingConfiguration()->GetContractAs(); }
+int TBookingBilling::GetContractAs()
+{
+    return GetBillingConfiguration()->GetContractAs();
+}
 
 bool TBookingBilling::GetUsesBillingSchedule()
 {
@@ -120,19 +130,28 @@ void TBookingBilling::LoadBillingConfiguration()
         GetClientBillingConfiguration(), GetDefaultBillingConfiguration());
 }
 
-bool TBookingBilling::GetIsPartBill() { return m_booking.Rows().BookingInt(QStringLiteral("PartBill")) == -1; }
+bool TBookingBilling::GetIsPartBill()
+{
+    return m_booking.Rows().BookingInt(QStringLiteral("PartBill")) == -1;
+}
 
 int TBookingBilling::GetBookingContractAs()
 {
-    if (m_booking.GetTariffPeriodIsBlank()) return 1;
+    if (m_booking.GetTariffPeriodIsBlank())
+        return 1;
     TSchedule* schedule = GetBillingSchedule();
-    if (GetIsPartBill() || !schedule->IsActive() || schedule->IsEmpty()) return 0;
+    if (GetIsPartBill() || !schedule->IsActive() || schedule->IsEmpty())
+        return 0;
     TBillingConfiguration* configuration = GetBillingConfiguration();
-    if (configuration->IsEmpty()) return 0;
+    if (configuration->IsEmpty())
+        return 0;
     return configuration->GetContractAs();
 }
 
-bool TBookingBilling::GetIsContractBilling() { return GetBookingContractAs() == 1; }
+bool TBookingBilling::GetIsContractBilling()
+{
+    return GetBookingContractAs() == 1;
+}
 
 void TBookingBilling::SaveBillingSchedule(QList<TDataSet*>* ADataSets)
 {
@@ -143,16 +162,20 @@ void TBookingBilling::SaveBillingSchedule(QList<TDataSet*>* ADataSets)
         else if (m_booking.StatusRules().IsDuringHire() && !GetOptOutOfInterimBilling()) {
             // A schedule made elsewhere is updated rather than made twice.
             RefreshBillingSchedule();
-            if (schedule->IsEmpty()) StartBillingSchedule();
+            if (schedule->IsEmpty())
+                StartBillingSchedule();
         }
     }
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     if (ADataSets) {
-        if (schedule->IsActive()) layer->AddChangedToResolveArray(schedule->GetDataset(), *ADataSets, true);
+        if (schedule->IsActive())
+            layer->AddChangedToResolveArray(schedule->GetDataset(), *ADataSets, true);
         TSplitBillingBookingConfiguration* split = GetSplitBillingBookingConfiguration();
-        if (split->IsActive()) layer->AddChangedToResolveArray(split->GetDataset(), *ADataSets, true);
+        if (split->IsActive())
+            layer->AddChangedToResolveArray(split->GetDataset(), *ADataSets, true);
         TSplitBillingBookingChargesConfiguration* charges = GetSplitBillingChargesConfiguration();
-        if (charges->IsActive()) layer->AddChangedToResolveArray(charges->GetDataset(), *ADataSets, true);
+        if (charges->IsActive())
+            layer->AddChangedToResolveArray(charges->GetDataset(), *ADataSets, true);
     } else if (schedule->IsActive() && schedule->IsModified()) {
         schedule->Save();
     }
@@ -161,14 +184,17 @@ void TBookingBilling::SaveBillingSchedule(QList<TDataSet*>* ADataSets)
 void TBookingBilling::StartBillingSchedule()
 {
     TSchedule* schedule = GetBillingSchedule();
-    if (schedule->IsActive() && !schedule->IsEmpty()) return;
-    if (m_booking.GetTrimmedClientNo().isEmpty() || GetIsVehicleVOR()) return;
-    if (!schedule->IsActive()) schedule->LoadScheduleByRelatedItemID(m_booking.BookingNo(), BookingType, BillingType);
+    if (schedule->IsActive() && !schedule->IsEmpty())
+        return;
+    if (m_booking.GetTrimmedClientNo().isEmpty() || GetIsVehicleVOR())
+        return;
+    if (!schedule->IsActive())
+        schedule->LoadScheduleByRelatedItemID(m_booking.BookingNo(), BookingType, BillingType);
     const TDateTime from = m_booking.GetChargeFromDateTime();
     const TDateTime to = m_booking.GetChargeToDateTime();
-    TBookingScheduleHelper::CreateBillingSchedule(m_booking.BookingNo(), schedule, to.TimePart(), from.TimePart(), to.DatePart(),
-                                                  from.DatePart(), GetBilledUpToDate(), GetClientScheduleConfiguration(),
-                                                  GetBookingScheduleConfiguration());
+    TBookingScheduleHelper::CreateBillingSchedule(m_booking.BookingNo(), schedule, to.TimePart(), from.TimePart(),
+                                                  to.DatePart(), from.DatePart(), GetBilledUpToDate(),
+                                                  GetClientScheduleConfiguration(), GetBookingScheduleConfiguration());
 }
 
 void TBookingBilling::RefreshBillingSchedule()
@@ -179,14 +205,15 @@ void TBookingBilling::RefreshBillingSchedule()
         log->Info(QStringLiteral("Load Schedule"));
         schedule->LoadScheduleByRelatedItemID(m_booking.BookingNo(), BookingType, BillingType);
     }
-    if (schedule->IsEmpty()) return;
+    if (schedule->IsEmpty())
+        return;
     log->Info(QStringLiteral("Update Schedule"));
     const TDateTime from = m_booking.GetChargeFromDateTime();
     const TDateTime to = m_booking.GetChargeToDateTime();
-    TBookingScheduleHelper::UpdateBillingSchedule(m_booking.BookingNo(), schedule, m_booking.StatusRules().Status(), GetOptOutOfInterimBilling(), GetIsVehicleVOR(),
-                                                  GetBilledUpToDate() == 0, GetIsPartBill2(), to.TimePart(), from.TimePart(),
-                                                  to.DatePart(), from.DatePart(), GetClientScheduleConfiguration(),
-                                                  GetBookingScheduleConfiguration());
+    TBookingScheduleHelper::UpdateBillingSchedule(
+        m_booking.BookingNo(), schedule, m_booking.StatusRules().Status(), GetOptOutOfInterimBilling(),
+        GetIsVehicleVOR(), GetBilledUpToDate() == 0, GetIsPartBill2(), to.TimePart(), from.TimePart(), to.DatePart(),
+        from.DatePart(), GetClientScheduleConfiguration(), GetBookingScheduleConfiguration());
 }
 
 void TBookingBilling::CloseBillingSchedule()
@@ -194,19 +221,24 @@ void TBookingBilling::CloseBillingSchedule()
     TSchedule* schedule = GetBillingSchedule();
     if (!schedule->IsActive() || schedule->IsEmpty())
         schedule->LoadScheduleByRelatedItemID(m_booking.BookingNo(), BookingType, BillingType);
-    if (schedule->IsEmpty()) return;
+    if (schedule->IsEmpty())
+        return;
     schedule->Edit();
     schedule->SetScheduleState(TSchedule::ssClosed);
     schedule->SetAdditionalInformation(QStringLiteral("Booking Checked In"));
     schedule->Post();
 }
 
-bool TBookingBilling::GetOptOutOfInterimBilling() { return m_booking.Rows().BookingInt(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING")) == -1; }
+bool TBookingBilling::GetOptOutOfInterimBilling()
+{
+    return m_booking.Rows().BookingInt(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING")) == -1;
+}
 
 void TBookingBilling::SetOptOutOfInterimBilling(bool AValue)
 {
     m_booking.Rows().CheckBookingOpen();
-    TQuorvelDataLayer::SetFieldValue(m_booking.qryBooking(), QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"), AValue ? -1 : 0, false);
+    TQuorvelDataLayer::SetFieldValue(m_booking.qryBooking(), QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"),
+                                     AValue ? -1 : 0, false);
 }
 
 TDateTime TBookingBilling::GetBilledUpToDate()
@@ -225,7 +257,8 @@ bool TBookingBilling::GetIsPartBill2()
 bool TBookingBilling::GetIsVehicleVOR()
 {
     TMWClientQuery* rows = m_booking.qryBookVehicle();
-    if (!rows->Active() || rows->IsEmpty()) return false;
+    if (!rows->Active() || rows->IsEmpty())
+        return false;
     TField* vor = rows->FindField(QStringLiteral("VOR"));
     return vor && !vor->IsNull() && vor->AsInteger() == -1;
 }
@@ -240,26 +273,32 @@ bool TBookingBilling::GetIsScheduledForInterimBilling()
 void TBookingBilling::LoadSplitBillingConfiguration()
 {
     TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance()->RetrieveSplitBillingConfigurations(
-        m_booking.BookingNo(), m_booking.GetTrimmedClientNo(), GetSplitBillingBookingConfiguration(), GetSplitBillingClientConfiguration(),
-        GetSplitBillingChargesConfiguration());
+        m_booking.BookingNo(), m_booking.GetTrimmedClientNo(), GetSplitBillingBookingConfiguration(),
+        GetSplitBillingClientConfiguration(), GetSplitBillingChargesConfiguration());
     ApplySplitBillingToChargeLines();
     CalculateSplitTotals();
 }
 
 void TBookingBilling::ApplyClientDefaultSplitBilling()
 {
-    if (!m_booking.qryBooking()->Active() || m_booking.qryBooking()->IsEmpty()) return;
+    if (!m_booking.qryBooking()->Active() || m_booking.qryBooking()->IsEmpty())
+        return;
     TMWClientQuery* client = m_booking.qryBKClient();
-    TField* byDefault = client->Active() && !client->IsEmpty() ? client->FindField(QStringLiteral("DEFAULT_TO_SPLIT_BILLING")) : nullptr;
-    if (!byDefault || byDefault->IsNull() || byDefault->AsInteger() == 0) return;
+    TField* byDefault = client->Active() && !client->IsEmpty()
+                            ? client->FindField(QStringLiteral("DEFAULT_TO_SPLIT_BILLING"))
+                            : nullptr;
+    if (!byDefault || byDefault->IsNull() || byDefault->AsInteger() == 0)
+        return;
     TSplitBillingBookingConfiguration* configuration = GetSplitBillingBookingConfiguration();
     if (!configuration->IsActive()) {
         // The retrieval leaves a booking without any split rows unopened: its row is read on its own.
         TMWClientQuery* query = configuration->GetQuery();
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), query);
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"),
+                                        query);
         QuorvelDataLayer()->OpenQuery(query, {m_booking.BookingNo()}, true, 0);
     }
-    if (!configuration->IsActive() || !configuration->IsEmpty()) return;
+    if (!configuration->IsActive() || !configuration->IsEmpty())
+        return;
     configuration->Append();
     configuration->SetFieldAsString(QStringLiteral("BOOKING_ID"), m_booking.BookingNo());
     configuration->SetFieldValue(QStringLiteral("SPLIT_BILL_BOOKING"), TQuorvelDataLayer::BoolToDBBool(true));
@@ -288,18 +327,26 @@ bool TBookingBilling::GetHasSplitThirdParty()
 
 bool TBookingBilling::GetHasThirdPartyInvoice()
 {
-    if (!GetSplitBillBooking() || !GetHasSplitThirdParty()) return false;
+    if (!GetSplitBillBooking() || !GetHasSplitThirdParty())
+        return false;
     const QString thirdParty = GetSplitBillingBookingConfiguration()->GetThirdPartyID().trimmed();
     m_booking.GetInvoices(true);
     for (m_booking.qInvoices()->First(); !m_booking.qInvoices()->Eof(); m_booking.qInvoices()->Next())
-        if (m_booking.qInvoices()->FieldByName(QStringLiteral("ClientNo"))->AsString().trimmed().compare(thirdParty, Qt::CaseInsensitive) == 0) return true;
+        if (m_booking.qInvoices()
+                ->FieldByName(QStringLiteral("ClientNo"))
+                ->AsString()
+                .trimmed()
+                .compare(thirdParty, Qt::CaseInsensitive)
+            == 0)
+            return true;
     return false;
 }
 
 bool TBookingBilling::GetSplitBillingAllowed()
 {
     TMWClientQuery* client = m_booking.qryBKClient();
-    if (!client->Active() || client->IsEmpty()) return false;
+    if (!client->Active() || client->IsEmpty())
+        return false;
     TField* f = client->FindField(QStringLiteral("SPLIT_BILLING_ALLOWED"));
     return f && !f->IsNull() && f->AsInteger() == -1;
 }
@@ -307,13 +354,15 @@ bool TBookingBilling::GetSplitBillingAllowed()
 void TBookingBilling::CheckCanSplitBill()
 {
     if (GetIsScheduledForInterimBilling())
-        throw Exception(QStringLiteral(
-            "Cannot Split Bill a Booking that is Scheduled for Interim Billing. Please Opt Out if you wish to Split Bill"));
+        throw Exception(
+            QStringLiteral("Cannot Split Bill a Booking that is Scheduled for Interim Billing. Please Opt Out if you "
+                           "wish to Split Bill"));
 }
 
 void TBookingBilling::ApplySplitBillingToChargeLines()
 {
-    if (!GetSplitBillBooking()) return;
+    if (!GetSplitBillBooking())
+        return;
     OpenChargeLines();
     TMWClientQuery* lines = m_booking.qryCHRGLINE();
     TSplitBillingBookingChargesConfiguration* charges = GetSplitBillingChargesConfiguration();
@@ -336,7 +385,8 @@ void TBookingBilling::ApplySplitBillingToChargeLines()
             clientPays = false;
         else
             clientPays = clientItems->IsActive()
-                         && clientItems->Locate(QStringLiteral("DESC_ITEM_ID"), lines->FieldByName(QStringLiteral("Item_Ref"))->AsString());
+                         && clientItems->Locate(QStringLiteral("DESC_ITEM_ID"),
+                                                lines->FieldByName(QStringLiteral("Item_Ref"))->AsString());
         lines->Edit();
         lines->FieldByName(BillClient)->SetAsBoolean(clientPays);
         lines->FieldByName(BillThirdParty)->SetAsBoolean(!clientPays);
@@ -347,8 +397,10 @@ void TBookingBilling::ApplySplitBillingToChargeLines()
 void TBookingBilling::CalculateSplitTotals()
 {
     TMWClientQuery* lines = m_booking.qryCHRGLINE();
-    if (!lines->Active()) OpenChargeLines();
-    if (!lines->Active()) return;
+    if (!lines->Active())
+        OpenChargeLines();
+    if (!lines->Active())
+        return;
     m_splitTotals.ClientNet = m_splitTotals.ClientVAT = m_splitTotals.ClientGross = Currency(0);
     m_splitTotals.ThirdPartyNet = m_splitTotals.ThirdPartyVAT = m_splitTotals.ThirdPartyGross = Currency(0);
     const TBookmark here = lines->GetBookmark();
@@ -377,7 +429,8 @@ void TBookingBilling::CalculateSplitTotals()
 void TBookingBilling::SetThirdPartyOnCharges()
 {
     TSplitBillingBookingChargesConfiguration* charges = GetSplitBillingChargesConfiguration();
-    if (!charges->IsActive()) return;
+    if (!charges->IsActive())
+        return;
     const QString client = m_booking.GetTrimmedClientNo();
     const QString thirdParty = GetSplitBillingBookingConfiguration()->GetThirdPartyID();
     TDataSet* ds = charges->GetDataset();
@@ -406,8 +459,10 @@ void TBookingBilling::OpenChargeLines()
         lines->Open();
     }
     lines->SortOn(QStringLiteral("Item_Ref"));
-    if (TField* f = lines->FindField(BillClient)) f->OnChange = [this](TField* AField) { BillClientChanged(AField); };
-    if (TField* f = lines->FindField(BillThirdParty)) f->OnChange = [this](TField* AField) { BillThirdPartyChanged(AField); };
+    if (TField* f = lines->FindField(BillClient))
+        f->OnChange = [this](TField* AField) { BillClientChanged(AField); };
+    if (TField* f = lines->FindField(BillThirdParty))
+        f->OnChange = [this](TField* AField) { BillThirdPartyChanged(AField); };
 }
 
 void TBookingBilling::BillClientChanged(TField* AField)
@@ -416,7 +471,8 @@ void TBookingBilling::BillClientChanged(TField* AField)
     TField* other = lines->FieldByName(BillThirdParty);
     const QString lineId = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
     if (AField->AsBoolean()) {
-        GetSplitBillingChargesConfiguration()->AssignChargeLineToClient(m_booking.BookingNo(), m_booking.GetTrimmedClientNo(), lineId);
+        GetSplitBillingChargesConfiguration()->AssignChargeLineToClient(m_booking.BookingNo(),
+                                                                        m_booking.GetTrimmedClientNo(), lineId);
         if (!m_applyingSplitBilling) {
             // The opposite flag is written without its own handler.
             TFieldNotifyEvent handler = std::move(other->OnChange);

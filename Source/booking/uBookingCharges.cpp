@@ -35,12 +35,13 @@ int ReopenDrivers(TCSBOOKING& ADm)
 {
     TMWClientQuery* drivers = ADm.qryAddDrvList();
     drivers->Close();
-    if (drivers->Params().size() > 0) drivers->Params()[0].Value = ADm.BookingNo();
+    if (drivers->Params().size() > 0)
+        drivers->Params()[0].Value = ADm.BookingNo();
     drivers->Open();
     return drivers->RecordCount();
 }
 
-}  // namespace
+} // namespace
 
 TBookingCharges::TBookingCharges(TCSBOOKING& ABooking, TBookingRows& ARows) : m_booking(ABooking), m_rows(ARows) {}
 
@@ -53,7 +54,8 @@ void TBookingCharges::qryCHRGLINEAfterOpen(TDataSet*)
 void TBookingCharges::AttachChargeLineDisplayHandlers()
 {
     for (const char* name : {"RateIsAltered", "NO_UNITS_MODIFIED", "RATE_CALC_DESCRIPTION_MODIFIED"})
-        if (TField* f = m_rows.qryCHRGLINE()->FindField(QString::fromLatin1(name))) f->OnGetText = &TBookingCharges::qryCHRGLINEModifiedFlagGetText;
+        if (TField* f = m_rows.qryCHRGLINE()->FindField(QString::fromLatin1(name)))
+            f->OnGetText = &TBookingCharges::qryCHRGLINEModifiedFlagGetText;
 }
 
 void TBookingCharges::qryCHRGLINEModifiedFlagGetText(TField* ASender, QString& AText, bool)
@@ -63,7 +65,8 @@ void TBookingCharges::qryCHRGLINEModifiedFlagGetText(TField* ASender, QString& A
 
 void TBookingCharges::qryCHRGLINEBeforePost(TDataSet* ADataSet)
 {
-    if (m_booking.ChargeLineUpdatesSuspended > 0) return;
+    if (m_booking.ChargeLineUpdatesSuspended > 0)
+        return;
     // The after-post handler enables them again.
     if (!m_booking.ChargeEditorOpen) {
         ADataSet->DisableControls();
@@ -85,7 +88,8 @@ void TBookingCharges::qryCHRGLINEBeforePost(TDataSet* ADataSet)
                 m_booking.RateInterpreter()->IsValidSimpleRate(rate);
             else
                 m_booking.RateInterpreter()->IsValidRate(rate);
-            if (rate != rateField->AsString()) rateField->SetAsString(rate);
+            if (rate != rateField->AsString())
+                rateField->SetAsString(rate);
         } else if (m_booking.GetTariffSystem() == 1) {
             rate = rate.toUpper();
             TKTNTariffPriceAmountInterpreter* amounts = TKTNTariffPriceAmountInterpreter::GetInstance();
@@ -93,7 +97,8 @@ void TBookingCharges::qryCHRGLINEBeforePost(TDataSet* ADataSet)
                 amounts->IsValidPercentage(rate);
             else
                 amounts->IsValidFixedAmount(rate);
-            if (rate != rateField->AsString()) rateField->SetAsString(rate);
+            if (rate != rateField->AsString())
+                rateField->SetAsString(rate);
         } else {
             throw EQVException(QStringLiteral("Tariff system not supported"));
         }
@@ -102,14 +107,19 @@ void TBookingCharges::qryCHRGLINEBeforePost(TDataSet* ADataSet)
     // A line added since the last quote has no quoted values to differ from; marking it would
     // make the next quote keep its empty units.
     if (!m_booking.MergingQuoteLines() && m_booking.HasQuotedValues(lineId)) {
-        const bool mayDropFixed = item != QLatin1String("RENTDISC") && item != QLatin1String("VOUCHER") && quoted.Rate.isValid()
-                                  && !quoted.Rate.isNull();
+        const bool mayDropFixed = item != QLatin1String("RENTDISC") && item != QLatin1String("VOUCHER")
+                                  && quoted.Rate.isValid() && !quoted.Rate.isNull();
         auto dropFixedGross = [&] {
-            if (mayDropFixed) m_booking.SetFixedGrossTotal(false);
+            if (mayDropFixed)
+                m_booking.SetFixedGrossTotal(false);
         };
-        auto flag = [ADataSet](const char* AField) { ADataSet->FieldByName(QString::fromLatin1(AField))->SetAsInteger(-1); };
-        if (quoted.ItemCount.toString() != ADataSet->FieldByName(QStringLiteral("No_Items"))->AsString()) dropFixedGross();
-        if (quoted.RateCalcDescription.toString() != ADataSet->FieldByName(QStringLiteral("RATE_CALC_DESCRIPTION"))->AsString()) {
+        auto flag = [ADataSet](const char* AField) {
+            ADataSet->FieldByName(QString::fromLatin1(AField))->SetAsInteger(-1);
+        };
+        if (quoted.ItemCount.toString() != ADataSet->FieldByName(QStringLiteral("No_Items"))->AsString())
+            dropFixedGross();
+        if (quoted.RateCalcDescription.toString()
+            != ADataSet->FieldByName(QStringLiteral("RATE_CALC_DESCRIPTION"))->AsString()) {
             flag("RATE_CALC_DESCRIPTION_MODIFIED");
             dropFixedGross();
         }
@@ -139,7 +149,8 @@ void TBookingCharges::qryCHRGLINEBeforePost(TDataSet* ADataSet)
 
 void TBookingCharges::qryCHRGLINEBeforeInsert(TDataSet* ADataSet)
 {
-    if (ADataSet->Eof() && m_booking.ChargeGridFocused) throw EQVException(QStringLiteral("Can't scroll past the end of the grid"));
+    if (ADataSet->Eof() && m_booking.ChargeGridFocused)
+        throw EQVException(QStringLiteral("Can't scroll past the end of the grid"));
 }
 
 void TBookingCharges::AttachTemplateItemHandlers()
@@ -150,16 +161,20 @@ void TBookingCharges::AttachTemplateItemHandlers()
 
 void TBookingCharges::qryTMPLITEMSIncludeChange(TField* AField)
 {
-    if (m_refreshingTemplateItems) return;
+    if (m_refreshingTemplateItems)
+        return;
     std::optional<TDatasetSnapshot> before;
     try {
         const QString item = m_rows.qryTMPLITEMS()->FieldByName(ItemRef)->AsString();
         m_booking.OpenChargeLines();
-        before.emplace(std::initializer_list<TkbmMemTable*>{m_rows.qryBooking(), m_rows.qryCHRGLINE(), m_rows.MTQTHDR(), m_rows.mtChargeLine()});
+        before.emplace(std::initializer_list<TkbmMemTable*>{m_rows.qryBooking(), m_rows.qryCHRGLINE(), m_rows.MTQTHDR(),
+                                                            m_rows.mtChargeLine()});
         if (AField->AsBoolean()) {
             m_rows.qryCHRGLINE()->Append();
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Booking_No"))->SetAsString(m_booking.GetBookingNo());
-            m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+            m_rows.qryCHRGLINE()
+                ->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))
+                ->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
             m_rows.qryCHRGLINE()->FieldByName(ItemRef)->SetAsString(item);
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("No_Items"))->SetAsInteger(1);
             m_rows.qryCHRGLINE()->Post();
@@ -174,14 +189,16 @@ void TBookingCharges::qryTMPLITEMSIncludeChange(TField* AField)
             }
             m_booking.ApplySplitBillingToChargeLines();
         } else if (m_rows.qryCHRGLINE()->Locate(ItemRef, item)) {
-            if (!m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->AsString().isEmpty()) m_booking.SetFixedGrossTotal(false);
+            if (!m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->AsString().isEmpty())
+                m_booking.SetFixedGrossTotal(false);
             m_rows.qryCHRGLINE()->Delete();
             m_booking.RecalcQuote(false, false, false, 0);
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         // The line added or removed goes back, and so does the switch.
-        if (before) before->Restore();
+        if (before)
+            before->Restore();
         m_refreshingTemplateItems = true;
         const auto resume = ScopeExit([this] { m_refreshingTemplateItems = false; });
         AField->SetAsBoolean(!AField->AsBoolean());
@@ -198,7 +215,9 @@ void TBookingCharges::RefreshTemplateItemIncludes()
     for (; !m_rows.qryTMPLITEMS()->Eof(); m_rows.qryTMPLITEMS()->Next()) {
         const QString item = m_rows.qryTMPLITEMS()->FieldByName(ItemRef)->AsString();
         m_rows.qryTMPLITEMS()->Edit();
-        m_rows.qryTMPLITEMS()->FieldByName(QStringLiteral("Include"))->SetAsBoolean(m_rows.qryCHRGLINE()->Locate(ItemRef, item));
+        m_rows.qryTMPLITEMS()
+            ->FieldByName(QStringLiteral("Include"))
+            ->SetAsBoolean(m_rows.qryCHRGLINE()->Locate(ItemRef, item));
         m_rows.qryTMPLITEMS()->Post();
     }
 }
@@ -206,9 +225,11 @@ void TBookingCharges::RefreshTemplateItemIncludes()
 bool TBookingCharges::SetChargeLineItemCount(const QString& AItemRef, int ACount)
 {
     m_booking.OpenChargeLines();
-    if (!m_rows.qryCHRGLINE()->Locate(ItemRef, AItemRef)) return false;
+    if (!m_rows.qryCHRGLINE()->Locate(ItemRef, AItemRef))
+        return false;
     TField* items = m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("No_Items"));
-    if (!items->IsNull() && items->AsInteger() == ACount) return false;
+    if (!items->IsNull() && items->AsInteger() == ACount)
+        return false;
     m_booking.UpdatingChargeLines = true;
     auto done = ScopeExit([this] { m_booking.UpdatingChargeLines = false; });
     try {
@@ -218,7 +239,8 @@ bool TBookingCharges::SetChargeLineItemCount(const QString& AItemRef, int ACount
     } catch (const std::exception& e) {
         // A refused count is not a changed one.
         m_rows.qryCHRGLINE()->Cancel();
-        m_booking.LogBookingMessage(3, QStringLiteral("Unable to set the item count of %1: %2").arg(AItemRef, QString::fromUtf8(e.what())));
+        m_booking.LogBookingMessage(
+            3, QStringLiteral("Unable to set the item count of %1: %2").arg(AItemRef, QString::fromUtf8(e.what())));
         return false;
     }
     return true;
@@ -232,9 +254,11 @@ bool TBookingCharges::LocateItemIgnoringCase(TDataSet* ADataSet, const QString& 
 void TBookingCharges::IncludeAdditionalDriverItem()
 {
     m_booking.OpenChargeLines();
-    if (LocateItemIgnoringCase(m_rows.qryCHRGLINE(), AdditionalDriver)) return;
+    if (LocateItemIgnoringCase(m_rows.qryCHRGLINE(), AdditionalDriver))
+        return;
     m_booking.OpenTariffTemplateItems(m_rows.BookingText(QStringLiteral("Tariff No Used")));
-    if (!LocateItemIgnoringCase(m_rows.qryTMPLITEMS(), AdditionalDriver)) return;
+    if (!LocateItemIgnoringCase(m_rows.qryTMPLITEMS(), AdditionalDriver))
+        return;
     m_rows.qryTMPLITEMS()->Edit();
     m_rows.qryTMPLITEMS()->FieldByName(QStringLiteral("Include"))->SetAsBoolean(true);
 }
@@ -242,9 +266,11 @@ void TBookingCharges::IncludeAdditionalDriverItem()
 void TBookingCharges::ExcludeAdditionalDriverItem()
 {
     m_booking.OpenChargeLines();
-    if (!LocateItemIgnoringCase(m_rows.qryCHRGLINE(), AdditionalDriver)) return;
+    if (!LocateItemIgnoringCase(m_rows.qryCHRGLINE(), AdditionalDriver))
+        return;
     m_booking.OpenTariffTemplateItems(m_rows.BookingText(QStringLiteral("Tariff No Used")));
-    if (!LocateItemIgnoringCase(m_rows.qryTMPLITEMS(), AdditionalDriver)) return;
+    if (!LocateItemIgnoringCase(m_rows.qryTMPLITEMS(), AdditionalDriver))
+        return;
     m_rows.qryTMPLITEMS()->Edit();
     m_rows.qryTMPLITEMS()->FieldByName(QStringLiteral("Include"))->SetAsBoolean(false);
 }
@@ -253,7 +279,8 @@ void TBookingCharges::RefreshDriverCharges(bool ARecalc, bool AAdjustItem)
 {
     m_rows.CheckBookingOpen();
     const int drivers = ReopenDrivers(m_booking);
-    if (!ARecalc) return;
+    if (!ARecalc)
+        return;
     if (m_booking.GetTariffSystem() != 2) {
         m_booking.OpenChargeLines();
         if (AAdjustItem) {
@@ -270,15 +297,19 @@ void TBookingCharges::RefreshDriverCharges(bool ARecalc, bool AAdjustItem)
 
 void TBookingCharges::FollowDriversAfterNewQuote()
 {
-    if (m_booking.GetTariffSystem() != 2 && ReopenDrivers(m_booking) > 0) RefreshDriverCharges(true, true);
+    if (m_booking.GetTariffSystem() != 2 && ReopenDrivers(m_booking) > 0)
+        RefreshDriverCharges(true, true);
 }
 
 void TBookingCharges::WarnAdditionalDriverChargeWithoutDriver()
 {
     m_booking.OpenChargeLines();
-    if (ReopenDrivers(m_booking) > 0) return;
+    if (ReopenDrivers(m_booking) > 0)
+        return;
     if (LocateItemIgnoringCase(m_rows.qryCHRGLINE(), AdditionalDriver))
-        MessageDlg(QStringLiteral("There is an \"Additional Driver\" charge, but no Additional Driver has been assigned!"), mtWarning, {mbOK});
+        MessageDlg(
+            QStringLiteral("There is an \"Additional Driver\" charge, but no Additional Driver has been assigned!"),
+            mtWarning, {mbOK});
 }
 
 void TBookingCharges::CheckPortalDriverCount()
@@ -286,19 +317,24 @@ void TBookingCharges::CheckPortalDriverCount()
     TWEX portal;
     QString reply;
     portal.GetQuoteSummary(m_booking.GetBookingNo(), reply);
-    if (reply.trimmed().isEmpty()) return;
+    if (reply.trimmed().isEmpty())
+        return;
     const QJsonObject summary = QJsonDocument::fromJson(reply.toUtf8()).object();
     if (summary.value(QStringLiteral("operatorCount")).toInt() != m_booking.GetDriverCount())
-        throw EQVAddDriverNotAssignedException(
-            QStringLiteral("You are charging for a different number of drivers than you have details for.  Aborting Checkout"));
+        throw EQVAddDriverNotAssignedException(QStringLiteral(
+            "You are charging for a different number of drivers than you have details for.  Aborting Checkout"));
 }
 
 void TBookingCharges::WarnFixedRentalCharge()
 {
-    if (!m_rows.qryCHRGLINE()->Active() || !m_rows.qryCHRGLINE()->Locate(ItemRef, QStringLiteral("RENT"))) return;
-    if (m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->AsString().contains(u'F') && FieldInt(m_rows.qryCHRGLINE(), "RateIsAltered") != 0)
-        MessageDlg(QStringLiteral("The Rental Charge for this Booking is Fixed, you will need to check that the charge is correct."), mtWarning,
-                   {mbOK});
+    if (!m_rows.qryCHRGLINE()->Active() || !m_rows.qryCHRGLINE()->Locate(ItemRef, QStringLiteral("RENT")))
+        return;
+    if (m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->AsString().contains(u'F')
+        && FieldInt(m_rows.qryCHRGLINE(), "RateIsAltered") != 0)
+        MessageDlg(
+            QStringLiteral(
+                "The Rental Charge for this Booking is Fixed, you will need to check that the charge is correct."),
+            mtWarning, {mbOK});
 }
 
 void TBookingCharges::DisplayCharges()
@@ -334,28 +370,36 @@ void TBookingCharges::DisplayCharges()
 
     IBookingScreens::TChargesWindowMode mode = IBookingScreens::TChargesWindowMode::Editable;
     TGlobalCC* global = GlobalCC();
-    if (!(global && global->ThisSiteIsCRes()) && m_booking.GetIsCResBooking()) mode = IBookingScreens::TChargesWindowMode::ReadOnly;
+    if (!(global && global->ThisSiteIsCRes()) && m_booking.GetIsCResBooking())
+        mode = IBookingScreens::TChargesWindowMode::ReadOnly;
     if (m_booking.GetStatus() == QLatin1String("CHECKED IN"))
-        mode = m_rows.BookingInt(QStringLiteral("FINALINVOICED")) == -1 ? IBookingScreens::TChargesWindowMode::ReadOnly
-                                                                  : IBookingScreens::TChargesWindowMode::ReadOnlyWithEdit;
-    if (screens->ShowChargesWindow(&m_booking, mode) != IBookingScreens::ChargesWindowOk) return;
+        mode = m_rows.BookingInt(QStringLiteral("FINALINVOICED")) == -1
+                   ? IBookingScreens::TChargesWindowMode::ReadOnly
+                   : IBookingScreens::TChargesWindowMode::ReadOnlyWithEdit;
+    if (screens->ShowChargesWindow(&m_booking, mode) != IBookingScreens::ChargesWindowOk)
+        return;
     m_booking.ChargeEditorOpen = false;
-    if (m_rows.qryCHRGLINE()->Locate(ItemRef, QStringLiteral("CDW")) != hadCdw) m_booking.UpdateInsuranceExcess();
+    if (m_rows.qryCHRGLINE()->Locate(ItemRef, QStringLiteral("CDW")) != hadCdw)
+        m_booking.UpdateInsuranceExcess();
     m_booking.SetPendingRecalc(false);
     TCSBOOKING::TPaymentSummary summary;
     m_booking.GetPaymentSummary(summary);
-    if (!m_booking.GetClientNo().trimmed().isEmpty()) m_booking.SaveBooking();
+    if (!m_booking.GetClientNo().trimmed().isEmpty())
+        m_booking.SaveBooking();
 }
 
 void TBookingCharges::CheckClientAndDriverTags(const QString& AMessage, int AStage)
 {
     m_rows.CheckBookingOpen();
     IBookingClientTags* tags = TUIManagerRegistry::Require<IBookingClientTags>();
-    if (!tags->CheckClientTagsForStage(m_booking.GetClientNo(), QString(), AStage)) throw EQVException(AMessage);
+    if (!tags->CheckClientTagsForStage(m_booking.GetClientNo(), QString(), AStage))
+        throw EQVException(AMessage);
     ReopenDrivers(m_booking);
     for (m_rows.qryAddDrvList()->First(); !m_rows.qryAddDrvList()->Eof(); m_rows.qryAddDrvList()->Next()) {
-        const QString name = FieldText(m_rows.qryAddDrvList(), "Name2") + u' ' + FieldText(m_rows.qryAddDrvList(), "Name");
-        if (!tags->CheckClientTagsForStage(FieldText(m_rows.qryAddDrvList(), "Client No"), name, AStage)) throw EQVException(AMessage);
+        const QString name =
+            FieldText(m_rows.qryAddDrvList(), "Name2") + u' ' + FieldText(m_rows.qryAddDrvList(), "Name");
+        if (!tags->CheckClientTagsForStage(FieldText(m_rows.qryAddDrvList(), "Client No"), name, AStage))
+            throw EQVException(AMessage);
     }
 }
 
@@ -376,8 +420,12 @@ void TBookingCharges::AddInvoiceLinesToChargeLines(TInvoiceLine* AInvoiceLines)
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(item);
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("No_Items"))->SetAsInteger(1);
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->SetAsFloat(1);
-            m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("TariffRate1"))->SetAsString(QStringLiteral("F") + billed.ToString());
-            m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->SetAsString(QStringLiteral("F") + billed.ToString());
+            m_rows.qryCHRGLINE()
+                ->FieldByName(QStringLiteral("TariffRate1"))
+                ->SetAsString(QStringLiteral("F") + billed.ToString());
+            m_rows.qryCHRGLINE()
+                ->FieldByName(QStringLiteral("Rate1"))
+                ->SetAsString(QStringLiteral("F") + billed.ToString());
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("RateIsAltered"))->SetAsInteger(-1);
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->SetAsCurrency(Currency());
             m_rows.qryCHRGLINE()->FieldByName(QStringLiteral("VAT"))->SetAsCurrency(Currency());

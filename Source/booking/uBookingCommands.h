@@ -57,17 +57,17 @@ private:
 // Everything the offer of commands depends on, as plain values the window reads off the booking.
 struct TBookingCommandState
 {
-    QString Status;                    // the booking's status, e.g. "ON HIRE"
-    bool ClassicLayout = false;        // the group-box layout, with fewer commands
-    bool CResBooking = false;          // a central-reservation booking
-    bool CResSite = false;             // the current site is a central-reservation site
-    bool BrokerAccountBooking = false; // a broker-network account booking
-    bool ChangedOver = false;          // the vehicle has been changed over at least once
-    bool PlacedWithSupplier = false;   // central reservations placed the booking with a supplier
-    bool VISInsured = false;           // insured through the VIS scheme
+    QString Status;                        // the booking's status, e.g. "ON HIRE"
+    bool ClassicLayout = false;            // the group-box layout, with fewer commands
+    bool CResBooking = false;              // a central-reservation booking
+    bool CResSite = false;                 // the current site is a central-reservation site
+    bool BrokerAccountBooking = false;     // a broker-network account booking
+    bool ChangedOver = false;              // the vehicle has been changed over at least once
+    bool PlacedWithSupplier = false;       // central reservations placed the booking with a supplier
+    bool VISInsured = false;               // insured through the VIS scheme
     bool PastBackUpDayAfterPickUp = false; // Rival cover and more than a day since the pick-up
     bool PastBackUpDayAfterReturn = false; // Rival cover and more than a day since the return
-    bool DriverRiskEnabled = false;    // the network driver-risk service is on
+    bool DriverRiskEnabled = false;        // the network driver-risk service is on
 };
 
 // The commands the booking window offers (enables and shows) for the state.

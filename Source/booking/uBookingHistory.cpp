@@ -9,8 +9,7 @@
 TBookingHistoryManager::TBookingHistoryManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject,
                                   [](const QString& AMessage) { throw EBookingHistoryManager(AMessage); })
-{
-}
+{}
 
 TBookingHistoryManager* TBookingHistoryManager::GetInstance()
 {
@@ -22,7 +21,8 @@ void TBookingHistoryManager::AddHistory(const QString& ABookingNo, const QString
     QString id;
     TQuorvelBusinessObject::GeneratePkey(id);
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
-    query->SetSQL(QStringLiteral("INSERT INTO BOOKING_HISTORY (ID, BOOKING_NO, NOTE) VALUES (:id, :booking_no, :note)"));
+    query->SetSQL(
+        QStringLiteral("INSERT INTO BOOKING_HISTORY (ID, BOOKING_NO, NOTE) VALUES (:id, :booking_no, :note)"));
     query->ParamByName(QStringLiteral("id")).Value = id;
     query->ParamByName(QStringLiteral("booking_no")).Value = ABookingNo;
     query->ParamByName(QStringLiteral("note")).Value = ANote;

@@ -23,9 +23,9 @@ QString TBookingInvoicing::CreateBookingInvoice(int AType, const QString& ABooki
                                                 const TInvoiceLineRequest& ALine)
 {
     TInvoiceManager* manager = InvoiceManager();
-    const QString id = manager->CreateSingleLineInvoice(AType, ABookingNo, ANotes, true, ALine.VatRate, ALine.Gross, ALine.Vat,
-                                                        ALine.Net, ALine.VatPeriodId, ALine.Description, ALine.ItemRef, QString(),
-                                                        AClientNo, AInvoiceSite);
+    const QString id = manager->CreateSingleLineInvoice(AType, ABookingNo, ANotes, true, ALine.VatRate, ALine.Gross,
+                                                        ALine.Vat, ALine.Net, ALine.VatPeriodId, ALine.Description,
+                                                        ALine.ItemRef, QString(), AClientNo, AInvoiceSite);
     return InvoiceNumberOf(id);
 }
 
@@ -39,8 +39,8 @@ QString TBookingChargeLineInvoicing::CreateSalesInvoiceFromChargeLines(TCSBOOKIN
         return field ? field->AsString().trimmed() : QString();
     };
     const QString id = InvoiceManager()->CreateInvoiceFromChargeLines(
-        ABooking->GetBookingNo(), text(booking, "Rental No"), ABooking->GetChargeFromDateTime(), ABooking->GetChargeToDateTime(),
-        ABooking->qryCHRGLINE(), text(booking, "InvoiceSite"), text(vehicle, "CURRENT_REG_NO"), text(vehicle, "RegistrationNo"),
-        ABooking->GetClientNo().trimmed());
+        ABooking->GetBookingNo(), text(booking, "Rental No"), ABooking->GetChargeFromDateTime(),
+        ABooking->GetChargeToDateTime(), ABooking->qryCHRGLINE(), text(booking, "InvoiceSite"),
+        text(vehicle, "CURRENT_REG_NO"), text(vehicle, "RegistrationNo"), ABooking->GetClientNo().trimmed());
     return InvoiceNumberOf(id);
 }

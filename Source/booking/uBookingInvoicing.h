@@ -8,8 +8,9 @@
 class TBookingInvoicing : public IBookingInvoicing
 {
 public:
-    QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo, const QString& AInvoiceSite,
-                                 const QString& ANotes, const TInvoiceLineRequest& ALine) override;
+    QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo,
+                                 const QString& AInvoiceSite, const QString& ANotes,
+                                 const TInvoiceLineRequest& ALine) override;
 };
 
 // The final sales invoice of a web-portal booking, made by the invoice manager from the

@@ -4,13 +4,20 @@
 #include "contracts/BookingQuoteContract.h"
 #include "memtable/kbmMemTable.h"
 
-TBookingQuoteServiceHelper::TBookingQuoteServiceHelper() { Claim(this); }
+TBookingQuoteServiceHelper::TBookingQuoteServiceHelper()
+{
+    Claim(this);
+}
 
-TBookingQuoteServiceHelper::~TBookingQuoteServiceHelper() { Release(this); }
+TBookingQuoteServiceHelper::~TBookingQuoteServiceHelper()
+{
+    Release(this);
+}
 
-bool TBookingQuoteServiceHelper::CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
-                                                    TDateTime AChargeFrom, TDateTime AChargeTo, TkbmMemTable* AHeader, TkbmMemTable* ALines,
-                                                    int AGraceMinutes, bool AChargeVat, int AReserved, const QString& AReservedText)
+bool TBookingQuoteServiceHelper::CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup,
+                                                    const QString& ARate, TDateTime AChargeFrom, TDateTime AChargeTo,
+                                                    TkbmMemTable* AHeader, TkbmMemTable* ALines, int AGraceMinutes,
+                                                    bool AChargeVat, int AReserved, const QString& AReservedText)
 {
     namespace Quote = BookingQuoteContract::CreateBookingQuote;
     using Arg = Quote::Arg;
@@ -30,16 +37,19 @@ bool TBookingQuoteServiceHelper::CreateBookingQuote(const QString& AInvoiceSite,
     return At(reply, Reply::Ok).toBool();
 }
 
-bool TBookingQuoteServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TkbmMemTable* AHeader, TkbmMemTable* ALines)
+bool TBookingQuoteServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TkbmMemTable* AHeader,
+                                                      TkbmMemTable* ALines)
 {
     using Reply = BookingQuoteContract::RecreateBookingQuote::Reply;
-    const QVariantList reply = Call(BookingQuoteContract::RecreateBookingQuote::Call, RecreateArguments(AArgs)).toList();
+    const QVariantList reply =
+        Call(BookingQuoteContract::RecreateBookingQuote::Call, RecreateArguments(AArgs)).toList();
     LoadElement(AHeader, At(reply, Reply::Header));
     LoadElement(ALines, At(reply, Reply::Lines));
     return At(reply, Reply::Ok).toBool();
 }
 
-QVariantList TBookingQuoteServiceHelper::RecreateArguments(const TBookingQuoteRecreateArgs& AArgs, const QVariant& AExtensionStart)
+QVariantList TBookingQuoteServiceHelper::RecreateArguments(const TBookingQuoteRecreateArgs& AArgs,
+                                                           const QVariant& AExtensionStart)
 {
     using Arg = BookingQuoteContract::RecreateBookingQuote::Arg;
     QVariant items;

@@ -13,7 +13,7 @@ class TkbmMemTable;
 // The arguments of a re-pricing of a booking's lines by the hire company's tariffs.
 struct TBookingQuoteRecreateArgs
 {
-    TkbmMemTable* Items = nullptr;   // sent empty when not open
+    TkbmMemTable* Items = nullptr; // sent empty when not open
     QString TariffNo;
     TDateTime ChargeFrom, ChargeTo;
     int GraceMinutes = 0;
@@ -38,9 +38,9 @@ public:
     ~TBookingQuoteServiceHelper() override;
 
     // "CreateBookingQuoteService", nine arguments.
-    bool CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup, const QString& ARate, TDateTime AChargeFrom,
-                            TDateTime AChargeTo, TkbmMemTable* AHeader, TkbmMemTable* ALines, int AGraceMinutes, bool AChargeVat,
-                            int AReserved = 0, const QString& AReservedText = {});
+    bool CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
+                            TDateTime AChargeFrom, TDateTime AChargeTo, TkbmMemTable* AHeader, TkbmMemTable* ALines,
+                            int AGraceMinutes, bool AChargeVat, int AReserved = 0, const QString& AReservedText = {});
     // "RecreateBookingQuoteService", fourteen arguments; never asks the user.
     bool RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TkbmMemTable* AHeader, TkbmMemTable* ALines);
 

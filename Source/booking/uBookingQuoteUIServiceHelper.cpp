@@ -11,21 +11,30 @@
 
 #include <memory>
 
-TBookingQuoteUIServiceHelper::TBookingQuoteUIServiceHelper() { Claim(this); }
+TBookingQuoteUIServiceHelper::TBookingQuoteUIServiceHelper()
+{
+    Claim(this);
+}
 
-TBookingQuoteUIServiceHelper::~TBookingQuoteUIServiceHelper() { Release(this); }
+TBookingQuoteUIServiceHelper::~TBookingQuoteUIServiceHelper()
+{
+    Release(this);
+}
 
-bool TBookingQuoteUIServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TDateTime AExtensionStart,
-                                                        TkbmMemTable* AHeader, TkbmMemTable* ALines)
+bool TBookingQuoteUIServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs,
+                                                        TDateTime AExtensionStart, TkbmMemTable* AHeader,
+                                                        TkbmMemTable* ALines)
 {
     using Reply = BookingQuoteContract::ExtensionQuoteReply;
-    const QVariantList reply = Call(BookingQuoteContract::RecreateBookingQuote::Call,
-                                    TBookingQuoteServiceHelper::RecreateArguments(AArgs, QVariant::fromValue(AExtensionStart)))
-                                   .toList();
+    const QVariantList reply =
+        Call(BookingQuoteContract::RecreateBookingQuote::Call,
+             TBookingQuoteServiceHelper::RecreateArguments(AArgs, QVariant::fromValue(AExtensionStart)))
+            .toList();
     const bool ok = At(reply, Reply::Ok).toBool();
     Reply header = Reply::Header, lines = Reply::Lines;
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    if (ok && Complete<Reply>(reply) && config && config->BookingConfigGroup()->GetBookingAskWhetherToHonourOriginalRateOnExtension()) {
+    if (ok && Complete<Reply>(reply) && config
+        && config->BookingConfigGroup()->GetBookingAskWhetherToHonourOriginalRateOnExtension()) {
         std::unique_ptr<TkbmMemTable> tables[4];
         const Reply streams[4] = {Reply::Header, Reply::Lines, Reply::OriginalHeader, Reply::OriginalLines};
         for (int i = 0; i < 4; ++i) {
@@ -40,8 +49,8 @@ bool TBookingQuoteUIServiceHelper::RecreateBookingQuote(const TBookingQuoteRecre
             return f->AsCurrency();
         };
         if (gross(tables[0].get()) != gross(tables[2].get())) {
-            const int choice =
-                TUIManagerRegistry::Require<IBookingScreens>()->ChooseQuote(tables[1].get(), tables[3].get(), AArgs.BookingNo);
+            const int choice = TUIManagerRegistry::Require<IBookingScreens>()->ChooseQuote(
+                tables[1].get(), tables[3].get(), AArgs.BookingNo);
             if (choice != IBookingScreens::ChooseRecalculatedQuote) {
                 header = Reply::OriginalHeader;
                 lines = Reply::OriginalLines;

@@ -2,4 +2,7 @@
 
 #include "Source/booking/UCSBOOKING.h"
 
-bool TBookingReturns::ReturnBookingOfVehicle(const QString& ABookingNo) { return TCSBOOKING::ReturnBookingByNumber(ABookingNo); }
+bool TBookingReturns::ReturnBookingOfVehicle(const QString& ABookingNo)
+{
+    return TCSBOOKING::ReturnBookingByNumber(ABookingNo);
+}

@@ -112,7 +112,8 @@ public:
     // An amount as currency text with two decimals.
     static QString CurrencyDisplay(TField* AAmount);
     // A date column plus a time text that must be a valid time; false when it is not (or empty).
-    static bool TryRowMoment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, TDateTime& AMoment);
+    static bool TryRowMoment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField,
+                             TDateTime& AMoment);
     // A date column plus a time text; an unparsable time counts as ADefault of a day.
     static TDateTime Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault);
     // The time of a text as a fraction of a day, or ADefault when it is not a time.

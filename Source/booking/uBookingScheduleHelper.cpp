@@ -19,20 +19,28 @@ TScheduleConfiguration* Effective(TScheduleConfiguration* AClient, TScheduleConf
     return ABooking && !ABooking->IsEmpty() ? ABooking : AClient;
 }
 
-bool IsEmpty(TScheduleConfiguration* AConfiguration) { return !AConfiguration || AConfiguration->IsEmpty(); }
+bool IsEmpty(TScheduleConfiguration* AConfiguration)
+{
+    return !AConfiguration || AConfiguration->IsEmpty();
+}
 
-TDateTime At(TDateTime ADate, TDateTime ATime) { return TDateTime(ADate.DatePart() + ATime.TimePart()); }
+TDateTime At(TDateTime ADate, TDateTime ATime)
+{
+    return TDateTime(ADate.DatePart() + ATime.TimePart());
+}
 
-}  // namespace
+} // namespace
 
-void TBookingScheduleHelper::CreateBillingSchedule(const QString& ABookingNo, TSchedule* ASchedule, TDateTime AChargeToTime,
-                                                   TDateTime AChargeFromTime, TDateTime AChargeToDate,
-                                                   TDateTime AChargeFromDate, TDateTime ABilledUpToDate,
+void TBookingScheduleHelper::CreateBillingSchedule(const QString& ABookingNo, TSchedule* ASchedule,
+                                                   TDateTime AChargeToTime, TDateTime AChargeFromTime,
+                                                   TDateTime AChargeToDate, TDateTime AChargeFromDate,
+                                                   TDateTime ABilledUpToDate,
                                                    TScheduleConfiguration* AClientConfiguration,
                                                    TScheduleConfiguration* ABookingConfiguration)
 {
     TScheduleConfiguration* configuration = Effective(AClientConfiguration, ABookingConfiguration);
-    if (IsEmpty(configuration) || !configuration->GetIsActive()) return;
+    if (IsEmpty(configuration) || !configuration->GetIsActive())
+        return;
     ASchedule->Append();
     ASchedule->SetScheduleState(TSchedule::ssNew);
     // Billing resumes the day after what was billed already.
@@ -45,14 +53,16 @@ void TBookingScheduleHelper::CreateBillingSchedule(const QString& ABookingNo, TS
     ASchedule->SetScheduleType(BillingType);
     ASchedule->SetEndDate(At(AChargeToDate, AChargeToTime));
     ASchedule->SetScheduleConfigurationID(configuration->GetPkey());
-    if (!configuration->GetInvoiceInArrears()) ASchedule->SetScheduleDate(start);
+    if (!configuration->GetInvoiceInArrears())
+        ASchedule->SetScheduleDate(start);
     ASchedule->Post();
 }
 
-void TBookingScheduleHelper::UpdateBillingSchedule(const QString& ABookingNo, TSchedule* ASchedule, const QString& AStatus,
-                                                   bool AOptedOut, bool AVOR, bool ANotYetBilled, bool APartBill2,
-                                                   TDateTime AChargeToTime, TDateTime AChargeFromTime,
-                                                   TDateTime AChargeToDate, TDateTime AChargeFromDate,
+void TBookingScheduleHelper::UpdateBillingSchedule(const QString& ABookingNo, TSchedule* ASchedule,
+                                                   const QString& AStatus, bool AOptedOut, bool AVOR,
+                                                   bool ANotYetBilled, bool APartBill2, TDateTime AChargeToTime,
+                                                   TDateTime AChargeFromTime, TDateTime AChargeToDate,
+                                                   TDateTime AChargeFromDate,
                                                    TScheduleConfiguration* AClientConfiguration,
                                                    TScheduleConfiguration* ABookingConfiguration)
 {
@@ -91,10 +101,14 @@ void TBookingScheduleHelper::UpdateBillingSchedule(const QString& ABookingNo, TS
         ASchedule->Post();
     }
     QString reason;
-    if (IsEmpty(configuration) || !configuration->GetIsActive()) reason = QStringLiteral("Scheduled set to Active = false");
-    if (TBookingStatusHelper::IsPreHireStatus(AStatus)) reason = QStringLiteral("Booking is Pre-Hire");
-    if (AVOR) reason = QStringLiteral("Booking is VOR");
-    if (AOptedOut) reason = QStringLiteral("Booking Opted Out");
+    if (IsEmpty(configuration) || !configuration->GetIsActive())
+        reason = QStringLiteral("Scheduled set to Active = false");
+    if (TBookingStatusHelper::IsPreHireStatus(AStatus))
+        reason = QStringLiteral("Booking is Pre-Hire");
+    if (AVOR)
+        reason = QStringLiteral("Booking is VOR");
+    if (AOptedOut)
+        reason = QStringLiteral("Booking Opted Out");
     if (!reason.isEmpty()) {
         ASchedule->SetScheduleState(TSchedule::ssOnHold);
         ASchedule->SetAdditionalInformation(reason);
@@ -120,9 +134,10 @@ void TBookingScheduleHelper::UpdateBillingSchedule(const QString& ABookingNo, TS
     log->Info(QStringLiteral("Done"));
 }
 
-void TSuperObjectDataSetHelper::SetFieldValueFromJson(TDataSet* ADataSet, const QString& AFieldName, const QString& AKey,
-                                                      const QJsonObject& AObject)
+void TSuperObjectDataSetHelper::SetFieldValueFromJson(TDataSet* ADataSet, const QString& AFieldName,
+                                                      const QString& AKey, const QJsonObject& AObject)
 {
-    if (!AObject.contains(AKey)) return;
+    if (!AObject.contains(AKey))
+        return;
     TQuorvelDataLayer::SetFieldValue(ADataSet, AFieldName, AObject.value(AKey).toDouble(), false);
 }

@@ -2,11 +2,12 @@
 
 bool TBookingStatusHelper::IsBookedStatus(const QString& AStatus)
 {
-    return AStatus == QLatin1String("BOOKING") || AStatus == QLatin1String("OVERDUE_PU") || AStatus == QLatin1String("CHECKING OUT");
+    return AStatus == QLatin1String("BOOKING") || AStatus == QLatin1String("OVERDUE_PU")
+           || AStatus == QLatin1String("CHECKING OUT");
 }
 
 bool TBookingStatusHelper::IsPreHireStatus(const QString& AStatus)
 {
-    return AStatus == QLatin1String("ENQUIRY") || AStatus == QLatin1String("UNCONFIRMED") || AStatus == QLatin1String("CENTRAL")
-           || IsBookedStatus(AStatus);
+    return AStatus == QLatin1String("ENQUIRY") || AStatus == QLatin1String("UNCONFIRMED")
+           || AStatus == QLatin1String("CENTRAL") || IsBookedStatus(AStatus);
 }

@@ -34,10 +34,22 @@ bool TBookingStatusRules::IsCResBooking() const
     return m_rows.BookingInt(QStringLiteral("CResBooking")) != 0;
 }
 
-bool TBookingStatusRules::IsEnquiry(const QString& AStatus) { return IsOneOf(AStatus, {"ENQUIRY"}); }
-bool TBookingStatusRules::IsCentral(const QString& AStatus) { return IsOneOf(AStatus, {"CENTRAL"}); }
-bool TBookingStatusRules::IsBooked(const QString& AStatus) { return IsOneOf(AStatus, {"BOOKING", "OVERDUE_PU"}); }
-bool TBookingStatusRules::IsCheckingOut(const QString& AStatus) { return IsOneOf(AStatus, {"CHECKING OUT"}); }
+bool TBookingStatusRules::IsEnquiry(const QString& AStatus)
+{
+    return IsOneOf(AStatus, {"ENQUIRY"});
+}
+bool TBookingStatusRules::IsCentral(const QString& AStatus)
+{
+    return IsOneOf(AStatus, {"CENTRAL"});
+}
+bool TBookingStatusRules::IsBooked(const QString& AStatus)
+{
+    return IsOneOf(AStatus, {"BOOKING", "OVERDUE_PU"});
+}
+bool TBookingStatusRules::IsCheckingOut(const QString& AStatus)
+{
+    return IsOneOf(AStatus, {"CHECKING OUT"});
+}
 
 bool TBookingStatusRules::IsPreHire(const QString& AStatus)
 {
@@ -49,7 +61,10 @@ bool TBookingStatusRules::IsBeforeConfirmation(const QString& AStatus)
     return IsOneOf(AStatus, {"ENQUIRY", "UNCONFIRMED", "CENTRAL"});
 }
 
-bool TBookingStatusRules::IsDuringHire(const QString& AStatus) { return IsOneOf(AStatus, {"ON HIRE", "OVERDUE_CI"}); }
+bool TBookingStatusRules::IsDuringHire(const QString& AStatus)
+{
+    return IsOneOf(AStatus, {"ON HIRE", "OVERDUE_CI"});
+}
 
 bool TBookingStatusRules::IsAfterHire(const QString& AStatus)
 {

@@ -25,14 +25,16 @@ public:
                                                  const QString& ARegNo);
     static bool SetStatusCheckingOut(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,
                                      const QString& ARegNo);
-    static bool SetStatusOnHire(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh, const QString& ARegNo);
-    static bool SetStatusReturned(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh, const QString& ARegNo);
+    static bool SetStatusOnHire(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,
+                                const QString& ARegNo);
+    static bool SetStatusReturned(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,
+                                  const QString& ARegNo);
     // The vehicle becomes AVAILABLE only with AVehicleAvailable.
-    static bool SetStatusFinalised(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh, const QString& ARegNo,
-                                   bool AVehicleAvailable);
+    static bool SetStatusFinalised(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,
+                                   const QString& ARegNo, bool AVehicleAvailable);
     static bool SetStatusCheckedIn(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh);
-    static bool SetStatusCheckedInVehicleAvailable(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,
-                                                   const QString& ARegNo);
+    static bool SetStatusCheckedInVehicleAvailable(TCSBOOKING* ABooking, const QString& ABookingNo,
+                                                   const QString& ABKVeh, const QString& ARegNo);
 
     // The CRES columns are left as they are.
     static bool ExecuteStatusUpdate(TCSBOOKING* ABooking, const QString& ABookingNo, const QString& ABKVeh,

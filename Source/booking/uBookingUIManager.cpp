@@ -26,12 +26,13 @@ bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
     return config && (config->BookingConfigGroup()->*AGetter)();
 }
 
-}  // namespace
+} // namespace
 
 TCSBOOKING* TBookingUIManager::CheckBookingModule(TComponent* AOwner)
 {
     auto* booking = qobject_cast<TCSBOOKING*>(AOwner);
-    if (!booking) throw EBookingUIManager(QStringLiteral("AOwner must be TCSBooking"));
+    if (!booking)
+        throw EBookingUIManager(QStringLiteral("AOwner must be TCSBooking"));
     return booking;
 }
 
@@ -41,23 +42,42 @@ void TBookingUIManager::DisplayBooking(const QString& ABookingNo)
     booking->DisplayBooking(ABookingNo);
 }
 
-void TBookingUIManager::ShowCResPendingBookings() { TUIManagerRegistry::Require<IBookingScreens>()->ShowCResPendingBookings(); }
-void TBookingUIManager::ShowUnallocatedBookings() { TUIManagerRegistry::Require<IBookingScreens>()->ShowUnallocatedBookings(); }
-void TBookingUIManager::ShowBookingsDueToBeBilled() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsDueToBeBilled(); }
-void TBookingUIManager::ShowBookingsLastBilledUpTo() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsLastBilledUpTo(); }
-void TBookingUIManager::ShowBookingsToBeConverted() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsToBeConverted(); }
+void TBookingUIManager::ShowCResPendingBookings()
+{
+    TUIManagerRegistry::Require<IBookingScreens>()->ShowCResPendingBookings();
+}
+void TBookingUIManager::ShowUnallocatedBookings()
+{
+    TUIManagerRegistry::Require<IBookingScreens>()->ShowUnallocatedBookings();
+}
+void TBookingUIManager::ShowBookingsDueToBeBilled()
+{
+    TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsDueToBeBilled();
+}
+void TBookingUIManager::ShowBookingsLastBilledUpTo()
+{
+    TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsLastBilledUpTo();
+}
+void TBookingUIManager::ShowBookingsToBeConverted()
+{
+    TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsToBeConverted();
+}
 
 bool TBookingUIManager::ShowBillingSchedule(TComponent* AOwner, TScheduleConfiguration* ABookingSchedule,
                                             TScheduleConfiguration* AClientSchedule, bool AEditable,
-                                            TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
-                                            TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule)
+                                            TBillingConfiguration* AGlobalBilling,
+                                            TBillingConfiguration* AClientBilling,
+                                            TBillingConfiguration* ABookingBilling,
+                                            TScheduleConfiguration* AGlobalSchedule)
 {
     TCSBOOKING* booking = CheckBookingModule(AOwner);
-    return TUIManagerRegistry::Require<IBookingScreens>()->ShowBillingSchedule(booking, ABookingSchedule, AClientSchedule, AEditable,
-                                                                              AGlobalBilling, AClientBilling, ABookingBilling, AGlobalSchedule);
+    return TUIManagerRegistry::Require<IBookingScreens>()->ShowBillingSchedule(
+        booking, ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling,
+        AGlobalSchedule);
 }
 
-void TBookingUIManager::ShowSplitBillingConfiguration(TComponent* AOwner, TSplitBillingBookingConfiguration* AConfiguration)
+void TBookingUIManager::ShowSplitBillingConfiguration(TComponent* AOwner,
+                                                      TSplitBillingBookingConfiguration* AConfiguration)
 {
     TCSBOOKING* booking = CheckBookingModule(AOwner);
     TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowSplitBillingConfiguration(booking, AConfiguration);
@@ -82,34 +102,38 @@ void TBookingUIManager::ConfirmCheckOutDates(TComponent* AOwner)
         throw EBookingUIManager(QStringLiteral("Aborted at the Check Out PU Date stage by the user."));
 }
 
-void TBookingUIManager::ShowVehicleServiceDetails(TComponent* AOwner, const QString& AExitText, const QString& AServiceText)
+void TBookingUIManager::ShowVehicleServiceDetails(TComponent* AOwner, const QString& AExitText,
+                                                  const QString& AServiceText)
 {
     TCSBOOKING* booking = CheckBookingModule(AOwner);
     TUIManagerRegistry::Require<IBookingScreens>()->ShowVehicleServiceDetails(booking, AExitText, AServiceText);
 }
 
-void TBookingUIManager::SearchVehicle(const QString& ABookingNo, const QString& ASiteId, const QString& AGroup, bool AAvailableOnly,
-                                      IBookingScreens::TVehicleSearchResult& AResult, const QString& APreviousRegistration)
+void TBookingUIManager::SearchVehicle(const QString& ABookingNo, const QString& ASiteId, const QString& AGroup,
+                                      bool AAvailableOnly, IBookingScreens::TVehicleSearchResult& AResult,
+                                      const QString& APreviousRegistration)
 {
-    TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, ASiteId, AGroup, AResult, ABookingNo, APreviousRegistration,
-                                                                  AAvailableOnly);
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, ASiteId, AGroup, AResult, ABookingNo,
+                                                                  APreviousRegistration, AAvailableOnly);
 }
 
-void TBookingUIManager::SearchVehicleForBooking(TComponent* AOwner, bool AAvailableOnly, IBookingScreens::TVehicleSearchResult& AResult,
-                                                const QString& ASiteId)
+void TBookingUIManager::SearchVehicleForBooking(TComponent* AOwner, bool AAvailableOnly,
+                                                IBookingScreens::TVehicleSearchResult& AResult, const QString& ASiteId)
 {
     TCSBOOKING* booking = CheckBookingModule(AOwner);
     IBookingScreens* screens = TUIManagerRegistry::Require<IBookingScreens>();
-    screens->SearchVehicle(booking, ASiteId, booking->GetRequiredGroup(), AResult, booking->GetBookingNo(), booking->GetRegistrationNo(),
-                           AAvailableOnly);
+    screens->SearchVehicle(booking, ASiteId, booking->GetRequiredGroup(), AResult, booking->GetBookingNo(),
+                           booking->GetRegistrationNo(), AAvailableOnly);
 }
 
-void TBookingUIManager::CheckConflictingBookings(const QString& ABookingNo, const QString& ARegistrationNo, TDateTime APickup,
-                                                 TDateTime AReturn, TdmVehicle* AVehicle, bool AExtension)
+void TBookingUIManager::CheckConflictingBookings(const QString& ABookingNo, const QString& ARegistrationNo,
+                                                 TDateTime APickup, TDateTime AReturn, TdmVehicle* AVehicle,
+                                                 bool AExtension)
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> bookings(dl->CreateQuery(nullptr, QStringLiteral("TBooking.ConflictingBookings")));
-    dl->OpenQuery(bookings.get(), {QVariant::fromValue(APickup), QVariant::fromValue(AReturn), ABookingNo, ARegistrationNo}, true, 0);
+    dl->OpenQuery(bookings.get(),
+                  {QVariant::fromValue(APickup), QVariant::fromValue(AReturn), ABookingNo, ARegistrationNo}, true, 0);
     bool conflict = !bookings->IsEmpty();
 
     std::unique_ptr<TkbmMemTable> conditions;
@@ -122,9 +146,11 @@ void TBookingUIManager::CheckConflictingBookings(const QString& ABookingNo, cons
         AVehicle->GetVehicleWarningsText(ARegistrationNo.trimmed(), serviceWarnings, AReturn, APickup);
         conflict = conflict || !exitWarnings.isEmpty() || !serviceWarnings.isEmpty();
     }
-    if (!conflict && Setting(&TBookingConfigGroup::GetBookingDontDisplayMOTIfAllOK)) return;
+    if (!conflict && Setting(&TBookingConfigGroup::GetBookingDontDisplayMOTIfAllOK))
+        return;
     IBookingValidationDialog* dialog = TUIManagerRegistry::Require<IBookingValidationDialog>();
-    if (!dialog->ShowBookingValidation(AExtension, bookings.get(), conditions.get(), exitWarnings, serviceWarnings, ABookingNo))
+    if (!dialog->ShowBookingValidation(AExtension, bookings.get(), conditions.get(), exitWarnings, serviceWarnings,
+                                       ABookingNo))
         throw EBookingUIManager(QStringLiteral("Cancelled by the user."));
 }
 
@@ -132,28 +158,33 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
                                                const QString& AClientNo, bool AValidate, bool AClientNotDriver,
                                                QString& AMessage, QString& ARivalReference)
 {
-    if (!AValidate && !ARivalReference.isEmpty()) return true;
+    if (!AValidate && !ARivalReference.isEmpty())
+        return true;
     IBookingInsurance* insurance = TUIManagerRegistry::Require<IBookingInsurance>();
     IBookingInsurance::TRivalValidation validation;
     QString reason;
     // The check is recorded however it ends.
     auto record = ScopeExit([&] {
         QString action = AValidate ? QStringLiteral("Validate") : QStringLiteral("Enquiry");
-        if (AValidate && !ARivalReference.isEmpty()) action += QStringLiteral(" : ") + ARivalReference;
+        if (AValidate && !ARivalReference.isEmpty())
+            action += QStringLiteral(" : ") + ARivalReference;
         QString comments;
         if (validation.Refused) {
             comments = QStringLiteral("Cover is refused.\r\n");
-            if (!reason.isEmpty()) comments += u' ' + reason;
+            if (!reason.isEmpty())
+                comments += u' ' + reason;
         } else {
-            if (validation.AuthorisationRequired) comments = QStringLiteral("Authorisation Required. \r\n");
-            comments += QStringLiteral("Damage Excess : ") + CurrToStr(validation.DamageExcess) + QStringLiteral(", Theft Excess : ")
-                        + CurrToStr(validation.TheftExcess);
+            if (validation.AuthorisationRequired)
+                comments = QStringLiteral("Authorisation Required. \r\n");
+            comments += QStringLiteral("Damage Excess : ") + CurrToStr(validation.DamageExcess)
+                        + QStringLiteral(", Theft Excess : ") + CurrToStr(validation.TheftExcess);
         }
         RecordInsuranceHistory(ABookingNo, comments, action);
     });
 
     IBookingInsurance::TRivalAnswers answers;
-    if (!insurance->ShowRivalInsuranceQuestions(answers)) throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
+    if (!insurance->ShowRivalInsuranceQuestions(answers))
+        throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
     validation = insurance->ValidateRivalInsurance(ABookingNo, AClientNo, ARegistrationNo, AClientNotDriver, answers);
     if (!validation.Refused) {
         std::unique_ptr<TkbmMemTable> scores(MemTableManager()->CreateMemTable(33));
@@ -161,14 +192,18 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
         if (!insurance->ShowRivalExcesses(scores.get(), validation.DamageExcess, validation.TheftExcess) && AValidate)
             throw EQVException(QStringLiteral("Rival Insurance checks aborted!"));
         reason = scoring.Reason;
-        if (!reason.isEmpty()) validation.Refused = true;
-        if (scoring.AuthorisationRequired) validation.AuthorisationRequired = true;
+        if (!reason.isEmpty())
+            validation.Refused = true;
+        if (scoring.AuthorisationRequired)
+            validation.AuthorisationRequired = true;
     }
-    if (!validation.Message.isEmpty()) reason += validation.Message;
+    if (!validation.Message.isEmpty())
+        reason += validation.Message;
     if (AValidate) {
         if (!validation.Message.isEmpty()) {
             QString entered;
-            if (!insurance->ShowRivalValidation(validation.Message, validation.AuthorisationRequired, validation.Refused, entered))
+            if (!insurance->ShowRivalValidation(validation.Message, validation.AuthorisationRequired,
+                                                validation.Refused, entered))
                 throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
             ARivalReference = entered.isEmpty() ? QuorvelApplication()->GetNextID(QStringLiteral("R")) : entered;
         } else {
@@ -179,7 +214,8 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
     return validation.Message.isEmpty();
 }
 
-void TBookingUIManager::RecordInsuranceHistory(const QString& ABookingNo, const QString& AComments, const QString& AAction)
+void TBookingUIManager::RecordInsuranceHistory(const QString& ABookingNo, const QString& AComments,
+                                               const QString& AAction)
 {
     TUIManagerRegistry::Require<IBookingInsurance>()->AddInsuranceHistory(ABookingNo, AAction, AComments, Clock());
 }

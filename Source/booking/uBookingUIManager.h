@@ -44,8 +44,9 @@ public:
     void ShowBookingsLastBilledUpTo();
     void ShowBookingsToBeConverted();
     // True when the dialog closes with OK.
-    bool ShowBillingSchedule(TComponent* AOwner, TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
-                             bool AEditable, TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+    bool ShowBillingSchedule(TComponent* AOwner, TScheduleConfiguration* ABookingSchedule,
+                             TScheduleConfiguration* AClientSchedule, bool AEditable,
+                             TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
                              TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule);
     void ShowSplitBillingConfiguration(TComponent* AOwner, class TSplitBillingBookingConfiguration* AConfiguration);
     int ConfirmSplitBillChargesSetup();
@@ -58,8 +59,8 @@ public:
     void SearchVehicle(const QString& ABookingNo, const QString& ASiteId, const QString& AGroup, bool AAvailableOnly,
                        IBookingScreens::TVehicleSearchResult& AResult, const QString& APreviousRegistration = {});
     // The search owned by the booking module for its required group and current registration.
-    void SearchVehicleForBooking(TComponent* AOwner, bool AAvailableOnly, IBookingScreens::TVehicleSearchResult& AResult,
-                                 const QString& ASiteId);
+    void SearchVehicleForBooking(TComponent* AOwner, bool AAvailableOnly,
+                                 IBookingScreens::TVehicleSearchResult& AResult, const QString& ASiteId);
 
     // EBookingUIManager "AOwner must be TCSBooking" unless AOwner is a booking module.
     static TCSBOOKING* CheckBookingModule(TComponent* AOwner);

@@ -13,18 +13,28 @@ namespace {
 namespace BookingSvc = BookingServiceContract;
 namespace InvoiceMgr = BookingInvoiceContract;
 
-}  // namespace
+} // namespace
 
-TBooking_ServiceHelper::TBooking_ServiceHelper() { Claim(this); }
+TBooking_ServiceHelper::TBooking_ServiceHelper()
+{
+    Claim(this);
+}
 
-TBooking_ServiceHelper::~TBooking_ServiceHelper() { Release(this); }
+TBooking_ServiceHelper::~TBooking_ServiceHelper()
+{
+    Release(this);
+}
 
-TBooking_ServiceHelper* BookingServiceHelper() { return TBooking_ServiceHelper::GetInstance(); }
+TBooking_ServiceHelper* BookingServiceHelper()
+{
+    return TBooking_ServiceHelper::GetInstance();
+}
 
 QString TBooking_ServiceHelper::QuotedList(const QStringList& AValues)
 {
     QString quoted;
-    for (const QString& v : AValues) TQuorvelDataLayer::AppendQuotedValue(quoted, v);
+    for (const QString& v : AValues)
+        TQuorvelDataLayer::AppendQuotedValue(quoted, v);
     return quoted;
 }
 
@@ -43,23 +53,27 @@ void TBooking_ServiceHelper::LoadErroredBookings(TkbmMemTable* AErroredBookings)
     using Reply = InvoiceMgr::LoadErroredBookings::Reply;
     const QVariantList reply = Call(InvoiceMgr::LoadErroredBookings::Call, {}).toList();
     AErroredBookings->Close();
-    if (At(reply, Reply::Status).toString() == QLatin1String(InvoiceMgr::StatusFailed)) return;
+    if (At(reply, Reply::Status).toString() == QLatin1String(InvoiceMgr::StatusFailed))
+        return;
     QuorvelDataLayer()->LoadDatasetFromVariant(AErroredBookings, At(reply, Reply::Errors));
 }
 
 QVariant TBooking_ServiceHelper::CreateFinalBookingInvoice(const QString& ABookingNo, const QString& AFinalInvoiceNo)
 {
-    return Call(InvoiceMgr::CreateFinalBookingInvoice::Call, InvoiceMgr::CreateFinalBookingInvoice::Args(ABookingNo, AFinalInvoiceNo));
+    return Call(InvoiceMgr::CreateFinalBookingInvoice::Call,
+                InvoiceMgr::CreateFinalBookingInvoice::Args(ABookingNo, AFinalInvoiceNo));
 }
 
 void TBooking_ServiceHelper::CheckInFinaliseBooking(const QStringList& ABookingNos, const QStringList& ABookVehicleKeys)
 {
-    Call(BookingSvc::CheckInFinaliseBooking::Call, BookingSvc::CheckInFinaliseBooking::Args(QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)));
+    Call(BookingSvc::CheckInFinaliseBooking::Call,
+         BookingSvc::CheckInFinaliseBooking::Args(QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)));
 }
 
 void TBooking_ServiceHelper::CreateBookingInvoiceForSumOfInterimBills(const QString& ABookingNo)
 {
-    Call(InvoiceMgr::CreateInvoiceForSumOfInterimBills::Call, InvoiceMgr::CreateInvoiceForSumOfInterimBills::Args(ABookingNo));
+    Call(InvoiceMgr::CreateInvoiceForSumOfInterimBills::Call,
+         InvoiceMgr::CreateInvoiceForSumOfInterimBills::Args(ABookingNo));
 }
 
 bool TBooking_ServiceHelper::RecalcBooking(const QString& ABookingNo, bool AFlag)
@@ -67,7 +81,8 @@ bool TBooking_ServiceHelper::RecalcBooking(const QString& ABookingNo, bool AFlag
     namespace Recalc = BookingQuoteContract::RecalcBooking;
     const QVariantList reply = Call(Recalc::Call, Recalc::Args(ABookingNo, AFlag)).toList();
     // An empty reply is no success.
-    if (reply.isEmpty()) return false;
+    if (reply.isEmpty())
+        return false;
     bool numeric = false;
     const int code = At(reply, Recalc::Reply::Code).toInt(&numeric);
     return numeric && code == Recalc::Done;
@@ -85,6 +100,7 @@ bool TBooking_ServiceHelper::UpdateTotalsToSumOfInterimBills(const QString& ABoo
 
 bool TBooking_ServiceHelper::CreateSplitInvoiceForClient(const QString& ABookingNo, const QString& AThirdPartyClientNo)
 {
-    return Call(InvoiceMgr::CreateSplitInvoiceForClient::Call, InvoiceMgr::CreateSplitInvoiceForClient::Args(ABookingNo, AThirdPartyClientNo))
+    return Call(InvoiceMgr::CreateSplitInvoiceForClient::Call,
+                InvoiceMgr::CreateSplitInvoiceForClient::Args(ABookingNo, AThirdPartyClientNo))
         .toBool();
 }

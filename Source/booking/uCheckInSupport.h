@@ -33,20 +33,29 @@ inline int RowInt(TDataSet* ADataSet, const QString& AField)
 
 inline bool ReadBoolSetting(const char* AKey, bool ADefault)
 {
-    return QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->ReadBool(QString::fromLatin1(AKey), nullptr, ADefault);
+    return QuorvelConfigManager()
+        ->FindRepository(QuorvelDBSettings())
+        ->ReadBool(QString::fromLatin1(AKey), nullptr, ADefault);
 }
 
 inline int ReadIntSetting(const char* AKey, int ADefault)
 {
-    return QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->ReadInteger(QString::fromLatin1(AKey), nullptr, ADefault);
+    return QuorvelConfigManager()
+        ->FindRepository(QuorvelDBSettings())
+        ->ReadInteger(QString::fromLatin1(AKey), nullptr, ADefault);
 }
 
 inline QString ReadStringSetting(const char* AKey)
 {
-    return QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->ReadString(QString::fromLatin1(AKey), nullptr, QString());
+    return QuorvelConfigManager()
+        ->FindRepository(QuorvelDBSettings())
+        ->ReadString(QString::fromLatin1(AKey), nullptr, QString());
 }
 
 // Money compared in whole ten-thousandths, so that float noise never crosses a limit.
-inline qint64 Units(Currency AValue) { return std::llround(AValue.ToDouble() * 10000.0); }
+inline qint64 Units(Currency AValue)
+{
+    return std::llround(AValue.ToDouble() * 10000.0);
+}
 
 } // namespace CheckInSupport

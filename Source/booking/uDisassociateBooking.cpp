@@ -10,7 +10,8 @@
 
 bool TDisassociateBooking::DisassociateFutureBookings(const QString& ARegistrationNo)
 {
-    TDataSet* rows = GetDataProvider()->SelectDataset(QStringLiteral("TDisassociateBooking.FutureBookings"), QString(), false);
+    TDataSet* rows =
+        GetDataProvider()->SelectDataset(QStringLiteral("TDisassociateBooking.FutureBookings"), QString(), false);
     GetDataProvider()->OpenWithParams(rows, {ARegistrationNo});
     if (rows->IsEmpty())
         return true;
@@ -19,13 +20,17 @@ bool TDisassociateBooking::DisassociateFutureBookings(const QString& ARegistrati
     if (mode != 0 && mode != 2)
         return true;
     if (mode == 2
-        && TQuorvelMessage::MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)
+        && TQuorvelMessage::MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning,
+                                       mbYesNo)
+               != mrYes)
         return true;
     for (rows->First(); !rows->Eof(); rows->Next()) {
         if (rows->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1
             && TQuorvelMessage::MessageDlg(
-                   QStringLiteral("There is a locked booking on this vehicle, are you sure you wish to disassociate it?"), mtWarning,
-                   mbYesNo) != mrYes)
+                   QStringLiteral(
+                       "There is a locked booking on this vehicle, are you sure you wish to disassociate it?"),
+                   mtWarning, mbYesNo)
+                   != mrYes)
             continue;
         rows->Edit();
         rows->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
@@ -39,7 +44,9 @@ bool TDisassociateBooking::DisassociateFutureBookings(const QString& ARegistrati
     return true;
 }
 
-TDisassociateBookingManager::TDisassociateBookingManager(TComponent* AOwner) : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+TDisassociateBookingManager::TDisassociateBookingManager(TComponent* AOwner)
+    : TqmBusinessComponentManager(AOwner, staticMetaObject)
+{}
 
 TDisassociateBookingManager* TDisassociateBookingManager::GetInstance()
 {

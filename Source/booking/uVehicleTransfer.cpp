@@ -44,10 +44,12 @@ QString TimeText(TDateTime AValue)
 // are named so they take 0 all the same.
 void NullNumbersToZero(TDataSet* ADataSet)
 {
-    static const char* const notNull[] = {"Client Not Driver", "Charge VAT", "RetainRateChanges", "RetainPeriodChanges",
-                                          "HasSecondaryInvoice", "Posted to Accounts", "Cust is an Account", "VOR", "CONTRACTHIRE",
-                                          "PartBill", "InvoiceInAdvance", "PBByBKProportion", "WeekEndsAsGradceDays", "GRACE_MINUTES",
-                                          "CONSOLIDATED_INVOICE", "CONSOLIDATE_INVOICE", "KTN_VERSION_NO", "rec_versionno"};
+    static const char* const notNull[] = {
+        "Client Not Driver",    "Charge VAT",         "RetainRateChanges",    "RetainPeriodChanges",
+        "HasSecondaryInvoice",  "Posted to Accounts", "Cust is an Account",   "VOR",
+        "CONTRACTHIRE",         "PartBill",           "InvoiceInAdvance",     "PBByBKProportion",
+        "WeekEndsAsGradceDays", "GRACE_MINUTES",      "CONSOLIDATED_INVOICE", "CONSOLIDATE_INVOICE",
+        "KTN_VERSION_NO",       "rec_versionno"};
     for (const char* name : notNull)
         if (TField* field = ADataSet->FindField(QString::fromLatin1(name)); field && field->IsNull())
             field->SetValue(0);
@@ -56,14 +58,16 @@ void NullNumbersToZero(TDataSet* ADataSet)
         if (!field->IsNull() || !field->IsStored())
             continue;
         switch (field->DataType()) {
-        case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            field->SetValue(0);
-            break;
-        case ftBoolean:
-            field->SetAsBoolean(false);
-            break;
-        default:
-            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd: field->SetValue(0); break;
+        case ftBoolean: field->SetAsBoolean(false); break;
+        default: break;
         }
     }
 }
@@ -75,15 +79,18 @@ QVariant Moment(TDateTime AValue)
 
 } // namespace
 
-TVehicleTransferManager::TVehicleTransferManager(TComponent* AOwner) : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+TVehicleTransferManager::TVehicleTransferManager(TComponent* AOwner)
+    : TqmBusinessComponentManager(AOwner, staticMetaObject)
+{}
 
 TVehicleTransferManager* TVehicleTransferManager::GetInstance()
 {
     return TQmComponentManager::GetInstance<TVehicleTransferManager>();
 }
 
-void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus,
-                                             bool AMoveBaseSite, const QString& ARegistrationNo, const QString& ADriver,
+void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QString& ATargetSite,
+                                             const QString& ATransferStatus, bool AMoveBaseSite,
+                                             const QString& ARegistrationNo, const QString& ADriver,
                                              const QString& ABookingUser, int ATransferMinutes)
 {
     std::unique_ptr<TBooking> bookingObject = TBookingManager::GetInstance()->NewBooking();
@@ -130,8 +137,8 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(booking, "Required CI Time", TimeText(end));
     Put(booking, "Required Deposit", 0);
     Put(booking, "Own Insurance", QStringLiteral("H"));
-    for (const char* flag : {"Use_Client_INS", "Charge VAT", "PendingReCalc", "EXCESS_REIMBURSEMENT_REQUIRED", "USE_GRACE_DAYS",
-                             "GRACE_MINUTES", "CResBooking"})
+    for (const char* flag : {"Use_Client_INS", "Charge VAT", "PendingReCalc", "EXCESS_REIMBURSEMENT_REQUIRED",
+                             "USE_GRACE_DAYS", "GRACE_MINUTES", "CResBooking"})
         Put(booking, flag, 0);
     Put(booking, "Required Rate", QStringLiteral("TRANSFER"));
     Put(booking, "BOOKED_BY", ABookingUser.toUpper());
@@ -152,9 +159,11 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(bookVehicle, "RegistrationNo", Stored(vehicle, "Registration No"));
     // The plate the vehicle shows, as on every booking row of it; the registration when it shows none.
     const QString shown = Stored(vehicle, "CURRENT_REG_NO").toString();
-    Put(bookVehicle, "CURRENT_REG_NO", shown.trimmed().isEmpty() ? Stored(vehicle, "Registration No") : QVariant(shown));
+    Put(bookVehicle, "CURRENT_REG_NO",
+        shown.trimmed().isEmpty() ? Stored(vehicle, "Registration No") : QVariant(shown));
     Put(bookVehicle, "SeqNo", 1);
-    for (const char* same : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio", "PR Condition", "PR Damage and Condition"})
+    for (const char* same :
+         {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio", "PR Condition", "PR Damage and Condition"})
         Put(bookVehicle, same, Stored(vehicle, same));
     Put(bookVehicle, "PR Fuel Level", Stored(stats, "current_fuel_level"));
     Put(bookVehicle, "PR Current Mileage", Stored(stats, "Miles to Date"));
@@ -170,10 +179,14 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(bookVehicle, "VOR", -1);
     Put(bookVehicle, "Lock Allocated Reg No", -1);
     // The check-in fields repeat the pre-rental ones: the transfer shows no difference.
-    const std::pair<const char*, const char*> checkIn[] = {
-        {"CI Spare Wheel", "PR Spare Wheel"}, {"CI Radio", "PR Radio"},   {"CI Tools", "PR Tools"},
-        {"CI Others", "PR Others"},           {"ci_fuel_level", "PR Fuel Level"}, {"CI Condition", "PR Condition"},
-        {"CI Damage and Condition", "PR Damage and Condition"}, {"CI Mileage", "PR Current Mileage"}};
+    const std::pair<const char*, const char*> checkIn[] = {{"CI Spare Wheel", "PR Spare Wheel"},
+                                                           {"CI Radio", "PR Radio"},
+                                                           {"CI Tools", "PR Tools"},
+                                                           {"CI Others", "PR Others"},
+                                                           {"ci_fuel_level", "PR Fuel Level"},
+                                                           {"CI Condition", "PR Condition"},
+                                                           {"CI Damage and Condition", "PR Damage and Condition"},
+                                                           {"CI Mileage", "PR Current Mileage"}};
     for (const auto& [to, from] : checkIn)
         Put(bookVehicle, to, Stored(bookVehicle, from));
     Put(bookVehicle, "Current Date", Stored(bookVehicle, "ReturnDate"));
@@ -186,8 +199,9 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
         availabilityObject->Append();
         availabilityObject->SetResourcePkey(AStockCode);
         availabilityObject->SetResourceRef(Stored(vehicle, "Registration No").toString());
-        availabilityObject->SetStartDt(TDateTime(bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime().DatePart().Value()
-                                                 + StrToTime(Stored(bookVehicle, "ReturnTime").toString()).Value()));
+        availabilityObject->SetStartDt(
+            TDateTime(bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime().DatePart().Value()
+                      + StrToTime(Stored(bookVehicle, "ReturnTime").toString()).Value()));
         availabilityObject->SetResourceAvailabilityTypePkey(QStringLiteral("SITE"));
         availabilityObject->SetContext2(ATargetSite);
         availabilityObject->SetAscociatedRecPkey(bookVehicleKey);
@@ -228,5 +242,6 @@ QString TVehicleTransferManager::RefusedStatusText(const QString& AStatus)
 
 void RegisterVehicleTransferUnit(TRegistrationList& ARegistrations)
 {
-    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleTransfer>([] { return static_cast<IVehicleTransfer*>(TVehicleTransferManager::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleTransfer>(
+        [] { return static_cast<IVehicleTransfer*>(TVehicleTransferManager::GetInstance()); }));
 }

@@ -26,9 +26,9 @@ public:
     // The moment "now" of a transfer; the system clock unless a caller drives it.
     std::function<TDateTime()> Clock = [] { return ::Now(); };
 
-    void CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus, bool AMoveBaseSite,
-                        const QString& ARegistrationNo, const QString& ADriver, const QString& ABookingUser,
-                        int ATransferMinutes) override;
+    void CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus,
+                        bool AMoveBaseSite, const QString& ARegistrationNo, const QString& ADriver,
+                        const QString& ABookingUser, int ATransferMinutes) override;
     // The refusal for a vehicle ON HIRE or OFF_FLEET, raised before anything is written.
     static QString RefusedStatusText(const QString& AStatus);
 };

@@ -54,7 +54,8 @@ TfrmFrogList::TfrmFrogList(TFrogList* AFrogList, QWidget* AOwner)
     layout->addLayout(buttons);
 
     m_dataSource->OnDataChange = [this](TObject*, TField* AField) {
-        if (!AField) CurrentFrogChanged();
+        if (!AField)
+            CurrentFrogChanged();
     };
     m_dataSource->SetDataSet(m_frogList->GetDataSet());
     grdFrogs->SetDataSource(m_dataSource.get());
@@ -73,7 +74,8 @@ int TfrmFrogList::PickFrog(TFrogList* AFrogList, QString& AFrogID)
     TfrmFrogList form(AFrogList);
     const int result = form.ShowModal();
     TDataSet* frogs = AFrogList->GetDataSet();
-    if (result == mrOk && !frogs->IsEmpty()) AFrogID = frogs->FieldByName(QStringLiteral("ID"))->AsString();
+    if (result == mrOk && !frogs->IsEmpty())
+        AFrogID = frogs->FieldByName(QStringLiteral("ID"))->AsString();
     return result;
 }
 
@@ -98,6 +100,6 @@ void TfrmFrogList::ShowCurrentImage()
     QPixmap picture;
     if (frogs->Active() && !frogs->IsEmpty())
         picture.loadFromData(frogs->FieldByName(QStringLiteral("IMAGE"))->AsBytes());
-    imgFrog->setPixmap(picture.isNull() ? QPixmap()
-                                        : picture.scaled(imgFrog->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgFrog->setPixmap(
+        picture.isNull() ? QPixmap() : picture.scaled(imgFrog->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

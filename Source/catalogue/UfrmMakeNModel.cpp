@@ -40,7 +40,7 @@ TBoxes PictureBoxes()
     return boxes;
 }
 
-}  // namespace
+} // namespace
 
 TfrmMakeNModel::TfrmMakeNModel(TMakeModel* AMakeModel, bool ANew, QWidget* AOwner)
     : TfrmQuorvelForm(AOwner), m_makeModel(AMakeModel), m_source(std::make_unique<TDataSource>())
@@ -89,7 +89,8 @@ TfrmMakeNModel::TfrmMakeNModel(TMakeModel* AMakeModel, bool ANew, QWidget* AOwne
         request.Title = QStringLiteral("Select Image");
         request.Filter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp)");
         const QString file = PromptForFileName(request);
-        if (!file.isEmpty()) SelectImage(file);
+        if (!file.isEmpty())
+            SelectImage(file);
     });
     connect(btnRemoveImage, &QPushButton::clicked, this, &TfrmMakeNModel::RemoveImage);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -132,21 +133,23 @@ TfrmMakeNModel::TfrmMakeNModel(TMakeModel* AMakeModel, bool ANew, QWidget* AOwne
 
 TfrmMakeNModel::~TfrmMakeNModel()
 {
-    for (TDBEdit* e : findChildren<TDBEdit*>()) e->SetDataSource(nullptr);
+    for (TDBEdit* e : findChildren<TDBEdit*>())
+        e->SetDataSource(nullptr);
 }
 
 void TfrmMakeNModel::ShowPicture()
 {
     QPixmap pixmap;
     pixmap.loadFromData(m_makeModel->GetImage()->GetImage());
-    imgPicture->setPixmap(pixmap.isNull() ? QPixmap()
-                                          : pixmap.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgPicture->setPixmap(
+        pixmap.isNull() ? QPixmap() : pixmap.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmMakeNModel::SelectImage(const QString& AFileName)
 {
     QImage picture;
-    if (!picture.load(AFileName)) throw Exception(QStringLiteral("Unable to read the picture %1").arg(AFileName));
+    if (!picture.load(AFileName))
+        throw Exception(QStringLiteral("Unable to read the picture %1").arg(AFileName));
     const TBoxes boxes = PictureBoxes();
     TQuorvelImage* image = m_makeModel->GetImage();
     image->Edit();
@@ -159,8 +162,10 @@ void TfrmMakeNModel::SelectImage(const QString& AFileName)
 void TfrmMakeNModel::RemoveImage()
 {
     TQuorvelImage* image = m_makeModel->GetImage();
-    if (image->GetImage().isEmpty()) return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to remove this image?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (image->GetImage().isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you want to remove this image?"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     image->Edit();
     image->SetImage(QByteArray());
@@ -173,7 +178,8 @@ void TfrmMakeNModel::OK()
 {
     // A refused save keeps the window open with its edits.
     try {
-        if (m_makeModel->SaveWithImage()) SetModalResult(mrOk);
+        if (m_makeModel->SaveWithImage())
+            SetModalResult(mrOk);
     } catch (const Exception& e) {
         ShowMessage(e.Message());
     }
@@ -182,6 +188,7 @@ void TfrmMakeNModel::OK()
 void TfrmMakeNModel::CancelEdit()
 {
     TDataSet* ds = m_makeModel->GetDataset();
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Cancel();
     SetModalResult(mrCancel);
 }

@@ -25,7 +25,7 @@ QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
     return action;
 }
 
-}  // namespace
+} // namespace
 
 TframeMakeModelList::TframeMakeModelList(QWidget* AParent)
     : QFrame(AParent), m_dataSource(std::make_unique<TDataSource>())
@@ -35,8 +35,10 @@ TframeMakeModelList::TframeMakeModelList(QWidget* AParent)
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString& AText) {
         const QString upper = AText.toUpper();
-        if (upper != AText) edtSearch->setText(upper);
-        if (m_makeModel) m_makeModel->SetSearchFilter(upper);
+        if (upper != AText)
+            edtSearch->setText(upper);
+        if (m_makeModel)
+            m_makeModel->SetSearchFilter(upper);
     });
     chkIncludeOld = new QCheckBox(QStringLiteral("Include old Makes && Models"), this);
     chkIncludeOld->setObjectName(QStringLiteral("chkIncludeOld"));
@@ -60,7 +62,8 @@ TframeMakeModelList::TframeMakeModelList(QWidget* AParent)
                    {"DRIVE_TYPE", "Drive Type"},
                    {"CATEGORY_DESCRIPTION", "Category Description"},
                    {"OL_Required", "Operators Licence Required"}};
-    for (const auto& c : columns) grdMakeModels->AddColumn(QLatin1String(c.Field), QLatin1String(c.Caption));
+    for (const auto& c : columns)
+        grdMakeModels->AddColumn(QLatin1String(c.Field), QLatin1String(c.Caption));
     grdMakeModels->ColumnForField(QStringLiteral("ABICODE"))->SetVisible(false);
     TGridColumn* licence = grdMakeModels->ColumnForField(QStringLiteral("OL_Required"));
     licence->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
@@ -76,7 +79,8 @@ TframeMakeModelList::TframeMakeModelList(QWidget* AParent)
     connect(actView, &QAction::triggered, this, &TframeMakeModelList::actViewExecute);
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actNew, actView, actSelect, actCancel}) tbActions->AddToolButton(a);
+    for (QAction* a : {actNew, actView, actSelect, actCancel})
+        tbActions->AddToolButton(a);
     btnNew = new QPushButton(QStringLiteral("New"), this);
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnView = new QPushButton(QStringLiteral("View"), this);
@@ -100,7 +104,10 @@ TframeMakeModelList::TframeMakeModelList(QWidget* AParent)
     layout->addLayout(bottom);
 }
 
-TframeMakeModelList::~TframeMakeModelList() { grdMakeModels->SetDataSource(nullptr); }
+TframeMakeModelList::~TframeMakeModelList()
+{
+    grdMakeModels->SetDataSource(nullptr);
+}
 
 void TframeMakeModelList::Initialise(TMakeModel* AMakeModel)
 {
@@ -112,7 +119,8 @@ void TframeMakeModelList::Initialise(TMakeModel* AMakeModel)
 
 void TframeMakeModelList::Reload()
 {
-    if (!m_makeModel) return;
+    if (!m_makeModel)
+        return;
     if (chkIncludeOld->isChecked())
         m_makeModel->LoadAllMakeModels();
     else
@@ -121,12 +129,14 @@ void TframeMakeModelList::Reload()
 
 void TframeMakeModelList::RefreshLookup()
 {
-    if (TGlobalCC* cache = GlobalCC()) cache->RefreshMakeAndModel();
+    if (TGlobalCC* cache = GlobalCC())
+        cache->RefreshMakeAndModel();
 }
 
 void TframeMakeModelList::actNewExecute()
 {
-    if (!m_makeModel) return;
+    if (!m_makeModel)
+        return;
     m_makeModel->Append();
     TfrmMakeNModel window(m_makeModel, true);
     window.ShowModal();
@@ -135,7 +145,8 @@ void TframeMakeModelList::actNewExecute()
 
 void TframeMakeModelList::actViewExecute()
 {
-    if (!m_makeModel || m_makeModel->IsEmpty()) return;
+    if (!m_makeModel || m_makeModel->IsEmpty())
+        return;
     TfrmMakeNModel window(m_makeModel, false);
     window.ShowModal();
     RefreshLookup();

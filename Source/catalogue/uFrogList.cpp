@@ -24,7 +24,7 @@ QByteArray FetchOverHttps(const QString& AURL)
     }
 }
 
-}  // namespace
+} // namespace
 
 TFrogList::TFrogList(const QString& AJson, bool ADownloadImages, TFetch AFetch, TComponent* AOwner)
     : TQmComponent(AOwner), m_table(std::make_unique<TkbmMemTable>()), m_fetch(AFetch ? AFetch : FetchOverHttps)
@@ -51,12 +51,16 @@ TFrogList::TFrogList(const QString& AJson, bool ADownloadImages, TFetch AFetch, 
 
 TFrogList::~TFrogList() = default;
 
-TDataSet* TFrogList::GetDataSet() const { return m_table.get(); }
+TDataSet* TFrogList::GetDataSet() const
+{
+    return m_table.get();
+}
 
 void TFrogList::DownloadImage(const QString& AID, const QString& AURL)
 {
     const QByteArray bytes = m_fetch(AURL);
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty())
+        return;
     const TBookmark current = m_table->GetBookmark();
     m_table->DisableControls();
     if (m_table->Locate(QStringLiteral("ID"), AID)) {
@@ -64,14 +68,17 @@ void TFrogList::DownloadImage(const QString& AID, const QString& AURL)
         m_table->FieldByName(QStringLiteral("IMAGE"))->SetValue(bytes);
         m_table->Post();
     }
-    if (!current.IsNull() && m_table->BookmarkValid(current)) m_table->GotoBookmark(current);
+    if (!current.IsNull() && m_table->BookmarkValid(current))
+        m_table->GotoBookmark(current);
     m_table->EnableControls();
 }
 
 void TFrogList::EnsureCurrentImage()
 {
-    if (m_table->IsEmpty()) return;
-    if (!m_table->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty()) return;
+    if (m_table->IsEmpty())
+        return;
+    if (!m_table->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty())
+        return;
     DownloadImage(m_table->FieldByName(QStringLiteral("ID"))->AsString(),
                   m_table->FieldByName(QStringLiteral("URL"))->AsString());
 }

@@ -65,7 +65,8 @@ class TMakeModelManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TMakeModelManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TMakeModelManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TMakeModelManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TMakeModel(); }

@@ -30,7 +30,10 @@ void TQuorvelImage::LoadImagesByRelatedItemType(const QString& ARelatedItemType)
     }
 }
 
-void TQuorvelImage::SetImageID(const QString& AValue) { SetFieldAsString(QStringLiteral("IMAGE_ID"), AValue); }
+void TQuorvelImage::SetImageID(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("IMAGE_ID"), AValue);
+}
 void TQuorvelImage::SetRelatedItemID(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("RELATED_ITEM_ID"), AValue);
@@ -39,8 +42,14 @@ void TQuorvelImage::SetRelatedItemType(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("RELATED_ITEM_TYPE"), AValue);
 }
-QByteArray TQuorvelImage::GetImage() { return GetFieldValue(QStringLiteral("IMAGE")).toByteArray(); }
-QByteArray TQuorvelImage::GetImageThumbnail() { return GetFieldValue(QStringLiteral("IMAGE_THUMBNAIL")).toByteArray(); }
+QByteArray TQuorvelImage::GetImage()
+{
+    return GetFieldValue(QStringLiteral("IMAGE")).toByteArray();
+}
+QByteArray TQuorvelImage::GetImageThumbnail()
+{
+    return GetFieldValue(QStringLiteral("IMAGE_THUMBNAIL")).toByteArray();
+}
 
 void TQuorvelImage::SetImage(const QByteArray& AValue)
 {
@@ -49,7 +58,8 @@ void TQuorvelImage::SetImage(const QByteArray& AValue)
 
 void TQuorvelImage::SetImageThumbnail(const QByteArray& AValue)
 {
-    SetFieldValue(QStringLiteral("IMAGE_THUMBNAIL"), AValue.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(AValue));
+    SetFieldValue(QStringLiteral("IMAGE_THUMBNAIL"),
+                  AValue.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(AValue));
 }
 
 QByteArray TQuorvelImage::FitJPEG(const QByteArray& APicture, int ABoxWidth, int ABoxHeight)
@@ -72,7 +82,8 @@ QByteArray TQuorvelImage::FitPicture(const QImage& APicture, int ABoxWidth, int 
 void TQuorvelImage::ResizeImages(int AThumbnailWidth, int AThumbnailHeight, int AImageWidth, int AImageHeight)
 {
     TDataSet* ds = GetDataset();
-    if (!ds->Active()) return;
+    if (!ds->Active())
+        return;
     // A picture that already fits its box is left as stored: re-encoding it only loses quality.
     auto fits = [](const QByteArray& APicture, int AWidth, int AHeight) {
         TJPEGImage jpeg;

@@ -50,7 +50,8 @@ class TQuorvelImageManager : public TQuorvelBusinessObjectManager
     Q_OBJECT
 public:
     explicit TQuorvelImageManager(TComponent* AOwner = nullptr)
-        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TQuorvelImageManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TQuorvelImage(); }

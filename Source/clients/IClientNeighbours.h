@@ -16,8 +16,8 @@ class ISpecialNotesWindow
 {
 public:
     virtual ~ISpecialNotesWindow() = default;
-    virtual void ShowNotes(const QString& ACaption1, const QString& AText1, const QString& ACaption2, const QString& AText2,
-                           const QString& ACaption3, const QString& AText3) = 0;
+    virtual void ShowNotes(const QString& ACaption1, const QString& AText1, const QString& ACaption2,
+                           const QString& AText2, const QString& ACaption3, const QString& AText3) = 0;
 };
 
 // The booking list of one client, found by the booking list's default criteria.
@@ -59,7 +59,8 @@ class IClientChangeNotes
 public:
     virtual ~IClientChangeNotes() = default;
     // The note joins the save of the batch, stored in its transaction.
-    virtual void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
+    virtual void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo,
+                               const QString& ANoteType) = 0;
 };
 
 // The marketing-consent tags a new client must answer before it is first stored.

@@ -53,19 +53,25 @@
 namespace {
 
 const QString ClientSql = QStringLiteral("select * from \"Client\" where \"Client No\" = :iName");
-const QString ClientTypeSql = QStringLiteral("select \"Client No\", \"Client Type\" from \"Client\" where \"Client No\" = :iName");
-const QString ConvictionsSql = QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :iClientNo");
+const QString ClientTypeSql =
+    QStringLiteral("select \"Client No\", \"Client Type\" from \"Client\" where \"Client No\" = :iName");
+const QString ConvictionsSql =
+    QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :iClientNo");
 const QString AddDriverSql = QStringLiteral("select * from \"Client\" where \"Client No\" = :iClientNo");
-const QString AddDriverDetsSql = QStringLiteral("select distinct * from \"Additional Driver\" where \"AddDrv No\" = :iAddDrvNo");
+const QString AddDriverDetsSql =
+    QStringLiteral("select distinct * from \"Additional Driver\" where \"AddDrv No\" = :iAddDrvNo");
 const QString AccountSql = QStringLiteral("select * from \"Account\" where \"Client No\" = :iClientNo");
-const QString AccountTypeSql =
-    QStringLiteral("select ACCOUNTTYPE, UPDATEDAT, ACCOUNTTYPEDESC, CAT1, CAT2, DESCRIPTION from ACCOUNTTYPE order by ACCOUNTTYPEDESC");
+const QString AccountTypeSql = QStringLiteral(
+    "select ACCOUNTTYPE, UPDATEDAT, ACCOUNTTYPEDESC, CAT1, CAT2, DESCRIPTION from ACCOUNTTYPE order by "
+    "ACCOUNTTYPEDESC");
 const QString AccountBookingsSql = QStringLiteral(
-    "select \"Client No\", \"Cust is an Account\", \"Booking No\", print_charges from \"Booking\" where \"Client No\" = :iClientNo "
+    "select \"Client No\", \"Cust is an Account\", \"Booking No\", print_charges from \"Booking\" where \"Client No\" "
+    "= :iClientNo "
     "and \"Status\" in ('ON HIRE', 'BOOKING', 'RETURNED', 'ENQUIRY', 'CENTRAL')");
 const QString ClientInsSql = QStringLiteral("select * from \"Client Insurance\" where \"Client No\" = :iClientNo");
 const QString BadRiskSql = QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :iLicenceNo");
-const QString OccupationSql = QStringLiteral("select OCCUPATION_ID, \"Occupation\" from \"Occupation\" order by \"Occupation\"");
+const QString OccupationSql =
+    QStringLiteral("select OCCUPATION_ID, \"Occupation\" from \"Occupation\" order by \"Occupation\"");
 const QString ReferrerSql = QStringLiteral("select REFERRER_ID from \"Client\" where \"Client No\" = :iClientNo");
 
 namespace ClientSvc = ClientServiceContract;
@@ -152,24 +158,32 @@ TdmClient::TdmClient(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
         return DialogPresenter().ShowModalForm(form);
     };
     ShowScanner = [](QString& AFileName) { return ::ShowScanner(AFileName); };
-    m_personal = NewQuery(QStringLiteral("qPersonalClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
-    m_company = NewQuery(QStringLiteral("qCompanyClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
+    m_personal =
+        NewQuery(QStringLiteral("qPersonalClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
+    m_company =
+        NewQuery(QStringLiteral("qCompanyClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
     m_clientType = NewQuery(QStringLiteral("qClientType"), ClientTypeSql, QString(), QString());
     m_convictions = NewQuery(QStringLiteral("qConvictions"), ConvictionsSql, QStringLiteral("Client Conviction Code"),
                              QStringLiteral("Conviction No"));
-    m_addDriver = NewQuery(QStringLiteral("qAddDriver"), AddDriverSql, QStringLiteral("Client"), QStringLiteral("Client No"));
+    m_addDriver =
+        NewQuery(QStringLiteral("qAddDriver"), AddDriverSql, QStringLiteral("Client"), QStringLiteral("Client No"));
     m_addDriverDets = NewQuery(QStringLiteral("qAddDriverDets"), AddDriverDetsSql, QStringLiteral("Additional Driver"),
                                QStringLiteral("AddDrv No"));
     m_clientList = NewQuery(QStringLiteral("qClientList"), QString(), QString(), QString());
-    m_account = NewQuery(QStringLiteral("qAccount"), AccountSql, QStringLiteral("Account"), QStringLiteral("Client No"));
-    m_accountType = NewQuery(QStringLiteral("qAccountType"), AccountTypeSql, QStringLiteral("ACCOUNTTYPE"), QStringLiteral("ACCOUNTTYPE"));
-    m_accountBookings =
-        NewQuery(QStringLiteral("qAccountBookings"), AccountBookingsSql, QStringLiteral("Booking"), QStringLiteral("Booking No"));
-    m_clientIns = NewQuery(QStringLiteral("qClientIns"), ClientInsSql, QStringLiteral("Client Insurance"), QStringLiteral("Client No"));
-    m_badRisk = NewQuery(QStringLiteral("qBadRisk"), BadRiskSql, QStringLiteral("Bad Risk"), QStringLiteral("Licence No"));
+    m_account =
+        NewQuery(QStringLiteral("qAccount"), AccountSql, QStringLiteral("Account"), QStringLiteral("Client No"));
+    m_accountType = NewQuery(QStringLiteral("qAccountType"), AccountTypeSql, QStringLiteral("ACCOUNTTYPE"),
+                             QStringLiteral("ACCOUNTTYPE"));
+    m_accountBookings = NewQuery(QStringLiteral("qAccountBookings"), AccountBookingsSql, QStringLiteral("Booking"),
+                                 QStringLiteral("Booking No"));
+    m_clientIns = NewQuery(QStringLiteral("qClientIns"), ClientInsSql, QStringLiteral("Client Insurance"),
+                           QStringLiteral("Client No"));
+    m_badRisk =
+        NewQuery(QStringLiteral("qBadRisk"), BadRiskSql, QStringLiteral("Bad Risk"), QStringLiteral("Licence No"));
     m_occupation = NewQuery(QStringLiteral("qOccupation"), OccupationSql, QString(), QString());
     m_referrer = NewQuery(QStringLiteral("qReferrer"), ReferrerSql, QString(), QString());
-    m_clientContacts = NewQuery(QStringLiteral("qClientContacts"), QStringLiteral("select * from BOOKING_CONTACT where CLIENT_NO = :client_no"),
+    m_clientContacts = NewQuery(QStringLiteral("qClientContacts"),
+                                QStringLiteral("select * from BOOKING_CONTACT where CLIENT_NO = :client_no"),
                                 QStringLiteral("BOOKING_CONTACT"), QStringLiteral("BOOKING_CONTACT_ID"));
     if (kbmmwPlClient())
         BindToConnection();
@@ -218,7 +232,8 @@ TdmClient::~TdmClient()
     delete m_clientAttachment;
 }
 
-TMWClientQuery* TdmClient::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+TMWClientQuery* TdmClient::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                    const QString& AKeys)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -256,7 +271,8 @@ void TdmClient::OnPersonalInserted()
     m_personal->FieldByName(QStringLiteral("Client Type"))->SetAsString(QStringLiteral("P"));
     m_personal->FieldByName(QStringLiteral("Issued By"))
         ->SetAsString(QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetDefaultLicencingAuthority());
-    for (const char* name : {"NoVATClient", "InvoiceInAdvance", "VOR Type", "PBByBKProportion", "Temporary Contact", "ClientStatus"})
+    for (const char* name :
+         {"NoVATClient", "InvoiceInAdvance", "VOR Type", "PBByBKProportion", "Temporary Contact", "ClientStatus"})
         m_personal->FieldByName(QString::fromLatin1(name))->SetAsInteger(0);
 }
 
@@ -348,9 +364,12 @@ QString TdmClient::LoadPersonalFromServer(const QString& AClientNo, bool AShowEr
 {
     try {
         using Reply = ClientSvc::LoadPersonalClient::Reply;
-        const QVariantList reply = m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(AClientNo)).toList();
+        const QVariantList reply =
+            m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(AClientNo))
+                .toList();
         if (At(reply, Reply::Status).toString() != QLatin1String(ClientSvc::StatusOk) || !Complete<Reply>(reply))
-            return At(reply, Reply::Client).toString().isEmpty() ? QStringLiteral("the server sent no client") : At(reply, Reply::Client).toString();
+            return At(reply, Reply::Client).toString().isEmpty() ? QStringLiteral("the server sent no client")
+                                                                 : At(reply, Reply::Client).toString();
         m_personal->Close();
         m_convictions->Close();
         m_badRisk->Close();
@@ -459,7 +478,8 @@ void TdmClient::EditCompanyClient(const QString& AClientNo, int AMode, QString& 
 }
 
 void TdmClient::CheckClientForCheckOut(const QString& ABookingNo, const QString& AClientNo, const QString& AClientType,
-                                       int AMode, int AMinimumAge, bool ASecondInsurer, bool AClientNotDriver, bool& ANeedsReload)
+                                       int AMode, int AMinimumAge, bool ASecondInsurer, bool AClientNotDriver,
+                                       bool& ANeedsReload)
 {
     if (AClientNotDriver) {
         ANeedsReload = true;
@@ -484,11 +504,12 @@ void TdmClient::CheckClientForCheckOut(const QString& ABookingNo, const QString&
     ANeedsReload = !valid;
 }
 
-void TdmClient::ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ASecondInsurer,
-                                         const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
-                                         bool)
+void TdmClient::ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged,
+                                         bool ASecondInsurer, const QString& AClientType, int AInsuranceCode,
+                                         int AMinimumAge, bool AClientNotDriver, bool)
 {
-    CheckClientForCheckOut(ABookingNo, AClientNo, AClientType, AInsuranceCode, AMinimumAge, ASecondInsurer, AClientNotDriver, AChanged);
+    CheckClientForCheckOut(ABookingNo, AClientNo, AClientType, AInsuranceCode, AMinimumAge, ASecondInsurer,
+                           AClientNotDriver, AChanged);
 }
 
 bool TdmClient::ValidateClient(const QString& AClientNo, int AMode, int AMinimumAge, bool ASecondInsurer)
@@ -496,7 +517,9 @@ bool TdmClient::ValidateClient(const QString& AClientNo, int AMode, int AMinimum
     try {
         using Reply = ClientSvc::ValidateClient::Reply;
         const QVariantList reply =
-            m_services->Call(ClientSvc::ValidateClient::Call, ClientSvc::ValidateClient::Args(AClientNo, AMode, AMinimumAge, ASecondInsurer))
+            m_services
+                ->Call(ClientSvc::ValidateClient::Call,
+                       ClientSvc::ValidateClient::Args(AClientNo, AMode, AMinimumAge, ASecondInsurer))
                 .toList();
         const bool valid = At(reply, Reply::Valid).toBool();
         if (!valid && !At(reply, Reply::Warning).toString().isEmpty())
@@ -513,8 +536,10 @@ bool TdmClient::IsPhotoPresent(const QString& AClientNo)
     if (AClientNo.trimmed().isEmpty())
         return false;
     using Reply = ClientSvc::PhotoPresent::Reply;
-    const QVariantList reply = m_services->Call(ClientSvc::PhotoPresent::Call, ClientSvc::PhotoPresent::Args(AClientNo)).toList();
-    return At(reply, Reply::Status).toString() == QLatin1String(ClientSvc::StatusOk) && At(reply, Reply::Present).toBool();
+    const QVariantList reply =
+        m_services->Call(ClientSvc::PhotoPresent::Call, ClientSvc::PhotoPresent::Args(AClientNo)).toList();
+    return At(reply, Reply::Status).toString() == QLatin1String(ClientSvc::StatusOk)
+           && At(reply, Reply::Present).toBool();
 }
 
 // A conviction row left without a code is the blank line of a new driver, not a conviction.
@@ -613,9 +638,9 @@ void TdmClient::AddWithDrivers(TResolveBatch& ABatch, QList<TkbmMemTable*> ATabl
 bool TdmClient::IsDriverRiskEnabled()
 {
     if (m_driverRiskEnabled.isEmpty())
-        m_driverRiskEnabled =
-            QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled() ? QStringLiteral("true")
-                                                                                                       : QStringLiteral("false");
+        m_driverRiskEnabled = QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled()
+                                  ? QStringLiteral("true")
+                                  : QStringLiteral("false");
     return m_driverRiskEnabled == QLatin1String("true");
 }
 
@@ -648,8 +673,8 @@ void TdmClient::SetPersonalRequiredFields(int AMode)
     if (AMode >= 2) {
         SetRequired(ds, {"Contact Address1", "Contact Town", "Contact Post Code", "DOB"});
         if (!courtesy) {
-            SetRequired(ds, {"Issued By", "Validity Groups", "Date of Test", "Expiry Date", "Address 1", "Town", "Post Code",
-                             "Licence No", "Sex"});
+            SetRequired(ds, {"Issued By", "Validity Groups", "Date of Test", "Expiry Date", "Address 1", "Town",
+                             "Post Code", "Licence No", "Sex"});
             if (FieldBool(ds, "OCCUPATION_REQUIRED"))
                 SetRequired(ds, QStringLiteral("Occupation"));
             if (s->GetClientDetailsLicenceIssueNoMandatory())
@@ -671,12 +696,13 @@ void TdmClient::SetCompanyRequiredFields(int AMode)
     }
     TClientDetailsSettingsConfigGroup* s = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
     if (AMode >= 2)
-        SetRequired(ds, {"Contact Address1", "Contact Post Code", "Employer Address1", "Employer Town", "Employer Post Code",
-                         "Employer Telephone No"});
+        SetRequired(ds, {"Contact Address1", "Contact Post Code", "Employer Address1", "Employer Town",
+                         "Employer Post Code", "Employer Telephone No"});
     SetRequired(ds, QStringLiteral("Source Abrev"), s->GetClientDetailSourceOfClientMandatory());
     SetRequired(ds, {"Name", "Contact Town", "Contact Name", "Contact Telephone No"});
     SetRequired(ds, QStringLiteral("EMail"), s->GetClientDetailsEmailAddressMandatory());
-    if (IsDriverRiskEnabled() && QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkRiskPostcodeMandatory())
+    if (IsDriverRiskEnabled()
+        && QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkRiskPostcodeMandatory())
         SetRequired(ds, QStringLiteral("Contact Post Code"));
 }
 
@@ -696,8 +722,8 @@ void TdmClient::SetDriverRequiredFields(int ALevel)
         SetRequired(ds, {"EMPLOYMENT_STATUS", "LicenceType", "LicenceTypeLookup"});
     if (ALevel >= 2) {
         if (!courtesy) {
-            SetRequired(ds, {"Issued By", "Validity Groups", "Date of Test", "Expiry Date", "Address 1", "Town", "Post Code",
-                             "Licence No", "Sex", "Occupation"});
+            SetRequired(ds, {"Issued By", "Validity Groups", "Date of Test", "Expiry Date", "Address 1", "Town",
+                             "Post Code", "Licence No", "Sex", "Occupation"});
             if (s->GetClientDetailsLicenceIssueNoMandatory())
                 SetRequired(ds, QStringLiteral("IssueNo"));
         }
@@ -739,13 +765,14 @@ TMWClientQuery* TdmClient::ClientBeingEdited() const
 bool TdmClient::IsKtnClient()
 {
     TMWClientQuery* client = ClientBeingEdited();
-    return HasRow(client) && !FieldText(client, "Account No").isEmpty() && !FieldText(client, "KTN_CLIENT_PKEY").isEmpty();
+    return HasRow(client) && !FieldText(client, "Account No").isEmpty()
+           && !FieldText(client, "KTN_CLIENT_PKEY").isEmpty();
 }
 
 void TdmClient::LoadBillingConfigurations(const QString& AClientNo)
 {
-    TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance()->RetrieveClientSchedules(AClientNo, m_schedule1, m_schedule2,
-                                                                                         m_billing1, m_billing2);
+    TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance()->RetrieveClientSchedules(
+        AClientNo, m_schedule1, m_schedule2, m_billing1, m_billing2);
 }
 
 // --- addresses
@@ -765,7 +792,8 @@ void TdmClient::CopyContactToHeadOfficeAddress()
                                 {"Contact Ext No", "Employer Ext No"},
                                 {"Contact Fax No", "Employer Fax No"}};
     for (const auto& pair : contact)
-        m_company->FieldByName(QString::fromLatin1(pair[1]))->SetValue(m_company->FieldByName(QString::fromLatin1(pair[0]))->Value());
+        m_company->FieldByName(QString::fromLatin1(pair[1]))
+            ->SetValue(m_company->FieldByName(QString::fromLatin1(pair[0]))->Value());
 }
 
 void TdmClient::CopyLicenceToContactAddress()
@@ -780,11 +808,12 @@ QString TdmClient::GetAddressText(TDataSet* ADataSet, int AAddressType)
         return QString();
     QStringList lines;
     const QString name = FieldText(ADataSet, "Client Type") == QLatin1String("C")
-        ? FieldText(ADataSet, "Name")
-        : FieldText(ADataSet, "Name2") + u' ' + FieldText(ADataSet, "Name");
+                             ? FieldText(ADataSet, "Name")
+                             : FieldText(ADataSet, "Name2") + u' ' + FieldText(ADataSet, "Name");
     const char* const* block = AddressBlocks[AAddressType];
-    for (const QString& value : {name, FieldText(ADataSet, block[1]), FieldText(ADataSet, block[2]), FieldText(ADataSet, block[3]),
-                                 FieldText(ADataSet, block[4]), FieldText(ADataSet, block[0])})
+    for (const QString& value :
+         {name, FieldText(ADataSet, block[1]), FieldText(ADataSet, block[2]), FieldText(ADataSet, block[3]),
+          FieldText(ADataSet, block[4]), FieldText(ADataSet, block[0])})
         if (!value.isEmpty())
             lines.append(value);
     return lines.join(QStringLiteral("\r\n"));
@@ -864,7 +893,7 @@ bool TdmClient::NoteExpiryMatchesDOB(TDataSet* ADataSet)
     const TDateTime dob = DayOf(ADataSet, "DOB");
     const TDateTime expiry = DayOf(ADataSet, "Expiry Date");
     ExpiryFollowsDOB = dob.Value() == 0 || expiry.Value() == 0 || dob.Value() == IncYear(expiry, -70).Value()
-        || dob.Value() == IncYear(IncDay(expiry, 1), -70).Value();
+                       || dob.Value() == IncYear(IncDay(expiry, 1), -70).Value();
     return ExpiryFollowsDOB;
 }
 
@@ -886,7 +915,9 @@ void TdmClient::AttachPersonalDateOfTest()
         return;
     if (TField* field = m_personal->FindField(QStringLiteral("Date of Test")))
         field->OnChange = [this](TField* ASender) {
-            const int held = ASender->IsNull() || ASender->AsDateTime().Value() == 0 ? 0 : WholeYears(ASender->AsDateTime(), Clock());
+            const int held = ASender->IsNull() || ASender->AsDateTime().Value() == 0
+                                 ? 0
+                                 : WholeYears(ASender->AsDateTime(), Clock());
             TField* heldYears = m_personal->FieldByName(QStringLiteral("Held Years"));
             if (heldYears->IsNull() || heldYears->AsInteger() != held)
                 heldYears->SetAsInteger(held);
@@ -899,7 +930,9 @@ void TdmClient::AttachDriverDateOfTest()
         return;
     if (TField* field = m_addDriver->FindField(QStringLiteral("Date of Test")))
         field->OnChange = [this](TField* ASender) {
-            const int held = ASender->IsNull() || ASender->AsDateTime().Value() == 0 ? 0 : WholeYears(ASender->AsDateTime(), Clock());
+            const int held = ASender->IsNull() || ASender->AsDateTime().Value() == 0
+                                 ? 0
+                                 : WholeYears(ASender->AsDateTime(), Clock());
             m_addDriver->FieldByName(QStringLiteral("Held Years"))->SetAsInteger(held);
             // The hirer's rule: a typed expiry of its own stays.
             if (NoteExpiryMatchesDOB(m_addDriver))
@@ -934,7 +967,8 @@ void TdmClient::PickOccupation(int AClientKind)
     if (ShowWindow(QStringLiteral("TfrmOccupationPicker"), {}) != mrOk || m_occupation->IsEmpty())
         return;
     EditDataset(ds);
-    ds->FieldByName(QStringLiteral("OccupationID"))->SetValue(m_occupation->FieldByName(QStringLiteral("OCCUPATION_ID"))->Value());
+    ds->FieldByName(QStringLiteral("OccupationID"))
+        ->SetValue(m_occupation->FieldByName(QStringLiteral("OCCUPATION_ID"))->Value());
     ds->FieldByName(QStringLiteral("Occupation"))->SetAsString(FieldText(m_occupation, "Occupation"));
 }
 
@@ -988,7 +1022,8 @@ TkbmMemTable* TdmClient::GetEmploymentStatuses()
 
 void TdmClient::OpenAccount(const QString& AClientNo, bool AForce)
 {
-    if (!AForce && m_account->Active() && m_account->ParamCount() > 0 && m_account->Params()[0].Value.toString() == AClientNo)
+    if (!AForce && m_account->Active() && m_account->ParamCount() > 0
+        && m_account->Params()[0].Value.toString() == AClientNo)
         return;
     m_account->Close();
     QuorvelDataLayer()->OpenQuery(m_account, {AClientNo}, true, 0);
@@ -1038,15 +1073,16 @@ bool TdmClient::EditAccount(TDataSet* AClientDataSet)
     bool added = false;
     bool marked = false;
     if (m_account->IsEmpty()) {
-        if (TQuorvelMessage::MessageDlg(QStringLiteral("No account has been set up, do you wish to set one up now"), mtConfirmation,
-                                        mbYesNo)
+        if (TQuorvelMessage::MessageDlg(QStringLiteral("No account has been set up, do you wish to set one up now"),
+                                        mtConfirmation, mbYesNo)
             != mrYes)
             return false;
         OpenAccountBookings(clientNo);
         if (!m_accountBookings->IsEmpty()) {
-            if (TQuorvelMessage::MessageDlg(QStringLiteral("This client has outstanding bookings. These will be considered as Account "
-                                                           "bookings if you proceed.\r\nAre you sure this is okay?"),
-                                            mtConfirmation, mbYesNo)
+            if (TQuorvelMessage::MessageDlg(
+                    QStringLiteral("This client has outstanding bookings. These will be considered as Account "
+                                   "bookings if you proceed.\r\nAre you sure this is okay?"),
+                    mtConfirmation, mbYesNo)
                 != mrYes)
                 return false;
             for (m_accountBookings->First(); !m_accountBookings->Eof(); m_accountBookings->Next()) {
@@ -1070,7 +1106,8 @@ bool TdmClient::EditAccount(TDataSet* AClientDataSet)
     TfrmClientAccount form(this, AClientDataSet);
     if (DialogPresenter().ShowModalForm(form) == mrOk) {
         PostIfEditing(m_account);
-        SetValue(AClientDataSet, QStringLiteral("Account No"), m_account->FieldByName(QStringLiteral("Account No"))->Value());
+        SetValue(AClientDataSet, QStringLiteral("Account No"),
+                 m_account->FieldByName(QStringLiteral("Account No"))->Value());
         TResolveArray resolve;
         QuorvelDataLayer()->AddChangedToResolveArray(m_account, resolve, false);
         if (marked)
@@ -1089,7 +1126,8 @@ void TdmClient::DeleteAccount()
         return;
     const QString clientNo = FieldText(m_account, "Client No");
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
-    const QVariant oldAccountNo = HasRow(client) ? client->FieldByName(QStringLiteral("Account No"))->Value() : QVariant();
+    const QVariant oldAccountNo =
+        HasRow(client) ? client->FieldByName(QStringLiteral("Account No"))->Value() : QVariant();
     bool stored = false;
     // A refused transaction brings back the account and the client's number as they were.
     const auto restore = qScopeGuard([&] {
@@ -1108,9 +1146,10 @@ void TdmClient::DeleteAccount()
     OpenAccountBookings(clientNo);
     bool converted = false;
     if (!m_accountBookings->IsEmpty()
-        && TQuorvelMessage::MessageDlg(QStringLiteral("This client has outstanding bookings. Do you wish to convert these to cash "
-                                                      "bookings."),
-                                       mtWarning, mbYesNo)
+        && TQuorvelMessage::MessageDlg(
+               QStringLiteral("This client has outstanding bookings. Do you wish to convert these to cash "
+                              "bookings."),
+               mtWarning, mbYesNo)
                == mrYes) {
         for (m_accountBookings->First(); !m_accountBookings->Eof(); m_accountBookings->Next()) {
             m_accountBookings->Edit();
@@ -1141,7 +1180,8 @@ void TdmClient::UpdateAccountTotals()
 {
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
     const QString accountNo = HasRow(client) ? FieldText(client, "Account No") : QString();
-    m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call, BookingInvoiceContract::UpdateAccountsTotals::Args(SqlStringLiteral(accountNo)));
+    m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call,
+                     BookingInvoiceContract::UpdateAccountsTotals::Args(SqlStringLiteral(accountNo)));
     OpenAccount(HasRow(client) ? FieldText(client, "Client No") : QString(), true);
 }
 
@@ -1173,7 +1213,8 @@ QString TdmClient::InsuranceClientNo(int AClientKind) const
 
 bool TdmClient::HasInsurance(const QString& AClientNo)
 {
-    if (!m_clientIns->Active() || m_clientIns->ParamCount() == 0 || m_clientIns->Params()[0].Value.toString() != AClientNo) {
+    if (!m_clientIns->Active() || m_clientIns->ParamCount() == 0
+        || m_clientIns->Params()[0].Value.toString() != AClientNo) {
         m_clientIns->Close();
         QuorvelDataLayer()->OpenQuery(m_clientIns, {AClientNo}, true, 0);
     }
@@ -1185,8 +1226,9 @@ void TdmClient::EditInsurance(int AClientKind)
     const QString clientNo = InsuranceClientNo(AClientKind);
     const auto close = qScopeGuard([this] { m_clientIns->Close(); });
     if (!HasInsurance(clientNo)) {
-        if (TQuorvelMessage::MessageDlg(QStringLiteral("This client does not have insurance details, do you wish to enter some now?"),
-                                        mtConfirmation, mbOKCancel)
+        if (TQuorvelMessage::MessageDlg(
+                QStringLiteral("This client does not have insurance details, do you wish to enter some now?"),
+                mtConfirmation, mbOKCancel)
             != mrOk)
             return;
         m_clientIns->Append();
@@ -1216,13 +1258,15 @@ TDateTime TdmClient::GetInsuranceEndTime()
 void TdmClient::SetInsuranceStartTime(TDateTime ATime)
 {
     EditDataset(m_clientIns);
-    m_clientIns->FieldByName(QStringLiteral("Starting Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), ATime));
+    m_clientIns->FieldByName(QStringLiteral("Starting Time"))
+        ->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), ATime));
 }
 
 void TdmClient::SetInsuranceEndTime(TDateTime ATime)
 {
     EditDataset(m_clientIns);
-    m_clientIns->FieldByName(QStringLiteral("Ending Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), ATime));
+    m_clientIns->FieldByName(QStringLiteral("Ending Time"))
+        ->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), ATime));
 }
 
 // --- bad risk
@@ -1235,8 +1279,8 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
     const QString licence = FieldText(ds, "Licence No");
     // The record loaded with the client counts as open on its licence number.
     const bool openOnLicence = m_badRisk->Active()
-        && ((m_badRisk->ParamCount() > 0 && m_badRisk->Params()[0].Value.toString() == licence)
-            || (!m_badRisk->IsEmpty() && FieldText(m_badRisk, "Licence No") == licence));
+                               && ((m_badRisk->ParamCount() > 0 && m_badRisk->Params()[0].Value.toString() == licence)
+                                   || (!m_badRisk->IsEmpty() && FieldText(m_badRisk, "Licence No") == licence));
     if (!openOnLicence) {
         m_badRisk->Close();
         QuorvelDataLayer()->OpenQuery(m_badRisk, {licence}, true, 0);
@@ -1248,8 +1292,9 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
             ShowMessage(QStringLiteral("Please fill in the licence no before creating a bad risk record!"));
             return false;
         }
-        if (TQuorvelMessage::MessageDlg(QStringLiteral("This client does not have a bad risk record, do you wish to create one?"),
-                                        mtConfirmation, mbOKCancel)
+        if (TQuorvelMessage::MessageDlg(
+                QStringLiteral("This client does not have a bad risk record, do you wish to create one?"),
+                mtConfirmation, mbOKCancel)
             != mrOk)
             return false;
         m_badRisk->Append();
@@ -1261,7 +1306,8 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
         m_badRisk->FieldByName(QStringLiteral("Sex"))->SetAsString(FieldText(ds, "Sex"));
         const TDateTime dob = DayOf(ds, "DOB");
         if (dob.Value() != 0)
-            m_badRisk->FieldByName(QStringLiteral("DOB"))->SetAsString(FormatDateTime(QStringLiteral("dd/mm/yyyy"), dob));
+            m_badRisk->FieldByName(QStringLiteral("DOB"))
+                ->SetAsString(FormatDateTime(QStringLiteral("dd/mm/yyyy"), dob));
         m_badRisk->Post();
         created = true;
     }
@@ -1305,7 +1351,8 @@ void TdmClient::GetClientReferrerID(const QString& AClientNo, QVariant& AOut)
 {
     m_referrer->Close();
     QuorvelDataLayer()->OpenQuery(m_referrer, {AClientNo}, true, 0);
-    AOut = HasRow(m_referrer) ? m_referrer->FieldByName(QStringLiteral("REFERRER_ID"))->Value() : QVariant::fromValue(nullptr);
+    AOut = HasRow(m_referrer) ? m_referrer->FieldByName(QStringLiteral("REFERRER_ID"))->Value()
+                              : QVariant::fromValue(nullptr);
     m_referrer->Close();
 }
 
@@ -1336,8 +1383,9 @@ QString TdmClient::BuildClientListSQL() const
 {
     const auto column = [](const char* AName) { return QStringLiteral("\"Client\".\"%1\"").arg(QLatin1String(AName)); };
     QStringList columns;
-    for (const char* name : {"Client No", "Client Type", "Account No", "Name", "Name2", "Licence No", "ClientStatus",
-                             "Contact Address1", "Contact Post Code", "Contact Address2", "Contact Town", "Contact County"})
+    for (const char* name :
+         {"Client No", "Client Type", "Account No", "Name", "Name2", "Licence No", "ClientStatus", "Contact Address1",
+          "Contact Post Code", "Contact Address2", "Contact Town", "Contact County"})
         columns.append(column(name));
     QString sql = QStringLiteral("SELECT FIRST ") + QString::number(3000) + u' ' + columns.join(QStringLiteral(", "))
                   + QStringLiteral(" FROM \"Client\"");
@@ -1346,9 +1394,9 @@ QString TdmClient::BuildClientListSQL() const
     if (c.ClientType == 0 || c.ClientType == 1)
         where = QStringLiteral("WHERE ") + column("Client Type") + QStringLiteral(" = ")
                 + TQuorvelDataLayer::SQLQuotedValue(c.ClientType == 0 ? QStringLiteral("P") : QStringLiteral("C"));
-    const std::pair<const char*, QString> texts[] = {{"Client No", c.ClientNo}, {"Account No", c.AccountNo},
-                                                     {"Name", c.Name},          {"Name2", c.Forenames},
-                                                     {"Licence No", c.LicenceNo}, {"Contact Post Code", c.PostCode}};
+    const std::pair<const char*, QString> texts[] = {
+        {"Client No", c.ClientNo}, {"Account No", c.AccountNo}, {"Name", c.Name},
+        {"Name2", c.Forenames},    {"Licence No", c.LicenceNo}, {"Contact Post Code", c.PostCode}};
     for (const auto& [name, text] : texts) {
         if (text.isEmpty())
             continue;
@@ -1369,8 +1417,8 @@ void TdmClient::OpenAddDriverDets(const QString& AAddDrvNo)
     QuorvelDataLayer()->OpenQuery(m_addDriverDets, {AAddDrvNo}, true, 0);
 }
 
-bool TdmClient::SelectBookingDriver(const QString& ABookingNo, int ALevel, const QString& AAddDrvNo, const QString& AHirerClientNo,
-                                    bool APrimary)
+bool TdmClient::SelectBookingDriver(const QString& ABookingNo, int ALevel, const QString& AAddDrvNo,
+                                    const QString& AHirerClientNo, bool APrimary)
 {
     NextDriverPrimary = APrimary;
     TModalResult result = SearchResult;
@@ -1385,7 +1433,7 @@ bool TdmClient::SelectBookingDriver(const QString& ABookingNo, int ALevel, const
         return ShowWindow(QStringLiteral("TfrmAddDriverList"), {{QStringLiteral("BookingNo"), ABookingNo},
                                                                 {QStringLiteral("AddDrvNo"), AAddDrvNo},
                                                                 {QStringLiteral("Level"), ALevel}})
-            == mrOk;
+               == mrOk;
     if (result == NewDriverResult) {
         NewBookingDriver(ABookingNo, ALevel, AAddDrvNo);
         return false;
@@ -1458,7 +1506,9 @@ bool TdmClient::EditBookingDriver(const QString& ABookingNo, const QString& AAdd
     m_addDriver->Close();
     try {
         using Reply = ClientSvc::LoadPersonalClient::Reply;
-        const QVariantList reply = m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(driverNo)).toList();
+        const QVariantList reply =
+            m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(driverNo))
+                .toList();
         if (At(reply, Reply::Status).toString() == QLatin1String(ClientSvc::StatusOk) && Complete<Reply>(reply)) {
             m_convictions->Close();
             m_badRisk->Close();
@@ -1506,7 +1556,9 @@ void TdmClient::SaveAdditionalDriver()
 bool TdmClient::IsDriverNotOnBooking(const QString& ABookingNo, const QString& AClientNo)
 {
     try {
-        return !m_services->Call(ClientSvc::CheckDuplicateAdditionalDriver::Call, ClientSvc::CheckDuplicateAdditionalDriver::Args(ABookingNo, AClientNo))
+        return !m_services
+                    ->Call(ClientSvc::CheckDuplicateAdditionalDriver::Call,
+                           ClientSvc::CheckDuplicateAdditionalDriver::Args(ABookingNo, AClientNo))
                     .toBool();
     } catch (const std::exception& e) {
         ShowMessage(ExceptionMessage(e));
@@ -1536,8 +1588,8 @@ bool TdmClient::AssignDriverToBooking(const QString& AAddDrvNo, const QString& A
     return true;
 }
 
-bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode, bool AUseClientInsurance,
-                                         int AMinimumAge, bool ASecondInsurer)
+bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode,
+                                         bool AUseClientInsurance, int AMinimumAge, bool ASecondInsurer)
 {
     OpenAddDriverDets(AAddDrvNo);
     const auto close = qScopeGuard([this] { m_addDriverDets->Close(); });
@@ -1558,7 +1610,8 @@ bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QStrin
         OpenConvictions(driverNo);
         AttachDriverDateOfTest();
         SetDriverRequiredFields(AMode);
-        QVariantMap args{{QStringLiteral("IsNew"), false}, {QStringLiteral("BookingNo"), ABookingNo},
+        QVariantMap args{{QStringLiteral("IsNew"), false},
+                         {QStringLiteral("BookingNo"), ABookingNo},
                          {QStringLiteral("AddDrvNo"), AAddDrvNo}};
         if (AMinimumAge != 0)
             args.insert(QStringLiteral("MinimumAge"), AMinimumAge);
@@ -1578,7 +1631,9 @@ bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QStrin
         m_addDriver->Close();
         QuorvelDataLayer()->OpenQuery(m_addDriver, {driverNo}, true, 0);
         const auto closeDriver = qScopeGuard([this] { m_addDriver->Close(); });
-        if (QuorvelAppClientConfigManager()->InsuranceSettingsConfigGroup()->GetAskAddDriverInsuranceQuestionsSettingName())
+        if (QuorvelAppClientConfigManager()
+                ->InsuranceSettingsConfigGroup()
+                ->GetAskAddDriverInsuranceQuestionsSettingName())
             AskDriverInsuranceQuestions();
         PostIfEditing(m_addDriverDets);
         if (m_addDriverDets->HasChanges()) {
@@ -1594,8 +1649,8 @@ void TdmClient::AskDriverInsuranceQuestions()
     if (!HasRow(m_addDriverDets))
         return;
     bool answered = true;
-    for (const char* name : {"Proposals Declined", "Accidents/Claims", "Previous Convictions", "Physical/Mental Defects", "Question 5",
-                             "Question 6"}) {
+    for (const char* name : {"Proposals Declined", "Accidents/Claims", "Previous Convictions",
+                             "Physical/Mental Defects", "Question 5", "Question 6"}) {
         const QString answer = FieldText(m_addDriverDets, name).toUpper();
         if (answer != QLatin1String("Y") && answer != QLatin1String("N"))
             answered = false;
@@ -1648,7 +1703,9 @@ void TdmClient::FindPostcode(int AClientKind, int AAddressType)
 {
     if (!m_postcodes)
         throw EAssertionFailed(QStringLiteral("TdmClient.FindPostcode, FdmPostcodes is nil"));
-    TMWClientQuery* ds = AClientKind == ckPrivate || AClientKind == ckCompany || AClientKind == ckDriver ? DatasetOfKind(AClientKind) : nullptr;
+    TMWClientQuery* ds = AClientKind == ckPrivate || AClientKind == ckCompany || AClientKind == ckDriver
+                             ? DatasetOfKind(AClientKind)
+                             : nullptr;
     if (!ds)
         throw EAssertionFailed(QStringLiteral("TdmClient.FindPostcode, pClientType is invalid"));
     if (AAddressType < 0 || AAddressType > 2)

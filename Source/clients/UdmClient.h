@@ -99,12 +99,13 @@ public:
     void NewCompanyClient(QString& AOutClientNo) { EditCompanyClient(QString(), 1, AOutClientNo); }
     // Loads the client into qPersonalClient (with its convictions and bad-risk record).
     void OpenClient(const QString& AClientNo);
-    void CheckClientForCheckOut(const QString& ABookingNo, const QString& AClientNo, const QString& AClientType, int AMode,
-                                int AMinimumAge, bool ASecondInsurer, bool AClientNotDriver, bool& ANeedsReload);
+    void CheckClientForCheckOut(const QString& ABookingNo, const QString& AClientNo, const QString& AClientType,
+                                int AMode, int AMinimumAge, bool ASecondInsurer, bool AClientNotDriver,
+                                bool& ANeedsReload);
     // The booking engine's spelling of the check: AChanged is whether the client was not valid at first.
-    void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ASecondInsurer,
-                                  const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
-                                  bool AOwnInsurance);
+    void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged,
+                                  bool ASecondInsurer, const QString& AClientType, int AInsuranceCode, int AMinimumAge,
+                                  bool AClientNotDriver, bool AOwnInsurance);
     bool ValidateClient(const QString& AClientNo, int AMode, int AMinimumAge, bool ASecondInsurer);
     bool IsPhotoPresent(const QString& AClientNo);
     void SavePersonalClient();
@@ -113,7 +114,10 @@ public:
     // for a save of several parts in one transaction.
     void AddPersonalClientToSave(TResolveBatch& ABatch);
     // The tag answers a new client or driver gave, stored with its next save (then dropped).
-    void SetNewClientTagAnswers(std::function<void(TResolveBatch&)> AAnswers) { m_newClientTagAnswers = std::move(AAnswers); }
+    void SetNewClientTagAnswers(std::function<void(TResolveBatch&)> AAnswers)
+    {
+        m_newClientTagAnswers = std::move(AAnswers);
+    }
     void AddCompanyClientToSave(TResolveBatch& ABatch);
     void SetPersonalRequiredFields(int AMode);
     void SetCompanyRequiredFields(int AMode);
@@ -166,8 +170,8 @@ public:
     void DeleteBadRisk();
 
     // --- drivers of a booking and the standing driver list
-    bool SelectBookingDriver(const QString& ABookingNo, int ALevel, const QString& AAddDrvNo, const QString& AHirerClientNo,
-                             bool APrimary);
+    bool SelectBookingDriver(const QString& ABookingNo, int ALevel, const QString& AAddDrvNo,
+                             const QString& AHirerClientNo, bool APrimary);
     void NewBookingDriver(const QString& ABookingNo, int ALevel, const QString& AAddDrvNo);
     void EditAdditionalDriver(const QString& AClientNo, const QString& ABookingNo, int ALevel, bool ANewClient,
                               const QString& AAddDrvNo);
@@ -179,8 +183,8 @@ public:
     void SaveAdditionalDriver();
     bool AssignDriverToBooking(const QString& AAddDrvNo, const QString& ABookingNo, const QString& AClientNo);
     bool IsDriverNotOnBooking(const QString& ABookingNo, const QString& AClientNo);
-    bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode, bool AUseClientInsurance,
-                                  int AMinimumAge, bool ASecondInsurer);
+    bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode,
+                                  bool AUseClientInsurance, int AMinimumAge, bool ASecondInsurer);
     void DeleteBookingDriver(const QString& AAddDrvNo);
     void RemoveAdditionalDriver(const QString& AAddDrvNo) { DeleteBookingDriver(AAddDrvNo); }
     void AskDriverInsuranceQuestions();
@@ -265,8 +269,9 @@ private:
     TMWClientQuery* ClientBeingEdited() const;
     QString InsuranceClientNo(int AClientKind) const;
 
-    TMWClientQuery *m_personal, *m_company, *m_clientType, *m_convictions, *m_addDriver, *m_addDriverDets, *m_clientList,
-        *m_account, *m_accountType, *m_accountBookings, *m_clientIns, *m_badRisk, *m_occupation, *m_referrer;
+    TMWClientQuery *m_personal, *m_company, *m_clientType, *m_convictions, *m_addDriver, *m_addDriverDets,
+        *m_clientList, *m_account, *m_accountType, *m_accountBookings, *m_clientIns, *m_badRisk, *m_occupation,
+        *m_referrer;
     TkbmMemTable *m_source, *m_licenceType, *m_driverPhoto;
     TkbmMemTable* m_employmentStatuses = nullptr;
     TQuorvelBusinessObject *m_schedule1, *m_schedule2, *m_billing1, *m_billing2;

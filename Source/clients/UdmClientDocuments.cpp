@@ -65,9 +65,10 @@ void TdmClient::PickAttachmentFile(QString& AFileName)
     request.Filter = QStringLiteral("JPG|*.jpg|Jpeg|*.jpeg|PDF|*.pdf");
     const QString chosen = PromptForFileName(request);
     const QString extension = QFileInfo(chosen).suffix().toLower();
-    AFileName = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") || extension == QLatin1String("pdf")
-                    ? chosen
-                    : QString();
+    AFileName =
+        extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") || extension == QLatin1String("pdf")
+            ? chosen
+            : QString();
 }
 
 void TdmClient::AddAttachment(TClientAttachmentType* AType, bool AFromScanner)
@@ -84,7 +85,8 @@ void TdmClient::AddAttachment(TClientAttachmentType* AType, bool AFromScanner)
         if (AFromScanner)
             QFile::remove(fileName);
     });
-    const TDateTime expiry = TClientAttachmentType::ExpiryFor(AType != nullptr, AType ? AType->GetExpiresAfter() : QString(), Clock());
+    const TDateTime expiry =
+        TClientAttachmentType::ExpiryFor(AType != nullptr, AType ? AType->GetExpiresAfter() : QString(), Clock());
     if (AType && AType->GetAllowOverride()) {
         ShowWindow(QStringLiteral("TfrmClientAttachmentUpload"),
                    {{QStringLiteral("FileName"), fileName}, {QStringLiteral("Expiry"), QVariant::fromValue(expiry)}});
@@ -99,8 +101,8 @@ void TdmClient::AddAttachment(TClientAttachmentType* AType, bool AFromScanner)
 void TdmClient::UploadFileToCloud(const QString& AFileName, bool ADeleteSource, TFileStorageResponse& AResponse)
 {
     TBusyCursor busy;
-    TFileStorageHelper::GetInstance()->UploadFile(OnlineServiceSettings().GetCompanyDetailsPkey(), AFileName, QString(), 1024, 0,
-                                                  AResponse);
+    TFileStorageHelper::GetInstance()->UploadFile(OnlineServiceSettings().GetCompanyDetailsPkey(), AFileName, QString(),
+                                                  1024, 0, AResponse);
     if (ADeleteSource)
         QFile::remove(AFileName);
 }
@@ -112,7 +114,10 @@ void TdmClient::UploadAttachment(const QString& AFileName, TFileStorageResponse&
     try {
         const QString oldObject = documents->GetNotes();
         const QString oldUrl = documents->GetAttachmentURL();
-        UploadFileToCloud(AFileName, QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAttachmentsDeleteOriginalFile(),
+        UploadFileToCloud(AFileName,
+                          QuorvelAppClientConfigManager()
+                              ->ClientDetailsSettingsConfigGroup()
+                              ->GetClientAttachmentsDeleteOriginalFile(),
                           AResponse);
         if (AResponse.Failed)
             throw Exception(AResponse.Body);
@@ -188,9 +193,11 @@ void TdmClient::ShowSpecialNotes(const QString& ANote13, const QString& ANote14,
     if (ANote13.trimmed().isEmpty() && ANote14.trimmed().isEmpty() && ANote15.trimmed().isEmpty())
         return;
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    auto caption = [setup](int AIndex) { return setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(AIndex)).trimmed(); };
-    TUIManagerRegistry::Require<ISpecialNotesWindow>()->ShowNotes(caption(13), ANote13.trimmed(), caption(14), ANote14.trimmed(),
-                                                                 caption(15), ANote15.trimmed());
+    auto caption = [setup](int AIndex) {
+        return setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(AIndex)).trimmed();
+    };
+    TUIManagerRegistry::Require<ISpecialNotesWindow>()->ShowNotes(caption(13), ANote13.trimmed(), caption(14),
+                                                                  ANote14.trimmed(), caption(15), ANote15.trimmed());
 }
 
 void TdmClient::RunClientQuery(const QString& AButtonCaption)

@@ -24,19 +24,54 @@ struct TColumn
     int Width;
 };
 
-const TColumn Columns[] = {
-    {"client_ref", 20}, {"client_status", 20}, {"account_no", 20}, {"client_type", 20}, {"client_name", 75},
-    {"source_of_client", 20}, {"client_forename", 40}, {"email", 50}, {"sex", 20}, {"date_of_birth", 20},
-    {"licence_no", 30}, {"licence_issued_by", 20}, {"licence_date_of_test", 20}, {"licence_expiry", 20},
-    {"licence_groups", 20}, {"contact_address_1", 50}, {"contact_address_2", 50}, {"contact_address_town", 31},
-    {"contact_address_county", 31}, {"contact_address_postcode", 31}, {"contact_tel_no", 31}, {"contact_ext_no", 20},
-    {"contact_name", 30}, {"contact_fax_no", 20}, {"contact_mobile_no", 15}, {"licence_or_ho_address_1", 50},
-    {"licence_or_ho_address_2", 50}, {"licence_or_ho_address_town", 31}, {"licence_or_ho_address_county", 31},
-    {"licence_or_ho_address_postcode", 31}, {"licence_or_ho_address_tel_no", 20}, {"licence_or_ho_address_ext_no", 20},
-    {"licence_or_ho_address_fax_no", 20}, {"def_field_1", 50}, {"def_field_2", 50}, {"def_field_3", 50},
-    {"def_field_4", 50}, {"def_field_5", 50}, {"def_field_6", 50}, {"def_field_7", 50}, {"def_field_8", 50},
-    {"def_field_9", 50}, {"def_field_10", 50}, {"def_field_11", 50}, {"def_field_12", 50}, {"def_field_13", 100},
-    {"def_field_14", 100}, {"def_field_15", 100}};
+const TColumn Columns[] = {{"client_ref", 20},
+                           {"client_status", 20},
+                           {"account_no", 20},
+                           {"client_type", 20},
+                           {"client_name", 75},
+                           {"source_of_client", 20},
+                           {"client_forename", 40},
+                           {"email", 50},
+                           {"sex", 20},
+                           {"date_of_birth", 20},
+                           {"licence_no", 30},
+                           {"licence_issued_by", 20},
+                           {"licence_date_of_test", 20},
+                           {"licence_expiry", 20},
+                           {"licence_groups", 20},
+                           {"contact_address_1", 50},
+                           {"contact_address_2", 50},
+                           {"contact_address_town", 31},
+                           {"contact_address_county", 31},
+                           {"contact_address_postcode", 31},
+                           {"contact_tel_no", 31},
+                           {"contact_ext_no", 20},
+                           {"contact_name", 30},
+                           {"contact_fax_no", 20},
+                           {"contact_mobile_no", 15},
+                           {"licence_or_ho_address_1", 50},
+                           {"licence_or_ho_address_2", 50},
+                           {"licence_or_ho_address_town", 31},
+                           {"licence_or_ho_address_county", 31},
+                           {"licence_or_ho_address_postcode", 31},
+                           {"licence_or_ho_address_tel_no", 20},
+                           {"licence_or_ho_address_ext_no", 20},
+                           {"licence_or_ho_address_fax_no", 20},
+                           {"def_field_1", 50},
+                           {"def_field_2", 50},
+                           {"def_field_3", 50},
+                           {"def_field_4", 50},
+                           {"def_field_5", 50},
+                           {"def_field_6", 50},
+                           {"def_field_7", 50},
+                           {"def_field_8", 50},
+                           {"def_field_9", 50},
+                           {"def_field_10", 50},
+                           {"def_field_11", 50},
+                           {"def_field_12", 50},
+                           {"def_field_13", 100},
+                           {"def_field_14", 100},
+                           {"def_field_15", 100}};
 
 bool IsDateOrEmpty(const QString& AText)
 {
@@ -56,11 +91,12 @@ void Step(QProgressBar* AProgress)
 TdmClientImport::TdmClientImport(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
     setObjectName(QStringLiteral("dmClientImport"));
-    m_client = NewQuery(QStringLiteral("qClient"),
-                        QStringLiteral("select * from \"Client\" where EXTERNAL_REF is not null and EXTERNAL_REF <> ''"),
-                        QStringLiteral("Client"), QStringLiteral("Client No"));
-    m_account = NewQuery(QStringLiteral("qAccount"), QStringLiteral("select * from \"Account\""), QStringLiteral("Account"),
-                         QStringLiteral("Client No"));
+    m_client =
+        NewQuery(QStringLiteral("qClient"),
+                 QStringLiteral("select * from \"Client\" where EXTERNAL_REF is not null and EXTERNAL_REF <> ''"),
+                 QStringLiteral("Client"), QStringLiteral("Client No"));
+    m_account = NewQuery(QStringLiteral("qAccount"), QStringLiteral("select * from \"Account\""),
+                         QStringLiteral("Account"), QStringLiteral("Client No"));
     m_source = NewQuery(QStringLiteral("qSource"), QStringLiteral("select * from \"Source\""), QStringLiteral("Source"),
                         QStringLiteral("SourcePKey"));
     if (kbmmwPlClient())
@@ -74,7 +110,8 @@ TdmClientImport::TdmClientImport(TComponent* AOwner, TMWPooledSimpleClient* ACli
     m_rows->Open();
 }
 
-TMWClientQuery* TdmClientImport::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+TMWClientQuery* TdmClientImport::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                          const QString& AKeys)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -195,8 +232,10 @@ namespace {
 int OnStopFromText(const QString& AText)
 {
     const QString text = AText.trimmed().toLower();
-    static const QStringList on{QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("-1")};
-    static const QStringList off{QString(), QStringLiteral("no"), QStringLiteral("n"), QStringLiteral("false"), QStringLiteral("0")};
+    static const QStringList on{QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("true"), QStringLiteral("1"),
+                                QStringLiteral("-1")};
+    static const QStringList off{QString(), QStringLiteral("no"), QStringLiteral("n"), QStringLiteral("false"),
+                                 QStringLiteral("0")};
     if (on.contains(text))
         return 1;
     if (off.contains(text))
@@ -244,7 +283,9 @@ bool TdmClientImport::ValidateClients(QProgressBar* AProgress, QPlainTextEdit* A
             messages.append(QStringLiteral("Invalid Client Status : %1").arg(Cell("client_status")));
         if (!messages.isEmpty()) {
             valid = false;
-            const QString who = !name.isEmpty() ? name : !Cell("client_ref").isEmpty() ? Cell("client_ref") : QStringLiteral("Unknown");
+            const QString who = !name.isEmpty()                 ? name
+                                : !Cell("client_ref").isEmpty() ? Cell("client_ref")
+                                                                : QStringLiteral("Unknown");
             if (AMemo)
                 AMemo->appendPlainText(QStringLiteral("Client ") + who + u' ' + messages.join(QStringLiteral(" / ")));
         }
@@ -294,7 +335,9 @@ void TdmClientImport::ImportClients(QProgressBar* AProgress, QPlainTextEdit* AMe
         AProgress->setValue(0);
     }
     TMWClientQuery* c = m_client;
-    auto set = [c](const char* AField, const QString& AValue) { c->FieldByName(QString::fromLatin1(AField))->SetAsString(AValue); };
+    auto set = [c](const char* AField, const QString& AValue) {
+        c->FieldByName(QString::fromLatin1(AField))->SetAsString(AValue);
+    };
     auto setDate = [c](const char* AField, const QString& AValue) {
         if (!AValue.isEmpty())
             c->FieldByName(QString::fromLatin1(AField))->SetAsDateTime(StrToDate(AValue));
@@ -319,7 +362,8 @@ void TdmClientImport::ImportClients(QProgressBar* AProgress, QPlainTextEdit* AMe
         set("Source Abrev", FindOrAddSource(source.isEmpty() ? QStringLiteral("IMPORT") : source));
         if (const QString accountNo = c->FieldByName(QStringLiteral("Account No"))->AsString(); !accountNo.isEmpty())
             EnsureAccount(c->FieldByName(QStringLiteral("Client No"))->AsString(), accountNo);
-        c->FieldByName(QStringLiteral("ClientStatus"))->SetAsInteger(OnStopFromText(Cell("client_status")) == 1 ? -1 : 0);
+        c->FieldByName(QStringLiteral("ClientStatus"))
+            ->SetAsInteger(OnStopFromText(Cell("client_status")) == 1 ? -1 : 0);
         if (priv) {
             set("Name2", Cell("client_forename"));
             const QString sex = Cell("sex").toUpper();

@@ -26,10 +26,14 @@ TQuorvelButton* NewListButton(QWidget* AParent, const char* AName, const QString
 
 } // namespace
 
-TfrmAddDriverList::TfrmAddDriverList(TdmClient* ADataModule, const QString& ABookingNo, const QString& AAddDrvNo, int ALevel,
-                                     QWidget* AParent)
-    : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_bookingNo(ABookingNo), m_addDrvNo(AAddDrvNo),
-      m_level(ALevel), m_source(std::make_unique<TDataSource>())
+TfrmAddDriverList::TfrmAddDriverList(TdmClient* ADataModule, const QString& ABookingNo, const QString& AAddDrvNo,
+                                     int ALevel, QWidget* AParent)
+    : TfrmBaseFormClass(ADataModule, AParent),
+      m_clients(ADataModule),
+      m_bookingNo(ABookingNo),
+      m_addDrvNo(AAddDrvNo),
+      m_level(ALevel),
+      m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriverList"));
     SetCaption(QStringLiteral("Additional Driver List"));
@@ -39,9 +43,10 @@ TfrmAddDriverList::TfrmAddDriverList(TdmClient* ADataModule, const QString& ABoo
     grdClients->SetEditing(false);
     grdClients->SetFilterRowVisible(false);
     const std::pair<const char*, const char*> columns[] = {
-        {"Client No", "Client No"},   {"Name", "Name"},         {"Name2", "Forename(s)"},         {"Licence No", "Licence No"},
-        {"ClientStatus", "On Stop"},  {"Contact Address1", "Address 1"}, {"Contact Post Code", "Post Code"},
-        {"Account No", "Account No"}};
+        {"Client No", "Client No"},         {"Name", "Name"},
+        {"Name2", "Forename(s)"},           {"Licence No", "Licence No"},
+        {"ClientStatus", "On Stop"},        {"Contact Address1", "Address 1"},
+        {"Contact Post Code", "Post Code"}, {"Account No", "Account No"}};
     for (const auto& [field, caption] : columns) {
         TGridColumn* column = grdClients->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), 100);
         if (QLatin1String(field) == QLatin1String("ClientStatus"))

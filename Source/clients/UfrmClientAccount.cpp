@@ -42,8 +42,11 @@ QString MoneyText(TField* AField)
 } // namespace
 
 TfrmClientAccount::TfrmClientAccount(TdmClient* ADataModule, TDataSet* AClientDataSet, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_accountSource(std::make_unique<TDataSource>()),
-      m_clientSource(std::make_unique<TDataSource>()), m_typeSource(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_dm(ADataModule),
+      m_accountSource(std::make_unique<TDataSource>()),
+      m_clientSource(std::make_unique<TDataSource>()),
+      m_typeSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientAccount"));
     SetCaption(QStringLiteral("Client Account"));
@@ -156,7 +159,8 @@ TfrmClientAccount::TfrmClientAccount(TdmClient* ADataModule, TDataSet* AClientDa
     connect(chkUseSystemSetting, &QCheckBox::toggled, this, &TfrmClientAccount::UseSystemSettingChanged);
 
     btnDeleteAccount->setVisible(m_dm->AllowAccountEdit);
-    TField* printCharges = m_dm->qAccount()->Active() ? m_dm->qAccount()->FindField(QStringLiteral("PRINT_CHARGES")) : nullptr;
+    TField* printCharges =
+        m_dm->qAccount()->Active() ? m_dm->qAccount()->FindField(QStringLiteral("PRINT_CHARGES")) : nullptr;
     const int stored = printCharges && !printCharges->IsNull() ? printCharges->AsInteger() : 0;
     const bool system = stored == 0 || stored == 5 || stored < 0 || stored > 5;
     chkUseSystemSetting->setChecked(system);
@@ -206,7 +210,9 @@ void TfrmClientAccount::Confirm()
 
 void TfrmClientAccount::DeleteAccount()
 {
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you wish to delete this account?"), mtConfirmation, mbYesNo) != mrYes)
+    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you wish to delete this account?"), mtConfirmation,
+                                    mbYesNo)
+        != mrYes)
         return;
     m_dm->DeleteAccount();
     SetModalResult(mrCancel);

@@ -39,12 +39,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
-    : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
-      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get()),
-      m_licenceTypes(std::make_unique<TDataSource>()), m_employmentStatuses(std::make_unique<TDataSource>()),
-      m_sources(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(ADataModule, AParent),
+      m_dm(ADataModule),
+      m_newDriver(ANewDriver),
+      m_bookingNo(ABookingNo),
+      m_source(std::make_unique<TDataSource>()),
+      m_details(std::make_unique<TDataSource>()),
+      m_fields(this, m_source.get()),
+      m_licenceTypes(std::make_unique<TDataSource>()),
+      m_employmentStatuses(std::make_unique<TDataSource>()),
+      m_sources(std::make_unique<TDataSource>()),
+      m_points(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
@@ -81,8 +87,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     personal->addRow(QStringLiteral("Date of Birth"), dob);
     auto* title = new TDBComboBox(this);
     title->setObjectName(QStringLiteral("cbTitle"));
-    title->SetItems({QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"), QStringLiteral("MS."), QStringLiteral("DR."),
-                     QStringLiteral("REV.")});
+    title->SetItems({QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"), QStringLiteral("MS."),
+                     QStringLiteral("DR."), QStringLiteral("REV.")});
     title->SetDataField(QStringLiteral("Title"));
     title->SetDataSource(m_source.get());
     personal->addRow(QStringLiteral("Title"), title);
@@ -97,7 +103,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     btnPickOccupation = new QToolButton(this);
     btnPickOccupation->setObjectName(QStringLiteral("btnPickOccupation"));
     btnPickOccupation->setText(QStringLiteral("..."));
-    connect(btnPickOccupation, &QToolButton::clicked, this, [this] { RunShowingErrors([this] { m_dm->PickOccupation(TdmClient::ckDriver); }); });
+    connect(btnPickOccupation, &QToolButton::clicked, this,
+            [this] { RunShowingErrors([this] { m_dm->PickOccupation(TdmClient::ckDriver); }); });
     auto* occupation = new QHBoxLayout;
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
@@ -148,8 +155,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     check->setObjectName(QStringLiteral("btnCheckLicence"));
     connect(check, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
-            TfrmClient::RecordLicenceCheck(m_dm, TdmClient::ckDriver, QStringLiteral("frmAddDriver.pbCheckLicence"), QStringLiteral("Client"),
-                                           DriverClientNo());
+            TfrmClient::RecordLicenceCheck(m_dm, TdmClient::ckDriver, QStringLiteral("frmAddDriver.pbCheckLicence"),
+                                           QStringLiteral("Client"), DriverClientNo());
             TfrmClient::PaintLicenceCheck(lblLicenceChecked, Driver(), m_dm->Clock());
         });
     });
@@ -165,15 +172,18 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     gbDetails = new QGroupBox(QStringLiteral("Details"), details);
     gbDetails->setObjectName(QStringLiteral("gbDetails"));
     auto* slotForm = new QFormLayout(gbDetails);
-    TClientFields(this, m_details.get()).AddCheckBoxes(slotForm, {{"chkFullDetsRequired", "Full Details Required on Check Out", "FullDetsRequired"}});
+    TClientFields(this, m_details.get())
+        .AddCheckBoxes(slotForm, {{"chkFullDetsRequired", "Full Details Required on Check Out", "FullDetsRequired"}});
     btnQuestions = new QPushButton(QStringLiteral("Questions"), gbDetails);
     btnQuestions->setObjectName(QStringLiteral("btnQuestions"));
     connect(btnQuestions, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { AskQuestions(); }); });
     slotForm->addRow(btnQuestions);
-    const std::pair<const char*, const char*> answers[] = {
-        {"Proposals Declined", "Proposals Declined"},       {"Physical/Mental Defects", "Physical/Mental Defects"},
-        {"Accidents/Claims", "Accidents/Claims"},           {"Previous Convictions", "Previous Convictions"},
-        {"Question 5", "Question 5"},                       {"Question 6", "Question 6"}};
+    const std::pair<const char*, const char*> answers[] = {{"Proposals Declined", "Proposals Declined"},
+                                                           {"Physical/Mental Defects", "Physical/Mental Defects"},
+                                                           {"Accidents/Claims", "Accidents/Claims"},
+                                                           {"Previous Convictions", "Previous Convictions"},
+                                                           {"Question 5", "Question 5"},
+                                                           {"Question 6", "Question 6"}};
     for (const auto& [field, caption] : answers) {
         auto* answer = new TDBEdit(gbDetails);
         answer->SetDataField(QString::fromLatin1(field));
@@ -208,7 +218,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     btnRiskCheck->setObjectName(QStringLiteral("btnRiskCheck"));
     btnRiskCheck->setVisible(m_dm->IsDriverRiskEnabled());
     m_risk = std::make_unique<TClientRiskButton>(btnRiskCheck);
-    connect(btnRiskCheck, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { m_risk->Run(DriverClientNo()); }); });
+    connect(btnRiskCheck, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { m_risk->Run(DriverClientNo()); }); });
     connect(btnDeclare, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Declare(); }); });
     connect(btnSave, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Save(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -257,10 +268,13 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     resize(820, 900);
 
     MarkRequiredFields();
-    if (TField* occupationId = Driver()->FindField(QStringLiteral("OccupationID")); occupationId && occupationId->Required())
+    if (TField* occupationId = Driver()->FindField(QStringLiteral("OccupationID"));
+        occupationId && occupationId->Required())
         SetControlColor(btnPickOccupation, clYellow);
     TDataSet* driver = Driver();
-    SetControlColor(onStop, driver->Active() && driver->FieldByName(QStringLiteral("ClientStatus"))->AsInteger() != 0 ? clRed : clBtnFace);
+    SetControlColor(onStop, driver->Active() && driver->FieldByName(QStringLiteral("ClientStatus"))->AsInteger() != 0
+                                ? clRed
+                                : clBtnFace);
     TfrmClient::PaintLicenceCheck(lblLicenceChecked, driver, m_dm->Clock());
     UpdateAge();
     ShowDeclared();
@@ -315,14 +329,16 @@ TDataSet* TfrmAddDriver::Driver() const
 
 QString TfrmAddDriver::DriverName() const
 {
-    return Driver()->FieldByName(QStringLiteral("Name2"))->AsString() + u' ' + Driver()->FieldByName(QStringLiteral("Name"))->AsString();
+    return Driver()->FieldByName(QStringLiteral("Name2"))->AsString() + u' '
+           + Driver()->FieldByName(QStringLiteral("Name"))->AsString();
 }
 
 void TfrmAddDriver::SetValidation(int AMinimumAge, bool AValidationMode)
 {
     m_minimumAge = AMinimumAge;
     m_validationMode = AValidationMode;
-    const bool photo = AValidationMode && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetAddDriverPhotoMandatory();
+    const bool photo =
+        AValidationMode && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetAddDriverPhotoMandatory();
     SetControlColor(imgPhoto, photo ? clYellow : clWhite);
     frameDocuments->SetValidationMode(AValidationMode);
 }
@@ -360,19 +376,22 @@ void TfrmAddDriver::Save()
         m_dm->SetNewClientTagAnswers(std::move(answers));
     }
     if (GetControlColor(edtLicenceNo) == clYellow) {
-        const QString message = TfrmClientPersonal::LicenceCheckMessage(m_dm->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckDriver));
+        const QString message =
+            TfrmClientPersonal::LicenceCheckMessage(m_dm->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckDriver));
         if (!message.isEmpty()) {
             ShowMessage(message);
             return;
         }
     }
     const TDateTime dob = TfrmClient::DateOf(ds, "DOB");
-    if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && TfrmClient::WholeYears(dob, m_dm->Clock()) < m_minimumAge
+    if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow
+        && TfrmClient::WholeYears(dob, m_dm->Clock()) < m_minimumAge
         && !TfrmClientOverrideMinimumAge::Execute(m_dm->CheckBookingNo, clientNo, dob, m_minimumAge))
         return;
     if (!TfrmClient::PassesDvlaTestAge(ds) || !TfrmClient::PassesOccupationPick(btnPickOccupation, ds))
         return;
-    if (m_validationMode && !TfrmClient::PassesDocumentCheck(m_dm, TClientAttachment::roleAdditionalDriver, pcDriver, tsAttachments))
+    if (m_validationMode
+        && !TfrmClient::PassesDocumentCheck(m_dm, TClientAttachment::roleAdditionalDriver, pcDriver, tsAttachments))
         return;
     if (CanCloseWithOk())
         SetModalResult(mrOk);

@@ -18,7 +18,8 @@
 
 #include <memory>
 
-TfrmClientAdditionalDrivers::TfrmClientAdditionalDrivers(TClientAdditionalDrivers* AList, const QString& AClientNo, QWidget* AOwner)
+TfrmClientAdditionalDrivers::TfrmClientAdditionalDrivers(TClientAdditionalDrivers* AList, const QString& AClientNo,
+                                                         QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_list(AList), m_clientNo(AClientNo), m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientAdditionalDrivers"));
@@ -28,9 +29,14 @@ TfrmClientAdditionalDrivers::TfrmClientAdditionalDrivers(TClientAdditionalDriver
     grdDrivers->setObjectName(QStringLiteral("grdDrivers"));
     grdDrivers->AddColumn(QStringLiteral("DEFAULT_DRIVER"), QStringLiteral("Default"))->SetKind(gckCheckBox);
     grdDrivers->AddColumn(QStringLiteral("PRIMARY_DRIVER"), QStringLiteral("Primary"))->SetKind(gckCheckBox);
-    const char* readOnly[][2] = {{"ADD_DRIVER_CLIENT_ID", "Client No"}, {"Name", "Name"},       {"Name2", "Forename(s)"},
-                                 {"Licence No", "Licence No"},          {"ClientStatus", "On Stop"}, {"Contact Address1", "Address 1"},
-                                 {"Contact Post Code", "Post Code"},    {"Account No", "Account No"}};
+    const char* readOnly[][2] = {{"ADD_DRIVER_CLIENT_ID", "Client No"},
+                                 {"Name", "Name"},
+                                 {"Name2", "Forename(s)"},
+                                 {"Licence No", "Licence No"},
+                                 {"ClientStatus", "On Stop"},
+                                 {"Contact Address1", "Address 1"},
+                                 {"Contact Post Code", "Post Code"},
+                                 {"Account No", "Account No"}};
     for (const auto& column : readOnly)
         grdDrivers->AddColumn(QString::fromLatin1(column[0]), QString::fromLatin1(column[1]))->SetReadOnly(true);
     grdDrivers->SetDataSource(m_source.get());
@@ -64,7 +70,8 @@ TfrmClientAdditionalDrivers::TfrmClientAdditionalDrivers(TClientAdditionalDriver
         primary->OnChange = [this](TField* AField) {
             // The tick is taken after the grid has written it; the other rows follow then.
             if (!m_settingPrimary && AField->AsInteger() == -1)
-                QMetaObject::invokeMethod(this, [this] { SetPrimary(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { SetPrimary(); }, Qt::QueuedConnection);
         };
     // Cancel brings back the rows as they were on opening.
     auto* table = qobject_cast<TkbmMemTable*>(m_list->GetDataset());
@@ -86,14 +93,16 @@ void TfrmClientAdditionalDrivers::AddDriver()
     if (!client || client->GetClientType() != ctPrivate)
         return;
     TDataSet* rows = m_list->GetDataset();
-    if (rows->Lookup(QStringLiteral("ADD_DRIVER_CLIENT_ID"), chosen, QStringLiteral("ADD_DRIVER_CLIENT_ID")).toString() == chosen)
+    if (rows->Lookup(QStringLiteral("ADD_DRIVER_CLIENT_ID"), chosen, QStringLiteral("ADD_DRIVER_CLIENT_ID")).toString()
+        == chosen)
         return;
     m_list->Append();
     m_list->SetClientID(m_clientNo);
     m_list->SetAddDriverClientID(chosen);
     m_list->SetDefaultDriver(false);
     m_list->SetPrimaryDriver(false);
-    for (const char* name : {"Name", "Name2", "Licence No", "ClientStatus", "Contact Address1", "Contact Post Code", "Account No"})
+    for (const char* name :
+         {"Name", "Name2", "Licence No", "ClientStatus", "Contact Address1", "Contact Post Code", "Account No"})
         m_list->SetFieldValue(QString::fromLatin1(name), client->GetFieldValue(QString::fromLatin1(name)));
     m_list->Post();
 }
@@ -144,7 +153,8 @@ void TfrmClientAdditionalDrivers::Save()
 
 void TfrmClientAdditionalDrivers::CancelChanges()
 {
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to cancel changes?"), mtConfirmation, mbYesNo) != mrYes)
+    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to cancel changes?"), mtConfirmation, mbYesNo)
+        != mrYes)
         return;
     auto* table = qobject_cast<TkbmMemTable*>(m_list->GetDataset());
     if (table && m_copy) {

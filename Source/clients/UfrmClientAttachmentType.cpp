@@ -15,7 +15,8 @@
 
 namespace {
 
-const QStringList Units = {QStringLiteral("Days"), QStringLiteral("Weeks"), QStringLiteral("Months"), QStringLiteral("Years")};
+const QStringList Units = {QStringLiteral("Days"), QStringLiteral("Weeks"), QStringLiteral("Months"),
+                           QStringLiteral("Years")};
 
 } // namespace
 
@@ -49,7 +50,8 @@ TfrmClientAttachmentType::TfrmClientAttachmentType(TClientAttachmentType* AType,
         return box;
     };
     chkEnforceForClient = check("chkEnforceForClient", QStringLiteral("Enforce For Client"), "ENFORCE_FOR_CLIENT");
-    chkEnforceForAddDriver = check("chkEnforceForAddDriver", QStringLiteral("Enforce for Additional Driver"), "ENFORCE_FOR_ADD_DRIVER");
+    chkEnforceForAddDriver =
+        check("chkEnforceForAddDriver", QStringLiteral("Enforce for Additional Driver"), "ENFORCE_FOR_ADD_DRIVER");
     chkAllowOverride = check("chkAllowOverride", QStringLiteral("Allow override of Expiry Date"), "ALLOW_OVERRIDE");
     btnSave = new QPushButton(QStringLiteral("Save"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmClientAttachmentUpload::TfrmClientAttachmentUpload(TdmClient* ADataModule, const QString& AFileName, TDateTime AExpiry,
-                                                       QWidget* AOwner)
+TfrmClientAttachmentUpload::TfrmClientAttachmentUpload(TdmClient* ADataModule, const QString& AFileName,
+                                                       TDateTime AExpiry, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_dm(ADataModule)
 {
     setObjectName(QStringLiteral("frmClientAttachmentUpload"));
@@ -68,7 +68,8 @@ void TfrmClientAttachmentUpload::Save()
         throw EfrmClientAttachmentUpload(QStringLiteral("Please ensure a valid file is selected"));
     const TDateTime expiry(dtExpiry->DateValue());
     if (!(expiry > m_dm->Clock())
-        && MessageDlg(QStringLiteral("The Expiry date is in the past - are you sure you wish to continue"), mtWarning, {mbYes, mbNo})
+        && MessageDlg(QStringLiteral("The Expiry date is in the past - are you sure you wish to continue"), mtWarning,
+                      {mbYes, mbNo})
                != mrYes)
         return;
     TFileStorageResponse response;

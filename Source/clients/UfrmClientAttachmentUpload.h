@@ -18,7 +18,8 @@ class TfrmClientAttachmentUpload : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    TfrmClientAttachmentUpload(TdmClient* ADataModule, const QString& AFileName, TDateTime AExpiry, QWidget* AOwner = nullptr);
+    TfrmClientAttachmentUpload(TdmClient* ADataModule, const QString& AFileName, TDateTime AExpiry,
+                               QWidget* AOwner = nullptr);
 
     // "Please ensure a valid file is selected" for a file that does not exist; an expiry not
     // after now is stored only when the user confirms it.

@@ -83,8 +83,8 @@ TfrmBadRisk::~TfrmBadRisk()
 
 void TfrmBadRisk::RemoveBadRisk()
 {
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you wish to remove the Bad Risk for this client?"), mtWarning,
-                                    mbYesNo)
+    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you wish to remove the Bad Risk for this client?"),
+                                    mtWarning, mbYesNo)
         != mrYes)
         return;
     // Detached first, so the controls do not write into the row being deleted.

@@ -74,7 +74,8 @@ void TfrmClientInsurance::Ok()
     const TField* startDate = ds->FindField(QStringLiteral("Starting Date"));
     const TField* endDate = ds->FindField(QStringLiteral("Ending Date"));
     if (startDate && endDate && !startDate->IsNull() && !endDate->IsNull()) {
-        const double start = std::floor(startDate->AsDateTime().Value()) + TDateTime::FromQTime(edtStartTime->time()).Value();
+        const double start =
+            std::floor(startDate->AsDateTime().Value()) + TDateTime::FromQTime(edtStartTime->time()).Value();
         const double end = std::floor(endDate->AsDateTime().Value()) + TDateTime::FromQTime(edtEndTime->time()).Value();
         if (end < start) {
             MessageDlg(QStringLiteral("The insurance cannot end before it starts."), mtWarning, {mbOK});

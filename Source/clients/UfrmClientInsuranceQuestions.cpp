@@ -49,7 +49,9 @@ void PostIfEditing(TDataSet* ADataSet)
 } // namespace
 
 TfrmClientInsuranceQuestions::TfrmClientInsuranceQuestions(TdmInsuranceQuestions* AQuestions, QWidget* AParent)
-    : TfrmBaseFormClass(AQuestions, AParent), m_questions(AQuestions), m_accidents(std::make_unique<TDataSource>()),
+    : TfrmBaseFormClass(AQuestions, AParent),
+      m_questions(AQuestions),
+      m_accidents(std::make_unique<TDataSource>()),
       m_convictions(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientInsuranceQuestions"));
@@ -65,8 +67,9 @@ TfrmClientInsuranceQuestions::TfrmClientInsuranceQuestions(TdmInsuranceQuestions
     layout->addWidget(rgQuestion1);
     layout->addWidget(rgQuestion2);
 
-    auto list = [this, layout](int AQuestionNo, const QString& AText, TDataSource* ASource, TDataGrid*& AGrid, QRadioButton*& ADone,
-                               const std::function<void()>& AAdd, const std::function<void()>& ADelete) {
+    auto list = [this, layout](int AQuestionNo, const QString& AText, TDataSource* ASource, TDataGrid*& AGrid,
+                               QRadioButton*& ADone, const std::function<void()>& AAdd,
+                               const std::function<void()>& ADelete) {
         auto* box = new QGroupBox(this);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->addWidget(TextLabel(AText, box));
@@ -88,15 +91,17 @@ TfrmClientInsuranceQuestions::TfrmClientInsuranceQuestions(TdmInsuranceQuestions
         boxLayout->addWidget(AGrid);
         layout->addWidget(box);
     };
-    list(3, QuestionText("Motoring Accidents Text"), m_accidents.get(), grdAccidents, rbAccidentsDone,
-         [this] { m_questions->AddAccident(); }, [this] { m_questions->DeleteAccident(); });
+    list(
+        3, QuestionText("Motoring Accidents Text"), m_accidents.get(), grdAccidents, rbAccidentsDone,
+        [this] { m_questions->AddAccident(); }, [this] { m_questions->DeleteAccident(); });
     grdAccidents->setObjectName(QStringLiteral("grdAccidents"));
     grdAccidents->AddColumn(QStringLiteral("Date"), QStringLiteral("Date"), 90);
     grdAccidents->AddColumn(QStringLiteral("Amount Own Damage"), QStringLiteral("Own Damage"), 90);
     grdAccidents->AddColumn(QStringLiteral("Third Party Damage"), QStringLiteral("Third Party"), 90);
     grdAccidents->AddColumn(QStringLiteral("Outstanding Claim"), QStringLiteral("Outstanding"), 90);
-    list(4, QuestionText("Previous Convictions Text"), m_convictions.get(), grdConvictions, rbConvictionsDone,
-         [this] { m_questions->AddConviction(); }, [this] { m_questions->DeleteConviction(); });
+    list(
+        4, QuestionText("Previous Convictions Text"), m_convictions.get(), grdConvictions, rbConvictionsDone,
+        [this] { m_questions->AddConviction(); }, [this] { m_questions->DeleteConviction(); });
     grdConvictions->setObjectName(QStringLiteral("grdConvictions"));
     grdConvictions->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
     grdConvictions->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 90);
@@ -203,12 +208,15 @@ void TfrmClientInsuranceQuestions::Choose(int AQuestionNo, bool AYes)
 
 void TfrmClientInsuranceQuestions::Done(int AQuestionNo)
 {
-    TDataSet* list = AQuestionNo == 3 ? m_questions->qAccidents() : AQuestionNo == 4 ? m_questions->qConvictions() : nullptr;
+    TDataSet* list = AQuestionNo == 3   ? m_questions->qAccidents()
+                     : AQuestionNo == 4 ? m_questions->qConvictions()
+                                        : nullptr;
     if (!list)
         return;
     PostIfEditing(list);
     (AQuestionNo == 3 ? rbAccidentsDone : rbConvictionsDone)->setChecked(true);
-    m_answers.SetAnswer(Slot(AQuestionNo), list->Active() && !list->IsEmpty() ? QStringLiteral("Y") : QStringLiteral("N"));
+    m_answers.SetAnswer(Slot(AQuestionNo),
+                        list->Active() && !list->IsEmpty() ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 void TfrmClientInsuranceQuestions::Ok()

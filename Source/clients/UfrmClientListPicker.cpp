@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmClientListPicker::TfrmClientListPicker(TdmClient* ADataModule, TDataSet* AList, const TListColumn& AColumn, QWidget* AParent)
+TfrmClientListPicker::TfrmClientListPicker(TdmClient* ADataModule, TDataSet* AList, const TListColumn& AColumn,
+                                           QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_source(std::make_unique<TDataSource>())
 {
     m_source->SetDataSet(AList);

@@ -24,7 +24,8 @@ public:
         const char* Caption;
     };
 
-    TfrmClientListPicker(TdmClient* ADataModule, TDataSet* AList, const TListColumn& AColumn, QWidget* AParent = nullptr);
+    TfrmClientListPicker(TdmClient* ADataModule, TDataSet* AList, const TListColumn& AColumn,
+                         QWidget* AParent = nullptr);
     ~TfrmClientListPicker() override;
 
     QLineEdit* edtSearch = nullptr;

@@ -65,13 +65,17 @@ const QList<TfrmClient::TTrackedField> TrackedFields = {
     {"CONTACT_COUNTRY", "Changed Client Contact Country from \""},
 };
 
-const QString LicenceTip = QStringLiteral(" TIP: if it is an overseas licence, amend the issuing authority before re-entering");
+const QString LicenceTip =
+    QStringLiteral(" TIP: if it is an overseas licence, amend the issuing authority before re-entering");
 
 } // namespace
 
 TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()),
-      m_employmentStatuses(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+    : TfrmClient(ADataModule, AParent),
+      m_licenceTypes(std::make_unique<TDataSource>()),
+      m_employmentStatuses(std::make_unique<TDataSource>()),
+      m_points(std::make_unique<TDataSource>()),
+      m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientPersonal"));
     SetCaption(QStringLiteral("Client Private"));
@@ -90,8 +94,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     lblAge->setObjectName(QStringLiteral("lblAge"));
     cbTitle = new TDBComboBox(this);
     cbTitle->setObjectName(QStringLiteral("cbTitle"));
-    cbTitle->SetItems({QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"), QStringLiteral("MS."), QStringLiteral("DR."),
-                       QStringLiteral("REV.")});
+    cbTitle->SetItems({QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"), QStringLiteral("MS."),
+                       QStringLiteral("DR."), QStringLiteral("REV.")});
     cbTitle->SetDataField(QStringLiteral("Title"));
     cbTitle->SetDataSource(dsClient());
     cbSex = new TDBComboBox(this);
@@ -198,7 +202,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     licenceForm->addRow(QStringLiteral("Expiry Date"), deExpiryDate);
     licenceForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
     m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
-    Fields().AddLicenceType(licenceForm, m_licenceTypes.get(), [this] { ClientModule()->PickLicenceType(TdmClient::ckPrivate); });
+    Fields().AddLicenceType(licenceForm, m_licenceTypes.get(),
+                            [this] { ClientModule()->PickLicenceType(TdmClient::ckPrivate); });
     lblLicenceChecked = new QLabel(licence);
     lblLicenceChecked->setObjectName(QStringLiteral("lblLicenceChecked"));
     lblLicenceChecked->setAutoFillBackground(true);
@@ -231,10 +236,11 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     tsEmployer = new QWidget(pcClient);
     auto* employerForm = new QFormLayout(tsEmployer);
     const std::pair<const char*, const char*> employer[] = {
-        {"Employer Name", "Name"},           {"Employer Contact", "Contact"},     {"Employer Address1", "Address1"},
-        {"Employer Address2", "Address2"},   {"Employer Town", "Town"},           {"Employer County", "County"},
-        {"Employer Post Code", "Postcode"},  {"Employer Telephone No", "Tel. No."}, {"Employer Ext No", "Ext"},
-        {"Employer Fax No", "Fax No."}};
+        {"Employer Name", "Name"},          {"Employer Contact", "Contact"},
+        {"Employer Address1", "Address1"},  {"Employer Address2", "Address2"},
+        {"Employer Town", "Town"},          {"Employer County", "County"},
+        {"Employer Post Code", "Postcode"}, {"Employer Telephone No", "Tel. No."},
+        {"Employer Ext No", "Ext"},         {"Employer Fax No", "Fax No."}};
     for (const auto& [field, caption] : employer) {
         QByteArray name = QByteArray("edt") + QByteArray(field).replace(' ', "");
         employerForm->addRow(QString::fromLatin1(caption), Fields().Edit(name.constData(), field));
@@ -263,13 +269,16 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     btnBookingHistory = new QPushButton(QStringLiteral("Booking History"), this);
     btnBookingHistory->setObjectName(QStringLiteral("btnBookingHistory"));
     // The booking list comes with the booking screens; until then the button says so by being off.
-    btnBookingHistory->setEnabled(TUIManagerRegistry::Find<IClientBookingHistory>() != nullptr && !GetClientNo().isEmpty());
-    connect(btnBookingHistory, &QPushButton::clicked, this, [this] { ClientModule()->ShowBookingHistory(GetClientNo()); });
+    btnBookingHistory->setEnabled(TUIManagerRegistry::Find<IClientBookingHistory>() != nullptr
+                                  && !GetClientNo().isEmpty());
+    connect(btnBookingHistory, &QPushButton::clicked, this,
+            [this] { ClientModule()->ShowBookingHistory(GetClientNo()); });
     connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
         TDataSet* ds = Client();
         TfrmRegisterPortalUser::Execute(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
                                         ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
-                                        ds->FieldByName(QStringLiteral("Name"))->AsString(), ds->FieldByName(QStringLiteral("Name2"))->AsString());
+                                        ds->FieldByName(QStringLiteral("Name"))->AsString(),
+                                        ds->FieldByName(QStringLiteral("Name2"))->AsString());
     });
     connect(btnCheckLicence, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { CheckLicence(); }); });
     connect(edtLicenceNo, &TDBEdit::editingFinished, this, [this] {
@@ -306,7 +315,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     layout->addWidget(scroll, 1);
     resize(1040, 900);
 
-    LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"), QStringLiteral("Client Private"));
+    LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"),
+                 QStringLiteral("Client Private"));
     MarkRequiredFields();
     // As in the driver window: a required occupation must be one picked from the list.
     if (TField* occupationId = Client()->Active() ? Client()->FindField(QStringLiteral("OccupationID")) : nullptr;
@@ -358,7 +368,8 @@ QString TfrmClientPersonal::LicenceCheckMessage(int ACode)
 bool TfrmClientPersonal::CheckLicenceNumber()
 {
     Client()->UpdateRecord();
-    const QString message = LicenceCheckMessage(ClientModule()->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckPrivate));
+    const QString message =
+        LicenceCheckMessage(ClientModule()->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckPrivate));
     if (message.isEmpty())
         return true;
     ShowMessage(message);
@@ -410,7 +421,9 @@ bool TfrmClientPersonal::PassesSaveChecks()
         // The answers are stored with the client row, after every later check.
         std::function<void(TResolveBatch&)> answers;
         if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(
-                GetClientNo(), ds->FieldByName(QStringLiteral("Name2"))->AsString() + u' ' + ds->FieldByName(QStringLiteral("Name"))->AsString(),
+                GetClientNo(),
+                ds->FieldByName(QStringLiteral("Name2"))->AsString() + u' '
+                    + ds->FieldByName(QStringLiteral("Name"))->AsString(),
                 answers))
             throw EfrmClient(QStringLiteral("Failed to Create New Client, GDPR checks failed"));
         dm->SetNewClientTagAnswers(std::move(answers));
@@ -436,6 +449,7 @@ void TfrmClientPersonal::AddClientToSave(TResolveBatch& ABatch)
 void TfrmClientPersonal::LoadBillingScheduleFrame()
 {
     LoadBillingSchedulePage();
-    if (m_newClient && BillingScheduleFrame() && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDefaultBillingScheduleForPrivate())
+    if (m_newClient && BillingScheduleFrame()
+        && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDefaultBillingScheduleForPrivate())
         BillingScheduleFrame()->frameScheduleConfiguration->chkActive->setChecked(true);
 }

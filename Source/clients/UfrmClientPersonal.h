@@ -90,7 +90,6 @@ public:
     TframeClientDocuments* frameDocuments = nullptr;
     QPushButton* btnBookingHistory = nullptr;
 
-
 protected:
     void AddClientToSave(TResolveBatch& ABatch) override;
     // Steps 1 to 7 of the save: GDPR tags, e-mail, licence number, minimum age, DVLA test age,

@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QList<TfrmClient::TTrackedField> TrackedFields = {
@@ -50,7 +49,9 @@ const QList<TfrmClient::TTrackedField> TrackedFields = {
 } // namespace
 
 TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmClient(ADataModule, AParent), m_contacts(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+    : TfrmClient(ADataModule, AParent),
+      m_contacts(std::make_unique<TDataSource>()),
+      m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmCompanyClient"));
     SetCaption(QStringLiteral("Company Details"));
@@ -80,7 +81,8 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     companyForm->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
     btnCopyToHeadOffice = new QPushButton(QStringLiteral("Copy to Head Office"), company);
     btnCopyToHeadOffice->setObjectName(QStringLiteral("btnCopyToHeadOffice"));
-    connect(btnCopyToHeadOffice, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToHeadOfficeAddress(); });
+    connect(btnCopyToHeadOffice, &QPushButton::clicked, this,
+            [this] { ClientModule()->CopyContactToHeadOfficeAddress(); });
     companyForm->addRow(btnCopyToHeadOffice);
     AddAddressButtons(this, companyForm, ADataModule, TdmClient::ckCompany, 1);
 
@@ -102,14 +104,15 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     AddAddressButtons(this, headForm, ADataModule, TdmClient::ckCompany, 2);
     auto* settingsBox = new QGroupBox(QStringLiteral("Settings"), misc);
     auto* settingsForm = new QFormLayout(settingsBox);
-    Fields().AddCheckBoxes(settingsForm, {{"chkZeroAuthorisedDrivers", "Make Authorised Drivers Optional", "Zero Authorised Drivers"},
-                                          {"chkID2NotMandatory", "2nd Identification not Required", "ID2 Not Mandatory"},
-                                          {"chkNoVAT", "Internal Client (No VAT)", "NoVATClient"},
-                                          {"chkDefaultCOI", "Default COI", "DEFAULT_COI"},
-                                          {"chkExcludeUtilisation", "Exclude from Utilisation", "VOR Type"},
-                                          {"chkNeedCres", "Need Central Res Info", "Need_CRES"},
-                                          {"chkRetailClient", "Pass Control to Site", "RETAIL_CLIENT"},
-                                          {"chkOrderRefMandatory", "Order Ref Mandatory", "ORDER_REF_MANDATORY"}});
+    Fields().AddCheckBoxes(settingsForm,
+                           {{"chkZeroAuthorisedDrivers", "Make Authorised Drivers Optional", "Zero Authorised Drivers"},
+                            {"chkID2NotMandatory", "2nd Identification not Required", "ID2 Not Mandatory"},
+                            {"chkNoVAT", "Internal Client (No VAT)", "NoVATClient"},
+                            {"chkDefaultCOI", "Default COI", "DEFAULT_COI"},
+                            {"chkExcludeUtilisation", "Exclude from Utilisation", "VOR Type"},
+                            {"chkNeedCres", "Need Central Res Info", "Need_CRES"},
+                            {"chkRetailClient", "Pass Control to Site", "RETAIL_CLIENT"},
+                            {"chkOrderRefMandatory", "Order Ref Mandatory", "ORDER_REF_MANDATORY"}});
     AddGraceAndAccountRef(settingsForm);
     miscGrid->addWidget(headOffice, 0, 0);
     miscGrid->addWidget(settingsBox, 0, 1);
@@ -126,7 +129,8 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     auto* operators = new QWidget(pcCompany);
     auto* operatorsForm = new QFormLayout(operators);
     operatorsForm->addRow(QStringLiteral("Operators Licence No"), Fields().Edit("edtOLicence", "O_Licence"));
-    operatorsForm->addRow(QStringLiteral("Internal Review Date"), Fields().DateEdit("deInternalReview", "OL_Internal_ReviewDate"));
+    operatorsForm->addRow(QStringLiteral("Internal Review Date"),
+                          Fields().DateEdit("deInternalReview", "OL_Internal_ReviewDate"));
     operatorsForm->addRow(QStringLiteral("Traffic Office Review Date"),
                           Fields().DateEdit("deTrafficOfficeReview", "OL_TrafficOffice_ReviewDate"));
     Fields().AddCheckBoxes(operatorsForm, {{"chkOLExempt", "Client Is Exempt", "OL_Exempt"}});
@@ -135,14 +139,16 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     AddGraceDayAndSplitBillingTabs(pcCompany);
     AddAttributesTab(pcCompany, QStringLiteral("C"));
 
-    AddFuelTab(pcCompany, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient() && ADataModule->AllowAccountEdit);
+    AddFuelTab(pcCompany, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient()
+                              && ADataModule->AllowAccountEdit);
     tsContacts = new QWidget(pcCompany);
     grdContacts = new TDataGrid(tsContacts);
     grdContacts->setObjectName(QStringLiteral("grdContacts"));
     grdContacts->AddColumn(QStringLiteral("CONTACT_NAME"), QStringLiteral("Name"), 200);
     grdContacts->AddColumn(QStringLiteral("CONTACT_EMAIL"), QStringLiteral("Email"), 200);
     grdContacts->AddColumn(QStringLiteral("CONTACT_PHONE"), QStringLiteral("Phone"), 120);
-    grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"), 120)->SetKind(gckCheckBox);
+    grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"), 120)
+        ->SetKind(gckCheckBox);
     auto* addContact = new QPushButton(QStringLiteral("Add Contact"), tsContacts);
     addContact->setObjectName(QStringLiteral("btnAddContact"));
     auto* deleteContact = new QPushButton(QStringLiteral("Delete Contact"), tsContacts);
@@ -164,7 +170,8 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
 
     connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
         TDataSet* ds = Client();
-        TfrmRegisterPortalUser::ExecuteWithContactName(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
+        TfrmRegisterPortalUser::ExecuteWithContactName(GetClientNo(),
+                                                       ds->FieldByName(QStringLiteral("EMail"))->AsString(),
                                                        ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
                                                        ds->FieldByName(QStringLiteral("Contact Name"))->AsString());
     });
@@ -175,14 +182,17 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     layout->addWidget(pcCompany);
     resize(900, 800);
 
-    LoadSettings(QStringLiteral("frmCompanyClient"), QStringLiteral("Company Details"), QStringLiteral("Client Company"));
+    LoadSettings(QStringLiteral("frmCompanyClient"), QStringLiteral("Company Details"),
+                 QStringLiteral("Client Company"));
     MarkRequiredFields();
     PaintOnStop(btnOnStop);
     if (ReadOnlyClient()) {
         // The pseudo client of vehicle transfers is looked at, never changed: every input is
         // off and only Cancel answers; the tabs still turn.
         for (QWidget* w : findChildren<QWidget*>())
-            if (w != btnCancel && (dynamic_cast<TDBControl*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w)))
+            if (w != btnCancel
+                && (dynamic_cast<TDBControl*>(w) || qobject_cast<QAbstractButton*>(w)
+                    || qobject_cast<QAbstractSpinBox*>(w)))
                 w->setEnabled(false);
     }
 }
@@ -195,7 +205,8 @@ TfrmCompanyClient::~TfrmCompanyClient()
 bool TfrmCompanyClient::ReadOnlyClient() const
 {
     TDataSet* ds = Client();
-    return ds && ds->Active() && !ds->IsEmpty() && ds->FieldByName(QStringLiteral("Client No"))->AsString() == QLatin1String("#VT1");
+    return ds && ds->Active() && !ds->IsEmpty()
+           && ds->FieldByName(QStringLiteral("Client No"))->AsString() == QLatin1String("#VT1");
 }
 
 QString TfrmCompanyClient::GetChangeAuditText()

@@ -51,7 +51,6 @@ protected:
     void AddClientToSave(TResolveBatch& ABatch) override;
 
 private:
-
     bool m_newClient = false;
     std::unique_ptr<TDataSource> m_sources;
     std::unique_ptr<TDataSource> m_contacts;

@@ -62,7 +62,8 @@ void TfrmConvictionCodesView::CloseView()
 {
     m_code->GetDataset()->UpdateRecord();
     if (m_code->IsModified()) {
-        if (TQuorvelMessage::MessageDlg(QStringLiteral("Do you wish to save the Changes?"), mtConfirmation, mbYesNo) == mrYes)
+        if (TQuorvelMessage::MessageDlg(QStringLiteral("Do you wish to save the Changes?"), mtConfirmation, mbYesNo)
+            == mrYes)
             Save();
         else
             m_code->Cancel();

@@ -37,7 +37,8 @@ TfrmGrabber::TfrmGrabber(const QString& AIniFileName, QWidget* AParent)
     for (int i = 0; i < devices.size(); ++i)
         items << QStringLiteral("%1 - %2").arg(i).arg(devices[i]);
     lbDrivers->addItems(items);
-    const QString stored = m_iniFileName.isEmpty() ? QString() : OpenIniFile(m_iniFileName)->ReadString(Section, DriverKey, QString());
+    const QString stored =
+        m_iniFileName.isEmpty() ? QString() : OpenIniFile(m_iniFileName)->ReadString(Section, DriverKey, QString());
     lbDrivers->setCurrentRow(PickDriver(items, stored));
     imgPhoto = new TCapturePhoto(QSize(PhotoWidth, PhotoHeight), this);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));

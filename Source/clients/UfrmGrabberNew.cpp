@@ -90,8 +90,10 @@ TfrmGrabberNew::TfrmGrabberNew(QWidget* AParent) : TfrmBaseFormClass(AParent)
     layout->addWidget(pcPages);
     layout->addLayout(buttons);
 
-    connect(lbDevices, &QListWidget::currentRowChanged, this, [this](int ARow) { RunShowingErrors([&] { ChooseDevice(ARow); }); });
-    connect(lbFormats, &QListWidget::currentRowChanged, this, [this](int ARow) { btnStart->setEnabled(ARow >= 0 && lbDevices->isEnabled()); });
+    connect(lbDevices, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { RunShowingErrors([&] { ChooseDevice(ARow); }); });
+    connect(lbFormats, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { btnStart->setEnabled(ARow >= 0 && lbDevices->isEnabled()); });
     connect(btnStart, &QPushButton::clicked, this, &TfrmGrabberNew::Start);
     connect(btnStop, &QPushButton::clicked, this, &TfrmGrabberNew::Stop);
     connect(btnGrab, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Grab(); }); });
@@ -112,7 +114,8 @@ QString TfrmGrabberNew::Device() const
 void TfrmGrabberNew::Prepare()
 {
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
-    const QList<QListWidgetItem*> devices = lbDevices->findItems(settings->GetClientDetailsNewGrabberWebcam(), Qt::MatchExactly);
+    const QList<QListWidgetItem*> devices =
+        lbDevices->findItems(settings->GetClientDetailsNewGrabberWebcam(), Qt::MatchExactly);
     if (!devices.isEmpty())
         lbDevices->setCurrentItem(devices.first());
     pcPages->setCurrentWidget(tsCamera);
@@ -124,8 +127,9 @@ void TfrmGrabberNew::ChooseDevice(int ARow)
     if (ARow < 0)
         return;
     lbFormats->addItems(TCaptureSources::Cameras()->Formats(Device()));
-    const QList<QListWidgetItem*> formats =
-        lbFormats->findItems(QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsNewGrabberFormat(), Qt::MatchExactly);
+    const QList<QListWidgetItem*> formats = lbFormats->findItems(
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsNewGrabberFormat(),
+        Qt::MatchExactly);
     if (!formats.isEmpty()) {
         lbFormats->setCurrentItem(formats.first());
         Start();

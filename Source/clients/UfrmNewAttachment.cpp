@@ -23,8 +23,12 @@
 
 TfrmNewAttachment::TfrmNewAttachment(const QString& AKind, const QString& AItemId, TFileAttachmentTypeHdr* ATypes,
                                      TFileAttachment* AAttachments, QWidget* AOwner)
-    : TfrmToolBarForm(AOwner), m_kind(AKind), m_itemId(AItemId), m_attachments(AAttachments),
-      m_definitions(AttributeManager()->NewAttributeDefinition()), m_values(AttributeManager()->NewValueReadWriter())
+    : TfrmToolBarForm(AOwner),
+      m_kind(AKind),
+      m_itemId(AItemId),
+      m_attachments(AAttachments),
+      m_definitions(AttributeManager()->NewAttributeDefinition()),
+      m_values(AttributeManager()->NewValueReadWriter())
 {
     setObjectName(QStringLiteral("frmNewAttachment"));
     SetCaption(QStringLiteral("New Attachment"));

@@ -24,8 +24,8 @@ class TfrmNewAttachment : public TfrmToolBarForm
     Q_OBJECT
 public:
     // ATypes and AAttachments stay the caller's; the new row is added to AAttachments.
-    TfrmNewAttachment(const QString& AKind, const QString& AItemId, TFileAttachmentTypeHdr* ATypes, TFileAttachment* AAttachments,
-                      QWidget* AOwner = nullptr);
+    TfrmNewAttachment(const QString& AKind, const QString& AItemId, TFileAttachmentTypeHdr* ATypes,
+                      TFileAttachment* AAttachments, QWidget* AOwner = nullptr);
     ~TfrmNewAttachment() override;
 
     // Asks for the file first, then shows the window.

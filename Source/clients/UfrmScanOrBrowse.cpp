@@ -13,7 +13,8 @@ TfrmScanOrBrowse::TfrmScanOrBrowse(QWidget* AParent) : TfrmBaseFormClass(AParent
     SetCaption(QStringLiteral("Scan or Browse"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const std::pair<const char*, TModalResult> choices[] = {{"Scan", mrScan}, {"Browse", mrBrowse}, {"Cancel", mrCancel}};
+    const std::pair<const char*, TModalResult> choices[] = {
+        {"Scan", mrScan}, {"Browse", mrBrowse}, {"Cancel", mrCancel}};
     for (const auto& [caption, result] : choices) {
         auto* button = new QPushButton(QString::fromLatin1(caption), this);
         button->setObjectName(QStringLiteral("btn") + QString::fromLatin1(caption));

@@ -17,7 +17,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-TfrmScanner::TfrmScanner(const QString& AScansFolder, QWidget* AParent) : TfrmBaseFormClass(AParent), m_scansFolder(AScansFolder)
+TfrmScanner::TfrmScanner(const QString& AScansFolder, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_scansFolder(AScansFolder)
 {
     setObjectName(QStringLiteral("frmScanner"));
     SetCaption(QStringLiteral("Scanner"));
@@ -75,7 +76,8 @@ void TfrmScanner::RefreshScanners()
         return;
     }
     cbScanners->addItems(scanners->DeviceNames());
-    const int preferred = cbScanners->findText(QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetPreferredScanner());
+    const int preferred =
+        cbScanners->findText(QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetPreferredScanner());
     cbScanners->setCurrentIndex(preferred >= 0 ? preferred : (cbScanners->count() > 0 ? 0 : -1));
 }
 
@@ -92,7 +94,8 @@ void TfrmScanner::Scan(bool AWithDialog)
     if (page.isNull())
         return;
     m_page = page;
-    imgPreview->setPixmap(QPixmap::fromImage(page.scaled(imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgPreview->setPixmap(
+        QPixmap::fromImage(page.scaled(imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmScanner::Accept()

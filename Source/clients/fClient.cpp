@@ -73,22 +73,28 @@
 #include <cmath>
 
 TfrmClient::TfrmClient(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_dsClient(std::make_unique<TDataSource>()),
-      m_referrers(std::make_unique<TDataSource>()), m_countries(std::make_unique<TDataSource>()), m_fields(this, m_dsClient.get())
+    : TfrmBaseFormClass(ADataModule, AParent),
+      m_clients(ADataModule),
+      m_dsClient(std::make_unique<TDataSource>()),
+      m_referrers(std::make_unique<TDataSource>()),
+      m_countries(std::make_unique<TDataSource>()),
+      m_fields(this, m_dsClient.get())
 {
-    CheckSwitchRight = [this](const QString& AItem, const QString& ACaption, const QString& AFormCaption, const QString& ATopic,
-                              const QString& AAction) {
+    CheckSwitchRight = [this](const QString& AItem, const QString& ACaption, const QString& AFormCaption,
+                              const QString& ATopic, const QString& AAction) {
         TdmSecurity* security = GetSecurity();
-        return security && security->CheckSecurityItem(AItem, QString(), AAction, ATopic, GetClientNo(), QString(), false, false,
-                                                       false, AFormCaption, ACaption);
+        return security
+               && security->CheckSecurityItem(AItem, QString(), AAction, ATopic, GetClientNo(), QString(), false, false,
+                                              false, AFormCaption, ACaption);
     };
     CheckSaveRight = [](const QString& AClientNo, QString& AUserName) {
         TdmSecurity* security = GetSecurity();
         if (!security)
             return false;
-        if (!security->CheckSecurityItem(QStringLiteral("frmClient.OK"), QString(), QStringLiteral("Save Client Details"),
-                                         QStringLiteral("Client Details/Save"), AClientNo, QString(), false, false, false,
-                                         QStringLiteral("Save Client Details"), QStringLiteral("Save Client Details Changes")))
+        if (!security->CheckSecurityItem(
+                QStringLiteral("frmClient.OK"), QString(), QStringLiteral("Save Client Details"),
+                QStringLiteral("Client Details/Save"), AClientNo, QString(), false, false, false,
+                QStringLiteral("Save Client Details"), QStringLiteral("Save Client Details Changes")))
             return false;
         TIntf<IUser> user = security->GetRememberedUser();
         if (!user || user->GetUserName().isEmpty())
@@ -173,11 +179,13 @@ void TfrmClient::CheckDependents()
     QString missing;
     for (int i = 0; i < m_attributes->Nodes().Count(); ++i) {
         const TAttributeNode* node = m_attributes->Nodes().At(i);
-        if (node->Kind == TAttributeNode::nkAttribute && node->Mandatory && VarToStr(m_attributes->RowValue(node)).isEmpty())
+        if (node->Kind == TAttributeNode::nkAttribute && node->Mandatory
+            && VarToStr(m_attributes->RowValue(node)).isEmpty())
             missing += node->GridRow->text(0) + u'\n';
     }
     if (!missing.isEmpty())
-        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ") + QStringLiteral("\n\n") + missing);
+        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ")
+                                 + QStringLiteral("\n\n") + missing);
 }
 
 QString TfrmClient::GetClientNo()
@@ -225,7 +233,8 @@ void TfrmClient::AuditSave()
 
 QString TfrmClient::CheckAudit()
 {
-    if (!QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsTrackChanges() || !HasTrackedChanges())
+    if (!QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsTrackChanges()
+        || !HasTrackedChanges())
         return QString();
     QString userName;
     if (!CheckSaveRight || !CheckSaveRight(GetClientNo(), userName))
@@ -237,7 +246,8 @@ void TfrmClient::AddAuditNote(TResolveBatch& ABatch, const QString& ANoteText)
 {
     if (ANoteText.isEmpty())
         return;
-    TUIManagerRegistry::Require<IClientChangeNotes>()->AddClientNote(ABatch, ANoteText, GetClientNo(), QStringLiteral("CLIENT_MOD"));
+    TUIManagerRegistry::Require<IClientChangeNotes>()->AddClientNote(ABatch, ANoteText, GetClientNo(),
+                                                                     QStringLiteral("CLIENT_MOD"));
 }
 
 bool TfrmClient::CanCloseWithOk()
@@ -430,7 +440,8 @@ void TfrmClient::AddGraceAndAccountRef(QFormLayout* AForm)
     AForm->addRow(QStringLiteral("Grace Minutes"), grace);
     edtAccountRef = m_fields.ReadOnlyEdit("edtAccountRef", "account_ref");
     AForm->addRow(QStringLiteral("Account Ref"), edtAccountRef);
-    AForm->setRowVisible(edtAccountRef, QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
+    AForm->setRowVisible(edtAccountRef,
+                         QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
 }
 
 QString TfrmClient::AgeText(TDataSet* ADataSet, TDateTime ANow)
@@ -452,7 +463,8 @@ bool TfrmClient::PassesDvlaTestAge(TDataSet* ADataSet)
     if (test.Value() == 0 || dob.Value() == 0 || WholeYears(dob, test) >= 16
         || ADataSet->FieldByName(QStringLiteral("Issued By"))->AsString() != QLatin1String("DVLA"))
         return true;
-    ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
+    ShowMessage(
+        QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
     return false;
 }
 
@@ -469,7 +481,8 @@ void TfrmClient::PaintLicenceCheck(QLabel* ALabel, TDataSet* ADataSet, TDateTime
     if (!ADataSet || !ADataSet->Active())
         return;
     // The setting counts weeks; the check is in whole days.
-    const int weeks = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckLastsForWeeks();
+    const int weeks =
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckLastsForWeeks();
     const TDateTime checked = DateOf(ADataSet, "LICENCE_CHECKED_DT");
     const bool due = weeks >= 0 && WholeDays(checked, ANow) >= weeks * 7;
     ALabel->setText(checked.Value() == 0 ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), checked));
@@ -486,15 +499,16 @@ void TfrmClient::RecordLicenceCheck(TdmClient* AClients, int AClientKind, const 
     if (!user)
         throw Exception(QStringLiteral("User not authorised"));
     AClients->RecordLicenceCheck(AClientKind, user->GetId());
-    security->WriteAudit(user, AItem, QuorvelApplication()->GetCurrentSiteID(), ATopic, AClientNo, QStringLiteral("Licence Checked"), 0,
-                         QString(), QString());
+    security->WriteAudit(user, AItem, QuorvelApplication()->GetCurrentSiteID(), ATopic, AClientNo,
+                         QStringLiteral("Licence Checked"), 0, QString(), QString());
 }
 
 QString TfrmClient::MailToUrl(const QString& AAddress, const QString& ACompanyName)
 {
     auto encoded = [](const QString& AText) { return QString::fromLatin1(QUrl::toPercentEncoding(AText)); };
-    return QStringLiteral("mailto:") + AAddress + QStringLiteral("?subject=") + encoded(QStringLiteral("Email from ") + ACompanyName)
-           + QStringLiteral("&body=") + encoded(QStringLiteral("\r\n\r\n\r\n") + ACompanyName);
+    return QStringLiteral("mailto:") + AAddress + QStringLiteral("?subject=")
+           + encoded(QStringLiteral("Email from ") + ACompanyName) + QStringLiteral("&body=")
+           + encoded(QStringLiteral("\r\n\r\n\r\n") + ACompanyName);
 }
 
 QHBoxLayout* TfrmClient::EmailRow(QWidget* AOwner, QLineEdit* AEmail)
@@ -503,12 +517,13 @@ QHBoxLayout* TfrmClient::EmailRow(QWidget* AOwner, QLineEdit* AEmail)
     mail->setObjectName(QStringLiteral("btnMail"));
     mail->setText(QStringLiteral("Mail"));
     mail->setToolTip(QStringLiteral("Write to this address"));
-    auto follow = [mail, AEmail] { mail->setEnabled(TValidateEmail::IsValid(AEmail->text().trimmed()) && !AEmail->text().trimmed().isEmpty()); };
+    auto follow = [mail, AEmail] {
+        mail->setEnabled(TValidateEmail::IsValid(AEmail->text().trimmed()) && !AEmail->text().trimmed().isEmpty());
+    };
     connect(AEmail, &QLineEdit::textChanged, mail, follow);
     follow();
-    connect(mail, &QToolButton::clicked, AOwner, [AEmail] {
-        QDesktopServices::openUrl(QUrl(MailToUrl(AEmail->text().trimmed(), HireCompanyName())));
-    });
+    connect(mail, &QToolButton::clicked, AOwner,
+            [AEmail] { QDesktopServices::openUrl(QUrl(MailToUrl(AEmail->text().trimmed(), HireCompanyName()))); });
     auto* row = new QHBoxLayout;
     row->addWidget(AEmail, 1);
     row->addWidget(mail);
@@ -523,7 +538,8 @@ QWidget* TfrmClient::PointsPanel(QWidget* AOwner, TDataSource* APoints, TDataGri
     auto* grid = new TDataGrid(panel);
     grid->setObjectName(QStringLiteral("grdPoints"));
     grid->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
-    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [codes](TGridColumn*, int, QString& AText) {
+    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [codes](TGridColumn*, int,
+                                                                                                     QString& AText) {
         AText = TframeInsuranceQuestions::ConvictionCodeText(codes, AText);
     };
     grid->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
@@ -624,7 +640,8 @@ void TfrmClient::AddGraceDayAndSplitBillingTabs(QTabWidget* ATabs)
     m_splitBillingTab->setObjectName(QStringLiteral("tsSplitBilling"));
     auto* split = new QVBoxLayout(m_splitBillingTab);
     TDBCheckBox* allow = m_fields.CheckBox("chkAllowSplitBilling", "Allow Split Billing", "SPLIT_BILLING_ALLOWED");
-    TDBCheckBox* byDefault = m_fields.CheckBox("chkSplitBillByDefault", "Split Bill By Default", "DEFAULT_TO_SPLIT_BILLING");
+    TDBCheckBox* byDefault =
+        m_fields.CheckBox("chkSplitBillByDefault", "Split Bill By Default", "DEFAULT_TO_SPLIT_BILLING");
     chkAllowSplitBilling = allow;
     chkSplitBillByDefault = byDefault;
     split->addWidget(allow);
@@ -656,13 +673,15 @@ void TfrmClient::LoadSplitBilling()
     if (!m_splitBilling->IsLoadedFor(GetClientNo()))
         m_splitBilling->LoadForClient(GetClientNo());
     TDataSet* ds = Client();
-    chkSplitBillByDefault->setVisible(ds && ds->Active() && ds->FieldByName(QStringLiteral("SPLIT_BILLING_ALLOWED"))->AsInteger() != 0);
+    chkSplitBillByDefault->setVisible(ds && ds->Active()
+                                      && ds->FieldByName(QStringLiteral("SPLIT_BILLING_ALLOWED"))->AsInteger() != 0);
 }
 
 void TfrmClient::AddAttributeValuesToSave(TResolveBatch& ABatch)
 {
     if (m_attributes && m_attributeDefinitions->IsActive())
-        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()}, {}, &ABatch);
+        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()}, {},
+                                 &ABatch);
 }
 
 void TfrmClient::AddDependentsToSave(TResolveBatch& ABatch)
@@ -689,7 +708,8 @@ QHBoxLayout* TfrmClient::BuildActionBar()
     btnAccount = button("btnAccount", "Account", [this] { EditAccount(); });
     btnAccount->setEnabled(stored && m_clients->AllowAccountEdit);
     btnInsurance = button("btnInsurance", "Insurance", [this] { EditInsurance(); });
-    btnAdditionalDrivers = button("btnAdditionalDrivers", "Additional Drivers", [this] { m_clients->EditClientAdditionalDrivers(GetClientNo()); });
+    btnAdditionalDrivers = button("btnAdditionalDrivers", "Additional Drivers",
+                                  [this] { m_clients->EditClientAdditionalDrivers(GetClientNo()); });
     btnViewNotes = ViewNotesButton(this, stored, [this] { return GetClientNo(); });
     btnNewTask = NewTaskButton(this, stored, [this] { return GetClientNo(); });
     btnRiskCheck = button("btnRiskCheck", "Risk Check", [this] { RunRiskCheck(); });
@@ -702,7 +722,8 @@ QHBoxLayout* TfrmClient::BuildActionBar()
     btnReports->setPopupMode(QToolButton::InstantPopup);
     BuildReportsMenu();
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnAccount, btnInsurance, btnAdditionalDrivers, btnNewTask, btnViewNotes, btnRiskCheck, btnMakeRiskReport})
+    for (QPushButton* b :
+         {btnAccount, btnInsurance, btnAdditionalDrivers, btnNewTask, btnViewNotes, btnRiskCheck, btnMakeRiskReport})
         bar->addWidget(b);
     bar->addWidget(btnReports);
     bar->addStretch();
@@ -717,7 +738,8 @@ void TfrmClient::BuildReportsMenu()
         RunShowingErrors([&] { stored = queries->GetQueries(); });
         for (const auto& [name, text] : stored)
             if (text.startsWith(QLatin1String("@:client_id")))
-                menu->addAction(name, this, [this, name] { RunShowingErrors([&] { m_clients->RunClientQuery(name); }); });
+                menu->addAction(name, this,
+                                [this, name] { RunShowingErrors([&] { m_clients->RunClientQuery(name); }); });
     }
     btnReports->setMenu(menu);
     btnReports->setEnabled(!menu->actions().isEmpty() && !GetClientNo().isEmpty());
@@ -730,7 +752,8 @@ QPushButton* TfrmClient::NewTaskButton(QWidget* AOwner, bool AStored, std::funct
     b->setEnabled(AStored && TUIManagerRegistry::Find<IClientNoteWindows>());
     connect(b, &QPushButton::clicked, AOwner, [AClientNo = std::move(AClientNo)] {
         RunShowingErrors([&] {
-            TUIManagerRegistry::Require<IClientNoteWindows>()->AddNote(QuorvelApplication()->GetCurrentSiteID(), AClientNo());
+            TUIManagerRegistry::Require<IClientNoteWindows>()->AddNote(QuorvelApplication()->GetCurrentSiteID(),
+                                                                       AClientNo());
         });
     });
     return b;
@@ -763,7 +786,8 @@ void TfrmClient::EditInsurance()
 
 void TfrmClient::StartRiskCheck()
 {
-    if (m_risk && m_clients->IsDriverRiskEnabled() && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet()))
+    if (m_risk && m_clients->IsDriverRiskEnabled() && !GetClientNo().isEmpty()
+        && TdmClient::IsStored(m_dsClient->DataSet()))
         m_risk->Start(GetClientNo());
 }
 
@@ -784,12 +808,14 @@ void TfrmClient::MakeRiskReport()
     m_risk->Report(GetClientNo(), QuorvelApplication()->GetCurrentSiteID());
 }
 
-void TfrmClient::GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
-                                   const QString& ATopic, const QString& AAction, const QString& AField)
+void TfrmClient::GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption,
+                                   const QString& AFormCaption, const QString& ATopic, const QString& AAction,
+                                   const QString& AField)
 {
     connect(ABox, &QCheckBox::clicked, this, [=, this](bool AChecked) {
         bool allowed = false;
-        RunShowingErrors([&] { allowed = CheckSwitchRight && CheckSwitchRight(AItem, ACaption, AFormCaption, ATopic, AAction); });
+        RunShowingErrors(
+            [&] { allowed = CheckSwitchRight && CheckSwitchRight(AItem, ACaption, AFormCaption, ATopic, AAction); });
         if (allowed)
             return;
         // The value before the click: unticked when the box now shows ticked.
@@ -816,21 +842,26 @@ void TfrmClient::GuardDefaultCOI(QCheckBox* ABox)
             const QSignalBlocker quiet(ABox);
             ABox->setChecked(false);
         }
-        MessageDlg(QStringLiteral("This client has no insurance details. Please enter some insurance details before Defaulting COI."),
-                   mtError, {mbOK});
+        MessageDlg(
+            QStringLiteral(
+                "This client has no insurance details. Please enter some insurance details before Defaulting COI."),
+            mtError, {mbOK});
     });
 }
 
-void TfrmClient::AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind, int AAddressType)
+void TfrmClient::AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind,
+                                   int AAddressType)
 {
     auto* find = new QPushButton(QStringLiteral("Find Postcode"), AOwner);
     find->setObjectName(QStringLiteral("btnFindPostcode%1").arg(AAddressType));
     auto* copy = new QPushButton(QStringLiteral("Copy to Clipboard"), AOwner);
     copy->setObjectName(QStringLiteral("btnCopyAddress%1").arg(AAddressType));
-    connect(find, &QPushButton::clicked, AOwner,
-            [AClients, AClientKind, AAddressType] { RunShowingErrors([&] { AClients->FindPostcode(AClientKind, AAddressType); }); });
+    connect(find, &QPushButton::clicked, AOwner, [AClients, AClientKind, AAddressType] {
+        RunShowingErrors([&] { AClients->FindPostcode(AClientKind, AAddressType); });
+    });
     connect(copy, &QPushButton::clicked, AOwner, [AClients, AClientKind, AAddressType] {
-        QGuiApplication::clipboard()->setText(TdmClient::GetAddressText(AClients->DatasetOfKind(AClientKind), AAddressType));
+        QGuiApplication::clipboard()->setText(
+            TdmClient::GetAddressText(AClients->DatasetOfKind(AClientKind), AAddressType));
     });
     auto* row = new QHBoxLayout;
     row->addWidget(find);
@@ -848,7 +879,8 @@ public:
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
-        if (AEvent->type() != QEvent::MouseButtonDblClick || !m_image->DataSource() || !m_image->DataSource()->DataSet())
+        if (AEvent->type() != QEvent::MouseButtonDblClick || !m_image->DataSource()
+            || !m_image->DataSource()->DataSet())
             return QObject::eventFilter(AWatched, AEvent);
         TDataSet* dataSet = m_image->DataSource()->DataSet();
         RunShowingErrors([dataSet] { TfrmViewMugshot::ShowPhoto(dataSet); });
@@ -860,12 +892,13 @@ private:
 };
 } // namespace
 
-QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto)
+QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind,
+                                     QPushButton*& ATakePhoto)
 {
     ATakePhoto = new QPushButton(QStringLiteral("Take Photo"), AOwner);
     ATakePhoto->setObjectName(QStringLiteral("btnTakePhoto"));
-    ATakePhoto->setVisible(
-        IniReadBoolWriteDefault(TfrmGrabber::DefaultIniFileName(), QStringLiteral("AppSvr"), QStringLiteral("ShowGrabber"), true));
+    ATakePhoto->setVisible(IniReadBoolWriteDefault(TfrmGrabber::DefaultIniFileName(), QStringLiteral("AppSvr"),
+                                                   QStringLiteral("ShowGrabber"), true));
     connect(ATakePhoto, &QPushButton::clicked, AOwner,
             [AClients, AClientKind] { RunShowingErrors([&] { AClients->TakePhoto(AClientKind); }); });
     // A double-click on the photo shows it at full size.
@@ -890,8 +923,9 @@ void TfrmClient::AddAttributesTab(QTabWidget* ATabs, const QString& AClientType)
     const QStringList subTypes{QStringLiteral("CLIENT_TYPE")};
     RunShowingErrors([&] {
         m_attributeDefinitions->LoadByEntityTypeAndSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, true);
-        m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, m_attributeDefinitions.get(),
-                                             m_attributeValues.get(), GetClientNo(), {Client()});
+        m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType},
+                                             m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(),
+                                             {Client()});
     });
 }
 
@@ -957,8 +991,9 @@ void TfrmClient::LoadSettings(const QString& AFormName, const QString& ANoVatCap
     GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkNoVAT")), AFormName + QStringLiteral(".NO_VAT"),
                       QStringLiteral("Internal Client (No Vat)"), ANoVatCaption, QStringLiteral("Client/NO_VAT"),
                       QStringLiteral("Set Internal Client"), QStringLiteral("NoVATClient"));
-    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")), AFormName + QStringLiteral(".RetailClient"),
-                      QStringLiteral("Retail Client"), ARetailCaption, QStringLiteral("Client/Retail"), QStringLiteral("Set Retail Client"),
+    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")),
+                      AFormName + QStringLiteral(".RetailClient"), QStringLiteral("Retail Client"), ARetailCaption,
+                      QStringLiteral("Client/Retail"), QStringLiteral("Set Retail Client"),
                       QStringLiteral("RETAIL_CLIENT"));
     GuardDefaultCOI(findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI")));
 }

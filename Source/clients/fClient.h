@@ -161,11 +161,13 @@ public:
 
     // "Find Postcode" and "Copy" for one address block (0 licence, 1 contact, 2 employer or
     // head office) of the record of the kind; a failed lookup is shown.
-    static void AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind, int AAddressType);
+    static void AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind,
+                                  int AAddressType);
 
     // The photo with "Take Photo" below it, shown as the program ini's "AppSvr" / "ShowGrabber" says
     // (true unless set; the value is written back).
-    static QVBoxLayout* PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto);
+    static QVBoxLayout* PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind,
+                                    QPushButton*& ATakePhoto);
 
     // "&Attributes": the client's attribute values for the client type's definitions, written
     // once the client is stored; a mandatory attribute left empty stops the save before anything
@@ -229,8 +231,8 @@ public:
     // "Default COI" needs insurance details of the client.
     void GuardDefaultCOI(QCheckBox* ABox);
     // The rights check of the switches; the program's rights module unless replaced.
-    std::function<bool(const QString& AItem, const QString& ACaption, const QString& AFormCaption, const QString& ATopic,
-                       const QString& AAction)>
+    std::function<bool(const QString& AItem, const QString& ACaption, const QString& AFormCaption,
+                       const QString& ATopic, const QString& AAction)>
         CheckSwitchRight;
 
     QPushButton* btnAccount = nullptr;

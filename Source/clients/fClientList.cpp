@@ -48,7 +48,8 @@ TfrmClientList::TfrmClientList(QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_sou
     actClose = action("actClose", QStringLiteral("&Close"));
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actFind, actOpen, actNewPrivate, actNewCompany, actImportClients, actUpdateMarketingTags, actPrintGrid, actClose})
+    for (QAction* a : {actFind, actOpen, actNewPrivate, actNewCompany, actImportClients, actUpdateMarketingTags,
+                       actPrintGrid, actClose})
         tbActions->AddToolButton(a);
 
     pnlSearch = new QWidget(this);
@@ -193,7 +194,8 @@ void TfrmClientList::PrintGrid()
     preview.setWindowTitle(Caption());
     QTextDocument document;
     document.setHtml(PrintableGrid());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter* APrinter) { document.print(APrinter); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&document](QPrinter* APrinter) { document.print(APrinter); });
     preview.exec();
 }
 
@@ -215,7 +217,8 @@ void TfrmClientList::UpdateActions()
 
 void TfrmClientList::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (m_selectMode && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !CurrentClientNo().isEmpty()) {
+    if (m_selectMode && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        && !CurrentClientNo().isEmpty()) {
         actClose->trigger();
         return;
     }

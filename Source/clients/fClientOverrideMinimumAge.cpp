@@ -15,7 +15,10 @@
 
 TfrmClientOverrideMinimumAge::TfrmClientOverrideMinimumAge(const QString& ABookingRef, const QString& AClientNo,
                                                            TDateTime ADateOfBirth, int AMinimumAge, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_bookingRef(ABookingRef), m_clientNo(AClientNo), m_minimumAge(AMinimumAge),
+    : TfrmBaseFormClass(AOwner),
+      m_bookingRef(ABookingRef),
+      m_clientNo(AClientNo),
+      m_minimumAge(AMinimumAge),
       m_ageText(TDateFuncs::GetAgeText(ADateOfBirth))
 {
     setObjectName(QStringLiteral("frmClientOverrideMinimumAge"));
@@ -58,10 +61,10 @@ void TfrmClientOverrideMinimumAge::Override()
     if (!security)
         throw Exception(QStringLiteral("User not authorised"));
     TIntf<IUser> user = security->PromptForUser(QString());
-    security->WriteAudit(user, objectName() + u'.' + btnOverride->objectName(), QuorvelApplication()->GetCurrentSiteID(),
-                         QStringLiteral("Override Minimum Age"), m_bookingRef,
-                         QStringLiteral("Client No ") + m_clientNo + QStringLiteral("\r\nMin Age : ") + QString::number(m_minimumAge)
-                             + QStringLiteral("\r\nClient's Age : ") + m_ageText,
+    security->WriteAudit(user, objectName() + u'.' + btnOverride->objectName(),
+                         QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("Override Minimum Age"), m_bookingRef,
+                         QStringLiteral("Client No ") + m_clientNo + QStringLiteral("\r\nMin Age : ")
+                             + QString::number(m_minimumAge) + QStringLiteral("\r\nClient's Age : ") + m_ageText,
                          0, QString(), QString());
     SetModalResult(mrOk);
 }

@@ -12,8 +12,8 @@ class TfrmClientOverrideMinimumAge : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    TfrmClientOverrideMinimumAge(const QString& ABookingRef, const QString& AClientNo, TDateTime ADateOfBirth, int AMinimumAge,
-                                 QWidget* AOwner = nullptr);
+    TfrmClientOverrideMinimumAge(const QString& ABookingRef, const QString& AClientNo, TDateTime ADateOfBirth,
+                                 int AMinimumAge, QWidget* AOwner = nullptr);
 
     // True when the user overrode.
     static bool Execute(const QString& ABookingRef, const QString& AClientNo, TDateTime ADateOfBirth, int AMinimumAge);

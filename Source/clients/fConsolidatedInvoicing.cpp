@@ -51,14 +51,18 @@ void AddInvoiceColumns(TDataGrid* AGrid, const QString& APrefix, bool AFooter)
         int Width;
         bool Visible;
     };
-    const TColumn columns[] = {{"Booking No", "BookingNo", 35, true},   {"Invoice Date", "InvoiceDate", 70, true},
-                               {"Net Total", "NetTotal", 70, true},     {"VAT Total", "VATAmount", 70, true},
-                               {"Gross Total", "GrossTotal", 70, true}, {"Site", "Site_ID", 30, true},
-                               {"Invoice ID", "INVOICE_ID", 60, false}, {"Order No", "ORDER_NUMBER", 50, true},
+    const TColumn columns[] = {{"Booking No", "BookingNo", 35, true},
+                               {"Invoice Date", "InvoiceDate", 70, true},
+                               {"Net Total", "NetTotal", 70, true},
+                               {"VAT Total", "VATAmount", 70, true},
+                               {"Gross Total", "GrossTotal", 70, true},
+                               {"Site", "Site_ID", 30, true},
+                               {"Invoice ID", "INVOICE_ID", 60, false},
+                               {"Order No", "ORDER_NUMBER", 50, true},
                                {"Type", "Type", 60, false}};
     for (const TColumn& c : columns) {
-        TGridColumn* column = AGrid->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width, c.Visible,
-                                               APrefix + QString::fromLatin1(c.Field));
+        TGridColumn* column = AGrid->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width,
+                                               c.Visible, APrefix + QString::fromLatin1(c.Field));
         if (qstrcmp(c.Field, "Type") == 0) {
             column->SetGroupIndex(0);
             column->SetSortOrder(soAscending);
@@ -72,14 +76,19 @@ void AddInvoiceColumns(TDataGrid* AGrid, const QString& APrefix, bool AFooter)
     AGrid->SetMultiSelect(true);
 }
 
-}  // namespace
+} // namespace
 
 TfrmConsolidatedInvoicing::TfrmConsolidatedInvoicing(const QString& AClientNo, QWidget* AParent)
-    : TfrmQuorvelForm(AParent), m_clientNo(AClientNo), m_toBeConsolidated(std::make_unique<TInvoice>()),
-      m_waiting(std::make_unique<TInvoice>()), m_scheduleHelper(std::make_unique<TScheduleServiceHelper>()),
+    : TfrmQuorvelForm(AParent),
+      m_clientNo(AClientNo),
+      m_toBeConsolidated(std::make_unique<TInvoice>()),
+      m_waiting(std::make_unique<TInvoice>()),
+      m_scheduleHelper(std::make_unique<TScheduleServiceHelper>()),
       m_invoiceHelper(std::make_unique<TInvoiceServiceHelper>()),
-      m_lastConsolidated(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmConsolidatedInvoicing.qryLastConsolidated"))),
-      m_source1(std::make_unique<TDataSource>()), m_source2(std::make_unique<TDataSource>())
+      m_lastConsolidated(
+          QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmConsolidatedInvoicing.qryLastConsolidated"))),
+      m_source1(std::make_unique<TDataSource>()),
+      m_source2(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmConsolidatedInvoicing"));
     SetCaption(QStringLiteral("Consolidated Invoice Detail"));
@@ -172,8 +181,10 @@ TfrmConsolidatedInvoicing::TfrmConsolidatedInvoicing(const QString& AClientNo, Q
         connect(grid, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { ViewInvoice(); }));
     connect(grdPossiblyConsolidated, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Accept"), this, ShowingErrors([this] { Accept(); }))->setObjectName(QStringLiteral("Accept1"));
-        menu.addAction(QStringLiteral("Reject"), this, ShowingErrors([this] { Reject(); }))->setObjectName(QStringLiteral("Reject1"));
+        menu.addAction(QStringLiteral("Accept"), this, ShowingErrors([this] { Accept(); }))
+            ->setObjectName(QStringLiteral("Accept1"));
+        menu.addAction(QStringLiteral("Reject"), this, ShowingErrors([this] { Reject(); }))
+            ->setObjectName(QStringLiteral("Reject1"));
         menu.exec(grdPossiblyConsolidated->mapToGlobal(APos));
     });
     SetModalResultOnClick(btnClose, mrCancel);
@@ -193,9 +204,11 @@ TModalResult TfrmConsolidatedInvoicing::Execute()
 
 void TfrmConsolidatedInvoicing::LoadData()
 {
-    const bool allTypes = QuorvelConfigManager()->InvoiceConfigGroup()->GetConsolidatedInvoiceAllTypesCanBeConsolidated();
-    const std::set<int> types = allTypes ? std::set<int>{itSundrySalesInvoice, itCreditNote, itSundryCreditNote, itComponentInvoice}
-                                         : std::set<int>{itComponentInvoice};
+    const bool allTypes =
+        QuorvelConfigManager()->InvoiceConfigGroup()->GetConsolidatedInvoiceAllTypesCanBeConsolidated();
+    const std::set<int> types =
+        allTypes ? std::set<int>{itSundrySalesInvoice, itCreditNote, itSundryCreditNote, itComponentInvoice}
+                 : std::set<int>{itComponentInvoice};
     grdToBeConsolidated->SetDataSource(nullptr);
     grdPossiblyConsolidated->SetDataSource(nullptr);
     m_toBeConsolidated->LoadAllInvoicesNoOrderBy(m_clientNo, types, {});
@@ -212,8 +225,9 @@ void TfrmConsolidatedInvoicing::LoadData()
     m_lastConsolidated->Close();
     QuorvelDataLayer()->OpenQuery(m_lastConsolidated.get(), {m_clientNo}, true, 0);
     const auto amount = [this](const char* AField) {
-        return m_lastConsolidated->IsEmpty() ? QString()
-                                             : QString::number(m_lastConsolidated->FieldByName(QString::fromLatin1(AField))->AsFloat(), 'f', 2);
+        return m_lastConsolidated->IsEmpty()
+                   ? QString()
+                   : QString::number(m_lastConsolidated->FieldByName(QString::fromLatin1(AField))->AsFloat(), 'f', 2);
     };
     lblLastNet->setText(amount("NetTotal"));
     lblLastVat->setText(amount("VatAmount"));
@@ -222,7 +236,9 @@ void TfrmConsolidatedInvoicing::LoadData()
 
 void TfrmConsolidatedInvoicing::UpdateTabCaptions()
 {
-    const auto count = [](TInvoice* AInvoices) { return AInvoices->IsActive() ? AInvoices->GetDataset()->RecordCount() : 0; };
+    const auto count = [](TInvoice* AInvoices) {
+        return AInvoices->IsActive() ? AInvoices->GetDataset()->RecordCount() : 0;
+    };
     tabs->setTabText(0, QStringLiteral("Invoices To Be Consolidated (%1)").arg(count(m_toBeConsolidated.get())));
     tabs->setTabText(1, QStringLiteral("Invoices Possibly To Be Consolidated (%1)").arg(count(m_waiting.get())));
 }
@@ -232,7 +248,10 @@ TDateTime TfrmConsolidatedInvoicing::Combine(QDateEdit* ADate, QTimeEdit* ATime)
     return TDateTime::FromQDateTime(QDateTime(ADate->date(), ATime->time()));
 }
 
-TDateTime TfrmConsolidatedInvoicing::InvoiceDate() const { return Combine(dtInvoiceDate, dtInvoiceTime); }
+TDateTime TfrmConsolidatedInvoicing::InvoiceDate() const
+{
+    return Combine(dtInvoiceDate, dtInvoiceTime);
+}
 TDateTime TfrmConsolidatedInvoicing::FromDate() const
 {
     return chkUseEarliestInvoiceFromDate->isChecked() ? TDateTime(0) : Combine(dtFromDate, dtFromTime);
@@ -255,9 +274,11 @@ QStringList TfrmConsolidatedInvoicing::SelectedInvoiceIDs(TDataGrid* AGrid, TInv
 void TfrmConsolidatedInvoicing::Consolidate()
 {
     if (!m_waiting->IsEmpty()
-        && MessageDlg(QStringLiteral("There are invoice(s) still waiting to be 'Accepted' or 'Rejected'. These invoice(s) will not be "
-                                     "consolidated. Would you like to consolidated without Accepting/Rejecting them?"),
-                      mtConfirmation, mbYesNo)
+        && MessageDlg(
+               QStringLiteral(
+                   "There are invoice(s) still waiting to be 'Accepted' or 'Rejected'. These invoice(s) will not be "
+                   "consolidated. Would you like to consolidated without Accepting/Rejecting them?"),
+               mtConfirmation, mbYesNo)
                != mrYes)
         return;
     const QStringList ids = SelectedInvoiceIDs(grdToBeConsolidated, m_toBeConsolidated.get());
@@ -290,7 +311,9 @@ void TfrmConsolidatedInvoicing::Reject()
     const QStringList ids = SelectedInvoiceIDs(grdPossiblyConsolidated, m_waiting.get());
     if (ids.isEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to Reject the Selected Interim Bills?"), mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to Reject the Selected Interim Bills?"), mtConfirmation,
+                   mbYesNo)
+        != mrYes)
         return;
     if (m_scheduleHelper->RejectPartBills(TScheduleServiceHelper::QuotedIDList(ids)))
         LoadData();
@@ -309,6 +332,7 @@ void TfrmConsolidatedInvoicing::ViewInvoice()
     const int record = focused >= 0 ? focused : grid->SelectedRecords().first();
     const QVariant type = ds->RowValue(record, ds->FieldByName(QStringLiteral("Type")));
     const QString id = ds->RowValue(record, ds->FieldByName(QStringLiteral("INVOICE_ID"))).toString();
-    TUIManagerRegistry::Require<IClientInvoices>()->ShowInvoice(type.isNull() || !type.isValid() ? int(itSalesInvoice) : type.toInt(), id);
+    TUIManagerRegistry::Require<IClientInvoices>()->ShowInvoice(
+        type.isNull() || !type.isValid() ? int(itSalesInvoice) : type.toInt(), id);
     LoadData();
 }

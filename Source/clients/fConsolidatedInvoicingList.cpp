@@ -37,7 +37,8 @@ TfrmConsolidatedInvoicingList::TfrmConsolidatedInvoicingList(QWidget* AParent)
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
     pnlSearch->setFixedHeight(70);
     auto* criteriaHost = new QWidget(pnlSearch);
-    m_criteria.reset(QuorvelClientCriteriaManager()->CreateClientCriteria(QStringLiteral("ConsolidatedInvoicingSearch")));
+    m_criteria.reset(
+        QuorvelClientCriteriaManager()->CreateClientCriteria(QStringLiteral("ConsolidatedInvoicingSearch")));
     m_criteria->BuildControls(criteriaHost, 3);
     btnSearch = button(pnlSearch, "btnSearch", QStringLiteral("&Search"));
     auto* search = new QHBoxLayout(pnlSearch);
@@ -75,7 +76,10 @@ TfrmConsolidatedInvoicingList::TfrmConsolidatedInvoicingList(QWidget* AParent)
     SetModalResultOnClick(btnClose, mrCancel);
 }
 
-TfrmConsolidatedInvoicingList::~TfrmConsolidatedInvoicingList() { grdClients->SetDataSource(nullptr); }
+TfrmConsolidatedInvoicingList::~TfrmConsolidatedInvoicingList()
+{
+    grdClients->SetDataSource(nullptr);
+}
 
 TModalResult TfrmConsolidatedInvoicingList::Execute()
 {
@@ -83,7 +87,10 @@ TModalResult TfrmConsolidatedInvoicingList::Execute()
     return ShowModal();
 }
 
-QString TfrmConsolidatedInvoicingList::StatusText() const { return StatusBar->text(); }
+QString TfrmConsolidatedInvoicingList::StatusText() const
+{
+    return StatusBar->text();
+}
 
 void TfrmConsolidatedInvoicingList::Search()
 {

@@ -32,7 +32,8 @@ TfrmRegisterPortalUser::TfrmRegisterPortalUser(const QString& AClientNo, const Q
     edtFirstName = edit("edtFirstName", AFirstName, true);
     edtLastName = edit("edtLastName", ALastName, true);
     edtMobile = edit("edtMobile", AMobile, false);
-    auto* note = new QLabel(QStringLiteral("The invitation lets the client see on the portal where the vehicle it has on hire is."), this);
+    auto* note = new QLabel(
+        QStringLiteral("The invitation lets the client see on the portal where the vehicle it has on hire is."), this);
     note->setWordWrap(true);
     auto* moreInfo = new QPushButton(QStringLiteral("More Info"), this);
     moreInfo->setObjectName(QStringLiteral("btnMoreInfo"));
@@ -62,8 +63,8 @@ TfrmRegisterPortalUser::TfrmRegisterPortalUser(const QString& AClientNo, const Q
     layout->addWidget(note);
     layout->addWidget(moreInfo, 0, Qt::AlignLeft);
 
-    CreateUser = [](const QString& AClientKey, const QString& AEmailAddress, const QString& AFirst, const QString& ALast,
-                    const QString& APhone) {
+    CreateUser = [](const QString& AClientKey, const QString& AEmailAddress, const QString& AFirst,
+                    const QString& ALast, const QString& APhone) {
         TWEX portal;
         QString reply;
         try {
@@ -83,7 +84,8 @@ void TfrmRegisterPortalUser::Invite()
             return;
         }
     const QString key = TWEXPkey::EncodePkeyWithSuffix(m_clientNo, OnlineServiceSettings().GetCompanyDetailsPkey());
-    const QString error = CreateUser(key, edtEmail->text(), edtFirstName->text(), edtLastName->text(), edtMobile->text());
+    const QString error =
+        CreateUser(key, edtEmail->text(), edtFirstName->text(), edtLastName->text(), edtMobile->text());
     if (!error.isEmpty()) {
         MessageDlg(QStringLiteral("Failed to create user : ") + error, mtError, {mbOK});
         return;
@@ -111,8 +113,8 @@ void TfrmRegisterPortalUser::SplitContactName(const QString& AContactName, QStri
     }
 }
 
-bool TfrmRegisterPortalUser::ExecuteWithContactName(const QString& AClientNo, const QString& AEmail, const QString& AMobile,
-                                                    const QString& AContactName)
+bool TfrmRegisterPortalUser::ExecuteWithContactName(const QString& AClientNo, const QString& AEmail,
+                                                    const QString& AMobile, const QString& AContactName)
 {
     QString first, last;
     SplitContactName(AContactName, first, last);

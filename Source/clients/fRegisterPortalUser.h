@@ -13,12 +13,12 @@ class TfrmRegisterPortalUser : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    TfrmRegisterPortalUser(const QString& AClientNo, const QString& AEmail, const QString& AMobile, const QString& ALastName,
-                           const QString& AFirstName, QWidget* AParent = nullptr);
+    TfrmRegisterPortalUser(const QString& AClientNo, const QString& AEmail, const QString& AMobile,
+                           const QString& ALastName, const QString& AFirstName, QWidget* AParent = nullptr);
 
     // Shows the window with the values; true when the portal created the user.
-    static bool Execute(const QString& AClientNo, const QString& AEmail, const QString& AMobile, const QString& ALastName,
-                        const QString& AFirstName);
+    static bool Execute(const QString& AClientNo, const QString& AEmail, const QString& AMobile,
+                        const QString& ALastName, const QString& AFirstName);
     // One word is the last name; of two or more the first is the first name and the second
     // the last name.
     static bool ExecuteWithContactName(const QString& AClientNo, const QString& AEmail, const QString& AMobile,

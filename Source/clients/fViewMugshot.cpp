@@ -36,14 +36,17 @@ TfrmViewMugshot::TfrmViewMugshot(QWidget* AParent) : TfrmBaseFormClass(AParent)
 
 bool TfrmViewMugshot::LoadPhoto(TDataSet* ADataSet)
 {
-    TField* field = ADataSet && ADataSet->Active() && !ADataSet->IsEmpty() ? ADataSet->FindField(QStringLiteral("Mug Shot")) : nullptr;
+    TField* field = ADataSet && ADataSet->Active() && !ADataSet->IsEmpty()
+                        ? ADataSet->FindField(QStringLiteral("Mug Shot"))
+                        : nullptr;
     const QImage image = field ? QImage::fromData(field->AsBytes()) : QImage();
     if (image.isNull()) {
         imgPhoto->setPixmap(QPixmap());
         imgPhoto->setText(QStringLiteral("No photo"));
         return false;
     }
-    imgPhoto->setPixmap(QPixmap::fromImage(image.scaled(PhotoSide, PhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgPhoto->setPixmap(
+        QPixmap::fromImage(image.scaled(PhotoSide, PhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return true;
 }
 

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 TframeClientAttachmentTypes::TframeClientAttachmentTypes(QWidget* AParent)
-    : QFrame(AParent), m_types(ClientAttachmentManager()->NewClientAttachmentType()), m_source(std::make_unique<TDataSource>())
+    : QFrame(AParent),
+      m_types(ClientAttachmentManager()->NewClientAttachmentType()),
+      m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("fraClientAttachmentTypes"));
     grdTypes = new TDataGrid(this);

@@ -32,9 +32,9 @@ void TframeClientBillingSchedule::LoadScheduleForClient(TdmClient* AClients, con
     frameScheduleConfiguration->RelatedItemID = AClientNo;
     frameScheduleConfiguration->RelatedItemType = QStringLiteral("CLIENT");
     frameScheduleConfiguration->ScheduleType = QStringLiteral("BILLING");
-    frameScheduleConfiguration->LoadScheduleConfiguration(qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration1()),
-                                                          qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration2()), true,
-                                                          true, true, false);
+    frameScheduleConfiguration->LoadScheduleConfiguration(
+        qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration1()),
+        qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration2()), true, true, true, false);
 }
 
 void TframeClientBillingSchedule::LoadBillingForClient(TdmClient* AClients, const QString& AClientNo)
@@ -42,8 +42,9 @@ void TframeClientBillingSchedule::LoadBillingForClient(TdmClient* AClients, cons
     m_clients = AClients;
     frameBillingConfiguration->RelatedItemID = AClientNo;
     frameBillingConfiguration->RelatedItemType = QStringLiteral("CLIENT");
-    frameBillingConfiguration->LoadBillingConfiguration(qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration1()),
-                                                        qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration2()));
+    frameBillingConfiguration->LoadBillingConfiguration(
+        qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration1()),
+        qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration2()));
 }
 
 bool TframeClientBillingSchedule::Save(TResolveBatch* ABatch)
@@ -53,9 +54,11 @@ bool TframeClientBillingSchedule::Save(TResolveBatch* ABatch)
     if (!frameScheduleConfiguration->IsModified() && !frameBillingConfiguration->IsModified())
         return true;
     if (!m_clients->ScheduleConfiguration1()->IsEmpty()
-        && MessageDlg(QStringLiteral("Billing schedule configuration has been modified. Amending this billing schedule will affect all "
-                                     "bookings that use it. Would you like to save changes to billing schedule?"),
-                      mtConfirmation, mbYesNo)
+        && MessageDlg(
+               QStringLiteral(
+                   "Billing schedule configuration has been modified. Amending this billing schedule will affect all "
+                   "bookings that use it. Would you like to save changes to billing schedule?"),
+               mtConfirmation, mbYesNo)
                != mrYes)
         return false;
     frameScheduleConfiguration->SaveScheduleConfiguration(false, ABatch);

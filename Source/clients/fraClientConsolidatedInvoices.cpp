@@ -28,7 +28,8 @@ TframeClientConsolidatedInvoices::TframeClientConsolidatedInvoices(QWidget* APar
 {
     setObjectName(QStringLiteral("frameClientConsolidatedInvoices"));
     AskFileName = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        return QFileDialog::getSaveFileName(this, QString(),
+                                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                             QStringLiteral("csv files (*.csv)"));
     };
     grdInvoices = new TDataGrid(this);
@@ -100,8 +101,10 @@ void TframeClientConsolidatedInvoices::ViewInvoice()
         return;
     TDataSet* rows = m_source->DataSet();
     TField* type = rows->FieldByName(QStringLiteral("Type"));
-    const int invoiceType = type->IsNull() ? ConsolidatedInvoiceType : int(TInvoiceManager::IntToInvoiceType(type->AsInteger()));
-    TUIManagerRegistry::Require<IClientInvoices>()->ShowInvoice(invoiceType, rows->FieldByName(QStringLiteral("INVOICE_ID"))->AsString());
+    const int invoiceType =
+        type->IsNull() ? ConsolidatedInvoiceType : int(TInvoiceManager::IntToInvoiceType(type->AsInteger()));
+    TUIManagerRegistry::Require<IClientInvoices>()->ShowInvoice(
+        invoiceType, rows->FieldByName(QStringLiteral("INVOICE_ID"))->AsString());
 }
 
 void TframeClientConsolidatedInvoices::ExportComponentSummary()
@@ -114,13 +117,15 @@ void TframeClientConsolidatedInvoices::ExportComponentSummary()
         return;
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".csv");
-    std::unique_ptr<TMWClientQuery> summary(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("ConsolidatedInvoice.Export")));
+    std::unique_ptr<TMWClientQuery> summary(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("ConsolidatedInvoice.Export")));
     QuorvelDataLayer()->OpenQuery(summary.get(), {invoiceId}, true, 0);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
     summary->SaveToCSV(file, true,
-                       TCsvWriter::EncodingFromName(QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCsvExportEncoding()));
+                       TCsvWriter::EncodingFromName(
+                           QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCsvExportEncoding()));
     file.close();
     ShowMessage(QStringLiteral("File saved in ") + fileName);
 }

@@ -25,7 +25,8 @@ TframeClientDocuments::TframeClientDocuments(TdmClient* AClients, int ARole, QWi
     grdAttachments->setObjectName(QStringLiteral("grdAttachments"));
     grdAttachments->SetEditing(false);
     grdAttachments->SetFilterRowVisible(false);
-    m_typeColumn = grdAttachments->AddColumn(QStringLiteral("ATTACHMENT_TYPE_ID"), QStringLiteral("Attachment Type"), 200);
+    m_typeColumn =
+        grdAttachments->AddColumn(QStringLiteral("ATTACHMENT_TYPE_ID"), QStringLiteral("Attachment Type"), 200);
     m_typeColumn->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         TClientAttachmentType* types = DocumentTypes();
         if (types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"), AText))
@@ -49,7 +50,8 @@ TframeClientDocuments::TframeClientDocuments(TdmClient* AClients, int ARole, QWi
     auto* enforce = new QPushButton(QStringLiteral("Change Enforce"), this);
     enforce->setObjectName(QStringLiteral("btnChangeEnforce"));
     connect(btnViewAttachment, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { ViewAttachment(); }); });
-    connect(grdAttachments, &TDataGrid::RecordDoubleClicked, this, [this](int) { RunShowingErrors([this] { ViewAttachment(); }); });
+    connect(grdAttachments, &TDataGrid::RecordDoubleClicked, this,
+            [this](int) { RunShowingErrors([this] { ViewAttachment(); }); });
     connect(browse, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { BrowseAttachment(); }); });
     connect(scan, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { ScanAttachment(); }); });
     connect(enforce, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { ChangeEnforce(); }); });
@@ -91,7 +93,8 @@ bool TframeClientDocuments::RowMarked(int ARecord)
     if (!m_validationMode)
         return false;
     TClientAttachmentType* types = DocumentTypes();
-    if (!types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"), VarToStr(grdAttachments->CellValue(ARecord, m_typeColumn))))
+    if (!types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"),
+                       VarToStr(grdAttachments->CellValue(ARecord, m_typeColumn))))
         return false;
     if (m_role == TClientAttachment::roleAdditionalDriver)
         return types->GetEnforceForAddDriver();
@@ -114,7 +117,8 @@ void TframeClientDocuments::UpdateViewEnabled()
     if (m_role != TClientAttachment::roleAdditionalDriver)
         return;
     TClientAttachment* documents = m_clients->GetClientAttachment();
-    btnViewAttachment->setEnabled(documents->IsActive() && !documents->IsEmpty() && !documents->GetAttachmentURL().isEmpty());
+    btnViewAttachment->setEnabled(documents->IsActive() && !documents->IsEmpty()
+                                  && !documents->GetAttachmentURL().isEmpty());
 }
 
 void TframeClientDocuments::ViewAttachment()

@@ -48,7 +48,8 @@ TframeClientGraceDayConfigurations::TframeClientGraceDayConfigurations(QWidget* 
             if (m_configurations && m_configurations->Locate(ConfigurationKey, AText))
                 AText = TGraceDayConfigurationManager::TypeName(m_configurations->GetGraceDayConfigurationType());
         };
-    auto tool = [this](const char* AName, const char* ACaption, const char* AHint, void (TframeClientGraceDayConfigurations::*AAction)()) {
+    auto tool = [this](const char* AName, const char* ACaption, const char* AHint,
+                       void (TframeClientGraceDayConfigurations::*AAction)()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(AName));
         button->setText(QString::fromLatin1(ACaption));
@@ -64,8 +65,10 @@ TframeClientGraceDayConfigurations::TframeClientGraceDayConfigurations(QWidget* 
     };
     auto* tools = new QHBoxLayout;
     tools->addWidget(tool("btnAdd", "&Add", "Add Grace Day Configuration", &TframeClientGraceDayConfigurations::Add));
-    tools->addWidget(tool("btnRemove", "&Remove", "Remove Grace Day Configuration", &TframeClientGraceDayConfigurations::Remove));
-    tools->addWidget(tool("btnView", "&View", "View Grace Day Configuration", &TframeClientGraceDayConfigurations::View));
+    tools->addWidget(
+        tool("btnRemove", "&Remove", "Remove Grace Day Configuration", &TframeClientGraceDayConfigurations::Remove));
+    tools->addWidget(
+        tool("btnView", "&View", "View Grace Day Configuration", &TframeClientGraceDayConfigurations::View));
     tools->addStretch();
     connect(grdConfigurations, &TDataGrid::RecordDoubleClicked, this, [this](int) { View(); });
     auto* layout = new QVBoxLayout(this);

@@ -26,11 +26,13 @@
 
 VCL_DECLARE_EXCEPTION(EframeFileAttachments, Exception)
 
-TframeFileAttachments::TframeFileAttachments(QWidget* AParent) : QFrame(AParent), m_source(std::make_unique<TDataSource>())
+TframeFileAttachments::TframeFileAttachments(QWidget* AParent)
+    : QFrame(AParent), m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frameFileAttachments"));
     Opener = [](const QString& ATarget) {
-        const QUrl url = ATarget.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? QUrl(ATarget) : QUrl::fromLocalFile(ATarget);
+        const QUrl url = ATarget.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? QUrl(ATarget)
+                                                                                        : QUrl::fromLocalFile(ATarget);
         return QDesktopServices::openUrl(url);
     };
     actAttach = new QAction(QStringLiteral("Attach File"), this);
@@ -114,11 +116,12 @@ void TframeFileAttachments::UpdateActions()
 void TframeFileAttachments::AttachFile(const QString& AFileName)
 {
     if (!QFileInfo::exists(AFileName))
-        throw EframeFileAttachments(QStringLiteral("Unable to add file attachment, file \"%1\" does not exist").arg(AFileName));
+        throw EframeFileAttachments(
+            QStringLiteral("Unable to add file attachment, file \"%1\" does not exist").arg(AFileName));
     const int limitKB = QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetMaximumAttachmentFileKBSize();
     if (QFileInfo(AFileName).size() > qint64(limitKB) * 1024)
-        throw EframeFileAttachments(
-            QStringLiteral("File attachment \"%1\" exceeds maximum size of %2KB").arg(AFileName, QString::number(limitKB)));
+        throw EframeFileAttachments(QStringLiteral("File attachment \"%1\" exceeds maximum size of %2KB")
+                                        .arg(AFileName, QString::number(limitKB)));
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     if (!m_lists.Adding()->IsActive())
@@ -155,8 +158,8 @@ void TframeFileAttachments::RemoveAttachment()
     if (!m_lists.List() || !m_lists.List()->IsActive() || m_lists.List()->IsEmpty())
         return;
     const QString name = m_lists.List()->GetFileAttachmentName();
-    if (MessageDlg(QStringLiteral("Are you sure you want to remove \"") + name + QStringLiteral("\" file attachment?"), mtConfirmation,
-                   {mbYes, mbNo})
+    if (MessageDlg(QStringLiteral("Are you sure you want to remove \"") + name + QStringLiteral("\" file attachment?"),
+                   mtConfirmation, {mbYes, mbNo})
         != mrYes)
         return;
     // The stored file goes once the row's delete is stored, so its address stops answering.
@@ -170,7 +173,8 @@ void TframeFileAttachments::RemoveAttachment()
 
 QString TframeFileAttachments::OpenFolder()
 {
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("quorvel-attachments"));
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                               .filePath(QStringLiteral("quorvel-attachments"));
     QDir().mkpath(folder);
     return folder;
 }
@@ -184,7 +188,8 @@ void TframeFileAttachments::OpenAttachment()
     QString target = m_lists.List()->GetFileAttachmentURL();
     if (target.isEmpty()) {
         const QString key = m_lists.List()->GetPkey();
-        if (!(m_lists.Adding()->IsActive() && !m_lists.Adding()->IsEmpty() && m_lists.Adding()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), key)))
+        if (!(m_lists.Adding()->IsActive() && !m_lists.Adding()->IsEmpty()
+              && m_lists.Adding()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), key)))
             m_lists.Adding()->LoadFileAttachmentByID(key);
         if (m_lists.Adding()->IsEmpty())
             throw EframeFileAttachments(QStringLiteral("Attachment \"%1\" not found.").arg(key));

@@ -71,8 +71,8 @@ void TframeFileAttachmentsEnhanced::FreeOwned()
     m_lists.Release();
 }
 
-void TframeFileAttachmentsEnhanced::SetItem(const QString& AItemId, const QString& AKind, TOnlineStorageFileAttachment* ALent,
-                                            bool ASaveImmediately)
+void TframeFileAttachmentsEnhanced::SetItem(const QString& AItemId, const QString& AKind,
+                                            TOnlineStorageFileAttachment* ALent, bool ASaveImmediately)
 {
     if (m_lists.Holds(AItemId, AKind))
         return;
@@ -124,7 +124,8 @@ void TframeFileAttachmentsEnhanced::DeleteDocument()
     TDataSet* display = m_lists.List() ? m_lists.List()->GetDisplayDataSet() : nullptr;
     if (!display || !display->Active() || display->IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Are you sure you wish to delete this Document?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you wish to delete this Document?"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
         return;
     const QString id = display->FieldByName(QStringLiteral("FILE_ATTACHMENT_ID"))->AsString();
     if (m_lists.List()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), id)) {

@@ -27,7 +27,8 @@ TframeInsuranceRequiredClientDetails::TframeInsuranceRequiredClientDetails(QWidg
         e->SetDataSource(m_driver);
         return e;
     };
-    const auto lookup = [this](const char* AName, const char* AField, TDataSource* AList, const char* AKey, const char* AShown) {
+    const auto lookup = [this](const char* AName, const char* AField, TDataSource* AList, const char* AKey,
+                               const char* AShown) {
         auto* c = new TDBLookupComboBox(this);
         c->setObjectName(QString::fromLatin1(AName));
         c->SetDataField(QString::fromLatin1(AField));
@@ -41,7 +42,8 @@ TframeInsuranceRequiredClientDetails::TframeInsuranceRequiredClientDetails(QWidg
     edtName->SetReadOnly(true);
     edtDOB = date("edtDOB", "DOB");
     edtPostCode = edit("edtPostCode", "Contact Post Code");
-    cbOccupation = lookup("cbOccupation", "INSURANCE_OCCUPATION_PKEY", m_occupations, "INSURANCE_OCCUPATION_PKEY", "OCCUPATION");
+    cbOccupation =
+        lookup("cbOccupation", "INSURANCE_OCCUPATION_PKEY", m_occupations, "INSURANCE_OCCUPATION_PKEY", "OCCUPATION");
     cbLicenceType = lookup("cbLicenceType", "LicenceType", m_licenceTypes, "ID", "DESCRIPTION");
     edtValidityGroups = edit("edtValidityGroups", "Validity Groups");
     edtValidityGroups->SetCharCase(ecUpperCase);

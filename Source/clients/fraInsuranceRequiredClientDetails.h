@@ -24,7 +24,8 @@ public:
     // The driver row ("Name", "DOB", "Contact Post Code", INSURANCE_OCCUPATION_PKEY,
     // "LicenceType", "Validity Groups", "Date of Test"), the licence types (ID, DESCRIPTION),
     // the occupations (INSURANCE_OCCUPATION_PKEY, OCCUPATION) and the driver's questions.
-    void Bind(TDataSet* ADriver, TDataSet* ALicenceTypes, TDataSet* AOccupations, TInsuranceQuestionsUIManager* AQuestions);
+    void Bind(TDataSet* ADriver, TDataSet* ALicenceTypes, TDataSet* AOccupations,
+              TInsuranceQuestionsUIManager* AQuestions);
     // False while not bound, or at the first empty mandatory control.
     bool IsComplete();
 

@@ -56,8 +56,9 @@ void TframeSplitBillingClientConfiguration::LoadForClient(const QString& AClient
     m_clientNo = AClientNo;
     m_configuration = std::make_unique<TSplitBillingClientConfiguration>();
     TQuorvelDataProvider* provider = m_configuration->GetDataProvider();
-    provider->OpenWithParams(provider->SelectDataset(QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), QString(), false),
-                             {AClientNo});
+    provider->OpenWithParams(
+        provider->SelectDataset(QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), QString(), false),
+        {AClientNo});
     std::unique_ptr<TDescItem> items = TDescItemManager::GetInstance()->NewDescItem();
     items->LoadAllDescItems(true);
     m_filling = true;

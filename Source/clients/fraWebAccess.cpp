@@ -53,7 +53,8 @@ TframeWebAccess::TframeWebAccess(QWidget* AParent) : QWidget(AParent)
     form->addRow(chkAllowAccountAccess);
     form->addRow(btnResetPassword);
 
-    SendMail = [](const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AText, QString& AError) {
+    SendMail = [](const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AText,
+                  QString& AError) {
         TQuorvelEmail email;
         email.SetFrom(AFrom);
         email.SetTo(ATo);
@@ -201,19 +202,20 @@ QString TframeWebAccess::NewPassword()
 
 QString TframeWebAccess::AccessEmailText(const QString& APassword)
 {
-    const QStringList lines = {QStringLiteral("Hello,"),
-                               QString(),
-                               QStringLiteral("You have been setup to access our online booking system."),
-                               QString(),
-                               QStringLiteral("Please use the password below along with your assigned username which you will be sent as a "
-                                              "separate email."),
-                               QString(),
-                               QStringLiteral("Your Password is: ") + APassword,
-                               QString(),
-                               QStringLiteral("You can change your password and contact details once you have logged into the system."),
-                               QString(),
-                               QStringLiteral("Many Thanks,"),
-                               QStringLiteral("The Account Reservation Team")};
+    const QStringList lines = {
+        QStringLiteral("Hello,"),
+        QString(),
+        QStringLiteral("You have been setup to access our online booking system."),
+        QString(),
+        QStringLiteral("Please use the password below along with your assigned username which you will be sent as a "
+                       "separate email."),
+        QString(),
+        QStringLiteral("Your Password is: ") + APassword,
+        QString(),
+        QStringLiteral("You can change your password and contact details once you have logged into the system."),
+        QString(),
+        QStringLiteral("Many Thanks,"),
+        QStringLiteral("The Account Reservation Team")};
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");

@@ -41,7 +41,8 @@ public:
 
     // How the access e-mail is sent (the server's mail service unless replaced); the error
     // text is shown when it fails.
-    std::function<bool(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AText, QString& AError)>
+    std::function<bool(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AText,
+                       QString& AError)>
         SendMail;
 
     QLineEdit* edtUsername = nullptr;

@@ -16,7 +16,10 @@ public:
 
     QStringList DeviceNames() override { return Devices() ? Devices()->DeviceNames() : QStringList(); }
 
-    QStringList Formats(const QString& ADevice) override { return Devices() ? Devices()->Formats(ADevice) : QStringList(); }
+    QStringList Formats(const QString& ADevice) override
+    {
+        return Devices() ? Devices()->Formats(ADevice) : QStringList();
+    }
 
     QImage Capture(const TCaptureRequest& ARequest) override
     {
@@ -39,7 +42,9 @@ private:
     {
         if (!m_devices && m_reason.isEmpty()) {
             try {
-                m_devices = TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"), QStringLiteral("The camera support"))->Cameras();
+                m_devices = TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"),
+                                                                      QStringLiteral("The camera support"))
+                                ->Cameras();
             } catch (const Exception& e) {
                 m_reason = e.Message();
                 TQuorvelLogger::GetLogger()->Error(m_reason);

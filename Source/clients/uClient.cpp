@@ -11,8 +11,8 @@
 void TClient::LoadClient(const QString& AClientNo)
 {
     try {
-        GetDataProvider()->OpenWithParams(GetDataProvider()->SelectDataset(QStringLiteral("TClient.LoadClient"), QString(), false),
-                                          {AClientNo});
+        GetDataProvider()->OpenWithParams(
+            GetDataProvider()->SelectDataset(QStringLiteral("TClient.LoadClient"), QString(), false), {AClientNo});
     } catch (const std::exception& e) {
         throw EClientManager(QStringLiteral("Unable to load Client \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
     }
@@ -21,7 +21,8 @@ void TClient::LoadClient(const QString& AClientNo)
 void TClient::ResetSearchConsolidatedInvoicingQuery()
 {
     try {
-        GetDataProvider()->SelectDataset(QStringLiteral("TClient.ResetSearchConsolidatedInvoicingQuery"), QString(), true);
+        GetDataProvider()->SelectDataset(QStringLiteral("TClient.ResetSearchConsolidatedInvoicingQuery"), QString(),
+                                         true);
     } catch (const std::exception& e) {
         throw EClientManager(QStringLiteral("Unable to Reset Client Search Query: %1").arg(ExceptionMessage(e)));
     }
@@ -29,7 +30,8 @@ void TClient::ResetSearchConsolidatedInvoicingQuery()
 
 void TClient::ResetSearchQuery(bool AWithAttributes)
 {
-    const QString name = AWithAttributes ? QStringLiteral("TClient.ResetAttributeSearchQuery") : QStringLiteral("TClient.ResetSearchQuery");
+    const QString name = AWithAttributes ? QStringLiteral("TClient.ResetAttributeSearchQuery")
+                                         : QStringLiteral("TClient.ResetSearchQuery");
     try {
         GetDataProvider()->RemoveDataset(name);
         GetDataProvider()->SelectDataset(name, QString(), true);
@@ -49,23 +51,74 @@ QString TClient::GetDisplayName()
     return parts.join(u' ');
 }
 
-QString TClient::GetAccountNo() { return GetFieldAsString(QStringLiteral("Account No")); }
-QString TClient::GetClientStatus() { return GetFieldAsString(QStringLiteral("ClientStatus")); }
-int TClient::GetClientType() { return TClientManager::ClientTypeFromCode(GetFieldAsString(QStringLiteral("Client Type"))); }
-bool TClient::GetConsolidatedInvoicingEnabled() { return GetFieldAsInteger(QStringLiteral("CONSOLIDATED_INVOICING_ENABLED")) != 0; }
-QString TClient::GetContactAddress1() { return GetFieldAsString(QStringLiteral("Contact Address1")); }
-QString TClient::GetContactAddress2() { return GetFieldAsString(QStringLiteral("Contact Address2")); }
-QString TClient::GetContactCounty() { return GetFieldAsString(QStringLiteral("Contact County")); }
-QString TClient::GetContactMobileNo() { return GetFieldAsString(QStringLiteral("Contact Mobile No")); }
-QString TClient::GetContactPostCode() { return GetFieldAsString(QStringLiteral("Contact Post Code")); }
-QString TClient::GetContactTelephoneNo() { return GetFieldAsString(QStringLiteral("Contact Telephone No")); }
-QString TClient::GetContactTown() { return GetFieldAsString(QStringLiteral("Contact Town")); }
-QString TClient::GetEMail() { return GetFieldAsString(QStringLiteral("EMail")); }
-QString TClient::GetLicenceNo() { return GetFieldAsString(QStringLiteral("Licence No")); }
-QString TClient::GetName() { return GetFieldAsString(QStringLiteral("Name")); }
-QString TClient::GetName2() { return GetFieldAsString(QStringLiteral("Name2")); }
-bool TClient::GetNoVATClient() { return GetFieldAsInteger(QStringLiteral("NoVATClient")) != 0; }
-QString TClient::GetTitle() { return GetFieldAsString(QStringLiteral("Title")); }
+QString TClient::GetAccountNo()
+{
+    return GetFieldAsString(QStringLiteral("Account No"));
+}
+QString TClient::GetClientStatus()
+{
+    return GetFieldAsString(QStringLiteral("ClientStatus"));
+}
+int TClient::GetClientType()
+{
+    return TClientManager::ClientTypeFromCode(GetFieldAsString(QStringLiteral("Client Type")));
+}
+bool TClient::GetConsolidatedInvoicingEnabled()
+{
+    return GetFieldAsInteger(QStringLiteral("CONSOLIDATED_INVOICING_ENABLED")) != 0;
+}
+QString TClient::GetContactAddress1()
+{
+    return GetFieldAsString(QStringLiteral("Contact Address1"));
+}
+QString TClient::GetContactAddress2()
+{
+    return GetFieldAsString(QStringLiteral("Contact Address2"));
+}
+QString TClient::GetContactCounty()
+{
+    return GetFieldAsString(QStringLiteral("Contact County"));
+}
+QString TClient::GetContactMobileNo()
+{
+    return GetFieldAsString(QStringLiteral("Contact Mobile No"));
+}
+QString TClient::GetContactPostCode()
+{
+    return GetFieldAsString(QStringLiteral("Contact Post Code"));
+}
+QString TClient::GetContactTelephoneNo()
+{
+    return GetFieldAsString(QStringLiteral("Contact Telephone No"));
+}
+QString TClient::GetContactTown()
+{
+    return GetFieldAsString(QStringLiteral("Contact Town"));
+}
+QString TClient::GetEMail()
+{
+    return GetFieldAsString(QStringLiteral("EMail"));
+}
+QString TClient::GetLicenceNo()
+{
+    return GetFieldAsString(QStringLiteral("Licence No"));
+}
+QString TClient::GetName()
+{
+    return GetFieldAsString(QStringLiteral("Name"));
+}
+QString TClient::GetName2()
+{
+    return GetFieldAsString(QStringLiteral("Name2"));
+}
+bool TClient::GetNoVATClient()
+{
+    return GetFieldAsInteger(QStringLiteral("NoVATClient")) != 0;
+}
+QString TClient::GetTitle()
+{
+    return GetFieldAsString(QStringLiteral("Title"));
+}
 
 TDateTime TClient::GetDOB()
 {

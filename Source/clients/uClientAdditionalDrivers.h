@@ -34,7 +34,8 @@ class TClientAdditionalDriversManager : public TQuorvelBusinessObjectManager
     Q_OBJECT
 public:
     explicit TClientAdditionalDriversManager(TComponent* AOwner = nullptr)
-        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TClientAdditionalDriversManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TClientAdditionalDrivers(); }

@@ -38,11 +38,26 @@ void TClientAttachmentType::Load()
     }
 }
 
-bool TClientAttachmentType::GetAllowOverride() { return GetFieldAsInteger(QStringLiteral("ALLOW_OVERRIDE")) != 0; }
-bool TClientAttachmentType::GetEnforceForClient() { return GetFieldAsInteger(QStringLiteral("ENFORCE_FOR_CLIENT")) != 0; }
-bool TClientAttachmentType::GetEnforceForAddDriver() { return GetFieldAsInteger(QStringLiteral("ENFORCE_FOR_ADD_DRIVER")) != 0; }
-QString TClientAttachmentType::GetExpiresAfter() { return GetFieldAsString(QStringLiteral("EXPIRES_AFTER")); }
-void TClientAttachmentType::SetExpiresAfter(const QString& AValue) { SetFieldValue(QStringLiteral("EXPIRES_AFTER"), AValue); }
+bool TClientAttachmentType::GetAllowOverride()
+{
+    return GetFieldAsInteger(QStringLiteral("ALLOW_OVERRIDE")) != 0;
+}
+bool TClientAttachmentType::GetEnforceForClient()
+{
+    return GetFieldAsInteger(QStringLiteral("ENFORCE_FOR_CLIENT")) != 0;
+}
+bool TClientAttachmentType::GetEnforceForAddDriver()
+{
+    return GetFieldAsInteger(QStringLiteral("ENFORCE_FOR_ADD_DRIVER")) != 0;
+}
+QString TClientAttachmentType::GetExpiresAfter()
+{
+    return GetFieldAsString(QStringLiteral("EXPIRES_AFTER"));
+}
+void TClientAttachmentType::SetExpiresAfter(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("EXPIRES_AFTER"), AValue);
+}
 void TClientAttachmentType::SetClientAttachmentTypeName(const QString& AValue)
 {
     SetFieldValue(QStringLiteral("CLIENT_ATTACHMENT_TYPE_NAME"), AValue);
@@ -97,7 +112,8 @@ void TClientAttachment::LoadAttachments(const QString& AClientNo, bool AStore)
             expired->SetRequired(false);
         }
     } catch (const std::exception& e) {
-        throw EQuorvelBusinessObject(QStringLiteral("Unable to load Attachments \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
+        throw EQuorvelBusinessObject(
+            QStringLiteral("Unable to load Attachments \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
     }
     if (!ds->Active())
         return;
@@ -146,8 +162,7 @@ void TClientAttachment::DiscardUnstored()
             continue;
         try {
             DeleteStoredObject(objectName);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     ds->Close();
 }
@@ -207,13 +222,12 @@ void TClientAttachment::DoDelete()
 
 void TClientAttachment::DoApplyUpdates()
 {
-    TQuorvelBusinessObject::DoApplyUpdates();   // a refusal raises: the queued objects stay
+    TQuorvelBusinessObject::DoApplyUpdates(); // a refusal raises: the queued objects stay
     for (const QString& object : std::exchange(m_objectsToDelete, {})) {
         // The rows are gone; an object the storage keeps is only wasted space, never a dead link.
         try {
             DeleteStoredObject(object);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 }
 
@@ -227,24 +241,56 @@ void TClientAttachment::DoDeleteAll()
         DoDelete();
 }
 
-QString TClientAttachment::GetAttachmentTypeID() { return GetFieldAsString(QStringLiteral("ATTACHMENT_TYPE_ID")); }
-QString TClientAttachment::GetAttachmentURL() { return GetFieldAsString(QStringLiteral("ATTACHMENT_URL")); }
-QString TClientAttachment::GetNotes() { return GetFieldAsString(QStringLiteral("NOTES")); }
-TDateTime TClientAttachment::GetExpiresOn() { return GetFieldAsDateTime(QStringLiteral("EXPIRES_ON")); }
-bool TClientAttachment::GetForceExpiry() { return GetFieldAsInteger(QStringLiteral("FORCE_EXPIRY")) != 0; }
-void TClientAttachment::SetClientNo(const QString& AValue) { SetFieldValue(QStringLiteral("CLIENT_NO"), AValue); }
-void TClientAttachment::SetAttachmentTypeID(const QString& AValue) { SetFieldValue(QStringLiteral("ATTACHMENT_TYPE_ID"), AValue); }
-void TClientAttachment::SetAttachmentURL(const QString& AValue) { SetFieldValue(QStringLiteral("ATTACHMENT_URL"), AValue); }
-void TClientAttachment::SetExpiresOn(TDateTime AValue) { SetFieldValue(QStringLiteral("EXPIRES_ON"), QVariant::fromValue(AValue)); }
-void TClientAttachment::SetForceExpiry(bool AValue) { SetFieldValue(QStringLiteral("FORCE_EXPIRY"), AValue ? -1 : 0); }
-void TClientAttachment::SetNotes(const QString& AValue) { SetFieldValue(QStringLiteral("NOTES"), AValue); }
+QString TClientAttachment::GetAttachmentTypeID()
+{
+    return GetFieldAsString(QStringLiteral("ATTACHMENT_TYPE_ID"));
+}
+QString TClientAttachment::GetAttachmentURL()
+{
+    return GetFieldAsString(QStringLiteral("ATTACHMENT_URL"));
+}
+QString TClientAttachment::GetNotes()
+{
+    return GetFieldAsString(QStringLiteral("NOTES"));
+}
+TDateTime TClientAttachment::GetExpiresOn()
+{
+    return GetFieldAsDateTime(QStringLiteral("EXPIRES_ON"));
+}
+bool TClientAttachment::GetForceExpiry()
+{
+    return GetFieldAsInteger(QStringLiteral("FORCE_EXPIRY")) != 0;
+}
+void TClientAttachment::SetClientNo(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("CLIENT_NO"), AValue);
+}
+void TClientAttachment::SetAttachmentTypeID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("ATTACHMENT_TYPE_ID"), AValue);
+}
+void TClientAttachment::SetAttachmentURL(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("ATTACHMENT_URL"), AValue);
+}
+void TClientAttachment::SetExpiresOn(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("EXPIRES_ON"), QVariant::fromValue(AValue));
+}
+void TClientAttachment::SetForceExpiry(bool AValue)
+{
+    SetFieldValue(QStringLiteral("FORCE_EXPIRY"), AValue ? -1 : 0);
+}
+void TClientAttachment::SetNotes(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("NOTES"), AValue);
+}
 
 // --- manager
 
 TClientAttachmentManager::TClientAttachmentManager(TComponent* AOwner)
     : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
-{
-}
+{}
 
 TClientAttachmentManager* TClientAttachmentManager::GetInstance()
 {

@@ -51,8 +51,8 @@ TDBCheckBox* TClientFields::CheckBox(const char* AName, const char* ACaption, co
     return box;
 }
 
-TDBLookupComboBox* TClientFields::Lookup(const char* AName, TDataSource* AList, const char* AKeyField, const char* AListField,
-                                         const char* AField) const
+TDBLookupComboBox* TClientFields::Lookup(const char* AName, TDataSource* AList, const char* AKeyField,
+                                         const char* AListField, const char* AField) const
 {
     auto* lookup = new TDBLookupComboBox(m_owner);
     lookup->setObjectName(QString::fromLatin1(AName));
@@ -93,7 +93,8 @@ void TClientFields::AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TChe
 
 TDBLookupComboBox* TClientFields::EmploymentStatus(TDataSource* AList) const
 {
-    return Lookup("lcbEmploymentStatus", AList, "EMPLOYMENT_STATUS_ID", "EMPLOYMENT_STATUS_STRING", "EMPLOYMENT_STATUS");
+    return Lookup("lcbEmploymentStatus", AList, "EMPLOYMENT_STATUS_ID", "EMPLOYMENT_STATUS_STRING",
+                  "EMPLOYMENT_STATUS");
 }
 
 void TClientFields::AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const
@@ -117,7 +118,8 @@ QWidget* TClientFields::UserDefinedFields(QWidget* AParent) const
     for (int i = 1; i <= 15; ++i) {
         const QByteArray name = "edtDefField" + QByteArray::number(i);
         const QByteArray field = "DefField_Text_" + QByteArray::number(i);
-        form->addRow(setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(i)), Edit(name.constData(), field.constData(), false));
+        form->addRow(setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(i)),
+                     Edit(name.constData(), field.constData(), false));
     }
     return page;
 }

@@ -10,8 +10,9 @@ TForm* CreateClientInsuranceWindow(const QString& AClassName, TdmClient* ADataMo
     if (AClassName == QLatin1String("TfrmClientInsurance"))
         return new TfrmClientInsurance(ADataModule);
     if (AClassName == QLatin1String("TfrmBadRisk")) {
-        const int mode = AArgs.contains(QStringLiteral("Mode")) ? AArgs.value(QStringLiteral("Mode")).toInt()
-                                                                : (AArgs.value(QStringLiteral("Editable")).toBool() ? 1 : 0);
+        const int mode = AArgs.contains(QStringLiteral("Mode"))
+                             ? AArgs.value(QStringLiteral("Mode")).toInt()
+                             : (AArgs.value(QStringLiteral("Editable")).toBool() ? 1 : 0);
         return new TfrmBadRisk(ADataModule, mode);
     }
     return nullptr;

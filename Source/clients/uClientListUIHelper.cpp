@@ -30,8 +30,7 @@ bool AccountRefEnabled()
 
 TClientListUIHelper::TClientListUIHelper(TDataGrid* AGrid, TDataSource* ASource, QLabel* AStatus)
     : m_grid(AGrid), m_source(ASource), m_status(AStatus), m_client(new TClient())
-{
-}
+{}
 
 TClientListUIHelper::~TClientListUIHelper() = default;
 
@@ -82,7 +81,7 @@ void TClientListUIHelper::BuildColumns()
     TGridColumn* type = add("Client Type", "Type", 80);
     type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
         const QString code = AText.toUpper();
-        AText = code == QLatin1String("P") ? QStringLiteral("Private")
+        AText = code == QLatin1String("P")   ? QStringLiteral("Private")
                 : code == QLatin1String("C") ? QStringLiteral("Company")
                                              : QStringLiteral("Unknown");
     };
@@ -180,9 +179,11 @@ void TClientListUIHelper::SearchByText(const QString& AText)
 
 QString TClientListUIHelper::FoundCountText(int ACount)
 {
-    QString text = QStringLiteral("  ") + QString::number(ACount) + u' ' + QStringLiteral("Clients") + QStringLiteral(" Found. ");
+    QString text =
+        QStringLiteral("  ") + QString::number(ACount) + u' ' + QStringLiteral("Clients") + QStringLiteral(" Found. ");
     if (ACount == RecordLimit)
-        text += QStringLiteral("Max records (") + QString::number(ACount) + QStringLiteral(") reached - refine Search Criteria.");
+        text += QStringLiteral("Max records (") + QString::number(ACount)
+                + QStringLiteral(") reached - refine Search Criteria.");
     return text;
 }
 

@@ -9,7 +9,9 @@
 
 TClientRiskButton::TClientRiskButton(QPushButton* AButton) : m_button(AButton)
 {
-    OpenReport = [this](const QString& AClientNo, const QString& ASiteID) { CheckFor(AClientNo)->Report(AClientNo, ASiteID); };
+    OpenReport = [this](const QString& AClientNo, const QString& ASiteID) {
+        CheckFor(AClientNo)->Report(AClientNo, ASiteID);
+    };
 }
 
 TClientRiskButton::~TClientRiskButton() = default;

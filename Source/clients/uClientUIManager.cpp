@@ -22,7 +22,8 @@ bool TClientUIManager::EditAdditionalDrivers(TClientAdditionalDrivers* AList, co
     return DialogPresenter().ShowModalForm(form) == mrOk;
 }
 
-void TClientUIManager::SelectClient(bool ASelectMode, const QString& ASearchText, QString& AClientNo, const QString& ATypeFilter)
+void TClientUIManager::SelectClient(bool ASelectMode, const QString& ASearchText, QString& AClientNo,
+                                    const QString& ATypeFilter)
 {
     TfrmClientList form;
     AClientNo = form.ShowList(ASelectMode, ASearchText, ATypeFilter);

@@ -16,7 +16,10 @@ public:
 
     // Always edits in mode 1; AClientType "P", "C" or empty.
     void EditClient(const QString& AClientNo, const QString& AClientType, bool AAllowAccountEdit);
-    void EditClient(const QString& AClientNo, bool AAllowAccountEdit) override { EditClient(AClientNo, QString(), AAllowAccountEdit); }
+    void EditClient(const QString& AClientNo, bool AAllowAccountEdit) override
+    {
+        EditClient(AClientNo, QString(), AAllowAccountEdit);
+    }
     bool EditAdditionalDrivers(TClientAdditionalDrivers* AList, const QString& AClientNo) override;
     // The client list; the client chosen or created there. ATypeFilter "P", "C", "Both" or empty.
     void SelectClient(bool ASelectMode, const QString& ASearchText, QString& AClientNo, const QString& ATypeFilter);

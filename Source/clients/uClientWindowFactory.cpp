@@ -23,7 +23,8 @@ TClientWindowFactory* TClientWindowFactory::GetInstance()
     return &instance;
 }
 
-TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmClient* ADataModule, const QVariantMap& AArgs)
+TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmClient* ADataModule,
+                                                const QVariantMap& AArgs)
 {
     if (TForm* insurance = CreateClientInsuranceWindow(AClassName, ADataModule, AArgs))
         return insurance;
@@ -46,12 +47,14 @@ TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmCl
         auto* form = new TfrmAddDriver(ADataModule, AArgs.value(QStringLiteral("IsNew")).toBool(),
                                        AArgs.value(QStringLiteral("BookingNo")).toString());
         form->SetDriverRowKey(AArgs.value(QStringLiteral("AddDrvNo")).toString());
-        form->SetValidation(AArgs.value(QStringLiteral("MinimumAge")).toInt(), AArgs.value(QStringLiteral("CheckAge")).toBool());
+        form->SetValidation(AArgs.value(QStringLiteral("MinimumAge")).toInt(),
+                            AArgs.value(QStringLiteral("CheckAge")).toBool());
         return form;
     }
     if (AClassName == QLatin1String("TfrmAddDriverList"))
         return new TfrmAddDriverList(ADataModule, AArgs.value(QStringLiteral("BookingNo")).toString(),
-                                     AArgs.value(QStringLiteral("AddDrvNo")).toString(), AArgs.value(QStringLiteral("Level")).toInt());
+                                     AArgs.value(QStringLiteral("AddDrvNo")).toString(),
+                                     AArgs.value(QStringLiteral("Level")).toInt());
     if (AClassName == QLatin1String("TfrmOccupationPicker"))
         return new TfrmClientOccuaptionPicker(ADataModule);
     if (AClassName == QLatin1String("TfrmLicenceTypePicker"))

@@ -9,6 +9,12 @@ TConsolidatedInvoicingWindows* TConsolidatedInvoicingWindows::GetInstance()
     return &instance;
 }
 
-void TConsolidatedInvoicingWindows::ShowConsolidatedInvoiceDetail(const QString& AClientNo) { TfrmConsolidatedInvoicing(AClientNo).Execute(); }
+void TConsolidatedInvoicingWindows::ShowConsolidatedInvoiceDetail(const QString& AClientNo)
+{
+    TfrmConsolidatedInvoicing(AClientNo).Execute();
+}
 
-void TConsolidatedInvoicingWindows::ShowConsolidatedInvoiceSchedules() { TfrmConsolidatedInvoicingList().Execute(); }
+void TConsolidatedInvoicingWindows::ShowConsolidatedInvoiceSchedules()
+{
+    TfrmConsolidatedInvoicingList().Execute();
+}

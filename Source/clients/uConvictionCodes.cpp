@@ -13,7 +13,8 @@ void TConvictionCode::LoadAll()
 {
     try {
         GetDataProvider()->OpenWithParams(
-            GetDataProvider()->SelectDataset(QStringLiteral("TConvictionCodes.AllConvictionCodes"), QString(), false), {});
+            GetDataProvider()->SelectDataset(QStringLiteral("TConvictionCodes.AllConvictionCodes"), QString(), false),
+            {});
     } catch (const std::exception& e) {
         throw EConvictionCodeManager(QStringLiteral("Unable to load Conviction Codes : %1").arg(ExceptionMessage(e)));
     }
@@ -51,8 +52,9 @@ void TConvictionCode::DoBeforeSave()
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> query(layer->CreateRawQuery(true));
     query->SetParamCheck(true);
-    layer->SetSQL(query.get(), QStringLiteral("select count(*) as n from \"Conviction Codes\" where upper(\"Code\") = upper(:code) "
-                                              "and CODE_PKEY <> :pkey"));
+    layer->SetSQL(query.get(),
+                  QStringLiteral("select count(*) as n from \"Conviction Codes\" where upper(\"Code\") = upper(:code) "
+                                 "and CODE_PKEY <> :pkey"));
     layer->OpenQuery(query.get(), {code, GetCodePkey()}, true, 0);
     if (query->Fields()[0]->AsInteger() > 0)
         throw EConvictionCodeManager(QStringLiteral("The conviction code %1 already exists.").arg(code));

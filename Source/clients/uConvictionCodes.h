@@ -28,7 +28,9 @@ class TConvictionCodeManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TConvictionCodeManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TConvictionCodeManager(TComponent* AOwner = nullptr)
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TConvictionCodeManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TConvictionCode(); }

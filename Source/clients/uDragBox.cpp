@@ -49,7 +49,8 @@ void TGrabberSelection::Start(QPoint APoint)
 
 void TGrabberSelection::MoveTo(QPoint APoint, QSize AVideoSize)
 {
-    if (!m_selecting || APoint.x() < 0 || APoint.y() < 0 || APoint.x() > AVideoSize.width() || APoint.y() > AVideoSize.height())
+    if (!m_selecting || APoint.x() < 0 || APoint.y() < 0 || APoint.x() > AVideoSize.width()
+        || APoint.y() > AVideoSize.height())
         return;
     const int width = std::abs(APoint.x() - m_start.x());
     const int height = int(std::lround(width * 12.0 / 11.0));

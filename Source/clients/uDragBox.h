@@ -40,7 +40,11 @@ class TGrabberSelection
 public:
     void Start(QPoint APoint);
     void MoveTo(QPoint APoint, QSize AVideoSize);
-    void Clear() { m_rect = QRect(); m_selecting = false; }
+    void Clear()
+    {
+        m_rect = QRect();
+        m_selecting = false;
+    }
     void Finish() { m_selecting = false; }
     bool Selecting() const { return m_selecting; }
     QRect Rect() const { return m_rect; }

@@ -34,7 +34,9 @@ const QString Blob = QStringLiteral("FILE_ATTACHMENT_BLOB");
 
 } // namespace
 
-TFileAttachment::TFileAttachment(TqmBusinessComponent* AParent, TComponent* AOwner) : TQuorvelBusinessObject(AParent, AOwner) {}
+TFileAttachment::TFileAttachment(TqmBusinessComponent* AParent, TComponent* AOwner)
+    : TQuorvelBusinessObject(AParent, AOwner)
+{}
 
 void TFileAttachment::Open(const QString& AQueryName, const QVariantList& AParams, bool AAuditBySession)
 {
@@ -61,7 +63,8 @@ void TFileAttachment::LoadEmptyFileAttachment()
     try {
         Open(QStringLiteral("TFileAttachment.LoadEmptyFileAttachment"), {});
     } catch (const std::exception& e) {
-        throw EFileAttachment(QStringLiteral("Unable to load file empty attachment by Related Item ID: %1").arg(ExceptionMessage(e)));
+        throw EFileAttachment(
+            QStringLiteral("Unable to load file empty attachment by Related Item ID: %1").arg(ExceptionMessage(e)));
     }
 }
 
@@ -75,16 +78,16 @@ void TFileAttachment::LoadFileAttachmentByID(const QString& AFileAttachmentId)
     }
 }
 
-void TFileAttachment::LoadFileAttachmentsByRelatedItem(const QString& AItemId, const QString& AItemType, bool AWithBlobs,
-                                                       bool AAuditBySession)
+void TFileAttachment::LoadFileAttachmentsByRelatedItem(const QString& AItemId, const QString& AItemType,
+                                                       bool AWithBlobs, bool AAuditBySession)
 {
     try {
         Open(AWithBlobs ? QStringLiteral("TFileAttachment.LoadFileAttachmentsByRelatedItemIDAndTypeWithBlobs")
                         : QStringLiteral("TFileAttachment.LoadFileAttachmentsByRelatedItemIDAndTypeNoBlobs"),
              {AItemId, AItemType}, AAuditBySession);
     } catch (const std::exception& e) {
-        throw EFileAttachment(
-            QStringLiteral("Unable to load file attachment by Related Item ID \"%1\": %2").arg(AItemId, ExceptionMessage(e)));
+        throw EFileAttachment(QStringLiteral("Unable to load file attachment by Related Item ID \"%1\": %2")
+                                  .arg(AItemId, ExceptionMessage(e)));
     }
 }
 
@@ -97,8 +100,8 @@ bool TFileAttachment::HasBlobField()
 void TFileAttachment::LoadFromFile(const QString& AFileName)
 {
     if (!HasBlobField())
-        throw EFileAttachment(
-            QStringLiteral("Unable to load attachment from file, attachment blob field was not loaded with the dataset."));
+        throw EFileAttachment(QStringLiteral(
+            "Unable to load attachment from file, attachment blob field was not loaded with the dataset."));
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileAttachment(QStringLiteral("Unable to read \"%1\": %2").arg(AFileName, file.errorString()));
@@ -108,15 +111,17 @@ void TFileAttachment::LoadFromFile(const QString& AFileName)
 void TFileAttachment::SaveToFile(const QString& AFileName)
 {
     if (!HasBlobField())
-        throw EFileAttachment(QStringLiteral("Unable to save attachment to file, attachment blob field was not loaded with the dataset."));
+        throw EFileAttachment(QStringLiteral(
+            "Unable to save attachment to file, attachment blob field was not loaded with the dataset."));
     QFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileAttachment(QStringLiteral("Unable to write \"%1\": %2").arg(AFileName, file.errorString()));
     file.write(GetDataset()->FieldByName(Blob)->AsBytes());
 }
 
-void TFileAttachment::AddFileAttachment(const QString& AFileName, const QString& ARelatedItemId, const QStringList& AMetaPairs,
-                                        const QString& ATypeHdrId, const QString& ANewKey, const QString& ARelatedItemType)
+void TFileAttachment::AddFileAttachment(const QString& AFileName, const QString& ARelatedItemId,
+                                        const QStringList& AMetaPairs, const QString& ATypeHdrId,
+                                        const QString& ANewKey, const QString& ARelatedItemType)
 {
     if (!QFileInfo::exists(AFileName))
         throw Exception(QStringLiteral("Unable to add file attachment, file \"%1\" does not exist").arg(AFileName));
@@ -141,18 +146,42 @@ void TFileAttachment::AddToSave(TResolveBatch& ABatch)
         ABatch.Add(ds);
 }
 
-QString TFileAttachment::GetFileAttachmentName() { return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_NAME")); }
-void TFileAttachment::SetFileAttachmentName(const QString& AValue) { SetFieldValue(QStringLiteral("FILE_ATTACHMENT_NAME"), AValue); }
-void TFileAttachment::SetRelatedItemID(const QString& AValue) { SetFieldValue(QStringLiteral("RELATED_ITEM_ID"), AValue); }
-void TFileAttachment::SetRelatedItemType(const QString& AValue) { SetFieldValue(QStringLiteral("RELATED_ITEM_TYPE"), AValue); }
-QString TFileAttachment::GetFileAttachmentURL() { return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_URL")); }
-void TFileAttachment::SetFileAttachmentURL(const QString& AValue) { SetFieldValue(QStringLiteral("FILE_ATTACHMENT_URL"), AValue); }
+QString TFileAttachment::GetFileAttachmentName()
+{
+    return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_NAME"));
+}
+void TFileAttachment::SetFileAttachmentName(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("FILE_ATTACHMENT_NAME"), AValue);
+}
+void TFileAttachment::SetRelatedItemID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RELATED_ITEM_ID"), AValue);
+}
+void TFileAttachment::SetRelatedItemType(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RELATED_ITEM_TYPE"), AValue);
+}
+QString TFileAttachment::GetFileAttachmentURL()
+{
+    return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_URL"));
+}
+void TFileAttachment::SetFileAttachmentURL(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("FILE_ATTACHMENT_URL"), AValue);
+}
 void TFileAttachment::SetFileAttachmentThumbURL(const QString& AValue)
 {
     SetFieldValue(QStringLiteral("FILE_ATTACHMENT_THUMB_URL"), AValue);
 }
-void TFileAttachment::SetFileAttachmentMeta(const QString& AValue) { SetFieldValue(QStringLiteral("FILE_ATTACHMENT_META"), AValue); }
-QString TFileAttachment::GetFileAttachmentTypeHdrID() { return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_TYPE_HDR_ID")); }
+void TFileAttachment::SetFileAttachmentMeta(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("FILE_ATTACHMENT_META"), AValue);
+}
+QString TFileAttachment::GetFileAttachmentTypeHdrID()
+{
+    return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_TYPE_HDR_ID"));
+}
 void TFileAttachment::SetFileAttachmentTypeHdrID(const QString& AValue)
 {
     SetFieldValue(QStringLiteral("FILE_ATTACHMENT_TYPE_HDR_ID"), AValue);
@@ -169,8 +198,8 @@ void TOnlineStorageFileAttachment::LoadFromFile(const QString& AFileName)
 {
     TFileStorageResponse response;
     try {
-        TFileStorageHelper::GetInstance()->UploadFile(OnlineServiceSettings().GetCompanyDetailsPkey(), AFileName, QString(),
-                                                      PictureWidth, ThumbnailWidth, response);
+        TFileStorageHelper::GetInstance()->UploadFile(OnlineServiceSettings().GetCompanyDetailsPkey(), AFileName,
+                                                      QString(), PictureWidth, ThumbnailWidth, response);
     } catch (const std::exception& e) {
         throw EFileAttachment(QStringLiteral("Cannot upload file : ") + ExceptionMessage(e));
     }
@@ -216,7 +245,7 @@ void TOnlineStorageFileAttachment::DoDelete()
 
 void TOnlineStorageFileAttachment::DoApplyUpdates()
 {
-    TFileAttachment::DoApplyUpdates();   // a refusal raises: the queued objects stay
+    TFileAttachment::DoApplyUpdates(); // a refusal raises: the queued objects stay
     AfterStored();
 }
 
@@ -236,7 +265,8 @@ void TOnlineStorageFileAttachment::AfterStored()
             if (!DeleteObject(object))
                 TQuorvelLogger::GetLogger()->Error(QStringLiteral("The stored file %1 was not deleted").arg(object));
         } catch (const std::exception& e) {
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The stored file %1 was not deleted: %2").arg(object, ExceptionMessage(e)));
+            TQuorvelLogger::GetLogger()->Error(
+                QStringLiteral("The stored file %1 was not deleted: %2").arg(object, ExceptionMessage(e)));
         }
     }
 }
@@ -247,8 +277,7 @@ int TOnlineStorageFileAttachment::DiscardUnsavedUploads()
     for (const QString& object : std::exchange(m_uploadsUnsaved, {})) {
         try {
             removed += DeleteObject(object) ? 1 : 0;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return removed;
 }
@@ -269,8 +298,8 @@ void TOnlineStorageFileAttachment::InitialiseDisplayDataSet(const QString& AItem
     QList<TColumn> columns = {{QStringLiteral("FILE_ATTACHMENT_ID"), QString(), false},
                               {QStringLiteral("FILE_ATTACHMENT_NAME"), QStringLiteral("Attachment Name"), true, 255},
                               {QStringLiteral("FILE_ATTACHMENT_URL"), QString(), false, 500}};
-    std::unique_ptr<TMWClientQuery> query(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TOnlineStorageFileAttachment.InitialiseDisplayDataSet")));
+    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(
+        nullptr, QStringLiteral("TOnlineStorageFileAttachment.InitialiseDisplayDataSet")));
     if (UseAuditService)
         query->SetQueryService(AuditService);
     QuorvelDataLayer()->OpenQuery(query.get(), {AItemId}, true, 0);
@@ -315,12 +344,15 @@ void TOnlineStorageFileAttachment::PopulateDisplayDataSet()
         const QString id = rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_ID"))->AsString();
         m_display->Append();
         m_display->FieldByName(QStringLiteral("FILE_ATTACHMENT_ID"))->SetAsString(id);
-        m_display->FieldByName(QStringLiteral("FILE_ATTACHMENT_NAME"))->SetAsString(rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_NAME"))->AsString());
-        m_display->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->SetAsString(rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->AsString());
+        m_display->FieldByName(QStringLiteral("FILE_ATTACHMENT_NAME"))
+            ->SetAsString(rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_NAME"))->AsString());
+        m_display->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))
+            ->SetAsString(rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->AsString());
         values->LoadByEntity(id, rows->FieldByName(QStringLiteral("FILE_ATTACHMENT_TYPE_HDR_ID"))->AsString());
         TDataSet* v = values->GetDataset();
         for (v->First(); !v->Eof(); v->Next())
-            if (TField* column = m_display->FindField(QStringLiteral("F_") + v->FieldByName(QStringLiteral("ATTRIBUTE_DEFINITION_ID"))->AsString()))
+            if (TField* column = m_display->FindField(
+                    QStringLiteral("F_") + v->FieldByName(QStringLiteral("ATTRIBUTE_DEFINITION_ID"))->AsString()))
                 column->SetAsString(v->FieldByName(QStringLiteral("ATTRIBUTE_VALUE"))->AsString());
         m_display->Post();
     }
@@ -346,7 +378,8 @@ void TFileAttachmentTypeHdr::LoadAll()
         ds->Close();
         provider->OpenWithParams(ds, {});
     } catch (const std::exception& e) {
-        throw EFileAttachment(QStringLiteral("Unable to load file attachment by File Attachment : %1").arg(ExceptionMessage(e)));
+        throw EFileAttachment(
+            QStringLiteral("Unable to load file attachment by File Attachment : %1").arg(ExceptionMessage(e)));
     }
 }
 

@@ -119,7 +119,9 @@ class TFileAttachmentManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TFileAttachmentManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TFileAttachmentManager(TComponent* AOwner = nullptr)
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TFileAttachmentManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TFileAttachment(); }

@@ -17,7 +17,8 @@ public:
 
     // True when this item is the one held already.
     bool Holds(const QString& AItemId, const QString& AKind) const;
-    void Select(const QString& AItemId, const QString& AKind, TOnlineStorageFileAttachment* ALent, bool ASaveImmediately);
+    void Select(const QString& AItemId, const QString& AKind, TOnlineStorageFileAttachment* ALent,
+                bool ASaveImmediately);
     void Release();
 
     TOnlineStorageFileAttachment* List() const { return m_list; }

@@ -33,7 +33,8 @@ QString HireCompanySenderAddress()
 QString HireCompanyName()
 {
     try {
-        std::unique_ptr<TMWClientQuery> company(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TCompanyDetails.CompanyDetails")));
+        std::unique_ptr<TMWClientQuery> company(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TCompanyDetails.CompanyDetails")));
         QuorvelDataLayer()->OpenQuery(company.get(), {}, true, 0);
         return company->IsEmpty() ? QString() : company->FieldByName(QStringLiteral("COMPANY_NAME"))->AsString();
     } catch (const std::exception&) {

@@ -84,7 +84,9 @@ public:
         if (!Available() || m_sane.get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
             return names;
         for (int i = 0; list[i]; ++i) {
-            const QString product = QStringLiteral("%1 %2").arg(QString::fromUtf8(list[i]->vendor), QString::fromUtf8(list[i]->model)).trimmed();
+            const QString product = QStringLiteral("%1 %2")
+                                        .arg(QString::fromUtf8(list[i]->vendor), QString::fromUtf8(list[i]->model))
+                                        .trimmed();
             m_devices.insert(product, QString::fromUtf8(list[i]->name));
             names << product;
         }
@@ -121,7 +123,8 @@ public:
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         for (;;) {
             SANE_Int length = 0;
-            const SANE_Status status = m_sane.read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), buffer.size(), &length);
+            const SANE_Status status =
+                m_sane.read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), buffer.size(), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             Check(status);

@@ -11,7 +11,8 @@
 
 void TSource::LoadAllSources()
 {
-    GetDataProvider()->OpenWithParams(GetDataProvider()->SelectDataset(QStringLiteral("TSource.LoadAllSources"), QString(), false), {});
+    GetDataProvider()->OpenWithParams(
+        GetDataProvider()->SelectDataset(QStringLiteral("TSource.LoadAllSources"), QString(), false), {});
 }
 
 QString TSource::GetDescription()
@@ -31,7 +32,8 @@ TSourceManager* TSourceManager::GetInstance()
 QVariant TSourceManager::GetClientSourceID(const QString& AClientNo)
 {
     QVariant result = QVariant::fromValue(nullptr);
-    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TSourceManager.GetClientSourceID")));
+    std::unique_ptr<TMWClientQuery> query(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TSourceManager.GetClientSourceID")));
     QuorvelDataLayer()->OpenQuery(query.get(), {AClientNo}, true, 0);
     if (query->IsEmpty())
         return result;
@@ -44,7 +46,8 @@ QVariant TSourceManager::GetClientSourceID(const QString& AClientNo)
 void TSourceManager::RefreshSources()
 {
     const TDateTime now = Clock();
-    if (m_sources && m_sources->IsActive() && now.Value() >= m_loadedAt.Value() && SecondsBetween(now, m_loadedAt) <= 5 * 60)
+    if (m_sources && m_sources->IsActive() && now.Value() >= m_loadedAt.Value()
+        && SecondsBetween(now, m_loadedAt) <= 5 * 60)
         return;
     try {
         if (!m_sources)

@@ -13,20 +13,46 @@ void TWebUser::LoadByRelatedItemID(const QString& AClientNo)
 {
     try {
         GetDataProvider()->OpenWithParams(
-            GetDataProvider()->SelectDataset(QStringLiteral("TWebUser.LoadWebUserByRelatedItemID"), QString(), false), {AClientNo});
+            GetDataProvider()->SelectDataset(QStringLiteral("TWebUser.LoadWebUserByRelatedItemID"), QString(), false),
+            {AClientNo});
     } catch (const std::exception& e) {
-        throw EWebUserManager(QStringLiteral("Unable to load WebUser with RelatedItemID \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
+        throw EWebUserManager(
+            QStringLiteral("Unable to load WebUser with RelatedItemID \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
     }
 }
 
-QString TWebUser::GetUserName() { return GetFieldAsString(QStringLiteral("USERNAME")); }
-QString TWebUser::GetRoles() { return GetFieldAsString(QStringLiteral("ROLES")); }
-bool TWebUser::GetAllowAccess() { return GetFieldAsInteger(QStringLiteral("ALLOW_ACCESS")) != 0; }
-void TWebUser::SetUserName(const QString& AValue) { SetFieldValue(QStringLiteral("USERNAME"), AValue); }
-void TWebUser::SetPassword(const QString& AValue) { SetFieldValue(QStringLiteral("PASSWORD"), AValue); }
-void TWebUser::SetRelatedItemID(const QString& AValue) { SetFieldValue(QStringLiteral("RELATED_ITEM_ID"), AValue); }
-void TWebUser::SetRoles(const QString& AValue) { SetFieldValue(QStringLiteral("ROLES"), AValue); }
-void TWebUser::SetAllowAccess(bool AValue) { SetFieldValue(QStringLiteral("ALLOW_ACCESS"), AValue ? -1 : 0); }
+QString TWebUser::GetUserName()
+{
+    return GetFieldAsString(QStringLiteral("USERNAME"));
+}
+QString TWebUser::GetRoles()
+{
+    return GetFieldAsString(QStringLiteral("ROLES"));
+}
+bool TWebUser::GetAllowAccess()
+{
+    return GetFieldAsInteger(QStringLiteral("ALLOW_ACCESS")) != 0;
+}
+void TWebUser::SetUserName(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("USERNAME"), AValue);
+}
+void TWebUser::SetPassword(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("PASSWORD"), AValue);
+}
+void TWebUser::SetRelatedItemID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RELATED_ITEM_ID"), AValue);
+}
+void TWebUser::SetRoles(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("ROLES"), AValue);
+}
+void TWebUser::SetAllowAccess(bool AValue)
+{
+    SetFieldValue(QStringLiteral("ALLOW_ACCESS"), AValue ? -1 : 0);
+}
 
 bool TWebUser::HasRole(const QString& ARole)
 {
@@ -64,7 +90,8 @@ TWebUserManager* TWebUserManager::GetInstance()
 
 bool TWebUserManager::UserNameExists(const QString& AUserName, const QString& AClientNo)
 {
-    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TWebUserManager.UserNameExists")));
+    std::unique_ptr<TMWClientQuery> query(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TWebUserManager.UserNameExists")));
     QuorvelDataLayer()->OpenQuery(query.get(), {AUserName, AClientNo}, true, 0);
     return !query->IsEmpty() && query->Fields()[0]->AsInteger() > 0;
 }

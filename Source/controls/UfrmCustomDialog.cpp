@@ -43,6 +43,7 @@ TModalResult ShowCustomDialog(const QString& ACaption, const QString& AMessage, 
     TfrmCustomDialog dialog;
     dialog.SetCaption(ACaption);
     dialog.cxMemo1->setPlainText(AMessage);
-    for (int i = 0; i < AButtonCaptions.size(); ++i) dialog.AddButton(AButtonCaptions.at(i), AButtonResults.at(i));
+    for (int i = 0; i < AButtonCaptions.size(); ++i)
+        dialog.AddButton(AButtonCaptions.at(i), AButtonResults.at(i));
     return dialog.ShowModal();
 }

@@ -16,7 +16,7 @@ namespace {
 
 TfrmExtendedInformationDlg* instance = nullptr;
 
-}  // namespace
+} // namespace
 
 TfrmExtendedInformationDlg::TfrmExtendedInformationDlg(QWidget* AParent) : TForm(AParent)
 {
@@ -64,7 +64,8 @@ TfrmExtendedInformationDlg::TfrmExtendedInformationDlg(QWidget* AParent) : TForm
 
 TfrmExtendedInformationDlg::~TfrmExtendedInformationDlg()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 TfrmExtendedInformationDlg* TfrmExtendedInformationDlg::Instance()
@@ -74,7 +75,8 @@ TfrmExtendedInformationDlg* TfrmExtendedInformationDlg::Instance()
 
 void TfrmExtendedInformationDlg::ViewLog()
 {
-    if (QFileInfo::exists(m_logFilePath)) QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFilePath));
+    if (QFileInfo::exists(m_logFilePath))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFilePath));
 }
 
 TModalResult ShowExtendedInformationDlg(const QString& AMessage, const QStringList& ADetails, bool AShowCancel,

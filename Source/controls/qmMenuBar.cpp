@@ -19,9 +19,11 @@ void TqmMenuBar::SetMenu(QMenuBar* AMenu)
 void TqmMenuBar::RebuildButtons()
 {
     clear();
-    if (!m_menu) return;
+    if (!m_menu)
+        return;
     for (QAction* item : m_menu->actions()) {
-        if (item->isSeparator()) continue;
+        if (item->isSeparator())
+            continue;
         QToolButton* button = AddToolButton(item);
         if (item->menu()) {
             button->setMenu(item->menu());

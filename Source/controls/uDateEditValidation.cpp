@@ -24,6 +24,7 @@ void ReportDateOutOfRange(QWidget* AEdit)
     request.DefaultResult = mrOk;
     DialogPresenter().ShowMessageBox(request);
     QTimer::singleShot(0, AEdit, [edit = QPointer<QWidget>(AEdit)] {
-        if (edit) edit->setFocus();
+        if (edit)
+            edit->setFocus();
     });
 }

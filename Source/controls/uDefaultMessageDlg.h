@@ -8,6 +8,5 @@ class TDefaultMessageDlg
 {
 public:
     static TModalResult MessageDlgWithDefault(const QString& ACaption, const QString& AText, TMsgDlgType ADlgType,
-                                              TMsgDlgButtons AButtons, TModalResult ADefaultResult,
-                                              int AHelpContext);
+                                              TMsgDlgButtons AButtons, TModalResult ADefaultResult, int AHelpContext);
 };

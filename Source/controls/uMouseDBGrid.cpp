@@ -13,7 +13,7 @@ int TextWidth(const QWidget* AWidget, const QString& AText)
     return AWidget->fontMetrics().horizontalAdvance(AText);
 }
 
-}  // namespace
+} // namespace
 
 TMouseDBGrid::TMouseDBGrid(QWidget* AParent) : TDataGrid(AParent)
 {
@@ -24,7 +24,8 @@ TMouseDBGrid::TMouseDBGrid(QWidget* AParent) : TDataGrid(AParent)
 
 void TMouseDBGrid::SetRow(int ARow)
 {
-    if (ARow < 0 || ARow >= DisplayRowCount()) return;
+    if (ARow < 0 || ARow >= DisplayRowCount())
+        return;
     const QModelIndex current = View()->currentIndex();
     View()->setCurrentIndex(View()->model()->index(ARow, current.isValid() ? current.column() : 0));
 }
@@ -37,22 +38,27 @@ bool TMouseDBGrid::LinkActive() const
 bool TMouseDBGrid::CellHint(const QPoint& AViewportPos, THint& AHint)
 {
     AHint = {};
-    if (!LinkActive()) return false;
+    if (!LinkActive())
+        return false;
     QTableView* view = View();
     const QModelIndex index = view->indexAt(AViewportPos);
-    if (!index.isValid() || IsGroupRow(index.row())) return false;
+    if (!index.isValid() || IsGroupRow(index.row()))
+        return false;
     TGridColumn* column = Column(index.column());
-    if (!column) return false;
+    if (!column)
+        return false;
     const QRect cell = view->visualRect(index);
     const QString text = CellText(DisplayRowRecord(index.row()), column);
     const int w = cell.width();
     const QRect rect = cell.adjusted(-1, -1, 1, 1);
     const int r = rect.width();
     const int t = TextWidth(view, text);
-    if (w <= r && t < w) return false;
+    if (w <= r && t < w)
+        return false;
     const Qt::Alignment horizontal = column->Alignment() & Qt::AlignHorizontal_Mask;
     const bool leftAligned = horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || !horizontal;
-    if (t < r && leftAligned) return false;
+    if (t < r && leftAligned)
+        return false;
     AHint = {text, rect, view->viewport()->mapToGlobal(cell.topLeft())};
     return true;
 }
@@ -60,13 +66,16 @@ bool TMouseDBGrid::CellHint(const QPoint& AViewportPos, THint& AHint)
 bool TMouseDBGrid::TitleHint(const QPoint& AHeaderPos, THint& AHint)
 {
     AHint = {};
-    if (!LinkActive()) return false;
+    if (!LinkActive())
+        return false;
     QHeaderView* header = View()->horizontalHeader();
     const int logical = header->logicalIndexAt(AHeaderPos);
     TGridColumn* column = Column(logical);
-    if (!column) return false;
+    if (!column)
+        return false;
     const QRect cell(header->sectionViewportPosition(logical), 0, header->sectionSize(logical), header->height());
-    if (TextWidth(header, column->Caption()) < cell.width()) return false;
+    if (TextWidth(header, column->Caption()) < cell.width())
+        return false;
     AHint = {column->Caption(), cell.adjusted(-1, -1, 1, 1), header->viewport()->mapToGlobal(cell.topLeft())};
     return true;
 }
@@ -76,7 +85,8 @@ bool TMouseDBGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
     QWidget* rows = View()->viewport();
     QWidget* titles = View()->horizontalHeader()->viewport();
     if (AWatched == rows && AEvent->type() == QEvent::MouseButtonPress) {
-        if (OnMouseDown) OnMouseDown(static_cast<QMouseEvent*>(AEvent));
+        if (OnMouseDown)
+            OnMouseDown(static_cast<QMouseEvent*>(AEvent));
         return false;
     }
     if ((AWatched == rows || AWatched == titles) && AEvent->type() == QEvent::ToolTip) {

@@ -22,7 +22,7 @@ public:
     struct THint
     {
         QString Text;
-        QRect Rect;         // in the coordinates of the widget under the mouse
+        QRect Rect; // in the coordinates of the widget under the mouse
         QPoint ScreenPos;
     };
 

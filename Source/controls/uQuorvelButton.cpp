@@ -16,7 +16,8 @@ void TQuorvelButton::Pressed()
         securedAction->Execute();
         return;
     }
-    if (!AccessAllowed()) return;
+    if (!AccessAllowed())
+        return;
     if (m_action)
         m_action->trigger();
     else
@@ -30,7 +31,8 @@ TColor TQuorvelButton::Color() const
 
 void TQuorvelButton::SetColor(TColor AColor)
 {
-    if (AColor == Color()) return;
+    if (AColor == Color())
+        return;
     m_themeAware = AColor == clBtnFace;
     SetControlColor(this, AColor);
 }

@@ -4,11 +4,13 @@
 
 void TQuorvelCheckBox::nextCheckState()
 {
-    if (AccessAllowed()) TCheckBox::nextCheckState();
+    if (AccessAllowed())
+        TCheckBox::nextCheckState();
 }
 
 void TQuorvelCheckBox::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (RefuseKeyPress(AEvent, [this] { return AccessAllowed(); })) return;
+    if (RefuseKeyPress(AEvent, [this] { return AccessAllowed(); }))
+        return;
     TCheckBox::keyPressEvent(AEvent);
 }

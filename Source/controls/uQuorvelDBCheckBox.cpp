@@ -4,6 +4,7 @@
 
 void TQuorvelDBCheckBox::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (RefuseKeyPress(AEvent, [this] { return AccessAllowed(); })) return;
+    if (RefuseKeyPress(AEvent, [this] { return AccessAllowed(); }))
+        return;
     TDBCheckBox::keyPressEvent(AEvent);
 }

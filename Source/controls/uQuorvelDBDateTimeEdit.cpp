@@ -16,7 +16,8 @@ void TQuorvelDBDateTimeEdit::focusOutEvent(QFocusEvent* AEvent)
             const QScopedValueRollback<bool> checking(m_validating, true);
             TDateTime value;
             const bool converted = Kind() == dtkDate ? TryStrToDate(shown, value) : TryStrToTime(shown, value);
-            if (!converted) ReportDateOutOfRange(this);
+            if (!converted)
+                ReportDateOutOfRange(this);
         }
     }
     TDBDateTimeEdit::focusOutEvent(AEvent);

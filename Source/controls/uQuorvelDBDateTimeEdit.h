@@ -10,7 +10,8 @@ class TQuorvelDBDateTimeEdit : public TDBDateTimeEdit
     Q_OBJECT
 public:
     explicit TQuorvelDBDateTimeEdit(QWidget* AParent = nullptr, TDateTimeKind AKind = dtkDate)
-        : TDBDateTimeEdit(AParent, AKind) {}
+        : TDBDateTimeEdit(AParent, AKind)
+    {}
 
     bool Validating() const { return m_validating; }
 

@@ -45,7 +45,8 @@ void TQuorvelDateTimeEdit::SetValue(TDateTime AValue)
 void TQuorvelDateTimeEdit::focusOutEvent(QFocusEvent* AEvent)
 {
     QLineEdit::focusOutEvent(AEvent);
-    if (m_validating || !IsControlExit(AEvent)) return;
+    if (m_validating || !IsControlExit(AEvent))
+        return;
     const QString shown = text().trimmed();
     if (!shown.isEmpty()) {
         const QScopedValueRollback<bool> checking(m_validating, true);
@@ -62,7 +63,7 @@ void TQuorvelDateTimeEdit::focusOutEvent(QFocusEvent* AEvent)
 
 void TQuorvelDateTimeEdit::ShowCalendar()
 {
-    m_validating = true;   // the calendar's focus moves are no exit
+    m_validating = true; // the calendar's focus moves are no exit
     m_calendar = ShowCalendarPopup(this, m_calendar, Value(), Today(), [this] { CalendarChosen(); });
 }
 
@@ -76,6 +77,6 @@ void TQuorvelDateTimeEdit::CalendarChosen()
 bool TQuorvelDateTimeEdit::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == m_calendar && AEvent->type() == QEvent::Hide)
-        m_validating = false;   // closed without a choice, too
+        m_validating = false; // closed without a choice, too
     return QLineEdit::eventFilter(AWatched, AEvent);
 }

@@ -42,7 +42,7 @@ private:
     void CalendarChosen();
 
     TDateTimeKind m_kind;
-    bool m_validating = false;   // set while a check runs or the calendar is open
+    bool m_validating = false; // set while a check runs or the calendar is open
     QAction* m_calendarButton = nullptr;
     QCalendarWidget* m_calendar = nullptr;
 };

@@ -3,5 +3,6 @@
 void TQuorvelRadioButton::nextCheckState()
 {
     // Choosing the button that is already chosen changes nothing and asks nothing.
-    if (isChecked() || AccessAllowed()) QRadioButton::nextCheckState();
+    if (isChecked() || AccessAllowed())
+        QRadioButton::nextCheckState();
 }

@@ -47,7 +47,7 @@ private:
 };
 
 // The published force flags of a secured control.
-#define QUORVEL_SECURED_PROPERTIES                                                  \
-    Q_PROPERTY(bool ForceSecurity READ GetForceSecurity WRITE SetForceSecurity)     \
-    Q_PROPERTY(bool ForceNote READ GetForceNote WRITE SetForceNote)                 \
+#define QUORVEL_SECURED_PROPERTIES                                              \
+    Q_PROPERTY(bool ForceSecurity READ GetForceSecurity WRITE SetForceSecurity) \
+    Q_PROPERTY(bool ForceNote READ GetForceNote WRITE SetForceNote)             \
     Q_PROPERTY(bool ForceAudit READ GetForceAudit WRITE SetForceAudit)

@@ -9,8 +9,10 @@
 inline bool RefuseKeyPress(QKeyEvent* AEvent, const std::function<bool()>& AAllowed)
 {
     const QString text = AEvent->text();
-    if (text.isEmpty() || text.at(0) < u' ') return false;
-    if (AAllowed()) return false;
+    if (text.isEmpty() || text.at(0) < u' ')
+        return false;
+    if (AAllowed())
+        return false;
     AEvent->accept();
     return true;
 }

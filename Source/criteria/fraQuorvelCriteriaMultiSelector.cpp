@@ -17,7 +17,7 @@ TfrmQuorvelCriteriaMultiSelector* NewDialog(QWidget* AOwner)
     return new T(AOwner);
 }
 
-}  // namespace
+} // namespace
 
 TframeQuorvelCriteriaMultiSelector::TframeQuorvelCriteriaMultiSelector(QWidget* AParent) : QFrame(AParent)
 {
@@ -43,7 +43,8 @@ void TframeQuorvelCriteriaMultiSelector::ResetToDefault()
 void TframeQuorvelCriteriaMultiSelector::SetValue(const QString& AValue)
 {
     QString value = AValue;
-    if (!value.isEmpty() && !value.contains(u'\'')) value = QuotedStr(value);
+    if (!value.isEmpty() && !value.contains(u'\''))
+        value = QuotedStr(value);
     if (value.isEmpty()) {
         ResetToDefault();
         return;
@@ -58,8 +59,10 @@ QString TframeQuorvelCriteriaMultiSelector::DisplayText(const QString& AValue)
     QStringList keys;
     qsizetype pos = 0;
     while (pos < AValue.size()) {
-        while (pos < AValue.size() && (AValue[pos] == u',' || AValue[pos].isSpace())) ++pos;
-        if (pos >= AValue.size()) break;
+        while (pos < AValue.size() && (AValue[pos] == u',' || AValue[pos].isSpace()))
+            ++pos;
+        if (pos >= AValue.size())
+            break;
         if (AValue[pos] == u'\'') {
             QString key;
             for (++pos; pos < AValue.size(); ++pos) {
@@ -89,7 +92,8 @@ void TframeQuorvelCriteriaMultiSelector::Select()
 {
     std::unique_ptr<TfrmQuorvelCriteriaMultiSelector> dialog(GetDialogClass()(this));
     dialog->Initialize();
-    if (dialog->ShowModal() == mrOk) SetValue(dialog->Value());
+    if (dialog->ShowModal() == mrOk)
+        SetValue(dialog->Value());
 }
 
 TframeQuorvelCriteriaSiteMultiSelector::TframeQuorvelCriteriaSiteMultiSelector(QWidget* AParent)

@@ -23,6 +23,7 @@ TframeQuorvelCriteriaOptionalDate::TframeQuorvelCriteriaOptionalDate(QWidget* AP
 
 QString TframeQuorvelCriteriaOptionalDate::Value() const
 {
-    if (!ckUseDate->isChecked()) return QString();
+    if (!ckUseDate->isChecked())
+        return QString();
     return QuotedStr(FormatDateTime(TQuorvelDataLayer::GetSQLDateFormat(), dtDate->DateValue()));
 }

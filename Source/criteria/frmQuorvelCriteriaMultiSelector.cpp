@@ -19,7 +19,7 @@ const QString colDisplay = QStringLiteral("colDisplay");
 const QString colSelected = QStringLiteral("colSelected");
 const QString colValue = QStringLiteral("colValue");
 
-}  // namespace
+} // namespace
 
 TfrmQuorvelCriteriaMultiSelector::TfrmQuorvelCriteriaMultiSelector(QWidget* AParent) : TForm(AParent)
 {
@@ -69,17 +69,20 @@ void TfrmQuorvelCriteriaMultiSelector::AddItem(const QString& ADisplayText, cons
 void TfrmQuorvelCriteriaMultiSelector::AddRows(TDataSet* ADataSet, const QString& AFirst, const QString& ASecond,
                                                const QString& AValueField)
 {
-    if (!ADataSet || !ADataSet->Active()) return;
+    if (!ADataSet || !ADataSet->Active())
+        return;
     for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next()) {
         QString text = ADataSet->FieldByName(AFirst)->AsString();
-        if (!ASecond.isEmpty()) text += QStringLiteral(", ") + ADataSet->FieldByName(ASecond)->AsString();
+        if (!ASecond.isEmpty())
+            text += QStringLiteral(", ") + ADataSet->FieldByName(ASecond)->AsString();
         AddItem(text, ADataSet->FieldByName(AValueField)->AsString());
     }
 }
 
 void TfrmQuorvelCriteriaMultiSelector::SelectAll()
 {
-    for (int i = 0; i < tlMultiSelect->NodeCount(); ++i) tlMultiSelect->Node(i)->SetChecked(colSelected, true);
+    for (int i = 0; i < tlMultiSelect->NodeCount(); ++i)
+        tlMultiSelect->Node(i)->SetChecked(colSelected, true);
 }
 
 QString TfrmQuorvelCriteriaMultiSelector::Value() const
@@ -87,8 +90,10 @@ QString TfrmQuorvelCriteriaMultiSelector::Value() const
     QString result;
     for (int i = 0; i < tlMultiSelect->NodeCount(); ++i) {
         TTreeListNode* node = tlMultiSelect->Node(i);
-        if (!node->Checked(colSelected)) continue;
-        if (!result.isEmpty()) result += u',';
+        if (!node->Checked(colSelected))
+            continue;
+        if (!result.isEmpty())
+            result += u',';
         // Inner single quotes are doubled so that a value stays one literal.
         result += QuotedStr(node->Value(colValue).toString().remove(u'"'));
     }
@@ -118,9 +123,11 @@ TfrmQuorvelCriteriaSiteMultiSelector::TfrmQuorvelCriteriaSiteMultiSelector(QWidg
     if (singleSite) {
         // Ticking a row first clears every other tick.
         tlMultiSelect->OnChecking = [this](TTreeListNode* node, const QString& column, bool checked, bool&) {
-            if (column != colSelected || !checked) return;
+            if (column != colSelected || !checked)
+                return;
             for (int i = 0; i < tlMultiSelect->NodeCount(); ++i)
-                if (tlMultiSelect->Node(i) != node) tlMultiSelect->Node(i)->SetChecked(colSelected, false);
+                if (tlMultiSelect->Node(i) != node)
+                    tlMultiSelect->Node(i)->SetChecked(colSelected, false);
         };
     }
 }
@@ -139,7 +146,8 @@ void TfrmQuorvelCriteriaSiteMultiSelector::LoadItems()
     }
     tlMultiSelect->Clear();
     ICriteriaLookups* lookups = CriteriaLookups();
-    if (!lookups) return;
+    if (!lookups)
+        return;
     const QString siteID = CurrentSiteID();
     AddRows(lookups->ManagedSites(siteID), QStringLiteral("Site Name"), QStringLiteral("MANAGED_SITE_ID"),
             QStringLiteral("MANAGED_SITE_ID"));

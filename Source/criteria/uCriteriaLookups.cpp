@@ -8,7 +8,7 @@ namespace {
 
 ICriteriaLookups* lookups = nullptr;
 
-}  // namespace
+} // namespace
 
 ICriteriaLookups::~ICriteriaLookups() = default;
 
@@ -25,7 +25,8 @@ void SetCriteriaLookups(ICriteriaLookups* ALookups)
 TDataSet* TGlobalCCCriteriaLookups::ManagedSites(const QString& ASiteID)
 {
     TGlobalCC* cache = GlobalCC();
-    if (!cache) return nullptr;
+    if (!cache)
+        return nullptr;
     cache->OpenManagedSites(ASiteID);
     return cache->qManageSites;
 }
@@ -38,7 +39,8 @@ TDataSet* TGlobalCCCriteriaLookups::Sites()
 TDataSet* TGlobalCCCriteriaLookups::Groups(bool AHideArchived)
 {
     TGlobalCC* cache = GlobalCC();
-    if (!cache) return nullptr;
+    if (!cache)
+        return nullptr;
     return AHideArchived ? cache->mtGroupNonArchived : cache->mtGroup;
 }
 

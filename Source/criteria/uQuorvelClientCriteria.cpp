@@ -25,7 +25,7 @@ void RequireFormatted(const QString& AValue, const QRegularExpression& AForm, co
         throw EQuorvelCriteriaManager(QStringLiteral("Invalid criteria value for %1").arg(AField));
 }
 
-}  // namespace
+} // namespace
 
 // --- manager
 
@@ -61,7 +61,8 @@ TQuorvelClientCriteria* TQuorvelClientCriteriaManager::CreateClientCriteria(cons
 TQuorvelClientCriteriaManager* QuorvelClientCriteriaManager()
 {
     auto* manager = qobject_cast<TQuorvelClientCriteriaManager*>(QuorvelCriteriaManager());
-    if (!manager) throw EQuorvelCriteriaManager(QStringLiteral("No QuorvelCriteriaManagerClass registered for Application."));
+    if (!manager)
+        throw EQuorvelCriteriaManager(QStringLiteral("No QuorvelCriteriaManagerClass registered for Application."));
     return manager;
 }
 
@@ -75,19 +76,22 @@ TQuorvelClientCriteriaItem::~TQuorvelClientCriteriaItem()
 
 void TQuorvelClientCriteriaItem::SetControl(QWidget* AControl)
 {
-    if (m_control != AControl) delete m_control.data();
+    if (m_control != AControl)
+        delete m_control.data();
     m_control = AControl;
 }
 
 void TQuorvelClientCriteriaItem::SetCaptionLabel(QLabel* ALabel)
 {
-    if (m_captionLabel != ALabel) delete m_captionLabel.data();
+    if (m_captionLabel != ALabel)
+        delete m_captionLabel.data();
     m_captionLabel = ALabel;
 }
 
 QVariant TQuorvelClientCriteriaItem::GetValue()
 {
-    if (!m_control) return TQuorvelCriteriaItem::GetValue();
+    if (!m_control)
+        return TQuorvelCriteriaItem::GetValue();
     const QVariant value = QuorvelCriteriaControlManager()->ReadValue(ControlType, m_control);
     auto* lookup = dynamic_cast<TqmLookupStringList*>(LookupList());
     if (ControlType == T::CheckComboBoxInControl) {
@@ -96,15 +100,18 @@ QVariant TQuorvelClientCriteriaItem::GetValue()
         for (const QString& index : indices.mid(indices.indexOf(u';') + 1).split(u',', Qt::SkipEmptyParts)) {
             bool ok = false;
             const int position = index.trimmed().toInt(&ok);
-            if (!ok || !LookupList() || position < 0 || position >= LookupList()->Count()) continue;
+            if (!ok || !LookupList() || position < 0 || position >= LookupList()->Count())
+                continue;
             const QString display = LookupList()->Strings(position);
             const QString item = lookup ? lookup->GetLookupValue(display) : display;
-            if (item.isEmpty()) continue;
+            if (item.isEmpty())
+                continue;
             TQuorvelDataLayer::AppendQuotedValue(list, item);
         }
         return list;
     }
-    if (lookup) return lookup->GetLookupValue(VarToStr(value));
+    if (lookup)
+        return lookup->GetLookupValue(VarToStr(value));
     return value;
 }
 
@@ -114,12 +121,13 @@ bool TQuorvelClientCriteriaSQLModifier::BuildSpecialCondition(TQuorvelCriteriaIt
                                                               QString& ACondition)
 {
     auto* item = qobject_cast<TQuorvelClientCriteriaItem*>(AItem);
-    if (!item) return TQuorvelCriteriaSQLModifier::BuildSpecialCondition(AItem, AValue, ACondition);
+    if (!item)
+        return TQuorvelCriteriaSQLModifier::BuildSpecialCondition(AItem, AValue, ACondition);
     const QString& type = item->ControlType;
     const QString field = item->SQLField;
     const QString text = VarToStr(AValue);
-    const QString falseOrNull = QStringLiteral("((") + field + QStringLiteral(" = ") + DBFalse + QStringLiteral(") OR (")
-                                + field + QStringLiteral(" IS NULL))");
+    const QString falseOrNull = QStringLiteral("((") + field + QStringLiteral(" = ") + DBFalse
+                                + QStringLiteral(") OR (") + field + QStringLiteral(" IS NULL))");
 
     if (type == T::DateRange || type == T::OptionalDateRange) {
         static const QRegularExpression range(QStringLiteral("^'[0-9/]+' AND '[0-9/]+ 23:59:59:9999'$"));
@@ -129,7 +137,8 @@ bool TQuorvelClientCriteriaSQLModifier::BuildSpecialCondition(TQuorvelCriteriaIt
     }
     if (type == T::CheckBox || type == T::InvertedCheckBox) {
         bool ticked = VarAsBoolean(AValue);
-        if (type == T::InvertedCheckBox) ticked = !ticked;
+        if (type == T::InvertedCheckBox)
+            ticked = !ticked;
         if (ticked)
             ACondition = field + QStringLiteral(" = ") + DBTrue;
         else
@@ -188,7 +197,8 @@ void TQuorvelClientCriteria::InitItem(TQuorvelCriteriaItem* AItem, TQuorvelCrite
     TQuorvelCriteria::InitItem(AItem, ARegistration);
     auto* item = qobject_cast<TQuorvelClientCriteriaItem*>(AItem);
     auto* registration = qobject_cast<TQuorvelClientCriteriaItemRegistration*>(ARegistration);
-    if (!item || !registration) return;
+    if (!item || !registration)
+        return;
     item->Visible = registration->Visible;
     item->ControlType = registration->ControlType;
     item->Caption = registration->Caption;
@@ -202,7 +212,8 @@ TQuorvelClientCriteriaItem* TQuorvelClientCriteria::ClientItem(const QString& AI
 void TQuorvelClientCriteria::DisableItemControl(TQuorvelCriteriaItem* AItem)
 {
     auto* item = qobject_cast<TQuorvelClientCriteriaItem*>(AItem);
-    if (item && item->Control()) item->Control()->setEnabled(false);
+    if (item && item->Control())
+        item->Control()->setEnabled(false);
 }
 
 void TQuorvelClientCriteria::SetItemValueOf(TQuorvelCriteriaItem* AItem, const QVariant& AValue)
@@ -217,22 +228,27 @@ void TQuorvelClientCriteria::SetItemValueOf(TQuorvelCriteriaItem* AItem, const Q
 void TQuorvelClientCriteria::BuildControls(QWidget* AParent, int ANumberOfColumns)
 {
     QWidget* parent = AParent ? AParent : m_parentControl.data();
-    if (!parent) throw EQuorvelCriteriaManager(QStringLiteral("AParentControl must contain a valid TWinControl"));
-    if (ANumberOfColumns >= 1) m_numberOfColumns = ANumberOfColumns;
+    if (!parent)
+        throw EQuorvelCriteriaManager(QStringLiteral("AParentControl must contain a valid TWinControl"));
+    if (ANumberOfColumns >= 1)
+        m_numberOfColumns = ANumberOfColumns;
     qDeleteAll(m_columns);
     m_columns.clear();
-    for (int i = 0; i < m_numberOfColumns; ++i) m_columns.append(new TCriteriaColumn(this));
+    for (int i = 0; i < m_numberOfColumns; ++i)
+        m_columns.append(new TCriteriaColumn(this));
 
     TQuorvelCriteriaControlManager* controls = QuorvelCriteriaControlManager();
     for (TQuorvelCriteriaItem* baseItem : Items()) {
         auto* item = qobject_cast<TQuorvelClientCriteriaItem*>(baseItem);
-        if (!item) continue;
+        if (!item)
+            continue;
         QWidget* control = controls->CreateControl(item->ControlType, parent, item->Caption, item->ItemName,
                                                    item->Mandatory, item->LookupList(), item->InitialValue());
         item->SetControl(control);
         item->SetCaptionLabel(nullptr);
         control->setVisible(item->Visible);
-        if (!item->Visible) continue;
+        if (!item->Visible)
+            continue;
 
         TCriteriaColumn* column = m_columns.first();
         int columnIndex = 0;

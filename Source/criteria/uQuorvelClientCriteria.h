@@ -6,14 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
-
 // What the client adds to an item's declaration: how it is shown.
 class TQuorvelClientCriteriaItemRegistration : public TQuorvelCriteriaItemRegistration
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TQuorvelClientCriteriaItemRegistration(TComponent* AOwner = nullptr)
-        : TQuorvelCriteriaItemRegistration(AOwner) {}
+        : TQuorvelCriteriaItemRegistration(AOwner)
+    {}
 
     bool Visible = true;
     QString ControlType;
@@ -25,8 +25,8 @@ class TQuorvelClientCriteriaManager : public TQuorvelCriteriaManager
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TQuorvelClientCriteriaManager(TComponent* AOwner = nullptr)
-        : TQuorvelCriteriaManager(AOwner) {}
+    Q_INVOKABLE explicit TQuorvelClientCriteriaManager(TComponent* AOwner = nullptr) : TQuorvelCriteriaManager(AOwner)
+    {}
 
     TComponentClass CriteriaClass() const override;
     TComponentClass ItemRegistrationClass() const override;
@@ -87,7 +87,8 @@ class TQuorvelClientCriteriaSQLModifier : public TQuorvelCriteriaSQLModifier
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TQuorvelClientCriteriaSQLModifier(TComponent* AOwner = nullptr)
-        : TQuorvelCriteriaSQLModifier(AOwner) {}
+        : TQuorvelCriteriaSQLModifier(AOwner)
+    {}
 
     bool BuildSpecialCondition(TQuorvelCriteriaItem* AItem, const QVariant& AValue, QString& ACondition) override;
 };

@@ -33,14 +33,12 @@ bool IsIntegerVariant(const QVariant& AValue)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 TQuorvelCriteriaControlManager::TQuorvelCriteriaControlManager(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -74,7 +72,8 @@ TQuorvelCriteriaControlManager::TQuorvelCriteriaControlManager(TComponent* AOwne
 
 TQuorvelCriteriaControlManager::~TQuorvelCriteriaControlManager()
 {
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 void TQuorvelCriteriaControlManager::RegisterControl(const QString& AName, TControlClass AControlClass,
@@ -111,12 +110,13 @@ TQuorvelCriteriaControlRegistration* TQuorvelCriteriaControlManager::Registratio
 }
 
 TQuorvelCriteriaControlRegistration* TQuorvelCriteriaControlManager::CheckedRegistration(const QString& AName,
-                                                                                      QWidget* AControl) const
+                                                                                         QWidget* AControl) const
 {
     TQuorvelCriteriaControlRegistration* registration = Registration(AName);
     if (!AControl || !registration->ControlClass.MetaObject->cast(AControl))
-        throw EQuorvelCriteriaControlManager(QStringLiteral("AControl must be of type \"%1\"")
-                                                 .arg(QString::fromLatin1(registration->ControlClass.MetaObject->className())));
+        throw EQuorvelCriteriaControlManager(
+            QStringLiteral("AControl must be of type \"%1\"")
+                .arg(QString::fromLatin1(registration->ControlClass.MetaObject->className())));
     return registration;
 }
 
@@ -130,16 +130,19 @@ QWidget* TQuorvelCriteriaControlManager::CreateControl(const QString& AName, QWi
     control->setParent(AParent);
     control->setObjectName(AComponentName);
 
-    if (AMandatory && !IsCheckBoxType(AName)) SetControlColor(control, clYellow);
+    if (AMandatory && !IsCheckBoxType(AName))
+        SetControlColor(control, clYellow);
     if (auto* picker = qobject_cast<TDateTimePicker*>(control)) {
         picker->SetLongDateFormat();
         picker->SetTime(0);
     }
     if (auto* numeric = qobject_cast<TNumericEdit*>(control))
         numeric->SetIntegersOnly(AName != CriteriaControlType::CurrencyEdit);
-    if (auto* edit = qobject_cast<TEdit*>(control)) edit->SetCharCase(ecUpperCase);
+    if (auto* edit = qobject_cast<TEdit*>(control))
+        edit->SetCharCase(ecUpperCase);
     auto* combo = qobject_cast<TComboBox*>(control);
-    if (combo) combo->SetStyle(csDropDownList);
+    if (combo)
+        combo->SetStyle(csDropDownList);
 
     if (ALookupList) {
         auto* checkCombo = qobject_cast<TCheckComboBox*>(control);
@@ -154,7 +157,8 @@ QWidget* TQuorvelCriteriaControlManager::CreateControl(const QString& AName, QWi
     }
     WriteValue(AName, control, AInitialValue);
     auto* checkBox = qobject_cast<TCheckBox*>(control);
-    if (checkBox) checkBox->setText(ACaption);
+    if (checkBox)
+        checkBox->setText(ACaption);
 
     if (qobject_cast<TDateTimePicker*>(control))
         control->resize(135, control->sizeHint().height());
@@ -176,7 +180,8 @@ void TQuorvelCriteriaControlManager::WriteValue(const QString& AName, QWidget* A
 {
     TQuorvelCriteriaControlRegistration* registration = CheckedRegistration(AName, AControl);
     // Nothing given leaves the control as it was made.
-    if (VarIsEmpty(AValue) || VarIsNull(AValue)) return;
+    if (VarIsEmpty(AValue) || VarIsNull(AValue))
+        return;
     if (auto* combo = qobject_cast<TComboBox*>(AControl)) {
         if (IsIntegerVariant(AValue)) {
             const int index = AValue.toInt();
@@ -187,10 +192,9 @@ void TQuorvelCriteriaControlManager::WriteValue(const QString& AName, QWidget* A
         return;
     }
     if (!AControl->setProperty(registration->WriteProperty.toLatin1().constData(), AValue))
-        throw EQuorvelCriteriaControlManager(
-            QStringLiteral("Unable to set Initial Value: %1\"")
-                .arg(QStringLiteral("the property \"%1\" does not take \"%2\"")
-                         .arg(registration->WriteProperty, VarToStr(AValue))));
+        throw EQuorvelCriteriaControlManager(QStringLiteral("Unable to set Initial Value: %1\"")
+                                                 .arg(QStringLiteral("the property \"%1\" does not take \"%2\"")
+                                                          .arg(registration->WriteProperty, VarToStr(AValue))));
 }
 
 TQuorvelCriteriaControlManager* QuorvelCriteriaControlManager()

@@ -30,7 +30,7 @@ inline const QString ComboBoxInControl = QStringLiteral("COMBOBOX_IN_CONTROL");
 inline const QString YesNoAnyControl = QStringLiteral("YES_NO_ANY_CONTROL");
 inline const QString OptionalDate = QStringLiteral("OPTIONAL_DATE");
 inline const QString CheckComboBoxInControl = QStringLiteral("CHECK_COMBOBOX_IN_CONTROL");
-}  // namespace CriteriaControlType
+} // namespace CriteriaControlType
 
 // A control class: its meta-object (for the class test) and how to make one.
 struct TControlClass
@@ -51,7 +51,8 @@ class TQuorvelCriteriaControlRegistration : public TqmClassRegistration
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TQuorvelCriteriaControlRegistration(TComponent* AOwner = nullptr)
-        : TqmClassRegistration(AOwner) {}
+        : TqmClassRegistration(AOwner)
+    {}
 
     TControlClass ControlClass;
     QString ReadProperty;
@@ -63,7 +64,8 @@ class TQuorvelCriteriaControlRegistry : public TQmRegistry
     Q_OBJECT
 public:
     explicit TQuorvelCriteriaControlRegistry(TComponent* AOwner = nullptr)
-        : TQmRegistry(AOwner, &TQuorvelCriteriaControlRegistration::staticMetaObject) {}
+        : TQmRegistry(AOwner, &TQuorvelCriteriaControlRegistration::staticMetaObject)
+    {}
 };
 
 // Knows for each control type which control to make, how to set it up and through which

@@ -30,7 +30,8 @@ TLookup BlankThen(const QStringList& ATexts)
 {
     auto list = std::make_unique<TqmLookupStringList>();
     list->AddLookup(QString(), QString());
-    for (const QString& text : ATexts) list->AddLookup(text, text);
+    for (const QString& text : ATexts)
+        list->AddLookup(text, text);
     return list;
 }
 
@@ -43,17 +44,18 @@ const TqmLookupStringList* YesNo()
 TLookup InvoiceTypes(bool AWithComponentInvoice)
 {
     TLookup list = Lookup({{"", ""},
-                                       {"Sales Invoice", "3"},
-                                       {"Credit Note", "11"},
-                                       {"Sundry Sales Invoice", "10"},
-                                       {"Sundry Credit Note", "12"},
-                                       {"Consolidated Invoice", "14"},
-                                       {"Purchase Invoice", "15"},
-                                       {"Purchase Credit Note", "16"},
-                                       {"Sundry Purchase Invoice", "17"},
-                                       {"Sundry Purchase Credit Note", "18"},
-                                       {"Interim Bill", "1"}});
-    if (AWithComponentInvoice) list->AddLookup(QStringLiteral("Component Invoice"), QStringLiteral("13"));
+                           {"Sales Invoice", "3"},
+                           {"Credit Note", "11"},
+                           {"Sundry Sales Invoice", "10"},
+                           {"Sundry Credit Note", "12"},
+                           {"Consolidated Invoice", "14"},
+                           {"Purchase Invoice", "15"},
+                           {"Purchase Credit Note", "16"},
+                           {"Sundry Purchase Invoice", "17"},
+                           {"Sundry Purchase Credit Note", "18"},
+                           {"Interim Bill", "1"}});
+    if (AWithComponentInvoice)
+        list->AddLookup(QStringLiteral("Component Invoice"), QStringLiteral("13"));
     return list;
 }
 
@@ -157,7 +159,8 @@ void RegisterBillingSets(TQuorvelClientCriteriaManager* AManager)
 {
     TSetWriter(AManager, QStringLiteral("BillingScheduleSearch"))
         .Add("DueDateRange", "Due Date", "SCHEDULE_DATE", T::OptionalDateRange)
-        .Add("BookingRequiredCheckinDateRange", "Booking Required CI Date", "\"Required CI Date\"", T::OptionalDateRange)
+        .Add("BookingRequiredCheckinDateRange", "Booking Required CI Date", "\"Required CI Date\"",
+             T::OptionalDateRange)
         .Prefix("ClientNo", "Client No", "c.\"Client No\"")
         .Prefix("ClientName", "Client Name", "c.\"Name\"")
         .Prefix("AccountNo", "Account No", "c.\"Account No\"")
@@ -172,7 +175,8 @@ void RegisterBillingSets(TQuorvelClientCriteriaManager* AManager)
              false, true, 1);
 
     TSetWriter(AManager, QStringLiteral("BookingsLastBilledUpToSearch"))
-        .Add("BookingRequiredCheckinDateRange", "Booking Required CI Date", "\"Required CI Date\"", T::OptionalDateRange)
+        .Add("BookingRequiredCheckinDateRange", "Booking Required CI Date", "\"Required CI Date\"",
+             T::OptionalDateRange)
         .Prefix("ClientNo", "Client No", "c.\"Client No\"")
         .Prefix("ClientName", "Client Name", "c.\"Name\"")
         .Prefix("AccountNo", "Account No", "c.\"Account No\"")
@@ -184,7 +188,9 @@ void RegisterClientSet(TQuorvelClientCriteriaManager* AManager, const TCriteriaS
     const TLookup clientTypes = Lookup({{"Both", ""}, {"Private", "P"}, {"Company", "C"}});
     const TLookup redacted = Lookup({{"", "$$NULL$$"}, {"Pending", "PENDING"}, {"Redacted", "REDACTED"}});
     TSetWriter writer(AManager, QStringLiteral("ClientSearch"));
-    writer.Add("ClientType", "Client Type", "c.\"Client Type\"", T::StringLookupComboBox, QStringLiteral("Both"), clientTypes.get())
+    writer
+        .Add("ClientType", "Client Type", "c.\"Client Type\"", T::StringLookupComboBox, QStringLiteral("Both"),
+             clientTypes.get())
         .Prefix("ClientNo", "Client No", "c.\"Client No\"")
         .Prefix("AccountNo", "Account No", "c.\"Account No\"")
         .Prefix("ClientName", "Name", "c.\"Name\"")
@@ -203,7 +209,8 @@ void RegisterClientSet(TQuorvelClientCriteriaManager* AManager, const TCriteriaS
 
 void RegisterBookVehicleSet(TQuorvelClientCriteriaManager* AManager, const TCriteriaSetSources& ASources)
 {
-    if (Application().Terminated()) return;
+    if (Application().Terminated())
+        return;
     TLookup groups;
     TLookup models;
     try {
@@ -220,9 +227,9 @@ void RegisterBookVehicleSet(TQuorvelClientCriteriaManager* AManager, const TCrit
         throw Exception(QString::fromUtf8(e.what()));
     }
     const TLookup status = Lookup({{"", ""},
-                                               {"Available", " 'READY', 'RETURNED', 'AVAILABLE' "},
-                                               {"On Fleet", " 'READY', 'RETURNED', 'AVAILABLE', 'ON HIRE' "},
-                                               {"Off Fleet", " 'OFF_FLEET' "}});
+                                   {"Available", " 'READY', 'RETURNED', 'AVAILABLE' "},
+                                   {"On Fleet", " 'READY', 'RETURNED', 'AVAILABLE', 'ON HIRE' "},
+                                   {"Off Fleet", " 'OFF_FLEET' "}});
     TSetWriter(AManager, QStringLiteral("BookVehicleSearch"))
         .Add("Group", "Group", "\"Group\"", T::ComboBox, QVariant(), groups.get())
         .Add("Model", "Model", "\"Model\"", T::ComboBox, QVariant(), models.get())
@@ -252,7 +259,7 @@ void RegisterConsolidatedInvoicingSet(TQuorvelClientCriteriaManager* AManager)
         .Prefix("AccountNo", "Account No", "c.\"Account No\"");
 }
 
-}  // namespace
+} // namespace
 
 void RegisterQuorvelCriteriaSets(const TCriteriaSetSources& ASources)
 {

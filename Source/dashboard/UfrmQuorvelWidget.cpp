@@ -35,26 +35,62 @@ QList<TWidgetChart> ChartDefinitions()
     const QStringList revenue{QStringLiteral("Rental Revenue per Day"), QStringLiteral("Fleet Revenue per Day")};
     const QStringList revenueFields{QStringLiteral("RENTAL_REV_PER_DAY"), QStringLiteral("FLEET_REV_PER_DAY")};
     return {
-        {QStringLiteral("ratePerDay"), QStringLiteral("Rate Per Day by Group"), K::Bars, QStringLiteral("Group"), revenue, revenueFields},
-        {QStringLiteral("ratePerDayBySite"), QStringLiteral("Rate Per Day by Site"), K::Bars, QStringLiteral("PUSite"), revenue, revenueFields},
-        {QStringLiteral("fleetSizePerSite"), QStringLiteral("Fleet Size by Site"), K::Donut, QStringLiteral("Current Site"),
-         {QStringLiteral("Fleet Size")}, {QStringLiteral("COUNT")}},
-        {QStringLiteral("fleetSizeByGroup"), QStringLiteral("Fleet Size by Group"), K::Pie, QStringLiteral("Group"),
-         {QStringLiteral("Fleet Size")}, {QStringLiteral("COUNT")}},
-        {QStringLiteral("groupUtil"), QStringLiteral("Spot Utilization by Group "), K::Bars, QStringLiteral("Group"),
-         {QStringLiteral("Utilization")}, {QStringLiteral("PERCENTAGE")}},
-        {QStringLiteral("siteUtil"), QStringLiteral("Spot Utilization by Site"), K::Bars, QStringLiteral("Current Site"),
-         {QStringLiteral("Utilization")}, {QStringLiteral("ON_HIRE")}},
-        {QStringLiteral("dailyDiarySummary"), QStringLiteral("Daily Diary Summary"), K::Bars, QStringLiteral("Current Site"),
-         {QStringLiteral("Due to Return"), QStringLiteral("Overdue Return"), QStringLiteral("Overdue Pickup"), QStringLiteral("Due to Pickup")},
-         {QStringLiteral("DUE_TO_RETURN"), QStringLiteral("OVERDUE_RETURN"), QStringLiteral("OVERDUE_PICKUP"), QStringLiteral("DUE_TO_PICKUP")}},
-        {QStringLiteral("vehicleStatusBySite"), QStringLiteral("Vehicle Status By Site"), K::Bars, QStringLiteral("Current Site"),
-         {QStringLiteral("Available"), QStringLiteral("Ready"), QStringLiteral("Returned"), QStringLiteral("On Hire"), QStringLiteral("VOR")},
-         {QStringLiteral("AVAILABLE"), QStringLiteral("READY"), QStringLiteral("RETURNED"), QStringLiteral("ON_HIRE"), QStringLiteral("VOR")}},
-        {QStringLiteral("utilByCategory"), QStringLiteral("Spot Utilization by Vehicle Category"), K::Bars, QStringLiteral("Description"),
-         {QStringLiteral("Utilization")}, {QStringLiteral("ON_HIRE")}},
-        {QStringLiteral("utilByCategoryType"), QStringLiteral("Spot Utilization by Vehicle Category Type"), K::Bars,
-         QStringLiteral("VEHICLE_CATEGORY_TYPE"), {QStringLiteral("Utilization")}, {QStringLiteral("ON_HIRE")}},
+        {QStringLiteral("ratePerDay"), QStringLiteral("Rate Per Day by Group"), K::Bars, QStringLiteral("Group"),
+         revenue, revenueFields},
+        {QStringLiteral("ratePerDayBySite"), QStringLiteral("Rate Per Day by Site"), K::Bars, QStringLiteral("PUSite"),
+         revenue, revenueFields},
+        {QStringLiteral("fleetSizePerSite"),
+         QStringLiteral("Fleet Size by Site"),
+         K::Donut,
+         QStringLiteral("Current Site"),
+         {QStringLiteral("Fleet Size")},
+         {QStringLiteral("COUNT")}},
+        {QStringLiteral("fleetSizeByGroup"),
+         QStringLiteral("Fleet Size by Group"),
+         K::Pie,
+         QStringLiteral("Group"),
+         {QStringLiteral("Fleet Size")},
+         {QStringLiteral("COUNT")}},
+        {QStringLiteral("groupUtil"),
+         QStringLiteral("Spot Utilization by Group "),
+         K::Bars,
+         QStringLiteral("Group"),
+         {QStringLiteral("Utilization")},
+         {QStringLiteral("PERCENTAGE")}},
+        {QStringLiteral("siteUtil"),
+         QStringLiteral("Spot Utilization by Site"),
+         K::Bars,
+         QStringLiteral("Current Site"),
+         {QStringLiteral("Utilization")},
+         {QStringLiteral("ON_HIRE")}},
+        {QStringLiteral("dailyDiarySummary"),
+         QStringLiteral("Daily Diary Summary"),
+         K::Bars,
+         QStringLiteral("Current Site"),
+         {QStringLiteral("Due to Return"), QStringLiteral("Overdue Return"), QStringLiteral("Overdue Pickup"),
+          QStringLiteral("Due to Pickup")},
+         {QStringLiteral("DUE_TO_RETURN"), QStringLiteral("OVERDUE_RETURN"), QStringLiteral("OVERDUE_PICKUP"),
+          QStringLiteral("DUE_TO_PICKUP")}},
+        {QStringLiteral("vehicleStatusBySite"),
+         QStringLiteral("Vehicle Status By Site"),
+         K::Bars,
+         QStringLiteral("Current Site"),
+         {QStringLiteral("Available"), QStringLiteral("Ready"), QStringLiteral("Returned"), QStringLiteral("On Hire"),
+          QStringLiteral("VOR")},
+         {QStringLiteral("AVAILABLE"), QStringLiteral("READY"), QStringLiteral("RETURNED"), QStringLiteral("ON_HIRE"),
+          QStringLiteral("VOR")}},
+        {QStringLiteral("utilByCategory"),
+         QStringLiteral("Spot Utilization by Vehicle Category"),
+         K::Bars,
+         QStringLiteral("Description"),
+         {QStringLiteral("Utilization")},
+         {QStringLiteral("ON_HIRE")}},
+        {QStringLiteral("utilByCategoryType"),
+         QStringLiteral("Spot Utilization by Vehicle Category Type"),
+         K::Bars,
+         QStringLiteral("VEHICLE_CATEGORY_TYPE"),
+         {QStringLiteral("Utilization")},
+         {QStringLiteral("ON_HIRE")}},
     };
 }
 
@@ -70,13 +106,18 @@ QColor SeriesColour(TColor ABase, int AIndex)
 
 TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient)
     : TForm(AOwner),
-      m_chartsModule(TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The dashboard's charts"))),
-      m_client(AClient), m_charts(ChartDefinitions())
+      m_chartsModule(
+          TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The dashboard's charts"))),
+      m_client(AClient),
+      m_charts(ChartDefinitions())
 {
     setObjectName(QStringLiteral("frmQuorvelWidget"));
     SetCaption(QStringLiteral("Quorvel Widget"));
     auto* toolBar = new QToolBar(this);
-    acClose = toolBar->addAction(tr("Close"), this, [this] { SetModalResult(mrCancel); close(); });
+    acClose = toolBar->addAction(tr("Close"), this, [this] {
+        SetModalResult(mrCancel);
+        close();
+    });
     acClose->setObjectName(QStringLiteral("acClose"));
     acCustomize = toolBar->addAction(tr("Customize"));
     acCustomize->setObjectName(QStringLiteral("acCustomize"));
@@ -200,7 +241,8 @@ void TfrmQuorvelWidget::RefreshCharts()
             ReadChart(m_charts[ChartOfQuery[q]], *query);
         } catch (const std::exception& e) {
             // The chart keeps what it showed.
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("Dashboard %1 : %2").arg(query->objectName(), QString::fromUtf8(e.what())));
+            TQuorvelLogger::GetLogger()->Error(
+                QStringLiteral("Dashboard %1 : %2").arg(query->objectName(), QString::fromUtf8(e.what())));
         }
     }
     // Charts read again have new series: they take the colours and the values setting again.
@@ -221,7 +263,8 @@ void TfrmQuorvelWidget::ReadChart(TWidgetChart& AChart, TDataSet& AData)
     if (AChart.Kind == TWidgetChart::Bars)
         AChart.View->ShowBars(categories, AChart.Legends.mid(0, AChart.Fields.size()), values);
     else
-        AChart.View->ShowPie(AChart.Legends.value(0), categories, values.value(0), AChart.Kind == TWidgetChart::Donut ? 0.4 : 0.0);
+        AChart.View->ShowPie(AChart.Legends.value(0), categories, values.value(0),
+                             AChart.Kind == TWidgetChart::Donut ? 0.4 : 0.0);
 }
 
 void TfrmQuorvelWidget::ColourSeries(TColor ABase)
@@ -262,7 +305,8 @@ void TfrmQuorvelWidget::PrintChart(const TWidgetChart& AChart)
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     // Whole-number enlargement from the top-left; a chart larger than the page is shrunk to fit.
-    const int factor = std::min(page.width() / std::max(1, bitmap.width()), page.height() / std::max(1, bitmap.height()));
+    const int factor =
+        std::min(page.width() / std::max(1, bitmap.width()), page.height() / std::max(1, bitmap.height()));
     if (factor >= 1) {
         painter.drawPixmap(QRect(0, 0, bitmap.width() * factor, bitmap.height() * factor), bitmap);
     } else {
@@ -277,7 +321,8 @@ void ShowQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient)
     // while the dashboard is open.
     const QString previous = QDir::currentPath();
     const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
-    const QString settings = QuorvelAppClientConfigManager()->GeneralCommonClientConfigGroup()->GetOverrideUserIniFilePath();
+    const QString settings =
+        QuorvelAppClientConfigManager()->GeneralCommonClientConfigGroup()->GetOverrideUserIniFilePath();
     if (!settings.isEmpty() && QDir(settings).exists())
         QDir::setCurrent(settings);
     else

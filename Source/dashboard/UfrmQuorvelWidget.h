@@ -26,7 +26,7 @@ struct TWidgetChart
     QString Title;
     TKind Kind;
     QString XField;
-    QStringList Legends;   // one per series
+    QStringList Legends; // one per series
     QStringList Fields;
     IChartView* View = nullptr;
 };

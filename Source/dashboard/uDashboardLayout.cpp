@@ -132,7 +132,8 @@ void TDashboardLayout::FillList()
     m_filling = true;
     m_list->clear();
     for (QWidget* item : m_items) {
-        auto* entry = new QListWidgetItem(item->windowTitle().isEmpty() ? item->objectName() : item->windowTitle(), m_list);
+        auto* entry =
+            new QListWidgetItem(item->windowTitle().isEmpty() ? item->objectName() : item->windowTitle(), m_list);
         entry->setData(Qt::UserRole, item->objectName());
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
         entry->setCheckState(m_hidden.contains(item->objectName()) ? Qt::Unchecked : Qt::Checked);

@@ -45,7 +45,7 @@ private:
     void FillList();
     void ReadList();
 
-    QList<QWidget*> m_items;   // in layout order
+    QList<QWidget*> m_items; // in layout order
     QStringList m_hidden;
     QWidget* m_body;
     QGridLayout* m_grid;

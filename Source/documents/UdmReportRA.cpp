@@ -43,7 +43,8 @@ QString Money(const TDataSet* ADataSet, const char* AField)
 
 QString Row(const QString& ALabel, const QString& AValue)
 {
-    return QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>").arg(ALabel.toHtmlEscaped(), AValue.toHtmlEscaped());
+    return QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>")
+        .arg(ALabel.toHtmlEscaped(), AValue.toHtmlEscaped());
 }
 
 } // namespace
@@ -62,15 +63,18 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
     html += Row(QStringLiteral("Order Ref"), TrimmedText(booking, "Order Ref"));
     html += QStringLiteral("</table><h2>Hirer</h2><table>");
     html += Row(QStringLiteral("Name"), (TrimmedText(client, "Name2") + u' ' + TrimmedText(client, "Name")).trimmed());
-    html += Row(QStringLiteral("Address"), QStringList{TrimmedText(client, "Address 1"), TrimmedText(client, "Town"), TrimmedText(client, "Post Code")}
+    html += Row(QStringLiteral("Address"), QStringList{TrimmedText(client, "Address 1"), TrimmedText(client, "Town"),
+                                                       TrimmedText(client, "Post Code")}
                                                .filter(QRegularExpression(QStringLiteral("\\S")))
                                                .join(QStringLiteral(", ")));
     html += Row(QStringLiteral("Licence No"), TrimmedText(client, "Licence No"));
     html += QStringLiteral("</table><h2>Vehicle</h2><table>");
     html += Row(QStringLiteral("Registration"), TrimmedText(vehicle, "RegistrationNo"));
     html += Row(QStringLiteral("Group"), TrimmedText(booking, "Required Group"));
-    html += Row(QStringLiteral("Pick-up"), TrimmedText(vehicle, "PUSite") + QStringLiteral(", ") + DateText(vehicle, "PUDate", "PUTime"));
-    html += Row(QStringLiteral("Return"), TrimmedText(vehicle, "ReturnSite") + QStringLiteral(", ") + DateText(vehicle, "ReturnDate", "ReturnTime"));
+    html += Row(QStringLiteral("Pick-up"),
+                TrimmedText(vehicle, "PUSite") + QStringLiteral(", ") + DateText(vehicle, "PUDate", "PUTime"));
+    html += Row(QStringLiteral("Return"), TrimmedText(vehicle, "ReturnSite") + QStringLiteral(", ")
+                                              + DateText(vehicle, "ReturnDate", "ReturnTime"));
     html += Row(QStringLiteral("Charged from"), DateText(booking, "Required CO Date", "Required CO Time"));
     html += Row(QStringLiteral("Charged to"), DateText(booking, "Required CI Date", "Required CI Time"));
     html += QStringLiteral("</table>");
@@ -79,8 +83,9 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
         TDataSet* lines = ABooking->qryCHRGLINE();
         if (lines->Active())
             for (lines->First(); !lines->Eof(); lines->Next())
-                html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                            .arg(TrimmedText(lines, "Item_Ref").toHtmlEscaped(), Money(lines, "Net"), Money(lines, "VAT"));
+                html +=
+                    QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
+                        .arg(TrimmedText(lines, "Item_Ref").toHtmlEscaped(), Money(lines, "Net"), Money(lines, "VAT"));
         html += QStringLiteral("</table><table>");
         html += Row(QStringLiteral("Sub Total"), Money(booking, "Sub Total"));
         html += Row(QStringLiteral("VAT"), Money(booking, "Vat Amount"));
@@ -102,7 +107,8 @@ bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const TPrintReques
     const auto print = [&](bool AIsQuote, bool ACharges, const QString& ALayout) {
         QTextDocument document;
         document.setHtml(BuildRentalAgreement(ABooking, AIsQuote, ACharges));
-        QString name = (AIsQuote ? QStringLiteral("Quotation ") : QStringLiteral("Rental Agreement ")) + ARequest.BookingNo;
+        QString name =
+            (AIsQuote ? QStringLiteral("Quotation ") : QStringLiteral("Rental Agreement ")) + ARequest.BookingNo;
         if (!ALayout.isEmpty())
             name += QStringLiteral(" (%1)").arg(ALayout);
         return Output ? Output(document, name) : PrintWithDialog(document, name);
@@ -129,13 +135,18 @@ bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const TPrintReques
     }
     // The further booking documents come with the reports; until then the user is told once.
     QStringList notAvailable;
-    if (choice.AdditionalDriverForm) notAvailable << QStringLiteral("Additional Driver Form");
-    if (choice.ChangeoversExtensions) notAvailable << QStringLiteral("Changeovers/Extensions");
+    if (choice.AdditionalDriverForm)
+        notAvailable << QStringLiteral("Additional Driver Form");
+    if (choice.ChangeoversExtensions)
+        notAvailable << QStringLiteral("Changeovers/Extensions");
     if (choice.Quote)
         print(true, ARequest.PrintCharges, QString());
-    if (choice.GreenCard) notAvailable << QStringLiteral("Green Card");
-    if (choice.BookingPayments) notAvailable << QStringLiteral("Booking Payments");
-    if (choice.CheckSheet) notAvailable << QStringLiteral("Check Sheet");
+    if (choice.GreenCard)
+        notAvailable << QStringLiteral("Green Card");
+    if (choice.BookingPayments)
+        notAvailable << QStringLiteral("Booking Payments");
+    if (choice.CheckSheet)
+        notAvailable << QStringLiteral("Check Sheet");
     if (choice.GenerateRANo) {
         if (ARequest.IsQuote)
             throw EQVException(QStringLiteral("Please confirm this booking before generating a Rental Agreement No."));

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 TfrmAbout::TfrmAbout(QWidget* AOwner)
-    : TForm(AOwner), lblVersion(new QLabel(this)), lblMiddlewareVersion(new QLabel(this)),
+    : TForm(AOwner),
+      lblVersion(new QLabel(this)),
+      lblMiddlewareVersion(new QLabel(this)),
       btnOK(new QPushButton(tr("OK"), this))
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -20,7 +22,8 @@ TfrmAbout::TfrmAbout(QWidget* AOwner)
     SetCaption(QStringLiteral("About ") + GetApplicationTitle());
     lblVersion->setText(QCoreApplication::applicationVersion());
     const TQuorvelServerData& server = TQuorvelServerData::Instance();
-    lblMiddlewareVersion->setText(QStringLiteral("kbmMW v%1.%2.%3").arg(server.Major).arg(server.Minor).arg(server.Release));
+    lblMiddlewareVersion->setText(
+        QStringLiteral("kbmMW v%1.%2.%3").arg(server.Major).arg(server.Minor).arg(server.Release));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblVersion);
     layout->addWidget(lblMiddlewareVersion);

@@ -24,8 +24,9 @@ namespace {
 QWidget* MakeVideoView(QWidget* AParent, IVideoPlayer*& APlayer)
 {
     try {
-        APlayer = TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"), QStringLiteral("The video player"))
-                      ->NewVideoPlayer(AParent);
+        APlayer =
+            TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"), QStringLiteral("The video player"))
+                ->NewVideoPlayer(AParent);
         return APlayer->Widget();
     } catch (const Exception& e) {
         TQuorvelLogger::GetLogger()->Error(e.Message());
@@ -70,8 +71,13 @@ QStringList SplitCsvLine(const QString& ALine)
 } // namespace
 
 TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
-    : TForm(AOwner), Edit1(new QLineEdit(this)), btnOpen(new QToolButton(this)), m_menu(new QMenu(this)),
-      m_pane(new TWebPane(this)), m_videoView(MakeVideoView(this, m_video)), m_views(new QStackedWidget(this))
+    : TForm(AOwner),
+      Edit1(new QLineEdit(this)),
+      btnOpen(new QToolButton(this)),
+      m_menu(new QMenu(this)),
+      m_pane(new TWebPane(this)),
+      m_videoView(MakeVideoView(this, m_video)),
+      m_views(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("frmQuorvelVideoHelp"));
     SetCaption(QStringLiteral("Quorvel Video Help"));
@@ -121,9 +127,10 @@ TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
 
 bool TfrmQuorvelVideoHelp::IsVideo(const QString& AURL)
 {
-    static const QStringList suffixes{QStringLiteral(".mp4"), QStringLiteral(".m4v"), QStringLiteral(".webm"), QStringLiteral(".ogv"),
-                                      QStringLiteral(".mkv"), QStringLiteral(".mov"), QStringLiteral(".avi"), QStringLiteral(".mpg"),
-                                      QStringLiteral(".mpeg"), QStringLiteral(".wmv")};
+    static const QStringList suffixes{QStringLiteral(".mp4"), QStringLiteral(".m4v"), QStringLiteral(".webm"),
+                                      QStringLiteral(".ogv"), QStringLiteral(".mkv"), QStringLiteral(".mov"),
+                                      QStringLiteral(".avi"), QStringLiteral(".mpg"), QStringLiteral(".mpeg"),
+                                      QStringLiteral(".wmv")};
     const QString path = QUrl(AURL).path().toLower();
     for (const QString& suffix : suffixes)
         if (path.endsWith(suffix))
@@ -176,7 +183,7 @@ void TfrmQuorvelVideoHelp::BuildMenu()
 {
     m_menu->clear();
     QMenu* group = nullptr;
-    QList<const TMovie*> waiting;   // items before the first group join it
+    QList<const TMovie*> waiting; // items before the first group join it
     auto addItem = [this](QMenu* AGroup, const TMovie& AMovie) {
         AGroup->addAction(AMovie.item_name, this, [this, caption = AMovie.item_name] { Edit1->setText(caption); });
     };

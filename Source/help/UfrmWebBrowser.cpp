@@ -20,7 +20,10 @@ TfrmWebBrowser::TfrmWebBrowser(QWidget* AOwner, bool AShowToolBar, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_pane);
-    acExit = m_toolBar->addAction(tr("Exit"), this, [this] { SetModalResult(mrCancel); close(); });
+    acExit = m_toolBar->addAction(tr("Exit"), this, [this] {
+        SetModalResult(mrCancel);
+        close();
+    });
     acBack = m_toolBar->addAction(tr("Back"), m_pane, &TWebPane::GoBack);
     acForward = m_toolBar->addAction(tr("Forward"), m_pane, &TWebPane::GoForward);
     acCancel = m_toolBar->addAction(tr("Cancel"), m_pane, &TWebPane::Stop);

@@ -10,9 +10,11 @@
 namespace {
 
 const QString AccidentsSql = QStringLiteral(
-    "select \"Accident Claim No\", UPDATEDAT, UPDATEDSITEID, \"Client No\", \"Date\", \"Amount Own Damage\", \"Third Party Damage\", "
+    "select \"Accident Claim No\", UPDATEDAT, UPDATEDSITEID, \"Client No\", \"Date\", \"Amount Own Damage\", \"Third "
+    "Party Damage\", "
     "\"Outstanding Claim\" from \"Accident Claim\" where \"Client No\" = :iClientNo");
-const QString ConvictionsSql = QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :iClientNo");
+const QString ConvictionsSql =
+    QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :iClientNo");
 const QString MedicalSql = QStringLiteral("select MEDICAL.CONDITION, MEDICAL.ID from MEDICAL");
 
 void PostIfEditing(TDataSet* ADataSet)
@@ -23,11 +25,13 @@ void PostIfEditing(TDataSet* ADataSet)
 
 } // namespace
 
-TdmInsuranceQuestions::TdmInsuranceQuestions(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
+TdmInsuranceQuestions::TdmInsuranceQuestions(TComponent* AOwner, TMWPooledSimpleClient* AClient)
+    : TdmBaseDataClass(AOwner, AClient)
 {
-    m_accidents = NewQuery(QStringLiteral("qAccidents"), AccidentsSql, QStringLiteral("Accident Claim"), QStringLiteral("Accident Claim No"));
-    m_convictions =
-        NewQuery(QStringLiteral("qConvictions"), ConvictionsSql, QStringLiteral("Client Conviction Code"), QStringLiteral("Conviction No"));
+    m_accidents = NewQuery(QStringLiteral("qAccidents"), AccidentsSql, QStringLiteral("Accident Claim"),
+                           QStringLiteral("Accident Claim No"));
+    m_convictions = NewQuery(QStringLiteral("qConvictions"), ConvictionsSql, QStringLiteral("Client Conviction Code"),
+                             QStringLiteral("Conviction No"));
     m_medical = NewQuery(QStringLiteral("qMedical"), MedicalSql, QString(), QString());
     if (kbmmwPlClient())
         BindToConnection();
@@ -47,7 +51,8 @@ TdmInsuranceQuestions::~TdmInsuranceQuestions()
     m_convictions->Close();
 }
 
-TMWClientQuery* TdmInsuranceQuestions::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKey)
+TMWClientQuery* TdmInsuranceQuestions::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                                const QString& AKey)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -153,5 +158,6 @@ void TdmInsuranceQuestions::CloseMedicalConditions()
 
 QString TdmInsuranceQuestions::GetMedicalConditionID()
 {
-    return m_medical->Active() && !m_medical->IsEmpty() ? m_medical->FieldByName(QStringLiteral("ID"))->AsString() : QString();
+    return m_medical->Active() && !m_medical->IsEmpty() ? m_medical->FieldByName(QStringLiteral("ID"))->AsString()
+                                                        : QString();
 }

@@ -54,17 +54,20 @@ TfrmBookInsurance::TfrmBookInsurance(TDataSet* AInsurance, bool ACoverNoteRequir
     coverGrid->addWidget(new QLabel(QStringLiteral("Cover Note No"), coverNote), 0, 0);
     coverGrid->addWidget(number, 0, 1, 1, 3);
     coverGrid->addWidget(new QLabel(QStringLiteral("Starting from: Date"), coverNote), 1, 0);
-    coverGrid->addWidget(date("edtCoverNoteStartDate", "CoverNoteStartingDate", QStringLiteral("Cover Note Starting Date")), 1, 1);
+    coverGrid->addWidget(
+        date("edtCoverNoteStartDate", "CoverNoteStartingDate", QStringLiteral("Cover Note Starting Date")), 1, 1);
     coverGrid->addWidget(new QLabel(QStringLiteral("Time"), coverNote), 1, 2);
     coverGrid->addWidget(edtCoverNoteStartTime, 1, 3);
     coverGrid->addWidget(new QLabel(QStringLiteral("Ending at: Date"), coverNote), 2, 0);
-    coverGrid->addWidget(date("edtCoverNoteEndDate", "CoverNoteEndingDate", QStringLiteral("Cover Note Ending Date")), 2, 1);
+    coverGrid->addWidget(date("edtCoverNoteEndDate", "CoverNoteEndingDate", QStringLiteral("Cover Note Ending Date")),
+                         2, 1);
     coverGrid->addWidget(new QLabel(QStringLiteral("Time"), coverNote), 2, 2);
     coverGrid->addWidget(edtCoverNoteEndTime, 2, 3);
 
     auto* notesBox = new QGroupBox(QStringLiteral("Notes"), this);
     auto* notesLayout = new QHBoxLayout(notesBox);
-    for (const auto& [name, field] : {std::pair{"memNotes", "Notes"}, std::pair{"memCoverNoteNotes", "CoverNoteNotes"}}) {
+    for (const auto& [name, field] :
+         {std::pair{"memNotes", "Notes"}, std::pair{"memCoverNoteNotes", "CoverNoteNotes"}}) {
         auto* memo = new TDBMemo(notesBox);
         memo->setObjectName(QString::fromLatin1(name));
         memo->SetDataField(QString::fromLatin1(field));

@@ -21,11 +21,16 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-
 TfrmMakeVISClaim::TfrmMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles,
                                    TDataSet* ARentalAgreements, int ADriverCount, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_bookingNo(ABookingNo), m_rentalNo(ARentalNo), m_vehicles(ABookVehicles), m_agreements(ARentalAgreements),
-      m_driverCount(ADriverCount), m_vehicleSource(std::make_unique<TDataSource>()), m_agreementSource(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner),
+      m_bookingNo(ABookingNo),
+      m_rentalNo(ARentalNo),
+      m_vehicles(ABookVehicles),
+      m_agreements(ARentalAgreements),
+      m_driverCount(ADriverCount),
+      m_vehicleSource(std::make_unique<TDataSource>()),
+      m_agreementSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmMakeVISClaim"));
     SetCaption(QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName() + QStringLiteral(" Claim"));
@@ -44,7 +49,8 @@ TfrmMakeVISClaim::TfrmMakeVISClaim(const QString& ABookingNo, const QString& ARe
     grpRentalAgreements = new QGroupBox(QStringLiteral("Rental Agreements"), this);
     grdRentalAgreements = new TDataGrid(grpRentalAgreements);
     grdRentalAgreements->setObjectName(QStringLiteral("grdRentalAgreements"));
-    grdRentalAgreements->AddColumn(QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RA Description"), 300);
+    grdRentalAgreements->AddColumn(QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RA Description"),
+                                   300);
     m_agreementSource->SetDataSet(ARentalAgreements);
     grdRentalAgreements->SetDataSource(m_agreementSource.get());
     (new QVBoxLayout(grpRentalAgreements))->addWidget(grdRentalAgreements);
@@ -86,8 +92,8 @@ bool TfrmMakeVISClaim::ShowMakeVISClaim(const QString& ABookingNo, const QString
 
 TMakeClaimData TfrmMakeVISClaim::ClaimData() const
 {
-    return {edtClaimReference->text().trimmed(), FieldText(m_agreements, "RENTAL_AGREEMENT_FILENAME").trimmed(), FieldText(m_vehicles, "BKVeh").trimmed(),
-            FieldText(m_vehicles, "RegistrationNo").trimmed()};
+    return {edtClaimReference->text().trimmed(), FieldText(m_agreements, "RENTAL_AGREEMENT_FILENAME").trimmed(),
+            FieldText(m_vehicles, "BKVeh").trimmed(), FieldText(m_vehicles, "RegistrationNo").trimmed()};
 }
 
 void TfrmMakeVISClaim::OK()
@@ -97,18 +103,22 @@ void TfrmMakeVISClaim::OK()
         MessageDlg(QStringLiteral("Please enter a claim reference no."), mtError, {mbOK});
         return;
     }
-    MessageDlg(QStringLiteral("It will take a few seconds to send the claim information. \r\nClick Ok to continue and please wait."),
-               mtConfirmation, {mbOK});
+    MessageDlg(
+        QStringLiteral(
+            "It will take a few seconds to send the claim information. \r\nClick Ok to continue and please wait."),
+        mtConfirmation, {mbOK});
     const int vehicleChanges = m_vehicles && m_vehicles->Active() ? m_vehicles->RecordCount() - 1 : 0;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        const QVariantList reply = VIS_ServiceHelper()
-                                       ->SendClaimDocuments(m_bookingNo, claim.BKVeh, claim.RentalAgreementFileName, claim.RegistrationNo,
-                                                            m_rentalNo, claim.ClaimReferenceNo, m_driverCount, vehicleChanges)
-                                       .toList();
+        const QVariantList reply =
+            VIS_ServiceHelper()
+                ->SendClaimDocuments(m_bookingNo, claim.BKVeh, claim.RentalAgreementFileName, claim.RegistrationNo,
+                                     m_rentalNo, claim.ClaimReferenceNo, m_driverCount, vehicleChanges)
+                .toList();
         if (!reply.value(0).toBool())
-            throw Exception(QStringLiteral("The claim has not been recorded - there was an error.\r\n") + reply.value(1).toString());
+            throw Exception(QStringLiteral("The claim has not been recorded - there was an error.\r\n")
+                            + reply.value(1).toString());
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
         return;

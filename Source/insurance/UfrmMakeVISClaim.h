@@ -27,13 +27,13 @@ class TfrmMakeVISClaim : public TfrmQuorvelForm
 {
     Q_OBJECT
 public:
-    TfrmMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles, TDataSet* ARentalAgreements,
-                     int ADriverCount, QWidget* AOwner = nullptr);
+    TfrmMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles,
+                     TDataSet* ARentalAgreements, int ADriverCount, QWidget* AOwner = nullptr);
     ~TfrmMakeVISClaim() override;
 
     // The window shown modally; AData is filled when the claim was sent.
-    static bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles, TDataSet* ARentalAgreements,
-                                 int ADriverCount, TMakeClaimData& AData);
+    static bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles,
+                                 TDataSet* ARentalAgreements, int ADriverCount, TMakeClaimData& AData);
     void OK();
     TMakeClaimData ClaimData() const;
 

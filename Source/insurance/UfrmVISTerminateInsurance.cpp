@@ -12,12 +12,14 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TfrmVISTerminateInsurance::TfrmVISTerminateInsurance(const QString& ABookingNo, std::function<Currency(const QString&)> ATerminate,
+TfrmVISTerminateInsurance::TfrmVISTerminateInsurance(const QString& ABookingNo,
+                                                     std::function<Currency(const QString&)> ATerminate,
                                                      QWidget* AOwner)
     : TfrmQuorvelForm(AOwner), m_bookingNo(ABookingNo), m_terminate(std::move(ATerminate))
 {
     setObjectName(QStringLiteral("frmVISTerminateInsurance"));
-    SetCaption(QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName() + QStringLiteral(" insurance termination"));
+    SetCaption(QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName()
+               + QStringLiteral(" insurance termination"));
     lblText = new QLabel(QStringLiteral("This will end the insurance cover"), this);
     lblText->setObjectName(QStringLiteral("lblText"));
     btnContinue = new QPushButton(QStringLiteral("Continue"), this);
@@ -36,7 +38,10 @@ TfrmVISTerminateInsurance::TfrmVISTerminateInsurance(const QString& ABookingNo, 
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
-int TfrmVISTerminateInsurance::ShowTermination() { return DialogPresenter().ShowModalForm(*this); }
+int TfrmVISTerminateInsurance::ShowTermination()
+{
+    return DialogPresenter().ShowModalForm(*this);
+}
 
 void TfrmVISTerminateInsurance::Continue()
 {
@@ -49,7 +54,8 @@ void TfrmVISTerminateInsurance::Continue()
         MessageDlg(e.Message(), mtError, {mbOK});
         return;
     }
-    MessageDlg(QStringLiteral("The insurance cover has now ended. \r\nThe final cost is  ") + QString::number(cost.ToDouble(), 'f', 2),
+    MessageDlg(QStringLiteral("The insurance cover has now ended. \r\nThe final cost is  ")
+                   + QString::number(cost.ToDouble(), 'f', 2),
                mtConfirmation, {mbOK});
     SetModalResult(mrOk);
 }

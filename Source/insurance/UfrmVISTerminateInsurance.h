@@ -15,7 +15,8 @@ class TfrmVISTerminateInsurance : public TfrmQuorvelForm
     Q_OBJECT
 public:
     // ATerminate ends the cover of the booking and answers the final cost.
-    TfrmVISTerminateInsurance(const QString& ABookingNo, std::function<Currency(const QString&)> ATerminate, QWidget* AOwner = nullptr);
+    TfrmVISTerminateInsurance(const QString& ABookingNo, std::function<Currency(const QString&)> ATerminate,
+                              QWidget* AOwner = nullptr);
 
     int ShowTermination();
     void Continue();

@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmInsuranceQuestions::TfrmInsuranceQuestions(TInsuranceQuestionsUIManager* AManager, const QString& AName, QWidget* AParent)
+TfrmInsuranceQuestions::TfrmInsuranceQuestions(TInsuranceQuestionsUIManager* AManager, const QString& AName,
+                                               QWidget* AParent)
     : TfrmBaseFormClass(AParent), m_manager(AManager)
 {
     setObjectName(QStringLiteral("frmInsuranceQuestions"));

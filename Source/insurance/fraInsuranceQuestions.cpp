@@ -39,16 +39,20 @@ QString AnswerText(const QVariant& AValue)
 } // namespace
 
 TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
-    : QWidget(AParent), m_accidents(std::make_unique<TDataSource>()), m_convictions(std::make_unique<TDataSource>()),
-      m_questions(std::make_unique<TDataSource>()), m_codes(std::make_unique<TDataSource>())
+    : QWidget(AParent),
+      m_accidents(std::make_unique<TDataSource>()),
+      m_convictions(std::make_unique<TDataSource>()),
+      m_questions(std::make_unique<TDataSource>()),
+      m_codes(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frameInsuranceQuestions"));
     m_accidents->SetAutoEdit(true);
     m_convictions->SetAutoEdit(true);
 
     // Accidents and convictions share one shape: the question, New and Delete, the list and "Done".
-    const auto list = [this](const QString& ACaption, QPlainTextEdit*& AMemo, TDataGrid*& AGrid, QCheckBox*& ADone, TDataSource* ASource,
-                             const std::function<void()>& AAdd, const std::function<void()>& ADelete) {
+    const auto list = [this](const QString& ACaption, QPlainTextEdit*& AMemo, TDataGrid*& AGrid, QCheckBox*& ADone,
+                             TDataSource* ASource, const std::function<void()>& AAdd,
+                             const std::function<void()>& ADelete) {
         auto* box = new QGroupBox(ACaption, this);
         auto* layout = new QVBoxLayout(box);
         AMemo = new QPlainTextEdit(box);
@@ -73,17 +77,26 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
         layout->addWidget(AGrid, 1);
         return box;
     };
-    QGroupBox* accidents = list(QStringLiteral("Motoring Accidents"), memAccidents, grdAccidents, chkAccidentsDone, m_accidents.get(),
-                                [this] { if (m_manager) m_manager->Answers()->AddAccident(); },
-                                [this] { DeleteCurrent(m_accidents.get()); });
+    QGroupBox* accidents = list(
+        QStringLiteral("Motoring Accidents"), memAccidents, grdAccidents, chkAccidentsDone, m_accidents.get(),
+        [this] {
+            if (m_manager)
+                m_manager->Answers()->AddAccident();
+        },
+        [this] { DeleteCurrent(m_accidents.get()); });
     grdAccidents->setObjectName(QStringLiteral("grdAccidents"));
     grdAccidents->AddColumn(QStringLiteral("Date"), QStringLiteral("Date"), 90);
     grdAccidents->AddColumn(QStringLiteral("Amount Own Damage"), QStringLiteral("Own Damage"), 90);
-    grdAccidents->AddColumn(QStringLiteral("Third Party Damage"), QStringLiteral("3rd Party"), 90)->SetSortOrder(soAscending);
+    grdAccidents->AddColumn(QStringLiteral("Third Party Damage"), QStringLiteral("3rd Party"), 90)
+        ->SetSortOrder(soAscending);
     grdAccidents->AddColumn(QStringLiteral("Outstanding Claim"), QStringLiteral("Outstanding"), 90);
-    QGroupBox* convictions = list(QStringLiteral("Previous Convictions"), memConvictions, grdConvictions, chkConvictionsDone,
-                                  m_convictions.get(), [this] { if (m_manager) m_manager->Answers()->AddConviction(); },
-                                  [this] { DeleteCurrent(m_convictions.get()); });
+    QGroupBox* convictions = list(
+        QStringLiteral("Previous Convictions"), memConvictions, grdConvictions, chkConvictionsDone, m_convictions.get(),
+        [this] {
+            if (m_manager)
+                m_manager->Answers()->AddConviction();
+        },
+        [this] { DeleteCurrent(m_convictions.get()); });
     grdConvictions->setObjectName(QStringLiteral("grdConvictions"));
     grdConvictions->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
     grdConvictions->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220);
@@ -103,7 +116,8 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
     codeRow->addWidget(new QLabel(QStringLiteral("Code"), convictions));
     codeRow->addWidget(cbConvictionCode, 1);
     static_cast<QVBoxLayout*>(convictions->layout())->addLayout(codeRow);
-    grdConvictions->OnCustomDrawCell = [this](QPainter* APainter, const QRect& ARect, const TGridCellInfo& ACell, bool& AHandled) {
+    grdConvictions->OnCustomDrawCell = [this](QPainter* APainter, const QRect& ARect, const TGridCellInfo& ACell,
+                                              bool& AHandled) {
         if (!ACell.Column || ACell.Column->FieldName() != QLatin1String("Code"))
             return;
         const QString text = CodeText(ACell.Text);
@@ -127,12 +141,15 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
     grdQuestions->AddColumn(QStringLiteral("QUESTION"), QStringLiteral("Question"), 420);
     grdQuestions->AddColumn(QStringLiteral("ANSWER"), QStringLiteral("Answer"), 70);
     grdQuestions->SetDataSource(m_questions.get());
-    grdQuestions->OnCustomDrawCell = [](QPainter* APainter, const QRect& ARect, const TGridCellInfo& ACell, bool& AHandled) {
+    grdQuestions->OnCustomDrawCell = [](QPainter* APainter, const QRect& ARect, const TGridCellInfo& ACell,
+                                        bool& AHandled) {
         if (!ACell.Column || ACell.Column->FieldName() != QLatin1String("ANSWER"))
             return;
         const QString text = AnswerText(ACell.Text);
         // An unanswered question stands out in red.
-        APainter->fillRect(ARect, text.isEmpty() ? QColor(Qt::red) : ACell.Selected ? QColor(0xcc, 0xe0, 0xff) : QColor(Qt::white));
+        APainter->fillRect(ARect, text.isEmpty()   ? QColor(Qt::red)
+                                  : ACell.Selected ? QColor(0xcc, 0xe0, 0xff)
+                                                   : QColor(Qt::white));
         APainter->setPen(Qt::black);
         APainter->drawText(ARect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
         AHandled = true;
@@ -214,7 +231,8 @@ void TframeInsuranceQuestions::RefreshQuestions()
     const QString accidents = StandardQuestionKey(4);
     answers->SetOnFilterRecord([convictions, accidents](TDataSet* ADataSet, bool& AAccept) {
         const QString key = ADataSet->FieldByName(QStringLiteral("QUESTION_PKEY"))->AsString();
-        AAccept = key.compare(convictions, Qt::CaseInsensitive) != 0 && key.compare(accidents, Qt::CaseInsensitive) != 0;
+        AAccept =
+            key.compare(convictions, Qt::CaseInsensitive) != 0 && key.compare(accidents, Qt::CaseInsensitive) != 0;
     });
     answers->SetFiltered(true);
     answers->First();
@@ -255,7 +273,9 @@ void TframeInsuranceQuestions::SetCurrentAnswer(int AAnswer)
     const TInsuranceQuestionAnswerType before = answers->GetAnswer();
     answers->SetAnswer(TInsuranceQuestionAnswerType(AAnswer));
     answers->Post();
-    const bool defects = answers->GetFieldAsString(QStringLiteral("QUESTION_PKEY")).compare(StandardQuestionKey(1), Qt::CaseInsensitive) == 0;
+    const bool defects =
+        answers->GetFieldAsString(QStringLiteral("QUESTION_PKEY")).compare(StandardQuestionKey(1), Qt::CaseInsensitive)
+        == 0;
     if (defects && AAnswer == iqatYes && before != iqatYes)
         PickMedicalCondition();
 }

@@ -19,14 +19,15 @@ TBookingInsuranceQuestions* TBookingInsuranceQuestions::GetInstance()
     return &instance;
 }
 
-bool TBookingInsuranceQuestions::AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo)
+bool TBookingInsuranceQuestions::AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo,
+                                                      const QString& ABookingNo)
 {
     TInsuranceQuestionsUIManager manager(nullptr, EntityOf(ADataSet), ABookingNo, AClientNo, AVIS, ADataSet);
     return manager.AllQuestionsAnswered();
 }
 
-bool TBookingInsuranceQuestions::ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo,
-                                               const QString& AName)
+bool TBookingInsuranceQuestions::ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo,
+                                               const QString& ABookingNo, const QString& AName)
 {
     TInsuranceQuestionsUIManager manager(nullptr, EntityOf(ADataSet), ABookingNo, AClientNo, AVIS, ADataSet);
     return manager.ShowQuestions(AName);

@@ -14,5 +14,6 @@ public:
     bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo);
     // The questions window for AName; on OK the answers are stored and written into the row
     // (left for its owner to store). True when closed with OK.
-    bool ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo, const QString& AName);
+    bool ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo,
+                       const QString& AName);
 };

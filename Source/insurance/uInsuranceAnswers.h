@@ -7,7 +7,15 @@
 class TInsuranceAnswers
 {
 public:
-    enum TQuestion { ProposalsDeclined = 0, PhysicalMental, Accidents, Convictions, Question5, Question6, QuestionCount };
+    enum TQuestion {
+        ProposalsDeclined = 0,
+        PhysicalMental,
+        Accidents,
+        Convictions,
+        Question5,
+        Question6,
+        QuestionCount
+    };
 
     // The column of a person's row that carries the answer: "Proposals Declined",
     // "Physical/Mental Defects", "Accidents/Claims", "Previous Convictions", "Question 5",

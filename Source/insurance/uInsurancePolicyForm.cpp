@@ -30,7 +30,8 @@ QTimeEdit* TInsurancePolicyForm::NewTimeEdit(QWidget* AParent, const char* AName
     return time;
 }
 
-TInsurancePolicyForm TInsurancePolicyForm::Build(QWidget* AOwner, TDataSource* ASource, bool AUpperCase, bool ATimesMandatory)
+TInsurancePolicyForm TInsurancePolicyForm::Build(QWidget* AOwner, TDataSource* ASource, bool AUpperCase,
+                                                 bool ATimesMandatory)
 {
     TInsurancePolicyForm form;
     const auto edit = [&](QWidget* ABox, const char* AName, const char* AField, bool AMandatory) {
@@ -52,18 +53,21 @@ TInsurancePolicyForm TInsurancePolicyForm::Build(QWidget* AOwner, TDataSource* A
         return e;
     };
     // Company and broker share one shape: company, contact, telephone, fax and extension.
-    const auto party = [&](const QString& ACaption, const char* APrefix, const char* const AFields[5], bool AMandatory) {
+    const auto party = [&](const QString& ACaption, const char* APrefix, const char* const AFields[5],
+                           bool AMandatory) {
         auto* box = new QGroupBox(ACaption, AOwner);
         auto* rows = new QFormLayout(box);
         const char* captions[] = {"Company", "Contact", "Tel. No.", "Fax. No.", "Ext."};
         for (int i = 0; i < 5; ++i)
-            rows->addRow(QString::fromLatin1(captions[i]),
-                         edit(box, (QByteArray(APrefix) + QByteArray::number(i)).constData(), AFields[i], AMandatory && i < 3));
+            rows->addRow(
+                QString::fromLatin1(captions[i]),
+                edit(box, (QByteArray(APrefix) + QByteArray::number(i)).constData(), AFields[i], AMandatory && i < 3));
         return box;
     };
-    static const char* const companyFields[5] = {"Insurance Company", "Contact Name", "Contact Telephone No", "Contact Fax No",
-                                                 "Contact Ext No"};
-    static const char* const brokerFields[5] = {"Broker", "BrokerName", "BrokerTelephoneNo", "BrokerFaxNo", "BrokerExtNo"};
+    static const char* const companyFields[5] = {"Insurance Company", "Contact Name", "Contact Telephone No",
+                                                 "Contact Fax No", "Contact Ext No"};
+    static const char* const brokerFields[5] = {"Broker", "BrokerName", "BrokerTelephoneNo", "BrokerFaxNo",
+                                                "BrokerExtNo"};
     form.Company = party(QStringLiteral("Company"), "edtCompany", companyFields, true);
     form.Broker = party(QStringLiteral("Broker"), "edtBroker", brokerFields, false);
 

@@ -32,8 +32,8 @@ void PostIfEditing(TDataSet* ADataSet)
 }
 
 // Opens the named query with the type condition added to its own WHERE clause.
-TMWClientQuery* OpenWithTypes(TQuorvelBusinessObject* AObject, const QString& AQueryName, const QList<TInsuranceQuestionType>& ATypes,
-                              const QVariantList& AParams)
+TMWClientQuery* OpenWithTypes(TQuorvelBusinessObject* AObject, const QString& AQueryName,
+                              const QList<TInsuranceQuestionType>& ATypes, const QVariantList& AParams)
 {
     TMWClientQuery* query = AsQuery(AObject->GetDataProvider()->SelectDataset(AQueryName, QString(), false));
     query->Close();
@@ -125,7 +125,8 @@ void TBookingInsuranceQuestionAnswers::KeepQuestionTextLocal()
 void TBookingInsuranceQuestionAnswers::LoadAllForBooking(const QString& ABookingNo)
 {
     try {
-        TDataSet* ds = GetDataProvider()->SelectDataset(QStringLiteral("TInsuranceQuestionAnswers.LoadAllForBooking"), QString(), false);
+        TDataSet* ds = GetDataProvider()->SelectDataset(QStringLiteral("TInsuranceQuestionAnswers.LoadAllForBooking"),
+                                                        QString(), false);
         ds->Close();
         GetDataProvider()->OpenWithParams(ds, {ABookingNo});
         KeepQuestionTextLocal();
@@ -137,8 +138,8 @@ void TBookingInsuranceQuestionAnswers::LoadAllForBooking(const QString& ABooking
     }
 }
 
-bool TBookingInsuranceQuestionAnswers::AddMissingAnswers(const QList<TInsuranceQuestionType>& ATypes, const QString& ABookingNo,
-                                                         const QString& AClientNo)
+bool TBookingInsuranceQuestionAnswers::AddMissingAnswers(const QList<TInsuranceQuestionType>& ATypes,
+                                                         const QString& ABookingNo, const QString& AClientNo)
 {
     TInsuranceQuestion questions;
     questions.LoadAllActive(ATypes);
@@ -204,15 +205,17 @@ TDriverInsuranceQuestionAnswers::~TDriverInsuranceQuestionAnswers()
     delete m_previous;
 }
 
-bool TDriverInsuranceQuestionAnswers::LoadForClient(const QString& ABookingNo, const QString& AClientNo, bool AIncludeScheme)
+bool TDriverInsuranceQuestionAnswers::LoadForClient(const QString& ABookingNo, const QString& AClientNo,
+                                                    bool AIncludeScheme)
 {
     try {
         m_clientNo = AClientNo;
         GetDataset()->Close();
         const QList<TInsuranceQuestionType> types =
-            AIncludeScheme ? QList<TInsuranceQuestionType>{iqtQuorvel, iqtVISDriver, iqtUser} : QList<TInsuranceQuestionType>{iqtQuorvel, iqtUser};
-        TMWClientQuery* answers =
-            OpenWithTypes(this, QStringLiteral("TInsuranceQuestionAnswers.LoadAllForClient"), types, {ABookingNo, AClientNo});
+            AIncludeScheme ? QList<TInsuranceQuestionType>{iqtQuorvel, iqtVISDriver, iqtUser}
+                           : QList<TInsuranceQuestionType>{iqtQuorvel, iqtUser};
+        TMWClientQuery* answers = OpenWithTypes(this, QStringLiteral("TInsuranceQuestionAnswers.LoadAllForClient"),
+                                                types, {ABookingNo, AClientNo});
         KeepQuestionTextLocal();
         const bool fromPrevious = AddMissingAnswers(types, ABookingNo, AClientNo);
         QuorvelDataLayer()->ResolveDatasets({answers});
@@ -226,12 +229,15 @@ bool TDriverInsuranceQuestionAnswers::LoadForClient(const QString& ABookingNo, c
 
 TDataSet* TDriverInsuranceQuestionAnswers::GetPreviousAnswers()
 {
-    const int days = QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISPopulateAnswersFromPreviousAnswersDaysAllowed();
+    const int days =
+        QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISPopulateAnswersFromPreviousAnswersDaysAllowed();
     if (days <= 0)
         return nullptr;
     if (!m_previous) {
-        m_previous = QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TDriverInsuranceQuestionAnswers.GetPreviousAnswers"));
-        QuorvelDataLayer()->OpenQuery(m_previous, {m_clientNo, QVariant::fromValue(TDateTime(Date().Value() - days))}, true, 0);
+        m_previous = QuorvelDataLayer()->CreateQuery(
+            nullptr, QStringLiteral("TDriverInsuranceQuestionAnswers.GetPreviousAnswers"));
+        QuorvelDataLayer()->OpenQuery(m_previous, {m_clientNo, QVariant::fromValue(TDateTime(Date().Value() - days))},
+                                      true, 0);
     }
     return m_previous;
 }
@@ -269,7 +275,9 @@ void TDriverInsuranceQuestionAnswers::AddAccident()
 {
     PostIfEditing(Accidents());
     Accidents()->Append();
-    Accidents()->FieldByName(QStringLiteral("Accident Claim No"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+    Accidents()
+        ->FieldByName(QStringLiteral("Accident Claim No"))
+        ->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
     Accidents()->FieldByName(QStringLiteral("Client No"))->SetAsString(m_clientNo);
 }
 
@@ -277,7 +285,9 @@ void TDriverInsuranceQuestionAnswers::AddConviction()
 {
     PostIfEditing(Convictions());
     Convictions()->Append();
-    Convictions()->FieldByName(QStringLiteral("Conviction No"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+    Convictions()
+        ->FieldByName(QStringLiteral("Conviction No"))
+        ->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
     Convictions()->FieldByName(QStringLiteral("Client No"))->SetAsString(m_clientNo);
 }
 

@@ -55,7 +55,8 @@ public:
     void LoadAllForBooking(const QString& ABookingNo);
     // A row for every active question of the types that has none; true when a new row took
     // the client's previous answer.
-    bool AddMissingAnswers(const QList<TInsuranceQuestionType>& ATypes, const QString& ABookingNo, const QString& AClientNo);
+    bool AddMissingAnswers(const QList<TInsuranceQuestionType>& ATypes, const QString& ABookingNo,
+                           const QString& AClientNo);
     TInsuranceQuestionAnswerType GetAnswer();
     void SetAnswer(TInsuranceQuestionAnswerType AAnswer);
     // The client's earlier answer to the question, 0 when none.

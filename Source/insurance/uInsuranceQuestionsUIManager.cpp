@@ -12,8 +12,13 @@
 namespace {
 
 // The person's column of each standard question, by question number.
-const char* const PlainColumns[7] = {"", "Physical/Mental Defects", "Previous Convictions", "Proposals Declined", "Accidents/Claims",
-                                     "Question 5", "Question 6"};
+const char* const PlainColumns[7] = {"",
+                                     "Physical/Mental Defects",
+                                     "Previous Convictions",
+                                     "Proposals Declined",
+                                     "Accidents/Claims",
+                                     "Question 5",
+                                     "Question 6"};
 
 // The answers as a whole, also the rows a screen filters out.
 auto Unfiltered(TDataSet* ADataSet)
@@ -25,8 +30,9 @@ auto Unfiltered(TDataSet* ADataSet)
 
 } // namespace
 
-TInsuranceQuestionsUIManager::TInsuranceQuestionsUIManager(QObject* AOwner, TInsuranceEntityType AEntityType, const QString& ABookingNo,
-                                                           const QString& AClientNo, bool AIncludeScheme, TDataSet* APerson)
+TInsuranceQuestionsUIManager::TInsuranceQuestionsUIManager(QObject* AOwner, TInsuranceEntityType AEntityType,
+                                                           const QString& ABookingNo, const QString& AClientNo,
+                                                           bool AIncludeScheme, TDataSet* APerson)
     : QObject(AOwner), m_entityType(AEntityType), m_bookingNo(ABookingNo), m_clientNo(AClientNo), m_person(APerson)
 {
     LoadInsuranceAnswers(AIncludeScheme);
@@ -64,7 +70,8 @@ void TInsuranceQuestionsUIManager::LoadInsuranceAnswers(bool AIncludeScheme)
 bool TInsuranceQuestionsUIManager::LocateStandard(int AQuestionNo)
 {
     TDataSet* answers = Answers()->GetDataset();
-    return answers->Active() && answers->Locate(QStringLiteral("QUESTION_PKEY"), StandardQuestionKey(AQuestionNo), loCaseInsensitive);
+    return answers->Active()
+           && answers->Locate(QStringLiteral("QUESTION_PKEY"), StandardQuestionKey(AQuestionNo), loCaseInsensitive);
 }
 
 TInsuranceQuestionAnswerType TInsuranceQuestionsUIManager::StandardAnswer(int AQuestionNo)
@@ -134,9 +141,11 @@ void TInsuranceQuestionsUIManager::SaveInsuranceAnswers(TResolveArray& AResolveA
         const auto restore = Unfiltered(Answers()->GetDataset());
         for (int question = 1; question <= 6; ++question)
             if (LocateStandard(question))
-                TQuorvelDataLayer::SetFieldValue(m_person, PersonColumn(question), AnswerToText(Answers()->GetAnswer()), true);
+                TQuorvelDataLayer::SetFieldValue(m_person, PersonColumn(question), AnswerToText(Answers()->GetAnswer()),
+                                                 true);
         if (!m_medicalConditionId.isEmpty())
-            TQuorvelDataLayer::SetFieldValue(m_person, QStringLiteral("MedicalConditionID"), m_medicalConditionId, true);
+            TQuorvelDataLayer::SetFieldValue(m_person, QStringLiteral("MedicalConditionID"), m_medicalConditionId,
+                                             true);
     }
     Answers()->AddToResolveArray(AResolveArray);
 }

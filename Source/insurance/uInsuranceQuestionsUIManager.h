@@ -18,8 +18,8 @@ class TInsuranceQuestionsUIManager : public QObject
     Q_OBJECT
 public:
     // APerson (may be nullptr, not owned) is the row with the one-letter answer columns.
-    TInsuranceQuestionsUIManager(QObject* AOwner, TInsuranceEntityType AEntityType, const QString& ABookingNo, const QString& AClientNo,
-                                 bool AIncludeScheme, TDataSet* APerson);
+    TInsuranceQuestionsUIManager(QObject* AOwner, TInsuranceEntityType AEntityType, const QString& ABookingNo,
+                                 const QString& AClientNo, bool AIncludeScheme, TDataSet* APerson);
     ~TInsuranceQuestionsUIManager() override;
 
     void LoadInsuranceAnswers(bool AIncludeScheme);

@@ -28,7 +28,8 @@ int Part(const QString& AText, int AFrom, int ALength)
 
 } // namespace
 
-QString TVISRiskCheck::TerminateInsuranceRequest(const QString& ACompanyPkey, const QString& ABookingNo, const QString& APolicyPkey)
+QString TVISRiskCheck::TerminateInsuranceRequest(const QString& ACompanyPkey, const QString& ABookingNo,
+                                                 const QString& APolicyPkey)
 {
     QString xml;
     QXmlStreamWriter writer(&xml);
@@ -51,14 +52,16 @@ TVISRiskCheck::TTerminateInsuranceResponse TVISRiskCheck::ReadTerminateInsurance
         if (name == QLatin1String("FinalInsuranceCost")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("Adjustment"))
-                    response.Adjustment = Currency(std::round(reader.readElementText().trimmed().toDouble() * 10000.0) / 10000.0);
+                    response.Adjustment =
+                        Currency(std::round(reader.readElementText().trimmed().toDouble() * 10000.0) / 10000.0);
                 else
                     reader.skipCurrentElement();
             }
         } else if (name == QLatin1String("ToDT")) {
             response.ToDT = SchemeDateTime(reader.readElementText());
         } else if (name == QLatin1String("Success")) {
-            response.Success = reader.readElementText().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            response.Success =
+                reader.readElementText().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         } else if (name == QLatin1String("PolicyPkey")) {
             response.PolicyPkey = reader.readElementText().trimmed();
         } else {
@@ -85,13 +88,15 @@ TDateTime TVISRiskCheck::SchemeDateTime(const QString& AText)
 Currency TVISRiskCheck::TerminateInsurance(const QString& ABookingNo)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> policy(layer->CreateQuery(nullptr, QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire")));
+    std::unique_ptr<TMWClientQuery> policy(
+        layer->CreateQuery(nullptr, QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire")));
     layer->OpenQuery(policy.get(), {ABookingNo}, true, 0);
-    const QString policyKey = policy->IsEmpty() ? QString() : policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->AsString();
-    const QVariantList reply =
-        VIS_ServiceHelper()
-            ->SendTerminationInstructionXML(TerminateInsuranceRequest(OnlineServiceSettings().GetCompanyDetailsPkey(), ABookingNo, policyKey))
-            .toList();
+    const QString policyKey =
+        policy->IsEmpty() ? QString() : policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->AsString();
+    const QVariantList reply = VIS_ServiceHelper()
+                                   ->SendTerminationInstructionXML(TerminateInsuranceRequest(
+                                       OnlineServiceSettings().GetCompanyDetailsPkey(), ABookingNo, policyKey))
+                                   .toList();
     if (!reply.value(0).toBool())
         throw Exception(reply.value(1).toString());
     const TTerminateInsuranceResponse response = ReadTerminateInsuranceResponse(reply.value(1).toString());

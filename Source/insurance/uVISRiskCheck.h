@@ -23,7 +23,8 @@ public:
         TDateTime ToDT;
         QString PolicyPkey;
     };
-    static QString TerminateInsuranceRequest(const QString& ACompanyPkey, const QString& ABookingNo, const QString& APolicyPkey);
+    static QString TerminateInsuranceRequest(const QString& ACompanyPkey, const QString& ABookingNo,
+                                             const QString& APolicyPkey);
     // Children are read by name in any order; a text that is not the response reads unsuccessful.
     static TTerminateInsuranceResponse ReadTerminateInsuranceResponse(const QString& AXml);
     // The scheme's moment text by fixed positions (year 1-4, month 6-7, day 9-10, then hour,

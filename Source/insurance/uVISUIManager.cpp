@@ -8,7 +8,8 @@
 void TVISUIManager::TerminateInsurance(const QString& ABookingNo)
 {
     TVISRiskCheck check;
-    TfrmVISTerminateInsurance dialog(ABookingNo, [&check](const QString& ANo) { return check.TerminateInsurance(ANo); });
+    TfrmVISTerminateInsurance dialog(ABookingNo,
+                                     [&check](const QString& ANo) { return check.TerminateInsurance(ANo); });
     if (dialog.ShowTermination() != mrOk)
         throw Exception(QStringLiteral("Insurance termination has been cancelled.  Check in has been cancelled."));
 }

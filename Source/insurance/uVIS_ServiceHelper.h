@@ -6,7 +6,8 @@
 
 // The client's one door to the insurance scheme: the server's "VISHIRE_SERVICE", which hands
 // each message on to the scheme. Each call answers the server's [success, text] unchanged.
-class TVIS_ServiceHelper : public TQuorvelServiceHelper, public TServiceHelperSingleton<TVIS_ServiceHelper, EQuorvelServiceHelper>
+class TVIS_ServiceHelper : public TQuorvelServiceHelper,
+                           public TServiceHelperSingleton<TVIS_ServiceHelper, EQuorvelServiceHelper>
 {
     Q_OBJECT
 public:
@@ -16,8 +17,8 @@ public:
     QVariant SendTerminationInstructionXML(const QString& ARequest);
     // The claim documents of one vehicle row; AVehicleChanges is the booking's vehicle rows less one.
     QVariant SendClaimDocuments(const QString& ABookingNo, const QString& ABKVeh, const QString& ARentalAgreementFile,
-                                const QString& ARegistrationNo, const QString& ARentalNo, const QString& AClaimReference,
-                                int ADriverCount, int AVehicleChanges);
+                                const QString& ARegistrationNo, const QString& ARentalNo,
+                                const QString& AClaimReference, int ADriverCount, int AVehicleChanges);
 };
 
 TVIS_ServiceHelper* VIS_ServiceHelper();

@@ -58,8 +58,10 @@ TdmSite::TdmSite(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDa
         TkbmMemTable* sites = cache->mtSite;
         const TBookmark at = sites->GetBookmark();
         for (sites->First(); !sites->Eof(); sites->Next())
-            mtAllSites->AppendRecord({sites->FieldByName(SiteName)->AsString(), sites->FieldByName(SiteID)->AsString()});
-        if (!at.IsNull()) sites->GotoBookmark(at);
+            mtAllSites->AppendRecord(
+                {sites->FieldByName(SiteName)->AsString(), sites->FieldByName(SiteID)->AsString()});
+        if (!at.IsNull())
+            sites->GotoBookmark(at);
     }
     mtAllSites->SetIndexFieldNames(SiteName);
     mtAllSites->First();
@@ -92,7 +94,8 @@ TdmSite::~TdmSite() = default;
 bool TdmSite::IsManagedSite(const QString& ASiteID)
 {
     TGlobalCC* cache = GlobalCC();
-    if (!cache || !cache->mtManageSites->Active()) return false;
+    if (!cache || !cache->mtManageSites->Active())
+        return false;
     // Whole ids only: a partial match would take "N" for "NTH".
     return cache->mtManageSites->Locate(QStringLiteral("SITE_ID;MANAGED_SITE_ID"),
                                         QVariant(QVariantList{CurrentSiteID(), ASiteID}));
@@ -110,11 +113,12 @@ QStringList TdmSite::GetSiteStrings(bool AManagedOnly)
             mtManagedSites->AppendRecord({q->FieldByName(QStringLiteral("SITE_MANAGE_ID"))->Value(),
                                           q->FieldByName(QStringLiteral("UPDATEDAT"))->Value(),
                                           q->FieldByName(QStringLiteral("SITE_ID"))->AsString(),
-                                          q->FieldByName(ManagedSiteID)->AsString(), q->FieldByName(SiteName)->AsString()});
+                                          q->FieldByName(ManagedSiteID)->AsString(),
+                                          q->FieldByName(SiteName)->AsString()});
     }
     if (mtAllSites->Locate(SiteID, current))
-        mtManagedSites->AppendRecord({QStringLiteral("X"), QVariant(), current, current,
-                                      mtAllSites->FieldByName(SiteName)->AsString()});
+        mtManagedSites->AppendRecord(
+            {QStringLiteral("X"), QVariant(), current, current, mtAllSites->FieldByName(SiteName)->AsString()});
 
     QStringList items;
     TkbmMemTable* walk = AManagedOnly ? mtManagedSites : mtAllSites;
@@ -132,15 +136,18 @@ QString TdmSite::ShowSiteList(bool AManagedOnly, bool AAllowSelectAll)
 {
     GetSiteStrings(AManagedOnly);
     TfrmSiteList form(this, AManagedOnly, AAllowSelectAll);
-    if (form.ShowModal() != mrOk) return QString();
+    if (form.ShowModal() != mrOk)
+        return QString();
     return form.ChosenSiteName() + QStringLiteral(", ") + form.ChosenSiteID();
 }
 
 QString TdmSite::GetSiteDisplayText(const QString& ASiteID)
 {
-    if (ASiteID == QLatin1String("All")) return AllSitesDisplayText;
+    if (ASiteID == QLatin1String("All"))
+        return AllSitesDisplayText;
     const QVariant name = mtAllSites->Lookup(SiteID, ASiteID, SiteName);
-    if (name.isNull() || !name.isValid()) return ASiteID;
+    if (name.isNull() || !name.isValid())
+        return ASiteID;
     return name.toString() + QStringLiteral(", ") + ASiteID;
 }
 
@@ -158,7 +165,8 @@ void TdmSite::OpenManagedSitesForEditing()
 
 void TdmSite::LoadManagedFlags(const QString& AMasterSiteID)
 {
-    if (!qSiteManage->Active()) throw Exception(QStringLiteral("Manage site not active"));
+    if (!qSiteManage->Active())
+        throw Exception(QStringLiteral("Manage site not active"));
     m_masterSiteID = AMasterSiteID;
     qSiteManage->Refresh();
     QSet<QString> managed;
@@ -167,7 +175,8 @@ void TdmSite::LoadManagedFlags(const QString& AMasterSiteID)
     mtMaster->SetFiltered(false);
     for (mtMaster->First(); !mtMaster->Eof(); mtMaster->Next()) {
         mtMaster->Edit();
-        mtMaster->FieldByName(QStringLiteral("Managed"))->SetAsBoolean(managed.contains(mtMaster->FieldByName(SiteID)->AsString()));
+        mtMaster->FieldByName(QStringLiteral("Managed"))
+            ->SetAsBoolean(managed.contains(mtMaster->FieldByName(SiteID)->AsString()));
         mtMaster->Post();
     }
     mtMaster->SetFiltered(true);
@@ -180,15 +189,18 @@ void TdmSite::SaveManagedFlags(const QString& AMasterSiteID)
 {
     m_masterSiteID = AMasterSiteID;
     qSiteManage->Refresh();
-    if (!mtMaster->Active() || !m_masterModified) return;
-    if (MessageDlg(QStringLiteral("Save changes for this site?"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    if (!mtMaster->Active() || !m_masterModified)
+        return;
+    if (MessageDlg(QStringLiteral("Save changes for this site?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
     mtMaster->SetFiltered(false);
     auto refilter = qScopeGuard([this] { mtMaster->SetFiltered(true); });
     for (mtMaster->First(); !mtMaster->Eof(); mtMaster->Next()) {
         const QString site = mtMaster->FieldByName(SiteID)->AsString();
         const bool isManaged = mtMaster->FieldByName(QStringLiteral("Managed"))->AsBoolean();
         if (qSiteManage->Locate(ManagedSiteID, site)) {
-            if (!isManaged) qSiteManage->Delete();
+            if (!isManaged)
+                qSiteManage->Delete();
         } else if (isManaged) {
             qSiteManage->Append();
             qSiteManage->FieldByName(QStringLiteral("SITE_MANAGE_ID"))->SetAsString(GetNextID());
@@ -242,7 +254,8 @@ void TdmSite::ManageSites()
     auto close = qScopeGuard([this] { CloseManagedSites(); });
     mtAllSites->First();
     LoadManagedFlags(mtAllSites->FieldByName(SiteID)->AsString());
-    if (form.ShowModal() == mrOk) ApplyManagedSites();
+    if (form.ShowModal() == mrOk)
+        ApplyManagedSites();
 }
 
 QString SelectSiteFromList(bool AManagedOnly, bool AAllowSelectAll)
@@ -261,7 +274,8 @@ QString GetSiteDisplayText(const QString& ASiteID)
 QString ExtractSiteIdFromDisplayText(const QString& AText)
 {
     const qsizetype at = AText.lastIndexOf(QStringLiteral(", "));
-    if (at < 0) return QString();
+    if (at < 0)
+        return QString();
     return AText.mid(at + 2, 3).trimmed();
 }
 
@@ -270,13 +284,15 @@ void FillSiteCombo(QComboBox* ACombo, bool AAddAll, bool AManagedOnly)
     TdmSite site;
     ACombo->clear();
     ACombo->addItems(site.GetSiteStrings(AManagedOnly));
-    if (AAddAll) ACombo->insertItem(0, QStringLiteral("All"));
+    if (AAddAll)
+        ACombo->insertItem(0, QStringLiteral("All"));
     ACombo->setCurrentIndex(ACombo->count() > 0 ? 0 : -1);
 }
 
 QString ExtractSiteIdFromComboItem(const QString& AItem)
 {
-    if (AItem == QLatin1String("All")) return AItem;
+    if (AItem == QLatin1String("All"))
+        return AItem;
     return AItem.left(3).trimmed();
 }
 

@@ -37,7 +37,8 @@ TfrmCompanyDetails::TfrmCompanyDetails(TCompanyDetails* ADetails, QWidget* AOwne
     actCancel = action("actCancel", QStringLiteral("&Cancel"));
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actRegister, actSave, actCancel}) tbActions->AddToolButton(a);
+    for (QAction* a : {actRegister, actSave, actCancel})
+        tbActions->AddToolButton(a);
     frameCompanyDetails = new TframeCompanyDetails(this);
     frameCompanyDetails->Setup(ADetails);
     auto guarded = [this](void (TfrmCompanyDetails::*AStep)()) {
@@ -67,9 +68,7 @@ int TfrmCompanyDetails::ShowDetails(int ARegistrationType)
 void TfrmCompanyDetails::UpdateState()
 {
     switch (m_registrationType) {
-    case 1:
-        actRegister->setVisible(false);
-        break;
+    case 1: actRegister->setVisible(false); break;
     case 2:
         SetCaption(QStringLiteral("Kettonway Registration Details"));
         actRegister->setVisible(ktnSettings()->GetKTNStatus() == 0);
@@ -81,8 +80,7 @@ void TfrmCompanyDetails::UpdateState()
         actRegister->setVisible(true);
         break;
     }
-    default:
-        throw Exception(QStringLiteral("Unknown company details registration type"));
+    default: throw Exception(QStringLiteral("Unknown company details registration type"));
     }
     frameCompanyDetails->SetMandatoryColours();
 }
@@ -96,16 +94,19 @@ void TfrmCompanyDetails::Register()
         return;
     }
     m_details->Save();
-    if (m_registrationType != 2) return;
+    if (m_registrationType != 2)
+        return;
     QVariant reply;
     TKTNUploadServiceHelper::GetInstance()->Register(reply);
     const QVariantList answer = reply.toList();
     if (!answer.value(0).toBool()) {
-        MessageDlg(QStringLiteral("An Error has occured during registration.\r\n") + answer.value(1).toString(), mtError, {mbOK});
+        MessageDlg(QStringLiteral("An Error has occured during registration.\r\n") + answer.value(1).toString(),
+                   mtError, {mbOK});
         return;
     }
-    MessageDlg(QStringLiteral("You have successfully applied to join KTN.  A representative will be in contact shortly"),
-               mtInformation, {mbOK});
+    MessageDlg(
+        QStringLiteral("You have successfully applied to join KTN.  A representative will be in contact shortly"),
+        mtInformation, {mbOK});
     ktnSettings()->SetKTNStatus(1);
     ktnSettings()->SetKTNStatus(3);
     TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->ResetQuery();

@@ -39,12 +39,14 @@ TfrmContact::TfrmContact(TDataSet* AContacts, QWidget* AOwner)
     connect(btnOK, &QPushButton::clicked, this, [this] {
         TDataSet* ds = m_source->DataSet();
         ds->UpdateRecord();
-        if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+        if (ds->State() == dsEdit || ds->State() == dsInsert)
+            ds->Post();
         SetModalResult(mrOk);
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         TDataSet* ds = m_source->DataSet();
-        if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+        if (ds->State() == dsEdit || ds->State() == dsInsert)
+            ds->Cancel();
         SetModalResult(mrCancel);
     });
     auto* form = new QFormLayout;

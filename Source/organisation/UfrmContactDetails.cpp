@@ -16,7 +16,7 @@
 const QStringList& ContactTitles()
 {
     static const QStringList titles{QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"),
-                                    QStringLiteral("MS."), QStringLiteral("DR."), QStringLiteral("REV.")};
+                                    QStringLiteral("MS."), QStringLiteral("DR."),  QStringLiteral("REV.")};
     return titles;
 }
 
@@ -33,7 +33,8 @@ TfrmContactDetails::TfrmContactDetails(TContact* AContact, QWidget* AOwner)
         e->setObjectName(QString::fromLatin1(AName));
         e->SetDataSource(m_source.get());
         e->SetDataField(QString::fromLatin1(AField));
-        if (AMandatory) SetControlColor(e, clYellow);
+        if (AMandatory)
+            SetControlColor(e, clYellow);
         return e;
     };
     cbTitle = new TDBComboBox(this);
@@ -90,20 +91,23 @@ void TfrmContactDetails::OK()
 {
     TDataSet* ds = m_source->DataSet();
     ds->UpdateRecord();
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     try {
         TValidateEmail::Validate(edtEmailAddress->text());
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
         return;
     }
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
     SetModalResult(mrOk);
 }
 
 void TfrmContactDetails::Cancel()
 {
     TDataSet* ds = m_source->DataSet();
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Cancel();
     SetModalResult(mrCancel);
 }

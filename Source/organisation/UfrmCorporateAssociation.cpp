@@ -19,7 +19,9 @@
 #include <QVBoxLayout>
 
 TfrmCorporateAssociation::TfrmCorporateAssociation(QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_source(std::make_unique<TDataSource>()), m_reports(std::make_unique<TDataSource>()),
+    : TfrmBaseFormClass(AOwner),
+      m_source(std::make_unique<TDataSource>()),
+      m_reports(std::make_unique<TDataSource>()),
       m_reportNames(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmCorporateAssociation"));
@@ -62,8 +64,10 @@ TfrmCorporateAssociation::TfrmCorporateAssociation(QWidget* AOwner)
     TGridColumn* name = grdReports->AddColumn(QStringLiteral("report_id"), QStringLiteral("Report Name"));
     name->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         if (TDataSet* names = m_reportNames->DataSet()) {
-            const QVariant found = names->Lookup(QStringLiteral("REPORT_ID"), AText.toInt(), QStringLiteral("REPORT_NAME"));
-            if (found.isValid() && !found.isNull()) AText = found.toString();
+            const QVariant found =
+                names->Lookup(QStringLiteral("REPORT_ID"), AText.toInt(), QStringLiteral("REPORT_NAME"));
+            if (found.isValid() && !found.isNull())
+                AText = found.toString();
         }
     };
     grdReports->AddColumn(QStringLiteral("runs_every_hours"), QStringLiteral("Runs every hour"));
@@ -96,10 +100,13 @@ TfrmCorporateAssociation::TfrmCorporateAssociation(QWidget* AOwner)
 
 TfrmCorporateAssociation::~TfrmCorporateAssociation() = default;
 
-int TfrmCorporateAssociation::ShowAssociation(TCorporateAssociation* AAssociation, TCorporateAssociationReports* AReports)
+int TfrmCorporateAssociation::ShowAssociation(TCorporateAssociation* AAssociation,
+                                              TCorporateAssociationReports* AReports)
 {
-    if (!AAssociation) throw Exception(QStringLiteral("ACorporateAssociation may not be nil"));
-    if (!AReports) throw Exception(QStringLiteral("ACorporateAssociationReports may not be nil"));
+    if (!AAssociation)
+        throw Exception(QStringLiteral("ACorporateAssociation may not be nil"));
+    if (!AReports)
+        throw Exception(QStringLiteral("ACorporateAssociationReports may not be nil"));
     m_association = AAssociation;
     m_source->SetDataSet(AAssociation->GetDataset());
     m_reports->SetDataSet(AReports->GetDataset());
@@ -113,9 +120,12 @@ int TfrmCorporateAssociation::ShowAssociation(TCorporateAssociation* AAssociatio
 
 int TfrmCorporateAssociation::DeliveryCode() const
 {
-    if (chkEmail->isChecked() && chkFax->isChecked()) return 3;
-    if (chkEmail->isChecked()) return 1;
-    if (chkFax->isChecked()) return 2;
+    if (chkEmail->isChecked() && chkFax->isChecked())
+        return 3;
+    if (chkEmail->isChecked())
+        return 1;
+    if (chkFax->isChecked())
+        return 2;
     return 0;
 }
 
@@ -127,7 +137,8 @@ void TfrmCorporateAssociation::PaintDeliveryEditors()
 
 bool TfrmCorporateAssociation::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if ((AWatched == chkEmail || AWatched == chkFax) && (AEvent->type() == QEvent::FocusOut || AEvent->type() == QEvent::KeyRelease))
+    if ((AWatched == chkEmail || AWatched == chkFax)
+        && (AEvent->type() == QEvent::FocusOut || AEvent->type() == QEvent::KeyRelease))
         PaintDeliveryEditors();
     return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
 }
@@ -135,11 +146,13 @@ bool TfrmCorporateAssociation::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TfrmCorporateAssociation::Save()
 {
     m_source->DataSet()->UpdateRecord();
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     // The address reports are sent to is checked as every other e-mail address is.
     TValidateEmail::Validate(edtEmailAddress->text());
     const int code = DeliveryCode();
-    if (code != m_association->GetPreferredContact()) m_association->SetPreferredContact(code);
+    if (code != m_association->GetPreferredContact())
+        m_association->SetPreferredContact(code);
     m_association->Save();
     SetModalResult(mrOk);
 }
@@ -147,6 +160,7 @@ void TfrmCorporateAssociation::Save()
 void TfrmCorporateAssociation::Cancel()
 {
     TDataSet* ds = m_source->DataSet();
-    if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+    if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+        ds->Cancel();
     SetModalResult(mrCancel);
 }

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 TfrmManageSites::TfrmManageSites(TdmSite* ADataModule, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_dm(ADataModule), m_masterSource(std::make_unique<TDataSource>()),
+    : TfrmQuorvelForm(AOwner),
+      m_dm(ADataModule),
+      m_masterSource(std::make_unique<TDataSource>()),
       m_sitesSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmManageSites"));
@@ -45,11 +47,12 @@ TfrmManageSites::TfrmManageSites(TdmSite* ADataModule, QWidget* AOwner)
 
     auto* instructions = new QGroupBox(QStringLiteral("Instructions For Use"), this);
     instructions->setObjectName(QStringLiteral("gbInstructions"));
-    auto* text = new QLabel(QStringLiteral(
-        "1. Pick the site to set up in the list of master sites.\n"
-        "2. Select the sites it should manage (hold Ctrl or Shift to select several).\n"
-        "3. Press Manage.\n"
-        "Sites can be un-managed on this screen with UnManage. A managed site is shown in sky blue."), instructions);
+    auto* text = new QLabel(
+        QStringLiteral("1. Pick the site to set up in the list of master sites.\n"
+                       "2. Select the sites it should manage (hold Ctrl or Shift to select several).\n"
+                       "3. Press Manage.\n"
+                       "Sites can be un-managed on this screen with UnManage. A managed site is shown in sky blue."),
+        instructions);
     text->setWordWrap(true);
     (new QVBoxLayout(instructions))->addWidget(text);
 
@@ -60,10 +63,20 @@ TfrmManageSites::TfrmManageSites(TdmSite* ADataModule, QWidget* AOwner)
     rbUnManaged = new QRadioButton(QStringLiteral("UnManaged"), view);
     rbAll->setChecked(true);
     auto* viewLayout = new QHBoxLayout(view);
-    for (auto* rb : {rbAll, rbManaged, rbUnManaged}) viewLayout->addWidget(rb);
-    connect(rbAll, &QRadioButton::toggled, this, [this](bool on) { if (on) m_dm->SetViewFilter(QString()); });
-    connect(rbManaged, &QRadioButton::toggled, this, [this](bool on) { if (on) m_dm->SetViewFilter(QStringLiteral("T")); });
-    connect(rbUnManaged, &QRadioButton::toggled, this, [this](bool on) { if (on) m_dm->SetViewFilter(QStringLiteral("F")); });
+    for (auto* rb : {rbAll, rbManaged, rbUnManaged})
+        viewLayout->addWidget(rb);
+    connect(rbAll, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_dm->SetViewFilter(QString());
+    });
+    connect(rbManaged, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_dm->SetViewFilter(QStringLiteral("T"));
+    });
+    connect(rbUnManaged, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_dm->SetViewFilter(QStringLiteral("F"));
+    });
 
     auto button = [this](const char* AName, const QString& ACaption) {
         auto* b = new QPushButton(ACaption, this);
@@ -118,7 +131,8 @@ void TfrmManageSites::showEvent(QShowEvent* AEvent)
 QString TfrmManageSites::SiteIDOfMasterRow(int ARecord)
 {
     TDataSet* ds = m_dm->mtAllSites;
-    if (ARecord < 0 || ARecord >= ds->RecordCount()) return QString();
+    if (ARecord < 0 || ARecord >= ds->RecordCount())
+        return QString();
     return ds->RowValue(ARecord, ds->FieldByName(QStringLiteral("Site ID"))).toString();
 }
 
@@ -126,16 +140,21 @@ void TfrmManageSites::MasterSiteChanged(int APrevious, int ACurrent)
 {
     const QString previous = SiteIDOfMasterRow(APrevious);
     const QString current = SiteIDOfMasterRow(ACurrent);
-    if (previous == current) return;
-    if (!previous.isEmpty()) m_dm->SaveManagedFlags(previous);
-    if (!current.isEmpty()) m_dm->LoadManagedFlags(current);
+    if (previous == current)
+        return;
+    if (!previous.isEmpty())
+        m_dm->SaveManagedFlags(previous);
+    if (!current.isEmpty())
+        m_dm->LoadManagedFlags(current);
     ShowMasterSiteName();
 }
 
 void TfrmManageSites::ShowMasterSiteName()
 {
-    const QVariant name = m_dm->mtAllSites->Lookup(QStringLiteral("Site ID"), m_dm->MasterSiteID(), QStringLiteral("Site Name"));
-    lblMasterSite->setText(QStringLiteral("Master Site : ") + (name.isValid() && !name.isNull() ? name.toString() : QString()));
+    const QVariant name =
+        m_dm->mtAllSites->Lookup(QStringLiteral("Site ID"), m_dm->MasterSiteID(), QStringLiteral("Site Name"));
+    lblMasterSite->setText(QStringLiteral("Master Site : ")
+                           + (name.isValid() && !name.isNull() ? name.toString() : QString()));
 }
 
 QStringList TfrmManageSites::SelectedSiteIDs()
@@ -143,7 +162,8 @@ QStringList TfrmManageSites::SelectedSiteIDs()
     QStringList ids;
     TDataSet* ds = m_dm->mtMaster;
     const TField* id = ds->FieldByName(QStringLiteral("Site ID"));
-    for (int record : grdSites->SelectedRecords()) ids << ds->RowValue(record, id).toString();
+    for (int record : grdSites->SelectedRecords())
+        ids << ds->RowValue(record, id).toString();
     return ids;
 }
 

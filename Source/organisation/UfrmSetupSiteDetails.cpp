@@ -48,7 +48,8 @@ TfrmSetupSiteDetails::TfrmSetupSiteDetails(TDataSet* ASiteRow, QWidget* AOwner)
         auto* layout = new QFormLayout(AParent);
         for (const TEditorSpec& e : AEditors) {
             auto* edit = new TDBEdit(AParent);
-            edit->setObjectName(QStringLiteral("edt") + QString::fromLatin1(e.Caption).remove(u' ').remove(u'/').remove(u'.'));
+            edit->setObjectName(QStringLiteral("edt")
+                                + QString::fromLatin1(e.Caption).remove(u' ').remove(u'/').remove(u'.'));
             edit->SetDataSource(m_source.get());
             edit->SetDataField(QString::fromLatin1(e.Field));
             layout->addRow(QString::fromLatin1(e.Caption), edit);
@@ -56,14 +57,22 @@ TfrmSetupSiteDetails::TfrmSetupSiteDetails(TDataSet* ASiteRow, QWidget* AOwner)
         return layout;
     };
     auto* site = new QGroupBox(QStringLiteral("Site"), this);
-    QFormLayout* siteForm = form(site, {{"Site Name", "Site Name"}, {"Address 1", "Address 1"}, {"Address 2", "Address 2"},
-                                        {"Address 3", "Address 3"}, {"Address 4", "Address 4"}, {"Postcode", "Address 5"},
-                                        {"Telephone No", "Telephone No"}, {"Fax No", "Fax No"},
-                                        {"Email From Name", "EMAIL_FROM_NAME"}, {"Email Address", "EMAIL_ADDRESS"},
-                                        {"Dept Code", "DeptCode"}, {"Cash Nom Code", "CashAccount_Nom_Code"},
+    QFormLayout* siteForm = form(site, {{"Site Name", "Site Name"},
+                                        {"Address 1", "Address 1"},
+                                        {"Address 2", "Address 2"},
+                                        {"Address 3", "Address 3"},
+                                        {"Address 4", "Address 4"},
+                                        {"Postcode", "Address 5"},
+                                        {"Telephone No", "Telephone No"},
+                                        {"Fax No", "Fax No"},
+                                        {"Email From Name", "EMAIL_FROM_NAME"},
+                                        {"Email Address", "EMAIL_ADDRESS"},
+                                        {"Dept Code", "DeptCode"},
+                                        {"Cash Nom Code", "CashAccount_Nom_Code"},
                                         {"Nominal A/C Ref", "NOMINAL_ACCOUNT_REF"}});
     for (const char* mandatory : {"edtSiteName", "edtAddress1", "edtAddress3", "edtPostcode", "edtTelephoneNo"})
-        if (auto* w = site->findChild<QWidget*>(QString::fromLatin1(mandatory))) SetControlColor(w, clYellow);
+        if (auto* w = site->findChild<QWidget*>(QString::fromLatin1(mandatory)))
+            SetControlColor(w, clYellow);
     cbDefaultTariffRate = new QComboBox(site);
     cbDefaultTariffRate->setObjectName(QStringLiteral("cbDefaultTariffRate"));
     cbDefaultWebRate = new QComboBox(site);
@@ -80,10 +89,15 @@ TfrmSetupSiteDetails::TfrmSetupSiteDetails(TDataSet* ASiteRow, QWidget* AOwner)
     siteForm->addRow(QString(), mobile);
 
     auto* bank = new QGroupBox(QStringLiteral("Bank Details"), this);
-    form(bank, {{"Bank Name", "BANK_NAME"}, {"Account Name", "ACCOUNT_NAME"}, {"Branch Name", "ADDRESS_LINE_1"},
-                {"Sort Code", "SORT_CODE"}, {"Account No", "ACCOUNT_NO"}});
+    form(bank, {{"Bank Name", "BANK_NAME"},
+                {"Account Name", "ACCOUNT_NAME"},
+                {"Branch Name", "ADDRESS_LINE_1"},
+                {"Sort Code", "SORT_CODE"},
+                {"Account No", "ACCOUNT_NO"}});
     auto* company = new QGroupBox(QStringLiteral("Company Details"), this);
-    form(company, {{"Company Name", "Contact Name"}, {"Company No", "company_no"}, {"Vat No", "Modem No"},
+    form(company, {{"Company Name", "Contact Name"},
+                   {"Company No", "company_no"},
+                   {"Vat No", "Modem No"},
                    {"Website Address", "WEBSITE_ADDRESS"}});
 
     auto* hours = new QGroupBox(QStringLiteral("Operating Hours"), this);
@@ -107,7 +121,8 @@ TfrmSetupSiteDetails::TfrmSetupSiteDetails(TDataSet* ASiteRow, QWidget* AOwner)
     hoursForm->addRow(QString(), chkSiteOpen);
     hoursLayout->addLayout(hoursForm);
     connect(tabDays, &QTabBar::currentChanged, this, [this](int AIndex) {
-        if (m_shownDay >= 0) StoreDay();
+        if (m_shownDay >= 0)
+            StoreDay();
         ShowDay(AIndex);
     });
 
@@ -128,7 +143,8 @@ TfrmSetupSiteDetails::TfrmSetupSiteDetails(TDataSet* ASiteRow, QWidget* AOwner)
     form(tsSunExport, {{"Credit Card Control Account", "CREDIT_CARD_CONTROL_ACCOUNT"},
                        {"Cash/Cheque Control Account", "CASH_CHEQUE_CONTROL_ACCOUNT"},
                        {"Cash Invoice/Credit Control Account", "CASH_INVOICE_CREDIT_CONTROL_ACC"},
-                       {"Deposit Control Account", "DEPOSIT_CONTROL_ACCOUNT"}, {"VAT Nominal Code", "VATNomCode"}});
+                       {"Deposit Control Account", "DEPOSIT_CONTROL_ACCOUNT"},
+                       {"VAT Nominal Code", "VATNomCode"}});
     pcDetails->addTab(tsSunExport, QStringLiteral("Sun Export"));
     tsSagePayments = new QWidget(this);
     form(tsSagePayments, {{"Cash Bank Account No", "CASH_CHEQUE_CONTROL_ACCOUNT"},
@@ -174,13 +190,16 @@ int TfrmSetupSiteDetails::EditSite(const QString& ASiteID)
         throw Exception(QStringLiteral("Site \"%1\" not found").arg(ASiteID));
     TfrmSetupSiteDetails form(sites->GetDataset());
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> rates(layer->CreateQuery(nullptr, QStringLiteral("TfrmSetup.SetupDefaultWebRateCombobox")));
+    std::unique_ptr<TMWClientQuery> rates(
+        layer->CreateQuery(nullptr, QStringLiteral("TfrmSetup.SetupDefaultWebRateCombobox")));
     layer->OpenQuery(rates.get(), {}, true, rlkFromComment);
-    for (const auto& [combo, field] : {std::pair{form.cbDefaultWebRate, "DEFAULT_WEB_RATE"}, std::pair{form.cbDefaultTariffRate, "Default_Tar_Rate"}}) {
+    for (const auto& [combo, field] : {std::pair{form.cbDefaultWebRate, "DEFAULT_WEB_RATE"},
+                                       std::pair{form.cbDefaultTariffRate, "Default_Tar_Rate"}}) {
         combo->clear();
         for (rates->First(); !rates->Eof(); rates->Next())
             combo->addItem(rates->FieldByName(QStringLiteral("Rate"))->AsString());
-        combo->setCurrentIndex(combo->findText(sites->GetDataset()->FieldByName(QString::fromLatin1(field))->AsString()));
+        combo->setCurrentIndex(
+            combo->findText(sites->GetDataset()->FieldByName(QString::fromLatin1(field))->AsString()));
     }
     const int result = form.ShowSetup();
     if (result == mrOk)
@@ -197,7 +216,8 @@ void TfrmSetupSiteDetails::showEvent(QShowEvent* AEvent)
     pcDetails->setTabVisible(pcDetails->indexOf(tsSagePayments), !sun);
     chkMobileEnabled->setVisible(true);
     pcDetails->setCurrentIndex(0);
-    if (m_shownDay < 0) ShowDay(tabDays->currentIndex());
+    if (m_shownDay < 0)
+        ShowDay(tabDays->currentIndex());
 }
 
 void TfrmSetupSiteDetails::AppendDefaultDay(int AWeekDay)
@@ -220,7 +240,8 @@ TSiteOperatingHours* TfrmSetupSiteDetails::OperatingHours()
         m_hours = TSiteOperatingHoursManager::GetInstance()->NewSiteOperatingHours();
         m_hours->LoadSiteOperatingHoursForSite(m_siteRow->FieldByName(QStringLiteral("Site ID"))->AsString());
         if (m_hours->IsEmpty())
-            for (int day = 1; day <= 7; ++day) AppendDefaultDay(day);
+            for (int day = 1; day <= 7; ++day)
+                AppendDefaultDay(day);
         m_hours->First();
     }
     return m_hours.get();
@@ -229,7 +250,8 @@ TSiteOperatingHours* TfrmSetupSiteDetails::OperatingHours()
 void TfrmSetupSiteDetails::ShowDay(int ATabIndex)
 {
     TSiteOperatingHours* hours = OperatingHours();
-    if (!hours->Locate(QStringLiteral("WEEK_DAY"), ATabIndex + 1)) AppendDefaultDay(ATabIndex + 1);
+    if (!hours->Locate(QStringLiteral("WEEK_DAY"), ATabIndex + 1))
+        AppendDefaultDay(ATabIndex + 1);
     m_shownDay = ATabIndex;
     chkSiteOpen->setChecked(hours->GetIsOpen());
     edtOpeningTime->setTime(hours->GetOpenTime().ToQTime());
@@ -239,7 +261,8 @@ void TfrmSetupSiteDetails::ShowDay(int ATabIndex)
 void TfrmSetupSiteDetails::StoreDay()
 {
     TSiteOperatingHours* hours = OperatingHours();
-    if (!hours->Locate(QStringLiteral("WEEK_DAY"), m_shownDay + 1)) return;
+    if (!hours->Locate(QStringLiteral("WEEK_DAY"), m_shownDay + 1))
+        return;
     hours->SetIsOpen(chkSiteOpen->isChecked());
     hours->SetOpenTime(TDateTime::FromQTime(edtOpeningTime->time()));
     hours->SetCloseTime(TDateTime::FromQTime(edtClosingTime->time()));
@@ -248,8 +271,10 @@ void TfrmSetupSiteDetails::StoreDay()
 
 void TfrmSetupSiteDetails::Save()
 {
-    if (m_shownDay >= 0) StoreDay();
-    if (m_siteRow->State() != dsEdit && m_siteRow->State() != dsInsert) m_siteRow->Edit();
+    if (m_shownDay >= 0)
+        StoreDay();
+    if (m_siteRow->State() != dsEdit && m_siteRow->State() != dsInsert)
+        m_siteRow->Edit();
     m_siteRow->FieldByName(QStringLiteral("DEFAULT_WEB_RATE"))->SetAsString(cbDefaultWebRate->currentText());
     m_siteRow->FieldByName(QStringLiteral("Default_Tar_Rate"))->SetAsString(cbDefaultTariffRate->currentText());
     // The site row and its hours in one transaction: a refusal stores neither.

@@ -66,12 +66,14 @@ bool TfrmSiteDetails::CheckedSave()
 
 void TfrmSiteDetails::Save()
 {
-    if (CheckedSave()) SetModalResult(mrOk);
+    if (CheckedSave())
+        SetModalResult(mrOk);
 }
 
 void TfrmSiteDetails::UpdateToKTN()
 {
-    if (!CheckedSave()) return;
+    if (!CheckedSave())
+        return;
     if (TKTNUploadServiceHelper::GetInstance()->AddToUpload(QStringLiteral("sites_update"), QString()))
         MessageDlg(QStringLiteral("The update has been sent."), mtConfirmation, {mbOK});
     else

@@ -22,7 +22,8 @@ TfrmSiteList::TfrmSiteList(TdmSite* ADataModule, bool AManagedOnly, bool AAllowS
     grdSites->setObjectName(QStringLiteral("grdSites"));
     grdSites->SetEditing(false);
     grdSites->AddColumn(QStringLiteral("Site Name"), QStringLiteral("Site Name"));
-    grdSites->AddColumn(AManagedOnly ? QStringLiteral("MANAGED_SITE_ID") : QStringLiteral("Site ID"), QStringLiteral("Site ID"));
+    grdSites->AddColumn(AManagedOnly ? QStringLiteral("MANAGED_SITE_ID") : QStringLiteral("Site ID"),
+                        QStringLiteral("Site ID"));
     grdSites->SetDataSource(m_source.get());
     connect(grdSites, &TDataGrid::RecordDoubleClicked, this, [this](int) { SelectCurrent(); });
 
@@ -61,8 +62,10 @@ TfrmSiteList::~TfrmSiteList() = default;
 void TfrmSiteList::SelectCurrent()
 {
     TDataSet* ds = m_source->DataSet();
-    if (!ds || ds->IsEmpty()) return;
-    m_chosenID = ds->FieldByName(m_managedOnly ? QStringLiteral("MANAGED_SITE_ID") : QStringLiteral("Site ID"))->AsString();
+    if (!ds || ds->IsEmpty())
+        return;
+    m_chosenID =
+        ds->FieldByName(m_managedOnly ? QStringLiteral("MANAGED_SITE_ID") : QStringLiteral("Site ID"))->AsString();
     m_chosenName = ds->FieldByName(QStringLiteral("Site Name"))->AsString();
     SetModalResult(mrOk);
 }

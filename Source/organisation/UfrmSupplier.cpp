@@ -168,7 +168,8 @@ void TfrmSupplier::WriteToRows()
 void TfrmSupplier::OK()
 {
     WriteToRows();
-    if (m_supplier->GetName().isEmpty()) throw ESupplierManager(QStringLiteral("Please enter a Supplier Name"));
+    if (m_supplier->GetName().isEmpty())
+        throw ESupplierManager(QStringLiteral("Please enter a Supplier Name"));
     m_supplier->Save();
     SetModalResult(mrOk);
 }
@@ -176,15 +177,18 @@ void TfrmSupplier::OK()
 void TfrmSupplier::Cancel()
 {
     TAddress* a = m_supplier->Address();
-    if (a->IsActive() && editing(a->GetDataset())) a->Cancel();
-    if (m_supplier->IsActive() && editing(m_supplier->GetDataset())) m_supplier->Cancel();
+    if (a->IsActive() && editing(a->GetDataset()))
+        a->Cancel();
+    if (m_supplier->IsActive() && editing(m_supplier->GetDataset()))
+        m_supplier->Cancel();
     SetModalResult(mrCancel);
 }
 
 void TfrmSupplier::LookupPostcode()
 {
     TPostcodeAddress address;
-    if (m_postcodes->LookupPostcode(edtPostCode->text(), address) != pcNoError) return;
+    if (m_postcodes->LookupPostcode(edtPostCode->text(), address) != pcNoError)
+        return;
     edtAddressLine1->setText(address.Line1);
     edtAddressLine2->setText(address.Line2);
     edtTown->setText(address.Town);

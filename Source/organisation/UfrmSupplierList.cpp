@@ -36,7 +36,8 @@ TfrmSupplierList::TfrmSupplierList(QWidget* AOwner)
     actFind->setChecked(true);
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actFind, actSearch, actOpen, actNew, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actFind, actSearch, actOpen, actNew, actClose})
+        tbActions->AddToolButton(a);
 
     pnlSearch = new QWidget(this);
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
@@ -89,7 +90,8 @@ void TfrmSupplierList::BuildColumns()
     grdSuppliers->AddColumn(QStringLiteral("Name"), QStringLiteral("Supplier Name"), 90);
     grdSuppliers->AddColumn(QStringLiteral("Telephone No"), QStringLiteral("Telephone No."), 30);
     grdSuppliers->AddColumn(QStringLiteral("Fax No"), QStringLiteral("Fax No."), 30);
-    TGridColumn* noVat = grdSuppliers->AddColumn(QStringLiteral("NoVATSupplier"), QStringLiteral("No VAT Supplier"), 30);
+    TGridColumn* noVat =
+        grdSuppliers->AddColumn(QStringLiteral("NoVATSupplier"), QStringLiteral("No VAT Supplier"), 30);
     noVat->SetKind(gckCheckBox);
     noVat->SetCheckedValue(-1);
     noVat->SetUncheckedValue(0);
@@ -103,7 +105,8 @@ QString TfrmSupplierList::ShowList(bool ASelectMode, const QString& ASupplierNam
     lblStatus->setText(QStringLiteral("  0 ") + QStringLiteral("Suppliers") + QStringLiteral(" Found"));
     actOpen->setVisible(true);
     actNew->setVisible(true);
-    if (ASelectMode) actClose->setText(QStringLiteral("Select && Close"));
+    if (ASelectMode)
+        actClose->setText(QStringLiteral("Select && Close"));
     UpdateActions();
     if (!ASupplierName.isEmpty()) {
         m_criteria->SetItemValue(QStringLiteral("SupplierName"), ASupplierName);
@@ -116,7 +119,8 @@ QString TfrmSupplierList::ShowList(bool ASelectMode, const QString& ASupplierNam
 QString TfrmSupplierList::CurrentKey()
 {
     TDataSet* ds = m_source->DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty()) return QString();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return QString();
     return m_supplier->GetPkey();
 }
 
@@ -134,21 +138,23 @@ void TfrmSupplierList::Search()
     q->SetSQL(sql);
     QuorvelDataLayer()->OpenQuery(q, {}, true, rlkFromComment);
     m_source->SetDataSet(q);
-    lblStatus->setText(QStringLiteral("  ") + QString::number(q->RecordCount()) + u' ' + QStringLiteral("Suppliers") +
-                       QStringLiteral(" Found"));
+    lblStatus->setText(QStringLiteral("  ") + QString::number(q->RecordCount()) + u' ' + QStringLiteral("Suppliers")
+                       + QStringLiteral(" Found"));
     UpdateActions();
 }
 
 void TfrmSupplierList::NewSupplier()
 {
-    if (!m_supplier->IsActive()) m_supplier->LoadSupplier(QString());
+    if (!m_supplier->IsActive())
+        m_supplier->LoadSupplier(QString());
     m_supplier->AppendNewSupplier();
     SupplierUIManager()->EditSupplier(m_supplier.get());
 }
 
 void TfrmSupplierList::OpenSupplier()
 {
-    if (grdSuppliers->SelectedRecords().isEmpty()) return;
+    if (grdSuppliers->SelectedRecords().isEmpty())
+        return;
     m_supplier->Edit();
     SupplierUIManager()->EditSupplier(m_supplier.get());
 }
@@ -160,7 +166,8 @@ void TfrmSupplierList::UpdateActions()
 
 void TfrmSupplierList::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (m_selectMode && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !CurrentKey().isEmpty()) {
+    if (m_selectMode && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        && !CurrentKey().isEmpty()) {
         actClose->trigger();
         return;
     }

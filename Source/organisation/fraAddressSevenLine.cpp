@@ -24,7 +24,9 @@ TDBEdit* newEdit(QWidget* AParent, const char* AName)
 } // namespace
 
 TframeAddressSevenLine::TframeAddressSevenLine(QWidget* AParent)
-    : TQuorvelFrame(AParent), m_countries(std::make_unique<TDataSource>()), m_postcodes(std::make_unique<TDMPostcodes>())
+    : TQuorvelFrame(AParent),
+      m_countries(std::make_unique<TDataSource>()),
+      m_postcodes(std::make_unique<TDMPostcodes>())
 {
     setObjectName(QStringLiteral("frameAddressSevenLine"));
     edtLine1 = newEdit(this, "edtLine1");
@@ -35,7 +37,8 @@ TframeAddressSevenLine::TframeAddressSevenLine(QWidget* AParent)
     edtPostcode = newEdit(this, "edtPostcode");
     cbCountry = new TDBLookupComboBox(this);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
-    if (TGlobalCC* cache = GlobalCC()) m_countries->SetDataSet(cache->GetISOCountries());
+    if (TGlobalCC* cache = GlobalCC())
+        m_countries->SetDataSet(cache->GetISOCountries());
     cbCountry->SetListSource(m_countries.get());
     cbCountry->SetKeyField(QStringLiteral("ISO_COUNTRY_PKEY"));
     cbCountry->SetListField(QStringLiteral("COUNTRY_NAME"));
@@ -66,7 +69,8 @@ TframeAddressSevenLine::~TframeAddressSevenLine() = default;
 void TframeAddressSevenLine::BindEdit(TDBEdit* AEdit, TDataSource* ASource, const QString& AField)
 {
     m_layout->setRowVisible(AEdit, !AField.isEmpty());
-    if (AField.isEmpty()) return;
+    if (AField.isEmpty())
+        return;
     AEdit->SetDataSource(ASource);
     AEdit->SetDataField(AField);
 }
@@ -109,14 +113,18 @@ void TframeAddressSevenLine::LookupPostcode()
 {
     TPostcodeAddress address;
     const int result = m_postcodes->LookupPostcode(edtPostcode->text(), address);
-    if (result != pcNoError) throw EPostcodeException(FormatPostcodeError(result, GetPostcodeErrorText(result)));
-    const std::pair<TDBEdit*, QString> lines[] = {{edtLine1, address.Line1}, {edtLine2, address.Line2},
-                                                  {edtTown, address.Town}, {edtCounty, address.County},
+    if (result != pcNoError)
+        throw EPostcodeException(FormatPostcodeError(result, GetPostcodeErrorText(result)));
+    const std::pair<TDBEdit*, QString> lines[] = {{edtLine1, address.Line1},
+                                                  {edtLine2, address.Line2},
+                                                  {edtTown, address.Town},
+                                                  {edtCounty, address.County},
                                                   {edtPostcode, address.Postcode}};
     for (const auto& [edit, text] : lines) {
         if (TDataSource* source = edit->DataSource(); source && source->DataSet() && edit->Field()) {
             TDataSet* ds = source->DataSet();
-            if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+            if (ds->State() != dsEdit && ds->State() != dsInsert)
+                ds->Edit();
             edit->Field()->SetAsString(text);
         } else {
             edit->setText(text);

@@ -18,8 +18,11 @@
 #include <QVBoxLayout>
 
 TframeCompanyDetails::TframeCompanyDetails(QWidget* AParent)
-    : TQuorvelFrame(AParent), m_company(std::make_unique<TDataSource>()), m_site(std::make_unique<TDataSource>()),
-      m_contact(std::make_unique<TDataSource>()), m_bank(std::make_unique<TDataSource>()),
+    : TQuorvelFrame(AParent),
+      m_company(std::make_unique<TDataSource>()),
+      m_site(std::make_unique<TDataSource>()),
+      m_contact(std::make_unique<TDataSource>()),
+      m_bank(std::make_unique<TDataSource>()),
       m_bankAddress(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frameCompanyDetails"));
@@ -107,13 +110,14 @@ void TframeCompanyDetails::Setup(TCompanyDetails* ADetails)
     m_contact->SetDataSet(ADetails->Contact()->GetDataset());
     m_bank->SetDataSet(ADetails->BankDetails());
     m_bankAddress->SetDataSet(ADetails->BankAddress()->GetDataset());
-    frameAddress->Bind(m_site.get(), {QStringLiteral("Address 1"), QStringLiteral("Address 2"), QString(),
-                                      QStringLiteral("Address 3"), QStringLiteral("Address 4"), QStringLiteral("Address 5"),
-                                      QString()});
+    frameAddress->Bind(
+        m_site.get(), {QStringLiteral("Address 1"), QStringLiteral("Address 2"), QString(), QStringLiteral("Address 3"),
+                       QStringLiteral("Address 4"), QStringLiteral("Address 5"), QString()});
     frameAddress->BindPhones(m_site.get(), QStringLiteral("Telephone No"), QStringLiteral("Fax No"), QString());
-    frameBankAddress->Bind(m_bankAddress.get(), {QStringLiteral("ADDRESS_LINE1"), QStringLiteral("ADDRESS_LINE2"), QString(),
-                                                 QStringLiteral("ADDRESS_LINE3"), QStringLiteral("ADDRESS_LINE4"),
-                                                 QStringLiteral("ADDRESS_LINE5"), QStringLiteral("COUNTRY_PKEY")});
+    frameBankAddress->Bind(
+        m_bankAddress.get(),
+        {QStringLiteral("ADDRESS_LINE1"), QStringLiteral("ADDRESS_LINE2"), QString(), QStringLiteral("ADDRESS_LINE3"),
+         QStringLiteral("ADDRESS_LINE4"), QStringLiteral("ADDRESS_LINE5"), QStringLiteral("COUNTRY_PKEY")});
     SetMandatoryColours();
 }
 
@@ -131,16 +135,20 @@ TValidationResult TframeCompanyDetails::Validate()
     const bool contactEmail = TValidateEmail::IsValid(edtContactEmail->text());
     QString message;
     const auto add = [&message](const QString& AText) {
-        if (AText.isEmpty() || AText == message) return;
+        if (AText.isEmpty() || AText == message)
+            return;
         message = message.isEmpty() ? AText : message + QStringLiteral(", ") + AText;
     };
     bool ok = companyEmail && contactEmail;
     for (const TValidationResult& r : checks) {
         ok = ok && r.Ok;
-        if (!r.Ok) add(r.Message);
+        if (!r.Ok)
+            add(r.Message);
     }
-    if (!companyEmail) add(QStringLiteral("Company Email Address is invalid"));
-    if (!contactEmail) add(QStringLiteral("Contact Email Address is invalid"));
+    if (!companyEmail)
+        add(QStringLiteral("Company Email Address is invalid"));
+    if (!contactEmail)
+        add(QStringLiteral("Contact Email Address is invalid"));
     return {ok, message};
 }
 

@@ -65,14 +65,16 @@ void TframeContacts::SetBasedAtKey(const QString& ABasedAtKey)
 void TframeContacts::ApplyFilter()
 {
     TDataSet* ds = m_source->DataSet();
-    if (!ds) return;
+    if (!ds)
+        return;
     ds->SetFiltered(false);
     const bool activeOnly = chkViewActiveOnly->isChecked();
     const QString key = m_basedAtKey;
     // A row being added stays visible until it is posted.
     ds->SetOnFilterRecord([activeOnly, key](TDataSet* ADataSet, bool& AAccept) {
-        AAccept = (!activeOnly || ADataSet->FieldByName(QStringLiteral("CONTACT_ACTIVE"))->AsString() == QLatin1String("-1")) &&
-                  ADataSet->FieldByName(QStringLiteral("BASED_AT_ADDRESS_PKEY"))->AsString() == key;
+        AAccept =
+            (!activeOnly || ADataSet->FieldByName(QStringLiteral("CONTACT_ACTIVE"))->AsString() == QLatin1String("-1"))
+            && ADataSet->FieldByName(QStringLiteral("BASED_AT_ADDRESS_PKEY"))->AsString() == key;
     });
     ds->SetFiltered(true);
 }
@@ -85,7 +87,8 @@ int TframeContacts::VisibleCount() const
 
 void TframeContacts::NewContact()
 {
-    if (!m_contact) throw Exception(QStringLiteral("FContact may not be nil."));
+    if (!m_contact)
+        throw Exception(QStringLiteral("FContact may not be nil."));
     m_contact->AddContact(m_companyKey, m_basedAtKey);
     EditStep();
 }

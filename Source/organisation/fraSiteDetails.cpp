@@ -26,7 +26,9 @@
 #include <QVBoxLayout>
 
 TframeSiteDetails::TframeSiteDetails(QWidget* AParent)
-    : TQuorvelFrame(AParent), m_siteSource(std::make_unique<TDataSource>()), m_regionSource(std::make_unique<TDataSource>()),
+    : TQuorvelFrame(AParent),
+      m_siteSource(std::make_unique<TDataSource>()),
+      m_regionSource(std::make_unique<TDataSource>()),
       m_postcodes(std::make_unique<TDMPostcodes>())
 {
     setObjectName(QStringLiteral("frameSiteDetails"));
@@ -36,12 +38,15 @@ TframeSiteDetails::TframeSiteDetails(QWidget* AParent)
     grdSites->SetFilterRowVisible(false);
     grdSites->AddColumn(QStringLiteral("Site ID"), QStringLiteral("Site ID"))->SetReadOnly(true);
     grdSites->AddColumn(QStringLiteral("Site Name"), QStringLiteral("Site Name"))->SetReadOnly(true);
-    const struct {
+    const struct
+    {
         const char* Field;
         const char* Caption;
         bool ReadOnly;
-    } checks[] = {{"HQ", "Head Office", true}, {"Virtual", "Virtual Site", true},
-                  {"BILLING_OFFICE", "Billing Site", false}, {"VEHICLE_SUPPLY", "Vehicle Supply", false}};
+    } checks[] = {{"HQ", "Head Office", true},
+                  {"Virtual", "Virtual Site", true},
+                  {"BILLING_OFFICE", "Billing Site", false},
+                  {"VEHICLE_SUPPLY", "Vehicle Supply", false}};
     for (const auto& c : checks) {
         TGridColumn* column = grdSites->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption));
         column->SetKind(gckCheckBox);
@@ -85,7 +90,8 @@ TframeSiteDetails::TframeSiteDetails(QWidget* AParent)
     cbDefaultTariffRate = new QComboBox(this);
     cbDefaultTariffRate->setObjectName(QStringLiteral("cbDefaultTariffRate"));
     // The rate chosen is the site's own, saved with it.
-    for (const auto& [combo, field] : {std::pair{cbDefaultWebRate, "DEFAULT_WEB_RATE"}, std::pair{cbDefaultTariffRate, "Default_Tar_Rate"}})
+    for (const auto& [combo, field] :
+         {std::pair{cbDefaultWebRate, "DEFAULT_WEB_RATE"}, std::pair{cbDefaultTariffRate, "Default_Tar_Rate"}})
         connect(combo, &QComboBox::activated, this, [this, combo, name = QString::fromLatin1(field)] {
             if (m_site && m_site->IsActive() && m_site->GetFieldAsString(name) != combo->currentText())
                 m_site->SetFieldValue(name, combo->currentText());
@@ -162,8 +168,9 @@ void TframeSiteDetails::Setup(TSite* ASite)
 {
     m_site = ASite;
     m_siteSource->SetDataSet(ASite->GetDataset());
-    const QString company =
-        TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->ReadSetting(QStringLiteral("COMPANY_DETAILS_PKEY"), QString()).toString();
+    const QString company = TQuorvelDBConfigRepositoryServiceHelper::GetInstance()
+                                ->ReadSetting(QStringLiteral("COMPANY_DETAILS_PKEY"), QString())
+                                .toString();
     ASite->Contact()->LoadForCompany(company);
     frameContacts->SetContact(ASite->Contact(), company);
     TQuorvelDataLayer::SetFieldRequired(ASite->GetDataset(), QStringLiteral("REGION_PKEY"), true);
@@ -174,7 +181,8 @@ void TframeSiteDetails::Setup(TSite* ASite)
     m_regionSource->SetDataSet(m_regions->GetDataset());
     // A scroll reports the whole record (no field).
     connect(m_siteSource.get(), &TDataSource::DataChange, this, [this](TField* AField) {
-        if (!AField) FocusedSiteChanged();
+        if (!AField)
+            FocusedSiteChanged();
     });
     FocusedSiteChanged();
     const bool ktn = BrokerNetworkActive();
@@ -185,8 +193,10 @@ void TframeSiteDetails::Setup(TSite* ASite)
 
 void TframeSiteDetails::FocusedSiteChanged()
 {
-    if (!m_site || !m_site->IsActive()) return;
-    if (frameContacts->BasedAtKey() != m_site->GetKTNLocationUUID()) frameContacts->SetBasedAtKey(m_site->GetKTNLocationUUID());
+    if (!m_site || !m_site->IsActive())
+        return;
+    if (frameContacts->BasedAtKey() != m_site->GetKTNLocationUUID())
+        frameContacts->SetBasedAtKey(m_site->GetKTNLocationUUID());
     edtKTNStatus->setText(m_site->GetKTNStatusName());
     FillRateCombo(cbDefaultTariffRate, m_site->GetDefaultTariffRate());
     FillRateCombo(cbDefaultWebRate, m_site->GetDefaultWebRate());
@@ -195,30 +205,38 @@ void TframeSiteDetails::FocusedSiteChanged()
 void TframeSiteDetails::FillRateCombo(QComboBox* ACombo, const QString& ARate)
 {
     if (!m_rates) {
-        m_rates.reset(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmSetup.SetupDefaultWebRateCombobox")));
+        m_rates.reset(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TfrmSetup.SetupDefaultWebRateCombobox")));
         QuorvelDataLayer()->OpenQuery(m_rates.get(), {}, true, rlkFromComment);
     }
     ACombo->clear();
-    for (m_rates->First(); !m_rates->Eof(); m_rates->Next()) ACombo->addItem(m_rates->FieldByName(QStringLiteral("Rate"))->AsString());
+    for (m_rates->First(); !m_rates->Eof(); m_rates->Next())
+        ACombo->addItem(m_rates->FieldByName(QStringLiteral("Rate"))->AsString());
     ACombo->setCurrentIndex(ACombo->findText(ARate));
 }
 
 void TframeSiteDetails::LookupPostcode()
 {
     TPostcodeAddress address;
-    if (m_postcodes->LookupPostcode(edtPostcode->text(), address) != pcNoError) return;
+    if (m_postcodes->LookupPostcode(edtPostcode->text(), address) != pcNoError)
+        return;
     TDataSet* ds = m_site->GetDataset();
-    if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-    const std::pair<const char*, QString> lines[] = {{"Address 1", address.Line1}, {"Address 2", address.Line2},
-                                                     {"Address 3", address.Town}, {"Address 4", address.County},
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    const std::pair<const char*, QString> lines[] = {{"Address 1", address.Line1},
+                                                     {"Address 2", address.Line2},
+                                                     {"Address 3", address.Town},
+                                                     {"Address 4", address.County},
                                                      {"Address 5", address.Postcode}};
-    for (const auto& [field, text] : lines) ds->FieldByName(QString::fromLatin1(field))->SetAsString(text);
+    for (const auto& [field, text] : lines)
+        ds->FieldByName(QString::fromLatin1(field))->SetAsString(text);
 }
 
 TValidationResult TframeSiteDetails::Validate()
 {
     TDataSet* ds = m_site->GetDataset();
-    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
     return m_site->Validate();
 }
 

@@ -27,24 +27,78 @@ void TAddress::LoadAddress(const QString& AAddressKey)
     }
 }
 
-QString TAddress::GetLine1() { return GetFieldAsString(Line1); }
-QString TAddress::GetLine2() { return GetFieldAsString(Line2); }
-QString TAddress::GetTown() { return GetFieldAsString(Town); }
-QString TAddress::GetCounty() { return GetFieldAsString(County); }
-QString TAddress::GetPostcode() { return GetFieldAsString(Postcode); }
-QString TAddress::GetPhoneNumber() { return GetFieldAsString(Phone); }
-QString TAddress::GetExtensionNumber() { return GetFieldAsString(Extension); }
-QString TAddress::GetFaxNumber() { return GetFieldAsString(Fax); }
-QString TAddress::GetEmailAddress() { return GetFieldAsString(Email); }
-void TAddress::SetLine1(const QString& AValue) { SetFieldValue(Line1, AValue); }
-void TAddress::SetLine2(const QString& AValue) { SetFieldValue(Line2, AValue); }
-void TAddress::SetTown(const QString& AValue) { SetFieldValue(Town, AValue); }
-void TAddress::SetCounty(const QString& AValue) { SetFieldValue(County, AValue); }
-void TAddress::SetPostcode(const QString& AValue) { SetFieldValue(Postcode, AValue); }
-void TAddress::SetPhoneNumber(const QString& AValue) { SetFieldValue(Phone, AValue); }
-void TAddress::SetExtensionNumber(const QString& AValue) { SetFieldValue(Extension, AValue); }
-void TAddress::SetFaxNumber(const QString& AValue) { SetFieldValue(Fax, AValue); }
-void TAddress::SetEmailAddress(const QString& AValue) { SetFieldValue(Email, AValue); }
+QString TAddress::GetLine1()
+{
+    return GetFieldAsString(Line1);
+}
+QString TAddress::GetLine2()
+{
+    return GetFieldAsString(Line2);
+}
+QString TAddress::GetTown()
+{
+    return GetFieldAsString(Town);
+}
+QString TAddress::GetCounty()
+{
+    return GetFieldAsString(County);
+}
+QString TAddress::GetPostcode()
+{
+    return GetFieldAsString(Postcode);
+}
+QString TAddress::GetPhoneNumber()
+{
+    return GetFieldAsString(Phone);
+}
+QString TAddress::GetExtensionNumber()
+{
+    return GetFieldAsString(Extension);
+}
+QString TAddress::GetFaxNumber()
+{
+    return GetFieldAsString(Fax);
+}
+QString TAddress::GetEmailAddress()
+{
+    return GetFieldAsString(Email);
+}
+void TAddress::SetLine1(const QString& AValue)
+{
+    SetFieldValue(Line1, AValue);
+}
+void TAddress::SetLine2(const QString& AValue)
+{
+    SetFieldValue(Line2, AValue);
+}
+void TAddress::SetTown(const QString& AValue)
+{
+    SetFieldValue(Town, AValue);
+}
+void TAddress::SetCounty(const QString& AValue)
+{
+    SetFieldValue(County, AValue);
+}
+void TAddress::SetPostcode(const QString& AValue)
+{
+    SetFieldValue(Postcode, AValue);
+}
+void TAddress::SetPhoneNumber(const QString& AValue)
+{
+    SetFieldValue(Phone, AValue);
+}
+void TAddress::SetExtensionNumber(const QString& AValue)
+{
+    SetFieldValue(Extension, AValue);
+}
+void TAddress::SetFaxNumber(const QString& AValue)
+{
+    SetFieldValue(Fax, AValue);
+}
+void TAddress::SetEmailAddress(const QString& AValue)
+{
+    SetFieldValue(Email, AValue);
+}
 
 TAddressManager* TAddressManager::GetInstance()
 {

@@ -19,19 +19,23 @@ const std::pair<const char*, const char*> BankFields[] = {{"BANK_NAME", "BANK_NA
 
 void postIfEditing(TDataSet* ADataSet)
 {
-    if (ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)) ADataSet->Post();
+    if (ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert))
+        ADataSet->Post();
 }
 
 void setRequired(TDataSet* ADataSet, std::initializer_list<const char*> ANames)
 {
-    for (const char* name : ANames) TQuorvelDataLayer::SetFieldRequired(ADataSet, QString::fromLatin1(name), true);
+    for (const char* name : ANames)
+        TQuorvelDataLayer::SetFieldRequired(ADataSet, QString::fromLatin1(name), true);
 }
 
 } // namespace
 
 TCompanyDetails::TCompanyDetails(TqmBusinessComponent* AParent, TComponent* AOwner)
-    : TQuorvelBusinessObject(AParent, AOwner), m_headOffice(std::make_unique<TSite>()),
-      m_bankAddress(std::make_unique<TAddress>()), m_contact(std::make_unique<TContact>()),
+    : TQuorvelBusinessObject(AParent, AOwner),
+      m_headOffice(std::make_unique<TSite>()),
+      m_bankAddress(std::make_unique<TAddress>()),
+      m_contact(std::make_unique<TContact>()),
       m_bankDetails(std::make_unique<TkbmMemTable>())
 {
     m_bankDetails->setObjectName(QStringLiteral("mtBankDetails"));
@@ -50,14 +54,16 @@ void TCompanyDetails::LoadCompanyDetails(bool ABankFieldsRequired)
         TDataSet* ds = p->SelectDataset(QStringLiteral("TCompanyDetails.CompanyDetails"), QString(), false);
         ds->Close();
         p->OpenWithParams(ds, {});
-        if (ds->IsEmpty()) throw Exception(QStringLiteral("Cannot create CompanyDetails rercord"));
+        if (ds->IsEmpty())
+            throw Exception(QStringLiteral("Cannot create CompanyDetails rercord"));
 
         m_bankDetails->Close();
         m_bankDetails->Open();
         m_bankDetails->Append();
         // The server deciphers: the key never reaches a workstation.
         QStringList stored;
-        for (const auto& field : BankFields) stored.append(GetFieldAsString(QString::fromLatin1(field.first)));
+        for (const auto& field : BankFields)
+            stored.append(GetFieldAsString(QString::fromLatin1(field.first)));
         const QStringList plain = TSecretServiceHelper().DecipherBankFields(stored);
         for (int i = 0; i < plain.size(); ++i)
             m_bankDetails->FieldByName(QString::fromLatin1(BankFields[i].second))->SetAsString(plain[i]);
@@ -81,8 +87,10 @@ void TCompanyDetails::LoadCompanyDetails(bool ABankFieldsRequired)
         setRequired(m_headOffice->GetDataset(), {"Address 1", "Address 3", "Address 5", "Telephone No"});
         setRequired(m_contact->GetDataset(), {"FIRST_NAME", "LAST_NAME", "PHONE_NO", "EMAIL_ADDRESS"});
         if (ABankFieldsRequired) {
-            setRequired(m_bankDetails.get(), {"BANK_NAME_DECODED", "ACCOUNT_NAME_DECODED", "SORT_CODE_DECODED", "ACCOUNT_NO_DECODED"});
-            setRequired(m_bankAddress->GetDataset(), {"ADDRESS_LINE1", "ADDRESS_LINE3", "ADDRESS_LINE5", "COUNTRY_PKEY"});
+            setRequired(m_bankDetails.get(),
+                        {"BANK_NAME_DECODED", "ACCOUNT_NAME_DECODED", "SORT_CODE_DECODED", "ACCOUNT_NO_DECODED"});
+            setRequired(m_bankAddress->GetDataset(),
+                        {"ADDRESS_LINE1", "ADDRESS_LINE3", "ADDRESS_LINE5", "COUNTRY_PKEY"});
         }
     } catch (const Exception& e) {
         throw ECompanyDetailsManager(QStringLiteral("Unable to load Company Details: %1").arg(e.Message()));
@@ -95,14 +103,17 @@ void TCompanyDetails::DoApplyUpdates()
     postIfEditing(company);
     postIfEditing(m_bankDetails.get());
     QStringList plain;
-    for (const auto& field : BankFields) plain.append(m_bankDetails->FieldByName(QString::fromLatin1(field.second))->AsString());
+    for (const auto& field : BankFields)
+        plain.append(m_bankDetails->FieldByName(QString::fromLatin1(field.second))->AsString());
     const QStringList stored = TSecretServiceHelper().EncipherBankFields(plain);
-    for (int i = 0; i < stored.size(); ++i) SetFieldValue(QString::fromLatin1(BankFields[i].first), stored[i]);
+    for (int i = 0; i < stored.size(); ++i)
+        SetFieldValue(QString::fromLatin1(BankFields[i].first), stored[i]);
     postIfEditing(company);
     TDataSet* site = m_headOffice->GetDataset();
     TDataSet* address = m_bankAddress->GetDataset();
     TDataSet* contact = m_contact->GetDataset();
-    for (TDataSet* ds : {site, address, contact}) postIfEditing(ds);
+    for (TDataSet* ds : {site, address, contact})
+        postIfEditing(ds);
     GetDataProvider()->ResolveDatasets({company, site, address, contact});
 }
 

@@ -49,7 +49,8 @@ class TCompanyDetailsManager : public TQuorvelBusinessObjectManager
     Q_OBJECT
 public:
     explicit TCompanyDetailsManager(TComponent* AOwner = nullptr)
-        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TCompanyDetailsManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override;

@@ -29,8 +29,14 @@ void TCorporateAssociation::AddAssociation()
     Append();
 }
 
-int TCorporateAssociation::GetPreferredContact() { return GetFieldAsInteger(QStringLiteral("PREFERRED_CONTACT")); }
-void TCorporateAssociation::SetPreferredContact(int AValue) { SetFieldValue(QStringLiteral("PREFERRED_CONTACT"), AValue); }
+int TCorporateAssociation::GetPreferredContact()
+{
+    return GetFieldAsInteger(QStringLiteral("PREFERRED_CONTACT"));
+}
+void TCorporateAssociation::SetPreferredContact(int AValue)
+{
+    SetFieldValue(QStringLiteral("PREFERRED_CONTACT"), AValue);
+}
 
 void TCorporateAssociation::DoAfterAppend()
 {

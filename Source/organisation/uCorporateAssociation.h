@@ -47,7 +47,8 @@ class TCorporateAssociationManager : public TQuorvelBusinessObjectManager
     Q_OBJECT
 public:
     explicit TCorporateAssociationManager(TComponent* AOwner = nullptr)
-        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TCorporateAssociationManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TCorporateAssociation(); }

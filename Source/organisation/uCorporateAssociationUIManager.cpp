@@ -12,7 +12,8 @@ TCorporateAssociationUIManager::~TCorporateAssociationUIManager() = default;
 int TCorporateAssociationUIManager::EditAssociation(const QString& AKey)
 {
     std::unique_ptr<TCorporateAssociation> association = TCorporateAssociationManager::GetInstance()->NewAssociation();
-    std::unique_ptr<TCorporateAssociationReports> reports = TCorporateAssociationManager::GetInstance()->NewAssociationReports();
+    std::unique_ptr<TCorporateAssociationReports> reports =
+        TCorporateAssociationManager::GetInstance()->NewAssociationReports();
     association->LoadData(AKey);
     reports->LoadData(AKey);
     TfrmCorporateAssociation form;
@@ -22,7 +23,8 @@ int TCorporateAssociationUIManager::EditAssociation(const QString& AKey)
 int TCorporateAssociationUIManager::NewAssociation()
 {
     std::unique_ptr<TCorporateAssociation> association = TCorporateAssociationManager::GetInstance()->NewAssociation();
-    std::unique_ptr<TCorporateAssociationReports> reports = TCorporateAssociationManager::GetInstance()->NewAssociationReports();
+    std::unique_ptr<TCorporateAssociationReports> reports =
+        TCorporateAssociationManager::GetInstance()->NewAssociationReports();
     association->AddAssociation();
     TfrmCorporateAssociation form;
     return form.ShowAssociation(association.get(), reports.get());

@@ -9,7 +9,8 @@ class TkbmMemTable;
 VCL_DECLARE_EXCEPTION(ECorporateAssociationUIManager, EQuorvelUIManager)
 
 // Opens the corporate association window for the system set-up screens.
-class TCorporateAssociationUIManager : public TQuorvelUIManagerOf<TCorporateAssociationUIManager, ECorporateAssociationUIManager>
+class TCorporateAssociationUIManager
+    : public TQuorvelUIManagerOf<TCorporateAssociationUIManager, ECorporateAssociationUIManager>
 {
     Q_OBJECT
 public:

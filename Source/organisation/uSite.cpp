@@ -12,8 +12,7 @@
 
 TSite::TSite(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQuorvelBusinessObject(AParent, AOwner), m_contact(std::make_unique<TContact>())
-{
-}
+{}
 
 TSite::~TSite() = default;
 
@@ -45,7 +44,8 @@ void TSite::LoadHeadOffice()
 
 void TSite::SetMandatoryFields()
 {
-    for (const char* name : {"Site ID", "Site Name", "Address 1", "Address 3", "Address 5", "Telephone No", "EMAIL_ADDRESS"})
+    for (const char* name :
+         {"Site ID", "Site Name", "Address 1", "Address 3", "Address 5", "Telephone No", "EMAIL_ADDRESS"})
         TQuorvelDataLayer::SetFieldRequired(GetDataset(), QString::fromLatin1(name), true);
 }
 
@@ -54,59 +54,145 @@ TValidationResult TSite::Validate()
     int billing = 0, headOffice = 0, supply = 0;
     QStringList withoutRegion, withoutEmail;
     for (First(); !Eof(); Next()) {
-        if (GetBillingOffice()) ++billing;
-        if (GetHeadOffice()) ++headOffice;
+        if (GetBillingOffice())
+            ++billing;
+        if (GetHeadOffice())
+            ++headOffice;
         if (GetVehicleSupply()) {
             ++supply;
-            if (GetRegionKey().isEmpty()) withoutRegion << GetSiteName();
-            if (GetEmailAddress().isEmpty()) withoutEmail << GetSiteName();
+            if (GetRegionKey().isEmpty())
+                withoutRegion << GetSiteName();
+            if (GetEmailAddress().isEmpty())
+                withoutEmail << GetSiteName();
         }
     }
     QStringList lines;
-    if (billing != 1) lines << QStringLiteral("There must be one Billing Site.");
-    if (headOffice != 1) lines << QStringLiteral("There must be one Head Office Site.");
-    if (supply == 0) lines << QStringLiteral("There must be at least one Vehicle Supply Site.");
+    if (billing != 1)
+        lines << QStringLiteral("There must be one Billing Site.");
+    if (headOffice != 1)
+        lines << QStringLiteral("There must be one Head Office Site.");
+    if (supply == 0)
+        lines << QStringLiteral("There must be at least one Vehicle Supply Site.");
     if (!withoutRegion.isEmpty())
-        lines << QStringLiteral("These sites need to be assigned to regions : ") + withoutRegion.join(QStringLiteral(", "));
+        lines << QStringLiteral("These sites need to be assigned to regions : ")
+                     + withoutRegion.join(QStringLiteral(", "));
     if (!withoutEmail.isEmpty())
-        lines << QStringLiteral("These sites need to be assigned email addresses : ") +
-                     withoutEmail.join(QStringLiteral(", "));
+        lines << QStringLiteral("These sites need to be assigned email addresses : ")
+                     + withoutEmail.join(QStringLiteral(", "));
     TValidationResult result;
     result.Message = lines.join(QStringLiteral("\r\n"));
     result.Ok = result.Message.isEmpty();
     return result;
 }
 
-QString TSite::GetSiteID() { return GetFieldAsString(QStringLiteral("Site ID")); }
-QString TSite::GetSiteName() { return GetFieldAsString(QStringLiteral("Site Name")); }
-QString TSite::GetAddress1() { return GetFieldAsString(QStringLiteral("Address 1")); }
-QString TSite::GetAddress2() { return GetFieldAsString(QStringLiteral("Address 2")); }
-QString TSite::GetAddress3() { return GetFieldAsString(QStringLiteral("Address 3")); }
-QString TSite::GetAddress4() { return GetFieldAsString(QStringLiteral("Address 4")); }
-QString TSite::GetAddress5() { return GetFieldAsString(QStringLiteral("Address 5")); }
-QString TSite::GetContactName() { return GetFieldAsString(QStringLiteral("Contact Name")); }
-QString TSite::GetTelephoneNo() { return GetFieldAsString(QStringLiteral("Telephone No")); }
-QString TSite::GetFaxNo() { return GetFieldAsString(QStringLiteral("Fax No")); }
-QString TSite::GetEmailAddress() { return GetFieldAsString(QStringLiteral("EMAIL_ADDRESS")); }
-QString TSite::GetSpecialDetails() { return GetFieldAsString(QStringLiteral("SPECIAL_DETAILS")); }
-bool TSite::GetHeadOffice() { return GetFieldAsBoolean(QStringLiteral("HQ")); }
-bool TSite::GetBillingOffice() { return GetFieldAsBoolean(QStringLiteral("BILLING_OFFICE")); }
-bool TSite::GetVehicleSupply() { return GetFieldAsBoolean(QStringLiteral("VEHICLE_SUPPLY")); }
-bool TSite::GetMobileEnabled() { return GetFieldAsBoolean(QStringLiteral("MOBILE_ENABLED")); }
-QString TSite::GetRegionKey() { return GetFieldAsString(QStringLiteral("REGION_PKEY")); }
-QString TSite::GetDefaultTariffRate() { return GetFieldAsString(QStringLiteral("Default_Tar_Rate")); }
-QString TSite::GetDefaultWebRate() { return GetFieldAsString(QStringLiteral("DEFAULT_WEB_RATE")); }
-QString TSite::GetDeptCode() { return GetFieldAsString(QStringLiteral("DeptCode")); }
-QString TSite::GetVATNomCode() { return GetFieldAsString(QStringLiteral("VATNomCode")); }
-QString TSite::GetCashChequeControlAccount() { return GetFieldAsString(QStringLiteral("CASH_CHEQUE_CONTROL_ACCOUNT")); }
-QString TSite::GetCreditCardControlAccount() { return GetFieldAsString(QStringLiteral("CREDIT_CARD_CONTROL_ACCOUNT")); }
-QString TSite::GetDepositControlAccount() { return GetFieldAsString(QStringLiteral("DEPOSIT_CONTROL_ACCOUNT")); }
+QString TSite::GetSiteID()
+{
+    return GetFieldAsString(QStringLiteral("Site ID"));
+}
+QString TSite::GetSiteName()
+{
+    return GetFieldAsString(QStringLiteral("Site Name"));
+}
+QString TSite::GetAddress1()
+{
+    return GetFieldAsString(QStringLiteral("Address 1"));
+}
+QString TSite::GetAddress2()
+{
+    return GetFieldAsString(QStringLiteral("Address 2"));
+}
+QString TSite::GetAddress3()
+{
+    return GetFieldAsString(QStringLiteral("Address 3"));
+}
+QString TSite::GetAddress4()
+{
+    return GetFieldAsString(QStringLiteral("Address 4"));
+}
+QString TSite::GetAddress5()
+{
+    return GetFieldAsString(QStringLiteral("Address 5"));
+}
+QString TSite::GetContactName()
+{
+    return GetFieldAsString(QStringLiteral("Contact Name"));
+}
+QString TSite::GetTelephoneNo()
+{
+    return GetFieldAsString(QStringLiteral("Telephone No"));
+}
+QString TSite::GetFaxNo()
+{
+    return GetFieldAsString(QStringLiteral("Fax No"));
+}
+QString TSite::GetEmailAddress()
+{
+    return GetFieldAsString(QStringLiteral("EMAIL_ADDRESS"));
+}
+QString TSite::GetSpecialDetails()
+{
+    return GetFieldAsString(QStringLiteral("SPECIAL_DETAILS"));
+}
+bool TSite::GetHeadOffice()
+{
+    return GetFieldAsBoolean(QStringLiteral("HQ"));
+}
+bool TSite::GetBillingOffice()
+{
+    return GetFieldAsBoolean(QStringLiteral("BILLING_OFFICE"));
+}
+bool TSite::GetVehicleSupply()
+{
+    return GetFieldAsBoolean(QStringLiteral("VEHICLE_SUPPLY"));
+}
+bool TSite::GetMobileEnabled()
+{
+    return GetFieldAsBoolean(QStringLiteral("MOBILE_ENABLED"));
+}
+QString TSite::GetRegionKey()
+{
+    return GetFieldAsString(QStringLiteral("REGION_PKEY"));
+}
+QString TSite::GetDefaultTariffRate()
+{
+    return GetFieldAsString(QStringLiteral("Default_Tar_Rate"));
+}
+QString TSite::GetDefaultWebRate()
+{
+    return GetFieldAsString(QStringLiteral("DEFAULT_WEB_RATE"));
+}
+QString TSite::GetDeptCode()
+{
+    return GetFieldAsString(QStringLiteral("DeptCode"));
+}
+QString TSite::GetVATNomCode()
+{
+    return GetFieldAsString(QStringLiteral("VATNomCode"));
+}
+QString TSite::GetCashChequeControlAccount()
+{
+    return GetFieldAsString(QStringLiteral("CASH_CHEQUE_CONTROL_ACCOUNT"));
+}
+QString TSite::GetCreditCardControlAccount()
+{
+    return GetFieldAsString(QStringLiteral("CREDIT_CARD_CONTROL_ACCOUNT"));
+}
+QString TSite::GetDepositControlAccount()
+{
+    return GetFieldAsString(QStringLiteral("DEPOSIT_CONTROL_ACCOUNT"));
+}
 QString TSite::GetCashInvoiceCreditControlAccount()
 {
     return GetFieldAsString(QStringLiteral("CASH_INVOICE_CREDIT_CONTROL_ACC"));
 }
-QString TSite::GetKTNLocationUUID() { return GetFieldAsString(QStringLiteral("KTN_LOCATION_UUID")); }
-int TSite::GetKTNStatus() { return GetFieldAsInteger(QStringLiteral("KTN_STATUS")); }
+QString TSite::GetKTNLocationUUID()
+{
+    return GetFieldAsString(QStringLiteral("KTN_LOCATION_UUID"));
+}
+int TSite::GetKTNStatus()
+{
+    return GetFieldAsInteger(QStringLiteral("KTN_STATUS"));
+}
 
 QString TSite::GetKTNStatusName()
 {
@@ -127,7 +213,8 @@ void TSite::DoApplyUpdates()
         TDataSet* sites = GetDataset();
         TQuorvelDataLayer* layer = QuorvelDataLayer();
         TResolveArray array;
-        if (auto* table = qobject_cast<TkbmCustomMemTable*>(sites); table && (sites->State() == dsEdit || sites->State() == dsInsert || table->HasChanges()))
+        if (auto* table = qobject_cast<TkbmCustomMemTable*>(sites);
+            table && (sites->State() == dsEdit || sites->State() == dsInsert || table->HasChanges()))
             layer->AddChangedToResolveArray(sites, array, false);
         layer->AddToResolveArray(contacts, array);
         layer->ResolveDatasetArray(array);

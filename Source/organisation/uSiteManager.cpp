@@ -36,7 +36,8 @@ void TSiteManager::RefreshSites()
     const TDateTime now = Clock();
     if (m_sites && m_sites->IsActive() && MinutesBetween(m_loadedAt, now) <= 15)
         return;
-    if (!m_sites) m_sites = NewSite();
+    if (!m_sites)
+        m_sites = NewSite();
     m_sites->LoadAllSites(true);
     m_loadedAt = now;
 }
@@ -47,7 +48,8 @@ std::unique_ptr<TSite> TSiteManager::GetSite(const QString& ASiteID)
     RefreshSites();
     try {
         auto* cached = qobject_cast<TkbmCustomMemTable*>(m_sites->GetDataset());
-        if (!cached) return nullptr;
+        if (!cached)
+            return nullptr;
         std::unique_ptr<TSite> copy = NewSite();
         copy->LoadAllSites(false);
         copy->LoadFromVariant(SaveToVariant(cached));
@@ -73,7 +75,8 @@ std::unique_ptr<TSite> TSiteManager::GetAllSites()
     try {
         std::unique_ptr<TSite> sites = NewSite();
         sites->LoadAllSites(true);
-        if (sites->IsEmpty()) return nullptr;
+        if (sites->IsEmpty())
+            return nullptr;
         return sites;
     } catch (const std::exception&) {
         return nullptr;

@@ -8,7 +8,8 @@ void TSiteOperatingHours::LoadSiteOperatingHoursForSite(const QString& ASiteID)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        TDataSet* ds = p->SelectDataset(QStringLiteral("TSiteOperatingHours.LoadSiteOperatingHoursForSite"), QString(), false);
+        TDataSet* ds =
+            p->SelectDataset(QStringLiteral("TSiteOperatingHours.LoadSiteOperatingHoursForSite"), QString(), false);
         p->OpenWithParams(ds, {ASiteID});
     } catch (const Exception& e) {
         throw ESiteOperatingHoursManager(
@@ -16,15 +17,42 @@ void TSiteOperatingHours::LoadSiteOperatingHoursForSite(const QString& ASiteID)
     }
 }
 
-TDateTime TSiteOperatingHours::GetOpenTime() { return GetFieldAsDateTime(QStringLiteral("OPEN_TIME")); }
-TDateTime TSiteOperatingHours::GetCloseTime() { return GetFieldAsDateTime(QStringLiteral("CLOSE_TIME")); }
-bool TSiteOperatingHours::GetIsOpen() { return GetFieldAsBoolean(QStringLiteral("IS_OPEN")); }
-int TSiteOperatingHours::GetWeekDay() { return GetFieldAsInteger(QStringLiteral("WEEK_DAY")); }
-void TSiteOperatingHours::SetOpenTime(TDateTime AValue) { SetFieldValue(QStringLiteral("OPEN_TIME"), QVariant::fromValue(AValue)); }
-void TSiteOperatingHours::SetCloseTime(TDateTime AValue) { SetFieldValue(QStringLiteral("CLOSE_TIME"), QVariant::fromValue(AValue)); }
-void TSiteOperatingHours::SetIsOpen(bool AValue) { SetFieldValue(QStringLiteral("IS_OPEN"), TQuorvelDataLayer::BoolToDBBool(AValue)); }
-void TSiteOperatingHours::SetSiteID(const QString& AValue) { SetFieldValue(QStringLiteral("SITE_ID"), AValue); }
-void TSiteOperatingHours::SetWeekDay(int AValue) { SetFieldValue(QStringLiteral("WEEK_DAY"), AValue); }
+TDateTime TSiteOperatingHours::GetOpenTime()
+{
+    return GetFieldAsDateTime(QStringLiteral("OPEN_TIME"));
+}
+TDateTime TSiteOperatingHours::GetCloseTime()
+{
+    return GetFieldAsDateTime(QStringLiteral("CLOSE_TIME"));
+}
+bool TSiteOperatingHours::GetIsOpen()
+{
+    return GetFieldAsBoolean(QStringLiteral("IS_OPEN"));
+}
+int TSiteOperatingHours::GetWeekDay()
+{
+    return GetFieldAsInteger(QStringLiteral("WEEK_DAY"));
+}
+void TSiteOperatingHours::SetOpenTime(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("OPEN_TIME"), QVariant::fromValue(AValue));
+}
+void TSiteOperatingHours::SetCloseTime(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("CLOSE_TIME"), QVariant::fromValue(AValue));
+}
+void TSiteOperatingHours::SetIsOpen(bool AValue)
+{
+    SetFieldValue(QStringLiteral("IS_OPEN"), TQuorvelDataLayer::BoolToDBBool(AValue));
+}
+void TSiteOperatingHours::SetSiteID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("SITE_ID"), AValue);
+}
+void TSiteOperatingHours::SetWeekDay(int AValue)
+{
+    SetFieldValue(QStringLiteral("WEEK_DAY"), AValue);
+}
 
 void TSiteOperatingHours::DoAfterSave()
 {

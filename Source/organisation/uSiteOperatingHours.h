@@ -40,7 +40,8 @@ class TSiteOperatingHoursManager : public TqmBusinessComponentManager
     Q_OBJECT
 public:
     explicit TSiteOperatingHoursManager(TComponent* AOwner = nullptr)
-        : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TSiteOperatingHoursManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return new TSiteOperatingHours(); }

@@ -19,8 +19,7 @@ bool editing(TDataSet* ADataSet)
 
 TSupplier::TSupplier(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQuorvelBusinessObject(AParent, AOwner), m_address(std::make_unique<TAddress>())
-{
-}
+{}
 
 TSupplier::~TSupplier() = default;
 
@@ -52,17 +51,50 @@ void TSupplier::LoadAddress()
     m_address->LoadAddress(GetContactAddressID());
 }
 
-QString TSupplier::GetSupplierNo() { return GetFieldAsString(QStringLiteral("Supplier No")); }
-QString TSupplier::GetAccountNo() { return GetFieldAsString(QStringLiteral("Account No")); }
-QString TSupplier::GetName() { return GetFieldAsString(QStringLiteral("Name")); }
-QString TSupplier::GetNotes() { return GetFieldAsString(QStringLiteral("Notes")); }
-QString TSupplier::GetContactAddressID() { return GetFieldAsString(QStringLiteral("CONTACT_ADDRESS_ID")); }
-bool TSupplier::GetNoVATSupplier() { return GetFieldAsBoolean(QStringLiteral("NoVATSupplier")); }
-void TSupplier::SetSupplierNo(const QString& AValue) { SetFieldValue(QStringLiteral("Supplier No"), AValue); }
-void TSupplier::SetAccountNo(const QString& AValue) { SetFieldValue(QStringLiteral("Account No"), AValue); }
-void TSupplier::SetName(const QString& AValue) { SetFieldValue(QStringLiteral("Name"), AValue); }
-void TSupplier::SetNotes(const QString& AValue) { SetFieldValue(QStringLiteral("Notes"), AValue); }
-void TSupplier::SetContactAddressID(const QString& AValue) { SetFieldValue(QStringLiteral("CONTACT_ADDRESS_ID"), AValue); }
+QString TSupplier::GetSupplierNo()
+{
+    return GetFieldAsString(QStringLiteral("Supplier No"));
+}
+QString TSupplier::GetAccountNo()
+{
+    return GetFieldAsString(QStringLiteral("Account No"));
+}
+QString TSupplier::GetName()
+{
+    return GetFieldAsString(QStringLiteral("Name"));
+}
+QString TSupplier::GetNotes()
+{
+    return GetFieldAsString(QStringLiteral("Notes"));
+}
+QString TSupplier::GetContactAddressID()
+{
+    return GetFieldAsString(QStringLiteral("CONTACT_ADDRESS_ID"));
+}
+bool TSupplier::GetNoVATSupplier()
+{
+    return GetFieldAsBoolean(QStringLiteral("NoVATSupplier"));
+}
+void TSupplier::SetSupplierNo(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("Supplier No"), AValue);
+}
+void TSupplier::SetAccountNo(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("Account No"), AValue);
+}
+void TSupplier::SetName(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("Name"), AValue);
+}
+void TSupplier::SetNotes(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("Notes"), AValue);
+}
+void TSupplier::SetContactAddressID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("CONTACT_ADDRESS_ID"), AValue);
+}
 void TSupplier::SetNoVATSupplier(bool AValue)
 {
     SetFieldValue(QStringLiteral("NoVATSupplier"), TQuorvelDataLayer::BoolToDBBool(AValue));
@@ -80,7 +112,8 @@ void TSupplier::AppendNewSupplier()
 
 void TSupplier::DoPost()
 {
-    if (m_address->IsActive() && editing(m_address->GetDataset())) m_address->Post();
+    if (m_address->IsActive() && editing(m_address->GetDataset()))
+        m_address->Post();
     TQuorvelBusinessObject::DoPost();
 }
 
@@ -88,7 +121,8 @@ void TSupplier::DoApplyUpdates()
 {
     try {
         TDataSet* supplier = GetDataset();
-        if (editing(supplier)) Post();
+        if (editing(supplier))
+            Post();
         if (m_address->IsActive())
             GetDataProvider()->ResolveDatasets({m_address->GetDataset(), supplier});
         else

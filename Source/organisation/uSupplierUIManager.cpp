@@ -22,7 +22,8 @@ QString TSupplierUIManager::NewSupplier()
     std::unique_ptr<TSupplier> supplier = SupplierManager()->NewSupplier();
     supplier->LoadSupplier(QString());
     supplier->AppendNewSupplier();
-    if (EditSupplier(supplier.get()) != mrOk) return QString();
+    if (EditSupplier(supplier.get()) != mrOk)
+        return QString();
     return supplier->GetPkey();
 }
 
@@ -30,7 +31,8 @@ void TSupplierUIManager::EditSupplierByKey(const QString& ASupplierKey)
 {
     std::unique_ptr<TSupplier> supplier = SupplierManager()->NewSupplier();
     supplier->LoadSupplier(ASupplierKey);
-    if (!supplier->IsEmpty()) EditSupplier(supplier.get());
+    if (!supplier->IsEmpty())
+        EditSupplier(supplier.get());
 }
 
 TSupplierUIManager* SupplierUIManager()

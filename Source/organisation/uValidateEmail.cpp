@@ -19,11 +19,25 @@ bool isAtom(char16_t c)
     if (c >= 128 && c <= 255)
         return true;
     switch (c) {
-    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'*': case u'+': case u'-':
-    case u'=': case u'?': case u'^': case u'_': case u'{': case u'|': case u'}': case u'~': case u'`':
-        return true;
-    default:
-        return false;
+    case u'!':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'=':
+    case u'?':
+    case u'^':
+    case u'_':
+    case u'{':
+    case u'|':
+    case u'}':
+    case u'~':
+    case u'`': return true;
+    default: return false;
     }
 }
 
@@ -37,47 +51,66 @@ bool TValidateEmail::IsValid(const QString& AText)
         const char16_t c = qc.unicode();
         switch (state) {
         case TState::Begin:
-            if (isAtom(c)) state = TState::Atom;
-            else if (c == u'"') state = TState::QuotedText;
-            else return false;
+            if (isAtom(c))
+                state = TState::Atom;
+            else if (c == u'"')
+                state = TState::QuotedText;
+            else
+                return false;
             break;
         case TState::Atom:
-            if (c == u'@') state = TState::ExpectingSubdomain;
-            else if (c == u'.') state = TState::LocalPeriod;
-            else if (!isAtom(c)) return false;
+            if (c == u'@')
+                state = TState::ExpectingSubdomain;
+            else if (c == u'.')
+                state = TState::LocalPeriod;
+            else if (!isAtom(c))
+                return false;
             break;
         case TState::QuotedText:
-            if (c == u'\\') state = TState::QuotedChar;
-            else if (c == u'"') state = TState::Quote;
-            else if (c == 13) return false;
+            if (c == u'\\')
+                state = TState::QuotedChar;
+            else if (c == u'"')
+                state = TState::Quote;
+            else if (c == 13)
+                return false;
             break;
-        case TState::QuotedChar:
-            state = TState::QuotedText;
-            break;
+        case TState::QuotedChar: state = TState::QuotedText; break;
         case TState::Quote:
-            if (c == u'@') state = TState::ExpectingSubdomain;
-            else if (c == u'.') state = TState::LocalPeriod;
-            else return false;
+            if (c == u'@')
+                state = TState::ExpectingSubdomain;
+            else if (c == u'.')
+                state = TState::LocalPeriod;
+            else
+                return false;
             break;
         case TState::LocalPeriod:
-            if (isAtom(c)) state = TState::Atom;
-            else if (c == u'"') state = TState::QuotedText;
-            else return false;
+            if (isAtom(c))
+                state = TState::Atom;
+            else if (c == u'"')
+                state = TState::QuotedText;
+            else
+                return false;
             break;
         case TState::ExpectingSubdomain:
-            if (isLetterOrDigit(c)) state = TState::Subdomain;
-            else return false;
+            if (isLetterOrDigit(c))
+                state = TState::Subdomain;
+            else
+                return false;
             break;
         case TState::Subdomain:
             if (c == u'.') {
                 state = TState::ExpectingSubdomain;
                 ++subdomains;
-            } else if (c == u'-') state = TState::Hyphen;
-            else if (!isLetterOrDigit(c)) return false;
+            } else if (c == u'-')
+                state = TState::Hyphen;
+            else if (!isLetterOrDigit(c))
+                return false;
             break;
         case TState::Hyphen:
-            if (isLetterOrDigit(c)) state = TState::Subdomain;
-            else if (c != u'-') return false;
+            if (isLetterOrDigit(c))
+                state = TState::Subdomain;
+            else if (c != u'-')
+                return false;
             break;
         }
     }

@@ -43,7 +43,7 @@ QString TNotes_dmCustom::NotesSelect(const QString& ACondition)
                "from notes_history nh left outer join secuserdefs s on s.userid = nh.\"secuserdefs_pkey\" "
                "left outer join \"notes_history_type\" nht on nht.notes_history_type_pkey = nh.notes_history_type_pkey "
                "left outer join \"Site Details\" sd on sd.\"Site ID\" = nh.\"taken_at_site_details_id\" where ")
-        + ACondition;
+           + ACondition;
 }
 
 TMWClientQuery* TNotes_dmCustom::qNotes()
@@ -73,8 +73,8 @@ void TNotes_dmCustom::OpenNotes(const QString& ACondition)
     layer->OpenQuery(notes, {}, true, rlkTenThousand);
 }
 
-void TNotes_dmCustom::LoadBookingNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo,
-                                       bool AAlertsOnly)
+void TNotes_dmCustom::LoadBookingNotes(const QString& ABookingNo, const QString& AClientNo,
+                                       const QString& ARegistrationNo, bool AAlertsOnly)
 {
     QString list;
     for (const QString& key : {ABookingNo, AClientNo, ARegistrationNo})
@@ -89,7 +89,8 @@ void TNotes_dmCustom::LoadEntityNotes(const QString& AEntityKey, bool AAlertsOnl
               + (AAlertsOnly ? QStringLiteral(" and nh.alert_on_enter_object = -1") : QString()));
 }
 
-void TNotes_dmCustom::ShowBookingAlerts(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo)
+void TNotes_dmCustom::ShowBookingAlerts(const QString& ABookingNo, const QString& AClientNo,
+                                        const QString& ARegistrationNo)
 {
     LoadBookingNotes(ABookingNo, AClientNo, ARegistrationNo, true);
     if (qNotes()->IsEmpty())
@@ -118,7 +119,8 @@ void TNotes_dmCustom::ShowEntityNotes(const QString& AEntityKey)
     form.ShowModal();
 }
 
-void TNotes_dmCustom::ShowBookingNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo)
+void TNotes_dmCustom::ShowBookingNotes(const QString& ABookingNo, const QString& AClientNo,
+                                       const QString& ARegistrationNo)
 {
     LoadBookingNotes(ABookingNo, AClientNo, ARegistrationNo, false);
     if (qNotes()->IsEmpty()) {
@@ -193,10 +195,12 @@ void TNotes_dmCustom::SearchNotes(const QString& ARefNo, const QString& ANoteTyp
         m_searchNotes->SetParamCheck(true);
     }
     if (ANoteTypeID != QLatin1String("NONE"))
-        conditions.append(QStringLiteral("notes_history_type_pkey = ") + TQuorvelDataLayer::SQLQuotedValue(ANoteTypeID));
+        conditions.append(QStringLiteral("notes_history_type_pkey = ")
+                          + TQuorvelDataLayer::SQLQuotedValue(ANoteTypeID));
     m_searchNotes->Close();
-    m_searchNotes->SetSQL(QStringLiteral("select * from notes_history")
-                          + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
+    m_searchNotes->SetSQL(
+        QStringLiteral("select * from notes_history")
+        + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
     QVariantList params;
     if (!refNo.isEmpty())
         params.append(refNo);

@@ -26,7 +26,8 @@ public:
     TDataSource* dsNotes();
     TDataSource* dsSearchNotes() const { return m_searchSource.get(); }
 
-    void LoadBookingNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo, bool AAlertsOnly);
+    void LoadBookingNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo,
+                          bool AAlertsOnly);
     void LoadEntityNotes(const QString& AEntityKey, bool AAlertsOnly);
     void ShowBookingAlerts(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo);
     void ShowEntityAlerts(const QString& AEntityKey);

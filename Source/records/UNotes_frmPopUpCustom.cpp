@@ -27,11 +27,12 @@ TNotes_frmPopUpCustom::TNotes_frmPopUpCustom(TNotes_dmCustom* ADataModule, QWidg
     };
     for (notes->First(); !notes->Eof(); notes->Next()) {
         TField* date = notes->FindField(QStringLiteral("dateentered"));
-        panels.append(QStringLiteral("<p><b>Entity Name:</b> %1 &nbsp; <b>Taken At Site:</b> %2 &nbsp; <b>User Name:</b> %3<br>"
-                                     "<b>Note Type:</b> %4 &nbsp; <b>Date:</b> %5</p><p>%6</p>")
-                          .arg(text("entity_name"), text("sitename"), text("username"), text("note_type"),
-                               date && !date->IsNull() ? DateTimeToStr(date->AsDateTime()) : QString(),
-                               text("note").replace(u'\n', QStringLiteral("<br>"))));
+        panels.append(
+            QStringLiteral("<p><b>Entity Name:</b> %1 &nbsp; <b>Taken At Site:</b> %2 &nbsp; <b>User Name:</b> %3<br>"
+                           "<b>Note Type:</b> %4 &nbsp; <b>Date:</b> %5</p><p>%6</p>")
+                .arg(text("entity_name"), text("sitename"), text("username"), text("note_type"),
+                     date && !date->IsNull() ? DateTimeToStr(date->AsDateTime()) : QString(),
+                     text("note").replace(u'\n', QStringLiteral("<br>"))));
     }
     notes->First();
     memNotes->setHtml(panels.join(QStringLiteral("<hr>")));

@@ -27,7 +27,8 @@ TNotes_frmSearchNote::TNotes_frmSearchNote(TNotes_dmCustom* ADataModule, QWidget
     cbNoteType = new QComboBox(this);
     cbNoteType->setObjectName(QStringLiteral("cbNoteType"));
     // The note types, "any type" and "EMAILQUOTE", by their text.
-    QList<QPair<QString, QString>> types = {{QString(), QStringLiteral("NONE")}, {QStringLiteral("EMAILQUOTE"), QStringLiteral("EMAILQUOTE")}};
+    QList<QPair<QString, QString>> types = {{QString(), QStringLiteral("NONE")},
+                                            {QStringLiteral("EMAILQUOTE"), QStringLiteral("EMAILQUOTE")}};
     if (TGlobalCC* cache = GlobalCC()) {
         TDataSet* t = cache->mtNotesType;
         if (t && t->Active())
@@ -92,7 +93,8 @@ void TNotes_frmSearchNote::Search()
 
 void TNotes_frmSearchNote::UpdateView()
 {
-    const QString entity = m_dm->qSearchNotes()->Active() && !m_dm->qSearchNotes()->IsEmpty() ? m_dm->GetSearchEntityName() : QString();
+    const QString entity =
+        m_dm->qSearchNotes()->Active() && !m_dm->qSearchNotes()->IsEmpty() ? m_dm->GetSearchEntityName() : QString();
     // A booking opens only once the booking screens are there.
     const bool viewable = entity.compare(QLatin1String("booking"), Qt::CaseInsensitive) != 0
                           || TUIManagerRegistry::Find<IBookingDisplay>() != nullptr;

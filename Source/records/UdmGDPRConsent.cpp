@@ -59,9 +59,9 @@ TRedactClient TdmGDPRConsent::Redact()
     return redact;
 }
 
-QString TdmGDPRConsent::ConsentReason(const TRetentionDates& ADates, const QVariant& AInvoiceDate, const QString& AOldBooking,
-                                      const QString& AConsentMethod, const QVariant& ABookingDate, const QVariant& AEnquiryDate,
-                                      bool ASingleClient)
+QString TdmGDPRConsent::ConsentReason(const TRetentionDates& ADates, const QVariant& AInvoiceDate,
+                                      const QString& AOldBooking, const QString& AConsentMethod,
+                                      const QVariant& ABookingDate, const QVariant& AEnquiryDate, bool ASingleClient)
 {
     if (OnOrAfter(AInvoiceDate, ADates.Invoice))
         return QStringLiteral("Invoice");
@@ -85,11 +85,11 @@ TkbmMemTable* TdmGDPRConsent::FillConsent(TMWClientQuery* AQuery, bool ASingleCl
         const QVariant invoice = DateOrNull(AQuery, "INVOICE_DATE");
         const QVariant booking = DateOrNull(AQuery, "BOOKING_DATE");
         const QVariant enquiry = DateOrNull(AQuery, "ENQUIRY_DATE");
-        const QString reason =
-            ConsentReason(m_dates, invoice, text("OLD_BOOKING"), text("CONSENT_METHOD"), booking, enquiry, ASingleClient);
+        const QString reason = ConsentReason(m_dates, invoice, text("OLD_BOOKING"), text("CONSENT_METHOD"), booking,
+                                             enquiry, ASingleClient);
         auto orNull = [](const QString& AText) { return AText.isEmpty() ? QVariant() : QVariant(AText); };
-        m_consent->AppendRecord({text("CLIENT_NO"), text("CLIENT_NAME"), invoice, orNull(text("OLD_BOOKING")), booking, enquiry,
-                                 orNull(text("CONSENT_METHOD")), 0, orNull(reason)});
+        m_consent->AppendRecord({text("CLIENT_NO"), text("CLIENT_NAME"), invoice, orNull(text("OLD_BOOKING")), booking,
+                                 enquiry, orNull(text("CONSENT_METHOD")), 0, orNull(reason)});
     }
     m_consent->First();
     return m_consent;
@@ -99,11 +99,13 @@ TkbmMemTable* TdmGDPRConsent::OpenConsentList(bool AAll)
 {
     m_dates = TRetentionDates::FromPolicy(Clock());
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(
-        nullptr, AAll ? QStringLiteral("TdmGDPRConsent.qConsentAll") : QStringLiteral("TdmGDPRConsent.qConsentWithoutReason")));
+    std::unique_ptr<TMWClientQuery> query(
+        layer->CreateQuery(nullptr, AAll ? QStringLiteral("TdmGDPRConsent.qConsentAll")
+                                         : QStringLiteral("TdmGDPRConsent.qConsentWithoutReason")));
     QVariantList params = {RowLimit};
     if (!AAll)
-        params << QVariant::fromValue(m_dates.Invoice) << QVariant::fromValue(m_dates.Booking) << QVariant::fromValue(m_dates.Enquiry);
+        params << QVariant::fromValue(m_dates.Invoice) << QVariant::fromValue(m_dates.Booking)
+               << QVariant::fromValue(m_dates.Enquiry);
     layer->OpenQuery(query.get(), params, true, rlkTenThousand);
     return FillConsent(query.get(), false);
 }
@@ -130,14 +132,18 @@ TDateTime TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, boo
     std::unique_ptr<TMWClientQuery> clients(layer->CreateRawQuery(true));
     layer->SetTableName(clients.get(), QStringLiteral("Client"));
     layer->SetKeyFields(clients.get(), QStringLiteral("Client No"));
-    layer->SetSQL(clients.get(),
-                  QStringLiteral("select \"Client No\", \"BVRLARiscMSG\", \"BVRLARiscDate\" from \"Client\" where \"Client No\" in (%1)").arg(list));
+    layer->SetSQL(
+        clients.get(),
+        QStringLiteral(
+            "select \"Client No\", \"BVRLARiscMSG\", \"BVRLARiscDate\" from \"Client\" where \"Client No\" in (%1)")
+            .arg(list));
     layer->OpenQuery(clients.get(), {}, true, rlkTenThousand);
     std::unique_ptr<TMWClientQuery> events(layer->CreateRawQuery(true));
     layer->SetTableName(events.get(), QStringLiteral("evt_event"));
     layer->SetKeyFields(events.get(), QStringLiteral("event_id"));
-    layer->SetSQL(events.get(), QStringLiteral("select event_id, event_type, event_sub_type, event_due, event_status, created, "
-                                               "event_data, event_target from evt_event where 1 = 2"));
+    layer->SetSQL(events.get(),
+                  QStringLiteral("select event_id, event_type, event_sub_type, event_due, event_status, created, "
+                                 "event_data, event_target from evt_event where 1 = 2"));
     layer->OpenQuery(events.get(), {}, true, rlkFromComment);
 
     const TDateTime now = Clock();
@@ -156,13 +162,14 @@ TDateTime TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, boo
         clients->Edit();
         clients->FieldByName(QStringLiteral("BVRLARiscMSG"))->SetValue(QStringLiteral("PENDING"));
         // One spelling whatever the workstation's locale.
-        clients->FieldByName(QStringLiteral("BVRLARiscDate"))->SetValue(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), due));
+        clients->FieldByName(QStringLiteral("BVRLARiscDate"))
+            ->SetValue(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), due));
         clients->Post();
         QString id;
         TQuorvelDataLayer::NewGuidKey(id);
         // The server's redaction processor handles these; no client's event engine takes them.
-        events->AppendRecord({id, TRedactClient::RedactionEventType, 0, QVariant::fromValue(due), 1, QVariant::fromValue(now), no,
-                              QStringLiteral("QUORVEL_SERVER")});
+        events->AppendRecord({id, TRedactClient::RedactionEventType, 0, QVariant::fromValue(due), 1,
+                              QVariant::fromValue(now), no, QStringLiteral("QUORVEL_SERVER")});
     }
     layer->ResolveDatasets({clients.get(), events.get()});
     return due;

@@ -37,9 +37,9 @@ public:
     TRetentionDates PermittedDates() const { return m_dates; }
 
     // The first reason that holds, or empty: the client may be redacted.
-    static QString ConsentReason(const TRetentionDates& ADates, const QVariant& AInvoiceDate, const QString& AOldBooking,
-                                 const QString& AConsentMethod, const QVariant& ABookingDate, const QVariant& AEnquiryDate,
-                                 bool ASingleClient);
+    static QString ConsentReason(const TRetentionDates& ADates, const QVariant& AInvoiceDate,
+                                 const QString& AOldBooking, const QString& AConsentMethod,
+                                 const QVariant& ABookingDate, const QVariant& AEnquiryDate, bool ASingleClient);
 
     // AQuotedClientNos: quoted client numbers separated by commas. Marks each client "PENDING"
     // with its due time and writes its event, all in one transaction. The series goes on two
@@ -59,4 +59,3 @@ private:
     TkbmMemTable* m_consent;
     TRetentionDates m_dates;
 };
-

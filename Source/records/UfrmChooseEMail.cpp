@@ -25,9 +25,11 @@ TfrmChooseEMail::TfrmChooseEMail(QWidget* AParent) : TfrmBaseFormClass(AParent)
     connect(btnModify, &QPushButton::clicked, this, [this] {
         // Changing the sender is a secured step that always asks for the password.
         TdmSecurity* security = GetSecurity();
-        if (!security || !security->CheckSecurityItem(QStringLiteral("frmChooseEMail.btnModify"), QString(),
-                                                      QStringLiteral("Modify From Address"), QStringLiteral("EMail/Modify"), QString(),
-                                                      QString(), true, false, false, QStringLiteral("EMail"), QStringLiteral("&Modify")))
+        if (!security
+            || !security->CheckSecurityItem(QStringLiteral("frmChooseEMail.btnModify"), QString(),
+                                            QStringLiteral("Modify From Address"), QStringLiteral("EMail/Modify"),
+                                            QString(), QString(), true, false, false, QStringLiteral("EMail"),
+                                            QStringLiteral("&Modify")))
             return;
         btnModify->setEnabled(false);
         edtFrom->setEnabled(true);
@@ -78,7 +80,7 @@ bool TfrmChooseEMail::CheckAddressList(const QString& AText, QString& ACleaned)
     text.remove(u' ');
     QStringList entries = text.split(u',', Qt::SkipEmptyParts);
     if (entries.isEmpty())
-        return false;   // no address is no address list
+        return false; // no address is no address list
     for (QString& entry : entries) {
         entry.remove(u' ');
         if (!address.match(entry).hasMatch())
@@ -88,8 +90,9 @@ bool TfrmChooseEMail::CheckAddressList(const QString& AText, QString& ACleaned)
     return true;
 }
 
-void TfrmChooseEMail::Fill(const QString& AFromAddress, const QString& AToAddress, const QString& ASubject, const QString& ABody,
-                           bool ABccRentalCompany, bool ACanStore, bool ASubjectEnabled, bool ABodyEnabled)
+void TfrmChooseEMail::Fill(const QString& AFromAddress, const QString& AToAddress, const QString& ASubject,
+                           const QString& ABody, bool ABccRentalCompany, bool ACanStore, bool ASubjectEnabled,
+                           bool ABodyEnabled)
 {
     edtFrom->setText(AFromAddress);
     edtTo->setText(AToAddress);
@@ -124,8 +127,9 @@ void TfrmChooseEMail::Ok()
     SetModalResult(mrOk);
 }
 
-bool TfrmChooseEMail::Execute(QString& AFromAddress, QString& AToAddress, bool& AStoreAddress, QString& ASubject, QString& ABody,
-                              bool& ABccRentalCompany, bool ACanStore, bool ASubjectEnabled, bool ABodyEnabled)
+bool TfrmChooseEMail::Execute(QString& AFromAddress, QString& AToAddress, bool& AStoreAddress, QString& ASubject,
+                              QString& ABody, bool& ABccRentalCompany, bool ACanStore, bool ASubjectEnabled,
+                              bool ABodyEnabled)
 {
     TfrmChooseEMail form;
     form.Fill(AFromAddress, AToAddress, ASubject, ABody, ABccRentalCompany, ACanStore, ASubjectEnabled, ABodyEnabled);

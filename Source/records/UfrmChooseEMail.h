@@ -16,8 +16,9 @@ public:
 
     // True when the user pressed OK; the arguments then hold the dialog's values (the sender
     // only when it was made editable).
-    static bool Execute(QString& AFromAddress, QString& AToAddress, bool& AStoreAddress, QString& ASubject, QString& ABody,
-                        bool& ABccRentalCompany, bool ACanStore, bool ASubjectEnabled, bool ABodyEnabled);
+    static bool Execute(QString& AFromAddress, QString& AToAddress, bool& AStoreAddress, QString& ASubject,
+                        QString& ABody, bool& ABccRentalCompany, bool ACanStore, bool ASubjectEnabled,
+                        bool ABodyEnabled);
 
     // Spaces removed, entries split at commas, each a valid address (letters of either case,
     // a last label of two or more letters); ACleaned gets them joined by commas. An empty

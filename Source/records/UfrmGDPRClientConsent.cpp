@@ -44,7 +44,8 @@ TfrmGDPRClientConsent::TfrmGDPRClientConsent(TdmGDPRConsent* ADataModule, QWidge
     grdClients->AddColumn(QStringLiteral("ENQUIRY_DATE"), QStringLiteral("Last Enquiry Date"), 100);
     grdClients->AddColumn(QStringLiteral("CONSENT_METHOD"), QStringLiteral("GDPR Marketing Consent"), 80);
     grdClients->AddColumn(QStringLiteral("CONSENT_REASON"), QStringLiteral("Consent Reason"), 140);
-    TGridColumn* planned = grdClients->AddColumn(QStringLiteral("EVENT_EXISTS"), QStringLiteral("Redaction Planned"), 70);
+    TGridColumn* planned =
+        grdClients->AddColumn(QStringLiteral("EVENT_EXISTS"), QStringLiteral("Redaction Planned"), 70);
     planned->SetKind(gckCheckBox);
     planned->SetCheckedValue(1);
     planned->SetUncheckedValue(0);
@@ -126,7 +127,8 @@ void TfrmGDPRClientConsent::ViewClient()
     if (selected.size() != 1)
         return;
     TDataSet* rows = m_dm->mtConsent();
-    const QString clientNo = rows->RowValue(selected.first(), rows->FieldByName(QStringLiteral("CLIENT_NO"))).toString();
+    const QString clientNo =
+        rows->RowValue(selected.first(), rows->FieldByName(QStringLiteral("CLIENT_NO"))).toString();
     try {
         TUIManagerRegistry::Require<IClientUIManager>()->EditClient(clientNo, true);
     } catch (const EQVException& e) {
@@ -138,8 +140,10 @@ void TfrmGDPRClientConsent::ViewClient()
 
 void TfrmGDPRClientConsent::ScheduleRedaction()
 {
-    if (MessageDlg(QStringLiteral("This will delete ALL the data of these Clients. This CANNOT be undone, are you sure you wish to continue?"),
-                   mtWarning, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("This will delete ALL the data of these Clients. This CANNOT be undone, are you sure "
+                                  "you wish to continue?"),
+                   mtWarning, {mbYes, mbNo})
+        != mrYes)
         return;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -153,7 +157,8 @@ void TfrmGDPRClientConsent::ScheduleRedaction()
 
 void ShowGDPRDataManagement()
 {
-    if (!QuorvelConfigManager()->RetentionPolicyConfigGroup()->GetRetentionPolicyAccepted() && ShowRetentionPolicy() != mrOk)
+    if (!QuorvelConfigManager()->RetentionPolicyConfigGroup()->GetRetentionPolicyAccepted()
+        && ShowRetentionPolicy() != mrOk)
         return;
     TdmGDPRConsent dm;
     TfrmGDPRClientConsent form(&dm);

@@ -34,9 +34,12 @@ TfrmGDPRRetentionPolicy::TfrmGDPRRetentionPolicy(QWidget* AOwner) : TfrmBaseForm
     setObjectName(QStringLiteral("frmGDPRRetentionPolicy"));
     SetCaption(QStringLiteral("GDPR Data Retention Settings"));
     const TRetentionPolicyConfigGroup* policy = QuorvelConfigManager()->RetentionPolicyConfigGroup();
-    seInvoices = Spin(this, "seInvoices", policy->GetRetentionPolicyInvoiceTime(), policy->GetRetentionPolicyInvoiceMinTime());
-    seBookings = Spin(this, "seBookings", policy->GetRetentionPolicyBookingTime(), policy->GetRetentionPolicyBookingMinTime());
-    seEnquiry = Spin(this, "seEnquiry", policy->GetRetentionPolicyEnquiryTime(), policy->GetRetentionPolicyEnquiryMinTime());
+    seInvoices =
+        Spin(this, "seInvoices", policy->GetRetentionPolicyInvoiceTime(), policy->GetRetentionPolicyInvoiceMinTime());
+    seBookings =
+        Spin(this, "seBookings", policy->GetRetentionPolicyBookingTime(), policy->GetRetentionPolicyBookingMinTime());
+    seEnquiry =
+        Spin(this, "seEnquiry", policy->GetRetentionPolicyEnquiryTime(), policy->GetRetentionPolicyEnquiryMinTime());
     seRedactDays = Spin(this, "seRedactDays", policy->GetRedactAfterDays(), policy->GetRedactAfterDaysMinValue());
     edtPolicyLink = new QLineEdit(policy->GetRetentionPolicyLink(), this);
     edtPolicyLink->setObjectName(QStringLiteral("edtPolicyLink"));
@@ -46,12 +49,15 @@ TfrmGDPRRetentionPolicy::TfrmGDPRRetentionPolicy(QWidget* AOwner) : TfrmBaseForm
     memExplanation->setObjectName(QStringLiteral("memExplanation"));
     memExplanation->setReadOnly(true);
     QString explanation = QStringLiteral(
-        "Personal data of a private client is kept while there is a reason for processing it: a recent invoice, a recent or "
-        "unfinished booking, a recent enquiry or the client's marketing consent. Clients without a reason can be scheduled "
+        "Personal data of a private client is kept while there is a reason for processing it: a recent invoice, a "
+        "recent or "
+        "unfinished booking, a recent enquiry or the client's marketing consent. Clients without a reason can be "
+        "scheduled "
         "for redaction, which takes place the given number of days later.");
     if (policy->GetRedactAfterDaysMinValue() != 0)
-        explanation += QStringLiteral("\r\nTo reduce the Redact in Days value to less than %1, please contact Quorvel Support")
-                           .arg(policy->GetRedactAfterDaysMinValue());
+        explanation +=
+            QStringLiteral("\r\nTo reduce the Redact in Days value to less than %1, please contact Quorvel Support")
+                .arg(policy->GetRedactAfterDaysMinValue());
     memExplanation->setPlainText(explanation);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -67,7 +73,8 @@ TfrmGDPRRetentionPolicy::TfrmGDPRRetentionPolicy(QWidget* AOwner) : TfrmBaseForm
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnAccept, &QPushButton::clicked, this, &TfrmGDPRRetentionPolicy::AcceptPolicy);
 
-    auto* reasons = new QGroupBox(QStringLiteral("Length of Time to be considered to be a Reason for Processing"), this);
+    auto* reasons =
+        new QGroupBox(QStringLiteral("Length of Time to be considered to be a Reason for Processing"), this);
     auto* reasonForm = new QFormLayout(reasons);
     reasonForm->addRow(QStringLiteral("Invoices (min 7 Years)"), seInvoices);
     reasonForm->addRow(QStringLiteral("Bookings (months)"), seBookings);
@@ -112,12 +119,14 @@ void TfrmGDPRRetentionPolicy::AcceptPolicy()
     if (MessageDlg(QStringLiteral("Do you accept these Retention Policy values?"), mtWarning, {mbYes, mbNo}) != mrYes)
         return;
     TdmSecurity* security = GetSecurity();
-    TIntf<IUser> user = security ? security->PromptForUser(QStringLiteral("Accept Retention Settings")) : TIntf<IUser>();
+    TIntf<IUser> user =
+        security ? security->PromptForUser(QStringLiteral("Accept Retention Settings")) : TIntf<IUser>();
     if (!user || !user->IsValid())
         return;
     const TRetentionPolicyConfigGroup* policy = QuorvelConfigManager()->RetentionPolicyConfigGroup();
     policy->SetRetentionPolicyAccepted(true);
-    policy->SetRetentionPolicyAcceptedBy(QStringLiteral("Accepted by %1 on %2").arg(user->GetUserName(), DateTimeToStr(Now())));
+    policy->SetRetentionPolicyAcceptedBy(
+        QStringLiteral("Accepted by %1 on %2").arg(user->GetUserName(), DateTimeToStr(Now())));
     WriteValues();
     SetModalResult(mrOk);
 }

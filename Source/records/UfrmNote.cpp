@@ -65,7 +65,8 @@ QList<QPair<QString, QString>> TfrmNote::NoteTypes(const QString& ATypeFilter)
         if (system && system->AsInteger() == -1)
             continue;
         const QString key = FieldText(t, "notes_history_type_pkey");
-        if (!ATypeFilter.isEmpty() && key != ATypeFilter && FieldText(t, "PARENT_NOTES_HISTORY_TYPE_PKEY") != ATypeFilter)
+        if (!ATypeFilter.isEmpty() && key != ATypeFilter
+            && FieldText(t, "PARENT_NOTES_HISTORY_TYPE_PKEY") != ATypeFilter)
             continue;
         types.append({key, FieldText(t, "note_type")});
     }
@@ -257,8 +258,8 @@ void TfrmNote::LoadControls()
     chkAlertEntity->setChecked(m_note->GetAlertOnEnterObject());
     const int kind = m_note->GetEntityKind();
     chkAlertEntity->setVisible(kind != nekBooking);
-    chkAlertEntity->setText(kind == nekVehicle  ? QStringLiteral("Alert on displaying Vehicle")
-                            : kind == nekClient ? QStringLiteral("Alert on displaying Client")
+    chkAlertEntity->setText(kind == nekVehicle                        ? QStringLiteral("Alert on displaying Vehicle")
+                            : kind == nekClient                       ? QStringLiteral("Alert on displaying Client")
                             : kind == nekInvoice || kind == nekCredit ? QStringLiteral("Alert on displaying Invoice")
                                                                       : QStringLiteral("Alert on displaying Record"));
     (m_note->GetVisibility() == 1 ? rbPublic : rbPrivate)->setChecked(true);
@@ -266,7 +267,9 @@ void TfrmNote::LoadControls()
     QString author;
     if (TGlobalCC* cache = GlobalCC())
         if (cache->mtSecUserDefs->Active())
-            author = cache->mtSecUserDefs->Lookup(QStringLiteral("USERID"), m_note->GetUserID(), QStringLiteral("FULLNAME")).toString();
+            author =
+                cache->mtSecUserDefs->Lookup(QStringLiteral("USERID"), m_note->GetUserID(), QStringLiteral("FULLNAME"))
+                    .toString();
     lblCreatedBy->setText(author);
     lblCreatedBy->setVisible(!author.isEmpty());
     lblCreatedOn->setText(DateTimeToStr(m_note->GetDateEntered()));
@@ -277,8 +280,8 @@ void TfrmNote::LoadControls()
 
 void TfrmNote::UpdateEnablement()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{cbNoteType, cbStatus, dtAction, cbAssignUser, cbAssignSite, btnClearStatus,
-                                                      btnClearUser, btnClearSite})
+    for (QWidget* w : std::initializer_list<QWidget*>{cbNoteType, cbStatus, dtAction, cbAssignUser, cbAssignSite,
+                                                      btnClearStatus, btnClearUser, btnClearSite})
         w->setEnabled(m_isNew);
     const bool textEditable = m_isNew || m_note->CanEdit();
     memNote->setReadOnly(!textEditable);
@@ -286,7 +289,7 @@ void TfrmNote::UpdateEnablement()
     btnEdit->setVisible(!m_isNew);
     const int kind = m_note->GetEntityKind();
     btnView->setVisible(!m_isNew && kind != nekUnknown);
-    btnView->setText(kind == nekBooking ? QStringLiteral("View Booking")
+    btnView->setText(kind == nekBooking   ? QStringLiteral("View Booking")
                      : kind == nekVehicle ? QStringLiteral("View Vehicle")
                      : kind == nekClient  ? QStringLiteral("View Client")
                                           : QStringLiteral("View Invoice"));

@@ -50,7 +50,8 @@ TfrmNoteList::TfrmNoteList(TNote* ANote, QWidget* AOwner)
     };
     TDataSet* (*types)() = [] { return GlobalCC() ? static_cast<TDataSet*>(GlobalCC()->mtNotesType) : nullptr; };
     TDataSet* (*users)() = [] { return GlobalCC() ? static_cast<TDataSet*>(GlobalCC()->mtSecUserDefs) : nullptr; };
-    grdNotes->ColumnForField(QStringLiteral("notes_history_type_pkey"))->OnGetDisplayText = byName(types, "notes_history_type_pkey", "note_type");
+    grdNotes->ColumnForField(QStringLiteral("notes_history_type_pkey"))->OnGetDisplayText =
+        byName(types, "notes_history_type_pkey", "note_type");
     for (const char* user : {"ASSIGNED_TO_USER_ID", "secuserdefs_pkey"})
         grdNotes->ColumnForField(QString::fromLatin1(user))->OnGetDisplayText = byName(users, "USERID", "FULLNAME");
     grdNotes->SetDataSource(m_source.get());

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-TfrmNoteUpdateStatus::TfrmNoteUpdateStatus(TNote* ANote, const QString& AOKCaption, const TNoteSiteList& ASites, QWidget* AOwner)
+TfrmNoteUpdateStatus::TfrmNoteUpdateStatus(TNote* ANote, const QString& AOKCaption, const TNoteSiteList& ASites,
+                                           QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_note(ANote)
 {
     setObjectName(QStringLiteral("frmNoteUpdateStatus"));

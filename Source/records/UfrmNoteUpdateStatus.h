@@ -13,7 +13,8 @@ class TfrmNoteUpdateStatus : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    TfrmNoteUpdateStatus(TNote* ANote, const QString& AOKCaption, const TNoteSiteList& ASites, QWidget* AOwner = nullptr);
+    TfrmNoteUpdateStatus(TNote* ANote, const QString& AOKCaption, const TNoteSiteList& ASites,
+                         QWidget* AOwner = nullptr);
 
     // True when closed with OK.
     static bool ShowUpdate(TNote* ANote, const QString& AOKCaption, const TNoteSiteList& ASites);

@@ -17,12 +17,16 @@
 
 namespace {
 
-const char* const Actions[][2] = {{"No Change", "NO_CHANGE"}, {"Yes", "YES"}, {"No", "NO"}, {"Don't Know", "DONT_KNOW"}, {"Delete Tag", "DELETE"}};
+const char* const Actions[][2] = {
+    {"No Change", "NO_CHANGE"}, {"Yes", "YES"}, {"No", "NO"}, {"Don't Know", "DONT_KNOW"}, {"Delete Tag", "DELETE"}};
 
 } // namespace
 
 TfrmTagBulkUpdate::TfrmTagBulkUpdate(TdmTags* ATags, const QString& AClientNumbers, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_tags(ATags), m_clientNumbers(AClientNumbers), m_source(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_tags(ATags),
+      m_clientNumbers(AClientNumbers),
+      m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmTagBulkUpdate"));
     SetCaption(QStringLiteral("GDPR Marketing Tag Bulk Update"));
@@ -73,7 +77,9 @@ TfrmTagBulkUpdate::~TfrmTagBulkUpdate()
 void TfrmTagBulkUpdate::ShowAction()
 {
     TDataSet* setups = m_tags->qTagSetupBulkUpdate();
-    const QString value = setups->Active() && !setups->IsEmpty() ? setups->FieldByName(QStringLiteral("TAG_UPDATE_VALUE"))->AsString() : QString();
+    const QString value = setups->Active() && !setups->IsEmpty()
+                              ? setups->FieldByName(QStringLiteral("TAG_UPDATE_VALUE"))->AsString()
+                              : QString();
     for (int i = 0; i < rbActions.size(); ++i)
         rbActions[i]->setChecked(value == QLatin1String(Actions[i][1]));
 }

@@ -13,7 +13,10 @@
 #include <QHBoxLayout>
 
 TfrmTagSetup::TfrmTagSetup(TdmTags* ATags, QWidget* AOwner)
-    : TfrmToolBarForm(AOwner), m_tags(ATags), m_setups(std::make_unique<TDataSource>()), m_usages(std::make_unique<TDataSource>())
+    : TfrmToolBarForm(AOwner),
+      m_tags(ATags),
+      m_setups(std::make_unique<TDataSource>()),
+      m_usages(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmTagSetup"));
     SetCaption(QStringLiteral("GDPR Marketing"));
@@ -47,7 +50,9 @@ TfrmTagSetup::TfrmTagSetup(TdmTags* ATags, QWidget* AOwner)
     TGridColumn* usage = grdUsages->AddColumn(QStringLiteral("TAG_USAGE_ID"), QStringLiteral("Usage"), 150);
     usage->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         TDataSet* names = m_tags->qTagUsage();
-        AText = names->Active() ? names->Lookup(QStringLiteral("ID"), AText, QStringLiteral("TAG_USAGE_NAME")).toString() : AText;
+        AText = names->Active()
+                    ? names->Lookup(QStringLiteral("ID"), AText, QStringLiteral("TAG_USAGE_NAME")).toString()
+                    : AText;
     };
     usage->SetSortOrder(soAscending);
     grdUsages->AddColumn(QStringLiteral("REQUIRED"), QStringLiteral("Response Required"), 150)->OnGetDisplayText =
@@ -72,7 +77,8 @@ TfrmTagSetup::~TfrmTagSetup()
 void TfrmTagSetup::ShowUsages()
 {
     TMWClientQuery* setups = m_tags->qTagSetup();
-    const QString id = setups->Active() && !setups->IsEmpty() ? setups->FieldByName(QStringLiteral("ID"))->AsString() : QString();
+    const QString id =
+        setups->Active() && !setups->IsEmpty() ? setups->FieldByName(QStringLiteral("ID"))->AsString() : QString();
     TMWClientQuery* usages = m_tags->qTagSetupUsage();
     if (!id.isEmpty() && id != m_shownSetup) {
         usages->SetFiltered(false);

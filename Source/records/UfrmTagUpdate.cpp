@@ -55,7 +55,8 @@ TfrmTagUpdate::TfrmTagUpdate(TdmTags* ATags, QWidget* AOwner)
     cmbTag->setObjectName(QStringLiteral("cmbTag"));
     TkbmMemTable* tags = m_tags->GetTagsAvailable(true);
     for (tags->First(); !tags->Eof(); tags->Next())
-        cmbTag->addItem(tags->FieldByName(QStringLiteral("VALUE"))->AsString(), tags->FieldByName(QStringLiteral("ID"))->AsString());
+        cmbTag->addItem(tags->FieldByName(QStringLiteral("VALUE"))->AsString(),
+                        tags->FieldByName(QStringLiteral("ID"))->AsString());
     cmbOperator = new QComboBox(this);
     cmbOperator->setObjectName(QStringLiteral("cmbOperator"));
     cmbOperator->addItems({QStringLiteral("="), QStringLiteral("<>")});
@@ -63,7 +64,8 @@ TfrmTagUpdate::TfrmTagUpdate(TdmTags* ATags, QWidget* AOwner)
     cmbValue->setObjectName(QStringLiteral("cmbValue"));
     TkbmMemTable* values = m_tags->mtRequired();
     for (values->First(); !values->Eof(); values->Next())
-        cmbValue->addItem(values->FieldByName(QStringLiteral("VALUE"))->AsString(), values->FieldByName(QStringLiteral("ID"))->AsString());
+        cmbValue->addItem(values->FieldByName(QStringLiteral("VALUE"))->AsString(),
+                          values->FieldByName(QStringLiteral("ID"))->AsString());
     edtClientNo = new QLineEdit(this);
     edtClientNo->setObjectName(QStringLiteral("edtClientNo"));
     edtClientName = new QLineEdit(this);
@@ -140,8 +142,8 @@ void TfrmTagUpdate::Refresh()
     m_source->SetDataSet(nullptr);
     TMWClientQuery* found = m_tags->SearchClientTags(
         cmbTag->currentData().toString(), cmbOperator->currentText(), cmbValue->currentData().toString(), withBookings,
-        TDateTime::FromQDateTime(dtFrom->dateTime()), TDateTime::FromQDateTime(dtTo->dateTime()), chkIncludeEnquiries->isChecked(),
-        edtClientNo->text(), edtClientName->text());
+        TDateTime::FromQDateTime(dtFrom->dateTime()), TDateTime::FromQDateTime(dtTo->dateTime()),
+        chkIncludeEnquiries->isChecked(), edtClientNo->text(), edtClientName->text());
     m_source->SetDataSet(found);
     for (const char* name : {"BOOKING_NO", "BOOKING_FROM_DT", "BOOKING_TO_DT"})
         grdClients->ColumnForField(QString::fromLatin1(name))->SetVisible(withBookings);

@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 TfrmTagView::TfrmTagView(TdmTags* ATags, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_tags(ATags), m_setup(std::make_unique<TDataSource>()), m_usages(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_tags(ATags),
+      m_setup(std::make_unique<TDataSource>()),
+      m_usages(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmTagView"));
     SetCaption(QStringLiteral("Tag View"));
@@ -48,7 +51,9 @@ TfrmTagView::TfrmTagView(TdmTags* ATags, QWidget* AOwner)
     action->SetReadOnly(true);
     action->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         TDataSet* names = m_tags->qTagUsage();
-        AText = names->Active() ? names->Lookup(QStringLiteral("ID"), AText, QStringLiteral("TAG_USAGE_NAME")).toString() : AText;
+        AText = names->Active()
+                    ? names->Lookup(QStringLiteral("ID"), AText, QStringLiteral("TAG_USAGE_NAME")).toString()
+                    : AText;
     };
     grdUsages->AddColumn(QStringLiteral("REQUIRED"), QStringLiteral("Response Required"), 150);
 

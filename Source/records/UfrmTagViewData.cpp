@@ -40,13 +40,20 @@ TfrmTagViewData::TfrmTagViewData(TdmTags* ATags, const QString& ACaption, QWidge
     auto lookup = [this](const char* AField) {
         return [this, AField](TGridColumn*, int, QString& AText) {
             TDataSet* setups = m_tags->qTagSetupForEntity();
-            AText = setups->Active() ? setups->Lookup(QStringLiteral("ID"), AText, QString::fromLatin1(AField)).toString() : QString();
+            AText = setups->Active()
+                        ? setups->Lookup(QStringLiteral("ID"), AText, QString::fromLatin1(AField)).toString()
+                        : QString();
         };
     };
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true, QStringLiteral("colName"))->OnGetDisplayText = lookup("TAG_NAME");
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Description"), 200, true, QStringLiteral("colDescription"))
+    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true, QStringLiteral("colName"))
+        ->OnGetDisplayText = lookup("TAG_NAME");
+    grdTags
+        ->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Description"), 200, true,
+                    QStringLiteral("colDescription"))
         ->OnGetDisplayText = lookup("DESCRIPTION");
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Question"), 250, true, QStringLiteral("colQuestion"))
+    grdTags
+        ->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Question"), 250, true,
+                    QStringLiteral("colQuestion"))
         ->OnGetDisplayText = lookup("QUESTION_TEXT");
     grdTags->AddColumn(QStringLiteral("TAG_VALUE"), QStringLiteral("Response"), 100);
     rbYes = new QRadioButton(QStringLiteral("Yes"), this);
@@ -78,7 +85,8 @@ TfrmTagViewData::~TfrmTagViewData()
 void TfrmTagViewData::ShowAnswer()
 {
     TDataSet* tags = m_tags->qTags();
-    const QString value = tags->Active() && !tags->IsEmpty() ? tags->FieldByName(QStringLiteral("TAG_VALUE"))->AsString() : QString();
+    const QString value =
+        tags->Active() && !tags->IsEmpty() ? tags->FieldByName(QStringLiteral("TAG_VALUE"))->AsString() : QString();
     for (QRadioButton* b : {rbYes, rbNo, rbDontKnow})
         b->setAutoExclusive(false);
     rbYes->setChecked(value == QLatin1String("YES"));

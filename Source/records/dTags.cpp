@@ -44,22 +44,25 @@ QString PatternCondition(const QString& AColumn, const QString& AValue)
 TdmTags::TdmTags(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
     setObjectName(QStringLiteral("dmTags"));
-    m_tagSetup = NewQuery(QStringLiteral("qTagSetup"), QStringLiteral("select * from tag_setup"), QStringLiteral("TAG_SETUP"),
-                          QStringLiteral("ID"));
-    m_tagUsage = NewQuery(QStringLiteral("qTagUsage"), QStringLiteral("select * from tag_usage"), QStringLiteral("TAG_USAGE"),
-                          QStringLiteral("ID"));
+    m_tagSetup = NewQuery(QStringLiteral("qTagSetup"), QStringLiteral("select * from tag_setup"),
+                          QStringLiteral("TAG_SETUP"), QStringLiteral("ID"));
+    m_tagUsage = NewQuery(QStringLiteral("qTagUsage"), QStringLiteral("select * from tag_usage"),
+                          QStringLiteral("TAG_USAGE"), QStringLiteral("ID"));
     m_tagSetupUsage = NewQuery(QStringLiteral("qTagSetupUsage"), QStringLiteral("select * from tag_setup_usage"),
                                QStringLiteral("TAG_SETUP_USAGE"), QStringLiteral("TAG_SETUP_ID;TAG_USAGE_ID"));
-    m_tags = NewQuery(QStringLiteral("qTags"), QStringLiteral("select * from TAG where entity_id = :entityId"), QStringLiteral("TAG"),
-                      QStringLiteral("ID"));
-    m_tagSetupForEntity = NewQuery(QStringLiteral("qTagSetupForEntity"), QString(), QStringLiteral("TAG_SETUP"), QStringLiteral("ID"));
+    m_tags = NewQuery(QStringLiteral("qTags"), QStringLiteral("select * from TAG where entity_id = :entityId"),
+                      QStringLiteral("TAG"), QStringLiteral("ID"));
+    m_tagSetupForEntity =
+        NewQuery(QStringLiteral("qTagSetupForEntity"), QString(), QStringLiteral("TAG_SETUP"), QStringLiteral("ID"));
     m_clientTags = NewQuery(QStringLiteral("qClientTags"), QString(), QString(), QString());
-    m_clientTagsWithBookings = NewQuery(QStringLiteral("qClientTagsWithBookings"), ClientTagsWithBookingsText(), QString(), QString());
+    m_clientTagsWithBookings =
+        NewQuery(QStringLiteral("qClientTagsWithBookings"), ClientTagsWithBookingsText(), QString(), QString());
     m_clientTagsWithoutBookings =
         NewQuery(QStringLiteral("qClientTagsWithoutBookings"), ClientTagsWithoutBookingsText(), QString(), QString());
-    m_tagSetupBulkUpdate = NewQuery(QStringLiteral("qTagSetupBulkUpdate"),
-                                    QStringLiteral("select id, tag_name, description, 'NO_CHANGE' as tag_update_value from tag_setup"),
-                                    QStringLiteral("TAG_SETUP"), QStringLiteral("ID"));
+    m_tagSetupBulkUpdate =
+        NewQuery(QStringLiteral("qTagSetupBulkUpdate"),
+                 QStringLiteral("select id, tag_name, description, 'NO_CHANGE' as tag_update_value from tag_setup"),
+                 QStringLiteral("TAG_SETUP"), QStringLiteral("ID"));
     if (kbmmwPlClient())
         BindToConnection();
 
@@ -84,7 +87,8 @@ TdmTags::TdmTags(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDa
 
 TdmTags::~TdmTags() = default;
 
-TMWClientQuery* TdmTags::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+TMWClientQuery* TdmTags::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                  const QString& AKeys)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -113,8 +117,10 @@ QString TdmTags::ClientTagsWithBookingsText()
     // The booking's planned check-out and check-in days stand for its period.
     return QStringLiteral(
         "select first :recordcount c.\"Client No\" as CLIENT_NO, c.\"Name2\" || ' ' || c.\"Name\" as CLIENT_NAME, "
-        "tags_to_string(c.\"Client No\") as TAGS, max(b.\"Booking No\") as BOOKING_NO, max(b.\"Required CO Date\") as BOOKING_FROM_DT, "
-        "max(b.\"Required CI Date\") as BOOKING_TO_DT from \"Client\" c inner join \"Booking\" b on b.\"Client No\" = c.\"Client No\" "
+        "tags_to_string(c.\"Client No\") as TAGS, max(b.\"Booking No\") as BOOKING_NO, max(b.\"Required CO Date\") as "
+        "BOOKING_FROM_DT, "
+        "max(b.\"Required CI Date\") as BOOKING_TO_DT from \"Client\" c inner join \"Booking\" b on b.\"Client No\" = "
+        "c.\"Client No\" "
         "and b.\"Required CO Date\" > :iFromDate and b.\"Required CO Date\" < :iToDate");
 }
 
@@ -128,10 +134,10 @@ bool TdmTags::CheckClientTagsForStage(const QString& AClientNo, const QString& A
 bool TdmTags::PromptClientTags(const QString& AClientNo, const QString& AClientName, const QString& AUsage, bool AForce)
 {
     if (AClientNo.trimmed().isEmpty())
-        return true;   // no client named: nothing to answer
+        return true; // no client named: nothing to answer
     std::unique_ptr<TClient> client(TClientManager::GetInstance()->LoadClient(AClientNo));
     if (!client)
-        return false;   // a number no client has cannot pass the stage
+        return false; // a number no client has cannot pass the stage
     if (client->GetFieldAsString(QStringLiteral("Client Type")) == QLatin1String("C"))
         return true;
     const QString name = AClientName.isEmpty() ? client->GetName2() + u' ' + client->GetName() : AClientName;
@@ -221,7 +227,9 @@ QString TdmTags::CurrentQuestionText()
 {
     if (!m_tagSetupForEntity->Active())
         return QString();
-    return m_tagSetupForEntity->Lookup(QStringLiteral("ID"), FieldText(m_tags, "TAG_SETUP_ID"), QStringLiteral("QUESTION_TEXT")).toString();
+    return m_tagSetupForEntity
+        ->Lookup(QStringLiteral("ID"), FieldText(m_tags, "TAG_SETUP_ID"), QStringLiteral("QUESTION_TEXT"))
+        .toString();
 }
 
 bool TdmTags::CheckAnswers(bool ALenientDontKnow, QString& AMissing)
@@ -321,7 +329,8 @@ void TdmTags::AddMissingUsages(const QString& ATagSetupID)
         m_tagSetupUsage->Append();
         m_tagSetupUsage->FieldByName(QStringLiteral("TAG_SETUP_ID"))->SetValue(ATagSetupID);
         m_tagSetupUsage->FieldByName(QStringLiteral("TAG_USAGE_ID"))->SetValue(usage);
-        m_tagSetupUsage->FieldByName(QStringLiteral("REQUIRED"))->SetValue(m_tagUsage->FieldByName(QStringLiteral("REQUIRED"))->Value());
+        m_tagSetupUsage->FieldByName(QStringLiteral("REQUIRED"))
+            ->SetValue(m_tagUsage->FieldByName(QStringLiteral("REQUIRED"))->Value());
         m_tagSetupUsage->Post();
     }
 }
@@ -364,9 +373,10 @@ void TdmTags::SaveTagSetup()
         layer->ResolveDatasetArray(resolve);
 }
 
-TMWClientQuery* TdmTags::SearchClientTags(const QString& ATagSetupID, const QString& AOperator, const QString& ATagValue,
-                                          bool AWithBookings, TDateTime AFromDate, TDateTime AToDate, bool AIncludeEnquiries,
-                                          const QString& AClientNo, const QString& AClientName)
+TMWClientQuery* TdmTags::SearchClientTags(const QString& ATagSetupID, const QString& AOperator,
+                                          const QString& ATagValue, bool AWithBookings, TDateTime AFromDate,
+                                          TDateTime AToDate, bool AIncludeEnquiries, const QString& AClientNo,
+                                          const QString& AClientName)
 {
     QString sql = (AWithBookings ? m_clientTagsWithBookings : m_clientTagsWithoutBookings)->SQL();
     QStringList conditions = {QStringLiteral("c.\"BVRLARiscMSG\" is null"), QStringLiteral("c.\"Client Type\" = 'P'")};
@@ -375,8 +385,9 @@ TMWClientQuery* TdmTags::SearchClientTags(const QString& ATagSetupID, const QStr
                + TQuorvelDataLayer::SQLQuotedValue(ATagSetupID);
         const QString value = TQuorvelDataLayer::SQLQuotedValue(ATagValue);
         // A client without an answer row differs from every value.
-        conditions.append(AOperator == QLatin1String("<>") ? QStringLiteral("(t.tag_value is null or t.tag_value <> %1)").arg(value)
-                                                           : QStringLiteral("t.tag_value = %1").arg(value));
+        conditions.append(AOperator == QLatin1String("<>")
+                              ? QStringLiteral("(t.tag_value is null or t.tag_value <> %1)").arg(value)
+                              : QStringLiteral("t.tag_value = %1").arg(value));
     }
     if (!AClientNo.isEmpty())
         conditions.append(PatternCondition(QStringLiteral("c.\"Client No\""), AClientNo));

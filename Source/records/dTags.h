@@ -42,7 +42,8 @@ public:
     // Stage 0 "CONFIRM", 1 "CHECK_OUT", 2 "NEW_CLIENT"; any other stage gives false.
     static bool CheckClientTagsForStage(const QString& AClientNo, const QString& AClientName, int AStage);
     // True when the client may proceed: no such client, a company client, or answers that pass.
-    static bool PromptClientTags(const QString& AClientNo, const QString& AClientName, const QString& AUsage, bool AForce);
+    static bool PromptClientTags(const QString& AClientNo, const QString& AClientName, const QString& AUsage,
+                                 bool AForce);
     static bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName);
     // As above; answers given in the window are not stored at once: AAnswers adds them to the
     // client's save (empty when none were given).

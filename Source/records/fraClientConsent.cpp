@@ -70,7 +70,8 @@ QString TframeClientConsent::ClientNo() const
 
 QString TframeClientConsent::RedactionState() const
 {
-    return m_client && m_client->Active() ? m_client->FieldByName(QStringLiteral("BVRLARiscMSG"))->AsString() : QString();
+    return m_client && m_client->Active() ? m_client->FieldByName(QStringLiteral("BVRLARiscMSG"))->AsString()
+                                          : QString();
 }
 
 void TframeClientConsent::Load(TdmGDPRConsent* AConsent, TDataSet* AClient)
@@ -105,7 +106,8 @@ bool TframeClientConsent::Redact(bool AImmediate)
 {
     if (!m_consent || !btnScheduleRedaction->isEnabled())
         return false;
-    if (MessageDlg(QStringLiteral("This will delete all the Personal Data of this Client. This cannot be undone, are you sure you wish to continue?"),
+    if (MessageDlg(QStringLiteral("This will delete all the Personal Data of this Client. This cannot be undone, are "
+                                  "you sure you wish to continue?"),
                    mtWarning, {mbYes, mbNo})
         != mrYes)
         return false;

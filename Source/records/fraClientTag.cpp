@@ -30,14 +30,21 @@ TframeClientTag::TframeClientTag(QWidget* AParent) : QWidget(AParent), m_source(
     auto lookup = [this](const char* AField) {
         return [this, AField](TGridColumn*, int, QString& AText) {
             TDataSet* setups = m_tags ? m_tags->qTagSetupForEntity() : nullptr;
-            AText = setups && setups->Active() ? setups->Lookup(QStringLiteral("ID"), AText, QString::fromLatin1(AField)).toString() : QString();
+            AText = setups && setups->Active()
+                        ? setups->Lookup(QStringLiteral("ID"), AText, QString::fromLatin1(AField)).toString()
+                        : QString();
         };
     };
-    m_setupColumn = grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true, QStringLiteral("colName"));
+    m_setupColumn = grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true,
+                                       QStringLiteral("colName"));
     m_setupColumn->OnGetDisplayText = lookup("TAG_NAME");
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Description"), 200, true, QStringLiteral("colDescription"))
+    grdTags
+        ->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Description"), 200, true,
+                    QStringLiteral("colDescription"))
         ->OnGetDisplayText = lookup("DESCRIPTION");
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Question"), 250, true, QStringLiteral("colQuestion"))
+    grdTags
+        ->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Question"), 250, true,
+                    QStringLiteral("colQuestion"))
         ->OnGetDisplayText = lookup("QUESTION_TEXT");
     grdTags->AddColumn(QStringLiteral("TAG_VALUE"), QStringLiteral("Response"), 90);
     grdTags->AddColumn(QStringLiteral("DATED"), QStringLiteral("Date"), 120);
@@ -56,7 +63,8 @@ TframeClientTag::TframeClientTag(QWidget* AParent) : QWidget(AParent), m_source(
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
     btnUpdateTags = new QPushButton(QStringLiteral("Update GDPR Marketing Tags"), this);
     btnUpdateTags->setObjectName(QStringLiteral("btnUpdateTags"));
-    connect(cbResponse, &QComboBox::activated, this, [this](int AIndex) { SetResponse(cbResponse->itemData(AIndex).toString()); });
+    connect(cbResponse, &QComboBox::activated, this,
+            [this](int AIndex) { SetResponse(cbResponse->itemData(AIndex).toString()); });
     connect(btnConfirm, &QPushButton::clicked, this, &TframeClientTag::Confirm);
     connect(btnUpdateTags, &QPushButton::clicked, this, &TframeClientTag::UpdateTags);
     connect(grdTags, &TDataGrid::FocusedRecordChanged, this, [this] { ShowResponse(); });
@@ -93,7 +101,8 @@ void TframeClientTag::ShowResponse()
     TDataSet* tags = m_tags ? m_tags->qTags() : nullptr;
     const bool row = tags && tags->Active() && !tags->IsEmpty();
     const QSignalBlocker quiet(cbResponse);
-    cbResponse->setCurrentIndex(row ? qMax(0, cbResponse->findData(tags->FieldByName(QStringLiteral("TAG_VALUE"))->AsString())) : 0);
+    cbResponse->setCurrentIndex(
+        row ? qMax(0, cbResponse->findData(tags->FieldByName(QStringLiteral("TAG_VALUE"))->AsString())) : 0);
     cbResponse->setEnabled(row);
     btnConfirm->setEnabled(row);
 }

@@ -43,7 +43,8 @@ class TTagPage : public TLazyPage
 {
 public:
     TTagPage(QWidget* AParent, TfrmClient* AWindow)
-        : TLazyPage(AParent, [this, AWindow] { Frame->Bind(m_tags.get(), AWindow->GetClientNo()); }), m_tags(std::make_unique<TdmTags>())
+        : TLazyPage(AParent, [this, AWindow] { Frame->Bind(m_tags.get(), AWindow->GetClientNo()); }),
+          m_tags(std::make_unique<TdmTags>())
     {
         setObjectName(QStringLiteral("tsGDPRMarketing"));
         Frame = new TframeClientTag(this);

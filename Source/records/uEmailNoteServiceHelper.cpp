@@ -20,9 +20,15 @@ bool TEmailNoteServiceHelper::EmailNote(const QString& ANoteKey, const QString& 
     namespace Note = MailerContract::NoteEmail;
     using V = Note::Value;
     using Reply = MailerContract::Reply;
-    const QVariantList values = Packed<V>({{V::NoteKey, ANoteKey}, {V::ToAddress, AToAddress}, {V::IncludeAttachments, AIncludeAttachments},
-                                           {V::BccRentalCompany, ABccRentalCompany}, {V::Option4, AOption4}, {V::Subject, ASubject},
-                                           {V::Option6, AOption6}, {V::Body, ABody}, {V::FromAddress, AFromAddress}});
+    const QVariantList values = Packed<V>({{V::NoteKey, ANoteKey},
+                                           {V::ToAddress, AToAddress},
+                                           {V::IncludeAttachments, AIncludeAttachments},
+                                           {V::BccRentalCompany, ABccRentalCompany},
+                                           {V::Option4, AOption4},
+                                           {V::Subject, ASubject},
+                                           {V::Option6, AOption6},
+                                           {V::Body, ABody},
+                                           {V::FromAddress, AFromAddress}});
     const QVariantList reply = Call(Note::Call, Packed<Note::Arg>({{Note::Arg::Values, QVariant(values)}})).toList();
     if (At(reply, Reply::Status).toString().compare(QLatin1String(MailerContract::StatusOk), Qt::CaseInsensitive) == 0)
         return true;

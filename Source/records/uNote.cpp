@@ -38,10 +38,12 @@ QString TNote::SelectText(const QString& ACondition)
     // Texts, not numbers: an expression's type is only known from its values, and the
     // query's field layout must not change between an empty result and one with rows.
     return QStringLiteral(
-               "select nh.*, case when nh.NOTE_STATUS is not null or nh.ASSIGNED_TO_USER_ID is not null then '-1' else '0' end as IS_TASK, "
-               "case when nh.ACTION_DATETIME is not null and nh.ACTION_DATETIME < CURRENT_TIMESTAMP then '1' else '0' end as overdue, "
+               "select nh.*, case when nh.NOTE_STATUS is not null or nh.ASSIGNED_TO_USER_ID is not null then '-1' else "
+               "'0' end as IS_TASK, "
+               "case when nh.ACTION_DATETIME is not null and nh.ACTION_DATETIME < CURRENT_TIMESTAMP then '1' else '0' "
+               "end as overdue, "
                "nh.entity_pkey as entity_no from notes_history nh where ")
-        + ACondition;
+           + ACondition;
 }
 
 TMWClientQuery* TNote::OpenNotes(const QString& ACondition, const QVariantList& AParams)
@@ -67,7 +69,8 @@ void TNote::LoadForEntity(const QString& AEntityKey, bool AAlertsOnly)
                       + (AAlertsOnly ? QStringLiteral(" and nh.alert_on_enter_object = -1") : QString()),
                   {AEntityKey});
     } catch (const std::exception& e) {
-        throw ENotesManager(QStringLiteral("Unable to load Notes for Entity ID \"%1\": %2").arg(AEntityKey, ExceptionMessage(e)));
+        throw ENotesManager(
+            QStringLiteral("Unable to load Notes for Entity ID \"%1\": %2").arg(AEntityKey, ExceptionMessage(e)));
     }
 }
 
@@ -316,32 +319,89 @@ void TNote::DoAfterAppend()
     m_newNote = true;
 }
 
-QString TNote::GetReferenceNo() { return GetFieldAsString(QStringLiteral("reference_no")); }
-QString TNote::GetEntityName() { return GetFieldAsString(QStringLiteral("entity_name")); }
-QString TNote::GetEntityKey() { return GetFieldAsString(QStringLiteral("entity_pkey")); }
-QString TNote::GetNoteTypeID() { return GetFieldAsString(QStringLiteral("notes_history_type_pkey")); }
-TDateTime TNote::GetDateEntered() { return GetFieldAsDateTime(QStringLiteral("dateentered")); }
-QString TNote::GetNoteText() { return GetFieldAsString(QStringLiteral("note")); }
-QString TNote::GetTakenAtSiteID() { return GetFieldAsString(QStringLiteral("taken_at_site_details_id")); }
-QString TNote::GetUserID() { return GetFieldAsString(QStringLiteral("secuserdefs_pkey")); }
-bool TNote::GetAlertOnEnterBooking() { return GetFieldAsInteger(QStringLiteral("alert_on_enter_booking")) == -1; }
-bool TNote::GetAlertOnEnterObject() { return GetFieldAsInteger(QStringLiteral("alert_on_enter_object")) == -1; }
-QString TNote::GetNoteStatus() { return GetFieldAsString(QStringLiteral("NOTE_STATUS")); }
-int TNote::GetVisibility() { return GetFieldAsInteger(QStringLiteral("NOTE_VISIBILITY")); }
-QString TNote::GetAssignedToUserID() { return GetFieldAsString(QStringLiteral("ASSIGNED_TO_USER_ID")); }
-TDateTime TNote::GetActionDateTime() { return GetFieldAsDateTime(QStringLiteral("ACTION_DATETIME")); }
-QString TNote::GetTargetSiteID() { return GetFieldAsString(QStringLiteral("TARGET_SITE_ID")); }
-QString TNote::GetTargetHireCompanyID() { return GetFieldAsString(QStringLiteral("TARGET_HIRE_COMPANY_ID")); }
-QString TNote::GetHireCompanyID() { return GetFieldAsString(QStringLiteral("HIRE_COMPANY_ID")); }
+QString TNote::GetReferenceNo()
+{
+    return GetFieldAsString(QStringLiteral("reference_no"));
+}
+QString TNote::GetEntityName()
+{
+    return GetFieldAsString(QStringLiteral("entity_name"));
+}
+QString TNote::GetEntityKey()
+{
+    return GetFieldAsString(QStringLiteral("entity_pkey"));
+}
+QString TNote::GetNoteTypeID()
+{
+    return GetFieldAsString(QStringLiteral("notes_history_type_pkey"));
+}
+TDateTime TNote::GetDateEntered()
+{
+    return GetFieldAsDateTime(QStringLiteral("dateentered"));
+}
+QString TNote::GetNoteText()
+{
+    return GetFieldAsString(QStringLiteral("note"));
+}
+QString TNote::GetTakenAtSiteID()
+{
+    return GetFieldAsString(QStringLiteral("taken_at_site_details_id"));
+}
+QString TNote::GetUserID()
+{
+    return GetFieldAsString(QStringLiteral("secuserdefs_pkey"));
+}
+bool TNote::GetAlertOnEnterBooking()
+{
+    return GetFieldAsInteger(QStringLiteral("alert_on_enter_booking")) == -1;
+}
+bool TNote::GetAlertOnEnterObject()
+{
+    return GetFieldAsInteger(QStringLiteral("alert_on_enter_object")) == -1;
+}
+QString TNote::GetNoteStatus()
+{
+    return GetFieldAsString(QStringLiteral("NOTE_STATUS"));
+}
+int TNote::GetVisibility()
+{
+    return GetFieldAsInteger(QStringLiteral("NOTE_VISIBILITY"));
+}
+QString TNote::GetAssignedToUserID()
+{
+    return GetFieldAsString(QStringLiteral("ASSIGNED_TO_USER_ID"));
+}
+TDateTime TNote::GetActionDateTime()
+{
+    return GetFieldAsDateTime(QStringLiteral("ACTION_DATETIME"));
+}
+QString TNote::GetTargetSiteID()
+{
+    return GetFieldAsString(QStringLiteral("TARGET_SITE_ID"));
+}
+QString TNote::GetTargetHireCompanyID()
+{
+    return GetFieldAsString(QStringLiteral("TARGET_HIRE_COMPANY_ID"));
+}
+QString TNote::GetHireCompanyID()
+{
+    return GetFieldAsString(QStringLiteral("HIRE_COMPANY_ID"));
+}
 
-void TNote::SetEntityKind(int AKind) { SetFieldValue(QStringLiteral("entity_name"), EntityKindName(AKind)); }
+void TNote::SetEntityKind(int AKind)
+{
+    SetFieldValue(QStringLiteral("entity_name"), EntityKindName(AKind));
+}
 void TNote::SetTargetHireCompanyID(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("TARGET_HIRE_COMPANY_ID"), AValue, nullptr, true);
     if (!AValue.isEmpty())
         SetVisibility(1);
 }
-void TNote::SetVisibility(int AValue) { SetFieldValue(QStringLiteral("NOTE_VISIBILITY"), AValue); }
+void TNote::SetVisibility(int AValue)
+{
+    SetFieldValue(QStringLiteral("NOTE_VISIBILITY"), AValue);
+}
 void TNote::SetAlertOnEnterBooking(bool AValue)
 {
     SetFieldValue(QStringLiteral("alert_on_enter_booking"), TQuorvelDataLayer::BoolToDBBool(AValue));
@@ -350,18 +410,51 @@ void TNote::SetAlertOnEnterObject(bool AValue)
 {
     SetFieldValue(QStringLiteral("alert_on_enter_object"), TQuorvelDataLayer::BoolToDBBool(AValue));
 }
-void TNote::SetActionDateTime(TDateTime AValue) { SetFieldValue(QStringLiteral("ACTION_DATETIME"), QVariant::fromValue(AValue)); }
-void TNote::SetNoteStatus(const QString& AValue) { SetFieldAsString(QStringLiteral("NOTE_STATUS"), AValue, nullptr, true); }
+void TNote::SetActionDateTime(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("ACTION_DATETIME"), QVariant::fromValue(AValue));
+}
+void TNote::SetNoteStatus(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("NOTE_STATUS"), AValue, nullptr, true);
+}
 void TNote::SetAssignedToUserID(const QString& AValue)
 {
     SetFieldAsString(QStringLiteral("ASSIGNED_TO_USER_ID"), AValue, nullptr, true);
 }
-void TNote::SetTargetSiteID(const QString& AValue) { SetFieldAsString(QStringLiteral("TARGET_SITE_ID"), AValue, nullptr, true); }
-void TNote::SetNoteText(const QString& AValue) { SetFieldValue(QStringLiteral("note"), AValue); }
-void TNote::SetUserID(const QString& AValue) { SetFieldValue(QStringLiteral("secuserdefs_pkey"), AValue); }
-void TNote::SetTakenAtSiteID(const QString& AValue) { SetFieldValue(QStringLiteral("taken_at_site_details_id"), AValue); }
-void TNote::SetNoteTypeID(const QString& AValue) { SetFieldValue(QStringLiteral("notes_history_type_pkey"), AValue); }
-void TNote::SetEntityKey(const QString& AValue) { SetFieldValue(QStringLiteral("entity_pkey"), AValue); }
-void TNote::SetHireCompanyID(const QString& AValue) { SetFieldValue(QStringLiteral("HIRE_COMPANY_ID"), AValue); }
-void TNote::SetReferenceNo(const QString& AValue) { SetFieldValue(QStringLiteral("reference_no"), AValue); }
-void TNote::SetDateEntered(TDateTime AValue) { SetFieldValue(QStringLiteral("dateentered"), QVariant::fromValue(AValue)); }
+void TNote::SetTargetSiteID(const QString& AValue)
+{
+    SetFieldAsString(QStringLiteral("TARGET_SITE_ID"), AValue, nullptr, true);
+}
+void TNote::SetNoteText(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("note"), AValue);
+}
+void TNote::SetUserID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("secuserdefs_pkey"), AValue);
+}
+void TNote::SetTakenAtSiteID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("taken_at_site_details_id"), AValue);
+}
+void TNote::SetNoteTypeID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("notes_history_type_pkey"), AValue);
+}
+void TNote::SetEntityKey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("entity_pkey"), AValue);
+}
+void TNote::SetHireCompanyID(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("HIRE_COMPANY_ID"), AValue);
+}
+void TNote::SetReferenceNo(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("reference_no"), AValue);
+}
+void TNote::SetDateEntered(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("dateentered"), QVariant::fromValue(AValue));
+}

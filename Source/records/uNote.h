@@ -16,7 +16,14 @@ class TMWClientQuery;
 VCL_DECLARE_EXCEPTION(ENotesManager, EqmBusinessComponentManager)
 
 // The kinds of record a note belongs to; the text of each is what entity_name stores.
-enum TNoteEntityKindValue { nekUnknown = 0, nekBooking = 1, nekVehicle = 2, nekClient = 3, nekInvoice = 4, nekCredit = 5 };
+enum TNoteEntityKindValue {
+    nekUnknown = 0,
+    nekBooking = 1,
+    nekVehicle = 2,
+    nekClient = 3,
+    nekInvoice = 4,
+    nekCredit = 5
+};
 
 // One change made through the update dialog: the new key (or "STATUS"), the display texts
 // before and after.
@@ -24,7 +31,8 @@ class TNotePropertyUpdate
 {
 public:
     TNotePropertyUpdate(const QString& ANewValue, const QString& AOldText, const QString& ANewText)
-        : NewValue(ANewValue), OldText(AOldText), NewText(ANewText) {}
+        : NewValue(ANewValue), OldText(AOldText), NewText(ANewText)
+    {}
     QString NewValue;
     QString OldText;
     QString NewText;

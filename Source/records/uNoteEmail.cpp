@@ -34,15 +34,16 @@ QString TNoteEmail::QuerySuffix(int AEntityKind)
     }
 }
 
-void TNoteEmail::FindNoteEntityEmailAddress(int AEntityKind, const QString& AEntityKey, bool& ACanStore, QString& AAddress)
+void TNoteEmail::FindNoteEntityEmailAddress(int AEntityKind, const QString& AEntityKey, bool& ACanStore,
+                                            QString& AAddress)
 {
     AAddress.clear();
     const QString suffix = QuerySuffix(AEntityKind);
     ACanStore = !suffix.isEmpty();
     if (!ACanStore)
         return;
-    std::unique_ptr<TMWClientQuery> query(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TNotes_dmCustom.FindNoteEntityClientEmailAddress.") + suffix));
+    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(
+        nullptr, QStringLiteral("TNotes_dmCustom.FindNoteEntityClientEmailAddress.") + suffix));
     QuorvelDataLayer()->OpenQuery(query.get(), {AEntityKey}, true, 0);
     if (!query->IsEmpty())
         if (TField* field = query->FindField(QStringLiteral("EMail")))
@@ -54,8 +55,8 @@ void TNoteEmail::UpdateNoteEntityEmailAddress(int AEntityKind, const QString& AA
     const QString suffix = QuerySuffix(AEntityKind);
     if (suffix.isEmpty())
         return;
-    std::unique_ptr<TMWClientQuery> query(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TNotes_dmCustom.UpdateNoteEntityClientEmailAddress.") + suffix));
+    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(
+        nullptr, QStringLiteral("TNotes_dmCustom.UpdateNoteEntityClientEmailAddress.") + suffix));
     QuorvelDataLayer()->ExecQuery(query.get(), {AAddress, AEntityKey}, true, 0);
 }
 
@@ -80,8 +81,8 @@ void TNoteEmail::EmailNote(TNote* ANote)
         return;
     bool attachments = false;
     if (FileAttachmentManager()->ItemHasAttachments(noteKey, QStringLiteral("NOTE")))
-        attachments = TQuorvelMessage::MessageDlg(QStringLiteral("Would you like to include attachments in email?"), mtConfirmation,
-                                                  {mbYes, mbNo})
+        attachments = TQuorvelMessage::MessageDlg(QStringLiteral("Would you like to include attachments in email?"),
+                                                  mtConfirmation, {mbYes, mbNo})
                       == mrYes;
     QString error;
     if (!EmailNoteServiceHelper()->EmailNote(noteKey, to, error, attachments, bcc, true, true, subject, body, from)) {

@@ -14,7 +14,8 @@ public:
 
     // The address lookup of the note's entity kind; ACanStore is true exactly for the kinds
     // that have one (booking, client, invoice and credit).
-    static void FindNoteEntityEmailAddress(int AEntityKind, const QString& AEntityKey, bool& ACanStore, QString& AAddress);
+    static void FindNoteEntityEmailAddress(int AEntityKind, const QString& AEntityKey, bool& ACanStore,
+                                           QString& AAddress);
     static void UpdateNoteEntityEmailAddress(int AEntityKind, const QString& AAddress, const QString& AEntityKey);
     // The query suffix of an entity kind: "Booking", "Client" or "Invoice"; empty for others.
     static QString QuerySuffix(int AEntityKind);

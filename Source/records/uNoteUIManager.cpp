@@ -89,7 +89,8 @@ void TNoteUIManager::PrintNote(const QString& ANoteKey)
         const qsizetype ext = layout.indexOf(QLatin1String(".fr3"), 0, Qt::CaseInsensitive);
         if (ext >= 0)
             layout.remove(ext, 4);
-        std::unique_ptr<IBulkReportPrinter> printer(TUIManagerRegistry::Require<IBulkReportPrinterFactory>()->CreateBulkReportPrinter());
+        std::unique_ptr<IBulkReportPrinter> printer(
+            TUIManagerRegistry::Require<IBulkReportPrinterFactory>()->CreateBulkReportPrinter());
         printer->AddItemToPrint(ANoteKey, layout, false);
         printer->PrintQueuedItems(true, false, true);
     } catch (const std::exception& e) {
@@ -106,7 +107,8 @@ void TNoteUIManager::GetNoteUserName(QString& AUserName, QString* AUserID)
     TIntf<IUser> user;
     if (security) {
         TIntf<IUser> portal = security->GetPortalUser();
-        if (QuorvelAppClientConfigManager()->WEXConfigGroup()->GetWEXStoreWEXUserCredentials() && portal && portal->IsValid())
+        if (QuorvelAppClientConfigManager()->WEXConfigGroup()->GetWEXStoreWEXUserCredentials() && portal
+            && portal->IsValid())
             user = portal;
         else
             user = security->GetAuthorisedUser(QString());

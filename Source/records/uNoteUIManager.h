@@ -35,6 +35,7 @@ public:
 
 // The alert pop-up of a booking: notes of the booking, client or vehicle flagged for alert on
 // booking. Exceptions reach the caller; the fourth argument is not used.
-void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo, int AUnused = 0);
+void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo,
+                           int AUnused = 0);
 // The alert pop-up of one entity; never raises, so the caller's window opens regardless.
 void ShowEntityAlertNotes(const QString& AEntityKey);

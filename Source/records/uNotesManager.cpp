@@ -68,11 +68,13 @@ void TNotesManager::GetNoteEmailText(const QString& ANoteKey, QString& AText)
         TField* field = ds->FindField(QString::fromLatin1(AField));
         return field ? field->AsString() : QString();
     };
-    AText = QStringList{QStringLiteral("Date: ") + text("dateentered"), QStringLiteral("Note Type: ") + text("notestype"),
-                        QStringLiteral("Entity Name: ") + text("entity_name"), QStringLiteral("Entity ID: ") + text("entity_pkey"),
-                        QStringLiteral("Ref No: ") + text("reference_no"), QStringLiteral("User Name: ") + text("FULLNAME"),
-                        QStringLiteral("Site Name: ") + text("Site Name"), QStringLiteral("Notes: ") + text("note")}
-                .join(QStringLiteral("\r\n"));
+    AText =
+        QStringList{
+            QStringLiteral("Date: ") + text("dateentered"),        QStringLiteral("Note Type: ") + text("notestype"),
+            QStringLiteral("Entity Name: ") + text("entity_name"), QStringLiteral("Entity ID: ") + text("entity_pkey"),
+            QStringLiteral("Ref No: ") + text("reference_no"),     QStringLiteral("User Name: ") + text("FULLNAME"),
+            QStringLiteral("Site Name: ") + text("Site Name"),     QStringLiteral("Notes: ") + text("note")}
+            .join(QStringLiteral("\r\n"));
 }
 
 TNotesManager* NotesManager()

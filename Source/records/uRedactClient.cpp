@@ -11,7 +11,8 @@
 TRetentionDates TRetentionDates::FromPolicy(TDateTime ANow)
 {
     const TRetentionPolicyConfigGroup* policy = QuorvelConfigManager()->RetentionPolicyConfigGroup();
-    return {IncYear(ANow, -policy->GetRetentionPolicyInvoiceTime()), IncMonth(ANow, -policy->GetRetentionPolicyBookingTime()),
+    return {IncYear(ANow, -policy->GetRetentionPolicyInvoiceTime()),
+            IncMonth(ANow, -policy->GetRetentionPolicyBookingTime()),
             IncMonth(ANow, -policy->GetRetentionPolicyEnquiryTime())};
 }
 
@@ -21,7 +22,8 @@ bool TRedactClient::ClientCanBeRedacted(const QString& AClientNo)
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(nullptr, QStringLiteral("ClientCanBeRedacted")));
     layer->OpenQuery(query.get(),
-                     {QVariant::fromValue(dates.Invoice), QVariant::fromValue(dates.Booking), QVariant::fromValue(dates.Enquiry), AClientNo},
+                     {QVariant::fromValue(dates.Invoice), QVariant::fromValue(dates.Booking),
+                      QVariant::fromValue(dates.Enquiry), AClientNo},
                      true, rlkFromComment);
     return !query->IsEmpty();
 }
@@ -30,9 +32,11 @@ void TRedactClient::CancelRedaction(const QString& AClientNo)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     for (const QString& sql :
-         {QStringLiteral("delete from evt_event where event_type = %1 and event_status in (1, 2, 3) and event_data = :clientno")
+         {QStringLiteral(
+              "delete from evt_event where event_type = %1 and event_status in (1, 2, 3) and event_data = :clientno")
               .arg(RedactionEventType),
-          QStringLiteral("update \"Client\" set \"BVRLARiscMSG\" = null, \"BVRLARiscDate\" = null where \"Client No\" = :clientno")}) {
+          QStringLiteral("update \"Client\" set \"BVRLARiscMSG\" = null, \"BVRLARiscDate\" = null where \"Client No\" "
+                         "= :clientno")}) {
         std::unique_ptr<TMWClientQuery> query(layer->CreateRawQuery(true));
         query->SetParamCheck(true);
         layer->SetSQL(query.get(), sql);

@@ -8,8 +8,7 @@
 
 TTagClient::TTagClient()
     : Resolve([](const TResolveArray& AArray) { return QuorvelDataLayer()->ResolveDatasetArray(AArray); })
-{
-}
+{}
 
 TTagClient::~TTagClient()
 {

@@ -60,8 +60,8 @@ TfrmQuorvelRiskList::TfrmQuorvelRiskList(QWidget* AOwner) : TfrmBaseFormClass(AO
 
     grdRisks = new QTableWidget(0, 4, this);
     grdRisks->setObjectName(QStringLiteral("grdRisks"));
-    grdRisks->setHorizontalHeaderLabels(
-        {QStringLiteral("Primary Party"), QStringLiteral("Summary"), QStringLiteral("Created At"), QStringLiteral("Created By")});
+    grdRisks->setHorizontalHeaderLabels({QStringLiteral("Primary Party"), QStringLiteral("Summary"),
+                                         QStringLiteral("Created At"), QStringLiteral("Created By")});
     grdRisks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRisks->horizontalHeader()->setStretchLastSection(true);
     mmoReply = new QPlainTextEdit(this);

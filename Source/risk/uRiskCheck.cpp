@@ -93,9 +93,12 @@ void TRiskCheck::ParseReply(const QString& AJson)
         const QJsonObject entry = value.toObject();
         table->Append();
         for (const char* name : {"id", "partyName", "reportName", "summary", "categories", "partyId"})
-            table->FieldByName(QString::fromLatin1(name))->SetAsString(entry.value(QString::fromLatin1(name)).toString());
-        table->FieldByName(QStringLiteral("matchPercentage"))->SetAsInteger(entry.value(QStringLiteral("matchPercentage")).toInt());
-        table->FieldByName(QStringLiteral("matchColour"))->SetAsInteger(ColourFromText(entry.value(QStringLiteral("matchColour")).toString()));
+            table->FieldByName(QString::fromLatin1(name))
+                ->SetAsString(entry.value(QString::fromLatin1(name)).toString());
+        table->FieldByName(QStringLiteral("matchPercentage"))
+            ->SetAsInteger(entry.value(QStringLiteral("matchPercentage")).toInt());
+        table->FieldByName(QStringLiteral("matchColour"))
+            ->SetAsInteger(ColourFromText(entry.value(QStringLiteral("matchColour")).toString()));
         table->Post();
     }
     table->First();
@@ -127,7 +130,8 @@ void TRiskCheck::CheckAsync(const TErrorHandler& AOnError, const TCompletion& AO
                     m_onComplete(this);
             } catch (const Exception& e) {
                 if (AOnError)
-                    AOnError(std::make_shared<THTTPServiceCallError>(e.Message(), QStringLiteral("TRiskHTTPServiceCall")));
+                    AOnError(
+                        std::make_shared<THTTPServiceCallError>(e.Message(), QStringLiteral("TRiskHTTPServiceCall")));
             }
         },
         [alive, AOnError](const std::shared_ptr<THTTPServiceCallError>& AError) {
@@ -175,14 +179,16 @@ void TClientRiskCheck::RunCheck(QString& AReply)
 void TClientRiskCheck::RunCheckAsync(const std::function<void(const QString&)>& AOnReply, const TErrorHandler& AOnError)
 {
     m_call->RiskCheckClientAsync(
-        m_entityKey, [AOnReply](const std::shared_ptr<THTTPResponse>& AResponse) { AOnReply(AResponse->Text); }, AOnError);
+        m_entityKey, [AOnReply](const std::shared_ptr<THTTPResponse>& AResponse) { AOnReply(AResponse->Text); },
+        AOnError);
 }
 
 void TClientRiskCheck::Report(const QString& AFirstKey, const QString& ASecondKey)
 {
     TDisplayWEXUI* ui = TDisplayWEXUI::GetInstance();
     DisplayPage(QStringLiteral("RISK_REPORT_CLIENT"), QStringLiteral("Report Risk"),
-                {QStringLiteral("PARTY_ID"), ui->EncodePkey(AFirstKey), QStringLiteral("LOCATION_ID"), ui->EncodePkey(ASecondKey)});
+                {QStringLiteral("PARTY_ID"), ui->EncodePkey(AFirstKey), QStringLiteral("LOCATION_ID"),
+                 ui->EncodePkey(ASecondKey)});
 }
 
 void TBookingRiskCheck::RunCheck(QString& AReply)
@@ -190,15 +196,18 @@ void TBookingRiskCheck::RunCheck(QString& AReply)
     m_call->RiskCheckBooking(m_entityKey, AReply);
 }
 
-void TBookingRiskCheck::RunCheckAsync(const std::function<void(const QString&)>& AOnReply, const TErrorHandler& AOnError)
+void TBookingRiskCheck::RunCheckAsync(const std::function<void(const QString&)>& AOnReply,
+                                      const TErrorHandler& AOnError)
 {
     m_call->RiskCheckBookingAsync(
-        m_entityKey, [AOnReply](const std::shared_ptr<THTTPResponse>& AResponse) { AOnReply(AResponse->Text); }, AOnError);
+        m_entityKey, [AOnReply](const std::shared_ptr<THTTPResponse>& AResponse) { AOnReply(AResponse->Text); },
+        AOnError);
 }
 
 void TBookingRiskCheck::Report(const QString& AFirstKey, const QString& ASecondKey)
 {
     TDisplayWEXUI* ui = TDisplayWEXUI::GetInstance();
     DisplayPage(QStringLiteral("RISK_REPORT"), QStringLiteral("Report Risk"),
-                {QStringLiteral("BOOKING_ID"), ui->EncodePkey(AFirstKey), QStringLiteral("PARTY_ID"), ui->EncodePkey(ASecondKey)});
+                {QStringLiteral("BOOKING_ID"), ui->EncodePkey(AFirstKey), QStringLiteral("PARTY_ID"),
+                 ui->EncodePkey(ASecondKey)});
 }

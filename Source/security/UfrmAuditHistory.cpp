@@ -20,7 +20,9 @@ TfrmAuditHistory::TfrmAuditHistory(const QString& ACategory, const QString& AKey
     m_history.reset(layer->CreateQuery(nullptr, QStringLiteral("TdmSecurity.AuditHistory")));
     // The sub-topics are matched by a bound pattern whose own wildcards are escaped.
     QString category = ACategory;
-    category.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    category.replace(u'!', QStringLiteral("!!"))
+        .replace(u'%', QStringLiteral("!%"))
+        .replace(u'_', QStringLiteral("!_"));
     layer->OpenQuery(m_history.get(), {AKey, ACategory, category + QStringLiteral("/%")}, true, 0);
     grdHistory = new TDataGrid(this);
     grdHistory->setObjectName(QStringLiteral("grdHistory"));

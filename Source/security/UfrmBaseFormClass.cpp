@@ -75,9 +75,9 @@ bool IsContainer(const QWidget* AWidget)
 {
     const QMetaObject* meta = AWidget->metaObject();
     return qobject_cast<const QGroupBox*>(AWidget) || qobject_cast<const QTabWidget*>(AWidget)
-        || qobject_cast<const QStackedWidget*>(AWidget) || qobject_cast<const TTabSheet*>(AWidget)
-        || qobject_cast<const QScrollArea*>(AWidget) || meta == &QWidget::staticMetaObject
-        || meta == &QFrame::staticMetaObject;
+           || qobject_cast<const QStackedWidget*>(AWidget) || qobject_cast<const TTabSheet*>(AWidget)
+           || qobject_cast<const QScrollArea*>(AWidget) || meta == &QWidget::staticMetaObject
+           || meta == &QFrame::staticMetaObject;
 }
 
 void DisableControlsIn(QWidget* AContainer)
@@ -138,7 +138,7 @@ QString DefaultExtension(const QString& AFilter)
     return pattern.mid(2).toLower();
 }
 
-}  // namespace
+} // namespace
 
 TfrmBaseFormClass::TfrmBaseFormClass(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
 {
@@ -160,7 +160,7 @@ void TfrmBaseFormClass::CreateWithDataModule(TdmBaseDataClass* ADataModule)
     SetKeyPreview(true);
     m_createdWithDataModule = true;
     m_ds1 = new TDataSource();
-    m_ds1->setParent(this);   // freed with the window
+    m_ds1->setParent(this); // freed with the window
     m_ds1->setObjectName(QStringLiteral("ds1"));
     m_dataModule = ADataModule;
     if (ADataModule) {
@@ -281,8 +281,9 @@ bool TfrmBaseFormClass::CheckMandatoryFields()
         }
     if (!first)
         return true;
-    ShowMessage(empty.isEmpty() ? QStringLiteral("Check Mandatory Fields")
-                                : QStringLiteral("Check Mandatory Fields\r\n\r\n") + empty.join(QStringLiteral("\r\n")));
+    ShowMessage(empty.isEmpty()
+                    ? QStringLiteral("Check Mandatory Fields")
+                    : QStringLiteral("Check Mandatory Fields\r\n\r\n") + empty.join(QStringLiteral("\r\n")));
     if (first && first->isVisible())
         first->setFocus(Qt::OtherFocusReason);
     return false;
@@ -295,7 +296,7 @@ void TfrmBaseFormClass::MarkRequiredFields()
         if (!control || !control->DataSource())
             continue;
         const bool marked = dynamic_cast<TDBEdit*>(widget) || dynamic_cast<TDBComboBox*>(widget)
-                         || dynamic_cast<TDBLookupComboBox*>(widget);
+                            || dynamic_cast<TDBLookupComboBox*>(widget);
         if (!marked)
             continue;
         if (TField* field = BoundField(control); field && field->Required())
@@ -319,7 +320,7 @@ void TfrmBaseFormClass::FocusNextMandatory(bool AForward)
         return;
     QWidget* next = FindNextByTabPath(this, active, AForward, [this](QWidget* w) {
         return w != this && w->focusPolicy() != Qt::NoFocus && w->isEnabled() && !w->isHidden()
-            && GetControlColor(w) == clYellow;
+               && GetControlColor(w) == clYellow;
     });
     if (!next)
         return;

@@ -138,7 +138,8 @@ void TfrmLogin::FillSites()
 {
     cbSite->clear();
     TGlobalCC* cache = GlobalCC();
-    if (!cache || !cache->mtSiteNonArchived->Active() || !cache->mtSiteNonArchived->FindField(QStringLiteral("Site ID")))
+    if (!cache || !cache->mtSiteNonArchived->Active()
+        || !cache->mtSiteNonArchived->FindField(QStringLiteral("Site ID")))
         return;
     TkbmMemTable* sites = cache->mtSiteNonArchived;
     for (sites->First(); !sites->Eof(); sites->Next()) {
@@ -233,7 +234,8 @@ void TfrmLogin::OKClick()
         return;
     }
     ++m_attempts;
-    TQuorvelLogger::GetLogger()->Info(QStringLiteral("Log-on refused (attempt %1 of %2)").arg(m_attempts).arg(MaxAttempts));
+    TQuorvelLogger::GetLogger()->Info(
+        QStringLiteral("Log-on refused (attempt %1 of %2)").arg(m_attempts).arg(MaxAttempts));
     if (m_attempts >= MaxAttempts) {
         SetModalResult(mrCancel);
         return;

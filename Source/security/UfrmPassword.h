@@ -19,8 +19,7 @@ public:
     TfrmPassword(const QStringList& AUserNames, const QString& AMessage, QWidget* AOwner = nullptr);
 
     // Shows the form with AUserName preset; on OK true with the chosen name and the typed password.
-    static bool Execute(const QStringList& AUserNames, const QString& AMessage, QString& APassword,
-                        QString& AUserName);
+    static bool Execute(const QStringList& AUserNames, const QString& AMessage, QString& APassword, QString& AUserName);
 
     QLabel* lblMessage;
     QComboBox* cbUserNames;

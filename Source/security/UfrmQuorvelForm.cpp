@@ -68,7 +68,7 @@ TGlobalCC* PolicyCache()
     return cache;
 }
 
-}  // namespace
+} // namespace
 
 TfrmQuorvelForm::TfrmQuorvelForm(QWidget* AOwner) : TForm(AOwner), m_securityData(new TSecurityData(this))
 {
@@ -133,16 +133,10 @@ void TfrmQuorvelForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     const int pressed = key;
     key = 0;
     switch (pressed) {
-    case Qt::Key_F9:
-        ShowPolicyLogin();
-        break;
-    case Qt::Key_F10:
-        EditFormPolicy();
-        break;
-    case Qt::Key_F11:
-        EditUsersAndGroups();
-        break;
-    default:   // F8: the policy restricts nothing while its manager is not active
+    case Qt::Key_F9: ShowPolicyLogin(); break;
+    case Qt::Key_F10: EditFormPolicy(); break;
+    case Qt::Key_F11: EditUsersAndGroups(); break;
+    default: // F8: the policy restricts nothing while its manager is not active
         break;
     }
 }

@@ -35,7 +35,7 @@ bool IsEmptyControl(QWidget* AWidget, bool& AChecked)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool TCheckMandatory::CheckControl(QObject* AComponent)
 {

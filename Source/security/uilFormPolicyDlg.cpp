@@ -14,7 +14,8 @@ TuilFormPolicyDlg::TuilFormPolicyDlg(TDataSet* APermissions, const QString& AFor
 {
     setObjectName(QStringLiteral("uilFormPolicyDlg"));
     SetCaption(QStringLiteral("Form Policy: ") + AFormName);
-    fraPermissions = new TSecurityTableFrame(APermissions, QStringLiteral("Permissions"), QStringLiteral("Permissions"), this);
+    fraPermissions =
+        new TSecurityTableFrame(APermissions, QStringLiteral("Permissions"), QStringLiteral("Permissions"), this);
     fraPermissions->AddColumn(QStringLiteral("PERMISSION"), QStringLiteral("Permission"), true);
     fraPermissions->AddColumn(QStringLiteral("ACTIONS"), QStringLiteral("Actions"));
     fraPermissions->AddColumn(QStringLiteral("ITEMS"), QStringLiteral("Items"));
@@ -68,8 +69,8 @@ void TuilFormPolicyDlg::ShowAllRows()
 bool TuilFormPolicyDlg::Execute()
 {
     const bool ok = ShowModal() == mrOk;
-    if (!ok && m_permissions && m_permissions->Active() &&
-        (m_permissions->State() == dsEdit || m_permissions->State() == dsInsert))
+    if (!ok && m_permissions && m_permissions->Active()
+        && (m_permissions->State() == dsEdit || m_permissions->State() == dsInsert))
         m_permissions->Cancel();
     ShowAllRows();
     return ok;

@@ -10,11 +10,11 @@ class TSecurityTableFrame;
 // The tables of the permission policy's users and groups.
 struct TSecurityPackTables
 {
-    TDataSet* Users = nullptr;         // SECURITY_SECUSER
-    TDataSet* UserAccess = nullptr;    // SECURITY_USERACCESS
-    TDataSet* Groups = nullptr;        // SECURITY_GROUPS
-    TDataSet* GroupAccess = nullptr;   // SECURITY_GROUPACCESS
-    TDataSet* Members = nullptr;       // SECURITY_GROUPMEMBERS
+    TDataSet* Users = nullptr;       // SECURITY_SECUSER
+    TDataSet* UserAccess = nullptr;  // SECURITY_USERACCESS
+    TDataSet* Groups = nullptr;      // SECURITY_GROUPS
+    TDataSet* GroupAccess = nullptr; // SECURITY_GROUPACCESS
+    TDataSet* Members = nullptr;     // SECURITY_GROUPMEMBERS
 };
 
 // The users and groups editor of the permission policy: "Users" with their permissions,

@@ -43,7 +43,8 @@ TDataSource* NewSource(TComponent* AOwner, TDataSet* ADataSet, const char* AName
 
 } // namespace
 
-TdmSecuritySetup::TdmSecuritySetup(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
+TdmSecuritySetup::TdmSecuritySetup(TComponent* AOwner, TMWPooledSimpleClient* AClient)
+    : TdmBaseDataClass(AOwner, AClient)
 {
     setObjectName(QStringLiteral("dmSecuritySetup"));
     NewKey = [this] { return GetNextID(); };
@@ -63,19 +64,21 @@ TdmSecuritySetup::TdmSecuritySetup(TComponent* AOwner, TMWPooledSimpleClient* AC
                                        "EDITATSITE, TIMEOUT, FORMCAPTION, COMPCAPTION, NOTES, NOTE_MANDATORY, "
                                        "NOTES_HISTORY_TYPE_PKEY, WARNING from SECCONITEMS order by PKEY"),
                         "ITEMNAME", "SECCONITEMS");
-    qRoleSetup = query("qRoleSetup",
-                       QStringLiteral("select SECROLEID, UPDATEDAT, ROLENAME, MASTERROLE, EDITALLSITES, INUSE, TEMPLATE "
-                                      "from SECROLE order by ROLENAME"),
-                       "SECROLEID", "SECROLE");
-    qRoleDefs = query("qRoleDefs", QStringLiteral("select SECROLEID, PKEY, SECITEMID from SECROLEDEFS"), "PKEY",
-                      "SECROLEDEFS");
+    qRoleSetup =
+        query("qRoleSetup",
+              QStringLiteral("select SECROLEID, UPDATEDAT, ROLENAME, MASTERROLE, EDITALLSITES, INUSE, TEMPLATE "
+                             "from SECROLE order by ROLENAME"),
+              "SECROLEID", "SECROLE");
+    qRoleDefs =
+        query("qRoleDefs", QStringLiteral("select SECROLEID, PKEY, SECITEMID from SECROLEDEFS"), "PKEY", "SECROLEDEFS");
     qAudit = query("qAudit", QString(), nullptr, nullptr);
     qAudit->SetQueryService(SecurityServiceContract::OpenAudit::Call.Service());
     qAudit->SetQueryServiceVersion(QString());
-    qNoteTypes = query("qNoteTypes",
-                       QStringLiteral("select notes_history_type_pkey as NOTES_HISTORY_TYPE_PKEY, note_type as notestype "
-                                      "from notes_history_type order by note_type"),
-                       nullptr, nullptr);
+    qNoteTypes =
+        query("qNoteTypes",
+              QStringLiteral("select notes_history_type_pkey as NOTES_HISTORY_TYPE_PKEY, note_type as notestype "
+                             "from notes_history_type order by note_type"),
+              nullptr, nullptr);
 
     mtRoleLookup = new TkbmMemTable(this);
     mtRoleLookup->setObjectName(QStringLiteral("mtRoleLookup"));
@@ -211,7 +214,8 @@ void TdmSecuritySetup::SaveRoles()
 void TdmSecuritySetup::RolePosting(TDataSet* ADataSet)
 {
     TField* master = ADataSet->FieldByName(QStringLiteral("MASTERROLE"));
-    if (m_checkingRole || Text(master).isEmpty() || Text(master) != Text(ADataSet->FieldByName(QStringLiteral("SECROLEID"))))
+    if (m_checkingRole || Text(master).isEmpty()
+        || Text(master) != Text(ADataSet->FieldByName(QStringLiteral("SECROLEID"))))
         return;
     master->Clear();
     ShowMessage(QStringLiteral("Error : Role cannot inherit from itself!"));
@@ -293,8 +297,8 @@ void TdmSecuritySetup::LoadRoleDefs(const QString& ARoleName, bool AOnlyPassword
     mtRoleDefsDisplay->BeforePost = nullptr;
     const auto restore = qScopeGuard([this, marker] { mtRoleDefsDisplay->BeforePost = marker; });
     for (qSetupItems->First(); !qSetupItems->Eof(); qSetupItems->Next()) {
-        if (AOnlyPassworded && !Flag(qSetupItems->FieldByName(QStringLiteral("AUDIT"))) &&
-            !Flag(qSetupItems->FieldByName(QStringLiteral("PWORD"))))
+        if (AOnlyPassworded && !Flag(qSetupItems->FieldByName(QStringLiteral("AUDIT")))
+            && !Flag(qSetupItems->FieldByName(QStringLiteral("PWORD"))))
             continue;
         const int item = qSetupItems->FieldByName(QStringLiteral("PKEY"))->AsInteger();
         const bool chainGrant = qRoleDefs->Locate(QStringLiteral("SECITEMID"), item);
@@ -317,7 +321,8 @@ void TdmSecuritySetup::SaveRoleDefs(const QString& ARoleName)
     if (!mtRoleDefsDisplay->HasChanges())
         return;
     if (MessageDlg(QStringLiteral("Do you wish to save the change to the role ") + ARoleName + u'?', mtConfirmation,
-                   mbYesNo) != mrYes) {
+                   mbYesNo)
+        != mrYes) {
         // Declined: the grants shown are the saved ones again.
         LoadRoleDefs(ARoleName, m_onlyPassworded);
         return;
@@ -339,10 +344,10 @@ void TdmSecuritySetup::SaveRoleDefs(const QString& ARoleName)
         } else if (qRoleDefs->Locate(QStringLiteral("SECITEMID;SECROLEID"), QVariantList{item, roleId})) {
             qRoleDefs->Delete();
         } else if (qRoleDefs->Locate(QStringLiteral("SECITEMID"), item)) {
-            ShowMessage(QStringLiteral("Cannot remove access to : ") +
-                        Text(mtRoleDefsDisplay->FieldByName(QStringLiteral("FormCaption"))) + QStringLiteral(", ") +
-                        Text(mtRoleDefsDisplay->FieldByName(QStringLiteral("CompCaption"))) +
-                        QStringLiteral(".\r\nThis is set in an ancestor!"));
+            ShowMessage(QStringLiteral("Cannot remove access to : ")
+                        + Text(mtRoleDefsDisplay->FieldByName(QStringLiteral("FormCaption"))) + QStringLiteral(", ")
+                        + Text(mtRoleDefsDisplay->FieldByName(QStringLiteral("CompCaption")))
+                        + QStringLiteral(".\r\nThis is set in an ancestor!"));
         }
     }
     kbmMWClientTransactionResolver1()->Resolve({qRoleDefs});
@@ -405,8 +410,8 @@ void TdmSecuritySetup::FillAuditItems(QComboBox* ACombo)
     OpenItems();
     QStringList items{QStringLiteral("_All")};
     for (qSetupItems->First(); !qSetupItems->Eof(); qSetupItems->Next())
-        items.append(Text(qSetupItems->FieldByName(QStringLiteral("FORMCAPTION"))) + QStringLiteral(" - ") +
-                     Text(qSetupItems->FieldByName(QStringLiteral("COMPCAPTION"))));
+        items.append(Text(qSetupItems->FieldByName(QStringLiteral("FORMCAPTION"))) + QStringLiteral(" - ")
+                     + Text(qSetupItems->FieldByName(QStringLiteral("COMPCAPTION"))));
     items.sort();
     ACombo->addItems(items);
 }
@@ -423,16 +428,18 @@ void TdmSecuritySetup::SearchAudit(const QString& AUserId, const QString& AItemC
         OpenItems();
         if (!qSetupItems->Locate(QStringLiteral("FORMCAPTION;COMPCAPTION"), QVariantList{form, component}))
             throw EQVException(QStringLiteral("Item Name not found!"));
-        where += QStringLiteral(" AND (ITEMNAME = ") + QuotedStr(Text(qSetupItems->FieldByName(QStringLiteral("ITEMNAME")))) +
-                 u')';
+        where += QStringLiteral(" AND (ITEMNAME = ")
+                 + QuotedStr(Text(qSetupItems->FieldByName(QStringLiteral("ITEMNAME")))) + u')';
     }
     qAudit->Close();
     qAudit->SetSQL(QStringLiteral(" SELECT FIRST 500 * from AUDIT WHERE  (AUDIT.DATETIME >= :iFromDate) AND  "
-                                  "(AUDIT.DATETIME <= :iToDate) ") +
-                   where + QStringLiteral(" ORDER BY AUDIT.DATETIME"));
+                                  "(AUDIT.DATETIME <= :iToDate) ")
+                   + where + QStringLiteral(" ORDER BY AUDIT.DATETIME"));
     // The whole "To" day, up to the following midnight.
-    qAudit->ParamByName(QStringLiteral("iFromDate")).Value = QVariant::fromValue(TDateTime(double(qint64(AFrom.Value()))));
-    qAudit->ParamByName(QStringLiteral("iToDate")).Value = QVariant::fromValue(TDateTime(double(qint64(ATo.Value())) + 1));
+    qAudit->ParamByName(QStringLiteral("iFromDate")).Value =
+        QVariant::fromValue(TDateTime(double(qint64(AFrom.Value()))));
+    qAudit->ParamByName(QStringLiteral("iToDate")).Value =
+        QVariant::fromValue(TDateTime(double(qint64(ATo.Value())) + 1));
     qAudit->Open();
     if (qAudit->RecordCount() == MaxAuditRows)
         ShowMessage(QStringLiteral("Max Records reached!"));

@@ -30,9 +30,9 @@ public:
 
     TMWClientQuery* qSetupItems;
     TMWClientQuery* qRoleSetup;
-    TkbmMemTable* mtRoleLookup;       // a second cursor over qRoleSetup's rows
+    TkbmMemTable* mtRoleLookup; // a second cursor over qRoleSetup's rows
     TMWClientQuery* qRoleDefs;
-    TkbmMemTable* mtRoleDefsDisplay;  // the grant grid of one role
+    TkbmMemTable* mtRoleDefsDisplay; // the grant grid of one role
     TkbmMemTable* mtSiteList;
     TMWClientQuery* qAudit;
     TMWClientQuery* qNoteTypes;

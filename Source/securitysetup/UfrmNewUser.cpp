@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // Components a window keeps go with the window.
@@ -78,8 +77,8 @@ TfrmNewUser::TfrmNewUser(TdmSecuritySetup* ADataModule, bool ANewUser, QWidget* 
         c->SetDataField(QString::fromLatin1(AField));
         return c;
     };
-    cbRestrictLogonToHomeSite = check("cbRestrictLogonToHomeSite", "RESTRICT_LOGON_TO_HOME_SITE",
-                                      "Restrict Logon to Home Site");
+    cbRestrictLogonToHomeSite =
+        check("cbRestrictLogonToHomeSite", "RESTRICT_LOGON_TO_HOME_SITE", "Restrict Logon to Home Site");
     cbMobileUser = check("cbMobileUser", "MOBILE_USER", "Mobile User");
 
     auto button = [this](const char* AName, const char* ACaption, void (TfrmNewUser::*AClick)()) {
@@ -172,6 +171,6 @@ void TfrmNewUser::pbResetPasswordClick()
 void TfrmNewUser::pbEditFullUserDetailsClick()
 {
     TDisplayWEXUI::GetInstance()->DisplayPage(QStringLiteral("DISPLAY_USER"),
-                                             QStringLiteral("Enter Password to View User Details"), QString(), {},
-                                             {QStringLiteral("USER_ID"), m_dm->GetUsers()->GetUserId()});
+                                              QStringLiteral("Enter Password to View User Details"), QString(), {},
+                                              {QStringLiteral("USER_ID"), m_dm->GetUsers()->GetUserId()});
 }

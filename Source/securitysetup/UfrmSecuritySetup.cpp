@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // Components a window keeps go with the window.
@@ -134,7 +133,8 @@ TfrmSecuritySetup::TfrmSecuritySetup(TdmSecuritySetup* ADataModule, QWidget* AOw
     static_cast<QVBoxLayout*>(roles->layout())->addLayout(rolesBar);
 
     // Grants of one role.
-    TTabSheet* defs = AddTab(QStringLiteral("Role Definitions"), "tsRoleDefinitions", tvRoleDefs, m_dm->dsRoleDefsDisplay);
+    TTabSheet* defs =
+        AddTab(QStringLiteral("Role Definitions"), "tsRoleDefinitions", tvRoleDefs, m_dm->dsRoleDefsDisplay);
     tvRoleDefs->AddColumn(QStringLiteral("CompCaption"), QStringLiteral("Component Name"))->SetReadOnly(true);
     CheckColumn(tvRoleDefs, "Allowed", QStringLiteral("Allowed"), true)->SetUncheckedValue(false);
     tvRoleDefs->AddColumn(QStringLiteral("FormCaption"), QStringLiteral("Form Name"), 0, false)->SetReadOnly(true);
@@ -190,11 +190,20 @@ TfrmSecuritySetup::TfrmSecuritySetup(TdmSecuritySetup* ADataModule, QWidget* AOw
     // Audit.
     TTabSheet* audit = AddTab(QStringLiteral("Audit"), "tsAudit", tvAudit, m_dm->dsAudit);
     tvAudit->SetEditing(false);
-    for (const auto& [field, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"FULLNAME", "Full Name"}, {"DATETIME", "DateTime"}, {"FORMCAPTION", "Form Name"},
-             {"COMPCAPTION", "Item Caption"}, {"TOPICID", "Topic ID"}, {"TOPIC", "Topic"}, {"SUCCESS", "Success"},
-             {"SITEID", "Site ID"}, {"ERRORMSG", "Error "}, {"AUTHCODE", "Auth Code"}, {"INITIALS", "Initials"},
-             {"ROLENAME", "Role Name"}, {"MESSAGESTR", "Message"}})
+    for (const auto& [field, caption] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"FULLNAME", "Full Name"},
+                                                                    {"DATETIME", "DateTime"},
+                                                                    {"FORMCAPTION", "Form Name"},
+                                                                    {"COMPCAPTION", "Item Caption"},
+                                                                    {"TOPICID", "Topic ID"},
+                                                                    {"TOPIC", "Topic"},
+                                                                    {"SUCCESS", "Success"},
+                                                                    {"SITEID", "Site ID"},
+                                                                    {"ERRORMSG", "Error "},
+                                                                    {"AUTHCODE", "Auth Code"},
+                                                                    {"INITIALS", "Initials"},
+                                                                    {"ROLENAME", "Role Name"},
+                                                                    {"MESSAGESTR", "Message"}})
         tvAudit->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     mtUserLookup = OwnedBy(new TkbmMemTable(), this);
     mtUserLookup->setObjectName(QStringLiteral("mtUserLookup"));
@@ -254,7 +263,8 @@ TfrmSecuritySetup::~TfrmSecuritySetup()
     FreeDesktopUsers();
 }
 
-TTabSheet* TfrmSecuritySetup::AddTab(const QString& ACaption, const char* AName, TDataGrid*& AGrid, TDataSource* ASource)
+TTabSheet* TfrmSecuritySetup::AddTab(const QString& ACaption, const char* AName, TDataGrid*& AGrid,
+                                     TDataSource* ASource)
 {
     TTabSheet* page = pcSecurity->AddPage(ACaption, QString::fromLatin1(AName));
     auto* layout = new QVBoxLayout(page);
@@ -283,18 +293,13 @@ void TfrmSecuritySetup::FormShow()
 void TfrmSecuritySetup::SaveTab(int ATab)
 {
     switch (ATab) {
-    case tabSetupItems:
-        m_dm->SaveItems();
-        break;
-    case tabRoleSetup:
-        m_dm->SaveRoles();
-        break;
+    case tabSetupItems: m_dm->SaveItems(); break;
+    case tabRoleSetup: m_dm->SaveRoles(); break;
     case tabRoleDefinitions:
         if (!m_dm->RoleDefsShown().isEmpty())
             m_dm->SaveRoleDefs(m_dm->RoleDefsShown());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -326,9 +331,7 @@ void TfrmSecuritySetup::pcSecurityChange()
         m_dm->OpenItems();
         tvSetupItems->ClearGrouping();
         break;
-    case tabRoleSetup:
-        m_dm->OpenRoles();
-        break;
+    case tabRoleSetup: m_dm->OpenRoles(); break;
     case tabRoleDefinitions:
         m_dm->FillRoleNames(cbRoleName);
         if (cbRoleName->count() > 0) {
@@ -354,8 +357,7 @@ void TfrmSecuritySetup::pcSecurityChange()
         cbItemName->setCurrentIndex(0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -410,13 +412,13 @@ void TfrmSecuritySetup::pbRefreshUsersClick()
 void TfrmSecuritySetup::pbManageOnlineUsersClick()
 {
     TDisplayWEXUI::GetInstance()->DisplayPage(QStringLiteral("DISPLAY_USER_MANAGEMENT"),
-                                             QStringLiteral("Enter Password to View Users"), QString(), {}, {});
+                                              QStringLiteral("Enter Password to View Users"), QString(), {}, {});
 }
 
 void TfrmSecuritySetup::pbGoClick()
 {
-    const QString user = cbUserName->currentData().toString().isEmpty() ? QStringLiteral("_All")
-                                                                         : cbUserName->currentData().toString();
+    const QString user =
+        cbUserName->currentData().toString().isEmpty() ? QStringLiteral("_All") : cbUserName->currentData().toString();
     m_dm->SearchAudit(user, cbItemName->currentText(), TDateTime(dtFrom->DateValue()), TDateTime(dtTo->DateValue()));
 }
 

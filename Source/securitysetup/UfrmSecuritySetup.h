@@ -39,8 +39,8 @@ public:
     QCheckBox* cbShowOnlyPassworded;
     TDateTimePicker *dtFrom, *dtTo;
     TkbmMemTable* mtUserLookup;
-    QPushButton *pbDone, *btnSave, *pbNewRole, *pbRefresh, *pbNewUser, *Button1, *pbRefreshUsers,
-        *pbManageOnlineUsers, *pbGo, *pbExportAudit;
+    QPushButton *pbDone, *btnSave, *pbNewRole, *pbRefresh, *pbNewUser, *Button1, *pbRefreshUsers, *pbManageOnlineUsers,
+        *pbGo, *pbExportAudit;
 
     void FormShow();
     // Saves the tab being left.

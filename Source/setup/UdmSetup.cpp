@@ -8,19 +8,21 @@
 
 TdmSetup::TdmSetup(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
-    m_source = NewQuery(QStringLiteral("qSource"), QStringLiteral("select \"SourcePKey\", \"Source Abrev\", \"Description\" from \"Source\""),
+    m_source = NewQuery(QStringLiteral("qSource"),
+                        QStringLiteral("select \"SourcePKey\", \"Source Abrev\", \"Description\" from \"Source\""),
                         QStringLiteral("Source"), QStringLiteral("SourcePKey"));
-    m_referrer = NewQuery(QStringLiteral("qReferrer"), QStringLiteral("select REFERRER_ID, REFERRER_NAME from REFERRER order by REFERRER_NAME"),
+    m_referrer = NewQuery(QStringLiteral("qReferrer"),
+                          QStringLiteral("select REFERRER_ID, REFERRER_NAME from REFERRER order by REFERRER_NAME"),
                           QStringLiteral("REFERRER"), QStringLiteral("REFERRER_ID"));
-    m_category = NewQuery(QStringLiteral("qCategory"), QStringLiteral("select * from VEH_CATEGORY"), QStringLiteral("VEH_CATEGORY"),
-                          QStringLiteral("VEH_CATEGORY_PKEY"));
+    m_category = NewQuery(QStringLiteral("qCategory"), QStringLiteral("select * from VEH_CATEGORY"),
+                          QStringLiteral("VEH_CATEGORY"), QStringLiteral("VEH_CATEGORY_PKEY"));
     m_mainHdr = NewQuery(QStringLiteral("qMainHdr"), QStringLiteral("select * from \"Maintenace_Type_Hdr\""),
                          QStringLiteral("Maintenace_Type_Hdr"), QStringLiteral("Job Type No"));
     m_mainDets = NewQuery(QStringLiteral("qMainDets"),
                           QStringLiteral("select * from \"Maintenence_Type_Line\" where \"Job Type No\" = :iJobTypeNo"),
                           QStringLiteral("Maintenence_Type_Line"), QStringLiteral("Job Type Line No"));
-    m_descItem = NewQuery(QStringLiteral("DescItem"), QStringLiteral("select * from DESCITEM"), QStringLiteral("DESCITEM"),
-                          QStringLiteral("Item_Ref"));
+    m_descItem = NewQuery(QStringLiteral("DescItem"), QStringLiteral("select * from DESCITEM"),
+                          QStringLiteral("DESCITEM"), QStringLiteral("Item_Ref"));
     m_tmplHdr = NewQuery(QStringLiteral("TmplHdr"), QStringLiteral("select * from TMPLHDR"), QStringLiteral("TMPLHDR"),
                          QStringLiteral("TARIFF_TEMPLATE_PKEY"));
     m_tariff = NewQuery(QStringLiteral("Tariff"), QStringLiteral("select * from TARIFF"), QStringLiteral("TARIFF"),
@@ -36,11 +38,13 @@ TdmSetup::TdmSetup(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBase
     m_mainDets->AfterInsert = [this](TDataSet* ADataSet) {
         ADataSet->FieldByName(QStringLiteral("Job Type Line No"))->SetAsString(GetNextID());
         if (m_mainHdr->Active() && !m_mainHdr->IsEmpty())
-            ADataSet->FieldByName(QStringLiteral("Job Type No"))->SetValue(m_mainHdr->FieldByName(QStringLiteral("Job Type No"))->Value());
+            ADataSet->FieldByName(QStringLiteral("Job Type No"))
+                ->SetValue(m_mainHdr->FieldByName(QStringLiteral("Job Type No"))->Value());
     };
 }
 
-TMWClientQuery* TdmSetup::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+TMWClientQuery* TdmSetup::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                   const QString& AKeys)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -105,16 +109,26 @@ namespace {
 
 void OpenOnce(TMWClientQuery* AQuery)
 {
-    if (!AQuery->Active()) QuorvelDataLayer()->OpenQuery(AQuery, {}, true, 0);
+    if (!AQuery->Active())
+        QuorvelDataLayer()->OpenQuery(AQuery, {}, true, 0);
 }
 
-}  // namespace
+} // namespace
 
-void TdmSetup::OpenChargeableItems() { OpenOnce(m_descItem); }
+void TdmSetup::OpenChargeableItems()
+{
+    OpenOnce(m_descItem);
+}
 
-void TdmSetup::OpenTariffTemplates() { OpenOnce(m_tmplHdr); }
+void TdmSetup::OpenTariffTemplates()
+{
+    OpenOnce(m_tmplHdr);
+}
 
-void TdmSetup::OpenTariffs() { OpenOnce(m_tariff); }
+void TdmSetup::OpenTariffs()
+{
+    OpenOnce(m_tariff);
+}
 
 int TdmSetup::ShowChargeableItems()
 {
@@ -168,7 +182,8 @@ void TdmSetup::NewRechargeCategory()
 void TdmSetup::CancelRechargeCategory()
 {
     TMWClientQuery* query = RechargeCategory();
-    if (query->State() == dsEdit || query->State() == dsInsert) query->Cancel();
+    if (query->State() == dsEdit || query->State() == dsInsert)
+        query->Cancel();
 }
 
 void TdmSetup::SaveRechargeCategories()

@@ -84,7 +84,8 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     grdRechargeCategories->SetEditing(false);
     grdRechargeCategories->SetFilterRowVisible(false);
     grdRechargeCategories->AddColumn(QStringLiteral("RECHARGE_CATEGORY_NAME"), QStringLiteral("Name"), 160);
-    grdRechargeCategories->AddColumn(QStringLiteral("RECHARGE_CATEGORY_DECSRIPTION"), QStringLiteral("Description"), 300);
+    grdRechargeCategories->AddColumn(QStringLiteral("RECHARGE_CATEGORY_DECSRIPTION"), QStringLiteral("Description"),
+                                     300);
     btnNewRechargeCategory = new QPushButton(QStringLiteral("&New"), recharge);
     btnNewRechargeCategory->setObjectName(QStringLiteral("btnNewRechargeCategory"));
     btnEditRechargeCategory = new QPushButton(QStringLiteral("&Edit"), recharge);
@@ -168,17 +169,22 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     connect(ckFuelPricesBySite, &QCheckBox::toggled, this, ShowingErrors([this] { FuelPricesBySiteChanged(); }));
     connect(pbUpdateFuelPrices, &QPushButton::clicked, this, ShowingErrors([this] { UpdateFuelPrices(); }));
     connect(btnDefaultChargesSave, &QPushButton::clicked, this, ShowingErrors([this] { SaveDefaultCharges(); }));
-    connect(btnVatPeriodsAndRates, &QPushButton::clicked, this, [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
-    connect(btnMethodsOfPayment, &QPushButton::clicked, this, ShowingErrors([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
+    connect(btnVatPeriodsAndRates, &QPushButton::clicked, this,
+            [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
+    connect(btnMethodsOfPayment, &QPushButton::clicked, this,
+            ShowingErrors([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
     connect(btnNewRechargeCategory, &QPushButton::clicked, this, ShowingErrors([this] { NewRechargeCategory(); }));
     connect(btnEditRechargeCategory, &QPushButton::clicked, this, ShowingErrors([this] { EditRechargeCategory(); }));
-    connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { EditRechargeCategory(); }));
+    connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this,
+            ShowingErrors([this] { EditRechargeCategory(); }));
     connect(btnVehicleSalesSave, &QPushButton::clicked, this, ShowingErrors([this] { SaveVehicleSales(); }));
     connect(btnResizeVehicleSalesImages, &QPushButton::clicked, this, ShowingErrors([this] { ResizeAllImages(); }));
     connect(pcSetup, &QTabWidget::currentChanged, this, ShowingErrors([this, invoices, sales] {
-        if (pcSetup->currentWidget() == invoices) ShowRechargeCategories();
-        if (pcSetup->currentWidget() == sales) ShowVehicleSales();
-    }));
+                if (pcSetup->currentWidget() == invoices)
+                    ShowRechargeCategories();
+                if (pcSetup->currentWidget() == sales)
+                    ShowVehicleSales();
+            }));
     if (btnSetupSiteDetails)
         connect(btnSetupSiteDetails, &QPushButton::clicked, this,
                 ShowingErrors([] { TUIManagerRegistry::Require<ISetupNeighbours>()->EditSiteDetails(); }));
@@ -198,7 +204,8 @@ TfrmSetup::~TfrmSetup()
 
 void TfrmSetup::ShowRechargeCategories()
 {
-    if (!m_setup) m_setup = std::make_unique<TdmSetup>();
+    if (!m_setup)
+        m_setup = std::make_unique<TdmSetup>();
     if (!m_rechargeSource) {
         m_rechargeSource = new TDataSource();
         m_rechargeSource->SetDataSet(m_setup->RechargeCategory());
@@ -217,9 +224,11 @@ void TfrmSetup::EditRechargeCategory()
 {
     ShowRechargeCategories();
     TMWClientQuery* categories = m_setup->RechargeCategory();
-    if (categories->IsEmpty()) return;
+    if (categories->IsEmpty())
+        return;
     const int record = grdRechargeCategories->FocusedRecord();
-    if (record >= 0) categories->SetRecNo(record + 1);
+    if (record >= 0)
+        categories->SetRecNo(record + 1);
     RunRechargeCategory();
 }
 
@@ -242,14 +251,17 @@ void TfrmSetup::FuelPricesBySiteChanged()
 {
     const bool bySite = ckFuelPricesBySite->isChecked();
     grpSiteFuelPrices->setVisible(bySite);
-    if (!bySite) return;
+    if (!bySite)
+        return;
     fraFuelPrices->ShowSitePrices();
     m_gridLoaded = true;
 }
 
 void TfrmSetup::UpdateFuelPrices()
 {
-    if (TDataSet* grid = fraFuelPrices->Grid()->DataSet(); grid && (grid->State() == dsEdit || grid->State() == dsInsert)) grid->Post();
+    if (TDataSet* grid = fraFuelPrices->Grid()->DataSet();
+        grid && (grid->State() == dsEdit || grid->State() == dsInsert))
+        grid->Post();
     if (ckFuelPricesBySite->isChecked())
         fraFuelPrices->Prices()->SaveSitePrices();
     else if (m_gridLoaded)
@@ -261,7 +273,8 @@ void TfrmSetup::UpdateFuelPrices()
 void TfrmSetup::SaveDefaultCharges()
 {
     QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelPricesBySite(ckFuelPricesBySite->isChecked());
-    if (m_gridLoaded) fraFuelPrices->SaveSitePrices();
+    if (m_gridLoaded)
+        fraFuelPrices->SaveSitePrices();
 }
 
 void TfrmSetup::ShowVehicleSales()
@@ -287,5 +300,6 @@ void TfrmSetup::ResizeAllImages()
     SaveVehicleSales();
     std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
     images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
-    images->ResizeImages(seThumbnailWidth->value(), seThumbnailHeight->value(), seImageWidth->value(), seImageHeight->value());
+    images->ResizeImages(seThumbnailWidth->value(), seThumbnailHeight->value(), seImageWidth->value(),
+                         seImageHeight->value());
 }

@@ -19,9 +19,15 @@
 
 namespace {
 
-QString Code(int AIndex) { return QStringLiteral("T%1").arg(AIndex); }
+QString Code(int AIndex)
+{
+    return QStringLiteral("T%1").arg(AIndex);
+}
 
-bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+bool IsEditing(TDataSet* ADataSet)
+{
+    return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert;
+}
 
 bool HasUnresolvedChanges(TDataSet* ADataSet)
 {
@@ -29,11 +35,13 @@ bool HasUnresolvedChanges(TDataSet* ADataSet)
     return ADataSet && ADataSet->Active() && (IsEditing(ADataSet) || (table && table->HasChanges()));
 }
 
-}  // namespace
+} // namespace
 
 TfrmVatPeriodsAndRates::TfrmVatPeriodsAndRates(QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_periods(TVatPeriodManager::GetInstance()->NewVatPeriod()),
-      m_rates(TVatRateManager::GetInstance()->NewVatRate()), m_source(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner),
+      m_periods(TVatPeriodManager::GetInstance()->NewVatPeriod()),
+      m_rates(TVatRateManager::GetInstance()->NewVatRate()),
+      m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVatPeriodsAndRates"));
     SetCaption(QStringLiteral("Vat Periods And Rates"));
@@ -51,7 +59,8 @@ TfrmVatPeriodsAndRates::TfrmVatPeriodsAndRates(QWidget* AOwner)
     grdPeriods = new TDataGrid(this);
     grdPeriods->setObjectName(QStringLiteral("grdPeriods"));
     grdPeriods->SetEditing(true);
-    grdPeriods->AddColumn(QStringLiteral("vat_period_start_date"), QStringLiteral("Start Date"), 110)->SetSortOrder(soAscending);
+    grdPeriods->AddColumn(QStringLiteral("vat_period_start_date"), QStringLiteral("Start Date"), 110)
+        ->SetSortOrder(soAscending);
     grdPeriods->AddColumn(QStringLiteral("vat_period_description"), QStringLiteral("Description"), 240);
 
     grpRates = new QGroupBox(QStringLiteral("VAT Rates (T0 to T9)"), this);
@@ -88,7 +97,8 @@ TfrmVatPeriodsAndRates::TfrmVatPeriodsAndRates(QWidget* AOwner)
 
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
-        if (CanClose()) SetModalResult(mrCancel);
+        if (CanClose())
+            SetModalResult(mrCancel);
     });
     connect(btnAddVatPeriod, &QPushButton::clicked, this, [this] { AddVatPeriod(); });
     connect(btnDeleteVatPeriod, &QPushButton::clicked, this, [this] { DeleteVatPeriod(); });
@@ -100,12 +110,15 @@ TfrmVatPeriodsAndRates::TfrmVatPeriodsAndRates(QWidget* AOwner)
 
     TDataSet* periods = m_periods->GetDataset();
     periods->BeforeScroll = [this](TDataSet*) {
-        if (m_quiet) return;
-        if (T0IsZero()) throw EVatPeriodManager(QStringLiteral("Vat Rate T0 cannot be 0."));
+        if (m_quiet)
+            return;
+        if (T0IsZero())
+            throw EVatPeriodManager(QStringLiteral("Vat Rate T0 cannot be 0."));
         StoreRates();
     };
     periods->AfterScroll = [this](TDataSet*) {
-        if (!m_quiet) ShowRates();
+        if (!m_quiet)
+            ShowRates();
     };
     m_source->SetDataSet(periods);
     grdPeriods->SetDataSource(m_source.get());
@@ -135,25 +148,31 @@ QString TfrmVatPeriodsAndRates::FocusedPeriodID()
     return m_periods->IsEmpty() ? QString() : m_periods->GetPkey();
 }
 
-bool TfrmVatPeriodsAndRates::T0IsZero() const { return grpRates->isEnabled() && m_edits[0]->value() <= 0; }
+bool TfrmVatPeriodsAndRates::T0IsZero() const
+{
+    return grpRates->isEnabled() && m_edits[0]->value() <= 0;
+}
 
 void TfrmVatPeriodsAndRates::ShowRates()
 {
     const QString period = FocusedPeriodID();
     if (period.isEmpty()) {
-        for (QDoubleSpinBox* edit : m_edits) edit->setValue(NoRate);
+        for (QDoubleSpinBox* edit : m_edits)
+            edit->setValue(NoRate);
         grpRates->setEnabled(false);
         return;
     }
     m_rates->FilterByVatPeriod(period);
-    for (int i = 0; i < 10; ++i) m_edits[i]->setValue(m_rates->LocateTaxCode(Code(i)) ? m_rates->GetVatRateValue() : NoRate);
+    for (int i = 0; i < 10; ++i)
+        m_edits[i]->setValue(m_rates->LocateTaxCode(Code(i)) ? m_rates->GetVatRateValue() : NoRate);
     grpRates->setEnabled(true);
 }
 
 void TfrmVatPeriodsAndRates::StoreRates()
 {
     const QString period = FocusedPeriodID();
-    if (period.isEmpty()) return;
+    if (period.isEmpty())
+        return;
     m_rates->FilterByVatPeriod(period);
     for (int i = 0; i < 10; ++i) {
         const double value = m_edits[i]->value();
@@ -180,7 +199,8 @@ void TfrmVatPeriodsAndRates::StoreRates()
 void TfrmVatPeriodsAndRates::PostPendingEdit()
 {
     TDataSet* periods = m_periods->GetDataset();
-    if (periods && periods->Active() && IsEditing(periods)) periods->Post();
+    if (periods && periods->Active() && IsEditing(periods))
+        periods->Post();
 }
 
 void TfrmVatPeriodsAndRates::AddVatPeriod()
@@ -196,8 +216,11 @@ void TfrmVatPeriodsAndRates::AddVatPeriod()
 
 void TfrmVatPeriodsAndRates::DeleteVatPeriod()
 {
-    if (m_periods->IsEmpty()) return;
-    if (MessageDlg(QStringLiteral("Are you sure you want to delete the selected Vat Period?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (m_periods->IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you want to delete the selected Vat Period?"), mtConfirmation,
+                   {mbYes, mbNo})
+        != mrYes)
         return;
     m_quiet = true;
     auto loud = qScopeGuard([this] {
@@ -210,7 +233,8 @@ void TfrmVatPeriodsAndRates::DeleteVatPeriod()
         // The period goes first: a period still in use keeps its rates.
         m_periods->Delete();
         m_rates->FilterByVatPeriod(period);
-        for (m_rates->First(); !m_rates->IsEmpty();) m_rates->Delete();
+        for (m_rates->First(); !m_rates->IsEmpty();)
+            m_rates->Delete();
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
     }
@@ -232,7 +256,8 @@ bool TfrmVatPeriodsAndRates::Save()
         m_quiet = true;
         auto refilter = qScopeGuard([&] {
             m_quiet = false;
-            if (!period.isEmpty()) m_rates->FilterByVatPeriod(period);
+            if (!period.isEmpty())
+                m_rates->FilterByVatPeriod(period);
         });
         QuorvelDataLayer()->ResolveDatasets({m_periods->GetDataset(), m_rates->GetDataset()});
     } catch (const Exception& e) {
@@ -246,7 +271,8 @@ bool TfrmVatPeriodsAndRates::Save()
 
 bool TfrmVatPeriodsAndRates::CanClose()
 {
-    if (m_saved) return true;
+    if (m_saved)
+        return true;
     try {
         PostPendingEdit();
         StoreRates();
@@ -255,10 +281,12 @@ bool TfrmVatPeriodsAndRates::CanClose()
         return false;
     }
     return !(HasUnresolvedChanges(m_periods->GetDataset()) || HasUnresolvedChanges(m_rates->GetDataset()))
-           || MessageDlg(QStringLiteral("Are you sure you want to cancel changes?"), mtConfirmation, {mbYes, mbCancel}) == mrYes;
+           || MessageDlg(QStringLiteral("Are you sure you want to cancel changes?"), mtConfirmation, {mbYes, mbCancel})
+                  == mrYes;
 }
 
 void TfrmVatPeriodsAndRates::reject()
 {
-    if (CanClose()) TfrmQuorvelForm::reject();
+    if (CanClose())
+        TfrmQuorvelForm::reject();
 }

@@ -30,8 +30,11 @@ bool IsEditing(TDataSet* ADataSet)
 } // namespace
 
 TfrmVehicleSetup::TfrmVehicleSetup(QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_setup(std::make_unique<TdmSetup>()), m_group(TVehicleGroupManager::GetInstance()->NewVehicleGroup()),
-      m_categories(std::make_unique<TDataSource>()), m_jobTypes(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner),
+      m_setup(std::make_unique<TdmSetup>()),
+      m_group(TVehicleGroupManager::GetInstance()->NewVehicleGroup()),
+      m_categories(std::make_unique<TDataSource>()),
+      m_jobTypes(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleSetup"));
     SetCaption(QStringLiteral("Vehicle Groups"));
@@ -49,8 +52,8 @@ TfrmVehicleSetup::TfrmVehicleSetup(QWidget* AOwner)
     pcSetup->addTab(frameVehicleGroups, QStringLiteral("Groups"));
 
     auto page = [this](const QString& ACaption, TDataGrid*& AGrid, TDataSource* ASource,
-                       std::initializer_list<std::pair<const char*, const char*>> AColumns, QPushButton*& ANew, QPushButton*& AView,
-                       QPushButton*& ADelete) {
+                       std::initializer_list<std::pair<const char*, const char*>> AColumns, QPushButton*& ANew,
+                       QPushButton*& AView, QPushButton*& ADelete) {
         auto* widget = new QWidget(pcSetup);
         AGrid = new TDataGrid(widget);
         AGrid->SetEditing(false);
@@ -70,10 +73,10 @@ TfrmVehicleSetup::TfrmVehicleSetup(QWidget* AOwner)
         pcSetup->addTab(widget, ACaption);
     };
     page(QStringLiteral("Categories"), grdCategories, m_categories.get(),
-         {{"CATEGORY", "Description"}, {"CATEGORY_TYPE", "Type"}, {"min_daily_revenue", "Min Daily Revenue"}}, btnNewCategory,
-         btnViewCategory, btnDeleteCategory);
-    page(QStringLiteral("Maintenance Jobs"), grdJobTypes, m_jobTypes.get(), {{"Description", "Description"}, {"VATable", "Charge VAT"}},
-         btnNewJobType, btnViewJobType, btnDeleteJobType);
+         {{"CATEGORY", "Description"}, {"CATEGORY_TYPE", "Type"}, {"min_daily_revenue", "Min Daily Revenue"}},
+         btnNewCategory, btnViewCategory, btnDeleteCategory);
+    page(QStringLiteral("Maintenance Jobs"), grdJobTypes, m_jobTypes.get(),
+         {{"Description", "Description"}, {"VATable", "Charge VAT"}}, btnNewJobType, btnViewJobType, btnDeleteJobType);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcSetup);
 
@@ -164,7 +167,8 @@ int TfrmVehicleSetup::EditJobType()
     // Edits of the header and its lines are dropped: both come back as stored.
     if (IsEditing(types))
         types->Cancel();
-    const QString current = types->IsEmpty() ? QString() : types->FieldByName(QStringLiteral("Job Type No"))->AsString();
+    const QString current =
+        types->IsEmpty() ? QString() : types->FieldByName(QStringLiteral("Job Type No"))->AsString();
     types->Close();
     QuorvelDataLayer()->OpenQuery(types, {}, true, 0);
     if (!current.isEmpty())

@@ -65,9 +65,9 @@ namespace {
 QPointer<TfrmFrontScreen> g_frontScreen;
 
 // The File and Help entries stay usable while nobody is logged on.
-const QStringList LoggedOffActions = {QStringLiteral("acHelp_About"), QStringLiteral("acHelp_QuorvelUpdates"),
+const QStringList LoggedOffActions = {QStringLiteral("acHelp_About"),         QStringLiteral("acHelp_QuorvelUpdates"),
                                       QStringLiteral("acHelp_QuorvelManual"), QStringLiteral("acHelp_QuorvelWebsite"),
-                                      QStringLiteral("acFile_Logon"), QStringLiteral("acFile_Exit")};
+                                      QStringLiteral("acFile_Logon"),         QStringLiteral("acFile_Exit")};
 const QStringList LoggedOffMenus = {QStringLiteral("File"), QStringLiteral("Help")};
 
 // The portal pages the front screen opens: action, target, login prompt.
@@ -95,8 +95,8 @@ T Setting(const char* AWhat, F ARead, T ADefault)
     try {
         return ARead(QuorvelAppClientConfigManager());
     } catch (const Exception& e) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The setting %1 was not read: %2")
-                                               .arg(QLatin1String(AWhat), e.Message()));
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("The setting %1 was not read: %2").arg(QLatin1String(AWhat), e.Message()));
         return ADefault;
     }
 }
@@ -108,7 +108,8 @@ bool SecretAccepted(const char* AWhat, const std::function<bool(TSecretServiceHe
         TSecretServiceHelper service;
         return ACheck(service);
     } catch (const Exception& e) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The %1 was not checked: %2").arg(QLatin1String(AWhat), e.Message()));
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("The %1 was not checked: %2").arg(QLatin1String(AWhat), e.Message()));
         return false;
     }
 }
@@ -171,9 +172,12 @@ TfrmFrontScreen::TfrmFrontScreen(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     layout->addWidget(StatusBar1);
 
     // The window state of the last run.
-    const int state = Setting<int>("WindowState", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->CustomUISettingsConfigGroup()->GetWindowState();
-    }, 0);
+    const int state = Setting<int>(
+        "WindowState",
+        [](TQuorvelAppClientConfigManager* AManager) {
+            return AManager->CustomUISettingsConfigGroup()->GetWindowState();
+        },
+        0);
     if (state == 2)
         setWindowState(Qt::WindowMaximized);
     MenusOff();
@@ -219,25 +223,41 @@ void TfrmFrontScreen::CreateActions()
     };
     // The rights check guards every action but logging on and off, leaving and help.
     const TDef unchecked[] = {
-        {"acFile_Logon", "Logon"}, {"acFile_LogOff", "LogOff"}, {"acFile_Exit", "Exit"},
-        {"acHelp_QuorvelManual", "Manual"}, {"acHelp_QuorvelWebsite", "Website"}, {"acHelp_Videos", "Video Tutorials"},
-        {"actRemoteSupport", "Quorvel &Remote Support"}, {"acHelp_About", "About"}, {"acHelp_QuorvelUpdates", "Updates"},
+        {"acFile_Logon", "Logon"},
+        {"acFile_LogOff", "LogOff"},
+        {"acFile_Exit", "Exit"},
+        {"acHelp_QuorvelManual", "Manual"},
+        {"acHelp_QuorvelWebsite", "Website"},
+        {"acHelp_Videos", "Video Tutorials"},
+        {"actRemoteSupport", "Quorvel &Remote Support"},
+        {"acHelp_About", "About"},
+        {"acHelp_QuorvelUpdates", "Updates"},
     };
     for (const TDef& d : unchecked)
         AddAction(d.Name, QString::fromLatin1(d.Caption), false);
     const TDef checked[] = {
-        {"acAllocationChart_ByVehicle", "By Vehicle"}, {"acAllocationChart_ByGroup", "By Group"},
-        {"acBrokeredBooking", "New Brokered Booking"}, {"acDailyDiary", "Daily Diary"},
-        {"acViewVORDailyDiary", "VOR Daily Diary"}, {"acTasksDailyDiary", "    Tasks    "},
-        {"acViewMobileDailyDiary", "Mobile Daily Diary"}, {"acExtensions", "Show Extensions"}, {"acBooking", "Bookings"},
-        {"acNewBooking", "New Booking"}, {"acClient", "Clients"}, {"actViewSuppliers", "View Suppliers"},
-        {"acVehicle", "Vehicles"}, {"acSundryInvoicing_ListSundryInvoices", "List Sundry Invoices"},
+        {"acAllocationChart_ByVehicle", "By Vehicle"},
+        {"acAllocationChart_ByGroup", "By Group"},
+        {"acBrokeredBooking", "New Brokered Booking"},
+        {"acDailyDiary", "Daily Diary"},
+        {"acViewVORDailyDiary", "VOR Daily Diary"},
+        {"acTasksDailyDiary", "    Tasks    "},
+        {"acViewMobileDailyDiary", "Mobile Daily Diary"},
+        {"acExtensions", "Show Extensions"},
+        {"acBooking", "Bookings"},
+        {"acNewBooking", "New Booking"},
+        {"acClient", "Clients"},
+        {"actViewSuppliers", "View Suppliers"},
+        {"acVehicle", "Vehicles"},
+        {"acSundryInvoicing_ListSundryInvoices", "List Sundry Invoices"},
         {"acSundryInvoicing_ListSundryCreditNotes", "List Sundry Credit Notes"},
         {"acSundryInvoicing_ListSundryPurchaseInvoices", "List Sundry Purchase Invoices"},
         {"acSundryInvoicing_ListSundryPurchaseCreditNotes", "List Sundry Purchase Credit Notes"},
         {"acSundryInvoicing_ListAllInvoices", "List All Invoices"},
-        {"actViewInterimBills", "&List Interim Bills"}, {"acDaySheets", "&Day Sheets"},
-        {"acViewSalesEnquiries", "&Sales Enquiries"}, {"acDisplayAvailability", "Display Availability"},
+        {"actViewInterimBills", "&List Interim Bills"},
+        {"acDaySheets", "&Day Sheets"},
+        {"acViewSalesEnquiries", "&Sales Enquiries"},
+        {"acDisplayAvailability", "Display Availability"},
         {"actViewDueConsolidateInvoiceSchedules", "&Consolidated Invoicing"},
         {"acSundryInvoicing_CreateSundryInvoice", "Create Sundry Invoice"},
         {"acSundryInvoicing_CreateSundryCreditNote", "Sundry Credit Note"},
@@ -246,38 +266,73 @@ void TfrmFrontScreen::CreateActions()
         {"acInv_TemplateInvoicing", "Template Invoicing Setup"},
         {"actBookingInterimBillingEnabler", "Booking Scheduled Invoices Enabler"},
         {"actViewBookingsDueToBeBilled", "Bookings Due To Be Billed"},
-        {"actViewBookingsLastBilledUpTo", "Bookings Last Billed Up To"}, {"actRunReportViewer", "Run Report Viewer"},
-        {"acManagement_RunReports", "Run Reports"}, {"acManagement_RunStandardReports", "Run Standard Reports"},
-        {"acManagement_RunUtilizationReports", "Run Utilization Reports"}, {"acWidget", "Dashboard"},
-        {"acDisplayEmailLog", "Display Email Log"}, {"acTools_CentralReservationsMonitor", "Central Reservations Monitor"},
-        {"acTools_FixVehicleStatus", "Fix Vehicle Status..."}, {"acTools_SearchForNote", "Search For Note"},
-        {"acTools_RunQuery", "Custom Data Export"}, {"acPostingApplication", "Post to Accounts"},
-        {"actImportAccountData", "Import Account Data"}, {"acTools_UpdateAllAccounts", "Update all Accounts"},
-        {"acSetup", "System Setup"}, {"acDisplayQuickStart", "Quick Setup"}, {"acSetup_AccountType", "Account Type"},
-        {"actAttributes", "&Attributes"}, {"acSetup_ConvictionCodes", "Conviction Codes"}, {"actTemplates", "Templates"},
-        {"actGraceDayConfigurations", "&Grace Day Configurations"}, {"acSetup_ManageSites", "Manage Sites"},
-        {"acSetup_GroupAvailability", "QvlWeb Group Availability"}, {"actSetup_RivalSetup", "Setup"},
+        {"actViewBookingsLastBilledUpTo", "Bookings Last Billed Up To"},
+        {"actRunReportViewer", "Run Report Viewer"},
+        {"acManagement_RunReports", "Run Reports"},
+        {"acManagement_RunStandardReports", "Run Standard Reports"},
+        {"acManagement_RunUtilizationReports", "Run Utilization Reports"},
+        {"acWidget", "Dashboard"},
+        {"acDisplayEmailLog", "Display Email Log"},
+        {"acTools_CentralReservationsMonitor", "Central Reservations Monitor"},
+        {"acTools_FixVehicleStatus", "Fix Vehicle Status..."},
+        {"acTools_SearchForNote", "Search For Note"},
+        {"acTools_RunQuery", "Custom Data Export"},
+        {"acPostingApplication", "Post to Accounts"},
+        {"actImportAccountData", "Import Account Data"},
+        {"acTools_UpdateAllAccounts", "Update all Accounts"},
+        {"acSetup", "System Setup"},
+        {"acDisplayQuickStart", "Quick Setup"},
+        {"acSetup_AccountType", "Account Type"},
+        {"actAttributes", "&Attributes"},
+        {"acSetup_ConvictionCodes", "Conviction Codes"},
+        {"actTemplates", "Templates"},
+        {"actGraceDayConfigurations", "&Grace Day Configurations"},
+        {"acSetup_ManageSites", "Manage Sites"},
+        {"acSetup_GroupAvailability", "QvlWeb Group Availability"},
+        {"actSetup_RivalSetup", "Setup"},
         {"acSetup_ContractTypes", "Contract Types"},
-        {"acSetup_RivalScorings", "Rival Scorings"}, {"acFODEDISetup", "Fleet on Demand EDI Setup"},
-        {"acTariffs", "Tariffs"}, {"acTariffTemplates", "Tariff Templates"}, {"acDisplayWEXSetup", "Display WEX Setup"},
-        {"acDisplayWEXRateCards", "Display WEX Rate Cards"}, {"acSetup_Security", "Security"},
-        {"acKTN_Apply", "Apply For KTN Membership"}, {"acKTN_CompanyDetails", "Company Details"},
-        {"acKTN_GroupDetails", "Group Details"}, {"acKTN_AcrissCodes", "Fleet Availablity"},
-        {"acKTN_AutoSchemeSetup", "Auto Scheme Setup"}, {"acKTN_Pending", "Pending"},
-        {"acDisplayInspectionItems", "Display Inspection Items"}, {"acGDPRConsent", "GDPR Data Management"},
-        {"acRetentionPolicy", "GDPR Data Retention Settings"}, {"acGDPRTagsBulkUpdate", "GDPR Marketing Tags Bulk Update"},
-        {"acTagSetup", "GDPR Marketing"}, {"acTrackerViewFleet", "View Fleet"}, {"acTrackerAlerts", "View Alerts"},
-        {"acTrackerSetup", "Setup Trackers"}, {"acTrackerSetupGeofences", "Setup Geofences"},
-        {"acDisplayQvlweb", "Display Qvlweb"}, {"acNewAllocChart", "acNewAllocChart"},
-        {"acFinalBookingsInvoices", "Final Booking Invoices"}, {"acSetup_SiteDetails", "Site Details"},
-        {"actSetup_CompanyDetails", "Company Details"}, {"acSetup_VehicleGroups", "Vehicle Groups"},
-        {"acVISRegister", "Register"}, {"acDisplayDelivery", "Display Delivery"},
+        {"acSetup_RivalScorings", "Rival Scorings"},
+        {"acFODEDISetup", "Fleet on Demand EDI Setup"},
+        {"acTariffs", "Tariffs"},
+        {"acTariffTemplates", "Tariff Templates"},
+        {"acDisplayWEXSetup", "Display WEX Setup"},
+        {"acDisplayWEXRateCards", "Display WEX Rate Cards"},
+        {"acSetup_Security", "Security"},
+        {"acKTN_Apply", "Apply For KTN Membership"},
+        {"acKTN_CompanyDetails", "Company Details"},
+        {"acKTN_GroupDetails", "Group Details"},
+        {"acKTN_AcrissCodes", "Fleet Availablity"},
+        {"acKTN_AutoSchemeSetup", "Auto Scheme Setup"},
+        {"acKTN_Pending", "Pending"},
+        {"acDisplayInspectionItems", "Display Inspection Items"},
+        {"acGDPRConsent", "GDPR Data Management"},
+        {"acRetentionPolicy", "GDPR Data Retention Settings"},
+        {"acGDPRTagsBulkUpdate", "GDPR Marketing Tags Bulk Update"},
+        {"acTagSetup", "GDPR Marketing"},
+        {"acTrackerViewFleet", "View Fleet"},
+        {"acTrackerAlerts", "View Alerts"},
+        {"acTrackerSetup", "Setup Trackers"},
+        {"acTrackerSetupGeofences", "Setup Geofences"},
+        {"acDisplayQvlweb", "Display Qvlweb"},
+        {"acNewAllocChart", "acNewAllocChart"},
+        {"acFinalBookingsInvoices", "Final Booking Invoices"},
+        {"acSetup_SiteDetails", "Site Details"},
+        {"actSetup_CompanyDetails", "Company Details"},
+        {"acSetup_VehicleGroups", "Vehicle Groups"},
+        {"acVISRegister", "Register"},
+        {"acDisplayDelivery", "Display Delivery"},
         // Entries the program offers no screen for: present, never enabled.
-        {"acViewBrastelInsurance", "View Brastel Insurance"}, {"acGiveAuthorisation", "Give Authorisation"},
-        {"acXSShield", "XS Shield"}, {"acVISReportClaim", "Report Claim"}, {"acInterCompanyHire", "Inter Company Hire"},
-        {"acMessageBoard", "Message Board"}, {"acQuorvelNetwork", "Quorvel Network"},
-        {"acMobileManagement", "Mobile Management"}, {"acViewActiveJobs", "View Active Jobs"},
-        {"acDisplayActiveJobs", "Display Active Jobs"}, {"acDisplayInspection", "Display Inspection"},
+        {"acViewBrastelInsurance", "View Brastel Insurance"},
+        {"acGiveAuthorisation", "Give Authorisation"},
+        {"acXSShield", "XS Shield"},
+        {"acVISReportClaim", "Report Claim"},
+        {"acInterCompanyHire", "Inter Company Hire"},
+        {"acMessageBoard", "Message Board"},
+        {"acQuorvelNetwork", "Quorvel Network"},
+        {"acMobileManagement", "Mobile Management"},
+        {"acViewActiveJobs", "View Active Jobs"},
+        {"acDisplayActiveJobs", "Display Active Jobs"},
+        {"acDisplayInspection", "Display Inspection"},
     };
     for (const TDef& d : checked)
         AddAction(d.Name, QString::fromLatin1(d.Caption));
@@ -286,7 +341,8 @@ void TfrmFrontScreen::CreateActions()
     // Every invoice list is granted with the one right to list invoices.
     for (const char* name : {"acSundryInvoicing_ListSundryCreditNotes", "acSundryInvoicing_ListSundryPurchaseInvoices",
                              "acSundryInvoicing_ListSundryPurchaseCreditNotes", "acSundryInvoicing_ListAllInvoices"})
-        Action(QString::fromLatin1(name))->SetSecurityOverrideName(QStringLiteral("acSundryInvoicingListSundryInvoices"));
+        Action(QString::fromLatin1(name))
+            ->SetSecurityOverrideName(QStringLiteral("acSundryInvoicingListSundryInvoices"));
     // The portal's pages stay out of sight until the settings read at log-on allow them.
     for (const char* name : {"acDisplayWEXRateCards", "acDisplayWEXSetup", "acDisplayAvailability", "acDisplayQvlweb"})
         Action(QString::fromLatin1(name))->setVisible(false);
@@ -299,7 +355,8 @@ void TfrmFrontScreen::CreateActions()
     m_ownHandlers.insert(QStringLiteral("acSetup_RivalScorings"), [this] { RivalScorings(); });
     m_ownHandlers.insert(QStringLiteral("acDisplayQvlweb"), [this] { DisplayQvlweb(); });
     m_ownHandlers.insert(QStringLiteral("acKTN_Pending"), [] {
-        ShowMessage(QStringLiteral("Your application to join is currently with KTN Admin - you should receive a reply shortly."));
+        ShowMessage(QStringLiteral(
+            "Your application to join is currently with KTN Admin - you should receive a reply shortly."));
     });
     for (const TPortalPage& page : PortalPages) {
         const QString target = QString::fromLatin1(page.Target);
@@ -484,9 +541,8 @@ void TfrmFrontScreen::CreateMenus()
     add(help, "acHelp_About");
 
     // Hidden as designed.
-    for (const char* name : {"acViewSalesEnquiries", "acManagement_RunStandardReports",
-                             "acKTN_AutoSchemeSetup", "acNewAllocChart",
-                             "acFinalBookingsInvoices"})
+    for (const char* name : {"acViewSalesEnquiries", "acManagement_RunStandardReports", "acKTN_AutoSchemeSetup",
+                             "acNewAllocChart", "acFinalBookingsInvoices"})
         Action(QString::fromLatin1(name))->setVisible(false);
     qmMenuBar1 = new TqmMenuBar(this);
     qmMenuBar1->setObjectName(QStringLiteral("qmMenuBar1"));
@@ -607,7 +663,8 @@ void TfrmFrontScreen::Perform(TqmSecurityAction* AAction)
         if (const auto own = m_ownHandlers.constFind(name); own != m_ownHandlers.constEnd())
             own.value()();
         else if (!TEntryPointRegistry::Instance().Run(name, this))
-            MessageDlg(QStringLiteral("%1 is not available in this version.").arg(StripAccelerators(AAction->text()).trimmed()),
+            MessageDlg(QStringLiteral("%1 is not available in this version.")
+                           .arg(StripAccelerators(AAction->text()).trimmed()),
                        mtInformation, {mbOK});
         else if (name == QLatin1String("acKTN_Apply") || name == QLatin1String("acKTN_CompanyDetails"))
             Menu(QStringLiteral("Broker Network"))->menuAction()->setVisible(false);
@@ -663,9 +720,12 @@ void TfrmFrontScreen::FormShow()
         if (!GlobalCC())
             throw Exception(QStringLiteral("The lookup tables are not available"));
         GlobalCC()->LoadLookupTables();
-        if (Setting<bool>("DISPLAY_QUICK_START_ON_STARTUP", [](TQuorvelAppClientConfigManager* AManager) {
-                return AManager->GeneralClientConfigGroup()->GetDisplayQuickStartOnStartup();
-            }, false))
+        if (Setting<bool>(
+                "DISPLAY_QUICK_START_ON_STARTUP",
+                [](TQuorvelAppClientConfigManager* AManager) {
+                    return AManager->GeneralClientConfigGroup()->GetDisplayQuickStartOnStartup();
+                },
+                false))
             TEntryPointRegistry::Instance().Run(QStringLiteral("acDisplayQuickStart"), this);
         LogonLoop();
     } catch (const std::exception& e) {
@@ -689,30 +749,44 @@ void TfrmFrontScreen::FormShow()
 
 void TfrmFrontScreen::ApplySettingsVisibility()
 {
-    const bool rival = Setting<bool>("RIVAL_ENABLED", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->RivalConfigGroup()->GetRivalEnabled();
-    }, false);
+    const bool rival = Setting<bool>(
+        "RIVAL_ENABLED",
+        [](TQuorvelAppClientConfigManager* AManager) { return AManager->RivalConfigGroup()->GetRivalEnabled(); },
+        false);
     Action(QStringLiteral("actSetup_RivalSetup"))->setVisible(rival);
     Action(QStringLiteral("acSetup_RivalScorings"))->setVisible(rival);
     Menu(QStringLiteral("Rival"))->menuAction()->setVisible(rival);
     Action(QStringLiteral("acBrokeredBooking"))->setVisible(true);
     Menu(QStringLiteral("Broker Network"))->menuAction()->setVisible(false);
-    Action(QStringLiteral("acFODEDISetup"))->setVisible(Setting<bool>("FOD_EDI_ENABLED", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->FleetOnDemandEDIConfigGroup()->GetFODEDIEnabled();
-    }, false));
+    Action(QStringLiteral("acFODEDISetup"))
+        ->setVisible(Setting<bool>(
+            "FOD_EDI_ENABLED",
+            [](TQuorvelAppClientConfigManager* AManager) {
+                return AManager->FleetOnDemandEDIConfigGroup()->GetFODEDIEnabled();
+            },
+            false));
     QMenu* vis = Menu(QStringLiteral("VIS"));
     vis->menuAction()->setVisible(true);
-    vis->setTitle(Setting<QString>("VIS_PRODUCT_NAME", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->VISSettingsConfigGroup()->GetVISProductName();
-    }, QStringLiteral("VIS")));
+    vis->setTitle(Setting<QString>(
+        "VIS_PRODUCT_NAME",
+        [](TQuorvelAppClientConfigManager* AManager) {
+            return AManager->VISSettingsConfigGroup()->GetVISProductName();
+        },
+        QStringLiteral("VIS")));
     Action(QStringLiteral("acVISRegister"))
-        ->setText(Setting<bool>("VIS_REGISTERED", [](TQuorvelAppClientConfigManager* AManager) {
-            return AManager->VISSettingsConfigGroup()->GetVISRegistered();
-        }, false) ? QStringLiteral("Update") : QStringLiteral("Register"));
+        ->setText(Setting<bool>(
+                      "VIS_REGISTERED",
+                      [](TQuorvelAppClientConfigManager* AManager) {
+                          return AManager->VISSettingsConfigGroup()->GetVISRegistered();
+                      },
+                      false)
+                      ? QStringLiteral("Update")
+                      : QStringLiteral("Register"));
     Menu(QStringLiteral("Quorvel Network"))->menuAction()->setVisible(false);
-    const bool hideWEX = Setting<bool>("WEX_HIDE_FUNCTIONALITY", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->WEXConfigGroup()->GetWEXHideFunctionality();
-    }, true);
+    const bool hideWEX = Setting<bool>(
+        "WEX_HIDE_FUNCTIONALITY",
+        [](TQuorvelAppClientConfigManager* AManager) { return AManager->WEXConfigGroup()->GetWEXHideFunctionality(); },
+        true);
     for (const char* name : {"acDisplayWEXRateCards", "acDisplayWEXSetup", "acDisplayAvailability", "acDisplayQvlweb"})
         Action(QString::fromLatin1(name))->setVisible(!hideWEX);
     HideEmptySubmenus();
@@ -772,8 +846,8 @@ void TfrmFrontScreen::LogonLoop()
         if (m_shown)
             ApplySettingsVisibility();
         const QString name = GlobalCC() ? GlobalCC()->GetSiteName(site) : QString();
-        lblSite->setText(QStringLiteral("Site: ") + (name.isEmpty() ? site : name + QStringLiteral(" (") + site + u')') +
-                         QStringLiteral("     "));
+        lblSite->setText(QStringLiteral("Site: ") + (name.isEmpty() ? site : name + QStringLiteral(" (") + site + u')')
+                         + QStringLiteral("     "));
         TQuorvelLogger::GetLogger()->Info(QStringLiteral("Logged on at site ") + site);
         return;
     }
@@ -794,10 +868,13 @@ void TfrmFrontScreen::LogOff()
 void TfrmFrontScreen::closeEvent(QCloseEvent* AEvent)
 {
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    Setting<bool>("WindowState", [state](TQuorvelAppClientConfigManager* AManager) {
-        AManager->CustomUISettingsConfigGroup()->SetWindowState(state);
-        return true;
-    }, false);
+    Setting<bool>(
+        "WindowState",
+        [state](TQuorvelAppClientConfigManager* AManager) {
+            AManager->CustomUISettingsConfigGroup()->SetWindowState(state);
+            return true;
+        },
+        false);
     if (TdmDBFuncs* connection = TdmBaseDataClass::ProgramConnection())
         connection->SetShuttingDown(true);
     if (m_displayTimer)
@@ -805,7 +882,8 @@ void TfrmFrontScreen::closeEvent(QCloseEvent* AEvent)
     try {
         TClientStartupTasks::Stop();
     } catch (const std::exception& e) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The event engine did not stop: ") + QString::fromUtf8(e.what()));
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The event engine did not stop: ")
+                                           + QString::fromUtf8(e.what()));
     }
     TfrmQuorvelForm::closeEvent(AEvent);
     // Closing the main window ends the message loop.
@@ -890,9 +968,12 @@ void TfrmFrontScreen::HotKey(int AId)
 
 void TfrmFrontScreen::RemoteSupport()
 {
-    QString file = Setting<QString>("REMOTE_SUPPORT_APPLICATION_FILENAME", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->QuorvelHelpConfigGroup()->GetRemoteSupportApplicationFilename();
-    }, QString());
+    QString file = Setting<QString>(
+        "REMOTE_SUPPORT_APPLICATION_FILENAME",
+        [](TQuorvelAppClientConfigManager* AManager) {
+            return AManager->QuorvelHelpConfigGroup()->GetRemoteSupportApplicationFilename();
+        },
+        QString());
     if (file.trimmed().isEmpty())
         return;
     file.replace(u'\\', u'/');
@@ -932,7 +1013,8 @@ void TfrmFrontScreen::UpdateAllAccounts()
 void TfrmFrontScreen::RivalScorings()
 {
     TdmSecurity* security = GetSecurity();
-    const QString answer = security ? security->AskPassword(QStringLiteral("Please enter the Rival Scoring password")) : QString();
+    const QString answer =
+        security ? security->AskPassword(QStringLiteral("Please enter the Rival Scoring password")) : QString();
     if (answer.isEmpty() || !SecretAccepted("rival scoring access code", [&answer](TSecretServiceHelper& AService) {
             return AService.CheckRivalScoringAccessCode(answer);
         })) {
@@ -946,7 +1028,8 @@ void TfrmFrontScreen::DisplayQvlweb()
 {
     const QString url = TDisplayWEXUI::GetInstance()->GetQvlwebURL();
     if (url.isEmpty() || url == QLatin1String("https://")) {
-        MessageDlg(QStringLiteral("Your Qvlweb site is not set up yet. Please contact the Quorvel sales team to have it set up."),
+        MessageDlg(QStringLiteral(
+                       "Your Qvlweb site is not set up yet. Please contact the Quorvel sales team to have it set up."),
                    mtWarning, {mbOK});
         return;
     }
@@ -956,9 +1039,12 @@ void TfrmFrontScreen::DisplayQvlweb()
 void TfrmFrontScreen::OnDisplayTimer()
 {
     TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->ResetQuery();
-    const QString address = Setting<QString>("WEB_ADVERT_LARGE_URL", [](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->GeneralClientConfigGroup()->GetWebAdvertLargeURL();
-    }, QString());
+    const QString address = Setting<QString>(
+        "WEB_ADVERT_LARGE_URL",
+        [](TQuorvelAppClientConfigManager* AManager) {
+            return AManager->GeneralClientConfigGroup()->GetWebAdvertLargeURL();
+        },
+        QString());
     {
         QMutexLocker lock(&m_advertLock);
         if (m_advertShown && address == m_lastAdvert)
@@ -974,7 +1060,8 @@ void TfrmFrontScreen::OnDisplayTimer()
     body.open(QIODevice::WriteOnly);
     http.GetToStream(address, &body);
     const QString html = QString::fromUtf8(body.data());
-    QMetaObject::invokeMethod(this, [this, html] { ShowAdvert(html); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, html] { ShowAdvert(html); }, Qt::QueuedConnection);
 }
 
 void TfrmFrontScreen::ShowAdvert(const QString& AHtml)

@@ -26,7 +26,7 @@ QList<TTask>& tasks()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 TRegistration TClientStartupTasks::AddTask(const QString& AName, TStartTask AStart, TStopTask AStop)
 {
@@ -42,7 +42,8 @@ void TClientStartupTasks::Start()
     TdmDBFuncs* connection = TdmBaseDataClass::ProgramConnection();
     if (!messaging->IsConnected() && connection && !connection->ServerAddress().isEmpty()) {
         try {
-            messaging->Connect(connection->ServerAddress(), connection->AlternateAddress(), connection->ConnectionPool());
+            messaging->Connect(connection->ServerAddress(), connection->AlternateAddress(),
+                               connection->ConnectionPool());
         } catch (const Exception& e) {
             // The engine still runs; events then stay in this client.
             TQuorvelLogger::GetLogger()->Error(QStringLiteral("The messaging hub is not reachable: ") + e.Message());
@@ -60,7 +61,8 @@ void TClientStartupTasks::Start()
             task.Start(node);
         } catch (const std::exception& e) {
             // The program runs on without what the task gives.
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The %1 did not start: %2").arg(task.Name, QString::fromUtf8(e.what())));
+            TQuorvelLogger::GetLogger()->Error(
+                QStringLiteral("The %1 did not start: %2").arg(task.Name, QString::fromUtf8(e.what())));
         }
     }
 }
@@ -74,7 +76,8 @@ void TClientStartupTasks::Stop()
         try {
             it->Stop();
         } catch (const std::exception& e) {
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The %1 did not stop: %2").arg(it->Name, QString::fromUtf8(e.what())));
+            TQuorvelLogger::GetLogger()->Error(
+                QStringLiteral("The %1 did not stop: %2").arg(it->Name, QString::fromUtf8(e.what())));
         }
     }
     TEventEngine::GetInstance()->Stop();

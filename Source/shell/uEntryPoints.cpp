@@ -41,7 +41,7 @@ bool TEntryPointRegistry::Run(const QString& AActionName, QWidget* AMainWindow) 
     const auto it = m_handlers.constFind(AActionName);
     if (it == m_handlers.constEnd())
         return false;
-    const THandler handler = it->Handler;  // a copy: the handler may clear the registry
+    const THandler handler = it->Handler; // a copy: the handler may clear the registry
     handler(AMainWindow);
     return true;
 }

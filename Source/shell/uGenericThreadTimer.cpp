@@ -6,8 +6,7 @@
 
 TGenericThreadTimer::TGenericThreadTimer(TCallback ACallback, int AIntervalMs, QObject* AParent)
     : QThread(AParent), m_callback(std::move(ACallback)), m_intervalMs(AIntervalMs)
-{
-}
+{}
 
 TGenericThreadTimer::~TGenericThreadTimer()
 {

@@ -47,8 +47,7 @@ void QuorvelClientMain(const QString& AProgramFolder, const TMainFormFactory& AM
     Application().SetMainForm(mainForm.get());
     auto dropMainForm = qScopeGuard([] { Application().SetMainForm(nullptr); });
     if (!Application().MainForm()) {
-        TQuorvelLogger::GetLogger()->Error(
-            QStringLiteral("No main window was created: the program ends"));
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("No main window was created: the program ends"));
         return;
     }
     TQuorvelLogger::GetLogger()->Info(QStringLiteral("Main window shown"));

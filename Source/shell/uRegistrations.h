@@ -10,7 +10,8 @@
 class TRegistrations : public TRegistrationList
 {
 public:
-    template <class I> void Interface(std::function<I*()> AGetInstance)
+    template <class I>
+    void Interface(std::function<I*()> AGetInstance)
     {
         Add(TUIManagerRegistry::Register<I>(std::move(AGetInstance)));
     }

@@ -51,7 +51,8 @@ void TdmTariffs::FillChargeMethods()
 
 void TdmTariffs::OpenIfClosed(TMWClientQuery* AQuery)
 {
-    if (!AQuery->Active()) QuorvelDataLayer()->OpenQuery(AQuery, {}, true, rlkFromComment);
+    if (!AQuery->Active())
+        QuorvelDataLayer()->OpenQuery(AQuery, {}, true, rlkFromComment);
 }
 
 void TdmTariffs::ShowChargeableItemsWindow()
@@ -80,16 +81,19 @@ void TdmTariffs::EditChargeableItem(TEditMode AMode)
         set("Editable", 0);
         set("BillAllToDate", 0);
         set("TAX_CODE", QStringLiteral("T0"));
-        for (const char* flag : {"KTN_ITEM", "KTN_BY_GROUP", "KTN_DEFAULT_ITEM", "KTN_DISCOUNT_PERCENTAGE"}) set(flag, 0);
+        for (const char* flag : {"KTN_ITEM", "KTN_BY_GROUP", "KTN_DEFAULT_ITEM", "KTN_DISCOUNT_PERCENTAGE"})
+            set(flag, 0);
     } else {
-        const QString ref = m_qryDescItems->Active() ? m_qryDescItems->FieldByName(QStringLiteral("Item_Ref"))->AsString()
-                                                     : QString();
-        if (!m_qChargeableItems->Locate(QStringLiteral("Item_Ref"), ref)) return;
+        const QString ref =
+            m_qryDescItems->Active() ? m_qryDescItems->FieldByName(QStringLiteral("Item_Ref"))->AsString() : QString();
+        if (!m_qChargeableItems->Locate(QStringLiteral("Item_Ref"), ref))
+            return;
         m_qChargeableItems->Edit();
     }
     TfrmNewChargeableItem window(this, AMode == emNew);
     if (window.ShowModal() == mrOk) {
-        if (m_qChargeableItems->State() != dsBrowse) m_qChargeableItems->Post();
+        if (m_qChargeableItems->State() != dsBrowse)
+            m_qChargeableItems->Post();
         QuorvelDataLayer()->ResolveDatasets({m_qChargeableItems});
     } else {
         m_qChargeableItems->Cancel();
@@ -109,15 +113,18 @@ void TdmTariffs::ShowItemCategoriesWindow()
         TfrmTariffItemCat window(this);
         window.ShowModal();
     }
-    if (m_qItemCatList->State() != dsBrowse) m_qItemCatList->Post();
-    if (m_qItemCatList->HasChanges()) QuorvelDataLayer()->ResolveDatasets({m_qItemCatList});
+    if (m_qItemCatList->State() != dsBrowse)
+        m_qItemCatList->Post();
+    if (m_qItemCatList->HasChanges())
+        QuorvelDataLayer()->ResolveDatasets({m_qItemCatList});
 }
 
 void TdmTariffs::EditItemCategory(TEditMode AMode)
 {
     OpenIfClosed(m_qItemCatList);
     TfrmTariffItemDet window(this, AMode == emEdit && !m_qItemCatList->IsEmpty());
-    if (window.ShowModal() != mrOk) return;
+    if (window.ShowModal() != mrOk)
+        return;
     if (AMode == emEdit && !m_qItemCatList->IsEmpty())
         m_qItemCatList->Edit();
     else

@@ -25,11 +25,14 @@ TkbmMemTable* AvailableRAs()
     return cache ? cache->mtRAs : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TfrmContractTypeRAs::TfrmContractTypeRAs(TContractTypeUIManager* AManager, TContractTypeRAs* ARAs,
                                          const QString& AContractTypePkey, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_manager(AManager), m_ras(ARAs), m_contractTypePkey(AContractTypePkey),
+    : TfrmBaseFormClass(AOwner),
+      m_manager(AManager),
+      m_ras(ARAs),
+      m_contractTypePkey(AContractTypePkey),
       m_availableSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmContractTypeRAs"));
@@ -47,10 +50,10 @@ TfrmContractTypeRAs::TfrmContractTypeRAs(TContractTypeUIManager* AManager, TCont
     tbRAs->AddToolButton(actSave);
     tbRAs->AddToolButton(actClose);
 
-    const QString headings[] = {QStringLiteral("Default RA"), QStringLiteral("Prehire RA"), QStringLiteral("On Hire RA"),
-                                QStringLiteral("Post Hire RA")};
-    const QString names[] = {QStringLiteral("grdDefaultRA"), QStringLiteral("grdPrehireRA"), QStringLiteral("grdOnHireRA"),
-                             QStringLiteral("grdPostHireRA")};
+    const QString headings[] = {QStringLiteral("Default RA"), QStringLiteral("Prehire RA"),
+                                QStringLiteral("On Hire RA"), QStringLiteral("Post Hire RA")};
+    const QString names[] = {QStringLiteral("grdDefaultRA"), QStringLiteral("grdPrehireRA"),
+                             QStringLiteral("grdOnHireRA"), QStringLiteral("grdPostHireRA")};
     auto* stages = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
         auto* box = new QGroupBox(headings[i], this);
@@ -58,11 +61,12 @@ TfrmContractTypeRAs::TfrmContractTypeRAs(TContractTypeUIManager* AManager, TCont
         grid->setObjectName(names[i]);
         grid->SetEditing(false);
         grid->SetFilterRowVisible(false);
-        grid->AddColumn(QStringLiteral("RA_PKEY"), headings[i], 160)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        grid->AddColumn(QStringLiteral("RA_PKEY"), headings[i], 160)->OnGetDisplayText = [](TGridColumn*, int,
+                                                                                            QString& AText) {
             TkbmMemTable* ras = AvailableRAs();
-            const QVariant name = ras && ras->Active()
-                                      ? ras->Lookup(QStringLiteral("RA_PKEY"), AText, QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"))
-                                      : QVariant();
+            const QVariant name = ras && ras->Active() ? ras->Lookup(QStringLiteral("RA_PKEY"), AText,
+                                                                     QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"))
+                                                       : QVariant();
             AText = name.isNull() || !name.isValid() ? QString() : name.toString();
         };
         m_stageSources[size_t(i)] = std::make_unique<TDataSource>();

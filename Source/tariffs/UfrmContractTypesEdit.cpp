@@ -45,11 +45,13 @@ std::unique_ptr<TDataSource> SourceOf(TDataSet* ADataSet)
     return source;
 }
 
-}  // namespace
+} // namespace
 
 TfrmContractTypesEdit::TfrmContractTypesEdit(TContractTypeUIManager* AManager, TContractType* AContractType,
                                              bool AReadOnly, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_manager(AManager), m_contractType(AContractType),
+    : TfrmBaseFormClass(AOwner),
+      m_manager(AManager),
+      m_contractType(AContractType),
       m_source(SourceOf(AContractType->GetDataset()))
 {
     setObjectName(QStringLiteral("frmContractTypesEdit"));
@@ -79,17 +81,19 @@ TfrmContractTypesEdit::TfrmContractTypesEdit(TContractTypeUIManager* AManager, T
     edtName = new TDBEdit(pnlFields);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->SetDataField(QStringLiteral("CONTRACT_TYPE_NAME"));
-    lcbTariffType = NewLookup(pnlFields, QStringLiteral("lcbTariffType"), QStringLiteral("TARIFF_TYPE"),
-                              QStringLiteral("CT_TARIFF_TYPE_ID"), QStringLiteral("CT_TARIFF_TYPE_NAME"), m_tariffTypes.get());
-    lcbRivalInsurance = NewLookup(pnlFields, QStringLiteral("lcbRivalInsurance"), QStringLiteral("RIVAL_STATUS"),
-                                  QStringLiteral("CT_RIVAL_STATUS_ID"), QStringLiteral("CT_RIVAL_STATUS_NAME"),
-                                  m_rivalStatuses.get());
-    lcbVOR = NewLookup(pnlFields, QStringLiteral("lcbVOR"), QStringLiteral("VOR_STATUS"), QStringLiteral("CT_VOR_STATUS_ID"),
-                       QStringLiteral("CT_VOR_STATUS_NAME"), m_vorStatuses.get());
+    lcbTariffType =
+        NewLookup(pnlFields, QStringLiteral("lcbTariffType"), QStringLiteral("TARIFF_TYPE"),
+                  QStringLiteral("CT_TARIFF_TYPE_ID"), QStringLiteral("CT_TARIFF_TYPE_NAME"), m_tariffTypes.get());
+    lcbRivalInsurance =
+        NewLookup(pnlFields, QStringLiteral("lcbRivalInsurance"), QStringLiteral("RIVAL_STATUS"),
+                  QStringLiteral("CT_RIVAL_STATUS_ID"), QStringLiteral("CT_RIVAL_STATUS_NAME"), m_rivalStatuses.get());
+    lcbVOR = NewLookup(pnlFields, QStringLiteral("lcbVOR"), QStringLiteral("VOR_STATUS"),
+                       QStringLiteral("CT_VOR_STATUS_ID"), QStringLiteral("CT_VOR_STATUS_NAME"), m_vorStatuses.get());
     chkGenerateInvoice = NewFlag(pnlFields, QStringLiteral("chkGenerateInvoice"), QStringLiteral("Generate Invoice"),
                                  QStringLiteral("GENERATE_INVOICE"));
     chkActive = NewFlag(pnlFields, QStringLiteral("chkActive"), QStringLiteral("Active"), QStringLiteral("ACTIVE"));
-    chkUseRANo = NewFlag(pnlFields, QStringLiteral("chkUseRANo"), QStringLiteral("Use RA No"), QStringLiteral("USE_RA_NO"));
+    chkUseRANo =
+        NewFlag(pnlFields, QStringLiteral("chkUseRANo"), QStringLiteral("Use RA No"), QStringLiteral("USE_RA_NO"));
     for (TDBControl* control : std::initializer_list<TDBControl*>{edtName, lcbTariffType, lcbRivalInsurance, lcbVOR,
                                                                   chkGenerateInvoice, chkActive, chkUseRANo})
         control->SetDataSource(m_source.get());

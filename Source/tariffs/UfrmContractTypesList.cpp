@@ -31,11 +31,13 @@ void ShowNameOf(TGridColumn* AColumn, TkbmMemTable* AList, const QString& AIdFie
     };
 }
 
-}  // namespace
+} // namespace
 
 TfrmContractTypesList::TfrmContractTypesList(TContractTypeUIManager* AManager, TContractType* AContractTypes,
                                              QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_manager(AManager), m_contractTypes(AContractTypes),
+    : TfrmBaseFormClass(AOwner),
+      m_manager(AManager),
+      m_contractTypes(AContractTypes),
       m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmContractTypesList"));
@@ -55,7 +57,8 @@ TfrmContractTypesList::TfrmContractTypesList(TContractTypeUIManager* AManager, T
     connect(actClose, &QAction::triggered, this, &TfrmContractTypesList::CloseList);
     tbContractTypes = new TToolBar(this);
     tbContractTypes->setObjectName(QStringLiteral("tbContractTypes"));
-    for (QAction* action : {actNewContractType, actEditContractType, actViewContractType, actSaveContractType, actClose})
+    for (QAction* action :
+         {actNewContractType, actEditContractType, actViewContractType, actSaveContractType, actClose})
         tbContractTypes->AddToolButton(action);
 
     grdContractTypes = new TDataGrid(this);
@@ -65,11 +68,12 @@ TfrmContractTypesList::TfrmContractTypesList(TContractTypeUIManager* AManager, T
     ShowNameOf(grdContractTypes->AddColumn(QStringLiteral("TARIFF_TYPE"), QStringLiteral("Tariff Type"), 100),
                m_manager->TariffTypes(), QStringLiteral("CT_TARIFF_TYPE_ID"), QStringLiteral("CT_TARIFF_TYPE_NAME"));
     ShowNameOf(grdContractTypes->AddColumn(QStringLiteral("RIVAL_STATUS"), QStringLiteral("Rival Insurance"), 140),
-               m_manager->RivalStatuses(), QStringLiteral("CT_RIVAL_STATUS_ID"), QStringLiteral("CT_RIVAL_STATUS_NAME"));
+               m_manager->RivalStatuses(), QStringLiteral("CT_RIVAL_STATUS_ID"),
+               QStringLiteral("CT_RIVAL_STATUS_NAME"));
     ShowNameOf(grdContractTypes->AddColumn(QStringLiteral("VOR_STATUS"), QStringLiteral("V.O.R."), 130),
                m_manager->VORStatuses(), QStringLiteral("CT_VOR_STATUS_ID"), QStringLiteral("CT_VOR_STATUS_NAME"));
-    for (const auto& [field, caption] : {std::pair{"GENERATE_INVOICE", "Generate Invoice"}, std::pair{"ACTIVE", "Active"},
-                                         std::pair{"USE_RA_NO", "Use RA No"}})
+    for (const auto& [field, caption] : {std::pair{"GENERATE_INVOICE", "Generate Invoice"},
+                                         std::pair{"ACTIVE", "Active"}, std::pair{"USE_RA_NO", "Use RA No"}})
         grdContractTypes->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), 90)->SetKind(gckCheckBox);
     connect(grdContractTypes, &TDataGrid::RecordDoubleClicked, this, &TfrmContractTypesList::EditContractType);
     m_source->SetDataSet(m_contractTypes->GetDataset());

@@ -44,7 +44,10 @@ TfrmDescItemSelector::TfrmDescItemSelector(QWidget* AParent)
     layout->addWidget(grdItems, 1);
 }
 
-TfrmDescItemSelector::~TfrmDescItemSelector() { grdItems->SetDataSource(nullptr); }
+TfrmDescItemSelector::~TfrmDescItemSelector()
+{
+    grdItems->SetDataSource(nullptr);
+}
 
 void TfrmDescItemSelector::Ok()
 {
@@ -67,7 +70,8 @@ QString SelectDescItem(TDescItem* AItems, const QString& ASelection)
     for (AItems->First(); !AItems->Eof(); AItems->Next()) {
         const QString ref = AItems->GetPkey();
         bool included = false;
-        for (int i = 0; i < given.Count(); ++i) included = included || given[i].compare(ref, Qt::CaseInsensitive) == 0;
+        for (int i = 0; i < given.Count(); ++i)
+            included = included || given[i].compare(ref, Qt::CaseInsensitive) == 0;
         items->AppendRecord({ref, included});
     }
     items->First();

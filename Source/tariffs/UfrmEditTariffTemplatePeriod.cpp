@@ -24,12 +24,16 @@ namespace {
 
 QTime TimeOf(double AFraction)
 {
-    if (AFraction < 0) return QTime(0, 0);
+    if (AFraction < 0)
+        return QTime(0, 0);
     const int minutes = int(AFraction * 1440.0 + 0.5) % 1440;
     return QTime(minutes / 60, minutes % 60);
 }
 
-double FractionOf(const QTime& ATime) { return (ATime.hour() * 60 + ATime.minute()) / 1440.0; }
+double FractionOf(const QTime& ATime)
+{
+    return (ATime.hour() * 60 + ATime.minute()) / 1440.0;
+}
 
 QTimeEdit* NewTime(QWidget* AParent, const char* AName)
 {
@@ -39,11 +43,14 @@ QTimeEdit* NewTime(QWidget* AParent, const char* AName)
     return edit;
 }
 
-}  // namespace
+} // namespace
 
 TfrmEditTariffTemplatePeriod::TfrmEditTariffTemplatePeriod(QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_source(std::make_unique<TDataSource>()), m_unitSource(std::make_unique<TDataSource>()),
-      m_fromDaySource(std::make_unique<TDataSource>()), m_toDaySource(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_source(std::make_unique<TDataSource>()),
+      m_unitSource(std::make_unique<TDataSource>()),
+      m_fromDaySource(std::make_unique<TDataSource>()),
+      m_toDaySource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmEditTariffTemplatePeriod"));
     SetCaption(QStringLiteral("Tariff Period"));
@@ -105,7 +112,8 @@ TfrmEditTariffTemplatePeriod::TfrmEditTariffTemplatePeriod(QWidget* AOwner)
     timesLayout->addRow(QStringLiteral("From between"), pair(tmFromStart, tmFromEnd));
     timesLayout->addRow(QStringLiteral("To between"), pair(tmToStart, tmToEnd));
 
-    for (TDBControl* control : std::initializer_list<TDBControl*>{edtDescription, cboUnitType, edtUpto, cboFromDay, cboToDay})
+    for (TDBControl* control :
+         std::initializer_list<TDBControl*>{edtDescription, cboUnitType, edtUpto, cboFromDay, cboToDay})
         control->SetDataSource(m_source.get());
     connect(cboUnitType, qOverload<int>(&QComboBox::activated), this, [this](int) { UpdateControls(); });
     connect(chkDaysValid, &QCheckBox::toggled, this, &TfrmEditTariffTemplatePeriod::EnableGroups);
@@ -135,7 +143,8 @@ TfrmEditTariffTemplatePeriod::TfrmEditTariffTemplatePeriod(QWidget* AOwner)
 
 TfrmEditTariffTemplatePeriod::~TfrmEditTariffTemplatePeriod()
 {
-    for (TDBControl* control : std::initializer_list<TDBControl*>{edtDescription, cboUnitType, edtUpto, cboFromDay, cboToDay})
+    for (TDBControl* control :
+         std::initializer_list<TDBControl*>{edtDescription, cboUnitType, edtUpto, cboFromDay, cboToDay})
         control->SetDataSource(nullptr);
 }
 
@@ -149,7 +158,8 @@ int TfrmEditTariffTemplatePeriod::Execute(TTariffPeriod* APeriod)
     tmToEnd->setTime(TimeOf(APeriod->GetToTimeEndOfPeriod()));
     UpdateControls();
     const int result = ShowModal();
-    if (result == mrOk) ApplyTimes();
+    if (result == mrOk)
+        ApplyTimes();
     return result;
 }
 
@@ -177,14 +187,17 @@ void TfrmEditTariffTemplatePeriod::EnableGroups()
 {
     cboFromDay->setEnabled(chkDaysValid->isChecked());
     cboToDay->setEnabled(chkDaysValid->isChecked());
-    for (QTimeEdit* edit : {tmFromStart, tmFromEnd, tmToStart, tmToEnd}) edit->setEnabled(chkTimeValid->isChecked());
+    for (QTimeEdit* edit : {tmFromStart, tmFromEnd, tmToStart, tmToEnd})
+        edit->setEnabled(chkTimeValid->isChecked());
 }
 
 void TfrmEditTariffTemplatePeriod::Confirm()
 {
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     // Pending input of the focused control reaches the row first.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     if (m_period->GetUnitType() == TTariffManager::utSpecific && !chkTimeValid->isChecked()
         && (!chkDaysValid->isChecked() || m_period->GetFromDay() == 0 || m_period->GetToDay() == 0))
         throw EfrmEditTariffTemplatePeriod(
@@ -195,7 +208,8 @@ void TfrmEditTariffTemplatePeriod::Confirm()
 void TfrmEditTariffTemplatePeriod::ApplyTimes()
 {
     TDataSet* ds = m_period->GetDataset();
-    if (ds->State() == dsBrowse) ds->Edit();
+    if (ds->State() == dsBrowse)
+        ds->Edit();
     if (chkTimeValid->isChecked()) {
         m_period->SetFromTime(FractionOf(tmFromStart->time()));
         m_period->SetFromTimeEndOfPeriod(FractionOf(tmFromEnd->time()));

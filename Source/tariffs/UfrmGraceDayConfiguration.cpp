@@ -36,7 +36,7 @@ QSpinBox* NewUpDown(const QString& AName, int AValue, QWidget* AParent)
     return edit;
 }
 
-}  // namespace
+} // namespace
 
 TfrmGraceDayConfiguration::TfrmGraceDayConfiguration(bool AReadOnly, QWidget* AOwner) : TfrmQuorvelForm(AOwner)
 {
@@ -97,7 +97,8 @@ TfrmGraceDayConfiguration::TfrmGraceDayConfiguration(bool AReadOnly, QWidget* AO
     pcGraceDayTypes->SetTabsVisible(false);
     pcGraceDayTypes->SetActivePageIndex(0);
     connect(pcGraceDayTypes, &TPageControl::Changed, this, [this] {
-        if (pcGraceDayTypes->ActivePageIndex() == TGraceDayConfiguration::TypeSpecialDate) LoadSpecialDatesOnce();
+        if (pcGraceDayTypes->ActivePageIndex() == TGraceDayConfiguration::TypeSpecialDate)
+            LoadSpecialDatesOnce();
     });
 
     cmbType = new TTabSheetComboBox(this);
@@ -125,7 +126,8 @@ TfrmGraceDayConfiguration::TfrmGraceDayConfiguration(bool AReadOnly, QWidget* AO
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    if (AReadOnly) SetReadOnly();
+    if (AReadOnly)
+        SetReadOnly();
 }
 
 TfrmGraceDayConfiguration::~TfrmGraceDayConfiguration() = default;
@@ -133,7 +135,8 @@ TfrmGraceDayConfiguration::~TfrmGraceDayConfiguration() = default;
 void TfrmGraceDayConfiguration::SetReadOnly()
 {
     for (int i = 0; i < pcGraceDayTypes->PageCount(); ++i)
-        for (QWidget* control : pcGraceDayTypes->Page(i)->findChildren<QWidget*>()) control->setEnabled(false);
+        for (QWidget* control : pcGraceDayTypes->Page(i)->findChildren<QWidget*>())
+            control->setEnabled(false);
     btnOK->hide();
     btnCancel->setText(QStringLiteral("&Close"));
     edtGraceDayConfigurationName->setEnabled(false);
@@ -160,7 +163,8 @@ void TfrmGraceDayConfiguration::LoadFromRecord()
     switch (type) {
     case TGraceDayConfiguration::TypeDayOfTheWeek: {
         const auto* days = static_cast<TDayOfWeekGraceDayConfigurationTypeExtension*>(extension);
-        for (int d = 0; d < 7; ++d) chkDays[d]->setChecked(days->Days.Contains(d));
+        for (int d = 0; d < 7; ++d)
+            chkDays[d]->setChecked(days->Days.Contains(d));
         break;
     }
     case TGraceDayConfiguration::TypeSpecialDate: {
@@ -183,23 +187,23 @@ void TfrmGraceDayConfiguration::LoadFromRecord()
         m_graceDayIndex = edtGraceDayIndex->value();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void TfrmGraceDayConfiguration::LoadSpecialDatesOnce()
 {
-    if (m_specialDatesLoaded) return;
+    if (m_specialDatesLoaded)
+        return;
     m_specialDatesLoaded = true;
     m_specialDate = TSpecialDateManager::GetInstance()->NewSpecialDate();
     m_specialDate->LoadSpecialDates();
     const QSignalBlocker block(cmbSpecialDates);
     cmbSpecialDates->clear();
     for (m_specialDate->First(); !m_specialDate->Eof(); m_specialDate->Next())
-        cmbSpecialDates->addItem(DateToStr(m_specialDate->GetSpecialDate()) + QStringLiteral(", ")
-                                     + m_specialDate->GetCategory(),
-                                 m_specialDate->GetPkey());
+        cmbSpecialDates->addItem(
+            DateToStr(m_specialDate->GetSpecialDate()) + QStringLiteral(", ") + m_specialDate->GetCategory(),
+            m_specialDate->GetPkey());
     cmbSpecialDates->setCurrentIndex(-1);
 }
 
@@ -221,7 +225,8 @@ void TfrmGraceDayConfiguration::GraceDayIndexChanged(int AValue)
 
 void TfrmGraceDayConfiguration::PeriodDayCountChanged(int AValue)
 {
-    if (AValue < edtGraceDayIndex->value()) edtGraceDayIndex->setValue(AValue);
+    if (AValue < edtGraceDayIndex->value())
+        edtGraceDayIndex->setValue(AValue);
 }
 
 void TfrmGraceDayConfiguration::OKClick()
@@ -230,12 +235,14 @@ void TfrmGraceDayConfiguration::OKClick()
     bool filled = !edtGraceDayConfigurationName->text().isEmpty();
     if (type == TGraceDayConfiguration::TypeDayOfTheWeek) {
         bool anyDay = false;
-        for (TCheckBox* day : chkDays) anyDay = anyDay || day->isChecked();
+        for (TCheckBox* day : chkDays)
+            anyDay = anyDay || day->isChecked();
         filled = filled && anyDay;
     } else if (type == TGraceDayConfiguration::TypeSpecialDate) {
         filled = filled && cmbSpecialDates->currentIndex() >= 0;
     }
-    if (!filled) throw EfrmGraceDayConfiguration(QStringLiteral("Manditory field(s) missing"));
+    if (!filled)
+        throw EfrmGraceDayConfiguration(QStringLiteral("Manditory field(s) missing"));
     // Checked before anything is written, so that a refused range leaves the record as it was.
     if (type == TGraceDayConfiguration::TypeDateRange && dtpToDate->DateValue() < dtpFromDate->DateValue())
         throw Exception(QStringLiteral("\"From Date\" cannot be after \"To Date\""));
@@ -249,11 +256,13 @@ void TfrmGraceDayConfiguration::OKClick()
         auto* days = static_cast<TDayOfWeekGraceDayConfigurationTypeExtension*>(extension);
         days->Days = TDaySet();
         for (int d = 0; d < 7; ++d)
-            if (chkDays[d]->isChecked()) days->Days.Include(d);
+            if (chkDays[d]->isChecked())
+                days->Days.Include(d);
         break;
     }
     case TGraceDayConfiguration::TypeSpecialDate:
-        static_cast<TSpecialDateGraceDayConfigurationTypeExtension*>(extension)->SpecialDateID = SelectedSpecialDateID();
+        static_cast<TSpecialDateGraceDayConfigurationTypeExtension*>(extension)->SpecialDateID =
+            SelectedSpecialDateID();
         break;
     case TGraceDayConfiguration::TypeDateRange: {
         auto* range = static_cast<TDateRangeGraceDayConfigurationTypeExtension*>(extension);
@@ -267,8 +276,7 @@ void TfrmGraceDayConfiguration::OKClick()
         periodic->PeriodDayCount = edtPeriodDayCount->value();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     m_configuration->Post();
     m_configuration->Save(true);
@@ -288,12 +296,13 @@ bool TfrmGraceDayConfiguration::IsChanged()
     case TGraceDayConfiguration::TypeDayOfTheWeek: {
         const auto* days = static_cast<TDayOfWeekGraceDayConfigurationTypeExtension*>(extension);
         for (int d = 0; d < 7; ++d)
-            if (chkDays[d]->isChecked() != days->Days.Contains(d)) return true;
+            if (chkDays[d]->isChecked() != days->Days.Contains(d))
+                return true;
         return false;
     }
     case TGraceDayConfiguration::TypeSpecialDate:
         return SelectedSpecialDateID()
-            != static_cast<TSpecialDateGraceDayConfigurationTypeExtension*>(extension)->SpecialDateID;
+               != static_cast<TSpecialDateGraceDayConfigurationTypeExtension*>(extension)->SpecialDateID;
     case TGraceDayConfiguration::TypeDateRange: {
         const auto* range = static_cast<TDateRangeGraceDayConfigurationTypeExtension*>(extension);
         return dtpFromDate->DateValue() != double(range->StartDate) || dtpToDate->DateValue() != double(range->EndDate);
@@ -301,10 +310,9 @@ bool TfrmGraceDayConfiguration::IsChanged()
     case TGraceDayConfiguration::TypePeriodic: {
         const auto* periodic = static_cast<TPeriodicGraceDayConfigurationTypeExtension*>(extension);
         return edtGraceDayIndex->value() != periodic->GraceDayIndex
-            || edtPeriodDayCount->value() != periodic->PeriodDayCount;
+               || edtPeriodDayCount->value() != periodic->PeriodDayCount;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -316,11 +324,11 @@ void TfrmGraceDayConfiguration::CancelClick()
         SetModalResult(mrOk);
         return;
     }
-    if (MessageDlg(QStringLiteral("Are you sure you would like to cancel changes?"), mtConfirmation,
-                   {mbYes, mbCancel})
+    if (MessageDlg(QStringLiteral("Are you sure you would like to cancel changes?"), mtConfirmation, {mbYes, mbCancel})
         != mrYes)
         return;
-    if (isNew) m_configuration->Cancel();
+    if (isNew)
+        m_configuration->Cancel();
     m_canClose = true;
     SetModalResult(mrCancel);
 }
@@ -328,7 +336,8 @@ void TfrmGraceDayConfiguration::CancelClick()
 void TfrmGraceDayConfiguration::reject()
 {
     // Escape and the close box take the same way as Cancel.
-    if (m_canClose) return;
+    if (m_canClose)
+        return;
     if (!m_configuration) {
         TfrmQuorvelForm::reject();
         return;

@@ -45,7 +45,7 @@ public:
     QPlainTextEdit* memGraceDayConfigDescription = nullptr;
     TTabSheetComboBox* cmbType = nullptr;
     TPageControl* pcGraceDayTypes = nullptr;
-    TCheckBox* chkDays[7] = {};   // Sunday (day 0) .. Saturday (day 6)
+    TCheckBox* chkDays[7] = {}; // Sunday (day 0) .. Saturday (day 6)
     TComboBox* cmbSpecialDates = nullptr;
     TDateTimePicker* dtpFromDate = nullptr;
     TDateTimePicker* dtpToDate = nullptr;

@@ -22,7 +22,7 @@ QAction* NewAction(QObject* AOwner, const QString& AName, const QString& ACaptio
     return action;
 }
 
-}  // namespace
+} // namespace
 
 TfrmGraceDayConfigurationList::TfrmGraceDayConfigurationList(TMode AMode, QWidget* AOwner)
     : TfrmQuorvelForm(AOwner), m_mode(AMode)
@@ -35,8 +35,9 @@ TfrmGraceDayConfigurationList::TfrmGraceDayConfigurationList(TMode AMode, QWidge
                                              QStringLiteral("&New"), QStringLiteral("&New Grace Day Configuration"));
     actEditGraceDayConfiguration = NewAction(this, QStringLiteral("actEditGraceDayConfiguration"),
                                              QStringLiteral("&Edit"), QStringLiteral("Edit Grace Day Configuration"));
-    actDeleteGraceDayConfiguration = NewAction(this, QStringLiteral("actDeleteGraceDayConfiguration"),
-                                               QStringLiteral("&Delete"), QStringLiteral("Delete Grace Day Configuration"));
+    actDeleteGraceDayConfiguration =
+        NewAction(this, QStringLiteral("actDeleteGraceDayConfiguration"), QStringLiteral("&Delete"),
+                  QStringLiteral("Delete Grace Day Configuration"));
     actClose = NewAction(this, QStringLiteral("actClose"), QStringLiteral("&Close"), QStringLiteral("Close"));
     actOK = NewAction(this, QStringLiteral("actOK"), QStringLiteral("&OK"), QStringLiteral("OK"));
     actCancel = NewAction(this, QStringLiteral("actCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel"));
@@ -54,8 +55,8 @@ TfrmGraceDayConfigurationList::TfrmGraceDayConfigurationList(TMode AMode, QWidge
 
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* action : {actNewGraceDaysConfiguration, actEditGraceDayConfiguration,
-                            actDeleteGraceDayConfiguration, actOK, actCancel})
+    for (QAction* action :
+         {actNewGraceDaysConfiguration, actEditGraceDayConfiguration, actDeleteGraceDayConfiguration, actOK, actCancel})
         tbActions->AddToolButton(action);
     tbActions->addSeparator();
     tbActions->AddToolButton(actViewGraceDayConfiguration);
@@ -71,7 +72,8 @@ TfrmGraceDayConfigurationList::TfrmGraceDayConfigurationList(TMode AMode, QWidge
     TGridColumn* type =
         grdGraceDayConfigurations->AddColumn(QStringLiteral("GRACE_DAY_CONFIGURATION_TYPE"), QStringLiteral("Type"));
     type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        if (!AText.isEmpty()) AText = TGraceDayConfigurationManager::TypeName(AText.toInt());
+        if (!AText.isEmpty())
+            AText = TGraceDayConfigurationManager::TypeName(AText.toInt());
     };
     grdGraceDayConfigurations->AddColumn(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), QString(), 0, false);
     connect(grdGraceDayConfigurations, &TDataGrid::RecordDoubleClicked, this,
@@ -130,10 +132,12 @@ void TfrmGraceDayConfigurationList::OpenCurrent()
 
 void TfrmGraceDayConfigurationList::DeleteConfiguration()
 {
-    if (m_configuration->IsEmpty()) return;
+    if (m_configuration->IsEmpty())
+        return;
     const QString question = QStringLiteral("Are you sure you would like to delete \"%1\" grace day configuration?")
                                  .arg(m_configuration->GetGraceDayConfigurationName());
-    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes) return;
+    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
+        return;
     m_configuration->Delete();
     m_configuration->Save();
 }

@@ -41,12 +41,15 @@ QString LookupText(TDataSet* AList, const QString& AKeyField, const QString& AKe
     return found.isValid() && !found.isNull() ? found.toString() : QString();
 }
 
-}  // namespace
+} // namespace
 
 TfrmGroupAvailability::TfrmGroupAvailability(TGroupAvailabilityUIManager* AManager, TGroupAvailabilityRules* ARules,
                                              QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_manager(AManager), m_rules(ARules),
-      m_rulesSource(std::make_unique<TDataSource>()), m_resultsSource(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_manager(AManager),
+      m_rules(ARules),
+      m_rulesSource(std::make_unique<TDataSource>()),
+      m_resultsSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmGroupAvailability"));
     SetCaption(QStringLiteral("Group Availability"));
@@ -89,8 +92,9 @@ TfrmGroupAvailability::TfrmGroupAvailability(TGroupAvailabilityUIManager* AManag
         AText = LookupText(m_manager->GetRuleList(), QStringLiteral("GROUP_RULES_ID"), AText,
                            QStringLiteral("GROUP_RULES_NAME"));
     };
-    grdRules->AddColumn(QStringLiteral("RULE_ID"), QStringLiteral("Description"), 260, true,
-                        QStringLiteral("colDescription"))
+    grdRules
+        ->AddColumn(QStringLiteral("RULE_ID"), QStringLiteral("Description"), 260, true,
+                    QStringLiteral("colDescription"))
         ->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         AText = LookupText(m_manager->GetRuleList(), QStringLiteral("GROUP_RULES_ID"), AText,
                            QStringLiteral("GROUP_RULES_DESCRIPTION"));
@@ -204,7 +208,8 @@ void TfrmGroupAvailability::DeleteRule()
 
 void TfrmGroupAvailability::Go()
 {
-    const double pickup = TDateTime::FromQDate(dtpFrom->date()).Value() + TDateTime::FromQTime(tmCheckOut->time()).Value();
+    const double pickup =
+        TDateTime::FromQDate(dtpFrom->date()).Value() + TDateTime::FromQTime(tmCheckOut->time()).Value();
     const double ret = TDateTime::FromQDate(dtpTo->date()).Value() + TDateTime::FromQTime(tmCheckIn->time()).Value();
     TkbmMemTable* results = m_manager->EvaluateAllGroups(pickup, ret);
     if (m_resultsSource->DataSet() != results) {

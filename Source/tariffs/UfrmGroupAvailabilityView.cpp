@@ -47,12 +47,16 @@ int CurrentYear()
     return YearOf(TRulesManager::Clock()());
 }
 
-}  // namespace
+} // namespace
 
 TfrmGroupAvailabilityView::TfrmGroupAvailabilityView(TGroupAvailabilityUIManager* AManager,
                                                      TGroupAvailabilityRules* ARules, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_manager(AManager), m_rules(ARules), m_source(std::make_unique<TDataSource>()),
-      m_ruleSource(std::make_unique<TDataSource>()), m_statusSource(std::make_unique<TDataSource>()),
+    : TfrmBaseFormClass(AOwner),
+      m_manager(AManager),
+      m_rules(ARules),
+      m_source(std::make_unique<TDataSource>()),
+      m_ruleSource(std::make_unique<TDataSource>()),
+      m_statusSource(std::make_unique<TDataSource>()),
       m_groupSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmGroupAvailabilityView"));
@@ -130,7 +134,8 @@ TfrmGroupAvailabilityView::TfrmGroupAvailabilityView(TGroupAvailabilityUIManager
     lcbGroup->SetListSource(m_groupSource.get());
     lblGroupDescription = new QLabel(this);
     lblGroupDescription->setObjectName(QStringLiteral("lblGroupDescription"));
-    for (TDBControl* control : std::initializer_list<TDBControl*>{edtPeriodName, lcbRule, edtValue, lcbStatus, lcbGroup})
+    for (TDBControl* control :
+         std::initializer_list<TDBControl*>{edtPeriodName, lcbRule, edtValue, lcbStatus, lcbGroup})
         control->SetDataSource(m_source.get());
 
     auto* period = new QGridLayout(gbPeriod);
@@ -173,8 +178,9 @@ TfrmGroupAvailabilityView::TfrmGroupAvailabilityView(TGroupAvailabilityUIManager
                 return;
             if (ARebuildDays)
                 RebuildDayList(start);
-            if (start && c.Year == cmbStartYear && cmbStartYear->currentIndex() == 1 && cmbEndYear->currentIndex() != 1) {
-                cmbEndYear->setCurrentIndex(1);   // rebuilds the end date in turn
+            if (start && c.Year == cmbStartYear && cmbStartYear->currentIndex() == 1
+                && cmbEndYear->currentIndex() != 1) {
+                cmbEndYear->setCurrentIndex(1); // rebuilds the end date in turn
                 return;
             }
             RebuildPeriodName();
@@ -195,7 +201,8 @@ TfrmGroupAvailabilityView::TfrmGroupAvailabilityView(TGroupAvailabilityUIManager
 
 TfrmGroupAvailabilityView::~TfrmGroupAvailabilityView()
 {
-    for (TDBControl* control : std::initializer_list<TDBControl*>{edtPeriodName, lcbRule, edtValue, lcbStatus, lcbGroup})
+    for (TDBControl* control :
+         std::initializer_list<TDBControl*>{edtPeriodName, lcbRule, edtValue, lcbStatus, lcbGroup})
         control->SetDataSource(nullptr);
     lcbRule->SetListSource(nullptr);
     lcbStatus->SetListSource(nullptr);
@@ -356,8 +363,8 @@ void TfrmGroupAvailabilityView::ShowDescriptions()
     };
     lblRuleDescription->setText(lookup(m_manager->GetRuleList(), QStringLiteral("GROUP_RULES_ID"), lcbRule->KeyValue(),
                                        QStringLiteral("GROUP_RULES_DESCRIPTION")));
-    lblGroupDescription->setText(
-        lookup(m_manager->GetGroupList(), QStringLiteral("Group"), lcbGroup->KeyValue(), QStringLiteral("DESCRIPTION")));
+    lblGroupDescription->setText(lookup(m_manager->GetGroupList(), QStringLiteral("Group"), lcbGroup->KeyValue(),
+                                        QStringLiteral("DESCRIPTION")));
 }
 
 QString TfrmGroupAvailabilityView::DateString(bool AStart) const

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmKTNTariffSpecificPeriods::TfrmKTNTariffSpecificPeriods(const QString& ARateCardKey, TKTNTariffSpecificPeriods* ARateCardPeriods,
+TfrmKTNTariffSpecificPeriods::TfrmKTNTariffSpecificPeriods(const QString& ARateCardKey,
+                                                           TKTNTariffSpecificPeriods* ARateCardPeriods,
                                                            TKTNSpecificPeriods* AAllPeriods, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_rateCardKey(ARateCardKey), m_rateCardPeriods(ARateCardPeriods)
 {
@@ -20,7 +21,8 @@ TfrmKTNTariffSpecificPeriods::TfrmKTNTariffSpecificPeriods(const QString& ARateC
     lstAvailable->setObjectName(QStringLiteral("lstAvailable"));
     lstRateCardPeriods = new QListWidget(this);
     lstRateCardPeriods->setObjectName(QStringLiteral("lstRateCardPeriods"));
-    for (QListWidget* list : {lstAvailable, lstRateCardPeriods}) list->setSortingEnabled(true);
+    for (QListWidget* list : {lstAvailable, lstRateCardPeriods})
+        list->setSortingEnabled(true);
     auto button = [this](const char* AName, const QString& ACaption) {
         auto* b = new QPushButton(ACaption, this);
         b->setObjectName(QString::fromLatin1(AName));
@@ -39,7 +41,8 @@ TfrmKTNTariffSpecificPeriods::TfrmKTNTariffSpecificPeriods(const QString& ARateC
     TDataSet* all = AAllPeriods->GetDataset();
     for (all->First(); !all->Eof(); all->Next()) {
         const QString key = AAllPeriods->GetPkey();
-        QListWidget* target = assigned->Locate(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY"), key) ? lstRateCardPeriods : lstAvailable;
+        QListWidget* target =
+            assigned->Locate(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY"), key) ? lstRateCardPeriods : lstAvailable;
         auto* row = new QListWidgetItem(AAllPeriods->GetTitle(), target);
         row->setData(Qt::UserRole, key);
     }
@@ -64,7 +67,8 @@ TfrmKTNTariffSpecificPeriods::TfrmKTNTariffSpecificPeriods(const QString& ARateC
     layout->addLayout(buttons);
 }
 
-int TfrmKTNTariffSpecificPeriods::ShowSpecificPeriods(const QString& ARateCardKey, TKTNTariffSpecificPeriods* ARateCardPeriods,
+int TfrmKTNTariffSpecificPeriods::ShowSpecificPeriods(const QString& ARateCardKey,
+                                                      TKTNTariffSpecificPeriods* ARateCardPeriods,
                                                       TKTNSpecificPeriods* AAllPeriods)
 {
     if (!ARateCardPeriods || !ARateCardPeriods->GetDataset() || !ARateCardPeriods->GetDataset()->Active())
@@ -77,7 +81,8 @@ int TfrmKTNTariffSpecificPeriods::ShowSpecificPeriods(const QString& ARateCardKe
 
 void TfrmKTNTariffSpecificPeriods::AddPeriod()
 {
-    if (QListWidgetItem* row = lstAvailable->currentItem()) lstRateCardPeriods->addItem(lstAvailable->takeItem(lstAvailable->row(row)));
+    if (QListWidgetItem* row = lstAvailable->currentItem())
+        lstRateCardPeriods->addItem(lstAvailable->takeItem(lstAvailable->row(row)));
 }
 
 void TfrmKTNTariffSpecificPeriods::RemovePeriod()
@@ -90,7 +95,8 @@ void TfrmKTNTariffSpecificPeriods::SavePeriods()
 {
     TDataSet* assigned = m_rateCardPeriods->GetDataset();
     assigned->First();
-    while (!assigned->IsEmpty()) assigned->Delete();
+    while (!assigned->IsEmpty())
+        assigned->Delete();
     for (int i = 0; i < lstRateCardPeriods->count(); ++i) {
         m_rateCardPeriods->Append();
         m_rateCardPeriods->SetTariffRateCardPkey(m_rateCardKey);

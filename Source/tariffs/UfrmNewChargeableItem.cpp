@@ -18,8 +18,11 @@
 #include <QVBoxLayout>
 
 TfrmNewChargeableItem::TfrmNewChargeableItem(TdmTariffs* AModule, bool ANew, QWidget* AParent)
-    : TfrmBaseFormClass(AParent), m_module(AModule), m_item(std::make_unique<TDataSource>()),
-      m_categories(std::make_unique<TDataSource>()), m_methods(std::make_unique<TDataSource>()),
+    : TfrmBaseFormClass(AParent),
+      m_module(AModule),
+      m_item(std::make_unique<TDataSource>()),
+      m_categories(std::make_unique<TDataSource>()),
+      m_methods(std::make_unique<TDataSource>()),
       m_taxCodes(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmNewChargeableItem"));
@@ -51,7 +54,8 @@ TfrmNewChargeableItem::TfrmNewChargeableItem(TdmTariffs* AModule, bool ANew, QWi
     cbTaxCode->SetListSource(m_taxCodes.get());
     cbTaxCode->SetKeyField(QStringLiteral("TAX_CODE_ID"));
     cbTaxCode->SetListField(QStringLiteral("TAX_CODE_ID"));
-    for (TDBControl* mandatory : std::initializer_list<TDBControl*>{edtItemRef, edtDescription, cbCategory, cbChargeMethod, cbTaxCode})
+    for (TDBControl* mandatory :
+         std::initializer_list<TDBControl*>{edtItemRef, edtDescription, cbCategory, cbChargeMethod, cbTaxCode})
         mandatory->SetColor(clYellow);
     cbWhenToBill = new QComboBox(this);
     cbWhenToBill->setObjectName(QStringLiteral("cbWhenToBill"));
@@ -99,8 +103,8 @@ TfrmNewChargeableItem::TfrmNewChargeableItem(TdmTariffs* AModule, bool ANew, QWi
 
 TfrmNewChargeableItem::~TfrmNewChargeableItem()
 {
-    for (TDBControl* control : std::initializer_list<TDBControl*>{edtItemRef, edtDescription, cbCategory, cbChargeMethod,
-                                                                  cbTaxCode, edtFixedPrice, chkInspectable})
+    for (TDBControl* control : std::initializer_list<TDBControl*>{
+             edtItemRef, edtDescription, cbCategory, cbChargeMethod, cbTaxCode, edtFixedPrice, chkInspectable})
         control->SetDataSource(nullptr);
 }
 
@@ -109,7 +113,8 @@ void TfrmNewChargeableItem::Ok()
     TMWClientQuery* item = m_module->qChargeableItems();
     item->UpdateRecord();
     item->FieldByName(QStringLiteral("BillAllToDate"))->SetAsInteger(cbWhenToBill->currentIndex() - 1);
-    if (!CheckMandatoryFields()) return;
+    if (!CheckMandatoryFields())
+        return;
     const QString ref = item->FieldByName(QStringLiteral("Item_Ref"))->AsString();
     if (ref != m_shownItemRef && m_module->ChargeableItemExists(ref)) {
         ShowInformation(QStringLiteral("Item Ref already exist"));

@@ -48,7 +48,10 @@ TfrmSelectTariffTemplate::TfrmSelectTariffTemplate(QWidget* AOwner)
     layout->addLayout(buttons);
 }
 
-TfrmSelectTariffTemplate::~TfrmSelectTariffTemplate() { grdTemplates->SetDataSource(nullptr); }
+TfrmSelectTariffTemplate::~TfrmSelectTariffTemplate()
+{
+    grdTemplates->SetDataSource(nullptr);
+}
 
 int TfrmSelectTariffTemplate::Execute(TTariffTemplate* ATemplates)
 {

@@ -29,7 +29,8 @@ TfrmTariffChargeableItems::TfrmTariffChargeableItems(TdmTariffs* AModule, QWidge
     grdItems->AddColumn(QStringLiteral("Upto_NoDays1"), QStringLiteral("Max Days (Band 1)"));
     grdItems->AddColumn(QStringLiteral("BillAllToDate"), QStringLiteral("When To Bill"))->OnGetDisplayText =
         [](TGridColumn*, int, QString& AText) {
-            if (!AText.isEmpty()) AText = WhenToBillText(AText.toInt());
+            if (!AText.isEmpty())
+                AText = WhenToBillText(AText.toInt());
         };
     grdItems->AddColumn(QStringLiteral("FIXED_PRICE"), QStringLiteral("Fixed Price"));
     m_source->SetDataSet(AModule->qryDescItems());
@@ -57,7 +58,8 @@ TfrmTariffChargeableItems::TfrmTariffChargeableItems(TdmTariffs* AModule, QWidge
     });
     connect(btnDone, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnNew, btnView, btnItemCategory, btnNominalCodes}) buttons->addWidget(b);
+    for (QPushButton* b : {btnNew, btnView, btnItemCategory, btnNominalCodes})
+        buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(btnDone);
     auto* layout = new QVBoxLayout(this);
@@ -65,12 +67,17 @@ TfrmTariffChargeableItems::TfrmTariffChargeableItems(TdmTariffs* AModule, QWidge
     layout->addLayout(buttons);
 }
 
-TfrmTariffChargeableItems::~TfrmTariffChargeableItems() { grdItems->SetDataSource(nullptr); }
+TfrmTariffChargeableItems::~TfrmTariffChargeableItems()
+{
+    grdItems->SetDataSource(nullptr);
+}
 
 QString TfrmTariffChargeableItems::WhenToBillText(int AValue)
 {
-    if (AValue == -1) return QStringLiteral("First");
-    if (AValue == 0) return QStringLiteral("Reoccuring");
+    if (AValue == -1)
+        return QStringLiteral("First");
+    if (AValue == 0)
+        return QStringLiteral("Reoccuring");
     return QStringLiteral("Last");
 }
 

@@ -7,8 +7,8 @@ TfrmTariffConversionPopupDialog::TfrmTariffConversionPopupDialog(QWidget* AOwner
 {
     setObjectName(QStringLiteral("frmTariffConversionPopupDialog"));
     SetCaption(QStringLiteral("Tariff To Rate Card Conversion"));
-    lblMessage = new QLabel(
-        QStringLiteral("Tariff Conversion in Progress.\n\nThis can take a while. Please be patient."), this);
+    lblMessage =
+        new QLabel(QStringLiteral("Tariff Conversion in Progress.\n\nThis can take a while. Please be patient."), this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblMessage);

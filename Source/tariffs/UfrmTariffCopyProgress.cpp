@@ -27,7 +27,8 @@ TfrmTariffCopyProgress::TfrmTariffCopyProgress(QWidget* AOwner) : TfrmQuorvelFor
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmTariffCopyProgress::CancelClicked);
     auto* status = new QHBoxLayout;
-    for (QLabel* panel : {lblCopying, lblCount, lblOf, lblTotal}) status->addWidget(panel);
+    for (QLabel* panel : {lblCopying, lblCount, lblOf, lblTotal})
+        status->addWidget(panel);
     status->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pbProgress);

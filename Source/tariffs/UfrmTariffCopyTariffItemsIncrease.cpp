@@ -23,7 +23,8 @@ TfrmTariffCopyTariffItemsIncrease::TfrmTariffCopyTariffItemsIncrease(QWidget* AO
     TGridColumn* ref = grdIncreases->AddColumn(QStringLiteral("ITEM_REF"), QStringLiteral("Item Ref"), 90);
     ref->SetReadOnly(true);
     ref->SetSortOrder(soAscending);
-    grdIncreases->AddColumn(QStringLiteral("DESC_ITEM_DESCRIPTION"), QStringLiteral("Description"), 240)->SetReadOnly(true);
+    grdIncreases->AddColumn(QStringLiteral("DESC_ITEM_DESCRIPTION"), QStringLiteral("Description"), 240)
+        ->SetReadOnly(true);
     grdIncreases->AddColumn(QStringLiteral("PERCENT_INCREASE"), QStringLiteral("Percent Increase"), 110);
     grdIncreases->SetDataSource(m_source.get());
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -41,7 +42,10 @@ TfrmTariffCopyTariffItemsIncrease::TfrmTariffCopyTariffItemsIncrease(QWidget* AO
     layout->addLayout(buttons);
 }
 
-TfrmTariffCopyTariffItemsIncrease::~TfrmTariffCopyTariffItemsIncrease() { grdIncreases->SetDataSource(nullptr); }
+TfrmTariffCopyTariffItemsIncrease::~TfrmTariffCopyTariffItemsIncrease()
+{
+    grdIncreases->SetDataSource(nullptr);
+}
 
 int TfrmTariffCopyTariffItemsIncrease::Execute(const QString& ARateCode, TkbmMemTable* ATable)
 {
@@ -55,7 +59,8 @@ void TfrmTariffCopyTariffItemsIncrease::FillItems(TDescItem* AItems, TkbmMemTabl
 {
     if (!ATable)
         throw EfrmTariffCopyTariffItemsIncrease(QStringLiteral("ATariffCopyTariffItemsValuesMemTable cannot be nil"));
-    if (!ATable->Active()) ATable->Open();
+    if (!ATable->Active())
+        ATable->Open();
     ATable->EmptyTable();
     for (AItems->First(); !AItems->Eof(); AItems->Next()) {
         ATable->Append();

@@ -38,4 +38,7 @@ TfrmTariffItemCat::TfrmTariffItemCat(TdmTariffs* AModule, QWidget* AParent)
     layout->addLayout(buttons);
 }
 
-TfrmTariffItemCat::~TfrmTariffItemCat() { grdCategories->SetDataSource(nullptr); }
+TfrmTariffItemCat::~TfrmTariffItemCat()
+{
+    grdCategories->SetDataSource(nullptr);
+}

@@ -28,7 +28,8 @@ TfrmTariffItemDet::TfrmTariffItemDet(TdmTariffs* AModule, bool AFromCurrent, QWi
     edtDescription = new QLineEdit(this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setMaxLength(20);
-    for (QLineEdit* edit : {edtCategory, edtDescription}) SetControlColor(edit, clYellow);
+    for (QLineEdit* edit : {edtCategory, edtDescription})
+        SetControlColor(edit, clYellow);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
@@ -56,8 +57,14 @@ TfrmTariffItemDet::TfrmTariffItemDet(TdmTariffs* AModule, bool AFromCurrent, QWi
     }
 }
 
-QString TfrmTariffItemDet::Category() const { return edtCategory->text().toUpper(); }
-QString TfrmTariffItemDet::Description() const { return edtDescription->text(); }
+QString TfrmTariffItemDet::Category() const
+{
+    return edtCategory->text().toUpper();
+}
+QString TfrmTariffItemDet::Description() const
+{
+    return edtDescription->text();
+}
 
 void TfrmTariffItemDet::Ok()
 {
@@ -66,15 +73,19 @@ void TfrmTariffItemDet::Ok()
         AField->setFocus();
     };
     const QString category = Category();
-    if (category.isEmpty()) return refuse(QStringLiteral("Category cannot be empty"), edtCategory);
+    if (category.isEmpty())
+        return refuse(QStringLiteral("Category cannot be empty"), edtCategory);
     TMWClientQuery* list = m_module->qItemCatList();
     if (category != m_shownCategory && list->Active()) {
         // The check moves the list; the row being edited is found again afterwards.
         const TBookmark position = list->GetBookmark();
         const bool exists = list->Locate(QStringLiteral("Category"), category);
-        if (list->BookmarkValid(position)) list->GotoBookmark(position);
-        if (exists) return refuse(QStringLiteral("Category already exist"), edtCategory);
+        if (list->BookmarkValid(position))
+            list->GotoBookmark(position);
+        if (exists)
+            return refuse(QStringLiteral("Category already exist"), edtCategory);
     }
-    if (Description().isEmpty()) return refuse(QStringLiteral("Description cannot be empty"), edtDescription);
+    if (Description().isEmpty())
+        return refuse(QStringLiteral("Description cannot be empty"), edtDescription);
     SetModalResult(mrOk);
 }

@@ -30,7 +30,10 @@ TfrmTariffLookupList::TfrmTariffLookupList(const QString& AName, const QString& 
     layout->addLayout(buttons);
 }
 
-TfrmTariffLookupList::~TfrmTariffLookupList() { grdList->SetDataSource(nullptr); }
+TfrmTariffLookupList::~TfrmTariffLookupList()
+{
+    grdList->SetDataSource(nullptr);
+}
 
 int TfrmTariffLookupList::Execute(TDataSet* ADataSet)
 {
@@ -39,8 +42,8 @@ int TfrmTariffLookupList::Execute(TDataSet* ADataSet)
 }
 
 TfrmViewItemsDesc::TfrmViewItemsDesc(QWidget* AOwner)
-    : TfrmTariffLookupList(QStringLiteral("frmViewItemsDesc"), QStringLiteral("Items Description"), QStringLiteral("Close"),
-                           AOwner)
+    : TfrmTariffLookupList(QStringLiteral("frmViewItemsDesc"), QStringLiteral("Items Description"),
+                           QStringLiteral("Close"), AOwner)
 {
     grdList->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item Ref"), 80)->SetSortOrder(soDescending);
     grdList->AddColumn(QStringLiteral("Description"), QStringLiteral("Description"), 200);
@@ -52,14 +55,16 @@ TfrmViewItemsDesc::TfrmViewItemsDesc(QWidget* AOwner)
 }
 
 TfrmTemplateDef::TfrmTemplateDef(QWidget* AOwner)
-    : TfrmTariffLookupList(QStringLiteral("frmTemplateDef"), QStringLiteral("Template List"), QStringLiteral("Close"), AOwner)
+    : TfrmTariffLookupList(QStringLiteral("frmTemplateDef"), QStringLiteral("Template List"), QStringLiteral("Close"),
+                           AOwner)
 {
     grdList->AddColumn(QStringLiteral("Tmpl_Ref"), QStringLiteral("Tmpl Ref"), 160);
     grdList->AddColumn(QStringLiteral("Description"), QStringLiteral("Description"), 300);
 }
 
 TfrmViewRates::TfrmViewRates(QWidget* AOwner)
-    : TfrmTariffLookupList(QStringLiteral("frmViewRates"), QStringLiteral("Tariff List"), QStringLiteral("Done"), AOwner)
+    : TfrmTariffLookupList(QStringLiteral("frmViewRates"), QStringLiteral("Tariff List"), QStringLiteral("Done"),
+                           AOwner)
 {
     grdList->AddColumn(QStringLiteral("Tmpl_Ref"), QStringLiteral("Tmpl Ref"), 160)->SetSortOrder(soDescending);
     grdList->AddColumn(QStringLiteral("Group"), QStringLiteral("Group"), 70);

@@ -37,17 +37,21 @@ const QString ItemRef = QStringLiteral("Item_Ref");
 void ShowThrough(TGridColumn* AColumn, TkbmMemTable* ATable, const QString& AIdField, const QString& ANameField)
 {
     AColumn->OnGetDisplayText = [ATable, AIdField, ANameField](TGridColumn*, int, QString& AText) {
-        if (AText.isEmpty()) return;
+        if (AText.isEmpty())
+            return;
         const QVariant name = ATable->Lookup(AIdField, AText, ANameField);
-        if (!name.isNull()) AText = name.toString();
+        if (!name.isNull())
+            AText = name.toString();
     };
 }
 
-}  // namespace
+} // namespace
 
 TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_headerSource(std::make_unique<TDataSource>()),
-      m_itemSource(std::make_unique<TDataSource>()), m_periodSource(std::make_unique<TDataSource>()),
+    : TfrmBaseFormClass(AOwner),
+      m_headerSource(std::make_unique<TDataSource>()),
+      m_itemSource(std::make_unique<TDataSource>()),
+      m_periodSource(std::make_unique<TDataSource>()),
       m_availableSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmTariffTemplate"));
@@ -68,7 +72,8 @@ TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
     connect(actClose, &QAction::triggered, this, &TfrmTariffTemplate::CloseTemplate);
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actSaveTemplate, actSetupCharges, actHelp, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actSaveTemplate, actSetupCharges, actHelp, actClose})
+        tbActions->AddToolButton(a);
 
     pcTemplate = new TPageControl(this);
     pcTemplate->setObjectName(QStringLiteral("pcTemplate"));
@@ -118,25 +123,29 @@ TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
     grdAvailableItems->setObjectName(QStringLiteral("grdAvailableItems"));
     grdAvailableItems->SetEditing(false);
     grdAvailableItems->SetMultiSelect(true);
-    grdAvailableItems->AddColumn(QStringLiteral("Description"), QStringLiteral("Description"), 220)->SetSortOrder(soAscending);
+    grdAvailableItems->AddColumn(QStringLiteral("Description"), QStringLiteral("Description"), 220)
+        ->SetSortOrder(soAscending);
     grdAvailableItems->SetDataSource(m_availableSource.get());
     grdSelectedItems = new TDataGrid(charges);
     grdSelectedItems->setObjectName(QStringLiteral("grdSelectedItems"));
     grdSelectedItems->SetMultiSelect(true);
-    TGridColumn* description = grdSelectedItems->AddColumn(ItemRef, QStringLiteral("Description"), 220,
-                                                           true, QStringLiteral("colDescription"));
+    TGridColumn* description = grdSelectedItems->AddColumn(ItemRef, QStringLiteral("Description"), 220, true,
+                                                           QStringLiteral("colDescription"));
     description->SetReadOnly(true);
     description->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         TDescItem* all = AllItems();
         const QVariant name = all->GetDataset()->Lookup(ItemRef, AText, QStringLiteral("Description"));
-        if (!name.isNull()) AText = name.toString();
+        if (!name.isNull())
+            AText = name.toString();
     };
-    TGridColumn* isDefault = grdSelectedItems->AddColumn(QStringLiteral("Default_Required"), QStringLiteral("Default"), 70);
+    TGridColumn* isDefault =
+        grdSelectedItems->AddColumn(QStringLiteral("Default_Required"), QStringLiteral("Default"), 70);
     isDefault->SetKind(gckCheckBox);
     isDefault->SetSortOrder(soAscending);
     description->SetSortOrder(soAscending);
     grdSelectedItems->AddColumn(QStringLiteral("MAX_ITEMS"), QStringLiteral("Max Items"), 80);
-    grdSelectedItems->AddColumn(QStringLiteral("WEB_OPTIONAL"), QStringLiteral("Web Optional"), 90)->SetKind(gckCheckBox);
+    grdSelectedItems->AddColumn(QStringLiteral("WEB_OPTIONAL"), QStringLiteral("Web Optional"), 90)
+        ->SetKind(gckCheckBox);
     grdSelectedItems->SetDataSource(m_itemSource.get());
     btnAddItem = new QPushButton(QStringLiteral(">"), charges);
     btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
@@ -170,7 +179,8 @@ TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
     connect(actDeletePeriod, &QAction::triggered, this, &TfrmTariffTemplate::DeletePeriod);
     connect(actEditPeriod, &QAction::triggered, this, &TfrmTariffTemplate::EditPeriod);
     auto* periodBar = new TToolBar(periods);
-    for (QAction* a : {actAddPeriod, actDeletePeriod, actEditPeriod}) periodBar->AddToolButton(a);
+    for (QAction* a : {actAddPeriod, actDeletePeriod, actEditPeriod})
+        periodBar->AddToolButton(a);
     grdPeriods = new TDataGrid(periods);
     grdPeriods->setObjectName(QStringLiteral("grdPeriods"));
     grdPeriods->SetEditing(false);
@@ -178,7 +188,8 @@ TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
     grdPeriods->AddColumn(QStringLiteral("Description"), QStringLiteral("Description"), 160);
     ShowThrough(grdPeriods->AddColumn(QStringLiteral("Unit_Type"), QStringLiteral("Unit Type"), 90),
                 manager->GetPeriodUnitTable(), QStringLiteral("UnitID"), QStringLiteral("UnitDescription"));
-    grdPeriods->AddColumn(QStringLiteral("Upto_No_Units"), QStringLiteral("Upto No of Units"), 100)->SetSortOrder(soAscending);
+    grdPeriods->AddColumn(QStringLiteral("Upto_No_Units"), QStringLiteral("Upto No of Units"), 100)
+        ->SetSortOrder(soAscending);
     for (const auto& [field, caption] : {std::pair{"From_Day", "From Day"}, std::pair{"To_Day", "To Day"}})
         ShowThrough(grdPeriods->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption), 70),
                     manager->GetPeriodDayTable(), QStringLiteral("DayID"), QStringLiteral("Day"));
@@ -199,7 +210,8 @@ TfrmTariffTemplate::TfrmTariffTemplate(QWidget* AOwner)
 
 TfrmTariffTemplate::~TfrmTariffTemplate()
 {
-    for (TDataGrid* grid : {grdAvailableItems, grdSelectedItems, grdPeriods}) grid->SetDataSource(nullptr);
+    for (TDataGrid* grid : {grdAvailableItems, grdSelectedItems, grdPeriods})
+        grid->SetDataSource(nullptr);
     edtTmplRef->SetDataSource(nullptr);
     edtDescription->SetDataSource(nullptr);
     chkExactMatch->SetDataSource(nullptr);
@@ -260,7 +272,8 @@ int TfrmTariffTemplate::Execute(TTariffTemplate* ATemplate)
 QString TfrmTariffTemplate::PriorityText() const
 {
     QStringList kinds;
-    for (int i = 0; i < lstPriority->count(); ++i) kinds << lstPriority->item(i)->text();
+    for (int i = 0; i < lstPriority->count(); ++i)
+        kinds << lstPriority->item(i)->text();
     return kinds.join(u',');
 }
 
@@ -275,20 +288,24 @@ void TfrmTariffTemplate::AddSelectedItems()
         m_available->SetRecNo(record + 1);
         refs << m_available->FieldByName(ItemRef)->AsString();
     }
-    for (const QString& ref : refs) m_template->AddItem(ref, false);
+    for (const QString& ref : refs)
+        m_template->AddItem(ref, false);
     RefilterAvailable();
 }
 
 void TfrmTariffTemplate::RemoveSelectedItems()
 {
     QList<int> records = grdSelectedItems->SelectedRecords();
-    if (records.isEmpty()) return;
+    if (records.isEmpty())
+        return;
     if (MessageDlg(QStringLiteral("Are you sure you would like to remove the selected tariff template item(s)?"),
-                   mtConfirmation, mbYesNo) != mrYes)
+                   mtConfirmation, mbYesNo)
+        != mrYes)
         return;
     if (m_template->IsAssignedToBookings())
-        throw EfrmTariffTemplate(QStringLiteral("Unable to delete tariff template item(s). The tariff template has been "
-                                                "assigned to a tariff which is used by one or more bookings."));
+        throw EfrmTariffTemplate(
+            QStringLiteral("Unable to delete tariff template item(s). The tariff template has been "
+                           "assigned to a tariff which is used by one or more bookings."));
     TTariffTemplateItem* items = m_template->GetItems();
     TDataSet* rows = items->GetDataset();
     QStringList refs;
@@ -312,39 +329,51 @@ void TfrmTariffTemplate::RemoveSelectedItems()
             mandatoryMet = true;
             continue;
         }
-        if (rows->Locate(ItemRef, *it)) items->Delete();
+        if (rows->Locate(ItemRef, *it))
+            items->Delete();
     }
     if (mandatoryMet)
-        throw EfrmTariffTemplate(QStringLiteral("One or more tariff template items were not be removed as they are "
-                                                "manditory items."));
+        throw EfrmTariffTemplate(
+            QStringLiteral("One or more tariff template items were not be removed as they are "
+                           "manditory items."));
 }
 
 void TfrmTariffTemplate::MovePriority(int AStep)
 {
     const int row = lstPriority->currentRow();
     const int target = row + AStep;
-    if (row < 0 || target < 0 || target >= lstPriority->count()) return;
+    if (row < 0 || target < 0 || target >= lstPriority->count())
+        return;
     QListWidgetItem* item = lstPriority->takeItem(row);
     lstPriority->insertItem(target, item);
     lstPriority->setCurrentRow(target);
 }
 
-void TfrmTariffTemplate::MovePriorityUp() { MovePriority(-1); }
+void TfrmTariffTemplate::MovePriorityUp()
+{
+    MovePriority(-1);
+}
 
-void TfrmTariffTemplate::MovePriorityDown() { MovePriority(1); }
+void TfrmTariffTemplate::MovePriorityDown()
+{
+    MovePriority(1);
+}
 
 bool TfrmTariffTemplate::SaveTemplate()
 {
-    if (!CheckMandatoryFields()) return false;
+    if (!CheckMandatoryFields())
+        return false;
     const QString priority = PriorityText();
     if (priority != m_template->GetSpecificPeriodPriority()) {
         TDataSet* header = m_template->GetDataset();
-        if (header->State() == dsBrowse) header->Edit();
+        if (header->State() == dsBrowse)
+            header->Edit();
         m_template->SetSpecificPeriodPriority(priority);
         m_priorityText = priority;
     }
     TDataSet* header = m_template->GetDataset();
-    if (header->State() == dsEdit || header->State() == dsInsert) m_template->Post();
+    if (header->State() == dsEdit || header->State() == dsInsert)
+        m_template->Post();
     m_template->Save();
     return true;
 }
@@ -360,34 +389,40 @@ void TfrmTariffTemplate::AddPeriod()
 {
     TTariffPeriod* periods = m_template->GetPeriods();
     periods->Append();
-    if (TTariffUIManager::GetInstance()->EditTariffPeriod(periods) == mrCancel) periods->Cancel();
+    if (TTariffUIManager::GetInstance()->EditTariffPeriod(periods) == mrCancel)
+        periods->Cancel();
 }
 
 void TfrmTariffTemplate::DeletePeriod()
 {
     TTariffPeriod* periods = m_template->GetPeriods();
-    if (periods->IsEmpty()) return;
+    if (periods->IsEmpty())
+        return;
     if (MessageDlg(QStringLiteral("Are you sure you would like to delete the selected tariff period?"), mtConfirmation,
-                   mbYesNo) == mrYes)
+                   mbYesNo)
+        == mrYes)
         periods->Delete();
 }
 
 void TfrmTariffTemplate::EditPeriod()
 {
     TTariffPeriod* periods = m_template->GetPeriods();
-    if (!periods->IsEmpty()) TTariffUIManager::GetInstance()->EditTariffPeriod(periods);
+    if (!periods->IsEmpty())
+        TTariffUIManager::GetInstance()->EditTariffPeriod(periods);
 }
 
 void TfrmTariffTemplate::CloseTemplate()
 {
-    if (m_closing) return;
+    if (m_closing)
+        return;
     TDataSet* header = m_template->GetDataset();
     if (m_template->IsModified() || header->State() == dsEdit || header->State() == dsInsert
         || PriorityText() != m_priorityText) {
         const TModalResult answer =
             MessageDlg(QStringLiteral("Would you like to save this Tariff Template?"), mtConfirmation, mbYesNoCancel);
         if (answer == mrYes) {
-            if (!SaveTemplate()) return;
+            if (!SaveTemplate())
+                return;
             m_closing = true;
             SetModalResult(mrOk);
         } else if (answer == mrNo) {

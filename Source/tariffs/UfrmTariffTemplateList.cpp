@@ -34,7 +34,8 @@ TfrmTariffTemplateList::TfrmTariffTemplateList(QWidget* AOwner)
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actNewTemplate, actEditTemplate, actChargeItems, actCopyTemplate, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actNewTemplate, actEditTemplate, actChargeItems, actCopyTemplate, actClose})
+        tbActions->AddToolButton(a);
 
     grdTemplates = new TDataGrid(this);
     grdTemplates->setObjectName(QStringLiteral("grdTemplates"));
@@ -49,7 +50,10 @@ TfrmTariffTemplateList::TfrmTariffTemplateList(QWidget* AOwner)
     layout->addWidget(grdTemplates, 1);
 }
 
-TfrmTariffTemplateList::~TfrmTariffTemplateList() { grdTemplates->SetDataSource(nullptr); }
+TfrmTariffTemplateList::~TfrmTariffTemplateList()
+{
+    grdTemplates->SetDataSource(nullptr);
+}
 
 TTariffTemplate* TfrmTariffTemplateList::Templates()
 {
@@ -70,13 +74,15 @@ void TfrmTariffTemplateList::NewTemplate()
 {
     TTariffTemplate* templates = Templates();
     templates->Append();
-    if (TTariffUIManager::GetInstance()->EditTariffTemplate(templates) == mrCancel) templates->Cancel();
+    if (TTariffUIManager::GetInstance()->EditTariffTemplate(templates) == mrCancel)
+        templates->Cancel();
 }
 
 void TfrmTariffTemplateList::EditTemplate()
 {
     TTariffTemplate* templates = Templates();
-    if (templates->IsEmpty()) return;
+    if (templates->IsEmpty())
+        return;
     templates->ReloadChildren();
     TTariffUIManager::GetInstance()->EditTariffTemplate(templates);
 }
@@ -84,9 +90,11 @@ void TfrmTariffTemplateList::EditTemplate()
 void TfrmTariffTemplateList::CopyTemplate()
 {
     TTariffTemplate* templates = Templates();
-    if (templates->IsEmpty()) return;
+    if (templates->IsEmpty())
+        return;
     QString name;
-    if (!InputQuery(QStringLiteral("New Template Id"), QStringLiteral("Please New Template Id"), name)) return;
+    if (!InputQuery(QStringLiteral("New Template Id"), QStringLiteral("Please New Template Id"), name))
+        return;
     QString key;
     TTariffManager::GetInstance()->CopyTemplate(name.toUpper(), templates->GetPkey(), key);
     // The list is read again so that the copy is in it.

@@ -31,7 +31,7 @@ QSpinBox* Spin(QWidget* AParent, const char* AName, int AMin, int AMax)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TfrmKTNAutoSchemeSetup::TfrmKTNAutoSchemeSetup(QWidget* AParent)
     : TfrmBaseFormClass(AParent),
@@ -139,8 +139,8 @@ void TfrmKTNAutoSchemeSetup::ShowScheme()
     chkGrossProvided->setChecked(flag("TARIFF_TYPE_GROSS_PROVIDED"));
     seGrossMaxCommission->setValue(s.GetFieldAsFloat(QStringLiteral("TARIFF_TYPE_GROSS_MAX_COMM")));
     chkNetProvided->setChecked(flag("TARIFF_TYPE_NET_PROVIDED"));
-    cboNetMinTariffRate->setCurrentIndex(
-        std::max(0, cboNetMinTariffRate->findData(s.GetFieldAsString(QStringLiteral("TARIFF_TYPE_NET_MIN_RATE_PKEY")))));
+    cboNetMinTariffRate->setCurrentIndex(std::max(
+        0, cboNetMinTariffRate->findData(s.GetFieldAsString(QStringLiteral("TARIFF_TYPE_NET_MIN_RATE_PKEY")))));
     chkInvoiceHirer->setChecked(flag("PAYMENTS_INVOICE_HIRER"));
     chkInvoiceBroker->setChecked(flag("PAYMENTS_INVOICE_BROKER"));
     chkCreditPreHire->setChecked(flag("CREDIT_TERMS_PRE_HIRE"));
@@ -158,7 +158,9 @@ void TfrmKTNAutoSchemeSetup::Save()
     } else {
         s.Edit();
     }
-    auto flag = [&s](const char* AName, QCheckBox* ABox) { s.SetFieldValue(QString::fromLatin1(AName), ABox->isChecked() ? -1 : 0); };
+    auto flag = [&s](const char* AName, QCheckBox* ABox) {
+        s.SetFieldValue(QString::fromLatin1(AName), ABox->isChecked() ? -1 : 0);
+    };
     s.SetFieldValue(QStringLiteral("FLEET_MAX_AGE_CAR"), seFleetMaxAgeCar->value());
     s.SetFieldValue(QStringLiteral("FLEET_MAX_AGE_VAN"), seFleetMaxAgeVan->value());
     s.SetFieldValue(QStringLiteral("FLEET_MAX_AGE_TRUCK"), seFleetMaxAgeTruck->value());
@@ -167,7 +169,8 @@ void TfrmKTNAutoSchemeSetup::Save()
     flag("TARIFF_TYPE_GROSS_PROVIDED", chkGrossProvided);
     s.SetFieldValue(QStringLiteral("TARIFF_TYPE_GROSS_MAX_COMM"), seGrossMaxCommission->value());
     flag("TARIFF_TYPE_NET_PROVIDED", chkNetProvided);
-    s.SetFieldAsString(QStringLiteral("TARIFF_TYPE_NET_MIN_RATE_PKEY"), cboNetMinTariffRate->currentData().toString(), nullptr, true);
+    s.SetFieldAsString(QStringLiteral("TARIFF_TYPE_NET_MIN_RATE_PKEY"), cboNetMinTariffRate->currentData().toString(),
+                       nullptr, true);
     flag("PAYMENTS_INVOICE_HIRER", chkInvoiceHirer);
     flag("PAYMENTS_INVOICE_BROKER", chkInvoiceBroker);
     flag("CREDIT_TERMS_PRE_HIRE", chkCreditPreHire);

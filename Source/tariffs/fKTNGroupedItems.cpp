@@ -27,10 +27,10 @@ void AddItem(QListWidget* AList, const QString& AItemRef, const QString& ADescri
     row->setData(Qt::UserRole, AItemRef);
 }
 
-}  // namespace
+} // namespace
 
-TfrmKTNGroupedItems::TfrmKTNGroupedItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems, TDescItem* ADescItems,
-                                         QWidget* AOwner)
+TfrmKTNGroupedItems::TfrmKTNGroupedItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems,
+                                         TDescItem* ADescItems, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_rateCardKey(ARateCardKey), m_groupItems(AGroupItems), m_descItems(ADescItems)
 {
     setObjectName(QStringLiteral("frmKTNGroupedItems"));
@@ -85,7 +85,8 @@ TfrmKTNGroupedItems::TfrmKTNGroupedItems(const QString& ARateCardKey, TKTNTariff
     Fill();
 }
 
-int TfrmKTNGroupedItems::ShowGroupedItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems, TDescItem* ADescItems)
+int TfrmKTNGroupedItems::ShowGroupedItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems,
+                                          TDescItem* ADescItems)
 {
     if (!AGroupItems || !AGroupItems->GetDataset() || !AGroupItems->GetDataset()->Active())
         throw EfrmKTNGroupedItems(QStringLiteral("KTNTariffGroupItems not initialised"));
@@ -101,7 +102,8 @@ void TfrmKTNGroupedItems::Fill()
     for (m_descItems->First(); !m_descItems->Eof(); m_descItems->Next()) {
         const QString ref = m_descItems->GetFieldAsString(QStringLiteral("Item_Ref"));
         QListWidget* target = lstQuorvelItems;
-        if (groupItems->Locate(QStringLiteral("DESC_ITEM_ID"), ref)) target = m_groupItems->GetGrouped() ? lstChargedByGroup : lstRateItems;
+        if (groupItems->Locate(QStringLiteral("DESC_ITEM_ID"), ref))
+            target = m_groupItems->GetGrouped() ? lstChargedByGroup : lstRateItems;
         AddItem(target, ref, m_descItems->GetDescription());
     }
 }
@@ -109,20 +111,34 @@ void TfrmKTNGroupedItems::Fill()
 void TfrmKTNGroupedItems::Move(QListWidget* AFrom, QListWidget* ATo, const QString& ARefused)
 {
     QListWidgetItem* row = AFrom->currentItem();
-    if (!row || row->data(Qt::UserRole).toString() == ARefused) return;
+    if (!row || row->data(Qt::UserRole).toString() == ARefused)
+        return;
     ATo->addItem(AFrom->takeItem(AFrom->row(row)));
 }
 
-void TfrmKTNGroupedItems::AddRateItem() { Move(lstQuorvelItems, lstRateItems, QString()); }
-void TfrmKTNGroupedItems::RemoveRateItem() { Move(lstRateItems, lstQuorvelItems, QStringLiteral("KTN_ADJ")); }
-void TfrmKTNGroupedItems::AddGroupItem() { Move(lstRateItems, lstChargedByGroup, QStringLiteral("KTN_ADJ")); }
-void TfrmKTNGroupedItems::RemoveGroupItem() { Move(lstChargedByGroup, lstRateItems, QStringLiteral("RENT")); }
+void TfrmKTNGroupedItems::AddRateItem()
+{
+    Move(lstQuorvelItems, lstRateItems, QString());
+}
+void TfrmKTNGroupedItems::RemoveRateItem()
+{
+    Move(lstRateItems, lstQuorvelItems, QStringLiteral("KTN_ADJ"));
+}
+void TfrmKTNGroupedItems::AddGroupItem()
+{
+    Move(lstRateItems, lstChargedByGroup, QStringLiteral("KTN_ADJ"));
+}
+void TfrmKTNGroupedItems::RemoveGroupItem()
+{
+    Move(lstChargedByGroup, lstRateItems, QStringLiteral("RENT"));
+}
 
 void TfrmKTNGroupedItems::SaveItems()
 {
     TDataSet* groupItems = m_groupItems->GetDataset();
     groupItems->First();
-    while (!groupItems->IsEmpty()) groupItems->Delete();
+    while (!groupItems->IsEmpty())
+        groupItems->Delete();
     for (auto [list, grouped] : {std::pair{lstRateItems, false}, std::pair{lstChargedByGroup, true}})
         for (int i = 0; i < list->count(); ++i) {
             m_groupItems->Append();

@@ -53,28 +53,38 @@ const QString fGroupIndex = QStringLiteral("GROUP_INDEX");
 const QString Rent = QStringLiteral("RENT");
 const QString KtnAdj = QStringLiteral("KTN_ADJ");
 
-QString TotalField(int ADay) { return QStringLiteral("T%1").arg(ADay); }
+QString TotalField(int ADay)
+{
+    return QStringLiteral("T%1").arg(ADay);
+}
 
-bool IsTrue(TField* AField) { return !AField->IsNull() && AField->AsInteger() == -1; }
+bool IsTrue(TField* AField)
+{
+    return !AField->IsNull() && AField->AsInteger() == -1;
+}
 
 // Rows changed since the dataset was loaded, or an edit under way.
 bool HasPendingChanges(TDataSet* ADataSet)
 {
-    if (!ADataSet || !ADataSet->Active()) return false;
-    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert) return true;
+    if (!ADataSet || !ADataSet->Active())
+        return false;
+    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)
+        return true;
     auto* table = dynamic_cast<TkbmMemTable*>(ADataSet);
     return table && table->ChangeCount() > 0;
 }
 
 void PostPending(TDataSet* ADataSet)
 {
-    if (ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)) ADataSet->Post();
+    if (ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert))
+        ADataSet->Post();
 }
 
 void DeleteAllRows(TDataSet* ADataSet)
 {
     ADataSet->First();
-    while (!ADataSet->IsEmpty()) ADataSet->Delete();
+    while (!ADataSet->IsEmpty())
+        ADataSet->Delete();
 }
 
 // Selects a catalogued query as the object's dataset with its parameter set, unopened.
@@ -82,7 +92,8 @@ TMWClientQuery* PrepareNamed(TQuorvelBusinessObject* AObject, const QString& AQu
 {
     TQuorvelDataProvider* p = AObject->GetDataProvider();
     auto* q = qobject_cast<TMWClientQuery*>(p->SelectDataset(AQuery, QString(), false));
-    if (q && AParam.isValid() && !q->Params().isEmpty()) q->Params()[0].Value = AParam;
+    if (q && AParam.isValid() && !q->Params().isEmpty())
+        q->Params()[0].Value = AParam;
     return q;
 }
 
@@ -97,7 +108,7 @@ private:
     int& m_depth;
 };
 
-}  // namespace
+} // namespace
 
 TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     : TfrmBaseFormClass(AOwner),
@@ -123,7 +134,8 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     auto action = [this](const char* AName, const QString& ACaption, const QString& AHint = QString()) {
         auto* a = new QAction(ACaption, this);
         a->setObjectName(QString::fromLatin1(AName));
-        if (!AHint.isEmpty()) a->setToolTip(AHint);
+        if (!AHint.isEmpty())
+            a->setToolTip(AHint);
         return a;
     };
     actPublishTariff = new TqmSecurityAction(this);
@@ -143,7 +155,8 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     actCollapseSpecificGroups = action("actCollapseSpecificGroups", QStringLiteral("&Collapse Groups"));
     // Toolbar clicks trigger the action directly, so the rights check is made here.
     connect(actPublishTariff, &QAction::triggered, this, [this] {
-        if (actPublishTariff->CheckSecurity() && !SecurityManager()->HasAccess(actPublishTariff)) return;
+        if (actPublishTariff->CheckSecurity() && !SecurityManager()->HasAccess(actPublishTariff))
+            return;
         Publish();
     });
     connect(actSave, &QAction::triggered, this, [this] {
@@ -161,9 +174,11 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
 
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {static_cast<QAction*>(actPublishTariff), actSave, actCancel}) tbActions->AddToolButton(a);
+    for (QAction* a : {static_cast<QAction*>(actPublishTariff), actSave, actCancel})
+        tbActions->AddToolButton(a);
     sepActions = tbActions->addSeparator();
-    for (QAction* a : {actGroupedItems, actSpecificPeriods, actQuote}) tbActions->AddToolButton(a);
+    for (QAction* a : {actGroupedItems, actSpecificPeriods, actQuote})
+        tbActions->AddToolButton(a);
 
     pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
@@ -196,7 +211,8 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     edtXsWithCdw->SetDataField(QStringLiteral("INS_XS_WITHCDW"));
     for (QWidget* mandatory : std::initializer_list<QWidget*>{cboRate, cboRegion, edtName})
         SetControlColor(mandatory, clYellow);
-    for (QWidget* watched : std::initializer_list<QWidget*>{cboRate, cboRegion, edtName}) watched->installEventFilter(this);
+    for (QWidget* watched : std::initializer_list<QWidget*>{cboRate, cboRegion, edtName})
+        watched->installEventFilter(this);
     auto* header = new QHBoxLayout(pnlHeader);
     auto* left = new QFormLayout;
     left->addRow(QStringLiteral("Rate"), cboRate);
@@ -222,8 +238,10 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     daily->FieldDefs().Add(fFiveDay, ftInteger);
     daily->FieldDefs().Add(fDefault, ftInteger);
     daily->FieldDefs().Add(fGroupIndex, ftInteger);
-    for (int d = 1; d <= MaxDays; ++d) daily->FieldDefs().Add(DayField(d), ftString, 20);
-    for (int d = 1; d <= MaxDays; ++d) daily->FieldDefs().Add(TotalField(d), ftCurrency);
+    for (int d = 1; d <= MaxDays; ++d)
+        daily->FieldDefs().Add(DayField(d), ftString, 20);
+    for (int d = 1; d <= MaxDays; ++d)
+        daily->FieldDefs().Add(TotalField(d), ftCurrency);
     daily->Open();
     for (int d = 1; d <= MaxDays; ++d)
         daily->FieldByName(DayField(d))->OnSetText = [this](TField* AField, const QString& AText) {
@@ -231,22 +249,28 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
         };
     for (const QString& name : {fFiveDay, fDefault})
         daily->FieldByName(name)->OnChange = [this](TField*) {
-            if (m_internal == 0) m_gridEdited = true;
+            if (m_internal == 0)
+                m_gridEdited = true;
         };
     daily->FieldByName(fQuote)->OnChange = [this](TField*) {
-        if (m_internal == 0) m_quoteChanged = true;
+        if (m_internal == 0)
+            m_quoteChanged = true;
     };
     daily->AfterPost = [this](TDataSet*) { DailyRowPosted(); };
     m_dailySource->SetDataSet(daily);
 
     auto paintBlocks = [](TDataGrid* AGrid, TGridBand* AFixed) {
-        AGrid->OnGetCellStyle = [AGrid, AFixed](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-            if (ACell.Record < 0 || !ACell.Column) return;
+        AGrid->OnGetCellStyle = [AGrid, AFixed](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText,
+                                                QFont&) {
+            if (ACell.Record < 0 || !ACell.Column)
+                return;
             AText = clBlack;
             ABackground = clWhite;
-            if (ACell.Column->Band() != AFixed) return;
+            if (ACell.Column->Band() != AFixed)
+                return;
             const int index = AGrid->CellValue(ACell.Record, AGrid->ColumnForField(fGroupIndex)).toInt();
-            if (index % 2 == 1) ABackground = clSilver;
+            if (index % 2 == 1)
+                ABackground = clSilver;
         };
     };
 
@@ -268,16 +292,19 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
         item->SetReadOnly(true);
         item->SetSortOrder(soAscending);
         item->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
-            const QVariant description =
-                m_descItems->IsActive() ? m_descItems->GetDataset()->Lookup(QStringLiteral("Item_Ref"), AText, QStringLiteral("Description"))
-                                        : QVariant();
-            if (!VarIsNull(description) && description.isValid()) AText = description.toString();
+            const QVariant description = m_descItems->IsActive() ? m_descItems->GetDataset()->Lookup(
+                                             QStringLiteral("Item_Ref"), AText, QStringLiteral("Description"))
+                                                                 : QVariant();
+            if (!VarIsNull(description) && description.isValid())
+                AText = description.toString();
         };
         grdDaily->AddColumn(fFiveDay, QStringLiteral("5 day"), 45)->SetKind(gckCheckBox);
         grdDaily->AddColumn(fDefault, QStringLiteral("Default"), 50)->SetKind(gckCheckBox);
         grdDaily->AddColumn(fGroupIndex, QString(), 0, false)->SetReadOnly(true);
-        for (TGridColumn* c : {quote, group, item}) c->SetBand(fixed);
-        for (const QString& f : {fQuorvelGroups, fFiveDay, fDefault, fGroupIndex}) grdDaily->ColumnForField(f)->SetBand(fixed);
+        for (TGridColumn* c : {quote, group, item})
+            c->SetBand(fixed);
+        for (const QString& f : {fQuorvelGroups, fFiveDay, fDefault, fGroupIndex})
+            grdDaily->ColumnForField(f)->SetBand(fixed);
         for (int d = 1; d <= MaxDays; ++d) {
             TGridColumn* c = grdDaily->AddColumn(DayField(d), QString::number(d), 30);
             c->SetBand(days);
@@ -331,7 +358,8 @@ TfrmKTNTariff::~TfrmKTNTariff()
 {
     grdDaily->SetDataSource(nullptr);
     grdSpecific->SetDataSource(nullptr);
-    for (TDBControl* c : std::initializer_list<TDBControl*>{cboRate, cboRegion, edtXsNoCdw, edtXsWithCdw}) c->SetDataSource(nullptr);
+    for (TDBControl* c : std::initializer_list<TDBControl*>{cboRate, cboRegion, edtXsNoCdw, edtXsWithCdw})
+        c->SetDataSource(nullptr);
     m_cardSource->SetDataSet(nullptr);
     m_rateSource->SetDataSet(nullptr);
     m_regionSource->SetDataSet(nullptr);
@@ -357,7 +385,8 @@ void TfrmKTNTariff::Open(TKTNTariff* ATariff, TKTNTariffRate* ARates, TQuorvelBu
         TKTNTariffManager::GetInstance()->InitGroupItems(ATariff->GetPkey(), m_groupItems.get(), m_descItems.get());
     edtName->setText(ATariff->GetName());
     const QVariant start = ATariff->GetFieldValue(QStringLiteral("START_DATE"));
-    dtpStartDate->SetDateValue(VarIsNull(start) || !start.isValid() ? Date().Value() : ATariff->GetStartDate().DatePart().Value());
+    dtpStartDate->SetDateValue(VarIsNull(start) || !start.isValid() ? Date().Value()
+                                                                    : ATariff->GetStartDate().DatePart().Value());
     FillDailyGrid();
     FillSpecificGrid();
     if (isNew) {
@@ -384,13 +413,14 @@ void TfrmKTNTariff::LoadData()
     TMWClientQuery* groups =
         m_tariff->GetTariffPublished()
             ? PrepareNamed(m_acrissGroups.get(), QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), key)
-            : PrepareNamed(m_acrissGroups.get(), QStringLiteral("TKTNAcrissGroup.LoadAssignedAcrissGroups"), QVariant());
+            : PrepareNamed(m_acrissGroups.get(), QStringLiteral("TKTNAcrissGroup.LoadAssignedAcrissGroups"),
+                           QVariant());
     m_allPeriods->LoadAllSpecificPeriods(false);
     m_ktnItems->LoadAll(false);
-    QuorvelDataLayer()->OpenQueries({m_items->GetQuery(), m_prices->GetQuery(), m_groupItems->GetQuery(),
-                                     m_rateCardPeriods->GetQuery(), m_descItems->GetQuery(), groups,
-                                     m_allPeriods->GetQuery(), m_ktnItems->GetQuery()},
-                                    true, 0);
+    QuorvelDataLayer()->OpenQueries(
+        {m_items->GetQuery(), m_prices->GetQuery(), m_groupItems->GetQuery(), m_rateCardPeriods->GetQuery(),
+         m_descItems->GetQuery(), groups, m_allPeriods->GetQuery(), m_ktnItems->GetQuery()},
+        true, 0);
 }
 
 template <typename F>
@@ -399,10 +429,12 @@ void TfrmKTNTariff::ForEachGridRow(F&& AAddRow)
     TDataSet* groupItems = m_groupItems->GetDataset();
     auto block = [&](bool AGrouped, const QString& AGroup, const QString& AQuorvelGroups, int AIndex) {
         for (groupItems->First(); !groupItems->Eof(); groupItems->Next()) {
-            if (m_groupItems->GetGrouped() != AGrouped) continue;
+            if (m_groupItems->GetGrouped() != AGrouped)
+                continue;
             const QString itemRef = m_groupItems->GetDescItemID();
             if (!m_descItems->GetDataset()->Locate(QStringLiteral("Item_Ref"), itemRef))
-                throw EfrmKTNTariff(QStringLiteral("Unable to populate tariff items. DescItem \"%1\" not found.").arg(itemRef));
+                throw EfrmKTNTariff(
+                    QStringLiteral("Unable to populate tariff items. DescItem \"%1\" not found.").arg(itemRef));
             AAddRow(itemRef, AGroup, AQuorvelGroups, AIndex);
         }
     };
@@ -419,7 +451,8 @@ static bool FindCardItem(TKTNTariffItem* AItems, const QString& AGroup, const QS
 {
     const QString group = AGroup == TfrmKTNTariff::AllGroups ? QString() : AGroup;
     for (AItems->First(); !AItems->Eof(); AItems->Next())
-        if (AItems->GetDescItemPkey() == AItemRef && AItems->GetAcrissGroupPkey() == group) return true;
+        if (AItems->GetDescItemPkey() == AItemRef && AItems->GetAcrissGroupPkey() == group)
+            return true;
     return false;
 }
 
@@ -446,9 +479,12 @@ void TfrmKTNTariff::FillDailyGrid()
                 m_prices->SetFilter(m_items->GetPkey(), TKTNTariffItemPrice::fmDaily);
                 for (m_prices->First(); !m_prices->Eof(); m_prices->Next()) {
                     TField* cell = rows->FindField(DayField(m_prices->GetStartPeriod()));
-                    if (!cell) continue;
-                    QString text = TKTNTariffPriceAmountInterpreter::FormatAmount(m_prices->GetAmountFixed(), m_prices->GetAmountPerUnit());
-                    if (AItemRef == KtnAdj) text += QLatin1Char('%');
+                    if (!cell)
+                        continue;
+                    QString text = TKTNTariffPriceAmountInterpreter::FormatAmount(m_prices->GetAmountFixed(),
+                                                                                  m_prices->GetAmountPerUnit());
+                    if (AItemRef == KtnAdj)
+                        text += QLatin1Char('%');
                     cell->SetAsString(text);
                 }
             } else {
@@ -486,14 +522,16 @@ void TfrmKTNTariff::FillSpecificGrid()
     item->SetSortOrder(soAscending);
     item->OnGetDisplayText = grdDaily->ColumnForField(fItem)->OnGetDisplayText;
     grdSpecific->AddColumn(fGroupIndex, QString(), 0, false)->SetReadOnly(true);
-    for (const QString& f : {fGroup, fQuorvelGroups, fItem, fGroupIndex}) grdSpecific->ColumnForField(f)->SetBand(fixed);
+    for (const QString& f : {fGroup, fQuorvelGroups, fItem, fGroupIndex})
+        grdSpecific->ColumnForField(f)->SetBand(fixed);
     TDataSet* cardPeriods = m_rateCardPeriods->GetDataset();
-    QList<std::pair<QString, QString>> columns;   // field, caption
+    QList<std::pair<QString, QString>> columns; // field, caption
     for (cardPeriods->First(); !cardPeriods->Eof(); cardPeriods->Next()) {
         const QString key = m_rateCardPeriods->GetTariffItemSpecificPkey();
         if (!m_allPeriods->GetDataset()->Locate(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY"), key))
             throw EfrmKTNTariff(
-                QStringLiteral("Unable to populate specific period columns. specific period \"%1\" not found.").arg(key));
+                QStringLiteral("Unable to populate specific period columns. specific period \"%1\" not found.")
+                    .arg(key));
         const QString field = QStringLiteral("S%1").arg(columns.size() + 1);
         m_periodFields.insert(key, field);
         columns.append({field, m_allPeriods->GetTitle()});
@@ -520,9 +558,11 @@ void TfrmKTNTariff::FillSpecificGrid()
                 m_prices->SetFilter(m_items->GetPkey(), TKTNTariffItemPrice::fmSpecific);
                 for (m_prices->First(); !m_prices->Eof(); m_prices->Next()) {
                     const QString field = m_periodFields.value(m_prices->GetTariffItemSpecificPkey());
-                    if (field.isEmpty()) continue;
+                    if (field.isEmpty())
+                        continue;
                     QString text = TKTNTariffPriceAmountInterpreter::FormatAmount(false, m_prices->GetAmountPerUnit());
-                    if (AItemRef == KtnAdj) text += QLatin1Char('%');
+                    if (AItemRef == KtnAdj)
+                        text += QLatin1Char('%');
                     rows->FieldByName(field)->SetAsString(text);
                 }
             }
@@ -534,34 +574,45 @@ void TfrmKTNTariff::FillSpecificGrid()
     m_specificSource->SetDataSet(m_specificRows.get());
     grdSpecific->SetDataSource(m_specificSource.get());
     TGridBand* fixedBand = fixed;
-    grdSpecific->OnGetCellStyle = [this, fixedBand](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-        if (ACell.Record < 0 || !ACell.Column) return;
+    grdSpecific->OnGetCellStyle = [this, fixedBand](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText,
+                                                    QFont&) {
+        if (ACell.Record < 0 || !ACell.Column)
+            return;
         AText = clBlack;
         ABackground = clWhite;
-        if (ACell.Column->Band() != fixedBand) return;
+        if (ACell.Column->Band() != fixedBand)
+            return;
         if (grdSpecific->CellValue(ACell.Record, grdSpecific->ColumnForField(fGroupIndex)).toInt() % 2 == 1)
             ABackground = clSilver;
     };
     if (m_published)
-        for (int i = 0; i < grdSpecific->ColumnCount(); ++i) grdSpecific->Column(i)->SetReadOnly(true);
+        for (int i = 0; i < grdSpecific->ColumnCount(); ++i)
+            grdSpecific->Column(i)->SetReadOnly(true);
     ExpandGroups(grdSpecific);
     CollapseGroups(grdSpecific);
 }
 
-QString TfrmKTNTariff::ItemOfRow(TkbmMemTable* ARows) const { return ARows->FieldByName(fItem)->AsString(); }
+QString TfrmKTNTariff::ItemOfRow(TkbmMemTable* ARows) const
+{
+    return ARows->FieldByName(fItem)->AsString();
+}
 
 bool TfrmKTNTariff::CanEditCell(TDataGrid* AGrid, int ARecord, const TGridColumn* AColumn)
 {
-    if (!AColumn || ARecord < 0 || AColumn->ReadOnly()) return false;
+    if (!AColumn || ARecord < 0 || AColumn->ReadOnly())
+        return false;
     const QString item = AGrid->CellValue(ARecord, AGrid->ColumnForField(fItem)).toString();
-    if (item == KtnAdj) return false;
-    if (AGrid == grdDaily && AColumn->FieldName() == fDefault) return item != Rent;
+    if (item == KtnAdj)
+        return false;
+    if (AGrid == grdDaily && AColumn->FieldName() == fDefault)
+        return item != Rent;
     return true;
 }
 
 void TfrmKTNTariff::PriceCellSet(TkbmMemTable* ARows, TField* AField, const QString& AText, bool ADaily)
 {
-    if (m_internal == 0 && ItemOfRow(ARows) == KtnAdj) return;
+    if (m_internal == 0 && ItemOfRow(ARows) == KtnAdj)
+        return;
     QString text = AText.toUpper();
     TKTNTariffPriceAmountInterpreter* interpreter = TKTNTariffPriceAmountInterpreter::GetInstance();
     if (ItemOfRow(ARows) == KtnAdj)
@@ -570,13 +621,16 @@ void TfrmKTNTariff::PriceCellSet(TkbmMemTable* ARows, TField* AField, const QStr
         interpreter->IsValidFixedAmount(text);
     else
         interpreter->IsValidAmount(text);
-    if (m_internal == 0) m_gridEdited = true;
-    if (AField->IsNull() || AField->AsString() != text) AField->SetAsString(text);
+    if (m_internal == 0)
+        m_gridEdited = true;
+    if (AField->IsNull() || AField->AsString() != text)
+        AField->SetAsString(text);
 }
 
 void TfrmKTNTariff::DailyRowPosted()
 {
-    if (m_internal > 0) return;
+    if (m_internal > 0)
+        return;
     if (m_quoteChanged) {
         m_quoteChanged = false;
         if (!m_inQuote) {
@@ -590,7 +644,8 @@ void TfrmKTNTariff::DailyRowPosted()
 
 void TfrmKTNTariff::QuoteChanged(const QString& AGroup, int ARecNo)
 {
-    if (AGroup == AllGroups) return;
+    if (AGroup == AllGroups)
+        return;
     TkbmMemTable* rows = m_dailyRows.get();
     TInternalEdit internal(m_internal);
     rows->DisableControls();
@@ -600,7 +655,8 @@ void TfrmKTNTariff::QuoteChanged(const QString& AGroup, int ARecNo)
     });
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString group = rows->FieldByName(fGroup)->AsString();
-        if (group == AllGroups || group == AGroup || !IsTrue(rows->FieldByName(fQuote))) continue;
+        if (group == AllGroups || group == AGroup || !IsTrue(rows->FieldByName(fQuote)))
+            continue;
         rows->Edit();
         rows->FieldByName(fQuote)->SetAsInteger(0);
         rows->Post();
@@ -609,7 +665,8 @@ void TfrmKTNTariff::QuoteChanged(const QString& AGroup, int ARecNo)
 
 void TfrmKTNTariff::CalculateTotals()
 {
-    if (!m_totalsEnabled) return;
+    if (!m_totalsEnabled)
+        return;
     TkbmMemTable* rows = m_dailyRows.get();
     PostPending(rows);
     m_totals.fill(Currency(0));
@@ -617,7 +674,8 @@ void TfrmKTNTariff::CalculateTotals()
     const int recNo = rows->IsEmpty() ? 0 : rows->RecNo();
     rows->DisableControls();
     const auto restore = qScopeGuard([rows, recNo] {
-        if (recNo > 0) rows->SetRecNo(recNo);
+        if (recNo > 0)
+            rows->SetRecNo(recNo);
         rows->EnableControls();
     });
     for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -629,8 +687,10 @@ void TfrmKTNTariff::CalculateTotals()
                 // The band covering d days: the first filled cell from d leftwards.
                 for (int n = d; n >= 1; --n) {
                     TField* cell = rows->FieldByName(DayField(n));
-                    if (cell->IsNull()) continue;
-                    share[size_t(d - 1)] = TKTNTariffPriceCalculator::CalculatePriceFromAmount(d, cell->AsString(), daysInWeek);
+                    if (cell->IsNull())
+                        continue;
+                    share[size_t(d - 1)] =
+                        TKTNTariffPriceCalculator::CalculatePriceFromAmount(d, cell->AsString(), daysInWeek);
                     break;
                 }
                 m_totals[size_t(d - 1)] += share[size_t(d - 1)];
@@ -639,39 +699,51 @@ void TfrmKTNTariff::CalculateTotals()
         for (int d = 1; d <= MaxDays && !changed; ++d)
             changed = rows->FieldByName(TotalField(d))->AsCurrency() != share[size_t(d - 1)]
                       || rows->FieldByName(TotalField(d))->IsNull();
-        if (!changed) continue;
+        if (!changed)
+            continue;
         rows->Edit();
-        for (int d = 1; d <= MaxDays; ++d) rows->FieldByName(TotalField(d))->SetAsCurrency(share[size_t(d - 1)]);
+        for (int d = 1; d <= MaxDays; ++d)
+            rows->FieldByName(TotalField(d))->SetAsCurrency(share[size_t(d - 1)]);
         rows->Post();
     }
 }
 
 void TfrmKTNTariff::AutoName()
 {
-    if (m_userSetName) return;
+    if (m_userSetName)
+        return;
     QString name = cboRate->currentText();
     const QString region = cboRegion->currentText();
-    if (!region.isEmpty()) name = name.isEmpty() ? region : name + QStringLiteral(" / ") + region;
+    if (!region.isEmpty())
+        name = name.isEmpty() ? region : name + QStringLiteral(" / ") + region;
     edtName->setText(name);
 }
 
-void TfrmKTNTariff::NameEntered() { m_nameOnEnter = edtName->text(); }
+void TfrmKTNTariff::NameEntered()
+{
+    m_nameOnEnter = edtName->text();
+}
 
 void TfrmKTNTariff::NameLeft()
 {
-    if (edtName->text() != m_nameOnEnter) m_userSetName = true;
+    if (edtName->text() != m_nameOnEnter)
+        m_userSetName = true;
 }
 
 bool TfrmKTNTariff::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::FocusOut && (AWatched == cboRate || AWatched == cboRegion)) AutoName();
+    if (AEvent->type() == QEvent::FocusOut && (AWatched == cboRate || AWatched == cboRegion))
+        AutoName();
     if (AWatched == edtName) {
-        if (AEvent->type() == QEvent::FocusIn) NameEntered();
-        if (AEvent->type() == QEvent::FocusOut) NameLeft();
+        if (AEvent->type() == QEvent::FocusIn)
+            NameEntered();
+        if (AEvent->type() == QEvent::FocusOut)
+            NameLeft();
     }
     // Cells the rules keep read-only take neither clicks nor typing.
     for (TDataGrid* grid : {grdDaily, grdSpecific}) {
-        if (!grid) continue;
+        if (!grid)
+            continue;
         QTableView* view = grid->View();
         QModelIndex index;
         if (AWatched == view->viewport()
@@ -679,14 +751,18 @@ bool TfrmKTNTariff::eventFilter(QObject* AWatched, QEvent* AEvent)
             index = view->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
         else if (AWatched == view && AEvent->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(AEvent);
-            const bool edits = key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace
+            const bool edits = key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete
+                               || key->key() == Qt::Key_Backspace
                                || (!key->text().isEmpty() && key->text().at(0).isPrint());
-            if (edits) index = view->currentIndex();
+            if (edits)
+                index = view->currentIndex();
         } else
             continue;
-        if (!index.isValid()) continue;
+        if (!index.isValid())
+            continue;
         const int record = grid->DisplayRowRecord(index.row());
-        if (record >= 0 && !CanEditCell(grid, record, grid->Column(index.column()))) return true;
+        if (record >= 0 && !CanEditCell(grid, record, grid->Column(index.column())))
+            return true;
     }
     return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
 }
@@ -711,7 +787,8 @@ void TfrmKTNTariff::WriteGridToRecords()
     TInternalEdit internal(m_internal);
     const int recNo = rows->IsEmpty() ? 0 : rows->RecNo();
     const auto restore = qScopeGuard([rows, recNo] {
-        if (recNo > 0) rows->SetRecNo(recNo);
+        if (recNo > 0)
+            rows->SetRecNo(recNo);
     });
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString group = rows->FieldByName(fGroup)->AsString();
@@ -727,7 +804,8 @@ void TfrmKTNTariff::WriteGridToRecords()
         int next = 1000;
         for (int n = MaxDays; n >= 1; --n) {
             TField* cell = rows->FieldByName(DayField(n));
-            if (!filled(cell)) continue;
+            if (!filled(cell))
+                continue;
             m_prices->Append();
             m_prices->SetTariffItemPkey(itemKey);
             m_prices->SetStartPeriod(n);
@@ -739,19 +817,22 @@ void TfrmKTNTariff::WriteGridToRecords()
         }
         bool found = false;
         for (specific->First(); !specific->Eof(); specific->Next())
-            if (specific->FieldByName(fItem)->AsString() == itemRef && specific->FieldByName(fGroup)->AsString() == group) {
+            if (specific->FieldByName(fItem)->AsString() == itemRef
+                && specific->FieldByName(fGroup)->AsString() == group) {
                 found = true;
                 break;
             }
         if (!found)
-            throw EfrmKTNTariff(QStringLiteral("Cannot save Tariff Items Specific Prices. Unable to find tariff item for "
-                                               "descitem \"%1\" and Group \"%2\"")
-                                    .arg(itemRef, group));
+            throw EfrmKTNTariff(
+                QStringLiteral("Cannot save Tariff Items Specific Prices. Unable to find tariff item for "
+                               "descitem \"%1\" and Group \"%2\"")
+                    .arg(itemRef, group));
         TDataSet* cardPeriods = m_rateCardPeriods->GetDataset();
         for (cardPeriods->First(); !cardPeriods->Eof(); cardPeriods->Next()) {
             const QString periodKey = m_rateCardPeriods->GetTariffItemSpecificPkey();
             TField* cell = specific->FindField(m_periodFields.value(periodKey));
-            if (!cell || !filled(cell)) continue;
+            if (!cell || !filled(cell))
+                continue;
             m_prices->Append();
             m_prices->SetTariffItemPkey(itemKey);
             m_prices->SetAmountPerUnit(TKTNTariffPriceAmountInterpreter::GetValue(cell->AsString()));
@@ -765,18 +846,23 @@ void TfrmKTNTariff::WriteGridToRecords()
 void TfrmKTNTariff::Save()
 {
     PostGrids();
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-    if (edtName->text().trimmed().isEmpty()) throw EfrmKTNTariff(QStringLiteral("Name required"));
-    if (m_tariff->GetTariffRatePkey().isEmpty()) throw EfrmKTNTariff(QStringLiteral("Rate required"));
-    if (m_tariff->GetRegionID().isEmpty()) throw EfrmKTNTariff(QStringLiteral("Region required"));
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (edtName->text().trimmed().isEmpty())
+        throw EfrmKTNTariff(QStringLiteral("Name required"));
+    if (m_tariff->GetTariffRatePkey().isEmpty())
+        throw EfrmKTNTariff(QStringLiteral("Rate required"));
+    if (m_tariff->GetRegionID().isEmpty())
+        throw EfrmKTNTariff(QStringLiteral("Region required"));
     TDataSet* card = m_tariff->GetDataset();
-    if (card->State() == dsBrowse) m_tariff->Edit();
+    if (card->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->SetName(edtName->text());
     m_tariff->SetStartDate(TDateTime(dtpStartDate->DateValue()));
     m_tariff->Post();
     WriteGridToRecords();
-    QuorvelDataLayer()->ResolveDatasets({card, m_items->GetDataset(), m_prices->GetDataset(), m_groupItems->GetDataset(),
-                                         m_rateCardPeriods->GetDataset()});
+    QuorvelDataLayer()->ResolveDatasets({card, m_items->GetDataset(), m_prices->GetDataset(),
+                                         m_groupItems->GetDataset(), m_rateCardPeriods->GetDataset()});
     m_gridEdited = false;
 }
 
@@ -784,9 +870,11 @@ void TfrmKTNTariff::Publish()
 {
     PostGrids();
     TKTNTariffManager* manager = TKTNTariffManager::GetInstance();
-    if (!manager->VerifyTariffStartDate(m_tariff->GetTariffRatePkey(), m_tariff->GetRegionID(), TDateTime(dtpStartDate->DateValue())))
-        throw EfrmKTNTariff(QStringLiteral("Unable to publish tariff to KTN. A tariff with the same rate and region already "
-                                           "exists for the chosen start date."));
+    if (!manager->VerifyTariffStartDate(m_tariff->GetTariffRatePkey(), m_tariff->GetRegionID(),
+                                        TDateTime(dtpStartDate->DateValue())))
+        throw EfrmKTNTariff(
+            QStringLiteral("Unable to publish tariff to KTN. A tariff with the same rate and region already "
+                           "exists for the chosen start date."));
     TkbmMemTable* rows = m_dailyRows.get();
     TDataSet* mapped = m_ktnItems->GetDataset();
     TStringList blank;
@@ -795,27 +883,33 @@ void TfrmKTNTariff::Publish()
     {
         TInternalEdit internal(m_internal);
         for (rows->First(); !rows->Eof(); rows->Next()) {
-            if (!IsTrue(rows->FieldByName(fDefault))) continue;
+            if (!IsTrue(rows->FieldByName(fDefault)))
+                continue;
             if (!mapped->Locate(QStringLiteral("DESCITEM_PKEY"), rows->FieldByName(fItem)->AsString()))
-                throw EfrmKTNTariff(
-                    QStringLiteral("Unable to publish tariff to KTN. One or more default items have not been assigned KTN items."));
+                throw EfrmKTNTariff(QStringLiteral(
+                    "Unable to publish tariff to KTN. One or more default items have not been assigned KTN items."));
             TField* first = rows->FieldByName(DayField(1));
-            if (first->IsNull() || first->AsString().isEmpty()) blank.Add(rows->FieldByName(fGroup)->AsString());
+            if (first->IsNull() || first->AsString().isEmpty())
+                blank.Add(rows->FieldByName(fGroup)->AsString());
         }
     }
     if (blank.Count() > 0) {
-        const QString text = (blank.Count() == 1 ? QStringLiteral("This group ") + blank.CommaText() + QStringLiteral(" - does not have values ")
-                                                 : QStringLiteral("These groups ") + blank.CommaText() + QStringLiteral(" - do not have values "))
-                             + QStringLiteral("\nDo you still wish to publish?");
+        const QString text =
+            (blank.Count() == 1
+                 ? QStringLiteral("This group ") + blank.CommaText() + QStringLiteral(" - does not have values ")
+                 : QStringLiteral("These groups ") + blank.CommaText() + QStringLiteral(" - do not have values "))
+            + QStringLiteral("\nDo you still wish to publish?");
         if (MessageDlg(text, mtWarning, mbYesNo) == mrNo)
             throw EfrmKTNTariff(QStringLiteral("Not publishing to KTN because of blank values for default items"));
     }
-    if (MessageDlg(QStringLiteral("Once a tariff is published it will no longer be editable, would you like to continue?"),
-                   mtConfirmation, mbYesNo)
+    if (MessageDlg(
+            QStringLiteral("Once a tariff is published it will no longer be editable, would you like to continue?"),
+            mtConfirmation, mbYesNo)
         != mrYes)
         return;
     auto setPublished = [this](bool AValue) {
-        if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+        if (m_tariff->GetDataset()->State() == dsBrowse)
+            m_tariff->Edit();
         m_tariff->SetTariffPublished(AValue);
     };
     setPublished(true);
@@ -824,8 +918,7 @@ void TfrmKTNTariff::Publish()
         auto unmark = qScopeGuard([&] {
             try {
                 setPublished(false);
-            } catch (...) {
-            }
+            } catch (...) {}
         });
         Save();
         unmark.dismiss();
@@ -850,16 +943,20 @@ void TfrmKTNTariff::Publish()
 
 void TfrmKTNTariff::ShowGroupedItems(bool AWriteGrid)
 {
-    if (AWriteGrid) WriteGridToRecords();
-    if (TfrmKTNGroupedItems::ShowGroupedItems(m_tariff->GetPkey(), m_groupItems.get(), m_descItems.get()) != mrOk) return;
+    if (AWriteGrid)
+        WriteGridToRecords();
+    if (TfrmKTNGroupedItems::ShowGroupedItems(m_tariff->GetPkey(), m_groupItems.get(), m_descItems.get()) != mrOk)
+        return;
     FillDailyGrid();
     FillSpecificGrid();
 }
 
 void TfrmKTNTariff::ShowSpecificPeriods(bool AWriteGrid)
 {
-    if (AWriteGrid) WriteGridToRecords();
-    if (TfrmKTNTariffSpecificPeriods::ShowSpecificPeriods(m_tariff->GetPkey(), m_rateCardPeriods.get(), m_allPeriods.get())
+    if (AWriteGrid)
+        WriteGridToRecords();
+    if (TfrmKTNTariffSpecificPeriods::ShowSpecificPeriods(m_tariff->GetPkey(), m_rateCardPeriods.get(),
+                                                          m_allPeriods.get())
         != mrOk)
         return;
     FillSpecificGrid();
@@ -867,59 +964,72 @@ void TfrmKTNTariff::ShowSpecificPeriods(bool AWriteGrid)
 
 void TfrmKTNTariff::ShowQuote()
 {
-    if (!m_published) WriteGridToRecords();
-    TfrmKTNTariffQuote::ShowQuote(m_items.get(), m_prices.get(), m_allPeriods.get(), m_descItems.get(), m_acrissGroups.get(),
-                                  m_rateCardPeriods.get());
+    if (!m_published)
+        WriteGridToRecords();
+    TfrmKTNTariffQuote::ShowQuote(m_items.get(), m_prices.get(), m_allPeriods.get(), m_descItems.get(),
+                                  m_acrissGroups.get(), m_rateCardPeriods.get());
 }
 
-void TfrmKTNTariff::ExpandGroups(TDataGrid* AGrid) { AGrid->FullExpand(); }
+void TfrmKTNTariff::ExpandGroups(TDataGrid* AGrid)
+{
+    AGrid->FullExpand();
+}
 
 void TfrmKTNTariff::CollapseGroups(TDataGrid* AGrid)
 {
     AGrid->FullCollapse();
     for (int row = 0; row < AGrid->DisplayRowCount(); ++row)
-        if (AGrid->IsGroupRow(row) && AGrid->GroupRowText(row).contains(AllGroups)) AGrid->SetGroupExpanded(row, true);
+        if (AGrid->IsGroupRow(row) && AGrid->GroupRowText(row).contains(AllGroups))
+            AGrid->SetGroupExpanded(row, true);
 }
 
 void TfrmKTNTariff::ApplyState()
 {
     const bool published = m_published;
-    for (QAction* a : {static_cast<QAction*>(actPublishTariff), actSave, actGroupedItems, actSpecificPeriods, sepActions})
+    for (QAction* a :
+         {static_cast<QAction*>(actPublishTariff), actSave, actGroupedItems, actSpecificPeriods, sepActions})
         a->setVisible(!published);
     actCancel->setText(published ? QStringLiteral("&Close") : QStringLiteral("&Cancel"));
     pnlHeader->setEnabled(!published);
     if (published) {
         for (int i = 0; i < grdDaily->ColumnCount(); ++i)
-            if (grdDaily->Column(i)->FieldName() != fQuote) grdDaily->Column(i)->SetReadOnly(true);
-        for (int i = 0; i < grdSpecific->ColumnCount(); ++i) grdSpecific->Column(i)->SetReadOnly(true);
+            if (grdDaily->Column(i)->FieldName() != fQuote)
+                grdDaily->Column(i)->SetReadOnly(true);
+        for (int i = 0; i < grdSpecific->ColumnCount(); ++i)
+            grdSpecific->Column(i)->SetReadOnly(true);
     }
-    lblStatus->setText(published ? QStringLiteral("This tariff has been published.") : QStringLiteral("This tariff has NOT been published."));
-    lblStatus->setStyleSheet(published ? QStringLiteral("font-weight: bold; color: red;") : QStringLiteral("font-weight: bold; color: green;"));
+    lblStatus->setText(published ? QStringLiteral("This tariff has been published.")
+                                 : QStringLiteral("This tariff has NOT been published."));
+    lblStatus->setStyleSheet(published ? QStringLiteral("font-weight: bold; color: red;")
+                                       : QStringLiteral("font-weight: bold; color: green;"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
 }
 
 bool TfrmKTNTariff::HasChanges()
 {
     PostGrids();
-    if (m_gridEdited) return true;
+    if (m_gridEdited)
+        return true;
     if (!m_published && m_tariff->IsActive() && !m_tariff->IsEmpty()
         && (edtName->text() != m_tariff->GetName()
             || TDateTime(dtpStartDate->DateValue()).DatePart() != m_tariff->GetStartDate().DatePart()))
         return true;
-    for (TDataSet* ds : {m_tariff->GetDataset(), m_items->GetDataset(), m_prices->GetDataset(), m_groupItems->GetDataset(),
-                         m_rateCardPeriods->GetDataset()})
-        if (HasPendingChanges(ds)) return true;
+    for (TDataSet* ds : {m_tariff->GetDataset(), m_items->GetDataset(), m_prices->GetDataset(),
+                         m_groupItems->GetDataset(), m_rateCardPeriods->GetDataset()})
+        if (HasPendingChanges(ds))
+            return true;
     return false;
 }
 
 void TfrmKTNTariff::CloseEditor(int AResult)
 {
-    if (m_closing) return;
-    if (HasChanges()
-        && MessageDlg(QStringLiteral("Do you wish save changes?"), mtConfirmation, mbYesNo) == mrYes)
-        Save();   // a failing save keeps the window open with its message
+    if (m_closing)
+        return;
+    if (HasChanges() && MessageDlg(QStringLiteral("Do you wish save changes?"), mtConfirmation, mbYesNo) == mrYes)
+        Save(); // a failing save keeps the window open with its message
     if (AResult == mrCancel && m_tariff)
-        if (m_tariff->GetDataset()->State() == dsEdit || m_tariff->GetDataset()->State() == dsInsert) m_tariff->Cancel();
+        if (m_tariff->GetDataset()->State() == dsEdit || m_tariff->GetDataset()->State() == dsInsert)
+            m_tariff->Cancel();
     m_closing = true;
     SetModalResult(TModalResult(AResult));
 }

@@ -146,12 +146,12 @@ private:
     std::unique_ptr<TQuorvelBusinessObject> m_acrissGroups;
     std::unique_ptr<TkbmMemTable> m_dailyRows, m_specificRows;
     std::unique_ptr<TDataSource> m_cardSource, m_rateSource, m_regionSource, m_dailySource, m_specificSource;
-    QMap<QString, QString> m_periodFields;   // specific-period key -> its grid field
+    QMap<QString, QString> m_periodFields; // specific-period key -> its grid field
     std::array<Currency, MaxDays> m_totals{};
     bool m_totalsEnabled = false;
     bool m_inQuote = false;
     bool m_quoteChanged = false;
-    int m_internal = 0;   // the form writes rows itself
+    int m_internal = 0; // the form writes rows itself
     bool m_gridEdited = false;
     bool m_published = false;
     bool m_closing = false;

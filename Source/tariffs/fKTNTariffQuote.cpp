@@ -44,10 +44,11 @@ void EachRow(TDataSet* ADataSet, F&& AVisit)
         ADataSet->GotoBookmark(position);
 }
 
-}  // namespace
+} // namespace
 
-TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* APrices, TKTNSpecificPeriods* AAllPeriods,
-                                       TDescItem* ADescItems, TQuorvelBusinessObject* AAcrissGroups,
+TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* APrices,
+                                       TKTNSpecificPeriods* AAllPeriods, TDescItem* ADescItems,
+                                       TQuorvelBusinessObject* AAcrissGroups,
                                        TKTNTariffSpecificPeriods* ARateCardPeriods, QWidget* AParent)
     : TfrmBaseFormClass(AParent),
       m_items(AItems),
@@ -76,15 +77,17 @@ TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPri
     cboAcrissGroup->setObjectName(QStringLiteral("cboAcrissGroup"));
     QStringList groups;
     if (AAcrissGroups)
-        EachRow(AAcrissGroups->GetDataset(), [&groups](TDataSet* ds) { groups.append(FieldText(ds, "ACRISS_GROUP_PKEY")); });
+        EachRow(AAcrissGroups->GetDataset(),
+                [&groups](TDataSet* ds) { groups.append(FieldText(ds, "ACRISS_GROUP_PKEY")); });
     groups.sort();
     cboAcrissGroup->addItems(groups);
     cboAcrissGroup->setCurrentIndex(groups.isEmpty() ? -1 : 0);
 
     grdQuote = new QTableWidget(0, 6, this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
-    grdQuote->setHorizontalHeaderLabels({QStringLiteral("Item Ref"), QStringLiteral("Rate"), QStringLiteral("Unit Cost"),
-                                         QStringLiteral("No Units"), QStringLiteral("Total Cost"), QStringLiteral("Description")});
+    grdQuote->setHorizontalHeaderLabels({QStringLiteral("Item Ref"), QStringLiteral("Rate"),
+                                         QStringLiteral("Unit Cost"), QStringLiteral("No Units"),
+                                         QStringLiteral("Total Cost"), QStringLiteral("Description")});
     grdQuote->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdQuote->horizontalHeader()->setStretchLastSection(true);
     btnGenerateQuote = new QPushButton(QStringLiteral("&Generate Quote"), this);
@@ -120,9 +123,9 @@ TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPri
     layout->addLayout(buttons);
 }
 
-void TfrmKTNTariffQuote::ShowQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* APrices, TKTNSpecificPeriods* AAllPeriods,
-                                   TDescItem* ADescItems, TQuorvelBusinessObject* AAcrissGroups,
-                                   TKTNTariffSpecificPeriods* ARateCardPeriods)
+void TfrmKTNTariffQuote::ShowQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* APrices,
+                                   TKTNSpecificPeriods* AAllPeriods, TDescItem* ADescItems,
+                                   TQuorvelBusinessObject* AAcrissGroups, TKTNTariffSpecificPeriods* ARateCardPeriods)
 {
     TfrmKTNTariffQuote form(AItems, APrices, AAllPeriods, ADescItems, AAcrissGroups, ARateCardPeriods);
     DialogPresenter().ShowModalForm(form);
@@ -131,7 +134,8 @@ void TfrmKTNTariffQuote::ShowQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* 
 const QStringList& TfrmKTNTariffQuote::RateCardPeriodKeys()
 {
     if (!m_periodKeysBuilt && m_rateCardPeriods) {
-        EachRow(m_rateCardPeriods->GetDataset(), [this](TDataSet* ds) { m_periodKeys.append(FieldText(ds, "TARIFF_ITEM_SPECIFIC_PKEY")); });
+        EachRow(m_rateCardPeriods->GetDataset(),
+                [this](TDataSet* ds) { m_periodKeys.append(FieldText(ds, "TARIFF_ITEM_SPECIFIC_PKEY")); });
         m_periodKeys.sort();
         m_periodKeysBuilt = true;
     }
@@ -145,12 +149,13 @@ void TfrmKTNTariffQuote::GenerateQuote()
     if (cboAcrissGroup->currentText().isEmpty())
         throw EfrmKTNTariffQuote(QStringLiteral("Unable to generate quote, no Acriss Group selected."));
     if (end < start)
-        throw EfrmKTNTariffQuote(
-            QStringLiteral("Unable to generate quote. The end date and time cannot be before the start date and time."));
+        throw EfrmKTNTariffQuote(QStringLiteral(
+            "Unable to generate quote. The end date and time cannot be before the start date and time."));
 
     std::vector<TKTNQuoteItem> items;
     EachRow(m_items->GetDataset(), [&items](TDataSet* ds) {
-        items.push_back({FieldText(ds, "TARIFF_ITEM_PKEY"), FieldText(ds, "DESC_ITEM_PKEY"), FieldText(ds, "ACRISS_GROUP_PKEY"),
+        items.push_back({FieldText(ds, "TARIFF_ITEM_PKEY"), FieldText(ds, "DESC_ITEM_PKEY"),
+                         FieldText(ds, "ACRISS_GROUP_PKEY"),
                          ds->FieldByName(QStringLiteral("FIVE_DAY_WEEK"))->AsInteger() == -1});
     });
     std::vector<TKTNQuotePrice> prices;
@@ -173,16 +178,19 @@ void TfrmKTNTariffQuote::GenerateQuote()
         p.MinsTolerance = ds->FieldByName(QStringLiteral("MINS_TOLERANCE"))->AsInteger();
         periods.push_back(p);
     });
-    const TKTNRateCardQuoter::TResult quote =
-        TKTNRateCardQuoter::Quote(items, prices, periods, RateCardPeriodKeys(), cboAcrissGroup->currentText(), start, end);
+    const TKTNRateCardQuoter::TResult quote = TKTNRateCardQuoter::Quote(items, prices, periods, RateCardPeriodKeys(),
+                                                                        cboAcrissGroup->currentText(), start, end);
 
     grdQuote->setSortingEnabled(false);
     grdQuote->setRowCount(0);
     for (const TKTNQuoteLine& line : quote.Lines) {
         const int row = grdQuote->rowCount();
         grdQuote->insertRow(row);
-        const QStringList cells = {line.ItemRef, line.Rate, CurrToStrF(line.UnitCost, ffCurrency, 2),
-                                   QString::number(line.Units), CurrToStrF(line.TotalCost, ffCurrency, 2),
+        const QStringList cells = {line.ItemRef,
+                                   line.Rate,
+                                   CurrToStrF(line.UnitCost, ffCurrency, 2),
+                                   QString::number(line.Units),
+                                   CurrToStrF(line.TotalCost, ffCurrency, 2),
                                    line.Description};
         for (int c = 0; c < cells.size(); ++c)
             grdQuote->setItem(row, c, new QTableWidgetItem(cells[c]));

@@ -52,10 +52,12 @@ TDBEdit* BoundEdit(QWidget* AParent, const char* AName, const char* AField, TDat
     return edit;
 }
 
-}  // namespace
+} // namespace
 
 TfrmTariff::TfrmTariff(QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_source(std::make_unique<TDataSource>()), m_gridSource(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_source(std::make_unique<TDataSource>()),
+      m_gridSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmTariff"));
     SetCaption(QStringLiteral("Tariff"));
@@ -73,7 +75,8 @@ TfrmTariff::TfrmTariff(QWidget* AOwner)
     connect(actClose, &QAction::triggered, this, &TfrmTariff::CloseTariff);
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actSaveTariff, actHelp, actClose}) tbActions->AddToolButton(a);
+    for (QAction* a : {actSaveTariff, actHelp, actClose})
+        tbActions->AddToolButton(a);
 
     pcTariff = new TPageControl(this);
     pcTariff->setObjectName(QStringLiteral("pcTariff"));
@@ -146,7 +149,8 @@ TfrmTariff::TfrmTariff(QWidget* AOwner)
     cboSupplierTariff = new QComboBox(grpSupplier);
     cboSupplierTariff->setObjectName(QStringLiteral("cboSupplierTariff"));
     connect(cboSupplierTariff, qOverload<int>(&QComboBox::activated), this, [this](int AIndex) {
-        if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+        if (m_tariff->GetDataset()->State() == dsBrowse)
+            m_tariff->Edit();
         const QString key = cboSupplierTariff->itemData(AIndex).toString();
         if (key.isEmpty())
             m_tariff->ClearSupplierTariffNo();
@@ -154,7 +158,8 @@ TfrmTariff::TfrmTariff(QWidget* AOwner)
             m_tariff->SetSupplierTariffNo(key);
     });
     auto clearSupplier = [this] {
-        if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+        if (m_tariff->GetDataset()->State() == dsBrowse)
+            m_tariff->Edit();
         m_tariff->ClearSupplierTariffNo();
         cboSupplierTariff->setCurrentIndex(0);
     };
@@ -217,7 +222,8 @@ TfrmTariff::~TfrmTariff()
 
 TRateInterpreter* TfrmTariff::Interpreter()
 {
-    if (!m_interpreter) m_interpreter = std::make_unique<TRateInterpreter>();
+    if (!m_interpreter)
+        m_interpreter = std::make_unique<TRateInterpreter>();
     return m_interpreter.get();
 }
 
@@ -240,9 +246,10 @@ void TfrmTariff::BuildItemColumns()
     TRateInterpreter* interpreter = Interpreter();
     for (int i = 0; i < grid->FieldCount(); ++i) {
         TField* field = grid->Fields()[i];
-        if (FixedGridFields.contains(field->FieldName())) continue;
-        const QVariant caption = templatePeriods->GetDataset()->Lookup(QStringLiteral("Period_Rec_ID"), field->FieldName(),
-                                                                       QStringLiteral("Description"));
+        if (FixedGridFields.contains(field->FieldName()))
+            continue;
+        const QVariant caption = templatePeriods->GetDataset()->Lookup(
+            QStringLiteral("Period_Rec_ID"), field->FieldName(), QStringLiteral("Description"));
         TGridColumn* c = grdItems->AddColumn(field->FieldName(), caption.isNull() ? QString() : caption.toString(), 70);
         c->SetBand(periods);
         // What is typed is cut to its valid part: units on the mileage row, a rate elsewhere.
@@ -285,8 +292,8 @@ int TfrmTariff::Execute(TTariff* ATariff)
     chkComboTariff->setChecked(ATariff->GetComboTariff());
     chkPromotionalTariff->setChecked(ATariff->GetPromotionalTariff());
     dtpValidFrom->SetDateValue(ATariff->GetValidFrom().Value());
-    const bool enforced = !ATariff->GetFieldValue(QStringLiteral("Valid_Until")).isNull()
-                          && ATariff->GetValidUntil() != TDateTime(0);
+    const bool enforced =
+        !ATariff->GetFieldValue(QStringLiteral("Valid_Until")).isNull() && ATariff->GetValidUntil() != TDateTime(0);
     chkEnforceValidTo->setChecked(enforced);
     dtpValidTo->SetDateValue(enforced ? ATariff->GetValidUntil().Value() : Date().Value());
     dtpValidTo->setEnabled(enforced);
@@ -300,7 +307,8 @@ void TfrmTariff::LoadSupplierTariffs()
 {
     m_suppliers = std::make_unique<TQuorvelBusinessObject>();
     TQuorvelDataProvider* p = m_suppliers->GetDataProvider();
-    p->OpenWithParams(p->SelectDataset(QStringLiteral("TfrmTariff.SupplierTariffs"), QString(), false), {m_tariff->GetPkey()});
+    p->OpenWithParams(p->SelectDataset(QStringLiteral("TfrmTariff.SupplierTariffs"), QString(), false),
+                      {m_tariff->GetPkey()});
     const QSignalBlocker block(cboSupplierTariff);
     cboSupplierTariff->clear();
     cboSupplierTariff->addItem(QString(), QString());
@@ -315,9 +323,11 @@ void TfrmTariff::SupplierRateChanged()
 {
     const bool supplier = chkIsSupplierRate->isChecked();
     cboSupplierTariff->setEnabled(!supplier);
-    if (!supplier || !m_tariff) return;
+    if (!supplier || !m_tariff)
+        return;
     TDataSet* ds = m_tariff->GetDataset();
-    if (ds->State() == dsBrowse) m_tariff->Edit();
+    if (ds->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->ClearSupplierTariffNo();
     cboSupplierTariff->setCurrentIndex(0);
 }
@@ -326,7 +336,8 @@ bool TfrmTariff::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == edtTariffName && AEvent->type() == QEvent::FocusIn && m_tariff
         && m_tariff->GetTariffDisplayName().isEmpty()) {
-        if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+        if (m_tariff->GetDataset()->State() == dsBrowse)
+            m_tariff->Edit();
         m_tariff->SetTariffDisplayName(m_tariff->BuildDisplayName());
     }
     return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
@@ -334,12 +345,15 @@ bool TfrmTariff::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TfrmTariff::NormaliseExcessMileageRate()
 {
-    if (!m_tariff) return;
+    if (!m_tariff)
+        return;
     QString text = TRateInterpreter::Normalised(edtExcessMileageRate->text());
     Interpreter()->IsValidSimpleRate(text);
-    if (text == m_tariff->GetExcessMileageRate()) return;
+    if (text == m_tariff->GetExcessMileageRate())
+        return;
     TDataSet* ds = m_tariff->GetDataset();
-    if (ds->State() == dsBrowse) m_tariff->Edit();
+    if (ds->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->SetExcessMileageRate(text);
     edtExcessMileageRate->setText(text);
 }
@@ -348,18 +362,23 @@ void TfrmTariff::ApplyGrid()
 {
     NormaliseExcessMileageRate();
     TkbmMemTable* grid = m_tariff->GetItems()->GetPriceGrid();
-    if (grid->State() == dsEdit || grid->State() == dsInsert) grid->Post();
-    if (grid->IsDataModified()) m_tariff->GetItems()->ApplyPriceGrid();
+    if (grid->State() == dsEdit || grid->State() == dsInsert)
+        grid->Post();
+    if (grid->IsDataModified())
+        m_tariff->GetItems()->ApplyPriceGrid();
 }
 
 bool TfrmTariff::SaveTariff()
 {
     // Pending input of the focused control reaches the row first.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     ApplyGrid();
-    if (!CheckMandatoryFields()) return false;
+    if (!CheckMandatoryFields())
+        return false;
     TDataSet* ds = m_tariff->GetDataset();
-    if (ds->State() == dsBrowse) m_tariff->Edit();
+    if (ds->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->SetValidFrom(TDateTime(dtpValidFrom->DateValue()).DatePart());
     if (chkEnforceValidTo->isChecked())
         m_tariff->SetValidUntil(TDateTime(dtpValidTo->DateValue()).DatePart());
@@ -375,10 +394,12 @@ bool TfrmTariff::SaveTariff()
 bool TfrmTariff::ValidityDatesChanged()
 {
     const TDateTime from(TDateTime(dtpValidFrom->DateValue()).DatePart());
-    if (from != m_tariff->GetValidFrom().DatePart()) return true;
-    const bool stored = !m_tariff->GetFieldValue(QStringLiteral("Valid_Until")).isNull()
-                        && m_tariff->GetValidUntil() != TDateTime(0);
-    if (chkEnforceValidTo->isChecked() != stored) return true;
+    if (from != m_tariff->GetValidFrom().DatePart())
+        return true;
+    const bool stored =
+        !m_tariff->GetFieldValue(QStringLiteral("Valid_Until")).isNull() && m_tariff->GetValidUntil() != TDateTime(0);
+    if (chkEnforceValidTo->isChecked() != stored)
+        return true;
     return stored && TDateTime(TDateTime(dtpValidTo->DateValue()).DatePart()) != m_tariff->GetValidUntil().DatePart();
 }
 
@@ -393,12 +414,15 @@ bool TfrmTariff::IsChanged()
 
 void TfrmTariff::CloseTariff()
 {
-    if (m_closing) return;
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (m_closing)
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     ApplyGrid();
     if (IsChanged()) {
         if (MessageDlg(QStringLiteral("Would you like to save this Tariff?"), mtConfirmation, mbYesNo) == mrYes) {
-            if (!SaveTariff()) return;
+            if (!SaveTariff())
+                return;
             m_closing = true;
             SetModalResult(mrOk);
             return;
@@ -434,15 +458,18 @@ void TfrmTariff::RefreshDependentLabel()
 void TfrmTariff::ChangeDependentTariff()
 {
     QString key;
-    if (TTariffUIManager::GetInstance()->SelectTariff(m_tariff, key) != mrOk) return;
-    if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+    if (TTariffUIManager::GetInstance()->SelectTariff(m_tariff, key) != mrOk)
+        return;
+    if (m_tariff->GetDataset()->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->SetDependentTariffID(key);
     RefreshDependentLabel();
 }
 
 void TfrmTariff::RemoveDependentTariff()
 {
-    if (m_tariff->GetDataset()->State() == dsBrowse) m_tariff->Edit();
+    if (m_tariff->GetDataset()->State() == dsBrowse)
+        m_tariff->Edit();
     m_tariff->SetDependentTariffID(QString());
     RefreshDependentLabel();
 }
@@ -453,8 +480,10 @@ void TfrmTariff::CellSelectionChanged()
     QModelIndex first;
     for (const QModelIndex& index : selected) {
         TGridColumn* column = grdItems->Column(index.column());
-        if (!column || FixedGridFields.contains(column->FieldName())) continue;
-        if (!first.isValid() || index.row() < first.row() || (index.row() == first.row() && index.column() < first.column()))
+        if (!column || FixedGridFields.contains(column->FieldName()))
+            continue;
+        if (!first.isValid() || index.row() < first.row()
+            || (index.row() == first.row() && index.column() < first.column()))
             first = index;
     }
     if (!first.isValid()) {
@@ -464,7 +493,8 @@ void TfrmTariff::CellSelectionChanged()
     frameItemEditor->setEnabled(true);
     TkbmMemTable* grid = m_tariff->GetItems()->GetPriceGrid();
     const int record = grdItems->DisplayRowRecord(first.row());
-    if (record >= 0) grid->SetRecNo(record + 1);
+    if (record >= 0)
+        grid->SetRecNo(record + 1);
     TGridColumn* column = grdItems->Column(first.column());
     frameItemEditor->LoadRate(grid->FieldByName(column->FieldName())->AsString(), column->FieldName(),
                               grid->FieldByName(QStringLiteral("Item_Ref"))->AsString());

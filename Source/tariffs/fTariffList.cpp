@@ -40,11 +40,13 @@ TfrmTariffList::TfrmTariffList(bool AEditMode, QWidget* AOwner)
     auto action = [this](const char* AName, const QString& ACaption, const QString& AHint = QString()) {
         auto* a = new QAction(ACaption, this);
         a->setObjectName(QString::fromLatin1(AName));
-        if (!AHint.isEmpty()) a->setToolTip(AHint);
+        if (!AHint.isEmpty())
+            a->setToolTip(AHint);
         return a;
     };
     actNewTariff = action("actNewTariff", QStringLiteral("&New Tariff"));
-    actCopyTariff = action("actCopyTariff", QStringLiteral("Co&py Tariff"), QStringLiteral("Copy Tariff To New Tariff"));
+    actCopyTariff =
+        action("actCopyTariff", QStringLiteral("Co&py Tariff"), QStringLiteral("Copy Tariff To New Tariff"));
     actEditTariff = action("actEditTariff", QStringLiteral("&Edit Tariff"));
     actDeleteTariff = action("actDeleteTariff", QStringLiteral("&Delete Tariff"));
     actOK = action("actOK", QStringLiteral("&OK"));
@@ -96,10 +98,12 @@ TfrmTariffList::TfrmTariffList(bool AEditMode, QWidget* AOwner)
     TGridColumn* name = column("TARIFF_DISPLAY_NAME", "Name", 220);
     TGridColumn* templateName = column("Tmpl_Ref", "Template Name", 140);
     templateName->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
-        if (AText.isEmpty()) return;
+        if (AText.isEmpty())
+            return;
         const QVariant ref = TemplateNames()->GetDataset()->Lookup(QStringLiteral("TARIFF_TEMPLATE_PKEY"), AText,
                                                                    QStringLiteral("Tmpl_Ref"));
-        if (!ref.isNull()) AText = ref.toString();
+        if (!ref.isNull())
+            AText = ref.toString();
     };
     column("Group", "Group", 60);
     column("Rate", "Rate Name", 90);
@@ -117,14 +121,16 @@ TfrmTariffList::TfrmTariffList(bool AEditMode, QWidget* AOwner)
     grdTariffs->SetDataSource(m_source.get());
     connect(grdTariffs, &TDataGrid::SelectionChanged, this, &TfrmTariffList::UpdateActions);
     connect(grdTariffs, &TDataGrid::RecordDoubleClicked, this, [this](int) {
-        if (m_editMode) EditCurrentTariff(true);
+        if (m_editMode)
+            EditCurrentTariff(true);
     });
     pmTariffs = new QMenu(this);
     pmTariffs->setObjectName(QStringLiteral("pmTariffs"));
     pmTariffs->addActions({actEditTariff, actCopyTariff, actDeleteTariff, actDeactivate});
     grdTariffs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdTariffs, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-        if (m_editMode) pmTariffs->popup(grdTariffs->mapToGlobal(APos));
+        if (m_editMode)
+            pmTariffs->popup(grdTariffs->mapToGlobal(APos));
     });
 
     lblStatus = new QLabel(this);
@@ -141,7 +147,10 @@ TfrmTariffList::TfrmTariffList(bool AEditMode, QWidget* AOwner)
         m_helper = std::make_unique<TTariffSelectionListUIHelper>(this);
 }
 
-TfrmTariffList::~TfrmTariffList() { grdTariffs->SetDataSource(nullptr); }
+TfrmTariffList::~TfrmTariffList()
+{
+    grdTariffs->SetDataSource(nullptr);
+}
 
 TTariffTemplate* TfrmTariffList::TemplateNames()
 {
@@ -183,9 +192,15 @@ void TfrmTariffList::BindGrid(int ACount)
     UpdateActions();
 }
 
-void TfrmTariffList::Search() { m_helper->Search(); }
+void TfrmTariffList::Search()
+{
+    m_helper->Search();
+}
 
-void TfrmTariffList::UpdateActions() { m_helper->UpdateActions(); }
+void TfrmTariffList::UpdateActions()
+{
+    m_helper->UpdateActions();
+}
 
 QList<int> TfrmTariffList::SelectedRecords()
 {
@@ -197,8 +212,10 @@ QList<int> TfrmTariffList::SelectedRecords()
 void TfrmTariffList::NewTariff()
 {
     TTariffTemplate* chooser = TemplateChooser();
-    if (TTariffUIManager::GetInstance()->SelectTariffTemplate(chooser) != mrOk) return;
-    if (chooser->IsEmpty()) throw EfrmTariffList(QStringLiteral("No Tariff Template Selected"));
+    if (TTariffUIManager::GetInstance()->SelectTariffTemplate(chooser) != mrOk)
+        return;
+    if (chooser->IsEmpty())
+        throw EfrmTariffList(QStringLiteral("No Tariff Template Selected"));
     m_tariffs->Append();
     m_tariffs->SetTemplateRef(chooser->GetPkey());
     EditCurrentTariff(true);
@@ -206,25 +223,30 @@ void TfrmTariffList::NewTariff()
 
 void TfrmTariffList::EditCurrentTariff(bool ALoadPriceCells)
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) return;
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        return;
     m_tariffs->LoadTariffTemplate(true);
-    if (ALoadPriceCells) m_tariffs->LoadTariffItems(QString(), true);
+    if (ALoadPriceCells)
+        m_tariffs->LoadTariffItems(QString(), true);
     TTariffUIManager::GetInstance()->EditTariff(m_tariffs);
 }
 
 void TfrmTariffList::DeleteCurrentTariff()
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) return;
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        return;
     const QString question =
         QStringLiteral("Are you sure you would like to delete tariff \"%1\"?").arg(m_tariffs->GetTariffDisplayName());
-    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes) return;
+    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
+        return;
     m_tariffs->Delete();
     m_tariffs->Save();
 }
 
 void TfrmTariffList::DeactivateSelected()
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) return;
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        return;
     TDataSet* rows = m_tariffs->GetDataset();
     QStringList keys;
     for (int record : SelectedRecords()) {
@@ -232,7 +254,8 @@ void TfrmTariffList::DeactivateSelected()
         keys << m_tariffs->GetPkey();
     }
     for (const QString& key : keys) {
-        if (!m_tariffs->Locate(QStringLiteral("Tariff_No"), key)) continue;
+        if (!m_tariffs->Locate(QStringLiteral("Tariff_No"), key))
+            continue;
         m_tariffs->Edit();
         m_tariffs->SetTariffActive(false);
         m_tariffs->Post();
@@ -242,14 +265,16 @@ void TfrmTariffList::DeactivateSelected()
 
 void TfrmTariffList::CloseList()
 {
-    if (m_tariffs && m_tariffs->IsActive() && m_tariffs->IsModified()) m_tariffs->Save();
+    if (m_tariffs && m_tariffs->IsActive() && m_tariffs->IsModified())
+        m_tariffs->Save();
     m_closing = true;
     SetModalResult(mrOk);
 }
 
 void TfrmTariffList::ConfirmSelection()
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) throw EfrmTariffList(QStringLiteral("No Tariff has been selected."));
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        throw EfrmTariffList(QStringLiteral("No Tariff has been selected."));
     m_closing = true;
     SetModalResult(mrOk);
 }
@@ -270,28 +295,33 @@ void TfrmTariffList::reject()
 
 void TfrmTariffList::CopyCurrentTariff()
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) return;
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        return;
     const QString rate = m_tariffs->GetRate();
     const TModalResult all = MessageDlg(QStringLiteral("Would you like to copy all tariffs for rate \"%1\"?").arg(rate),
                                         mtConfirmation, mbYesNoCancel);
-    if (all == mrCancel) return;
+    if (all == mrCancel)
+        return;
     if (all == mrYes) {
         QString newRate = rate;
         for (;;) {
-            if (!InputQuery(QStringLiteral("New Rate"), QStringLiteral("Please enter new rate for copied tariffs."), newRate))
+            if (!InputQuery(QStringLiteral("New Rate"), QStringLiteral("Please enter new rate for copied tariffs."),
+                            newRate))
                 return;
             newRate = newRate.toUpper();
-            if (TTariffManager::GetInstance()->IsNewRate(newRate)) break;
+            if (TTariffManager::GetInstance()->IsNewRate(newRate))
+                break;
             MessageDlg(QStringLiteral("Tariffs with rate \"%1\" already exists. Please enter a new rate.").arg(newRate),
                        mtError, {mbOK});
         }
         CopyTariffs(newRate);
         return;
     }
-    const TModalResult increase = MessageDlg(
-        QStringLiteral("Would you like to increase the rental tariff item of the copied tariff?"), mtConfirmation,
-        mbYesNoCancel);
-    if (increase == mrCancel) return;
+    const TModalResult increase =
+        MessageDlg(QStringLiteral("Would you like to increase the rental tariff item of the copied tariff?"),
+                   mtConfirmation, mbYesNoCancel);
+    if (increase == mrCancel)
+        return;
     std::unique_ptr<TkbmMemTable> increases;
     if (increase == mrYes) {
         increases.reset(MemTableManager()->CreateMemTable(32));
@@ -304,10 +334,11 @@ void TfrmTariffList::CopyCurrentTariff()
 void TfrmTariffList::CopyTariffs(const QString& ANewRate)
 {
     const QString rate = m_tariffs->GetRate();
-    const TModalResult increase = MessageDlg(
-        QStringLiteral("Would you like to increase the rental tariff item of the copied tariff?"), mtConfirmation,
-        mbYesNoCancel);
-    if (increase == mrCancel) return;
+    const TModalResult increase =
+        MessageDlg(QStringLiteral("Would you like to increase the rental tariff item of the copied tariff?"),
+                   mtConfirmation, mbYesNoCancel);
+    if (increase == mrCancel)
+        return;
     std::unique_ptr<TkbmMemTable> increases;
     if (increase == mrYes) {
         increases.reset(MemTableManager()->CreateMemTable(32));
@@ -317,8 +348,8 @@ void TfrmTariffList::CopyTariffs(const QString& ANewRate)
     bool copyTemplate = false;
     if (MessageDlg(QStringLiteral("Do you wish to also create a copy of the Tariff Template?"), mtConfirmation, mbYesNo)
         == mrYes)
-        copyTemplate = InputQuery(QStringLiteral("New Tariff Template Name"), QStringLiteral("Please New Template Name"),
-                                  templateName);
+        copyTemplate = InputQuery(QStringLiteral("New Tariff Template Name"),
+                                  QStringLiteral("Please New Template Name"), templateName);
 
     TTariffManager* manager = TTariffManager::GetInstance();
     std::unique_ptr<TTariff> sources = manager->NewTariff();
@@ -338,7 +369,8 @@ void TfrmTariffList::CopyTariffs(const QString& ANewRate)
         TemplateNames()->LoadAllTariffTemplates();
         m_source->SetDataSet(m_tariffs->GetDataset());
     }
-    if (!m_tariffs->IsActive()) m_tariffs->LoadEmptyTariff();
+    if (!m_tariffs->IsActive())
+        m_tariffs->LoadEmptyTariff();
     // Each copy goes to the server with its cells in one transaction, so that a failure or a
     // cancel leaves only whole copies behind.
     for (sources->First(); !sources->Eof(); sources->Next()) {
@@ -348,19 +380,23 @@ void TfrmTariffList::CopyTariffs(const QString& ANewRate)
         m_tariffs->SetTariffDisplayName(m_tariffs->BuildDisplayName());
         m_tariffs->Post();
         m_tariffs->Save();
-        if (progress.Cancelled()) break;
+        if (progress.Cancelled())
+            break;
     }
-    if (!progress.Cancelled()) progress.MarkFinished();
+    if (!progress.Cancelled())
+        progress.MarkFinished();
     progress.hide();
     DialogPresenter().ShowModalForm(progress);
 }
 
 void TfrmTariffList::ConvertRateCard()
 {
-    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty()) return;
+    if (!m_tariffs->IsActive() || m_tariffs->IsEmpty())
+        return;
     QString name, region;
     TDateTime startDate = Date();
-    if (TfrmKTNTariffDetailsDialog::ShowDetails(name, region, startDate) != mrOk) return;
+    if (TfrmKTNTariffDetailsDialog::ShowDetails(name, region, startDate) != mrOk)
+        return;
     if (!m_vehicleGroups) {
         m_vehicleGroups = std::make_unique<TQuorvelBusinessObject>();
         TQuorvelDataProvider* p = m_vehicleGroups->GetDataProvider();

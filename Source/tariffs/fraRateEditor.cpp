@@ -26,8 +26,8 @@ TframeRateEditor::TframeRateEditor(QWidget* AParent) : QGroupBox(QStringLiteral(
     edtTariffItemValue = new QLineEdit(QStringLiteral("0"), this);
     edtTariffItemValue->setObjectName(QStringLiteral("edtTariffItemValue"));
     // Digits, one point and a leading minus.
-    edtTariffItemValue->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), edtTariffItemValue));
+    edtTariffItemValue->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), edtTariffItemValue));
     lblUnits = new QLabel(QStringLiteral("Per Unit"), this);
     chkGrossValue = new QCheckBox(QStringLiteral("&Gross Value"), this);
     chkGrossValue->setObjectName(QStringLiteral("chkGrossValue"));
@@ -51,7 +51,8 @@ TframeRateEditor::TframeRateEditor(QWidget* AParent) : QGroupBox(QStringLiteral(
     connect(cboDependencyTypes, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { DependencyChanged(); });
     connect(edtTariffItemValue, &QLineEdit::editingFinished, this, [this] {
-        if (edtTariffItemValue->text().isEmpty()) edtTariffItemValue->setText(QStringLiteral("0"));
+        if (edtTariffItemValue->text().isEmpty())
+            edtTariffItemValue->setText(QStringLiteral("0"));
     });
     connect(btnApplyTariffItem, &QPushButton::clicked, this, &TframeRateEditor::UpdateCharge);
 
@@ -79,13 +80,20 @@ void TframeRateEditor::FillChargeTypes()
     cboChargeTypes->clear();
     cboChargeTypes->addItem(QStringLiteral("Charge Per Unit"), int(ctPerUnit));
     cboChargeTypes->addItem(QStringLiteral("Fixed Charge"), int(ctFixed));
-    if (!IsPercentageExcluded()) cboChargeTypes->addItem(QStringLiteral("Percentage of Another Charge"), int(ctPercentage));
+    if (!IsPercentageExcluded())
+        cboChargeTypes->addItem(QStringLiteral("Percentage of Another Charge"), int(ctPercentage));
     cboChargeTypes->setCurrentIndex(0);
 }
 
-int TframeRateEditor::ChargeType() const { return cboChargeTypes->currentData().toInt(); }
+int TframeRateEditor::ChargeType() const
+{
+    return cboChargeTypes->currentData().toInt();
+}
 
-int TframeRateEditor::DependencyType() const { return cboDependencyTypes->currentData().toInt(); }
+int TframeRateEditor::DependencyType() const
+{
+    return cboDependencyTypes->currentData().toInt();
+}
 
 void TframeRateEditor::Initialise(TTariff* ATariff)
 {
@@ -98,9 +106,11 @@ void TframeRateEditor::Initialise(TTariff* ATariff)
     for (grid->First(); !grid->Eof(); grid->Next())
         m_charges.append({grid->FieldByName(QStringLiteral("Item_Ref"))->AsString(),
                           grid->FieldByName(QStringLiteral("Description"))->AsString()});
-    if (grid->BookmarkValid(position)) grid->GotoBookmark(position);
+    if (grid->BookmarkValid(position))
+        grid->GotoBookmark(position);
     TTariffPeriod* periods = ATariff->GetTariffTemplate()->GetPeriods();
-    for (periods->First(); !periods->Eof(); periods->Next()) m_periods.append({periods->GetPkey(), periods->GetDescription()});
+    for (periods->First(); !periods->Eof(); periods->Next())
+        m_periods.append({periods->GetPkey(), periods->GetDescription()});
 }
 
 void TframeRateEditor::Reset()
@@ -162,11 +172,13 @@ void TframeRateEditor::ParseRate(const QString& ARate)
 
 void TframeRateEditor::FillDependentItems(bool APeriods)
 {
-    if (APeriods && m_showingPeriods) return;
+    if (APeriods && m_showingPeriods)
+        return;
     const QSignalBlocker block(cboDependentItem);
     cboDependentItem->clear();
     for (const TDisplayItem& item : APeriods ? m_periods : m_charges)
-        if (item.Key != (APeriods ? m_periodKey : m_itemRef)) cboDependentItem->addItem(item.Text, item.Key);
+        if (item.Key != (APeriods ? m_periodKey : m_itemRef))
+            cboDependentItem->addItem(item.Text, item.Key);
     cboDependentItem->setCurrentIndex(cboDependentItem->count() > 0 ? 0 : -1);
     lblDependentItem->setText(APeriods ? QStringLiteral("Period") : QStringLiteral("Charge"));
     m_showingPeriods = APeriods;
@@ -187,7 +199,8 @@ void TframeRateEditor::UpdateVisibility()
     lblDependencyTypes->setVisible(percentage);
     cboDependencyTypes->setVisible(percentage);
     const bool dependent = percentage && DependencyType() != dtParentTariff;
-    if (dependent && cboDependentItem->count() == 0) FillDependentItems(DependencyType() == dtAnotherPeriod);
+    if (dependent && cboDependentItem->count() == 0)
+        FillDependentItems(DependencyType() == dtAnotherPeriod);
     lblDependentItem->setVisible(dependent);
     cboDependentItem->setVisible(dependent);
 }
@@ -195,8 +208,10 @@ void TframeRateEditor::UpdateVisibility()
 QString TframeRateEditor::BuildRate() const
 {
     QString rate;
-    if (chkGrossValue->isChecked()) rate += u'G';
-    if (ChargeType() == ctFixed) rate += chkFixedTotal->isChecked() ? QStringLiteral("FT") : QStringLiteral("F");
+    if (chkGrossValue->isChecked())
+        rate += u'G';
+    if (ChargeType() == ctFixed)
+        rate += chkFixedTotal->isChecked() ? QStringLiteral("FT") : QStringLiteral("F");
     rate += edtTariffItemValue->text();
     if (ChargeType() == ctPercentage) {
         rate += u'%';
@@ -223,6 +238,7 @@ void TframeRateEditor::UpdateCharge()
         MessageDlg(QStringLiteral("Tariff item value must be a number."), mtError, {mbOK});
         return;
     }
-    if (value == u"0") return;
+    if (value == u"0")
+        return;
     ApplyCharge();
 }

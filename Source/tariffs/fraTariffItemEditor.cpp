@@ -19,7 +19,8 @@ TframeTariffItemEditor::~TframeTariffItemEditor() = default;
 
 TRateInterpreter* TframeTariffItemEditor::Interpreter()
 {
-    if (!m_interpreter) m_interpreter = std::make_unique<TRateInterpreter>();
+    if (!m_interpreter)
+        m_interpreter = std::make_unique<TRateInterpreter>();
     return m_interpreter.get();
 }
 
@@ -37,18 +38,21 @@ bool TframeTariffItemEditor::IsUnitsItem()
 
 void TframeTariffItemEditor::ApplyRateToSelection()
 {
-    if (!m_grid || !m_priceGrid) return;
+    if (!m_grid || !m_priceGrid)
+        return;
     QMap<int, QSet<int>> cells;
     for (const QModelIndex& index : m_grid->View()->selectionModel()->selectedIndexes()) {
         const int record = m_grid->DisplayRowRecord(index.row());
-        if (record >= 0) cells[record].insert(index.column());
+        if (record >= 0)
+            cells[record].insert(index.column());
     }
     const QString rate = BuildRate();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
         m_priceGrid->SetRecNo(it.key() + 1);
         const bool units = m_priceGrid->FieldByName(QStringLiteral("Item_Ref"))->AsString() == u"MLS";
         QString text = rate;
-        if (units) Interpreter()->IsValidUnits(text);
+        if (units)
+            Interpreter()->IsValidUnits(text);
         for (int columnIndex : it.value()) {
             TGridColumn* column = m_grid->Column(columnIndex);
             TField* field = column ? m_priceGrid->FindField(column->FieldName()) : nullptr;

@@ -26,13 +26,34 @@ void TContractType::AddContractType()
     SetActive(false);
 }
 
-void TContractType::SetTariffType(int AValue) { SetFieldValue(QStringLiteral("TARIFF_TYPE"), AValue); }
-void TContractType::SetRivalStatus(int AValue) { SetFieldValue(QStringLiteral("RIVAL_STATUS"), AValue); }
-void TContractType::SetVORStatus(int AValue) { SetFieldValue(QStringLiteral("VOR_STATUS"), AValue); }
-void TContractType::SetGenerateInvoice(bool AValue) { SetFlag(QStringLiteral("GENERATE_INVOICE"), AValue); }
-void TContractType::SetSystemType(bool AValue) { SetFlag(QStringLiteral("SYSTEM_TYPE"), AValue); }
-void TContractType::SetUseRANo(bool AValue) { SetFlag(QStringLiteral("USE_RA_NO"), AValue); }
-void TContractType::SetActive(bool AValue) { SetFlag(QStringLiteral("ACTIVE"), AValue); }
+void TContractType::SetTariffType(int AValue)
+{
+    SetFieldValue(QStringLiteral("TARIFF_TYPE"), AValue);
+}
+void TContractType::SetRivalStatus(int AValue)
+{
+    SetFieldValue(QStringLiteral("RIVAL_STATUS"), AValue);
+}
+void TContractType::SetVORStatus(int AValue)
+{
+    SetFieldValue(QStringLiteral("VOR_STATUS"), AValue);
+}
+void TContractType::SetGenerateInvoice(bool AValue)
+{
+    SetFlag(QStringLiteral("GENERATE_INVOICE"), AValue);
+}
+void TContractType::SetSystemType(bool AValue)
+{
+    SetFlag(QStringLiteral("SYSTEM_TYPE"), AValue);
+}
+void TContractType::SetUseRANo(bool AValue)
+{
+    SetFlag(QStringLiteral("USE_RA_NO"), AValue);
+}
+void TContractType::SetActive(bool AValue)
+{
+    SetFlag(QStringLiteral("ACTIVE"), AValue);
+}
 
 void TContractType::SetFlag(const QString& AName, bool AValue)
 {
@@ -57,9 +78,18 @@ void TContractTypeRAs::LoadContractTypeRAs(const QString& AContractTypePkey)
     }
 }
 
-void TContractTypeRAs::SetContractTypePkey(const QString& AValue) { SetFieldValue(QStringLiteral("CONTRACT_TYPE_PKEY"), AValue); }
-void TContractTypeRAs::SetRAPkey(const QString& AValue) { SetFieldValue(QStringLiteral("RA_PKEY"), AValue); }
-void TContractTypeRAs::SetRAStatusType(int AValue) { SetFieldValue(QStringLiteral("RA_STATUS_TYPE"), AValue); }
+void TContractTypeRAs::SetContractTypePkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("CONTRACT_TYPE_PKEY"), AValue);
+}
+void TContractTypeRAs::SetRAPkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RA_PKEY"), AValue);
+}
+void TContractTypeRAs::SetRAStatusType(int AValue)
+{
+    SetFieldValue(QStringLiteral("RA_STATUS_TYPE"), AValue);
+}
 
 void TContractTypeRAs::AddRA(const QString& AContractTypePkey, const QString& ARAPkey, int AStage)
 {
@@ -80,8 +110,7 @@ void TContractTypeRAs::DoAfterAppend()
 TContractTypeManager::TContractTypeManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject,
                                   [](const QString& AMessage) { throw EContractTypeManager(AMessage); })
-{
-}
+{}
 
 TContractTypeManager* TContractTypeManager::GetInstance()
 {

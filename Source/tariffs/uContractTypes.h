@@ -51,10 +51,19 @@ public:
     void SetContractTypePkey(const QString& AValue);
     void SetRAPkey(const QString& AValue);
     void SetRAStatusType(int AValue);
-    void AddDefaultRA(const QString& AContractTypePkey, const QString& ARAPkey) { AddRA(AContractTypePkey, ARAPkey, 1); }
-    void AddPreHireRA(const QString& AContractTypePkey, const QString& ARAPkey) { AddRA(AContractTypePkey, ARAPkey, 2); }
+    void AddDefaultRA(const QString& AContractTypePkey, const QString& ARAPkey)
+    {
+        AddRA(AContractTypePkey, ARAPkey, 1);
+    }
+    void AddPreHireRA(const QString& AContractTypePkey, const QString& ARAPkey)
+    {
+        AddRA(AContractTypePkey, ARAPkey, 2);
+    }
     void AddOnHireRA(const QString& AContractTypePkey, const QString& ARAPkey) { AddRA(AContractTypePkey, ARAPkey, 3); }
-    void AddPostHireRA(const QString& AContractTypePkey, const QString& ARAPkey) { AddRA(AContractTypePkey, ARAPkey, 4); }
+    void AddPostHireRA(const QString& AContractTypePkey, const QString& ARAPkey)
+    {
+        AddRA(AContractTypePkey, ARAPkey, 4);
+    }
 
 protected:
     void DoAfterAppend() override;

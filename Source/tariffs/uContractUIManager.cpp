@@ -28,7 +28,7 @@ std::unique_ptr<TkbmMemTable> NameList(quint8 AKind, const QString& AIdField, co
     return list;
 }
 
-}  // namespace
+} // namespace
 
 TContractTypeUIManager::TContractTypeUIManager(TComponent* AOwner) : TQuorvelUIManagerOf(AOwner) {}
 

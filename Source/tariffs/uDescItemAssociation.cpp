@@ -19,8 +19,7 @@ TDescItemAssociationManager::TDescItemAssociationManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
           throw EDescItemAssociationManager(QStringLiteral("Singleton violation for Desc Item Association Manager"));
       })
-{
-}
+{}
 
 TDescItemAssociationManager* TDescItemAssociationManager::GetInstance()
 {

@@ -15,13 +15,17 @@ void TDescItem::Load(const QString& AQueryName, const QVariantList& AParams, boo
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
-        if (AOpen) p->OpenWithParams(ds, AParams);
+        if (AOpen)
+            p->OpenWithParams(ds, AParams);
     } catch (const Exception& e) {
         throw EDescItem(QStringLiteral("Unable to load Desc Item: %1").arg(e.Message()));
     }
 }
 
-void TDescItem::LoadAllDescItems(bool AOpen) { Load(QStringLiteral("TDescItem.LoadAllDescItems"), {}, AOpen); }
+void TDescItem::LoadAllDescItems(bool AOpen)
+{
+    Load(QStringLiteral("TDescItem.LoadAllDescItems"), {}, AOpen);
+}
 
 void TDescItem::LoadDescItemByDescItemID(const QString& AItemRef)
 {
@@ -33,7 +37,10 @@ void TDescItem::LoadDescItemsByTariffRate(const QString& ARate)
     Load(QStringLiteral("TDescItem.LoadDescItemsByTariffRate"), {ARate});
 }
 
-void TDescItem::LoadEmptyDescItem() { Load(QStringLiteral("TDescItem.LoadEmptyDescItem"), {}); }
+void TDescItem::LoadEmptyDescItem()
+{
+    Load(QStringLiteral("TDescItem.LoadEmptyDescItem"), {});
+}
 
 bool TDescItem::IsDBTrue(const QString& AField)
 {
@@ -45,10 +52,12 @@ TDescItemManager::TDescItemManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
           throw EDescItemManager(QStringLiteral("Singleton violation for TDescItemManager"));
       })
-{
-}
+{}
 
-TDescItemManager* TDescItemManager::GetInstance() { return TQmComponentManager::GetInstance<TDescItemManager>(); }
+TDescItemManager* TDescItemManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TDescItemManager>();
+}
 
 std::unique_ptr<TDescItem> TDescItemManager::NewDescItem()
 {
@@ -57,7 +66,8 @@ std::unique_ptr<TDescItem> TDescItemManager::NewDescItem()
 
 bool TDescItemManager::IsRentalItem(const QString& AItemRef, bool AIncludeDiscounts)
 {
-    if (AItemRef == QLatin1String("RENT") || AItemRef == QLatin1String("RENTCINS")) return true;
+    if (AItemRef == QLatin1String("RENT") || AItemRef == QLatin1String("RENTCINS"))
+        return true;
     return AIncludeDiscounts && (AItemRef == QLatin1String("RENTDISC") || AItemRef == QLatin1String("VOUCHER"));
 }
 
@@ -71,13 +81,14 @@ QString TDescItemManager::GetDescItemTaxCode(const QString& AItemRef)
 QString TDescItemManager::GetFuelChargeDescription(Currency ALitres, Currency APricePerLitre, Currency AVatRate)
 {
     const QString fuel = QStringLiteral("Fuel");
-    if (APricePerLitre == Currency(0) || ALitres == Currency(0)) return fuel;
+    if (APricePerLitre == Currency(0) || ALitres == Currency(0))
+        return fuel;
     Currency price = APricePerLitre;
     if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != Currency(0))
         // The net price per litre, to the penny on the exact quotient.
         price = QuotientToPennies(price * Currency(100), Currency(100) + AVatRate);
-    const QString text = FormatCurrencyAmount(price, 4,
-                                              QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
+    const QString text =
+        FormatCurrencyAmount(price, 4, QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
     return fuel + QStringLiteral(" (") + ALitres.ToString() + QStringLiteral(" Litres @ ") + text
            + QStringLiteral(" per Litre)");
 }

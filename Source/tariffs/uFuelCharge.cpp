@@ -9,14 +9,16 @@
 
 #include <algorithm>
 
-TFuelCharge::TFuelCharge(bool AChargeVat, TDateTime ADate) : m_chargeVat(AChargeVat), m_calculator(std::make_unique<TVatCalculator>())
+TFuelCharge::TFuelCharge(bool AChargeVat, TDateTime ADate)
+    : m_chargeVat(AChargeVat), m_calculator(std::make_unique<TVatCalculator>())
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     RateIsNet = config && config->BookingConfigGroup()->GetBookingFuelRateIsNet();
     if (AChargeVat) {
         const TDateTime when = std::min(ADate.Value(), Now().Value());
-        TVatRateManager::GetInstance()->GetVatRateAndPeriod(m_vatRate, m_vatPeriodId, QString(),
-                                                            TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("FUEL")), when);
+        TVatRateManager::GetInstance()->GetVatRateAndPeriod(
+            m_vatRate, m_vatPeriodId, QString(),
+            TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("FUEL")), when);
     }
 }
 

@@ -41,18 +41,23 @@ Currency SetupValue(Currency (TSetupTableSettingsGroup::*AGetter)())
 // The Setup default of a fuel name: diesel, or petrol at the unleaded price.
 Currency SetupDefault(const QString& AFuelName, Currency AUnleaded, Currency ADiesel)
 {
-    if (AFuelName == QLatin1String("diesel")) return ADiesel;
-    if (AFuelName == QLatin1String("petrol")) return AUnleaded;
+    if (AFuelName == QLatin1String("diesel"))
+        return ADiesel;
+    if (AFuelName == QLatin1String("petrol"))
+        return AUnleaded;
     return Currency(0);
 }
 
 // The price of a row whose two key fields match, case-insensitive; 0 when none.
 Currency PriceOf(TDataSet* APrices, const QString& AOtherField, const QString& AFuel, const QString& AOther)
 {
-    if (!APrices || !APrices->Active()) return Currency(0);
+    if (!APrices || !APrices->Active())
+        return Currency(0);
     for (APrices->First(); !APrices->Eof(); APrices->Next()) {
-        if (APrices->FieldByName(QStringLiteral("FUEL_ID"))->AsString().compare(AFuel, Qt::CaseInsensitive) != 0) continue;
-        if (APrices->FieldByName(AOtherField)->AsString().compare(AOther, Qt::CaseInsensitive) != 0) continue;
+        if (APrices->FieldByName(QStringLiteral("FUEL_ID"))->AsString().compare(AFuel, Qt::CaseInsensitive) != 0)
+            continue;
+        if (APrices->FieldByName(AOtherField)->AsString().compare(AOther, Qt::CaseInsensitive) != 0)
+            continue;
         return APrices->FieldByName(QStringLiteral("PRICE"))->AsCurrency();
     }
     return Currency(0);
@@ -60,19 +65,21 @@ Currency PriceOf(TDataSet* APrices, const QString& AOtherField, const QString& A
 
 // One rule for the lookup and the batch: the client's price when prices vary by client, then
 // the site's when they vary by site, then the Setup default.
-Currency PriceFor(TDataSet* APrices, const QString& AClientKey, const QString& ASiteId, const QString& AFuel, Currency AUnleaded,
-                  Currency ADiesel)
+Currency PriceFor(TDataSet* APrices, const QString& AClientKey, const QString& ASiteId, const QString& AFuel,
+                  Currency AUnleaded, Currency ADiesel)
 {
     TBookingConfigGroup* settings = BookingSettings();
     Currency price;
-    if (settings && settings->GetBookingVaryFuelByClient()) price = PriceOf(APrices, QStringLiteral("CLIENT_PKEY"), AFuel, AClientKey);
+    if (settings && settings->GetBookingVaryFuelByClient())
+        price = PriceOf(APrices, QStringLiteral("CLIENT_PKEY"), AFuel, AClientKey);
     if (price == Currency(0) && settings && settings->GetBookingFuelPricesBySite())
         price = PriceOf(APrices, QStringLiteral("SITE_ID"), AFuel, ASiteId);
-    if (price == Currency(0)) price = SetupDefault(AFuel, AUnleaded, ADiesel);
+    if (price == Currency(0))
+        price = SetupDefault(AFuel, AUnleaded, ADiesel);
     return price;
 }
 
-}  // namespace
+} // namespace
 
 void TFuelPrice::Load(const QString& AQueryName, const QVariantList& AParams)
 {
@@ -84,8 +91,14 @@ void TFuelPrice::Load(const QString& AQueryName, const QVariantList& AParams)
     }
 }
 
-void TFuelPrice::LoadAll() { Load(QStringLiteral("TFuelPrice.LoadAll"), {}); }
-void TFuelPrice::LoadALLForSite() { Load(QStringLiteral("TFuelPrice.LoadALLForSite"), {}); }
+void TFuelPrice::LoadAll()
+{
+    Load(QStringLiteral("TFuelPrice.LoadAll"), {});
+}
+void TFuelPrice::LoadALLForSite()
+{
+    Load(QStringLiteral("TFuelPrice.LoadALLForSite"), {});
+}
 
 void TFuelPrice::LoadForClient(const QString& AClientKey)
 {
@@ -108,14 +121,16 @@ TkbmMemTable* TFuelPrice::NewFuelGrid()
     std::unique_ptr<TMWClientQuery> types(dl->CreateQuery(nullptr, QStringLiteral("TFuel.LoadAllFuelTypes")));
     dl->OpenQuery(types.get(), {}, true, 0);
     for (types->First(); !types->Eof(); types->Next())
-        MemTableManager()->AddFieldDef(grid.get(), types->FieldByName(QStringLiteral("FUEL_ID"))->AsString(), 0, ftCurrency);
+        MemTableManager()->AddFieldDef(grid.get(), types->FieldByName(QStringLiteral("FUEL_ID"))->AsString(), 0,
+                                       ftCurrency);
     grid->Open();
     return grid.release();
 }
 
 TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
 {
-    if (m_siteGrid) return m_siteGrid.get();
+    if (m_siteGrid)
+        return m_siteGrid.get();
     std::unique_ptr<TkbmMemTable> grid(NewFuelGrid());
     for (const IFuelPriceSites::TSiteEntry& site : TUIManagerRegistry::Require<IFuelPriceSites>()->GetAllSites()) {
         grid->Append();
@@ -123,7 +138,8 @@ TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
         grid->FieldByName(QStringLiteral("SITE_NAME"))->SetAsString(site.Name);
         grid->Post();
     }
-    if (!GetDataset() || !GetDataset()->Active()) LoadAll();
+    if (!GetDataset() || !GetDataset()->Active())
+        LoadAll();
     TDataSet* prices = GetDataset();
     const Currency unleaded = SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre);
     const Currency diesel = SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre);
@@ -152,14 +168,16 @@ TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
         grid->Post();
     }
     // Offered for saving only when defaults filled cells.
-    if (!usedDefault) grid->ClearModified();
+    if (!usedDefault)
+        grid->ClearModified();
     m_siteGrid = std::move(grid);
     return m_siteGrid.get();
 }
 
 TkbmMemTable* TFuelPrice::GetClientFuelPriceGrid()
 {
-    if (m_clientGrid) return m_clientGrid.get();
+    if (m_clientGrid)
+        return m_clientGrid.get();
     std::unique_ptr<TkbmMemTable> grid(NewFuelGrid());
     TDataSet* prices = GetDataset();
     grid->Append();
@@ -219,14 +237,17 @@ void TFuelPrice::SaveGrid(TkbmMemTable* AGrid, const QString& AClientKey)
     for (AGrid->First(); !AGrid->Eof(); AGrid->Next())
         for (int i = 2; i < AGrid->FieldCount(); ++i) {
             TField* cell = AGrid->Fields()[i];
-            if (cell->IsNull()) continue;
+            if (cell->IsNull())
+                continue;
             QString key;
             TQuorvelDataLayer::NewGuidKey(key);
             prices->Append();
             prices->FieldByName(QStringLiteral("FUEL_PRICE_ID"))->SetAsString(key);
             prices->FieldByName(QStringLiteral("FUEL_ID"))->SetAsString(cell->FieldName());
-            prices->FieldByName(QStringLiteral("SITE_ID"))->SetAsString(AGrid->FieldByName(QStringLiteral("SITE_ID"))->AsString());
-            if (!AClientKey.isEmpty()) prices->FieldByName(QStringLiteral("CLIENT_PKEY"))->SetAsString(AClientKey);
+            prices->FieldByName(QStringLiteral("SITE_ID"))
+                ->SetAsString(AGrid->FieldByName(QStringLiteral("SITE_ID"))->AsString());
+            if (!AClientKey.isEmpty())
+                prices->FieldByName(QStringLiteral("CLIENT_PKEY"))->SetAsString(AClientKey);
             prices->FieldByName(QStringLiteral("PRICE"))->SetAsCurrency(cell->AsCurrency());
             prices->Post();
         }
@@ -234,18 +255,32 @@ void TFuelPrice::SaveGrid(TkbmMemTable* AGrid, const QString& AClientKey)
     Save();
 }
 
-Currency TFuelPrice::GetPrice() { return Currency(GetFieldAsFloat(QStringLiteral("PRICE"))); }
-void TFuelPrice::SetFuelId(const QString& AValue) { SetFieldValue(QStringLiteral("FUEL_ID"), AValue); }
-void TFuelPrice::SetSiteId(const QString& AValue) { SetFieldValue(QStringLiteral("SITE_ID"), AValue); }
-void TFuelPrice::SetClientPkey(const QString& AValue) { SetFieldValue(QStringLiteral("CLIENT_PKEY"), AValue); }
-void TFuelPrice::SetPrice(Currency AValue) { SetFieldValue(QStringLiteral("PRICE"), AValue.ToDouble()); }
+Currency TFuelPrice::GetPrice()
+{
+    return Currency(GetFieldAsFloat(QStringLiteral("PRICE")));
+}
+void TFuelPrice::SetFuelId(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("FUEL_ID"), AValue);
+}
+void TFuelPrice::SetSiteId(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("SITE_ID"), AValue);
+}
+void TFuelPrice::SetClientPkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("CLIENT_PKEY"), AValue);
+}
+void TFuelPrice::SetPrice(Currency AValue)
+{
+    SetFieldValue(QStringLiteral("PRICE"), AValue.ToDouble());
+}
 
 TFuelPriceManager::TFuelPriceManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
           throw EFuelManager(QStringLiteral("Singleton violation for TFuelPriceManager"));
       })
-{
-}
+{}
 
 TFuelPriceManager* TFuelPriceManager::GetInstance()
 {
@@ -264,11 +299,13 @@ QString TFuelPriceManager::FuelName(const QString& AFuelType)
     return name == QLatin1String("unleaded") || name == QLatin1String("leaded") ? QStringLiteral("petrol") : name;
 }
 
-Currency TFuelPriceManager::GetFuelPricePerLitre(const QString& AClientKey, const QString& ASiteId, const QString& AFuelType)
+Currency TFuelPriceManager::GetFuelPricePerLitre(const QString& AClientKey, const QString& ASiteId,
+                                                 const QString& AFuelType)
 {
     std::unique_ptr<TFuelPrice> prices = NewFuelPrice();
     prices->LoadAll();
-    return PriceFor(prices->GetDataset(), AClientKey, ASiteId, FuelName(AFuelType), SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
+    return PriceFor(prices->GetDataset(), AClientKey, ASiteId, FuelName(AFuelType),
+                    SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
                     SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre));
 }
 
@@ -276,16 +313,26 @@ Currency TFuelPriceManager::GetBookingFuelPricePerLitre(const QString& ABookingN
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> booking(dl->CreateRawQuery(false));
-    booking->SetSQL(dl->GetQueryText(QStringLiteral("TFuelPriceUpdater.BaseQuery")) + QStringLiteral(" where (b.\"Booking No\" = :bookingNo)"));
+    booking->SetSQL(dl->GetQueryText(QStringLiteral("TFuelPriceUpdater.BaseQuery"))
+                    + QStringLiteral(" where (b.\"Booking No\" = :bookingNo)"));
     dl->ConfigureClientQuery(booking.get());
     dl->OpenQuery(booking.get(), {ABookingNo}, true, 0);
-    auto text = [&](const char* AField) { return booking->IsEmpty() ? QString() : booking->FieldByName(QLatin1String(AField))->AsString(); };
-    if (booking->IsEmpty()) return Currency(0);
+    auto text = [&](const char* AField) {
+        return booking->IsEmpty() ? QString() : booking->FieldByName(QLatin1String(AField))->AsString();
+    };
+    if (booking->IsEmpty())
+        return Currency(0);
     return GetFuelPricePerLitre(text("Client No"), text("InvoiceSite"), text("fuel_type"));
 }
 
-void TFuelPriceManager::UpdateOpenBookings(QProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), false); }
-void TFuelPriceManager::UpdateOpenAndOnHireBookings(QProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), true); }
+void TFuelPriceManager::UpdateOpenBookings(QProgressBar* AProgress)
+{
+    TFuelPriceUpdater().Run(AProgress, QString(), false);
+}
+void TFuelPriceManager::UpdateOpenAndOnHireBookings(QProgressBar* AProgress)
+{
+    TFuelPriceUpdater().Run(AProgress, QString(), true);
+}
 
 void TFuelPriceManager::UpdateClientOpenBookings(QProgressBar* AProgress, const QString& AClientKey)
 {
@@ -337,16 +384,20 @@ void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, 
     }
     // Every booking counts on the bar, also one whose price stays.
     auto step = [AProgress] {
-        if (!AProgress) return;
+        if (!AProgress)
+            return;
         AProgress->setValue(AProgress->value() + 1);
         QCoreApplication::processEvents();
     };
     for (bookings->First(); !bookings->Eof(); bookings->Next()) {
-        const QString fuel = TFuelPriceManager::FuelName(bookings->FieldByName(QStringLiteral("fuel_type"))->AsString());
-        const Currency price = PriceFor(prices, bookings->FieldByName(QStringLiteral("Client No"))->AsString(),
-                                        bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString(), fuel, m_unleaded, m_diesel);
+        const QString fuel =
+            TFuelPriceManager::FuelName(bookings->FieldByName(QStringLiteral("fuel_type"))->AsString());
+        const Currency price =
+            PriceFor(prices, bookings->FieldByName(QStringLiteral("Client No"))->AsString(),
+                     bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString(), fuel, m_unleaded, m_diesel);
         if (price != Currency(0))
-            TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), QVariant::fromValue(price), true);
+            TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"),
+                                             QVariant::fromValue(price), true);
         step();
     }
     dl->ResolveDatasets({bookings.get()});

@@ -30,17 +30,21 @@ QString FuelName(const QString& AFuelId)
 {
     TGlobalCC* cache = GlobalCC();
     TDataSet* fuels = cache ? cache->mtFuel : nullptr;
-    if (!fuels || !fuels->Active()) return AFuelId;
-    TField* id = fuels->FindField(QStringLiteral("FUEL_ID")) ? fuels->FindField(QStringLiteral("FUEL_ID")) : fuels->FindField(QStringLiteral("FUEL"));
-    TField* name =
-        fuels->FindField(QStringLiteral("FUEL_NAME")) ? fuels->FindField(QStringLiteral("FUEL_NAME")) : fuels->FindField(QStringLiteral("DESCRIPTION"));
-    if (!id || !name) return AFuelId;
+    if (!fuels || !fuels->Active())
+        return AFuelId;
+    TField* id = fuels->FindField(QStringLiteral("FUEL_ID")) ? fuels->FindField(QStringLiteral("FUEL_ID"))
+                                                             : fuels->FindField(QStringLiteral("FUEL"));
+    TField* name = fuels->FindField(QStringLiteral("FUEL_NAME")) ? fuels->FindField(QStringLiteral("FUEL_NAME"))
+                                                                 : fuels->FindField(QStringLiteral("DESCRIPTION"));
+    if (!id || !name)
+        return AFuelId;
     for (fuels->First(); !fuels->Eof(); fuels->Next())
-        if (id->AsString() == AFuelId && !name->AsString().isEmpty()) return name->AsString();
+        if (id->AsString() == AFuelId && !name->AsString().isEmpty())
+            return name->AsString();
     return AFuelId;
 }
 
-}  // namespace
+} // namespace
 
 TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m_source(std::make_unique<TDataSource>())
 {
@@ -75,7 +79,10 @@ TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m
     btnNoLongerVary->setVisible(false);
 }
 
-TFuelPriceGridFrame::~TFuelPriceGridFrame() { grdFuelPrices->SetDataSource(nullptr); }
+TFuelPriceGridFrame::~TFuelPriceGridFrame()
+{
+    grdFuelPrices->SetDataSource(nullptr);
+}
 
 void TFuelPriceGridFrame::SetProgressBar(QProgressBar* AProgress)
 {
@@ -110,8 +117,10 @@ void TFuelPriceGridFrame::ShowGrid(bool ASites)
     TkbmMemTable* grid = ASites ? m_prices->GetSiteFuelPriceGrid() : m_prices->GetClientFuelPriceGrid();
     grdFuelPrices->SetDataSource(nullptr);
     grdFuelPrices->ClearColumns();
-    if (ASites) grdFuelPrices->AddColumn(QStringLiteral("SITE_NAME"), QStringLiteral("Site"))->SetReadOnly(true);
-    const QString currency = QuorvelConfigManager() ? QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString() : QString();
+    if (ASites)
+        grdFuelPrices->AddColumn(QStringLiteral("SITE_NAME"), QStringLiteral("Site"))->SetReadOnly(true);
+    const QString currency =
+        QuorvelConfigManager() ? QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString() : QString();
     for (int i = 2; i < grid->FieldCount(); ++i) {
         TField* price = grid->Fields()[i];
         // Prices per litre carry four decimals.
@@ -128,18 +137,22 @@ void TFuelPriceGridFrame::ShowGrid(bool ASites)
 void TFuelPriceGridFrame::PostGrid()
 {
     TDataSet* grid = m_source->DataSet();
-    if (grid && (grid->State() == dsEdit || grid->State() == dsInsert)) grid->Post();
+    if (grid && (grid->State() == dsEdit || grid->State() == dsInsert))
+        grid->Post();
 }
 
 void TFuelPriceGridFrame::SaveSitePrices()
 {
-    if (!m_prices) return;
+    if (!m_prices)
+        return;
     PostGrid();
     if (Setting(&TBookingConfigGroup::GetBookingFuelPricesBySite))
         m_prices->SaveSitePrices();
     else
         m_prices->DeleteAll();
-    if (MessageDlg(QStringLiteral("Do you wish to update the fuel prices on bookings?"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    if (MessageDlg(QStringLiteral("Do you wish to update the fuel prices on bookings?"), mtConfirmation, {mbYes, mbNo})
+        != mrYes)
+        return;
     UpdateSiteBookings();
     ShowMessage(QStringLiteral("Updated!"));
 }
@@ -163,7 +176,8 @@ void TFuelPriceGridFrame::UpdateClientBookings()
 
 void TFuelPriceGridFrame::UpdateClientFuelCharges()
 {
-    if (!m_prices || m_clientKey.isEmpty()) return;
+    if (!m_prices || m_clientKey.isEmpty())
+        return;
     PostGrid();
     m_prices->SaveClientPrices(m_clientKey);
     UpdateClientBookings();
@@ -171,7 +185,8 @@ void TFuelPriceGridFrame::UpdateClientFuelCharges()
 
 void TFuelPriceGridFrame::StopVaryingByClient()
 {
-    if (!m_prices || m_clientKey.isEmpty()) return;
+    if (!m_prices || m_clientKey.isEmpty())
+        return;
     PostGrid();
     // A stored price of 0 would still be a price of the client's; none is kept.
     m_prices->ClearClientPrices();

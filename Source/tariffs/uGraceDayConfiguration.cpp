@@ -12,12 +12,11 @@ const QString DescriptionField = QStringLiteral("GRACE_DAY_CONFIG_DESCRIPTION");
 const QString TypeField = QStringLiteral("GRACE_DAY_CONFIGURATION_TYPE");
 const QString StringField = QStringLiteral("GRACE_DAY_CONFIGURATION_STRING");
 
-}  // namespace
+} // namespace
 
 TGraceDayConfiguration::TGraceDayConfiguration(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQuorvelBusinessObject(AParent, AOwner)
-{
-}
+{}
 
 TGraceDayConfiguration::~TGraceDayConfiguration() = default;
 
@@ -25,9 +24,10 @@ void TGraceDayConfiguration::LoadAllGraceDayConfigurations(bool AOpen)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        TDataSet* ds = p->SelectDataset(QStringLiteral("TGraceDayConfiguration.LoadAllGraceDayConfigurations"),
-                                        QString(), false);
-        if (AOpen) p->OpenWithParams(ds, {});
+        TDataSet* ds =
+            p->SelectDataset(QStringLiteral("TGraceDayConfiguration.LoadAllGraceDayConfigurations"), QString(), false);
+        if (AOpen)
+            p->OpenWithParams(ds, {});
     } catch (const Exception& e) {
         throw EGraceDayConfiguration(QStringLiteral("Unable to load Grace Day Configuration: %1").arg(e.Message()));
     }
@@ -39,10 +39,11 @@ void TGraceDayConfiguration::LoadAssignedGraceDayConfigurationsByRelatedItemID(c
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        TDataSet* ds = p->SelectDataset(
-            QStringLiteral("TGraceDayConfiguration.LoadAssignedGraceDayConfigurationsByRelatedItemID"), QString(),
-            false);
-        if (AOpen) p->OpenWithParams(ds, {ARelatedItemID, ARelatedItemType});
+        TDataSet* ds =
+            p->SelectDataset(QStringLiteral("TGraceDayConfiguration.LoadAssignedGraceDayConfigurationsByRelatedItemID"),
+                             QString(), false);
+        if (AOpen)
+            p->OpenWithParams(ds, {ARelatedItemID, ARelatedItemType});
     } catch (const Exception& e) {
         throw EGraceDayConfiguration(QStringLiteral("Unable to load Grace Day Configuration: %1, %2 , %3")
                                          .arg(ARelatedItemID, ARelatedItemType, e.Message()));
@@ -73,18 +74,36 @@ bool TGraceDayConfiguration::HasCurrentRecord()
     return !IsEmpty() || (IsActive() && GetDataset()->State() == dsInsert);
 }
 
-QString TGraceDayConfiguration::GetGraceDayConfigurationName() { return GetFieldAsString(NameField); }
-QString TGraceDayConfiguration::GetGraceDayConfigDescription() { return GetFieldAsString(DescriptionField); }
-int TGraceDayConfiguration::GetGraceDayConfigurationType() { return GetFieldAsInteger(TypeField); }
-QString TGraceDayConfiguration::GetGraceDayConfigurationString() { return GetFieldAsString(StringField); }
-void TGraceDayConfiguration::SetGraceDayConfigurationName(const QString& AValue) { SetFieldAsString(NameField, AValue); }
+QString TGraceDayConfiguration::GetGraceDayConfigurationName()
+{
+    return GetFieldAsString(NameField);
+}
+QString TGraceDayConfiguration::GetGraceDayConfigDescription()
+{
+    return GetFieldAsString(DescriptionField);
+}
+int TGraceDayConfiguration::GetGraceDayConfigurationType()
+{
+    return GetFieldAsInteger(TypeField);
+}
+QString TGraceDayConfiguration::GetGraceDayConfigurationString()
+{
+    return GetFieldAsString(StringField);
+}
+void TGraceDayConfiguration::SetGraceDayConfigurationName(const QString& AValue)
+{
+    SetFieldAsString(NameField, AValue);
+}
 
 void TGraceDayConfiguration::SetGraceDayConfigDescription(const QString& AValue)
 {
     SetFieldAsString(DescriptionField, AValue);
 }
 
-void TGraceDayConfiguration::SetGraceDayConfigurationType(int AValue) { SetFieldValue(TypeField, AValue); }
+void TGraceDayConfiguration::SetGraceDayConfigurationType(int AValue)
+{
+    SetFieldValue(TypeField, AValue);
+}
 
 void TGraceDayConfiguration::SetGraceDayConfigurationString(const QString& AValue)
 {

@@ -10,7 +10,8 @@ void TGraceDayConfigurationAssignments::LoadGraceDayConfigurationsAssignmentsByR
         TDataSet* ds = p->SelectDataset(
             QStringLiteral("TGraceDayConfigurationAssignments.LoadGraceDayConfigurationsAssignmentsByRelatedItemID"),
             QString(), false);
-        if (AOpen) p->OpenWithParams(ds, {ARelatedItemID, ARelatedItemType});
+        if (AOpen)
+            p->OpenWithParams(ds, {ARelatedItemID, ARelatedItemType});
     } catch (const Exception& e) {
         throw EGraceDayConfigurationAssignments(QStringLiteral("Unable to load Grace Day Configuration: %1, %2 , %3")
                                                     .arg(ARelatedItemID, ARelatedItemType, e.Message()));

@@ -11,7 +11,8 @@ TGraceDayConfigurationListUIHelper::~TGraceDayConfigurationListUIHelper() = defa
 void TGraceDayConfigurationListUIHelper::OpenCurrentIn(bool AViewOnly)
 {
     TGraceDayConfiguration* configuration = m_window->Configuration();
-    if (!configuration || !configuration->HasCurrentRecord()) return;
+    if (!configuration || !configuration->HasCurrentRecord())
+        return;
     TGraceDayConfigurationUIManager::GetInstance()->EditGraceDayConfiguration(configuration, AViewOnly);
 }
 

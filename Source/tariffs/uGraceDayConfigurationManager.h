@@ -13,7 +13,8 @@ class TGraceDayConfigurationManager : public TqmBusinessComponentManager
     Q_OBJECT
 public:
     explicit TGraceDayConfigurationManager(TComponent* AOwner = nullptr)
-        : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TGraceDayConfigurationManager* GetInstance();
 

@@ -44,8 +44,7 @@ std::unique_ptr<TGraceDayRule> TGraceDayConfigurationRuleSource::CreateRuleForCo
         return rule;
     }
     case TGraceDayConfiguration::TypeDateRange: {
-        auto* extension =
-            static_cast<TDateRangeGraceDayConfigurationTypeExtension*>(AConfiguration.GetTypeExtension());
+        auto* extension = static_cast<TDateRangeGraceDayConfigurationTypeExtension*>(AConfiguration.GetTypeExtension());
         auto rule = std::make_unique<TDateRangeGraceDayRule>();
         rule->SetStartDate(extension->StartDate);
         rule->SetEndDate(extension->EndDate);
@@ -58,7 +57,6 @@ std::unique_ptr<TGraceDayRule> TGraceDayConfigurationRuleSource::CreateRuleForCo
         rule->SetGraceDayIndex(extension->GraceDayIndex);
         return rule;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }

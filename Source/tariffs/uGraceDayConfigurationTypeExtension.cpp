@@ -10,18 +10,20 @@ namespace {
 QString WithoutFirst(QString AText, const QString& APiece)
 {
     const qsizetype at = AText.indexOf(APiece);
-    if (at >= 0) AText.remove(at, APiece.size());
+    if (at >= 0)
+        AText.remove(at, APiece.size());
     return AText;
 }
 
 // The block of a keyword without "KEYWORD=[" and its first "]", or nullopt without the keyword.
 std::optional<QString> Block(const QString& AText, const QString& AKeyword)
 {
-    if (!AText.contains(AKeyword)) return std::nullopt;
+    if (!AText.contains(AKeyword))
+        return std::nullopt;
     return WithoutFirst(WithoutFirst(AText, AKeyword + QStringLiteral("=[")), QStringLiteral("]"));
 }
 
-}  // namespace
+} // namespace
 
 TGraceDayConfigurationTypeExtension::~TGraceDayConfigurationTypeExtension() = default;
 
@@ -37,8 +39,7 @@ std::unique_ptr<TGraceDayConfigurationTypeExtension> TGraceDayConfigurationTypeE
         return std::make_unique<TDateRangeGraceDayConfigurationTypeExtension>(AConfiguration);
     case TGraceDayConfiguration::TypePeriodic:
         return std::make_unique<TPeriodicGraceDayConfigurationTypeExtension>(AConfiguration);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -64,14 +65,17 @@ void TDayOfWeekGraceDayConfigurationTypeExtension::ReadConfigurationString()
     Days = TDaySet();
     const QString s = StoredString();
     const qsizetype at = s.indexOf(QStringLiteral("DOTW"));
-    if (at < 0) return;
+    if (at < 0)
+        return;
     // From the first character after "DOTW=[", when a "]" follows "DOTW".
     QString text = s.indexOf(u']', at) >= 0 ? s.mid(at + 6) : QString();
     // DOTW=[] is the written form of no days.
-    if (text.startsWith(u']')) return;
+    if (text.startsWith(u']'))
+        return;
     while (!text.isEmpty()) {
         const int day = StrToInt(text.left(1));
-        if (day <= 7) Days.Include(day);
+        if (day <= 7)
+            Days.Include(day);
         const qsizetype comma = text.indexOf(u',');
         text = comma >= 0 ? text.mid(comma + 1) : QString();
     }
@@ -81,7 +85,8 @@ QString TDayOfWeekGraceDayConfigurationTypeExtension::ConfigurationString() cons
 {
     QStringList days;
     for (int d = 0; d <= 7; ++d)
-        if (Days.Contains(d)) days << QString::number(d);
+        if (Days.Contains(d))
+            days << QString::number(d);
     return QStringLiteral("DOTW=[") + days.join(u',') + u']';
 }
 
@@ -95,7 +100,8 @@ void TSpecialDateGraceDayConfigurationTypeExtension::ReadConfigurationString()
     SpecialDateID.clear();
     const QString s = StoredString();
     const qsizetype at = s.indexOf(QStringLiteral("SPECIAL_DATE"));
-    if (at >= 0) SpecialDateID = s.mid(at + 13);
+    if (at >= 0)
+        SpecialDateID = s.mid(at + 13);
 }
 
 QString TSpecialDateGraceDayConfigurationTypeExtension::ConfigurationString() const
@@ -113,9 +119,11 @@ void TDateRangeGraceDayConfigurationTypeExtension::ReadConfigurationString()
     StartDate = 0;
     EndDate = 0;
     const std::optional<QString> block = Block(StoredString(), QStringLiteral("DATE_RANGE"));
-    if (!block) return;
+    if (!block)
+        return;
     const qsizetype comma = block->indexOf(u',');
-    if (comma < 0) return;
+    if (comma < 0)
+        return;
     StartDate = ISO8601ToDateTime(block->left(comma));
     EndDate = ISO8601ToDateTime(block->mid(comma + 1));
 }
@@ -123,7 +131,7 @@ void TDateRangeGraceDayConfigurationTypeExtension::ReadConfigurationString()
 QString TDateRangeGraceDayConfigurationTypeExtension::ConfigurationString() const
 {
     return QStringLiteral("DATE_RANGE=[") + DateTimeToISO8601(StartDate, QStringLiteral("T")) + u','
-        + DateTimeToISO8601(EndDate, QStringLiteral("T")) + u']';
+           + DateTimeToISO8601(EndDate, QStringLiteral("T")) + u']';
 }
 
 int TPeriodicGraceDayConfigurationTypeExtension::ConfigurationType() const
@@ -136,9 +144,11 @@ void TPeriodicGraceDayConfigurationTypeExtension::ReadConfigurationString()
     GraceDayIndex = 1;
     PeriodDayCount = 7;
     const std::optional<QString> block = Block(StoredString(), QStringLiteral("PERIODIC"));
-    if (!block) return;
+    if (!block)
+        return;
     const qsizetype comma = block->indexOf(u',');
-    if (comma < 0) return;
+    if (comma < 0)
+        return;
     GraceDayIndex = StrToInt(block->left(comma));
     PeriodDayCount = StrToInt(block->mid(comma + 1));
 }
@@ -146,5 +156,5 @@ void TPeriodicGraceDayConfigurationTypeExtension::ReadConfigurationString()
 QString TPeriodicGraceDayConfigurationTypeExtension::ConfigurationString() const
 {
     return QStringLiteral("PERIODIC=[") + QString::number(GraceDayIndex) + u',' + QString::number(PeriodDayCount)
-        + u']';
+           + u']';
 }

@@ -17,7 +17,8 @@ class TGraceDayConfigurationTypeExtension
 {
 public:
     explicit TGraceDayConfigurationTypeExtension(TGraceDayConfiguration* AConfiguration)
-        : m_configuration(AConfiguration) {}
+        : m_configuration(AConfiguration)
+    {}
     virtual ~TGraceDayConfigurationTypeExtension();
 
     // The extension of a type 0..3 (nullptr for another).
@@ -60,7 +61,7 @@ public:
     void ReadConfigurationString() override;
     QString ConfigurationString() const override;
 
-    QString SpecialDateID;   // SPECIAL_DATES_PKEY of a special date
+    QString SpecialDateID; // SPECIAL_DATES_PKEY of a special date
 };
 
 class TDateRangeGraceDayConfigurationTypeExtension : public TGraceDayConfigurationTypeExtension

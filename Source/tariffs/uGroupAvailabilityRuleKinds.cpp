@@ -22,7 +22,7 @@ double TimeOfDay(TDateTime AValue)
     return AValue.Value() - std::floor(AValue.Value());
 }
 
-}  // namespace
+} // namespace
 
 bool TRule::IsEmptyValue(const QVariant& ARuleValue)
 {
@@ -75,15 +75,15 @@ int TRuleMinNotice::MinutesOfNotice(TDateTime APickupDate)
     minutes += MinutesBetweenMoments(pickupDay + TimeOfDay(pickupHours.OpeningTime), pickup);
     for (double d = today + 1; d < pickupDay; d += 1) {
         const TOperatingHours& day = hours.GetDay(DayOfTheWeek(d));
-        minutes += int(std::llround(std::fabs(TimeOfDay(day.ClosingTime) - TimeOfDay(day.OpeningTime)) * 86400000.0) / 60000);
+        minutes +=
+            int(std::llround(std::fabs(TimeOfDay(day.ClosingTime) - TimeOfDay(day.OpeningTime)) * 86400000.0) / 60000);
     }
     return minutes;
 }
 
 TRulesManager::TRulesManager(TComponent* AOwner)
     : TQmComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw ERulesManager(AMessage); })
-{
-}
+{}
 
 TRulesManager* TRulesManager::GetInstance()
 {
@@ -101,8 +101,7 @@ TRule* TRulesManager::GetRule(int AKind)
         if (!m_minNotice)
             m_minNotice = new TRuleMinNotice(this);
         return m_minNotice;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

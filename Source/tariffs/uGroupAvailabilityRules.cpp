@@ -57,12 +57,11 @@ bool Holds(double AStart, double AEnd, double AMoment)
     return AStart <= AMoment && AMoment <= AEnd;
 }
 
-}  // namespace
+} // namespace
 
 TGroupAvailabilityRules::TGroupAvailabilityRules(TqmBusinessComponent* AParent, TComponent* AOwner)
     : TQuorvelBusinessObject(AParent, AOwner)
-{
-}
+{}
 
 TGroupAvailabilityRules::~TGroupAvailabilityRules() = default;
 
@@ -84,7 +83,8 @@ void TGroupAvailabilityRules::RetrieveAll(const QStringList&, TDateTime APickupD
 void TGroupAvailabilityRules::TieFieldsToColumns()
 {
     TDataSet* ds = GetDataset();
-    for (const QString& name : {IdField, GroupField, StartField, EndField, PeriodField, RuleField, ValueField, StatusField})
+    for (const QString& name :
+         {IdField, GroupField, StartField, EndField, PeriodField, RuleField, ValueField, StatusField})
         if (TField* f = ds->FindField(name))
             f->SetOrigin(QStringLiteral("GROUP_AVAILABILITY.") + name);
     if (TField* kind = ds->FindField(KindField))
@@ -203,8 +203,8 @@ bool TGroupAvailabilityRules::PassesStatus(const QString& AGroup, const QString&
     bool dated = false;
     for (ds->First(); !ds->Eof() && !dated; ds->Next()) {
         const QString start = ds->FieldByName(StartField)->AsString();
-        dated = start != Default
-                && PeriodApplies(start, ds->FieldByName(EndField)->AsString(), APickupDate, AReturnDate);
+        dated =
+            start != Default && PeriodApplies(start, ds->FieldByName(EndField)->AsString(), APickupDate, AReturnDate);
     }
     if (dated)
         ds->SetFilter(filter + QStringLiteral(" AND (START_DATE <> 'DEFAULT')"));
@@ -274,17 +274,50 @@ void TGroupAvailabilityRules::SaveRules()
     TakeSnapshot();
 }
 
-QString TGroupAvailabilityRules::GetStartDate() { return GetFieldAsString(StartField); }
-void TGroupAvailabilityRules::SetStartDate(const QString& AValue) { SetFieldAsString(StartField, AValue); }
-QString TGroupAvailabilityRules::GetEndDate() { return GetFieldAsString(EndField); }
-void TGroupAvailabilityRules::SetEndDate(const QString& AValue) { SetFieldAsString(EndField, AValue); }
-QString TGroupAvailabilityRules::GetPeriodName() { return GetFieldAsString(PeriodField); }
-void TGroupAvailabilityRules::SetPeriodName(const QString& AValue) { SetFieldAsString(PeriodField, AValue); }
-QString TGroupAvailabilityRules::GetGroupAvailabilityID() { return GetFieldAsString(IdField); }
-void TGroupAvailabilityRules::SetGroupAvailabilityID(const QString& AValue) { SetFieldAsString(IdField, AValue); }
-QString TGroupAvailabilityRules::GetGroupID() { return GetFieldAsString(GroupField); }
-QString TGroupAvailabilityRules::GetRuleID() { return GetFieldAsString(RuleField); }
-QString TGroupAvailabilityRules::GetRuleStatusID() { return GetFieldAsString(StatusField); }
+QString TGroupAvailabilityRules::GetStartDate()
+{
+    return GetFieldAsString(StartField);
+}
+void TGroupAvailabilityRules::SetStartDate(const QString& AValue)
+{
+    SetFieldAsString(StartField, AValue);
+}
+QString TGroupAvailabilityRules::GetEndDate()
+{
+    return GetFieldAsString(EndField);
+}
+void TGroupAvailabilityRules::SetEndDate(const QString& AValue)
+{
+    SetFieldAsString(EndField, AValue);
+}
+QString TGroupAvailabilityRules::GetPeriodName()
+{
+    return GetFieldAsString(PeriodField);
+}
+void TGroupAvailabilityRules::SetPeriodName(const QString& AValue)
+{
+    SetFieldAsString(PeriodField, AValue);
+}
+QString TGroupAvailabilityRules::GetGroupAvailabilityID()
+{
+    return GetFieldAsString(IdField);
+}
+void TGroupAvailabilityRules::SetGroupAvailabilityID(const QString& AValue)
+{
+    SetFieldAsString(IdField, AValue);
+}
+QString TGroupAvailabilityRules::GetGroupID()
+{
+    return GetFieldAsString(GroupField);
+}
+QString TGroupAvailabilityRules::GetRuleID()
+{
+    return GetFieldAsString(RuleField);
+}
+QString TGroupAvailabilityRules::GetRuleStatusID()
+{
+    return GetFieldAsString(StatusField);
+}
 
 void TGroupAvailabilityRules::DoAfterAppend()
 {
@@ -296,8 +329,7 @@ void TGroupAvailabilityRules::DoAfterAppend()
 TGroupAvailabilityRulesManager::TGroupAvailabilityRulesManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject,
                                   [](const QString& AMessage) { throw EGroupAvailabilityRulesManager(AMessage); })
-{
-}
+{}
 
 TGroupAvailabilityRulesManager* TGroupAvailabilityRulesManager::GetInstance()
 {

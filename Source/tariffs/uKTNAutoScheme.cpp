@@ -20,15 +20,21 @@ void LoadNamed(TQuorvelBusinessObject* AObject, const QString& AQuery)
     }
 }
 
-}  // namespace
+} // namespace
 
-void TKTNAutoScheme::Load() { LoadNamed(this, QStringLiteral("TKTNAutoScheme.Load")); }
+void TKTNAutoScheme::Load()
+{
+    LoadNamed(this, QStringLiteral("TKTNAutoScheme.Load"));
+}
 
 TKTNAutoSchemeLookupData::TKTNAutoSchemeLookupData(TqmBusinessComponent* AParent) : TQuorvelBusinessObject(AParent) {}
 
 TKTNAutoSchemeLookupData::~TKTNAutoSchemeLookupData() = default;
 
-void TKTNAutoSchemeLookupData::Load() { LoadNamed(this, QStringLiteral("TKTNAutoSchemeLookupData.Load")); }
+void TKTNAutoSchemeLookupData::Load()
+{
+    LoadNamed(this, QStringLiteral("TKTNAutoSchemeLookupData.Load"));
+}
 
 QString TKTNAutoSchemeLookupData::GetContextValues(const QString& AContext)
 {
@@ -52,11 +58,14 @@ TDataSet* TKTNAutoSchemeLookupData::GetKTNNetTariffRates()
 }
 
 TKTNAutoSchemeManager::TKTNAutoSchemeManager(TComponent* AOwner)
-    : TQmComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EKTNAutoSchemeManager(AMessage); })
-{
-}
+    : TQmComponentManager(AOwner, staticMetaObject,
+                          [](const QString& AMessage) { throw EKTNAutoSchemeManager(AMessage); })
+{}
 
-TKTNAutoSchemeManager* TKTNAutoSchemeManager::GetInstance() { return TQmComponentManager::GetInstance<TKTNAutoSchemeManager>(); }
+TKTNAutoSchemeManager* TKTNAutoSchemeManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TKTNAutoSchemeManager>();
+}
 
 void TKTNAutoSchemeManager::ShowAutoSchemeSetup()
 {

@@ -12,8 +12,9 @@ class TkbmMemTable;
 // success flag and loads elements 1 and 2 into the header and line tables when they are
 // byte arrays (anything else leaves a table as it is). A second instance raises
 // EQuorvelServiceHelper "Singleton violation for TKTNBookingQuoteServiceHelper".
-class TKTNBookingQuoteServiceHelper : public TQuorvelServiceHelper,
-                                      public TServiceHelperSingleton<TKTNBookingQuoteServiceHelper, EQuorvelServiceHelper>
+class TKTNBookingQuoteServiceHelper
+    : public TQuorvelServiceHelper,
+      public TServiceHelperSingleton<TKTNBookingQuoteServiceHelper, EQuorvelServiceHelper>
 {
     Q_OBJECT
 public:
@@ -21,13 +22,13 @@ public:
     ~TKTNBookingQuoteServiceHelper() override;
 
     // "CREATE_KTN_BOOKING_QUOTE_SERVICE", nine arguments.
-    bool CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup, const QString& ARate, TDateTime ACheckOut,
-                            TDateTime ACheckIn, int AGraceMinutes, bool AChargeVat, int AReserved, const QString& AReservedText,
-                            TkbmMemTable* AHeader, TkbmMemTable* ALines);
+    bool CreateBookingQuote(const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
+                            TDateTime ACheckOut, TDateTime ACheckIn, int AGraceMinutes, bool AChargeVat, int AReserved,
+                            const QString& AReservedText, TkbmMemTable* AHeader, TkbmMemTable* ALines);
 
     struct TRecreateArgs
     {
-        TkbmMemTable* Items = nullptr;   // sent empty when not open
+        TkbmMemTable* Items = nullptr; // sent empty when not open
         QString TariffNo, Group;
         TDateTime CheckOut, CheckIn;
         int GraceMinutes = 0;

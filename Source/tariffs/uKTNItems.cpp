@@ -15,10 +15,16 @@ void TKTNItem::LoadAll(bool AOpen)
 }
 
 TKTNItemManager::TKTNItemManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EKTNItemManager(AMessage); })
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw EKTNItemManager(AMessage); })
+{}
+
+TKTNItemManager* TKTNItemManager::GetInstance()
 {
+    return TQmComponentManager::GetInstance<TKTNItemManager>();
 }
 
-TKTNItemManager* TKTNItemManager::GetInstance() { return TQmComponentManager::GetInstance<TKTNItemManager>(); }
-
-std::unique_ptr<TKTNItem> TKTNItemManager::NewItem() { return std::make_unique<TKTNItem>(); }
+std::unique_ptr<TKTNItem> TKTNItemManager::NewItem()
+{
+    return std::make_unique<TKTNItem>();
+}

@@ -2,7 +2,9 @@
 
 TKTNSchemeManager::TKTNSchemeManager(TComponent* AOwner)
     : TQmComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EKTNSchemeManager(AMessage); })
-{
-}
+{}
 
-TKTNSchemeManager* TKTNSchemeManager::GetInstance() { return TQmComponentManager::GetInstance<TKTNSchemeManager>(); }
+TKTNSchemeManager* TKTNSchemeManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TKTNSchemeManager>();
+}

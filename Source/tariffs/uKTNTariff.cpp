@@ -46,13 +46,28 @@ QString NewKey()
     return key;
 }
 
-}  // namespace
+} // namespace
 
-Currency TKTNTariff::GetInsXsNoCdw() { return MoneyOf(this, QStringLiteral("INS_XS_NOCDW")); }
-void TKTNTariff::SetInsXsNoCdw(Currency AValue) { SetFieldValue(QStringLiteral("INS_XS_NOCDW"), QVariant::fromValue(AValue)); }
-Currency TKTNTariff::GetInsXsWithCdw() { return MoneyOf(this, QStringLiteral("INS_XS_WITHCDW")); }
-void TKTNTariff::SetInsXsWithCdw(Currency AValue) { SetFieldValue(QStringLiteral("INS_XS_WITHCDW"), QVariant::fromValue(AValue)); }
-Currency TKTNTariffItemPrice::GetAmountPerUnit() { return MoneyOf(this, QStringLiteral("AMOUNT_PER_UNIT")); }
+Currency TKTNTariff::GetInsXsNoCdw()
+{
+    return MoneyOf(this, QStringLiteral("INS_XS_NOCDW"));
+}
+void TKTNTariff::SetInsXsNoCdw(Currency AValue)
+{
+    SetFieldValue(QStringLiteral("INS_XS_NOCDW"), QVariant::fromValue(AValue));
+}
+Currency TKTNTariff::GetInsXsWithCdw()
+{
+    return MoneyOf(this, QStringLiteral("INS_XS_WITHCDW"));
+}
+void TKTNTariff::SetInsXsWithCdw(Currency AValue)
+{
+    SetFieldValue(QStringLiteral("INS_XS_WITHCDW"), QVariant::fromValue(AValue));
+}
+Currency TKTNTariffItemPrice::GetAmountPerUnit()
+{
+    return MoneyOf(this, QStringLiteral("AMOUNT_PER_UNIT"));
+}
 void TKTNTariffItemPrice::SetAmountPerUnit(Currency AValue)
 {
     SetFieldValue(QStringLiteral("AMOUNT_PER_UNIT"), QVariant::fromValue(AValue));
@@ -143,8 +158,9 @@ void TKTNTariffItem::DoAfterAppend()
 void TKTNTariffItemPrice::LoadTariffItemPriceByTarrifID(const QString& AKey, bool AOpen)
 {
     ClearFilter();
-    Loading(QStringLiteral("Unable to load Tariff Item Prices for TarriffID \"%1\": %2").arg(AKey, QStringLiteral("%1")),
-            [&] { LoadNamed(this, QStringLiteral("TKTNTariffItemPrice.LoadTariffItemPriceByTarrifID"), {AKey}, AOpen); });
+    Loading(
+        QStringLiteral("Unable to load Tariff Item Prices for TarriffID \"%1\": %2").arg(AKey, QStringLiteral("%1")),
+        [&] { LoadNamed(this, QStringLiteral("TKTNTariffItemPrice.LoadTariffItemPriceByTarrifID"), {AKey}, AOpen); });
 }
 
 void TKTNTariffItemPrice::SetFilter(const QString& AItemKey, int AMode)
@@ -190,8 +206,8 @@ bool TKTNSpecificPeriods::CanEditSpecificPeriod()
 bool TKTNSpecificPeriods::KeyFieldsUnchanged()
 {
     TDataSet* ds = GetDataset();
-    static const char* const fields[] = {"TARIFF_ITEM_SPECIFIC_PKEY", "TITLE", "START_DOW", "START_TIME",
-                                         "END_DOW", "END_TIME", "MINS_TOLERANCE"};
+    static const char* const fields[] = {
+        "TARIFF_ITEM_SPECIFIC_PKEY", "TITLE", "START_DOW", "START_TIME", "END_DOW", "END_TIME", "MINS_TOLERANCE"};
     for (const char* name : fields) {
         const TField* f = ds->FieldByName(QString::fromLatin1(name));
         const QVariant oldValue = f->OldValue(), newValue = f->Value();
@@ -217,8 +233,8 @@ void TKTNSpecificPeriods::DoPost()
 void TKTNSpecificPeriods::DoDelete()
 {
     if (!CanEditSpecificPeriod())
-        throw EqmBusinessComponentManager(
-            QStringLiteral("Unable to delete specific period. This specific period is in use by one or more rate cards."));
+        throw EqmBusinessComponentManager(QStringLiteral(
+            "Unable to delete specific period. This specific period is in use by one or more rate cards."));
     TQuorvelBusinessObject::DoDelete();
 }
 
@@ -266,12 +282,18 @@ void TKTNTariffRate::DoAfterAppend()
 
 void TKTNTariffGroupItems::LoadKTNTariffGroupItemsForTariffID(const QString& AKey, bool AOpen)
 {
-    Loading(QStringLiteral("Unable to load TariffGroupItems for Tariff \"%1\": %2").arg(AKey, QStringLiteral("%1")),
-            [&] { LoadNamed(this, QStringLiteral("TKTNTariffGroupItems.LoadKTNTariffGroupItemsForTariffID"), {AKey}, AOpen); });
+    Loading(
+        QStringLiteral("Unable to load TariffGroupItems for Tariff \"%1\": %2").arg(AKey, QStringLiteral("%1")), [&] {
+            LoadNamed(this, QStringLiteral("TKTNTariffGroupItems.LoadKTNTariffGroupItemsForTariffID"), {AKey}, AOpen);
+        });
 }
 
 void TKTNTariffSpecificPeriods::LoadTariffSpecificPeriodsForTariffID(const QString& AKey, bool AOpen)
 {
-    Loading(QStringLiteral("Unable to load TariffSpecificPeriods for Tariff \"%1\": %2").arg(AKey, QStringLiteral("%1")),
-            [&] { LoadNamed(this, QStringLiteral("TKTNTariffSpecificPeriods.LoadTariffSpecificPeriodsForTariffID"), {AKey}, AOpen); });
+    Loading(
+        QStringLiteral("Unable to load TariffSpecificPeriods for Tariff \"%1\": %2").arg(AKey, QStringLiteral("%1")),
+        [&] {
+            LoadNamed(this, QStringLiteral("TKTNTariffSpecificPeriods.LoadTariffSpecificPeriodsForTariffID"), {AKey},
+                      AOpen);
+        });
 }

@@ -29,7 +29,10 @@ public:
     QString GetName() { return GetFieldAsString(QStringLiteral("NAME")); }
     void SetName(const QString& AValue) { SetFieldAsString(QStringLiteral("NAME"), AValue); }
     QString GetTariffRatePkey() { return GetFieldAsString(QStringLiteral("TARIFF_RATE_PKEY")); }
-    void SetTariffRatePkey(const QString& AValue) { SetFieldAsString(QStringLiteral("TARIFF_RATE_PKEY"), AValue, nullptr, true); }
+    void SetTariffRatePkey(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("TARIFF_RATE_PKEY"), AValue, nullptr, true);
+    }
     QString GetRegionID() { return GetFieldAsString(QStringLiteral("REGION_ID")); }
     void SetRegionID(const QString& AValue) { SetFieldAsString(QStringLiteral("REGION_ID"), AValue, nullptr, true); }
     TDateTime GetStartDate() { return GetFieldAsDateTime(QStringLiteral("START_DATE")); }
@@ -67,11 +70,17 @@ public:
     void ClearFilter();
 
     QString GetTariffRateCardPkey() { return GetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY")); }
-    void SetTariffRateCardPkey(const QString& AValue) { SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue); }
+    void SetTariffRateCardPkey(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue);
+    }
     QString GetDescItemPkey() { return GetFieldAsString(QStringLiteral("DESC_ITEM_PKEY")); }
     void SetDescItemPkey(const QString& AValue) { SetFieldAsString(QStringLiteral("DESC_ITEM_PKEY"), AValue); }
     QString GetAcrissGroupPkey() { return GetFieldAsString(QStringLiteral("ACRISS_GROUP_PKEY")); }
-    void SetAcrissGroupPkey(const QString& AValue) { SetFieldAsString(QStringLiteral("ACRISS_GROUP_PKEY"), AValue, nullptr, true); }
+    void SetAcrissGroupPkey(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("ACRISS_GROUP_PKEY"), AValue, nullptr, true);
+    }
     bool GetDefaultItem() { return GetFieldAsInteger(QStringLiteral("DEFAULT_ITEM")) == -1; }
     void SetDefaultItem(bool AValue) { SetFieldValue(QStringLiteral("DEFAULT_ITEM"), AValue ? -1 : 0); }
     bool GetFiveDayWeek() { return GetFieldAsInteger(QStringLiteral("FIVE_DAY_WEEK")) == -1; }
@@ -181,7 +190,10 @@ public:
     void LoadKTNTariffGroupItemsForTariffID(const QString& AKey, bool AOpen);
 
     QString GetTariffRateCardPkey() { return GetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY")); }
-    void SetTariffRateCardPkey(const QString& AValue) { SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue); }
+    void SetTariffRateCardPkey(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue);
+    }
     QString GetDescItemID() { return GetFieldAsString(QStringLiteral("DESC_ITEM_ID")); }
     void SetDescItemID(const QString& AValue) { SetFieldAsString(QStringLiteral("DESC_ITEM_ID"), AValue); }
     bool GetGrouped() { return GetFieldAsInteger(QStringLiteral("GROUPED")) == -1; }
@@ -197,7 +209,10 @@ public:
     void LoadTariffSpecificPeriodsForTariffID(const QString& AKey, bool AOpen);
 
     QString GetTariffRateCardPkey() { return GetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY")); }
-    void SetTariffRateCardPkey(const QString& AValue) { SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue); }
+    void SetTariffRateCardPkey(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("TARIFF_RATE_CARD_PKEY"), AValue);
+    }
     QString GetTariffItemSpecificPkey() { return GetFieldAsString(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY")); }
     void SetTariffItemSpecificPkey(const QString& AValue)
     {

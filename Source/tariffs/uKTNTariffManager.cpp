@@ -22,32 +22,56 @@ std::optional<TDateTime> OptionalTime(TField* AField)
     return AField->IsNull() ? std::nullopt : std::optional<TDateTime>(AField->AsDateTime());
 }
 
-}  // namespace
+} // namespace
 
 TKTNTariffManager::TKTNTariffManager(TComponent* AOwner) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
 
-TKTNTariffManager* TKTNTariffManager::GetInstance() { return TQmComponentManager::GetInstance<TKTNTariffManager>(); }
+TKTNTariffManager* TKTNTariffManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TKTNTariffManager>();
+}
 
-TQuorvelBusinessObject* TKTNTariffManager::CreateBusinessObject() { return new TKTNTariff(); }
+TQuorvelBusinessObject* TKTNTariffManager::CreateBusinessObject()
+{
+    return new TKTNTariff();
+}
 
-std::unique_ptr<TKTNTariff> TKTNTariffManager::NewTariff() { return std::make_unique<TKTNTariff>(); }
-std::unique_ptr<TKTNTariffItem> TKTNTariffManager::NewTariffItem() { return std::make_unique<TKTNTariffItem>(); }
-std::unique_ptr<TKTNTariffItemPrice> TKTNTariffManager::NewTariffItemPrice() { return std::make_unique<TKTNTariffItemPrice>(); }
-std::unique_ptr<TKTNTariffRate> TKTNTariffManager::NewTariffRate() { return std::make_unique<TKTNTariffRate>(); }
-std::unique_ptr<TKTNTariffGroupItems> TKTNTariffManager::NewTariffGroupItems() { return std::make_unique<TKTNTariffGroupItems>(); }
+std::unique_ptr<TKTNTariff> TKTNTariffManager::NewTariff()
+{
+    return std::make_unique<TKTNTariff>();
+}
+std::unique_ptr<TKTNTariffItem> TKTNTariffManager::NewTariffItem()
+{
+    return std::make_unique<TKTNTariffItem>();
+}
+std::unique_ptr<TKTNTariffItemPrice> TKTNTariffManager::NewTariffItemPrice()
+{
+    return std::make_unique<TKTNTariffItemPrice>();
+}
+std::unique_ptr<TKTNTariffRate> TKTNTariffManager::NewTariffRate()
+{
+    return std::make_unique<TKTNTariffRate>();
+}
+std::unique_ptr<TKTNTariffGroupItems> TKTNTariffManager::NewTariffGroupItems()
+{
+    return std::make_unique<TKTNTariffGroupItems>();
+}
 std::unique_ptr<TKTNTariffSpecificPeriods> TKTNTariffManager::NewTariffSpecificPeriods()
 {
     return std::make_unique<TKTNTariffSpecificPeriods>();
 }
-std::unique_ptr<TKTNSpecificPeriods> TKTNTariffManager::NewSpecificPeriods() { return std::make_unique<TKTNSpecificPeriods>(); }
+std::unique_ptr<TKTNSpecificPeriods> TKTNTariffManager::NewSpecificPeriods()
+{
+    return std::make_unique<TKTNSpecificPeriods>();
+}
 
 int TKTNTariffManager::CalculateDays(int AGraceMinutes, TDateTime AStart, TDateTime AEnd)
 {
     return TKTNTariffPeriodRules::CalculateDays(AGraceMinutes, AStart, AEnd);
 }
 
-bool TKTNTariffManager::FindSpecificPeriod(TKTNSpecificPeriods* APeriods, const QStringList* AAllowedKeys, TDateTime AStart,
-                                           TDateTime AEnd, QString& AKey)
+bool TKTNTariffManager::FindSpecificPeriod(TKTNSpecificPeriods* APeriods, const QStringList* AAllowedKeys,
+                                           TDateTime AStart, TDateTime AEnd, QString& AKey)
 {
     AKey.clear();
     TDataSet* ds = APeriods->GetDataset();
@@ -73,7 +97,8 @@ bool TKTNTariffManager::FindSpecificPeriod(TKTNSpecificPeriods* APeriods, const 
     return true;
 }
 
-bool TKTNTariffManager::GetDailyAmount(const QString& AItemKey, int ADays, QString& AAmount, TKTNTariffItemPrice* APrices)
+bool TKTNTariffManager::GetDailyAmount(const QString& AItemKey, int ADays, QString& AAmount,
+                                       TKTNTariffItemPrice* APrices)
 {
     AAmount.clear();
     const auto clear = qScopeGuard([APrices] { APrices->ClearFilter(); });
@@ -100,7 +125,8 @@ bool TKTNTariffManager::VerifyTariffStartDate(const QString& ARateKey, const QSt
                        {QVariant::fromValue(AStartDate.DatePart()), ARateKey, ARegionKey});
 }
 
-void TKTNTariffManager::InitGroupItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems, TDescItem* ADescItems)
+void TKTNTariffManager::InitGroupItems(const QString& ARateCardKey, TKTNTariffGroupItems* AGroupItems,
+                                       TDescItem* ADescItems)
 {
     for (ADescItems->First(); !ADescItems->Eof(); ADescItems->Next()) {
         if (!ADescItems->GetKtnItem())

@@ -2,8 +2,9 @@
 
 #include "contracts/BrokerNetworkContract.h"
 
-void TKTNTariffServiceHelper::ConvertTariffsToKTNTariff(const QString& AName, const QString& ARegionKey, TDateTime AStartDate,
-                                                        const QStringList& ATariffNos, QString& ANewRateCardKey)
+void TKTNTariffServiceHelper::ConvertTariffsToKTNTariff(const QString& AName, const QString& ARegionKey,
+                                                        TDateTime AStartDate, const QStringList& ATariffNos,
+                                                        QString& ANewRateCardKey)
 {
     try {
         QVariantList tariffs;
@@ -11,7 +12,8 @@ void TKTNTariffServiceHelper::ConvertTariffsToKTNTariff(const QString& AName, co
             tariffs.append(no);
         namespace Convert = BrokerNetworkContract::ConvertTariffs;
         using Arg = Convert::Arg;
-        const QVariantList reply = Call(Convert::Call, Packed<Arg>({{Arg::Name, AName}, {Arg::RegionKey, ARegionKey},
+        const QVariantList reply = Call(Convert::Call, Packed<Arg>({{Arg::Name, AName},
+                                                                    {Arg::RegionKey, ARegionKey},
                                                                     {Arg::StartDate, QVariant::fromValue(AStartDate)},
                                                                     {Arg::TariffNos, QVariant(tariffs)}}))
                                        .toList();

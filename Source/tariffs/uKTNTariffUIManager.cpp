@@ -8,7 +8,8 @@
 
 #include <memory>
 
-int TKTNTariffUIManager::OpenTariff(const QString& ARateCardKey, TKTNTariffRate* ARates, TQuorvelBusinessObject* ARegions)
+int TKTNTariffUIManager::OpenTariff(const QString& ARateCardKey, TKTNTariffRate* ARates,
+                                    TQuorvelBusinessObject* ARegions)
 {
     std::unique_ptr<TKTNTariffRate> rates;
     if (!ARates) {
@@ -25,7 +26,8 @@ int TKTNTariffUIManager::OpenTariff(const QString& ARateCardKey, TKTNTariffRate*
     }
     std::unique_ptr<TKTNTariff> tariff = TKTNTariffManager::GetInstance()->NewTariff();
     tariff->LoadKTNTariffsByTariffID(ARateCardKey, true);
-    if (tariff->IsEmpty()) throw EKTNTariffUIManager(QStringLiteral("Unable to find tariff \"%1\"").arg(ARateCardKey));
+    if (tariff->IsEmpty())
+        throw EKTNTariffUIManager(QStringLiteral("Unable to find tariff \"%1\"").arg(ARateCardKey));
     return ShowTariff(tariff.get(), ARates, ARegions);
 }
 

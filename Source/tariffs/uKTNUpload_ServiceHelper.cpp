@@ -19,10 +19,12 @@ void TKTNUploadServiceHelper::Register(QVariant& AReply)
 
 bool TKTNUploadServiceHelper::AddToUpload(const QString& AKind, const QString& AData)
 {
-    return Call(BrokerNetworkContract::AddToUpload::Call, BrokerNetworkContract::AddToUpload::Args(AKind, AData)).toBool();
+    return Call(BrokerNetworkContract::AddToUpload::Call, BrokerNetworkContract::AddToUpload::Args(AKind, AData))
+        .toBool();
 }
 
 bool TKTNUploadServiceHelper::UploadTariffs(const QString& ARateCardKey)
 {
-    return Call(BrokerNetworkContract::UploadTariffs::Call, BrokerNetworkContract::UploadTariffs::Args(ARateCardKey)).toBool();
+    return Call(BrokerNetworkContract::UploadTariffs::Call, BrokerNetworkContract::UploadTariffs::Args(ARateCardKey))
+        .toBool();
 }

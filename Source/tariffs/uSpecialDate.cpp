@@ -23,9 +23,15 @@ void TSpecialDate::LoadSpecialDates()
     }
 }
 
-QString TSpecialDate::GetCategory() { return GetFieldAsString(QStringLiteral("CATEGORY")); }
+QString TSpecialDate::GetCategory()
+{
+    return GetFieldAsString(QStringLiteral("CATEGORY"));
+}
 
-TDateTime TSpecialDate::GetSpecialDate() { return GetFieldAsDateTime(QStringLiteral("SPECIAL_DATE")); }
+TDateTime TSpecialDate::GetSpecialDate()
+{
+    return GetFieldAsDateTime(QStringLiteral("SPECIAL_DATE"));
+}
 
 TSpecialDateManager* TSpecialDateManager::GetInstance()
 {

@@ -22,15 +22,15 @@ public:
     void LoadSpecialDates();
 
     QString GetCategory();
-    TDateTime GetSpecialDate();   // 0 when null
+    TDateTime GetSpecialDate(); // 0 when null
 };
 
 class TSpecialDateManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TSpecialDateManager(TComponent* AOwner = nullptr)
-        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TSpecialDateManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TSpecialDateManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TSpecialDate(); }

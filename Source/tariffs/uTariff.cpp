@@ -26,7 +26,8 @@ void TTariff::Load(const QString& AQueryName, const QString& ADatasetName, bool 
         if (AOpen) {
             p->OpenWithParams(q, AParams);
         } else if (q) {
-            for (int i = 0; i < AParams.size() && i < q->Params().size(); ++i) q->Params()[i].Value = AParams[i];
+            for (int i = 0; i < AParams.size() && i < q->Params().size(); ++i)
+                q->Params()[i].Value = AParams[i];
         }
     } catch (const Exception& e) {
         throw ETariffTemplate(QStringLiteral("Unable to load Tariff: %1").arg(e.Message()));
@@ -62,7 +63,8 @@ void TTariff::LoadTariffByTariffID(const QString& AID, bool AOpenTogether)
         throw ETariffTemplate(QStringLiteral("Unable to load Tariff: %1").arg(e.Message()));
     }
     // A key that matches no tariff leaves nothing whose template could be read.
-    if (!IsEmpty()) LoadTariffTemplate(true);
+    if (!IsEmpty())
+        LoadTariffTemplate(true);
 }
 
 void TTariff::LoadTariffsByDependentTariffID(const QString& AID)
@@ -81,7 +83,10 @@ void TTariff::LoadTariffByRate(const QString& ARate, bool AFirstOnly)
          QString(), false, {ARate}, true);
 }
 
-void TTariff::LoadEmptyTariff() { Load(QStringLiteral("TTariff.LoadEmptyTariff"), QString(), false, {}, true); }
+void TTariff::LoadEmptyTariff()
+{
+    Load(QStringLiteral("TTariff.LoadEmptyTariff"), QString(), false, {}, true);
+}
 
 namespace {
 
@@ -103,7 +108,7 @@ std::unique_ptr<TQuorvelBusinessObject> OpenProbe(const QString& AQueryName, con
     return probe;
 }
 
-}  // namespace
+} // namespace
 
 bool TTariff::IsOverlapping()
 {
@@ -116,15 +121,18 @@ bool TTariff::IsOverlapping()
 int TTariff::GetDefaultMinimumAge()
 {
     if (m_defaultMinimumAge < 0) {
-        std::unique_ptr<TQuorvelBusinessObject> row = OpenProbe(QStringLiteral("TTariff.RetrieveDefaultTariffMinimumAge"), {});
-        m_defaultMinimumAge = row->IsEmpty() ? 18 : row->GetFieldAsInteger(QStringLiteral("TARIFF_DEFAULT_MINIMUM_AGE"));
+        std::unique_ptr<TQuorvelBusinessObject> row =
+            OpenProbe(QStringLiteral("TTariff.RetrieveDefaultTariffMinimumAge"), {});
+        m_defaultMinimumAge =
+            row->IsEmpty() ? 18 : row->GetFieldAsInteger(QStringLiteral("TARIFF_DEFAULT_MINIMUM_AGE"));
     }
     return m_defaultMinimumAge;
 }
 
 TTariffItem* TTariff::ItemObject()
 {
-    if (!m_items) m_items = std::make_unique<TTariffItem>(this);
+    if (!m_items)
+        m_items = std::make_unique<TTariffItem>(this);
     return m_items.get();
 }
 
@@ -138,7 +146,8 @@ void TTariff::LoadTariffItems(const QString& AID, bool AOpen)
 TTariffItem* TTariff::GetItems()
 {
     const QString key = GetPkey();
-    if (!m_items || m_itemsKey.isEmpty() || m_itemsKey != key) LoadTariffItems(key, true);
+    if (!m_items || m_itemsKey.isEmpty() || m_itemsKey != key)
+        LoadTariffItems(key, true);
     return m_items.get();
 }
 
@@ -146,8 +155,10 @@ void TTariff::LoadTariffTemplate(bool AOpenTogether)
 {
     const QString templateKey = GetTemplateRef();
     if (templateKey.isEmpty())
-        throw ETariff(QStringLiteral("Unable to initialise tariff template for tariff. No tariff template ID specified."));
-    if (!m_template) m_template = std::make_unique<TTariffTemplate>(this);
+        throw ETariff(
+            QStringLiteral("Unable to initialise tariff template for tariff. No tariff template ID specified."));
+    if (!m_template)
+        m_template = std::make_unique<TTariffTemplate>(this);
     m_template->LoadTariffTemplateByID(templateKey, AOpenTogether);
     if (m_template->IsEmpty())
         throw ETariff(QStringLiteral("Tariff Template \"%1\" not found for Tariff \"%2\"").arg(templateKey, GetPkey()));
@@ -156,7 +167,8 @@ void TTariff::LoadTariffTemplate(bool AOpenTogether)
 
 TTariffTemplate* TTariff::GetTariffTemplate()
 {
-    if (m_templateKey.isEmpty() || m_templateKey != GetTemplateRef()) LoadTariffTemplate(false);
+    if (m_templateKey.isEmpty() || m_templateKey != GetTemplateRef())
+        LoadTariffTemplate(false);
     return m_template.get();
 }
 
@@ -192,21 +204,25 @@ bool TTariff::IsUsedByBookings()
 
 bool TTariff::IsModified()
 {
-    if (TQuorvelBusinessObject::IsModified()) return true;
+    if (TQuorvelBusinessObject::IsModified())
+        return true;
     return m_items && m_items->IsActive() && m_items->IsModified();
 }
 
 QString TTariff::BuildDisplayName()
 {
     QString name = GetTariffTemplate()->GetTemplateRef();
-    if (!GetGroup().isEmpty()) name += QStringLiteral(", ") + GetGroup();
-    if (!GetRate().isEmpty()) name += QStringLiteral(", ") + GetRate();
+    if (!GetGroup().isEmpty())
+        name += QStringLiteral(", ") + GetGroup();
+    if (!GetRate().isEmpty())
+        name += QStringLiteral(", ") + GetRate();
     return name;
 }
 
 TRateInterpreter* TTariff::GetRateInterpreter()
 {
-    if (!m_rateInterpreter) m_rateInterpreter = std::make_unique<TRateInterpreter>();
+    if (!m_rateInterpreter)
+        m_rateInterpreter = std::make_unique<TRateInterpreter>();
     return m_rateInterpreter.get();
 }
 
@@ -215,24 +231,31 @@ void TTariff::CopyFrom(TkbmMemTable* AIncreases)
     const QString key = GetPkey();
     std::unique_ptr<TTariff> source = TTariffManager::GetInstance()->NewTariff();
     source->LoadTariffByTariffID(key, false);
-    if (source->IsEmpty()) throw ETariff(QStringLiteral("Unable to copy Tariff. Source Tariff %1 not found").arg(key));
+    if (source->IsEmpty())
+        throw ETariff(QStringLiteral("Unable to copy Tariff. Source Tariff %1 not found").arg(key));
     TTariffManager::GetInstance()->CopyTariff(AIncreases, source.get(), nullptr, this);
     GetItems()->BuildPriceGrid();
 }
 
-void TTariff::SetDate(const QString& AField, TDateTime AValue) { SetFieldValue(AField, DateOrNull(AValue)); }
+void TTariff::SetDate(const QString& AField, TDateTime AValue)
+{
+    SetFieldValue(AField, DateOrNull(AValue));
+}
 
 void TTariff::DoPost()
 {
     if (IsOverlapping())
-        throw ETariff(QStringLiteral("Unable to save tariff. Cannot have more than 2 Tariffs spanning the same date range."));
+        throw ETariff(
+            QStringLiteral("Unable to save tariff. Cannot have more than 2 Tariffs spanning the same date range."));
     TQuorvelBusinessObject::DoPost();
 }
 
 void TTariff::DoDelete()
 {
-    if (HasDependentTariffs()) throw ETariff(QStringLiteral("Unable to delete tariff, another tariff is dependent on it"));
-    if (IsUsedByBookings()) throw ETariff(QStringLiteral("Unable to delete tariff. It is in use by a booking"));
+    if (HasDependentTariffs())
+        throw ETariff(QStringLiteral("Unable to delete tariff, another tariff is dependent on it"));
+    if (IsUsedByBookings())
+        throw ETariff(QStringLiteral("Unable to delete tariff. It is in use by a booking"));
     LoadTariffItems(QString(), true);
     m_items->DeleteAll();
     TQuorvelBusinessObject::DoDelete();
@@ -244,8 +267,10 @@ void TTariff::DoApplyUpdates()
         TQuorvelDataLayer* dl = QuorvelDataLayer();
         TResolveArray resolve;
         dl->AddToResolveArray(GetDataset(), resolve);
-        if (m_items && m_items->IsActive()) dl->AddToResolveArray(m_items->GetDataset(), resolve);
-        if (!resolve.isEmpty()) dl->ResolveDatasetArray(resolve);
+        if (m_items && m_items->IsActive())
+            dl->AddToResolveArray(m_items->GetDataset(), resolve);
+        if (!resolve.isEmpty())
+            dl->ResolveDatasetArray(resolve);
         TTariffManager::GetInstance()->UpdateTariffCacheRevision();
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit Tariff and Tariff Items"), &e);

@@ -77,7 +77,10 @@ public:
     Currency GetInsXsWithCdw() { return Currency(GetFieldAsFloat(QStringLiteral("INS_XS_WITHCDW"))); }
     void SetInsXsWithCdw(Currency AValue) { SetFieldValue(QStringLiteral("INS_XS_WITHCDW"), AValue.ToDouble()); }
     QString GetExcessMileageRate() { return GetFieldAsString(QStringLiteral("EXCESS_MILEAGE_RATE")); }
-    void SetExcessMileageRate(const QString& AValue) { SetFieldAsString(QStringLiteral("EXCESS_MILEAGE_RATE"), AValue); }
+    void SetExcessMileageRate(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("EXCESS_MILEAGE_RATE"), AValue);
+    }
     QString GetDependentTariffID() { return GetFieldAsString(QStringLiteral("DEPENDENT_TARIFF_ID")); }
     void SetDependentTariffID(const QString& AValue)
     {
@@ -92,7 +95,10 @@ public:
     QString GetSupplierTariffNo() { return GetFieldAsString(QStringLiteral("SUPPLIER_TARIFF_NO")); }
     void SetSupplierTariffNo(const QString& AValue) { SetFieldAsString(QStringLiteral("SUPPLIER_TARIFF_NO"), AValue); }
     QString GetTariffDisplayName() { return GetFieldAsString(QStringLiteral("TARIFF_DISPLAY_NAME")); }
-    void SetTariffDisplayName(const QString& AValue) { SetFieldAsString(QStringLiteral("TARIFF_DISPLAY_NAME"), AValue); }
+    void SetTariffDisplayName(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("TARIFF_DISPLAY_NAME"), AValue);
+    }
     bool GetTariffActive() { return GetFieldAsInteger(QStringLiteral("TARIFF_ACTIVE")) == -1; }
 
 protected:

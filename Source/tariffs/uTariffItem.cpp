@@ -18,7 +18,7 @@ namespace {
 const QString ItemRefField = QStringLiteral("Item_Ref");
 const QString DescriptionField = QStringLiteral("Description");
 const QString DOWField = QStringLiteral("DOW");
-}  // namespace
+} // namespace
 
 TTariffItem::TTariffItem(TTariff* ATariff) : TQuorvelBusinessObject(ATariff), m_tariff(ATariff) {}
 
@@ -32,8 +32,10 @@ void TTariffItem::LoadTariffItemByTariffID(const QString& AID, bool AOpen)
         TQuorvelDataProvider* p = GetDataProvider();
         auto* q = qobject_cast<TMWClientQuery*>(
             p->SelectDataset(QStringLiteral("TTariffItem.LoadTariffItemByTariffID"), QString(), false));
-        if (q && !q->Params().isEmpty()) q->Params()[0].Value = AID;
-        if (AOpen) p->OpenWithParams(q, {AID});
+        if (q && !q->Params().isEmpty())
+            q->Params()[0].Value = AID;
+        if (AOpen)
+            p->OpenWithParams(q, {AID});
     } catch (const Exception& e) {
         throw ETariffTemplate(QStringLiteral("Unable to load Tariff Item: %1").arg(e.Message()));
     }
@@ -41,20 +43,23 @@ void TTariffItem::LoadTariffItemByTariffID(const QString& AID, bool AOpen)
 
 TDescItem* TTariffItem::GetDescItem()
 {
-    if (!m_descItem) m_descItem = TDescItemManager::GetInstance()->NewDescItem();
+    if (!m_descItem)
+        m_descItem = TDescItemManager::GetInstance()->NewDescItem();
     return m_descItem.get();
 }
 
 QString TTariffItem::GetItemDescription(const QString& AItemRef)
 {
     TDescItem* items = GetDescItem();
-    if (!items->GetDataset()->Active()) items->LoadAllDescItems(true);
+    if (!items->GetDataset()->Active())
+        items->LoadAllDescItems(true);
     return items->Locate(ItemRefField, AItemRef) ? items->GetDescription() : QString();
 }
 
 TkbmMemTable* TTariffItem::GetPriceGrid()
 {
-    if (!m_priceGrid || !m_tariff || m_gridKey != m_tariff->GetPkey()) BuildPriceGrid();
+    if (!m_priceGrid || !m_tariff || m_gridKey != m_tariff->GetPkey())
+        BuildPriceGrid();
     return m_priceGrid.get();
 }
 
@@ -93,7 +98,8 @@ void TTariffItem::BuildPriceGrid()
     // Cells whose item or period left the template are not shown.
     for (First(); !Eof(); Next()) {
         TField* period = grid->FindField(GetPeriodRecID());
-        if (!period || !grid->Locate(ItemRefField, GetItemRef())) continue;
+        if (!period || !grid->Locate(ItemRefField, GetItemRef()))
+            continue;
         grid->Edit();
         period->SetAsString(GetPrice1());
         grid->Post();
@@ -110,7 +116,8 @@ void TTariffItem::ApplyPriceGrid()
     const TBookmark position = grid->GetBookmark();
     grid->DisableControls();
     const auto restore = qScopeGuard([grid, position] {
-        if (grid->BookmarkValid(position)) grid->GotoBookmark(position);
+        if (grid->BookmarkValid(position))
+            grid->GotoBookmark(position);
         grid->CheckPoint();
         grid->EnableControls();
     });
@@ -120,9 +127,11 @@ void TTariffItem::ApplyPriceGrid()
         for (int i = 0; i < grid->FieldCount(); ++i) {
             TField* f = grid->Fields()[i];
             const QString name = f->FieldName();
-            if (name == ItemRefField || name == DOWField || name == DescriptionField) continue;
+            if (name == ItemRefField || name == DOWField || name == DescriptionField)
+                continue;
             const QString value = f->AsString();
-            if (value.isEmpty()) continue;
+            if (value.isEmpty())
+                continue;
             Append();
             SetPeriodRecID(name);
             SetItemRef(itemRef);
@@ -138,5 +147,6 @@ void TTariffItem::DoAfterAppend()
     QString key;
     GeneratePkey(key);
     SetPkey(key);
-    if (m_tariff) SetFieldAsString(QStringLiteral("Tariff_No"), m_tariff->GetPkey());
+    if (m_tariff)
+        SetFieldAsString(QStringLiteral("Tariff_No"), m_tariff->GetPkey());
 }

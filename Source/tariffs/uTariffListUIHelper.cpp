@@ -40,19 +40,27 @@ void TTariffEditListUIHelper::ConfigureActions()
     w->grdTariffs->SetMultiSelect(true);
     for (QAction* shown : {w->actNewTariff, w->actCopyTariff, w->actEditTariff, w->actDeleteTariff, w->actClose})
         shown->setVisible(true);
-    for (QAction* hidden : {w->actOK, w->actCancel}) hidden->setVisible(false);
+    for (QAction* hidden : {w->actOK, w->actCancel})
+        hidden->setVisible(false);
     w->actConvertRateCard->setVisible(QuorvelConfigManager()->KTNSettingsConfigGroup()->GetKTNEnabled());
 }
 
-void TTariffEditListUIHelper::RegisterCriteria() { TTariffUIManager::RegisterTariffEditSearch(); }
+void TTariffEditListUIHelper::RegisterCriteria()
+{
+    TTariffUIManager::RegisterTariffEditSearch();
+}
 
-void TTariffEditListUIHelper::PrepareTariffQuery() { Window()->Tariffs()->LoadAllTariffs(false, true); }
+void TTariffEditListUIHelper::PrepareTariffQuery()
+{
+    Window()->Tariffs()->LoadAllTariffs(false, true);
+}
 
 void TTariffEditListUIHelper::UpdateActions()
 {
     TfrmTariffList* w = Window();
     const int selected = w->grdTariffs->SelectedRecords().size();
-    for (QAction* single : {w->actEditTariff, w->actDeleteTariff, w->actCopyTariff}) single->setEnabled(selected == 1);
+    for (QAction* single : {w->actEditTariff, w->actDeleteTariff, w->actCopyTariff})
+        single->setEnabled(selected == 1);
     w->actConvertRateCard->setEnabled(selected > 0);
 }
 
@@ -63,10 +71,14 @@ void TTariffSelectionListUIHelper::ConfigureActions()
     for (QAction* hidden : {w->actNewTariff, w->actCopyTariff, w->actEditTariff, w->actDeleteTariff, w->actClose,
                             w->actConvertRateCard, w->actDeactivate})
         hidden->setVisible(false);
-    for (QAction* shown : {w->actOK, w->actCancel}) shown->setVisible(true);
+    for (QAction* shown : {w->actOK, w->actCancel})
+        shown->setVisible(true);
 }
 
-void TTariffSelectionListUIHelper::RegisterCriteria() { TTariffUIManager::RegisterTariffSelectionSearch(); }
+void TTariffSelectionListUIHelper::RegisterCriteria()
+{
+    TTariffUIManager::RegisterTariffSelectionSearch();
+}
 
 void TTariffSelectionListUIHelper::PrepareTariffQuery()
 {

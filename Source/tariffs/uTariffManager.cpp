@@ -26,22 +26,34 @@ struct TUnit
 constexpr TUnit Units[] = {{"D", "Specific"}, {"B", "Hours"}, {"C", "Days"}, {"M", "Months"}, {"X", "Extra Days"}};
 constexpr const char* Days[] = {"None", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-}  // namespace
+} // namespace
 
 TTariffManager::TTariffManager(TComponent* AOwner)
-    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw ETariffManager(AMessage); })
-{
-}
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString& AMessage) { throw ETariffManager(AMessage); })
+{}
 
 TTariffManager::~TTariffManager() = default;
 
-TTariffManager* TTariffManager::GetInstance() { return TQmComponentManager::GetInstance<TTariffManager>(); }
+TTariffManager* TTariffManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TTariffManager>();
+}
 
-TqmBusinessComponent* TTariffManager::CreateBusinessComponent() { return new TTariff(); }
+TqmBusinessComponent* TTariffManager::CreateBusinessComponent()
+{
+    return new TTariff();
+}
 
-std::unique_ptr<TTariffTemplate> TTariffManager::NewTariffTemplate() { return std::make_unique<TTariffTemplate>(); }
+std::unique_ptr<TTariffTemplate> TTariffManager::NewTariffTemplate()
+{
+    return std::make_unique<TTariffTemplate>();
+}
 
-std::unique_ptr<TTariffPeriod> TTariffManager::NewTariffPeriod() { return std::make_unique<TTariffPeriod>(); }
+std::unique_ptr<TTariffPeriod> TTariffManager::NewTariffPeriod()
+{
+    return std::make_unique<TTariffPeriod>();
+}
 
 std::unique_ptr<TTariff> TTariffManager::NewTariff()
 {
@@ -52,7 +64,8 @@ TkbmMemTable* TTariffManager::GetPeriodUnitTable()
 {
     if (!m_unitTable) {
         m_unitTable.reset(MemTableManager()->CreateMemTable(18));
-        for (const TUnit& u : Units) m_unitTable->AppendRecord({QString::fromLatin1(u.Code), QString::fromLatin1(u.Description)});
+        for (const TUnit& u : Units)
+            m_unitTable->AppendRecord({QString::fromLatin1(u.Code), QString::fromLatin1(u.Description)});
         m_unitTable->First();
     }
     return m_unitTable.get();
@@ -62,7 +75,8 @@ TkbmMemTable* TTariffManager::GetPeriodDayTable()
 {
     if (!m_dayTable) {
         m_dayTable.reset(MemTableManager()->CreateMemTable(19));
-        for (int i = 0; i < 8; ++i) m_dayTable->AppendRecord({i, QString::fromLatin1(Days[i])});
+        for (int i = 0; i < 8; ++i)
+            m_dayTable->AppendRecord({i, QString::fromLatin1(Days[i])});
         m_dayTable->First();
     }
     return m_dayTable.get();
@@ -71,7 +85,8 @@ TkbmMemTable* TTariffManager::GetPeriodDayTable()
 int TTariffManager::UnitIndexOf(const QString& ACode)
 {
     for (int i = 0; i < int(std::size(Units)); ++i)
-        if (ACode == QLatin1String(Units[i].Code)) return i;
+        if (ACode == QLatin1String(Units[i].Code))
+            return i;
     return -1;
 }
 
@@ -90,7 +105,8 @@ bool TTariffManager::HasSupplierTariff(const QString& ATariffNo)
 {
     std::unique_ptr<TTariff> tariff = NewTariff();
     tariff->LoadTariffByTariffID(ATariffNo, false);
-    if (tariff->IsEmpty()) return false;
+    if (tariff->IsEmpty())
+        return false;
     return !tariff->GetSupplierTariffNo().isEmpty();
 }
 
@@ -101,7 +117,8 @@ bool TTariffManager::IsNewRate(const QString& ARate)
     return tariff->IsEmpty();
 }
 
-int TTariffManager::CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStart, TDateTime AEnd)
+int TTariffManager::CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStart,
+                                            TDateTime AEnd)
 {
     TGraceDayConfigurationRuleSource source;
     auto calculator = std::make_unique<TQuorvelDayCalculator>(&source);
@@ -119,7 +136,8 @@ void TTariffManager::CopyTemplate(const QString& ANewName, const QString& ASourc
 void TTariffManager::CopyTemplateTo(const QString& ANewName, TTariffTemplate* ASource, QString& ANewKey,
                                     TTariffTemplate* ATarget)
 {
-    if (!ASource || !ASource->IsActive() || ASource->IsEmpty()) throw ETariffManager(QStringLiteral("Template not found"));
+    if (!ASource || !ASource->IsActive() || ASource->IsEmpty())
+        throw ETariffManager(QStringLiteral("Template not found"));
     QString key;
     TQuorvelBusinessObject::GeneratePkey(key);
     ATarget->LoadTariffTemplateByID(key, false);
@@ -156,9 +174,11 @@ void TTariffManager::CopyTemplateTo(const QString& ANewName, TTariffTemplate* AS
         TQuorvelBusinessObject::GeneratePkey(periodKey);
         periods->SetPkey(periodKey);
         periods->SetCopiedFromTariffPeriodID(sourcePeriods->GetPkey());
-        for (const char* field : {"Description", "Unit_Type", "From_Time", "FROM_TIME_END_OF_PERIOD", "To_Day", "To_Time",
-                                  "TO_TIME_END_OF_PERIOD", "Upto_No_Units", "CONVERTED_PERIOD_ID", "From_Day"})
-            periods->SetFieldValue(QString::fromLatin1(field), sourcePeriods->GetFieldValue(QString::fromLatin1(field)));
+        for (const char* field :
+             {"Description", "Unit_Type", "From_Time", "FROM_TIME_END_OF_PERIOD", "To_Day", "To_Time",
+              "TO_TIME_END_OF_PERIOD", "Upto_No_Units", "CONVERTED_PERIOD_ID", "From_Day"})
+            periods->SetFieldValue(QString::fromLatin1(field),
+                                   sourcePeriods->GetFieldValue(QString::fromLatin1(field)));
         periods->SetFieldAsString(QStringLiteral("Tmpl_Ref"), key);
         periods->Post();
     }
@@ -172,7 +192,8 @@ QString TTariffManager::ScaleRate(const QString& ARate, double APercent)
     const bool fixed = TRateInterpreter::IsFixedRate(ARate);
     // "GU" is as unlimited as "U": an increase leaves it alone.
     const bool unlimited = TRateInterpreter::IsUnlimited(TRateInterpreter::IsGrossRate(ARate) ? ARate.mid(1) : ARate);
-    if (!(fixed || (TRateInterpreter::IsUnitRate(ARate) && !unlimited))) return ARate;
+    if (!(fixed || (TRateInterpreter::IsUnitRate(ARate) && !unlimited)))
+        return ARate;
     // new = s * (100 + p) / 100 in whole ten-thousandths, so that only the last step rounds.
     const __int128 amount = TRateInterpreter::GetRateValue(ARate).Raw();
     const __int128 factor = Currency(100.0 + APercent).Raw();
@@ -181,10 +202,13 @@ QString TTariffManager::ScaleRate(const QString& ARate, double APercent)
     __int128 quotient = product / divisor;
     const __int128 remainder = product % divisor;
     const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-    if (twice > divisor || (twice == divisor && quotient % 2 != 0)) quotient += product < 0 ? -1 : 1;
+    if (twice > divisor || (twice == divisor && quotient % 2 != 0))
+        quotient += product < 0 ? -1 : 1;
     QString rate;
-    if (TRateInterpreter::IsGrossRate(ARate)) rate += u'G';
-    if (fixed) rate += TRateInterpreter::IsFixedTotal(ARate) ? QStringLiteral("FT") : QStringLiteral("F");
+    if (TRateInterpreter::IsGrossRate(ARate))
+        rate += u'G';
+    if (fixed)
+        rate += TRateInterpreter::IsFixedTotal(ARate) ? QStringLiteral("FT") : QStringLiteral("F");
     return rate + Currency::FromRaw(qint64(quotient)).ToString();
 }
 
@@ -216,13 +240,16 @@ void TTariffManager::CopyTariff(TkbmMemTable* AIncreases, TTariff* ASource, TTar
         QString price = sourceCells->GetPrice1();
         if (AIncreases && AIncreases->Active() && AIncreases->Locate(QStringLiteral("ITEM_REF"), itemRef)) {
             TField* increase = AIncreases->FieldByName(QStringLiteral("PERCENT_INCREASE"));
-            if (!increase->IsNull() && increase->AsFloat() != 0) price = ScaleRate(price, increase->AsFloat());
+            if (!increase->IsNull() && increase->AsFloat() != 0)
+                price = ScaleRate(price, increase->AsFloat());
         }
         cells->SetPrice1(price);
         cells->Post();
     }
     if (leftOut > 0)
-        TQuorvelLogger::GetLogger()->Info(QStringLiteral("Tariff copy: %1 price cell(s) of tariff %2 left out, their period is not in the target template")
-                                              .arg(leftOut)
-                                              .arg(ASource->GetPkey()));
+        TQuorvelLogger::GetLogger()->Info(
+            QStringLiteral(
+                "Tariff copy: %1 price cell(s) of tariff %2 left out, their period is not in the target template")
+                .arg(leftOut)
+                .arg(ASource->GetPkey()));
 }

@@ -47,7 +47,10 @@ public:
     double GetToTimeEndOfPeriod() { return GetTime(QStringLiteral("TO_TIME_END_OF_PERIOD")); }
     void SetToTimeEndOfPeriod(double AValue) { SetTime(QStringLiteral("TO_TIME_END_OF_PERIOD"), AValue); }
     QString GetConvertedPeriodID() { return GetFieldAsString(QStringLiteral("CONVERTED_PERIOD_ID")); }
-    void SetConvertedPeriodID(const QString& AValue) { SetFieldAsString(QStringLiteral("CONVERTED_PERIOD_ID"), AValue, nullptr, true); }
+    void SetConvertedPeriodID(const QString& AValue)
+    {
+        SetFieldAsString(QStringLiteral("CONVERTED_PERIOD_ID"), AValue, nullptr, true);
+    }
     QString GetCopiedFromTariffPeriodID() { return GetFieldAsString(QStringLiteral("COPIED_FROM_TARIFF_PERIOD_ID")); }
     void SetCopiedFromTariffPeriodID(const QString& AValue)
     {

@@ -17,7 +17,8 @@ void TTariffTemplate::LoadAllTariffTemplates()
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TTariffTemplate.LoadAllTariffTemplates"), QString(), false), {});
+        p->OpenWithParams(p->SelectDataset(QStringLiteral("TTariffTemplate.LoadAllTariffTemplates"), QString(), false),
+                          {});
     } catch (const Exception& e) {
         throw ETariffTemplate(QStringLiteral("Unable to load Tariff Template: %1").arg(e.Message()));
     }
@@ -33,7 +34,8 @@ void TTariffTemplate::LoadTariffTemplateByID(const QString& AID, bool AOpenToget
             p->OpenWithParams(header, {AID});
             return;
         }
-        if (!header->Params().isEmpty()) header->Params()[0].Value = AID;
+        if (!header->Params().isEmpty())
+            header->Params()[0].Value = AID;
         ItemObject()->LoadTariffTemplateItemByTemplateID(AID, false);
         PeriodObject()->LoadTariffPeriodsByTariffTemplateID(AID, false);
         QuorvelDataLayer()->OpenQueries({header, m_items->GetQuery(), m_periods->GetQuery()}, true, rlkFromComment);
@@ -46,13 +48,15 @@ void TTariffTemplate::LoadTariffTemplateByID(const QString& AID, bool AOpenToget
 
 TTariffTemplateItem* TTariffTemplate::ItemObject()
 {
-    if (!m_items) m_items = std::make_unique<TTariffTemplateItem>(this);
+    if (!m_items)
+        m_items = std::make_unique<TTariffTemplateItem>(this);
     return m_items.get();
 }
 
 TTariffPeriod* TTariffTemplate::PeriodObject()
 {
-    if (!m_periods) m_periods = std::make_unique<TTariffPeriod>(this);
+    if (!m_periods)
+        m_periods = std::make_unique<TTariffPeriod>(this);
     return m_periods.get();
 }
 
@@ -88,7 +92,8 @@ void TTariffTemplate::ReloadChildren()
 void TTariffTemplate::CancelPendingEdits()
 {
     TDataSet* header = GetDataset();
-    if (header->State() == dsEdit || header->State() == dsInsert) Cancel();
+    if (header->State() == dsEdit || header->State() == dsInsert)
+        Cancel();
     if (GetQuery() && GetQuery()->HasChanges()) {
         const QString key = GetPkey();
         TMWClientQuery* query = GetQuery();
@@ -98,7 +103,8 @@ void TTariffTemplate::CancelPendingEdits()
         } catch (const Exception& e) {
             throw ETariffTemplate(QStringLiteral("Unable to load Tariff Template: %1").arg(e.Message()));
         }
-        if (!key.isEmpty()) Locate(GetKeyFieldName(), key);
+        if (!key.isEmpty())
+            Locate(GetKeyFieldName(), key);
     }
     ReloadChildren();
 }
@@ -117,7 +123,8 @@ void TTariffTemplate::AddDefaultItems()
     std::unique_ptr<TDescItem> descItems = TDescItemManager::GetInstance()->NewDescItem();
     descItems->LoadAllDescItems(true);
     for (descItems->First(); !descItems->Eof(); descItems->Next())
-        if (descItems->IsDefaultTemplateItem()) AddItem(descItems->GetPkey(), true);
+        if (descItems->IsDefaultTemplateItem())
+            AddItem(descItems->GetPkey(), true);
 }
 
 namespace {
@@ -125,13 +132,15 @@ namespace {
 // An edit in progress, or rows posted but not yet stored.
 bool HasUnsavedChanges(TQuorvelBusinessObject* AObject)
 {
-    if (!AObject || !AObject->IsActive()) return false;
-    if (AObject->IsModified()) return true;
+    if (!AObject || !AObject->IsActive())
+        return false;
+    if (AObject->IsModified())
+        return true;
     TMWClientQuery* query = AObject->GetQuery();
     return query && query->HasChanges();
 }
 
-}  // namespace
+} // namespace
 
 bool TTariffTemplate::IsModified()
 {
@@ -142,8 +151,9 @@ bool TTariffTemplate::IsAssignedToBookings()
 {
     TQuorvelBusinessObject probe;
     TQuorvelDataProvider* p = probe.GetDataProvider();
-    p->OpenWithParams(p->SelectDataset(QStringLiteral("TTariffTemplate.TariffTemplateAssignedToBookings"), QString(), false),
-                      {GetPkey()});
+    p->OpenWithParams(
+        p->SelectDataset(QStringLiteral("TTariffTemplate.TariffTemplateAssignedToBookings"), QString(), false),
+        {GetPkey()});
     return !probe.IsEmpty();
 }
 
@@ -153,9 +163,12 @@ void TTariffTemplate::DoApplyUpdates()
         TQuorvelDataLayer* dl = QuorvelDataLayer();
         TResolveArray resolve;
         dl->AddToResolveArray(GetDataset(), resolve);
-        if (m_items && m_items->IsActive()) dl->AddToResolveArray(m_items->GetDataset(), resolve);
-        if (m_periods && m_periods->IsActive()) dl->AddToResolveArray(m_periods->GetDataset(), resolve);
-        if (!resolve.isEmpty()) dl->ResolveDatasetArray(resolve);
+        if (m_items && m_items->IsActive())
+            dl->AddToResolveArray(m_items->GetDataset(), resolve);
+        if (m_periods && m_periods->IsActive())
+            dl->AddToResolveArray(m_periods->GetDataset(), resolve);
+        if (!resolve.isEmpty())
+            dl->ResolveDatasetArray(resolve);
         TTariffManager::GetInstance()->UpdateTariffCacheRevision();
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit Tariff Template and Tariff Template Items"), &e);

@@ -6,17 +6,18 @@
 
 TTariffTemplateItem::TTariffTemplateItem(TTariffTemplate* ATemplate)
     : TQuorvelBusinessObject(ATemplate), m_template(ATemplate)
-{
-}
+{}
 
 void TTariffTemplateItem::LoadTariffTemplateItemByTemplateID(const QString& AID, bool AOpen)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
-        auto* q = qobject_cast<TMWClientQuery*>(
-            p->SelectDataset(QStringLiteral("TTariffTemplateItem.LoadTariffTemplateItemByTemplateID"), QString(), false));
-        if (q && !q->Params().isEmpty()) q->Params()[0].Value = AID;
-        if (AOpen) p->OpenWithParams(q, {AID});
+        auto* q = qobject_cast<TMWClientQuery*>(p->SelectDataset(
+            QStringLiteral("TTariffTemplateItem.LoadTariffTemplateItemByTemplateID"), QString(), false));
+        if (q && !q->Params().isEmpty())
+            q->Params()[0].Value = AID;
+        if (AOpen)
+            p->OpenWithParams(q, {AID});
     } catch (const Exception& e) {
         throw ETariffTemplateItem(QStringLiteral("Unable to load Tariff Template Item: %1").arg(e.Message()));
     }
@@ -25,8 +26,9 @@ void TTariffTemplateItem::LoadTariffTemplateItemByTemplateID(const QString& AID,
 void TTariffTemplateItem::DoDelete()
 {
     if (CheckBookingsOnDelete && m_template && m_template->IsAssignedToBookings())
-        throw ETariffTemplateItem(QStringLiteral("Unable to delete tariff template item. The tariff template has been "
-                                                 "assigned to a tariff which is used by one or more bookings."));
+        throw ETariffTemplateItem(
+            QStringLiteral("Unable to delete tariff template item. The tariff template has been "
+                           "assigned to a tariff which is used by one or more bookings."));
     TQuorvelBusinessObject::DoDelete();
 }
 
@@ -35,7 +37,8 @@ void TTariffTemplateItem::DoAfterAppend()
     QString key;
     GeneratePkey(key);
     SetPkey(key);
-    if (m_template) SetFieldAsString(QStringLiteral("Tmpl_Ref"), m_template->GetPkey());
+    if (m_template)
+        SetFieldAsString(QStringLiteral("Tmpl_Ref"), m_template->GetPkey());
     SetDefaultRequired(false);
     SetWebOptional(false);
     SetMaxItems(0);

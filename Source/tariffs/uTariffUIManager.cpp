@@ -30,7 +30,8 @@ TTariffUIManager::~TTariffUIManager() = default;
 
 TdmTariffs* TTariffUIManager::GetTariffsModule()
 {
-    if (!m_tariffs) m_tariffs = std::make_unique<TdmTariffs>();
+    if (!m_tariffs)
+        m_tariffs = std::make_unique<TdmTariffs>();
     return m_tariffs.get();
 }
 
@@ -83,7 +84,8 @@ int TTariffUIManager::SelectTariff(TTariff* ACurrentTariff, QString& ATariffNo)
     std::unique_ptr<TTariff> tariffs = TTariffManager::GetInstance()->NewTariff();
     tariffs->LoadEmptyTariff();
     const int result = ShowTariffList(false, tariffs.get(), ACurrentTariff);
-    if (result == mrOk && !tariffs->IsEmpty()) ATariffNo = tariffs->GetPkey();
+    if (result == mrOk && !tariffs->IsEmpty())
+        ATariffNo = tariffs->GetPkey();
     return result;
 }
 
@@ -101,12 +103,16 @@ int TTariffUIManager::ShowCopyIncreases(const QString& ARateCode, TkbmMemTable* 
 
 void TTariffUIManager::ShowTariffConversionPopup()
 {
-    if (!m_conversionPopup) m_conversionPopup = std::make_unique<TfrmTariffConversionPopupDialog>();
+    if (!m_conversionPopup)
+        m_conversionPopup = std::make_unique<TfrmTariffConversionPopupDialog>();
     m_conversionPopup->show();
     QCoreApplication::processEvents();
 }
 
-void TTariffUIManager::HideTariffConversionPopup() { m_conversionPopup.reset(); }
+void TTariffUIManager::HideTariffConversionPopup()
+{
+    m_conversionPopup.reset();
+}
 
 namespace {
 
@@ -121,7 +127,8 @@ void RegisterTariffSet(const QString& ASet, bool AWithTemplate)
         templates.AddLookup(QString(), QString());
         std::unique_ptr<TTariffTemplate> all = TTariffManager::GetInstance()->NewTariffTemplate();
         all->LoadAllTariffTemplates();
-        for (all->First(); !all->Eof(); all->Next()) templates.AddLookup(all->GetTemplateRef(), all->GetPkey());
+        for (all->First(); !all->Eof(); all->Next())
+            templates.AddLookup(all->GetTemplateRef(), all->GetPkey());
         manager->RegisterItem(ASet, QStringLiteral("TariffTemplate"), QStringLiteral("\"Tmpl_Ref\""),
                               QStringLiteral("Tariff Template"), T::ComboBox, QVariant(), false, false, &templates);
     }
@@ -137,17 +144,20 @@ void RegisterTariffSet(const QString& ASet, bool AWithTemplate)
     manager->RegisterItem(ASet, QStringLiteral("VehicleGroup"), QStringLiteral("\"Group\""),
                           QStringLiteral("Vehicle Group"), T::ComboBox, QVariant(), false, false, &groups);
     // The rate name matches from its start.
-    manager->RegisterItem(ASet, QStringLiteral("RATE"), QStringLiteral("\"Rate\""), QStringLiteral("Rate Name"), T::Edit,
-                          QVariant(), false, false, nullptr, true);
+    manager->RegisterItem(ASet, QStringLiteral("RATE"), QStringLiteral("\"Rate\""), QStringLiteral("Rate Name"),
+                          T::Edit, QVariant(), false, false, nullptr, true);
     manager->RegisterItem(ASet, QStringLiteral("ShowInactive"), QStringLiteral("TARIFF_ACTIVE"),
                           QStringLiteral("Show Inactive"), T::InvertedCheckBox, false);
     manager->RegisterItem(ASet, QStringLiteral("Promotional"), QStringLiteral("PROMOTIONAL_TARIFF"),
                           QStringLiteral("Promotional"), T::CheckBox, false);
 }
 
-}  // namespace
+} // namespace
 
-void TTariffUIManager::RegisterTariffEditSearch() { RegisterTariffSet(QStringLiteral("TariffEditSearch"), true); }
+void TTariffUIManager::RegisterTariffEditSearch()
+{
+    RegisterTariffSet(QStringLiteral("TariffEditSearch"), true);
+}
 
 void TTariffUIManager::RegisterTariffSelectionSearch()
 {

@@ -26,14 +26,14 @@ struct TPropertiesClass
 };
 
 const TPropertiesClass kPropertiesClasses[] = {
-    {"TcxTextEditProperties", gckText},     {"TcxLabelProperties", gckText},
-    {"TcxMaskEditProperties", gckText},     {"TcxMemoProperties", gckText},
-    {"TcxBlobEditProperties", gckText},     {"TcxCurrencyEditProperties", gckText},
-    {"TcxCalcEditProperties", gckText},     {"TcxSpinEditProperties", gckText},
+    {"TcxTextEditProperties", gckText},      {"TcxLabelProperties", gckText},
+    {"TcxMaskEditProperties", gckText},      {"TcxMemoProperties", gckText},
+    {"TcxBlobEditProperties", gckText},      {"TcxCurrencyEditProperties", gckText},
+    {"TcxCalcEditProperties", gckText},      {"TcxSpinEditProperties", gckText},
     {"TcxSpinFloatEditProperties", gckText}, {"TcxDateEditProperties", gckText},
-    {"TcxTimeEditProperties", gckText},     {"TcxComboBoxProperties", gckText},
+    {"TcxTimeEditProperties", gckText},      {"TcxComboBoxProperties", gckText},
     {"TcxImageComboBoxProperties", gckText}, {"TcxLookupComboBoxProperties", gckText},
-    {"TcxButtonEditProperties", gckText},   {"TcxHyperLinkEditProperties", gckText},
+    {"TcxButtonEditProperties", gckText},    {"TcxHyperLinkEditProperties", gckText},
     {"TcxCheckBoxProperties", gckCheckBox},
 };
 
@@ -85,13 +85,13 @@ QImage ShrunkToWidth(const QImage& image, int maxWidth)
     return target;
 }
 
-}  // namespace
+} // namespace
 
 // --- grid routines ------------------------------------------------------------------
 
 TGridColumn* TQuorvelUIHelper::AddGridColumn(TDataGrid* view, const QString& caption, const QString& fieldName,
-                                             const QString& propertiesClassName, bool visible, bool filtering,
-                                             int sort, int width, const QString& componentName)
+                                             const QString& propertiesClassName, bool visible, bool filtering, int sort,
+                                             int width, const QString& componentName)
 {
     if (!view || fieldName.trimmed().isEmpty())
         return nullptr;
@@ -103,7 +103,7 @@ TGridColumn* TQuorvelUIHelper::AddGridColumn(TDataGrid* view, const QString& cap
     }
     const QString name = componentName.isEmpty() ? ColumnNameForField(fieldName) : componentName;
     if (view->ColumnByName(name))
-        return nullptr;   // component names are unique within their owner
+        return nullptr; // component names are unique within their owner
     TGridColumn* column = view->AddColumn(fieldName, caption, width > 0 ? width : 0, visible, name);
     if (properties)
         column->SetKind(properties->Kind);
@@ -175,7 +175,7 @@ QString TQuorvelUIHelper::ExportGrid(TDataGrid* grid, const QString& filePrefix,
     if (grid->VisibleColumns().isEmpty())
         throw EQuorvelUIHelper(QStringLiteral("The grid has no columns to export"));
     const QString fileName = ExportFolder() + filePrefix + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
     write(fileName);
     if (openAfterwards) {
         TFileOpener opener;
@@ -193,15 +193,16 @@ QString TQuorvelUIHelper::ExportGrid(TDataGrid* grid, const QString& filePrefix,
 QString TQuorvelUIHelper::ExportGridToExcel(TDataGrid* grid, const QString& filePrefix, bool allRows,
                                             bool openAfterwards)
 {
-    return ExportGrid(grid, filePrefix, QStringLiteral(".xlsx"),
-                      [&](const QString& fileName) { grid->ExportToXlsx(fileName, allRows); }, openAfterwards);
+    return ExportGrid(
+        grid, filePrefix, QStringLiteral(".xlsx"),
+        [&](const QString& fileName) { grid->ExportToXlsx(fileName, allRows); }, openAfterwards);
 }
 
-QString TQuorvelUIHelper::ExportGridToCsv(TDataGrid* grid, const QString& filePrefix, bool allRows,
-                                          bool openAfterwards)
+QString TQuorvelUIHelper::ExportGridToCsv(TDataGrid* grid, const QString& filePrefix, bool allRows, bool openAfterwards)
 {
-    return ExportGrid(grid, filePrefix, QStringLiteral(".csv"),
-                      [&](const QString& fileName) { grid->ExportToCsv(fileName, allRows); }, openAfterwards);
+    return ExportGrid(
+        grid, filePrefix, QStringLiteral(".csv"),
+        [&](const QString& fileName) { grid->ExportToCsv(fileName, allRows); }, openAfterwards);
 }
 
 TQuorvelUIHelper::TFileOpener TQuorvelUIHelper::SetFileOpener(TFileOpener opener)
@@ -254,7 +255,7 @@ void TQuorvelUIHelper::ResizeBilinear(QImage& source, QImage& target)
             const qint64 lowerLeft = lowerWeight - lowerRight;
             for (int c = 0; c < 3; ++c) {
                 const qint64 sum = up[left * 3 + c] * upperLeft + up[right * 3 + c] * upperRight
-                    + down[left * 3 + c] * lowerLeft + down[right * 3 + c] * lowerRight;
+                                   + down[left * 3 + c] * lowerLeft + down[right * 3 + c] * lowerRight;
                 out[col * 3 + c] = uchar(std::min<qint64>(sum >> 16, 255));
             }
         }

@@ -28,8 +28,8 @@ public:
     // Sets the footer summary of the column of that name, when the view has one.
     static void SetColumnFooterSummary(TDataGrid* view, const QString& columnName, TSummaryKind kind,
                                        const QString& format);
-    static QString ColumnNameForField(const QString& fieldName);   // "col" + the name without blanks
-    static int GetColumnIndex(TDataGrid* view, const QString& columnName);   // -1 when none
+    static QString ColumnNameForField(const QString& fieldName);           // "col" + the name without blanks
+    static int GetColumnIndex(TDataGrid* view, const QString& columnName); // -1 when none
     static TGridColumn* GetColumnForField(TDataGrid* view, const QString& fieldName);
 
     // Writes the grid as a spreadsheet into ExportFolder() as

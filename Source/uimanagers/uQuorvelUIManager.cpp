@@ -9,13 +9,11 @@
 
 TQuorvelUIManager::TQuorvelUIManager(TComponent* AOwner)
     : TQuorvelUIManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EQuorvelUIManager(AMessage); })
-{
-}
+{}
 
 TQuorvelUIManager::TQuorvelUIManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
     : TQmComponentManager(AOwner, AClass, ARaise)
-{
-}
+{}
 
 namespace {
 
@@ -39,7 +37,7 @@ TRegistry& Registry()
     return registry;
 }
 
-}  // namespace
+} // namespace
 
 TRegistration TUIManagerRegistry::Put(std::type_index AInterface, std::function<void*()> AGetInstance)
 {

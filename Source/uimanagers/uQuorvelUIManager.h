@@ -42,8 +42,7 @@ public:
 protected:
     explicit TQuorvelUIManagerOf(TComponent* AOwner)
         : TQuorvelUIManager(AOwner, TDerived::staticMetaObject, [](const QString& AMessage) { throw TError(AMessage); })
-    {
-    }
+    {}
 };
 
 // A window of a domain built later is reached through an interface its caller owns: the

@@ -24,7 +24,7 @@ const TSummaryFooterDemoEditSummaryForm::TKindEntry kKinds[] = {
 
 constexpr int kImageIndexRole = Qt::UserRole + 1;
 
-}  // namespace
+} // namespace
 
 const TSummaryFooterDemoEditSummaryForm::TKindEntry& TSummaryFooterDemoEditSummaryForm::KindEntry(TSummaryKind kind)
 {

@@ -75,9 +75,12 @@ void PutBack(TDataSet* ADataSet, const QList<QVariant>& AValues)
 
 } // namespace
 
-TfrmPreRentalCheckNew::TfrmPreRentalCheckNew(bool AApplyToStatistics, const QString& ABookVehicleID, TdmVehicle* ADataModule,
-                                             QWidget* AParent)
-    : TfrmToolBarForm(AParent), m_apply(AApplyToStatistics), m_bookVehicleID(ABookVehicleID), m_dm(ADataModule),
+TfrmPreRentalCheckNew::TfrmPreRentalCheckNew(bool AApplyToStatistics, const QString& ABookVehicleID,
+                                             TdmVehicle* ADataModule, QWidget* AParent)
+    : TfrmToolBarForm(AParent),
+      m_apply(AApplyToStatistics),
+      m_bookVehicleID(ABookVehicleID),
+      m_dm(ADataModule),
       m_check(std::make_unique<TPreRentalCheck>())
 {
     setObjectName(QStringLiteral("frmPreRentalCheckNew"));
@@ -112,8 +115,7 @@ TfrmPreRentalCheckNew::~TfrmPreRentalCheckNew()
     if (m_wrote && !m_saved) {
         try {
             Restore();
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     framePreRentalCheck->Clear();
 }

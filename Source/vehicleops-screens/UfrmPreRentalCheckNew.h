@@ -26,7 +26,8 @@ class TfrmPreRentalCheckNew : public TfrmToolBarForm
 public:
     // AApplyToStatistics: the readings also raise the statistics (the vehicle module's
     // CompletePreRentalCheck); the module's "Vehicle" and "Vehicle Stats" rows are edited.
-    TfrmPreRentalCheckNew(bool AApplyToStatistics, const QString& ABookVehicleID, TdmVehicle* ADataModule, QWidget* AParent = nullptr);
+    TfrmPreRentalCheckNew(bool AApplyToStatistics, const QString& ABookVehicleID, TdmVehicle* ADataModule,
+                          QWidget* AParent = nullptr);
     ~TfrmPreRentalCheckNew() override;
 
     // Shows the sheet modally: OK when the check was saved.

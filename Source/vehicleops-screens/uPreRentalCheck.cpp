@@ -51,9 +51,15 @@ int WholeNumber(TField* AField)
 }
 
 // Halves to even, as the sheet has always rounded.
-int Rounded(double AValue) { return int(std::nearbyint(AValue)); }
+int Rounded(double AValue)
+{
+    return int(std::nearbyint(AValue));
+}
 
-bool IsEmptyValue(TField* AField) { return AField->IsNull() || AField->AsString().isEmpty(); }
+bool IsEmptyValue(TField* AField)
+{
+    return AField->IsNull() || AField->AsString().isEmpty();
+}
 
 } // namespace
 
@@ -97,9 +103,10 @@ QString TPreRentalCheck::StockCode() const
     return code ? code->AsString() : QString();
 }
 
-TDisplayDataVehicleCheck* TPreRentalCheck::AddCheckField(const QString& ACategory, const QString& AFieldName, const QString& ACaption,
-                                                         int AKind, int ASize, bool AMandatory, const QString& APickList,
-                                                         const QString& ASecond, TDisplayDBDataFieldSourceType ASource)
+TDisplayDataVehicleCheck* TPreRentalCheck::AddCheckField(const QString& ACategory, const QString& AFieldName,
+                                                         const QString& ACaption, int AKind, int ASize, bool AMandatory,
+                                                         const QString& APickList, const QString& ASecond,
+                                                         TDisplayDBDataFieldSourceType ASource)
 {
     TDisplayDataVehicleCheck* field = GetFieldList()->Add();
     field->CategoryID = ACategory;
@@ -119,7 +126,10 @@ TDisplayDataVehicleCheck* TPreRentalCheck::AddCheckField(const QString& ACategor
     return field;
 }
 
-void TPreRentalCheck::SortCategories() { GetCategories().Sort(); }
+void TPreRentalCheck::SortCategories()
+{
+    GetCategories().Sort();
+}
 
 void TPreRentalCheck::BuildFields()
 {
@@ -129,11 +139,12 @@ void TPreRentalCheck::BuildFields()
     m_marked.clear();
     m_attributeFields.clear();
     const QString none = QStringLiteral("NONE");
-    TDisplayDataVehicleCheck* type =
-        AddCheckField(none, QStringLiteral("CHECK_TYPE"), QStringLiteral("Check Type"), ddkInteger, 0, false, QString(), QString(), fstNone);
+    TDisplayDataVehicleCheck* type = AddCheckField(none, QStringLiteral("CHECK_TYPE"), QStringLiteral("Check Type"),
+                                                   ddkInteger, 0, false, QString(), QString(), fstNone);
     type->Read_Only = true;
     type->Visible = false;
-    AddCheckField(none, QStringLiteral("CHECK_TYPE_STR"), QStringLiteral("Check Type"), ddkText, 30, false, QString(), QString(), fstNone)
+    AddCheckField(none, QStringLiteral("CHECK_TYPE_STR"), QStringLiteral("Check Type"), ddkText, 30, false, QString(),
+                  QString(), fstNone)
         ->Read_Only = true;
     const std::pair<const char*, int> orders[] = {{"General", 10}, {"Distance", 20}, {"Equipment", 30}, {"Misc", 100}};
     for (const auto& [name, order] : orders) {
@@ -143,20 +154,20 @@ void TPreRentalCheck::BuildFields()
     const QString general = QStringLiteral("General");
     AddCheckField(general, QStringLiteral("CONDITION"), QStringLiteral("Condition"), ddkPickList, 10, true,
                   QStringLiteral("Spotless,Clean,Acceptable,Untidy,Dirty"), QStringLiteral("PR Condition"), fstVehicle);
-    AddCheckField(general, QStringLiteral("FUEL_LEVEL"), QStringLiteral("Fuel Level"), ddkPickList, 30, true, FuelLevels,
-                  QStringLiteral("PR Fuel Level"), fstVehicle);
-    AddCheckField(general, QStringLiteral("DAMAGE_AND_CONDITION"), QStringLiteral("Damage and Condition"), ddkLongText, 250, false,
-                  QString(), QStringLiteral("PR Damage and Condition"), fstVehicle);
-    for (const auto& [name, caption] : {std::pair{"RADIO", "Radio"}, std::pair{"TOOLS", "Tools"}, std::pair{"OTHERS", "Others"},
-                                        std::pair{"SPARE_WHEEL", "Spare Wheel"}}) {
+    AddCheckField(general, QStringLiteral("FUEL_LEVEL"), QStringLiteral("Fuel Level"), ddkPickList, 30, true,
+                  FuelLevels, QStringLiteral("PR Fuel Level"), fstVehicle);
+    AddCheckField(general, QStringLiteral("DAMAGE_AND_CONDITION"), QStringLiteral("Damage and Condition"), ddkLongText,
+                  250, false, QString(), QStringLiteral("PR Damage and Condition"), fstVehicle);
+    for (const auto& [name, caption] : {std::pair{"RADIO", "Radio"}, std::pair{"TOOLS", "Tools"},
+                                        std::pair{"OTHERS", "Others"}, std::pair{"SPARE_WHEEL", "Spare Wheel"}}) {
         const QString label = QString::fromLatin1(caption);
         AddCheckField(QStringLiteral("Equipment"), QString::fromLatin1(name), label, ddkBoolean, 0, false, QString(),
                       QStringLiteral("PR ") + label, fstVehicle);
     }
-    AddCheckField(QStringLiteral("Distance"), QStringLiteral("Miles"), QStringLiteral("MILES"), ddkInteger, 0, true, QString(),
-                  QStringLiteral("PR Current Mileage"), fstVehicle);
-    AddCheckField(QStringLiteral("Distance"), QStringLiteral("KMs"), QStringLiteral("KMS"), ddkInteger, 0, true, QString(), QString(),
-                  fstVehicle);
+    AddCheckField(QStringLiteral("Distance"), QStringLiteral("Miles"), QStringLiteral("MILES"), ddkInteger, 0, true,
+                  QString(), QStringLiteral("PR Current Mileage"), fstVehicle);
+    AddCheckField(QStringLiteral("Distance"), QStringLiteral("KMs"), QStringLiteral("KMS"), ddkInteger, 0, true,
+                  QString(), QString(), fstVehicle);
     AddAttributeFields();
 }
 
@@ -175,12 +186,13 @@ void TPreRentalCheck::AddAttributeFields()
             continue;
         const int kind = KindOfAttribute(defs->FieldByName(QStringLiteral("ATTRIBUTE_DATA_TYPE"))->AsInteger());
         if (kind < 0) {
-            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Check item %1 has a data type the check sheet cannot show").arg(key));
+            TQuorvelLogger::GetLogger()->Info(
+                QStringLiteral("Check item %1 has a data type the check sheet cannot show").arg(key));
             continue;
         }
-        TDisplayDataVehicleCheck* field =
-            AddCheckField(Misc, name, defs->FieldByName(QStringLiteral("ATTRIBUTE_NAME"))->AsString(), kind, 30,
-                          defs->FieldByName(QStringLiteral("MANDATORY"))->AsInteger() != 0, QString(), key, fstAttribute);
+        TDisplayDataVehicleCheck* field = AddCheckField(
+            Misc, name, defs->FieldByName(QStringLiteral("ATTRIBUTE_NAME"))->AsString(), kind, 30,
+            defs->FieldByName(QStringLiteral("MANDATORY"))->AsInteger() != 0, QString(), key, fstAttribute);
         field->FirstCheckFieldName = QStringLiteral("LCI_") + name;
         m_attributeFields << name;
     }
@@ -204,7 +216,8 @@ void TPreRentalCheck::Load(TDataSet* AVehicle, TDataSet* AStats)
             if (TField* f = data->FindField(AFieldName))
                 f->SetValue(AValue);
         } catch (const Exception& e) {
-            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Check value %1 left out: %2").arg(AFieldName, e.Message()));
+            TQuorvelLogger::GetLogger()->Info(
+                QStringLiteral("Check value %1 left out: %2").arg(AFieldName, e.Message()));
         }
     };
     const int unit = MileageUnit();
@@ -334,7 +347,8 @@ void TPreRentalCheck::SaveValues()
     const TDateTime now = Clock();
     TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("PR Date"), QVariant::fromValue(now.DatePart()), false);
     // "PR Time" holds hours and minutes (five characters).
-    TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("PR Time"), FormatDateTime(QStringLiteral("hh:nn"), now), false);
+    TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("PR Time"), FormatDateTime(QStringLiteral("hh:nn"), now),
+                                     false);
     if (m_vehicle->State() != dsBrowse)
         m_vehicle->Post();
     if (m_stats && m_stats->Active() && !m_stats->IsEmpty()) {

@@ -49,8 +49,9 @@ public:
     static int MileageUnit();
 
 private:
-    TDisplayDataVehicleCheck* AddCheckField(const QString& ACategory, const QString& AFieldName, const QString& ACaption, int AKind,
-                                            int ASize, bool AMandatory, const QString& APickList, const QString& ASecond,
+    TDisplayDataVehicleCheck* AddCheckField(const QString& ACategory, const QString& AFieldName,
+                                            const QString& ACaption, int AKind, int ASize, bool AMandatory,
+                                            const QString& APickList, const QString& ASecond,
                                             TDisplayDBDataFieldSourceType ASource);
     void AddAttributeFields();
     void MilesChanged(TField* AField);

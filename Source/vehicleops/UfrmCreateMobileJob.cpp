@@ -56,7 +56,11 @@ void Mandatory(QWidget* AControl)
 
 TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString& ASchemeId, TMobileJob* ALinkedJobs,
                                          TMobileJob* AJobTypes, QWidget* AParent)
-    : TfrmToolBarForm(AParent), m_entityId(AEntityId), m_schemeId(ASchemeId), m_linkedJobs(ALinkedJobs), m_jobTypes(AJobTypes)
+    : TfrmToolBarForm(AParent),
+      m_entityId(AEntityId),
+      m_schemeId(ASchemeId),
+      m_linkedJobs(ALinkedJobs),
+      m_jobTypes(AJobTypes)
 {
     setObjectName(QStringLiteral("frmCreateMobileJob"));
     SetCaption(AEntityId);
@@ -107,8 +111,8 @@ TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString
     auto* linkedForm = new QFormLayout(lcgLinkedJobs);
     linkedForm->addRow(QStringLiteral("Select"), cbSelectLinkedJob);
     linkedForm->addRow(QStringLiteral("Job Name"), edLinkedJobName);
-    BuildAssignee(m_linked, lcgLinkedJobs, linkedForm, "cbLinkedJobAssignedTo", "acLinkedAssignToJob", "edLinkedGuestEmail",
-                  "pbLinkedNewGuest");
+    BuildAssignee(m_linked, lcgLinkedJobs, linkedForm, "cbLinkedJobAssignedTo", "acLinkedAssignToJob",
+                  "edLinkedGuestEmail", "pbLinkedNewGuest");
     cbLinkedJobAssignedTo = m_linked.Users;
     acLinkedAssignToJob = m_linked.AssignToGuest;
     liLinkedGuestEmail = m_linked.GuestRow;
@@ -128,7 +132,8 @@ TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString
     layout->addStretch();
 
     connect(cbSelectJob, &QComboBox::currentTextChanged, this, [this] { ShowingFailure([this] { JobChosen(); }); });
-    connect(cbSelectLinkedJob, &QComboBox::currentTextChanged, this, [this] { ShowingFailure([this] { LinkedJobChosen(); }); });
+    connect(cbSelectLinkedJob, &QComboBox::currentTextChanged, this,
+            [this] { ShowingFailure([this] { LinkedJobChosen(); }); });
     connect(ckCreateLinkedJob, &QCheckBox::toggled, lcgLinkedJobs, &QWidget::setEnabled);
 }
 
@@ -217,9 +222,9 @@ bool TfrmCreateMobileJob::ShowingFailure(const std::function<void()>& AAction)
 
 void TfrmCreateMobileJob::FillDurations(QComboBox* ACombo)
 {
-    const std::pair<const char*, int> rows[] = {{"5 minutes", 5},   {"10 minutes", 10}, {"15 minutes", 15},   {"20 minutes", 20},
-                                                {"30 minutes", 30}, {"45 minutes", 45}, {"1 hour", 60},       {"1 1/2 hours", 90},
-                                                {"2 hours", 120},   {"4 hours", 240}};
+    const std::pair<const char*, int> rows[] = {
+        {"5 minutes", 5},   {"10 minutes", 10}, {"15 minutes", 15},  {"20 minutes", 20}, {"30 minutes", 30},
+        {"45 minutes", 45}, {"1 hour", 60},     {"1 1/2 hours", 90}, {"2 hours", 120},   {"4 hours", 240}};
     for (const auto& [label, value] : rows)
         ACombo->addItem(QString::fromLatin1(label), value);
 }
@@ -403,17 +408,17 @@ void TfrmCreateMobileJob::CreateJob()
         }
         const QString site = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
         TCreateJobRequest job(edJobName->text().trimmed(), m_entityId, m_schemeId, secondary, m_jobType, site,
-                              cbUsers->currentData().toString(), DueOf(edDate, edTime), cbDuration->currentData().toInt(),
-                              m_customJobType);
+                              cbUsers->currentData().toString(), DueOf(edDate, edTime),
+                              cbDuration->currentData().toInt(), m_customJobType);
         job.AssignToGuestUser(GuestAddress(m_job));
         std::unique_ptr<TCreateJobRequest> linked;
         if (ckCreateLinkedJob->isChecked() && ckCreateLinkedJob->isEnabled()) {
             if (!m_hasRentalAgreement && m_linkedJobs->LocateJobName(edLinkedJobName->text()))
                 m_hasRentalAgreement = FieldBool(m_linkedJobs->Table(), "HAS_RA");
-            linked = std::make_unique<TCreateJobRequest>(edLinkedJobName->text().trimmed(), m_entityId, m_schemeId, secondary,
-                                                         m_linkedJobType, site, cbLinkedJobAssignedTo->currentData().toString(),
-                                                         DueOf(edLinkedJobDate, edLinkedJobTime), cbLinkedJobDuration->currentData().toInt(),
-                                                         m_linkedCustomJobType);
+            linked = std::make_unique<TCreateJobRequest>(
+                edLinkedJobName->text().trimmed(), m_entityId, m_schemeId, secondary, m_linkedJobType, site,
+                cbLinkedJobAssignedTo->currentData().toString(), DueOf(edLinkedJobDate, edLinkedJobTime),
+                cbLinkedJobDuration->currentData().toInt(), m_linkedCustomJobType);
             linked->AssignToGuestUser(GuestAddress(m_linked));
         }
         TMobileJobCreateResult result;

@@ -23,8 +23,8 @@ class TfrmCreateMobileJob : public TfrmToolBarForm
 {
     Q_OBJECT
 public:
-    TfrmCreateMobileJob(const QString& AEntityId, const QString& ASchemeId, TMobileJob* ALinkedJobs, TMobileJob* AJobTypes,
-                        QWidget* AParent = nullptr);
+    TfrmCreateMobileJob(const QString& AEntityId, const QString& ASchemeId, TMobileJob* ALinkedJobs,
+                        TMobileJob* AJobTypes, QWidget* AParent = nullptr);
     ~TfrmCreateMobileJob() override;
 
     void SetDue(TDateTime ADue) { m_due = ADue; }
@@ -67,10 +67,10 @@ private:
         QComboBox* GuestEmail = nullptr;
         QPushButton* NewGuest = nullptr;
         class QFormLayout* Form = nullptr;
-        std::unique_ptr<TkbmMemTable> Table;   // ID, VALUE
+        std::unique_ptr<TkbmMemTable> Table; // ID, VALUE
     };
-    void BuildAssignee(TAssignee& AAssignee, QWidget* AParent, class QFormLayout* AForm, const char* AUsers, const char* AAssignToGuest,
-                       const char* AGuestEmail, const char* ANewGuest);
+    void BuildAssignee(TAssignee& AAssignee, QWidget* AParent, class QFormLayout* AForm, const char* AUsers,
+                       const char* AAssignToGuest, const char* AGuestEmail, const char* ANewGuest);
     void LoadUsers(TAssignee& AAssignee, const QString& AJobType, bool AGuests);
     void ShowGuestRow(TAssignee& AAssignee, bool AShown);
     void NewGuest(TAssignee& AAssignee);

@@ -68,7 +68,8 @@ QVariant TframeDisplayDBData::RecordValue(int ARecord, const QString& AFieldName
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 
-TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck&, const QVariant&) const
+TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck&,
+                                                                  const QVariant&) const
 {
     return ARecord == m_readOnlyRecord ? csReadOnly : csNone;
 }
@@ -157,22 +158,26 @@ void TframeDisplayDBData::RefreshGrid()
         m_grids << grid;
         m_headers << header;
         QList<QString> categories{QString()};
-        for (const TDisplayDataCategory& c : m_data->GetCategories()) categories << c.ID;
+        for (const TDisplayDataCategory& c : m_data->GetCategories())
+            categories << c.ID;
         for (const QString& category : categories) {
             QTreeWidgetItem* categoryRow = nullptr;
             for (int i = 0; i < fields->Count(); ++i) {
                 const TDisplayDataVehicleCheck& field = *fields->At(i);
                 // "NONE" is the sheet's header, above every category.
                 const bool header = field.CategoryID.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0;
-                if (!field.Visible || (header ? QString() : field.CategoryID).compare(category, Qt::CaseInsensitive) != 0)
+                if (!field.Visible
+                    || (header ? QString() : field.CategoryID).compare(category, Qt::CaseInsensitive) != 0)
                     continue;
                 if (!categoryRow)
                     categoryRow = grid->AddCategory(category);
-                TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field.DataType));
+                TPropertyRow* row =
+                    grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field.DataType));
                 if (field.DataType == ddkPickList)
                     row->SetPickList(field.PickListData.split(u','));
                 const QVariant value = RecordValue(record, field.FieldName);
-                row->SetValue(value.isValid() ? value : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
+                row->SetValue(value.isValid() ? value
+                                              : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
                 const TCellStyle style = ContentStyle(record, field, value);
                 row->SetReadOnly(field.Read_Only || record == m_readOnlyRecord || style == csReadOnly);
                 if (style == csReadOnly)
@@ -185,9 +190,11 @@ void TframeDisplayDBData::RefreshGrid()
         TField* title = table->FindField(QStringLiteral("check_type_str"));
         table->SetRecNo(record + 1);
         header->setText(title ? title->AsString() : QString());
-        connect(grid, &TPropertyGrid::ValueChanged, this, [this, record](TPropertyRow* ARow) { CellEdited(record, ARow); });
+        connect(grid, &TPropertyGrid::ValueChanged, this,
+                [this, record](TPropertyRow* ARow) { CellEdited(record, ARow); });
         connect(grid, &TPropertyGrid::ButtonClicked, this, [this, record](TPropertyRow* ARow) {
-            if (const TDisplayDataVehicleCheck* field = m_data->GetFieldList()->Find(ARow->Name())) ButtonClicked(record, *field);
+            if (const TDisplayDataVehicleCheck* field = m_data->GetFieldList()->Find(ARow->Name()))
+                ButtonClicked(record, *field);
         });
     }
     m_building = false;

@@ -55,5 +55,5 @@ private:
     bool m_building = false;
     QList<TPropertyGrid*> m_grids;
     QList<QLabel*> m_headers;
-    QList<QWidget*> m_columns;   // one per record: its header and grid
+    QList<QWidget*> m_columns; // one per record: its header and grid
 };

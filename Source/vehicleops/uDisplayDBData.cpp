@@ -87,7 +87,8 @@ void TDisplayDBData::AddCategory(const QString& AName, const QString& ADisplayNa
     m_categories.append({AName, AName, -1});
 }
 
-void TDisplayDBData::AddDataField(int AKind, const QString& AFieldName, int ASize, bool ARequired, const QString& ALabel)
+void TDisplayDBData::AddDataField(int AKind, const QString& AFieldName, int ASize, bool ARequired,
+                                  const QString& ALabel)
 {
     TFieldType type = ftString;
     int size = ASize;
@@ -139,7 +140,8 @@ void TDisplayDBData::OpenDataSet()
         // Opened while the mandatory checks are off: the new columns stay unchecked until
         // the checks are turned on again.
         if (m_mandatoryOff && f->Required()) {
-            if (!m_requiredColumns.contains(f->FieldName())) m_requiredColumns << f->FieldName();
+            if (!m_requiredColumns.contains(f->FieldName()))
+                m_requiredColumns << f->FieldName();
             f->SetRequired(false);
         }
     }

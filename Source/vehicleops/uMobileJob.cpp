@@ -26,10 +26,14 @@ TMobileJob::~TMobileJob() = default;
 void TMobileJob::Append()
 {
     m_table->Append();
-    m_table->FieldByName(QStringLiteral("ID"))->SetAsString(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
+    m_table->FieldByName(QStringLiteral("ID"))
+        ->SetAsString(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
 }
 
-bool TMobileJob::IsEmpty() const { return !m_table->Active() || m_table->IsEmpty(); }
+bool TMobileJob::IsEmpty() const
+{
+    return !m_table->Active() || m_table->IsEmpty();
+}
 
 bool TMobileJob::LocateJobName(const QString& AName)
 {
@@ -37,14 +41,20 @@ bool TMobileJob::LocateJobName(const QString& AName)
 }
 
 TCreateJobRequest::TCreateJobRequest(const QString& AJobName, const QString& AEntityId, const QString& ASchemeId,
-                                     const QString& ASecondaryEntityId, const QString& AJobType, const QString& ALocationId,
-                                     const QString& AAssignedUserId, TDateTime ADue, int AExpectedDurationMinutes,
-                                     const QString& ACustomJobType)
-    : JobName(AJobName), EntityId(AEntityId), SchemeId(ASchemeId), SecondaryEntityId(ASecondaryEntityId), JobType(AJobType),
-      LocationId(ALocationId), AssignedUserId(AAssignedUserId), Due(ADue), ExpectedDurationMinutes(AExpectedDurationMinutes),
+                                     const QString& ASecondaryEntityId, const QString& AJobType,
+                                     const QString& ALocationId, const QString& AAssignedUserId, TDateTime ADue,
+                                     int AExpectedDurationMinutes, const QString& ACustomJobType)
+    : JobName(AJobName),
+      EntityId(AEntityId),
+      SchemeId(ASchemeId),
+      SecondaryEntityId(ASecondaryEntityId),
+      JobType(AJobType),
+      LocationId(ALocationId),
+      AssignedUserId(AAssignedUserId),
+      Due(ADue),
+      ExpectedDurationMinutes(AExpectedDurationMinutes),
       CustomJobType(ACustomJobType)
-{
-}
+{}
 
 void TCreateJobRequest::AssignToGuestUser(const QString& AEmail)
 {

@@ -35,20 +35,21 @@ private:
 struct TCreateJobRequest
 {
     TCreateJobRequest() = default;
-    TCreateJobRequest(const QString& AJobName, const QString& AEntityId, const QString& ASchemeId, const QString& ASecondaryEntityId,
-                      const QString& AJobType, const QString& ALocationId, const QString& AAssignedUserId, TDateTime ADue,
-                      int AExpectedDurationMinutes, const QString& ACustomJobType);
+    TCreateJobRequest(const QString& AJobName, const QString& AEntityId, const QString& ASchemeId,
+                      const QString& ASecondaryEntityId, const QString& AJobType, const QString& ALocationId,
+                      const QString& AAssignedUserId, TDateTime ADue, int AExpectedDurationMinutes,
+                      const QString& ACustomJobType);
     // A filled-in address gives the job to a guest: the assignee becomes "GUEST".
     void AssignToGuestUser(const QString& AEmail);
 
     QString JobName, EntityId, SchemeId, SecondaryEntityId, JobType, LocationId, AssignedUserId;
-    TDateTime Due;   // 0: none
+    TDateTime Due; // 0: none
     int ExpectedDurationMinutes = 0;
     QString CustomJobType, AssignedEmailAddress;
 };
 
 struct TMobileJobCreateResult
 {
-    bool Success = false;   // the portal answered 200
+    bool Success = false; // the portal answered 200
     QString Reply;
 };

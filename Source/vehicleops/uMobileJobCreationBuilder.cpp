@@ -8,8 +8,7 @@
 TMobileJobCreationBuilder::TMobileJobCreationBuilder(TWEXMobile::TMobileEntityType AType, const QString& AEntityId,
                                                      const QString& ASchemeId)
     : m_type(AType), m_entityId(AEntityId), m_schemeId(ASchemeId)
-{
-}
+{}
 
 TMobileJobCreationBuilder::~TMobileJobCreationBuilder() = default;
 
@@ -29,7 +28,8 @@ bool TMobileJobCreationBuilder::Execute()
     m_hasRentalAgreement = false;
     TMobileJob jobTypes;
     TMobileJob linkedJobs;
-    if (!TWEXMobile::GetInstance()->GetNewEntityJobs(m_entityId, m_type, m_stage, linkedJobs, jobTypes) || jobTypes.IsEmpty()) {
+    if (!TWEXMobile::GetInstance()->GetNewEntityJobs(m_entityId, m_type, m_stage, linkedJobs, jobTypes)
+        || jobTypes.IsEmpty()) {
         MessageDlg(QStringLiteral("There are no mobile jobs available"), mtError, {mbOK});
         return false;
     }
@@ -43,8 +43,8 @@ bool TMobileJobCreationBuilder::Execute()
     return created;
 }
 
-bool TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::TMobileEntityType AType, const QString& AEntityId, const QString& ASchemeId,
-                                                TDateTime ADue)
+bool TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::TMobileEntityType AType, const QString& AEntityId,
+                                                const QString& ASchemeId, TDateTime ADue)
 {
     TMobileJobCreationBuilder builder(AType, AEntityId, ASchemeId);
     builder.SetDue(ADue);

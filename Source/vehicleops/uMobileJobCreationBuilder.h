@@ -35,7 +35,8 @@ public:
     bool Execute();
     bool HasRentalAgreement() const { return m_hasRentalAgreement; }
 
-    static bool CreateMobileJob(TWEXMobile::TMobileEntityType AType, const QString& AEntityId, const QString& ASchemeId, TDateTime ADue);
+    static bool CreateMobileJob(TWEXMobile::TMobileEntityType AType, const QString& AEntityId, const QString& ASchemeId,
+                                TDateTime ADue);
 
 private:
     TWEXMobile::TMobileEntityType m_type;

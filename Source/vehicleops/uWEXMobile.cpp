@@ -57,10 +57,10 @@ bool GuestAllowed(const QJsonObject& AObject)
 // The members a job type and its linked job share.
 void FillJob(TkbmMemTable* ATable, const QJsonObject& AObject)
 {
-    for (const auto& [field, member] : {std::pair{"JOB_TYPE", "jobType"}, std::pair{"JOB_NAME", "jobName"},
-                                        std::pair{"LOCATION_ID", "locationId"}, std::pair{"ENTITY_ID", "entityId"},
-                                        std::pair{"SECONDARY_ENTITY_ID", "secondaryEntityId"},
-                                        std::pair{"CUSTOM_JOB_TYPE", "customJobType"}})
+    for (const auto& [field, member] :
+         {std::pair{"JOB_TYPE", "jobType"}, std::pair{"JOB_NAME", "jobName"}, std::pair{"LOCATION_ID", "locationId"},
+          std::pair{"ENTITY_ID", "entityId"}, std::pair{"SECONDARY_ENTITY_ID", "secondaryEntityId"},
+          std::pair{"CUSTOM_JOB_TYPE", "customJobType"}})
         ATable->FieldByName(QString::fromLatin1(field))->SetAsString(JsonText(AObject, member));
     ATable->FieldByName(QStringLiteral("GUEST_USER_ALLOWED"))->SetAsBoolean(GuestAllowed(AObject));
 }
@@ -88,12 +88,9 @@ void TWEXMobile::FreeInstance()
 QString TWEXMobile::EntityTypeName(TMobileEntityType AType)
 {
     switch (AType) {
-    case metVehicle:
-        return QStringLiteral("VEHICLE");
-    case metClient:
-        return QStringLiteral("CLIENT");
-    case metBooking:
-        break;
+    case metVehicle: return QStringLiteral("VEHICLE");
+    case metClient: return QStringLiteral("CLIENT");
+    case metBooking: break;
     }
     return QStringLiteral("BOOKING");
 }
@@ -107,22 +104,30 @@ QString TWEXMobile::GetCompanyID()
     return m_companyId;
 }
 
-QString TWEXMobile::EncodeKey(const QString& AKey) { return TWEXPkey::EncodePkeyWithSuffix(AKey, GetCompanyID()); }
+QString TWEXMobile::EncodeKey(const QString& AKey)
+{
+    return TWEXPkey::EncodePkeyWithSuffix(AKey, GetCompanyID());
+}
 
 QString TWEXMobile::URL(const QStringList& ASegments)
 {
     const QString base = OnlineServiceSettings().GetWEXRestServiceURL().trimmed();
     if (base.isEmpty())
-        throw EWEXMobile(QStringLiteral("The mobile service cannot be reached: the online portal's address (WEX_REST_SERVICE_URL) is not set"));
+        throw EWEXMobile(QStringLiteral(
+            "The mobile service cannot be reached: the online portal's address (WEX_REST_SERVICE_URL) is not set"));
     return THTTPBuilder::BuildURL(QStringList{base, GetCompanyID()} + ASegments);
 }
 
-QString TWEXMobile::GetServiceNameURL() { return URL({QStringLiteral("mobile"), QStringLiteral("serviceName")}); }
+QString TWEXMobile::GetServiceNameURL()
+{
+    return URL({QStringLiteral("mobile"), QStringLiteral("serviceName")});
+}
 
 bool TWEXMobile::IsSiteMobileEnabled(const QString& ASiteId)
 {
     if (!m_mobileSites) {
-        std::unique_ptr<TMWClientQuery> sites(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TWEXMobile.MobileSites")));
+        std::unique_ptr<TMWClientQuery> sites(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TWEXMobile.MobileSites")));
         QuorvelDataLayer()->OpenQuery(sites.get(), {}, true, 0);
         m_mobileSites = std::move(sites);
     }
@@ -135,18 +140,21 @@ bool TWEXMobile::IsSiteMobileEnabled(const QString& ASiteId)
 bool TWEXMobile::HasCurrentJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AMessage)
 {
     TMobileHTTP http(false);
-    const TIntf<IHTTPBuilderResponse> reply =
-        http.Get(URL({QStringLiteral("mobile"), QStringLiteral("countCurrentJobs"), EntityTypeName(AType), EncodeKey(AEntityId)}));
+    const TIntf<IHTTPBuilderResponse> reply = http.Get(URL(
+        {QStringLiteral("mobile"), QStringLiteral("countCurrentJobs"), EntityTypeName(AType), EncodeKey(AEntityId)}));
     if (!reply)
         throw EWEXMobile(NoAnswer);
     if (!reply->IsOK())
-        throw EWEXMobile(QStringLiteral("Failed to Count Jobs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+        throw EWEXMobile(
+            QStringLiteral("Failed to Count Jobs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
     bool ok = false;
     const int count = reply->GetBody().trimmed().toInt(&ok);
     if (!ok)
-        throw EWEXMobile(QStringLiteral("Failed to Count Jobs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+        throw EWEXMobile(
+            QStringLiteral("Failed to Count Jobs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
     if (count > 0 && !AMessage.isEmpty()
-        && MessageDlg(AMessage + QStringLiteral(" Do you wish to view the jobs?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        && MessageDlg(AMessage + QStringLiteral(" Do you wish to view the jobs?"), mtConfirmation, {mbYes, mbNo})
+               == mrYes)
         DisplayMobileJobList(GetCompanyID(), AEntityId, AType);
     return count > 0;
 }
@@ -154,33 +162,28 @@ bool TWEXMobile::HasCurrentJobs(const QString& AEntityId, TMobileEntityType ATyp
 bool TWEXMobile::DeletePendingMobileJobsForEntity(const QString& AEntityId, TMobileEntityType AType, QString& AMessage)
 {
     TMobileHTTP http(true);
-    const TIntf<IHTTPBuilderResponse> reply = http.Delete(
-        URL({QStringLiteral("mobile"), QStringLiteral("deletePendingMobileJobsForEntity"), EntityTypeName(AType), EncodeKey(AEntityId)}));
+    const TIntf<IHTTPBuilderResponse> reply =
+        http.Delete(URL({QStringLiteral("mobile"), QStringLiteral("deletePendingMobileJobsForEntity"),
+                         EntityTypeName(AType), EncodeKey(AEntityId)}));
     if (!reply) {
         AMessage = NoAnswer;
         return false;
     }
     switch (reply->GetStatusCode()) {
-    case 200:
-        AMessage.clear();
-        return true;
-    case 403:
-        AMessage = QStringLiteral("You do not have permission to delete the active jobs.");
-        break;
-    case 409:
-        AMessage = QStringLiteral("There are jobs in Progress that cannot be automatically deleted.");
-        break;
-    default:
-        AMessage = reply->GetBody();
+    case 200: AMessage.clear(); return true;
+    case 403: AMessage = QStringLiteral("You do not have permission to delete the active jobs."); break;
+    case 409: AMessage = QStringLiteral("There are jobs in Progress that cannot be automatically deleted."); break;
+    default: AMessage = reply->GetBody();
     }
     return false;
 }
 
-bool TWEXMobile::GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage, TMobileJob& ALinkedJobs,
-                                  TMobileJob& AJobTypes)
+bool TWEXMobile::GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage,
+                                  TMobileJob& ALinkedJobs, TMobileJob& AJobTypes)
 {
     TMobileHTTP http(true);
-    QString url = URL({QStringLiteral("mobile"), QStringLiteral("newEntityJobs"), EntityTypeName(AType), EncodeKey(AEntityId)});
+    QString url =
+        URL({QStringLiteral("mobile"), QStringLiteral("newEntityJobs"), EntityTypeName(AType), EncodeKey(AEntityId)});
     if (!AStage.isEmpty())
         url = THTTPBuilder::AddQueryParam(url, QStringLiteral("stage"), AStage);
     const TIntf<IHTTPBuilderResponse> reply = http.Get(url);
@@ -215,7 +218,8 @@ void TWEXMobile::ReadEntityJobs(const QByteArray& AReply, TMobileJob& ALinkedJob
         FillJob(linked, link);
         // A rental agreement job is one whatever its own flag says.
         linked->FieldByName(QStringLiteral("HAS_RA"))
-            ->SetAsBoolean(link.value(QLatin1String("rentAgreement")).toBool() || JsonText(link, "jobType") == u"RENT_AGREEMENT");
+            ->SetAsBoolean(link.value(QLatin1String("rentAgreement")).toBool()
+                           || JsonText(link, "jobType") == u"RENT_AGREEMENT");
         linked->FieldByName(QStringLiteral("ORDER"))->SetAsInteger(i);
         linked->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->SetAsInteger(duration);
         linked->FieldByName(QStringLiteral("LINKED_ID"))->SetAsString(parentId);
@@ -265,12 +269,13 @@ QByteArray TWEXMobile::CreateJobBody(const TCreateJobRequest& ARequest, const TC
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-void TWEXMobile::CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, TMobileJobCreateResult& AResult,
-                           const QString& ACreatedUserId)
+void TWEXMobile::CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest,
+                           TMobileJobCreateResult& AResult, const QString& ACreatedUserId)
 {
     TMobileHTTP http(true);
-    const TIntf<IHTTPBuilderResponse> reply = http.Post(URL({QStringLiteral("mobile"), QStringLiteral("createJob")}),
-                                                        QString::fromUtf8(CreateJobBody(ARequest, ALinkedRequest, ACreatedUserId)));
+    const TIntf<IHTTPBuilderResponse> reply =
+        http.Post(URL({QStringLiteral("mobile"), QStringLiteral("createJob")}),
+                  QString::fromUtf8(CreateJobBody(ARequest, ALinkedRequest, ACreatedUserId)));
     AResult.Success = reply && reply->IsOK();
     AResult.Reply = reply ? reply->GetBody() : NoAnswer;
 }
@@ -278,22 +283,26 @@ void TWEXMobile::CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRe
 QString TWEXMobile::GetFrogs(const QString& AName)
 {
     TMobileHTTP http(true);
-    const TIntf<IHTTPBuilderResponse> reply = http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getFrogs"), AName}));
+    const TIntf<IHTTPBuilderResponse> reply =
+        http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getFrogs"), AName}));
     if (!reply)
         throw EWEXMobile(NoAnswer);
     if (!reply->IsOK())
-        throw EWEXMobile(QStringLiteral("Failed to Get Frogs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+        throw EWEXMobile(
+            QStringLiteral("Failed to Get Frogs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
     return reply->GetBody();
 }
 
 void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
 {
     TMobileHTTP http(true);
-    const TIntf<IHTTPBuilderResponse> reply = http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getUserForJob"), AJobType}));
+    const TIntf<IHTTPBuilderResponse> reply =
+        http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getUserForJob"), AJobType}));
     if (!reply)
         throw EWEXMobile(NoAnswer);
     if (!reply->IsOK())
-        throw EWEXMobile(QStringLiteral("Failed to Get Users : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+        throw EWEXMobile(
+            QStringLiteral("Failed to Get Users : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
     if (AUsers.FieldDefs().Count() == 0) {
         AUsers.FieldDefs().Add(QStringLiteral("ID"), ftString, 255);
         AUsers.FieldDefs().Add(QStringLiteral("VALUE"), ftString, 255);
@@ -306,7 +315,8 @@ void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
     if (body.isEmpty())
         return;
     for (const QJsonValue& user : QJsonDocument::fromJson(body.toUtf8()).array())
-        AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(), user.toObject().value(QLatin1String("username")).toString()});
+        AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(),
+                             user.toObject().value(QLatin1String("username")).toString()});
 }
 
 bool TWEXMobile::GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
@@ -338,17 +348,22 @@ bool TWEXMobile::GetInspectionChanges(const QString& APreRentalInspectionId, con
             return false;
         QList<QJsonObject> changes;
         for (const QJsonValue& change : document.array())
-            if (change.isObject()) changes << change.toObject();
+            if (change.isObject())
+                changes << change.toObject();
         std::stable_sort(changes.begin(), changes.end(), [](const QJsonObject& A, const QJsonObject& B) {
             return A.value(QLatin1String("displayOrder")).toInt() < B.value(QLatin1String("displayOrder")).toInt();
         });
         const auto text = [](const QJsonValue& AValue) {
-            return AValue.isString() ? AValue.toString() : AValue.isDouble() ? QString::number(AValue.toDouble()) : QString();
+            return AValue.isString()   ? AValue.toString()
+                   : AValue.isDouble() ? QString::number(AValue.toDouble())
+                                       : QString();
         };
         for (const QJsonObject& change : changes)
-            AChanges->AppendRecord({text(change.value(QLatin1String("propertyId"))), text(change.value(QLatin1String("description"))),
-                                    change.value(QLatin1String("visible")).toBool(true), text(change.value(QLatin1String("originalValue"))),
-                                    text(change.value(QLatin1String("currentValue"))), change.value(QLatin1String("displayOrder")).toInt()});
+            AChanges->AppendRecord(
+                {text(change.value(QLatin1String("propertyId"))), text(change.value(QLatin1String("description"))),
+                 change.value(QLatin1String("visible")).toBool(true),
+                 text(change.value(QLatin1String("originalValue"))), text(change.value(QLatin1String("currentValue"))),
+                 change.value(QLatin1String("displayOrder")).toInt()});
         AChanges->First();
         return true;
     } catch (const std::exception&) {

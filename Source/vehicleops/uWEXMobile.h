@@ -43,15 +43,16 @@ public:
     bool DeletePendingMobileJobsForEntity(const QString& AEntityId, TMobileEntityType AType, QString& AMessage);
     // The job types the entity may have at AStage (none given: every stage) and the linked jobs
     // they offer; false, with both lists empty, when the portal refused.
-    bool GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage, TMobileJob& ALinkedJobs,
-                          TMobileJob& AJobTypes);
+    bool GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage,
+                          TMobileJob& ALinkedJobs, TMobileJob& AJobTypes);
     // Reads the portal's job-type reply into the two lists.
     static void ReadEntityJobs(const QByteArray& AReply, TMobileJob& ALinkedJobs, TMobileJob& AJobTypes);
     // Sends the job, with its linked job when given, in one request.
-    void CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, TMobileJobCreateResult& AResult,
-                   const QString& ACreatedUserId = QString());
+    void CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest,
+                   TMobileJobCreateResult& AResult, const QString& ACreatedUserId = QString());
     // The JSON text CreateJob sends.
-    QByteArray CreateJobBody(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, const QString& ACreatedUserId);
+    QByteArray CreateJobBody(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest,
+                             const QString& ACreatedUserId);
     // Local date and time with the whole hours of the local offset: "2027-01-31T10:30:00+01:00".
     static QString FormatDue(TDateTime ADue);
     // The mobile users who may take a job of the type (ID, VALUE); raises "Failed to Get Users : <status> - <body>".

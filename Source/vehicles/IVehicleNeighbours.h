@@ -28,7 +28,8 @@ class IVehicleInvoices
 {
 public:
     virtual ~IVehicleInvoices() = default;
-    virtual void ShowInvoice(int AInvoiceType, const QString& AInvoiceNo, const QString& ASiteID, const QString& ARegistrationNo) = 0;
+    virtual void ShowInvoice(int AInvoiceType, const QString& AInvoiceNo, const QString& ASiteID,
+                             const QString& ARegistrationNo) = 0;
     // The invoice type of a transaction row's "O_TYPE".
     virtual int InvoiceTypeOfTransaction(const QString& AType) = 0;
 };

@@ -20,7 +20,8 @@ class IVehicleWindowFactory
 {
 public:
     virtual ~IVehicleWindowFactory() = default;
-    virtual TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs) = 0;
+    virtual TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule,
+                                       const QVariantMap& AArgs) = 0;
 };
 
 // A vehicle window whose own rows (such as the vehicle's attribute values) the data module

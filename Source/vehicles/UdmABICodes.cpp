@@ -42,16 +42,19 @@ void TdmABICodes::LoadByCode(int ACode)
     m_abi->Close();
     m_abi->SetSQL(kSelect + QStringLiteral("WHERE ABI.ABICODE = :iABI"));
     m_abi->ParamByName(QStringLiteral("iABI")).Value = ACode;
-    QuorvelDataLayer()->OpenQuery(m_abi, {ACode}, true, 0);    SortByMake();
+    QuorvelDataLayer()->OpenQuery(m_abi, {ACode}, true, 0);
+    SortByMake();
 }
 
 void TdmABICodes::Search(const QString& AText, int AYear)
 {
     m_abi->Close();
-    m_abi->SetSQL(kSelect + QStringLiteral("WHERE ((UPPER(ABI.MODEL) LIKE :iModel) OR (UPPER(ABI.MAKE) LIKE :iModel)) "
-                                           "AND ((ABI.MADEEND >= :iYear) or (ABI.MADEEND = 0))"));
+    m_abi->SetSQL(kSelect
+                  + QStringLiteral("WHERE ((UPPER(ABI.MODEL) LIKE :iModel) OR (UPPER(ABI.MAKE) LIKE :iModel)) "
+                                   "AND ((ABI.MADEEND >= :iYear) or (ABI.MADEEND = 0))"));
     const QString pattern = SearchPattern(AText);
-    QuorvelDataLayer()->OpenQuery(m_abi, {pattern, AYear}, true, 0);    SortByMake();
+    QuorvelDataLayer()->OpenQuery(m_abi, {pattern, AYear}, true, 0);
+    SortByMake();
 }
 
 void TdmABICodes::ApplySelection()

@@ -7,19 +7,25 @@
 
 #include <QSet>
 
-TdmFixVehicleStatus::TdmFixVehicleStatus(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
+TdmFixVehicleStatus::TdmFixVehicleStatus(TComponent* AOwner, TMWPooledSimpleClient* AClient)
+    : TdmBaseDataClass(AOwner, AClient)
 {
-    m_onHire = NewQuery(QStringLiteral("qryVehiclesOnHire"),
-                        QStringLiteral("select \"Status\", \"Registration No\" from \"Vehicle Stats\" where Upper(\"Status\") = 'ON HIRE'"));
-    m_available = NewQuery(QStringLiteral("qryVehiclesAvailable"),
-                           QStringLiteral("select \"Status\", \"Registration No\" from \"Vehicle Stats\" where Upper(\"Status\") = 'AVAILABLE'"));
+    m_onHire = NewQuery(
+        QStringLiteral("qryVehiclesOnHire"),
+        QStringLiteral(
+            "select \"Status\", \"Registration No\" from \"Vehicle Stats\" where Upper(\"Status\") = 'ON HIRE'"));
+    m_available = NewQuery(
+        QStringLiteral("qryVehiclesAvailable"),
+        QStringLiteral(
+            "select \"Status\", \"Registration No\" from \"Vehicle Stats\" where Upper(\"Status\") = 'AVAILABLE'"));
     m_bookOnHire = NewQuery(QStringLiteral("qryBookVehiclesOnHire"),
                             QStringLiteral("select \"RegistrationNo\", \"Status\" from \"BookVehicle\" "
                                            "where Upper(\"Status\") = 'ON HIRE' or Upper(\"Status\") = 'OVERDUE_CI'"));
     m_errorsOnHire = NewQuery(QStringLiteral("qryErrorVehiclesOnHire"), QString());
     m_errorsAvailable = NewQuery(QStringLiteral("qryErrorVehiclesAvailable"), QString());
     m_update = NewQuery(QStringLiteral("qryUpdateVehicle"),
-                        QStringLiteral("select \"Registration No\", \"Status\" from \"Vehicle Stats\" where \"Registration No\" = :pRegistrationNo"));
+                        QStringLiteral("select \"Registration No\", \"Status\" from \"Vehicle Stats\" where "
+                                       "\"Registration No\" = :pRegistrationNo"));
     m_update->SetTableName(QStringLiteral("Vehicle Stats"));
     m_update->SetKeyFields(QStringLiteral("Registration No"));
     if (kbmmwPlClient())
@@ -53,7 +59,8 @@ QString TdmFixVehicleStatus::FindErrorRegistrations(TCheck ACheck)
             continue;
         if (!list.isEmpty())
             list += QStringLiteral(", ");
-        list += QLatin1Char('\'') + QString(registration).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        list += QLatin1Char('\'') + QString(registration).replace(QLatin1Char('\''), QStringLiteral("''"))
+                + QLatin1Char('\'');
         if (list.size() > MaxListLength)
             break;
     }
@@ -69,10 +76,12 @@ bool TdmFixVehicleStatus::CheckVehicles(TCheck ACheck)
         ShowMessage(QStringLiteral("No errors found!"));
         return false;
     }
-    errors->SetSQL(QStringLiteral("select \"Vehicle\".\"Registration No\", \"Vehicle Stats\".\"Status\", \"Vehicle\".\"Current Site\" "
-                                  "from \"Vehicle\" inner join \"Vehicle Stats\" on \"Vehicle Stats\".\"Registration No\" = "
-                                  "\"Vehicle\".\"Registration No\" where \"Vehicle\".\"Registration No\" in (")
-                   + list + QStringLiteral(") order by \"Vehicle\".\"Registration No\""));
+    errors->SetSQL(
+        QStringLiteral(
+            "select \"Vehicle\".\"Registration No\", \"Vehicle Stats\".\"Status\", \"Vehicle\".\"Current Site\" "
+            "from \"Vehicle\" inner join \"Vehicle Stats\" on \"Vehicle Stats\".\"Registration No\" = "
+            "\"Vehicle\".\"Registration No\" where \"Vehicle\".\"Registration No\" in (")
+        + list + QStringLiteral(") order by \"Vehicle\".\"Registration No\""));
     QuorvelDataLayer()->OpenQuery(errors, {}, true, 0);
     return true;
 }
@@ -83,7 +92,8 @@ void TdmFixVehicleStatus::SetStatus(TCheck ACheck, const QString& AStatus)
     if (!errors->Active() || errors->IsEmpty())
         return;
     m_update->Close();
-    QuorvelDataLayer()->OpenQuery(m_update, {errors->FieldByName(QStringLiteral("Registration No"))->AsString()}, true, 0);
+    QuorvelDataLayer()->OpenQuery(m_update, {errors->FieldByName(QStringLiteral("Registration No"))->AsString()}, true,
+                                  0);
     if (m_update->IsEmpty())
         return;
     m_update->Edit();

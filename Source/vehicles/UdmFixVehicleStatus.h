@@ -22,7 +22,10 @@ public:
     TMWClientQuery* qryVehiclesAvailable() const { return m_available; }
     TMWClientQuery* qryBookVehiclesOnHire() const { return m_bookOnHire; }
     // The result of the check: registration, status and current site.
-    TMWClientQuery* ErrorVehicles(TCheck ACheck) const { return ACheck == ckOnHire ? m_errorsOnHire : m_errorsAvailable; }
+    TMWClientQuery* ErrorVehicles(TCheck ACheck) const
+    {
+        return ACheck == ckOnHire ? m_errorsOnHire : m_errorsAvailable;
+    }
 
     // The quoted registrations the check finds, ", " between them; empty when none.
     QString FindErrorRegistrations(TCheck ACheck);

@@ -52,14 +52,17 @@ const QString OutstandingSql = QStringLiteral(
     "select \"RegistrationNo\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" where \"RegistrationNo\" = :iRegNo "
     "and \"ReturnDate\" >= :iToday and \"Status\" <> 'ENQUIRY' and \"Status\" <> 'CHECKED IN'");
 const QString GroupSql = QStringLiteral(
-    "select g.\"Group\", g.\"Minimum Age\", g.\"Av Mileage per Day\", g.\"Av Mileage per Week\", g.\"Av Mileage per Weekend\", "
+    "select g.\"Group\", g.\"Minimum Age\", g.\"Av Mileage per Day\", g.\"Av Mileage per Week\", g.\"Av Mileage per "
+    "Weekend\", "
     "g.\"Category ID\", g.\"Deposit\", g.\"Default_Tar_Rate\", g.DESCRIPTION, g.ESTIMATED_DAILYCOST, g.GROUP_TYPE_ID, "
     "c.CATEGORY as VEH_CATEGORY_DESCRIPTION, c.CATEGORY_TYPE as VEHICLE_CATEGORY_TYPE_ID "
     "from \"Group\" g left outer join VEH_CATEGORY c on c.VEH_CATEGORY_PKEY = g.\"Category ID\"");
 
 const QString OutstandingBookingsText = QStringLiteral(
-    "A vehicle can not be defleeted if outstanding Bookings and/or \r\nRentals exist.To defleet this vehicle you must first \r\n"
-    "reallocate existing booking(s) to other vehicles and process any \r\noutstanding rentals! Tip A list of all relevant "
+    "A vehicle can not be defleeted if outstanding Bookings and/or \r\nRentals exist.To defleet this vehicle you must "
+    "first \r\n"
+    "reallocate existing booking(s) to other vehicles and process any \r\noutstanding rentals! Tip A list of all "
+    "relevant "
     "bookings can be \r\nrequested via ''Bookings'' on the front screen.");
 
 constexpr TModalResult PreRentalOnMobile = 10001;
@@ -118,8 +121,10 @@ QString StatusText(const QString& AValue)
 TdmVehicle::TdmVehicle(TComponent* AOwner, bool AAllowStatusUpdate, TMWPooledSimpleClient* AClient)
     : TdmBaseDataClass(AOwner, AClient), m_allowStatusUpdate(AAllowStatusUpdate)
 {
-    m_vehicle = NewQuery(QStringLiteral("qVehicleDets"), VehicleSql, QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"));
-    m_stats = NewQuery(QStringLiteral("qVehicleStats"), StatsSql, QStringLiteral("Vehicle Stats"), QStringLiteral("Registration No"));
+    m_vehicle = NewQuery(QStringLiteral("qVehicleDets"), VehicleSql, QStringLiteral("Vehicle"),
+                         QStringLiteral("Vehicle Stock Code"));
+    m_stats = NewQuery(QStringLiteral("qVehicleStats"), StatsSql, QStringLiteral("Vehicle Stats"),
+                       QStringLiteral("Registration No"));
     m_outstanding = NewQuery(QStringLiteral("qOutstandingBookings"), OutstandingSql, QString(), QString());
     m_group = NewQuery(QStringLiteral("qGroup"), GroupSql, QStringLiteral("Group"), QStringLiteral("Group"));
     if (kbmmwPlClient())
@@ -142,7 +147,8 @@ TdmVehicle::~TdmVehicle()
     delete m_fleetHistory;
 }
 
-TMWClientQuery* TdmVehicle::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+TMWClientQuery* TdmVehicle::NewQuery(const QString& AName, const QString& ASql, const QString& ATable,
+                                     const QString& AKeys)
 {
     TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
     query->setObjectName(AName);
@@ -161,7 +167,8 @@ void TdmVehicle::PrepareFields()
     if (TField* miles = m_stats->FindField(QStringLiteral("Miles to Date")))
         miles->OnChange = [this](TField* ASender) {
             if (m_vehicle->Active() && m_vehicle->FindField(QStringLiteral("PR Current Mileage")))
-                TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("PR Current Mileage"), ASender->Value(), false);
+                TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("PR Current Mileage"), ASender->Value(),
+                                                 false);
         };
 }
 
@@ -213,7 +220,8 @@ void TdmVehicle::LoadVehicleByCurrentRegNo(const QString& ACurrentRegNo)
     m_vehicle->SetSQL(VehicleSql);
     if (m_vehicle->RecordCount() == 1) {
         m_stats->Close();
-        QuorvelDataLayer()->OpenQuery(m_stats, {m_vehicle->FieldByName(QStringLiteral("Registration No"))->Value()}, true, 0);
+        QuorvelDataLayer()->OpenQuery(m_stats, {m_vehicle->FieldByName(QStringLiteral("Registration No"))->Value()},
+                                      true, 0);
         PrepareFields();
     }
 }
@@ -226,7 +234,10 @@ void TdmVehicle::CloseVehicle()
 
 bool TdmVehicle::DoesVehicleExist(const QString& ARegistrationNo)
 {
-    return m_services->Call(VehicleServiceContract::DoesVehicleExist::Call, VehicleServiceContract::DoesVehicleExist::Args(ARegistrationNo)).toBool();
+    return m_services
+        ->Call(VehicleServiceContract::DoesVehicleExist::Call,
+               VehicleServiceContract::DoesVehicleExist::Args(ARegistrationNo))
+        .toBool();
 }
 
 QString TdmVehicle::GetRegistrationNo()
@@ -364,7 +375,8 @@ bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehic
             availability->StartFleetPeriod(stockCode, registration, start);
             availability->StartSitePeriod(stockCode, registration, start, SiteID());
             availability->CreatePeriod(QStringLiteral("CHANGE_CURRENT_REG_NO"), stockCode, start,
-                                       QStringLiteral("Initial Reg No : ") + GetCurrentRegNo() + QStringLiteral(". "), QString());
+                                       QStringLiteral("Initial Reg No : ") + GetCurrentRegNo() + QStringLiteral(". "),
+                                       QString());
         }
         if (AFleetHistory)
             AFleetHistory(availability);
@@ -401,8 +413,9 @@ bool TdmVehicle::EditVehicle(const QString& ARegistrationNo, int AAccessMode, in
     SetRequiredFields(ARequiredMode);
     const bool isNew = GetRegistrationNo().isEmpty();
     // The window lives until the save, which takes its own rows with the vehicle.
-    std::unique_ptr<TForm> form(CreateWindow(QStringLiteral("TfrmVehicleDetails"),
-                                             {{QStringLiteral("NewVehicle"), isNew}, {QStringLiteral("AccessMode"), AAccessMode}}));
+    std::unique_ptr<TForm> form(
+        CreateWindow(QStringLiteral("TfrmVehicleDetails"),
+                     {{QStringLiteral("NewVehicle"), isNew}, {QStringLiteral("AccessMode"), AAccessMode}}));
     if (DialogPresenter().ShowModalForm(*form) == mrOk) {
         auto* rows = dynamic_cast<IVehicleRowsWithVehicle*>(form.get());
         SaveVehicle(isNew, rows ? rows->RowsToSaveWithVehicle() : QList<TDataSet*>());
@@ -513,9 +526,11 @@ void TdmVehicle::SetStatusOnServer(const QString& AStatus)
 void TdmVehicle::ResetToAvailable()
 {
     if (IsOnHire()
-        && TQuorvelMessage::MessageDlg(QStringLiteral("This Vehicle is currently marked as On Hire, are you sure you want to change "
-                                                      "it's Status to Availalble"),
-                                       mtWarning, mbYesNo) != mrYes)
+        && TQuorvelMessage::MessageDlg(
+               QStringLiteral("This Vehicle is currently marked as On Hire, are you sure you want to change "
+                              "it's Status to Availalble"),
+               mtWarning, mbYesNo)
+               != mrYes)
         return;
     if (Status() == QLatin1String("OFF_FLEET")) {
         ShowMessage(QStringLiteral("Please refleet the vehicle first"));
@@ -539,11 +554,13 @@ void TdmVehicle::DefleetRefleetVehicle()
             return;
         }
         if (m_vehicle->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsInteger() == -1) {
-            TQuorvelMessage::ShowError(QStringLiteral("This Vehicle has a tracker fitted.  The tracker must be removed before the "
-                                                      "vehicle can be defleeted."));
+            TQuorvelMessage::ShowError(
+                QStringLiteral("This Vehicle has a tracker fitted.  The tracker must be removed before the "
+                               "vehicle can be defleeted."));
             return;
         }
-        if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to defleet this vehicle"), mtConfirmation, mbOKCancel)
+        if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to defleet this vehicle"), mtConfirmation,
+                                        mbOKCancel)
             != mrOk)
             return;
         if (HasOutstandingBookings(registration)) {
@@ -560,7 +577,9 @@ void TdmVehicle::DefleetRefleetVehicle()
                         [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->EndAllPeriods(stockCode); });
         return;
     }
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to refleet this vehicle"), mtConfirmation, mbOKCancel) != mrOk)
+    if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to refleet this vehicle"), mtConfirmation,
+                                    mbOKCancel)
+        != mrOk)
         return;
     EditDataset(m_vehicle);
     m_vehicle->FieldByName(QStringLiteral("Actual Exit Date"))->Clear();
@@ -579,14 +598,16 @@ void TdmVehicle::ToggleRivalFleet()
     const QString registration = GetRegistrationNo();
     TQuorvelVehicleAvailability* availability = GetVehicleAvailability();
     if (availability->IsInRivalFleet(stockCode)) {
-        std::unique_ptr<TMWClientQuery> onHire(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("UdmVehicle.vehicle_on_hire_rival")));
+        std::unique_ptr<TMWClientQuery> onHire(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("UdmVehicle.vehicle_on_hire_rival")));
         QuorvelDataLayer()->OpenQuery(onHire.get(), {registration}, true, 0);
         if (onHire->IsEmpty())
             availability->EndRivalPeriod(stockCode);
         else
-            TQuorvelMessage::MessageDlg(QStringLiteral("There is an on hire booking with Rival Insurance.  This vehicle cannot be "
-                                                       "removed from the rival fleet."),
-                                        mtError, {mbOK});
+            TQuorvelMessage::MessageDlg(
+                QStringLiteral("There is an on hire booking with Rival Insurance.  This vehicle cannot be "
+                               "removed from the rival fleet."),
+                mtError, {mbOK});
         return;
     }
     if (Status() != QLatin1String("OFF_FLEET"))
@@ -626,12 +647,16 @@ bool TdmVehicle::SelectMakeModel()
     QVariantMap chosen;
     if (!TUIManagerRegistry::Require<IMakeModelSelection>()->SelectMakeModel(chosen))
         return false;
-    const std::pair<const char*, const char*> copies[] = {
-        {"MAKE_MODEL_PKEY", "MakeModel No"}, {"Make", "Make"}, {"MODEL_OFFICIAL_NAME", "Model"}, {"Fuel Type", "FUEL_TYPE"}};
+    const std::pair<const char*, const char*> copies[] = {{"MAKE_MODEL_PKEY", "MakeModel No"},
+                                                          {"Make", "Make"},
+                                                          {"MODEL_OFFICIAL_NAME", "Model"},
+                                                          {"Fuel Type", "FUEL_TYPE"}};
     for (const auto& [field, from] : copies)
-        TQuorvelDataLayer::SetFieldValue(m_vehicle, QString::fromLatin1(field), chosen.value(QString::fromLatin1(from)), false);
+        TQuorvelDataLayer::SetFieldValue(m_vehicle, QString::fromLatin1(field), chosen.value(QString::fromLatin1(from)),
+                                         false);
     if (m_vehicle->FieldByName(QStringLiteral("Model"))->AsString().isEmpty())
-        TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Model"), chosen.value(QStringLiteral("Model")), false);
+        TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Model"), chosen.value(QStringLiteral("Model")),
+                                         false);
     return true;
 }
 
@@ -641,7 +666,8 @@ void TdmVehicle::LookupVehicleDetails(QString& AMessage, bool& ARetry)
         throw uWEXHttp::EQVException(QStringLiteral("Please enter a registration no."));
     ARetry = false;
     AMessage.clear();
-    const QList<QPair<int, QString>> errors = TUIManagerRegistry::Require<IVehicleLookupCore>()->LookupVehicles(m_vehicle, true);
+    const QList<QPair<int, QString>> errors =
+        TUIManagerRegistry::Require<IVehicleLookupCore>()->LookupVehicles(m_vehicle, true);
     QStringList lines;
     for (const auto& [code, message] : errors) {
         lines.append(QString::number(code) + QStringLiteral(" : ") + message);
@@ -666,14 +692,17 @@ void TdmVehicle::OnHireQuestion()
     if (!IsOnHire())
         return;
     const QString refused = QStringLiteral("Cannot pre-check a vehicle that is on hire.");
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("This vehicle (") + GetCurrentRegNo() + QStringLiteral(") is on hire, do you wish to return it?"),
+    if (TQuorvelMessage::MessageDlg(QStringLiteral("This vehicle (") + GetCurrentRegNo()
+                                        + QStringLiteral(") is on hire, do you wish to return it?"),
                                     mtConfirmation, mbYesNo)
         != mrYes)
         throw EQVVehicleNotAvailableException(refused);
     const QString registration = GetRegistrationNo();
-    std::unique_ptr<TMWClientQuery> onHire(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmVehicle.VehicleIsOnHireToBooking")));
+    std::unique_ptr<TMWClientQuery> onHire(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmVehicle.VehicleIsOnHireToBooking")));
     QuorvelDataLayer()->OpenQuery(onHire.get(), {registration}, true, 0);
-    const QString bookingNo = onHire->IsEmpty() ? QString() : onHire->FieldByName(QStringLiteral("BookingNo"))->AsString();
+    const QString bookingNo =
+        onHire->IsEmpty() ? QString() : onHire->FieldByName(QStringLiteral("BookingNo"))->AsString();
     if (bookingNo.isEmpty())
         throw EQVVehicleNotAvailableException(refused);
     TUIManagerRegistry::Require<ICSBooking>()->ReturnBookingOfVehicle(bookingNo);
@@ -685,45 +714,49 @@ void TdmVehicle::PickupSiteQuestion(const QString& APickupSite)
     if (m_vehicle->FieldByName(QStringLiteral("Current Site"))->AsString().trimmed() == APickupSite)
         return;
     const QString refused = QStringLiteral("This Vehicle must be at the Pick Up Site before it can be checked out !");
-    if (TQuorvelMessage::MessageDlg(QStringLiteral("This vehicle (") + GetCurrentRegNo()
-                                        + QStringLiteral(") is not yet at the Pickup Site, would you like to perform a Vehicle Transfer?"),
-                                    mtConfirmation, mbYesNo)
+    if (TQuorvelMessage::MessageDlg(
+            QStringLiteral("This vehicle (") + GetCurrentRegNo()
+                + QStringLiteral(") is not yet at the Pickup Site, would you like to perform a Vehicle Transfer?"),
+            mtConfirmation, mbYesNo)
         != mrYes)
         throw EQVVehicleNotAvailableException(refused);
     const QString registration = GetRegistrationNo();
     // The vehicle goes to where it is picked up, whichever site the user is signed in at.
-    if (TUIManagerRegistry::Require<IVehicleUIManager>()->ShowTransferVehicle(GetVehicleStockCode(), registration, APickupSite, 0,
-                                                                               QStringLiteral("CHECKED IN"))
+    if (TUIManagerRegistry::Require<IVehicleUIManager>()->ShowTransferVehicle(
+            GetVehicleStockCode(), registration, APickupSite, 0, QStringLiteral("CHECKED IN"))
         != mrOk)
         throw EQVVehicleNotAvailableException(refused);
     LoadVehicle(registration);
 }
 
-void TdmVehicle::ValidateVehicleForCheckOut(const QString& ARegistrationNo, const QString& ABookingNo, const QString& APickupSite)
+void TdmVehicle::ValidateVehicleForCheckOut(const QString& ARegistrationNo, const QString& ABookingNo,
+                                            const QString& APickupSite)
 {
     if (!m_vehicle->Active())
         GetVehicleRecs(ARegistrationNo);
     QString other;
-    if (TUIManagerRegistry::Require<IBookingManager>()->IsVehicleCheckingOutElsewhere(ABookingNo, ARegistrationNo, other))
+    if (TUIManagerRegistry::Require<IBookingManager>()->IsVehicleCheckingOutElsewhere(ABookingNo, ARegistrationNo,
+                                                                                      other))
         throw Exception(QStringLiteral("This vehicle is part through a check out on another booking ") + other);
     OnHireQuestion();
     PickupSiteQuestion(APickupSite);
 }
 
 void TdmVehicle::PrepareVehicleForCheckOut(const QString& ARegistrationNo, const QString& APickupSite, bool AReload,
-                                           const QString& ABookingNo, const QString& ABookVehicleID, TDateTime AReturnDate,
-                                           TDateTime APickupDate, bool AHasDelivery, bool APreRentalCheckOption,
-                                           bool ADoPreRentalCheck)
+                                           const QString& ABookingNo, const QString& ABookVehicleID,
+                                           TDateTime AReturnDate, TDateTime APickupDate, bool AHasDelivery,
+                                           bool APreRentalCheckOption, bool ADoPreRentalCheck)
 {
     if (AReload || !m_vehicle->Active() || GetRegistrationNo() != ARegistrationNo) {
         CloseVehicle();
         GetVehicleRecs(ARegistrationNo);
     }
     if (m_vehicle->IsEmpty())
-        throw uWEXHttp::EQVException(QStringLiteral("Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed."));
+        throw uWEXHttp::EQVException(QStringLiteral(
+            "Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed."));
     if (m_stats->IsEmpty())
-        throw uWEXHttp::EQVException(
-            QStringLiteral("Invalid Vehicle Registration No for Vehicle stats! Shouldn't happen ... call Oberlaun Support."));
+        throw uWEXHttp::EQVException(QStringLiteral(
+            "Invalid Vehicle Registration No for Vehicle stats! Shouldn't happen ... call Oberlaun Support."));
     OnHireQuestion();
     PickupSiteQuestion(APickupSite);
     DisplayVehNotes();
@@ -732,8 +765,8 @@ void TdmVehicle::PrepareVehicleForCheckOut(const QString& ARegistrationNo, const
         CheckVehicleWarnings(ARegistrationNo, AReturnDate, APickupDate);
     }
     if (ADoPreRentalCheck) {
-        if (!DoPreRentalCheck(ARegistrationNo, false, false, false, APickupSite, ABookingNo, ABookVehicleID, AHasDelivery,
-                              APreRentalCheckOption))
+        if (!DoPreRentalCheck(ARegistrationNo, false, false, false, APickupSite, ABookingNo, ABookVehicleID,
+                              AHasDelivery, APreRentalCheckOption))
             throw uWEXHttp::EQVException(QStringLiteral("Failed to Pre-Rental Check this Vehicle"));
         return;
     }
@@ -743,9 +776,9 @@ void TdmVehicle::PrepareVehicleForCheckOut(const QString& ARegistrationNo, const
         throw uWEXHttp::EQVException(QStringLiteral("Cannot pre-check a vehicle that is on hire."));
 }
 
-bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, bool AAlwaysCheck, bool /*AMobileOption*/,
-                                  const QString& APickupSite, const QString& ABookingNo, const QString& ABookVehicleID,
-                                  bool AHasDelivery, bool APreRentalCheckOption)
+bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, bool AAlwaysCheck,
+                                  bool /*AMobileOption*/, const QString& APickupSite, const QString& ABookingNo,
+                                  const QString& ABookVehicleID, bool AHasDelivery, bool APreRentalCheckOption)
 {
     if (ARegistrationNo.isEmpty())
         throw EAssertionFailed(QStringLiteral("DoPreRentalCheck  : pRegistrationNo is empty"));
@@ -764,7 +797,9 @@ bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, 
             // takes away an hour; whole minutes first, so that float noise never flips the limit.
             const qint64 minutes = qRound64(double(checked.ToQDateTime().secsTo(Clock().ToQDateTime())) / 60.0);
             const qint64 hours = qAbs(minutes) / 60;
-            if (hours <= QuorvelConfigManager()->BookingConfigGroup()->GetQuorvelNetworkAutoUseLastInspectionIfLessThanHoursOld())
+            if (hours <= QuorvelConfigManager()
+                             ->BookingConfigGroup()
+                             ->GetQuorvelNetworkAutoUseLastInspectionIfLessThanHoursOld())
                 return true;
         }
     }
@@ -820,7 +855,8 @@ void TdmVehicle::CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRiva
         CloseVehicle();
         GetVehicleRecs(ARegistrationNo);
         if (Status() != QLatin1String("READY"))
-            throw uWEXHttp::EQVException(QStringLiteral("Vehicle must be in ready status before being \"Checked Out\"."));
+            throw uWEXHttp::EQVException(
+                QStringLiteral("Vehicle must be in ready status before being \"Checked Out\"."));
     }
     EditDataset(m_stats);
     m_stats->FieldByName(QStringLiteral("Possible Extension"))->SetAsInteger(APossibleExtension);
@@ -866,7 +902,8 @@ void TdmVehicle::DisplayVehNotes()
     }
     if (!any)
         return;
-    ShowWindow(QStringLiteral("TfrmDefNotes"), {{QStringLiteral("Captions"), captions}, {QStringLiteral("Texts"), texts}});
+    ShowWindow(QStringLiteral("TfrmDefNotes"),
+               {{QStringLiteral("Captions"), captions}, {QStringLiteral("Texts"), texts}});
 }
 
 // --- warnings against a booking
@@ -898,10 +935,12 @@ int TdmVehicle::GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate,
 
 int TdmVehicle::PredictedTotal(TDateTime ACheckInDate, TDateTime APickupDate)
 {
-    return m_stats->FieldByName(QStringLiteral("Miles to Date"))->AsInteger() + GetPredictedMiles(GetGroup(), ACheckInDate, APickupDate);
+    return m_stats->FieldByName(QStringLiteral("Miles to Date"))->AsInteger()
+           + GetPredictedMiles(GetGroup(), ACheckInDate, APickupDate);
 }
 
-TkbmMemTable* TdmVehicle::GetVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate, TDateTime APickupDate)
+TkbmMemTable* TdmVehicle::GetVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate,
+                                             TDateTime APickupDate)
 {
     std::unique_ptr<TkbmMemTable> table(MemTableManager()->CreateMemTable(64));
     if (!QuorvelConfigManager()->SetupTableSettingsGroup()->GetVehicleChecksEnabled())
@@ -933,31 +972,41 @@ TkbmMemTable* TdmVehicle::GetVehicleWarnings(const QString& ARegistrationNo, TDa
     if (!exitDate->IsNull() && Day(now) >= Day(exitDate->AsDateTime()))
         add(QStringLiteral("This Vehicle has passed it's exit date"), QStringLiteral("Passed Exit Date"));
     else
-        dateRule("Exit Date", ACheckInDate, "The Proposed Exit Date (%1) conflicts with this booking", "Proposed Exit Date");
+        dateRule("Exit Date", ACheckInDate, "The Proposed Exit Date (%1) conflicts with this booking",
+                 "Proposed Exit Date");
     // A vehicle without an exit mileage (null or 0) has none to pass.
     TField* exitMileage = m_vehicle->FieldByName(QStringLiteral("Exit Mileage"));
     if (!exitMileage->IsNull() && exitMileage->AsInteger() != 0) {
         if (m_stats->FieldByName(QStringLiteral("Miles to Date"))->AsInteger() < exitMileage->AsInteger())
-            distanceRule("Exit Mileage", "The Proposed Exit Miles (%1) conflicts with this booking", "Proposed Exit Miles");
+            distanceRule("Exit Mileage", "The Proposed Exit Miles (%1) conflicts with this booking",
+                         "Proposed Exit Miles");
         else
             add(QStringLiteral("This Vehicle has passed it's exit mileage(%1).").arg(exitMileage->AsInteger()),
                 QStringLiteral("Passed Exit Distance"));
     }
-    dateRule("Next Service Date", ACheckInDate, "The Next Service Date (%1) conflicts with this booking", "Next Service Date");
-    dateRule("NEXT_INSPECTION_DATE", ACheckInDate, "The Next Inspection Date (%1) conflicts with this booking", "Next Inspection Date");
+    dateRule("Next Service Date", ACheckInDate, "The Next Service Date (%1) conflicts with this booking",
+             "Next Service Date");
+    dateRule("NEXT_INSPECTION_DATE", ACheckInDate, "The Next Inspection Date (%1) conflicts with this booking",
+             "Next Inspection Date");
     TField* mot = m_vehicle->FieldByName(QStringLiteral("MOT Due"));
     if (!mot->IsNull() && now > mot->AsDateTime())
         dateRule("MOT Due", now, "The M.O.T. has expired (%1)", "MOT has Expired");
     else
         dateRule("MOT Due", ACheckInDate, "The M.O.T. Due Date (%1) conflicts with this booking", "MOT Due Date");
-    dateRule("Road Tax Expiry", ACheckInDate, "The R.F.L. Expiry Date (%1) conflicts with this booking", "RFL Expiry Date");
-    dateRule("Tacho Inspection Date", ACheckInDate, "The Tacho Inspection Date (%1) conflicts with this booking", "Tacho Inspection Date");
+    dateRule("Road Tax Expiry", ACheckInDate, "The R.F.L. Expiry Date (%1) conflicts with this booking",
+             "RFL Expiry Date");
+    dateRule("Tacho Inspection Date", ACheckInDate, "The Tacho Inspection Date (%1) conflicts with this booking",
+             "Tacho Inspection Date");
     distanceRule("Next Service Miles", "The Next Service Miles (%1) conflicts with this booking", "Next Service Miles");
     dateRule("RPC_EXPIRY", ACheckInDate, "The RPC Expiry Date (%1) conflicts with this booking", "RPC Expiry Date");
-    dateRule("TAIL_LIFT_EXPIRY", ACheckInDate, "The Tail-Lift Expiry Date (%1) conflicts with this booking", "Tail-Lift Expiry Date");
-    dateRule("FRIDGE_INSPECTION_DATE", ACheckInDate, "The Fridge Inspection Date (%1) conflicts with this booking", "Fridge Inspection Date");
-    dateRule("LOLER_EXPIRY_DATE", ACheckInDate, "The LOLER Expiry Date (%1) conflicts with this booking", "LOLER Expiry Date");
-    dateRule("WEIGHT_TEST_DATE", ACheckInDate, "The Weight Test Date (%1) conflicts with this booking", "Weight Test Date");
+    dateRule("TAIL_LIFT_EXPIRY", ACheckInDate, "The Tail-Lift Expiry Date (%1) conflicts with this booking",
+             "Tail-Lift Expiry Date");
+    dateRule("FRIDGE_INSPECTION_DATE", ACheckInDate, "The Fridge Inspection Date (%1) conflicts with this booking",
+             "Fridge Inspection Date");
+    dateRule("LOLER_EXPIRY_DATE", ACheckInDate, "The LOLER Expiry Date (%1) conflicts with this booking",
+             "LOLER Expiry Date");
+    dateRule("WEIGHT_TEST_DATE", ACheckInDate, "The Weight Test Date (%1) conflicts with this booking",
+             "Weight Test Date");
     table->First();
     return table.release();
 }
@@ -974,8 +1023,8 @@ QStringList TdmVehicle::WarningLines(TDateTime ACheckInDate, TDateTime APickupDa
         if (AWindow ? days <= 0 : days < 0)
             return;
         lines.append(QString::fromLatin1(AOpening) + DateText(field->AsDateTime()) + QStringLiteral(") is ")
-                     + QString::number(qint64(days)) + QStringLiteral(" days before the checkin date (") + DateText(ACheckInDate)
-                     + QStringLiteral(")"));
+                     + QString::number(qint64(days)) + QStringLiteral(" days before the checkin date (")
+                     + DateText(ACheckInDate) + QStringLiteral(")"));
     };
     auto distanceLine = [&](const char* AField, const char* AOpening, bool ASkipZero) {
         TField* field = m_vehicle->FieldByName(QString::fromLatin1(AField));
@@ -984,9 +1033,10 @@ QStringList TdmVehicle::WarningLines(TDateTime ACheckInDate, TDateTime APickupDa
         const int value = field->AsInteger();
         if (AWindow ? !(value < predicted) : !(predicted >= value))
             return;
-        lines.append(QString::fromLatin1(AOpening) + QString::number(value) + QStringLiteral(") is ") + QString::number(predicted - value)
-                     + QStringLiteral(" miles before the predicted finishing mileage of the booking (") + QString::number(predicted)
-                     + QStringLiteral(")"));
+        lines.append(QString::fromLatin1(AOpening) + QString::number(value) + QStringLiteral(") is ")
+                     + QString::number(predicted - value)
+                     + QStringLiteral(" miles before the predicted finishing mileage of the booking (")
+                     + QString::number(predicted) + QStringLiteral(")"));
     };
     dateLine("Next Service Date", "The next service date (");
     dateLine("NEXT_INSPECTION_DATE", "The next inspection date (");
@@ -1008,7 +1058,8 @@ QStringList TdmVehicle::WarningLines(TDateTime ACheckInDate, TDateTime APickupDa
     return lines;
 }
 
-void TdmVehicle::GetVehicleWarningsText(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate, TDateTime APickupDate)
+void TdmVehicle::GetVehicleWarningsText(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate,
+                                        TDateTime APickupDate)
 {
     AText.clear();
     if (!QuorvelConfigManager()->SetupTableSettingsGroup()->GetVehicleChecksEnabled())
@@ -1048,7 +1099,8 @@ void TdmVehicle::GetVehicleExitWarnings(const QString& ARegistrationNo, QString&
     if (Day(Clock()) >= Day(exitDate->AsDateTime()))
         AText += QStringLiteral("The vehicle (") + shown + QStringLiteral(") has passed its exit date.\r\n");
     else if (exitDate->AsDateTime() < ACheckInDate)
-        AText += QStringLiteral("This vehicle (") + shown + QStringLiteral(") will have passed its exit date before the booking is checked in.\r\n");
+        AText += QStringLiteral("This vehicle (") + shown
+                 + QStringLiteral(") will have passed its exit date before the booking is checked in.\r\n");
 }
 
 void TdmVehicle::CheckVehicleExitDetails(const QString& ARegistrationNo, TDateTime ACheckInDate)
@@ -1057,7 +1109,9 @@ void TdmVehicle::CheckVehicleExitDetails(const QString& ARegistrationNo, TDateTi
     GetVehicleExitWarnings(ARegistrationNo, text, ACheckInDate);
     if (text.isEmpty())
         return;
-    if (ShowWindow(QStringLiteral("TfrmVehicleExit"), {{QStringLiteral("Text"), text + QStringLiteral("Do you wish to continue?\r\n")}}) != mrOk)
+    if (ShowWindow(QStringLiteral("TfrmVehicleExit"),
+                   {{QStringLiteral("Text"), text + QStringLiteral("Do you wish to continue?\r\n")}})
+        != mrOk)
         throw uWEXHttp::EQVException(QStringLiteral("Aborting, vehicle has passed it's proposed exit distance!"));
 }
 
@@ -1105,7 +1159,8 @@ TQuorvelVehicleAvailability* TdmVehicle::GetVehicleAvailability()
 TMWClientQuery* TdmVehicle::GetFleetHistoryDataset()
 {
     if (!m_fleetHistory)
-        m_fleetHistory = QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("UdmVehicle.resource_availability_history"));
+        m_fleetHistory =
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("UdmVehicle.resource_availability_history"));
     return m_fleetHistory;
 }
 
@@ -1132,7 +1187,9 @@ int TdmVehicle::FirstCount(const QString& AQueryName, const QVariantList& AParam
 void TdmVehicle::ChangeOnfleetDate(TDateTime ANewDateTime)
 {
     const QString stockCode = GetVehicleStockCode();
-    if (FirstCount(QStringLiteral("TResouceAvailability.ConflictingBookingsOnFleet"), {QVariant::fromValue(ANewDateTime), stockCode}) > 0)
+    if (FirstCount(QStringLiteral("TResouceAvailability.ConflictingBookingsOnFleet"),
+                   {QVariant::fromValue(ANewDateTime), stockCode})
+        > 0)
         throw Exception(QStringLiteral("This new onfleet date conflicts with exisiting bookings"));
     const TDateTime day(Day(ANewDateTime));
     if (!IsOffFleet()) {
@@ -1145,20 +1202,27 @@ void TdmVehicle::ChangeOnfleetDate(TDateTime ANewDateTime)
             throw Exception(QStringLiteral("This new onfleet date cannot be greater than the actual defleet date"));
     }
     TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Entry Date"), QVariant::fromValue(day), true);
-    SaveVehicleWith(false, {}, QString(),
-                    [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->AlterFleetStart(stockCode, ANewDateTime); });
+    SaveVehicleWith(false, {}, QString(), [&](TQuorvelVehicleAvailability* AAvailability) {
+        AAvailability->AlterFleetStart(stockCode, ANewDateTime);
+    });
 }
 
 void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
 {
     const QString stockCode = GetVehicleStockCode();
-    if (FirstCount(QStringLiteral("TResouceAvailability.ConflictingBookings"), {QVariant::fromValue(ANewDateTime), stockCode}) > 0)
+    if (FirstCount(QStringLiteral("TResouceAvailability.ConflictingBookings"),
+                   {QVariant::fromValue(ANewDateTime), stockCode})
+        > 0)
         throw Exception(QStringLiteral("This new defleet date conflicts with exisiting bookings"));
-    if (FirstCount(QStringLiteral("TResourceAvailability.QueryStartDate"), {QVariant::fromValue(ANewDateTime), stockCode}) > 0)
+    if (FirstCount(QStringLiteral("TResourceAvailability.QueryStartDate"),
+                   {QVariant::fromValue(ANewDateTime), stockCode})
+        > 0)
         throw Exception(QStringLiteral("This new defleet date conflicts with entry date"));
-    TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Actual Exit Date"), QVariant::fromValue(TDateTime(Day(ANewDateTime))), true);
-    SaveVehicleWith(false, {}, QString(),
-                    [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->AlterFleetEnd(stockCode, ANewDateTime); });
+    TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Actual Exit Date"),
+                                     QVariant::fromValue(TDateTime(Day(ANewDateTime))), true);
+    SaveVehicleWith(false, {}, QString(), [&](TQuorvelVehicleAvailability* AAvailability) {
+        AAvailability->AlterFleetEnd(stockCode, ANewDateTime);
+    });
 }
 
 bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)
@@ -1176,4 +1240,7 @@ bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)
     return false;
 }
 
-QString TdmVehicle::OutstandingBookingsWarning() { return OutstandingBookingsText; }
+QString TdmVehicle::OutstandingBookingsWarning()
+{
+    return OutstandingBookingsText;
+}

@@ -44,7 +44,8 @@ class TdmVehicle : public TdmBaseDataClass
     Q_OBJECT
 public:
     // AClient: the pooled client to bind to (nullptr: the program's connection, else the data layer's).
-    explicit TdmVehicle(TComponent* AOwner = nullptr, bool AAllowStatusUpdate = false, TMWPooledSimpleClient* AClient = nullptr);
+    explicit TdmVehicle(TComponent* AOwner = nullptr, bool AAllowStatusUpdate = false,
+                        TMWPooledSimpleClient* AClient = nullptr);
     ~TdmVehicle() override;
 
     // The moment "now" of every operation; the system clock unless a caller drives it.
@@ -112,10 +113,12 @@ public:
     void LookupVehicleDetails(QString& AMessage, bool& ARetry);
 
     // --- check-out, return and check-in
-    void ValidateVehicleForCheckOut(const QString& ARegistrationNo, const QString& ABookingNo, const QString& APickupSite);
+    void ValidateVehicleForCheckOut(const QString& ARegistrationNo, const QString& ABookingNo,
+                                    const QString& APickupSite);
     void PrepareVehicleForCheckOut(const QString& ARegistrationNo, const QString& APickupSite, bool AReload,
                                    const QString& ABookingNo, const QString& ABookVehicleID, TDateTime AReturnDate,
-                                   TDateTime APickupDate, bool AHasDelivery, bool APreRentalCheckOption, bool ADoPreRentalCheck);
+                                   TDateTime APickupDate, bool AHasDelivery, bool APreRentalCheckOption,
+                                   bool ADoPreRentalCheck);
     bool DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, bool AAlwaysCheck, bool AMobileOption,
                           const QString& APickupSite, const QString& ABookingNo, const QString& ABookVehicleID,
                           bool AHasDelivery, bool APreRentalCheckOption);
@@ -130,7 +133,8 @@ public:
     // --- warnings against a booking
     // A memory table of the check-out validation layout (kind 64); the caller frees it.
     TkbmMemTable* GetVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate, TDateTime APickupDate);
-    void GetVehicleWarningsText(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate, TDateTime APickupDate);
+    void GetVehicleWarningsText(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate,
+                                TDateTime APickupDate);
     // Exception "Aborted due to Vehicle Warnings!" unless the warnings window closes with OK.
     void CheckVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate, TDateTime APickupDate);
     void GetVehicleExitWarnings(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate);
@@ -254,7 +258,6 @@ public:
                          const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory);
 
 private:
-
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     void PrepareFields();
     void LoadFromServer(const QString& ARegistrationNo);

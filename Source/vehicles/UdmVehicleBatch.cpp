@@ -16,7 +16,8 @@ void TdmVehicle::ShowBatchProcess(const QString& ARegistrations)
 TMWClientQuery* TdmVehicle::qBatchProcess()
 {
     if (!m_batchProcess)
-        m_batchProcess = NewQuery(QStringLiteral("qBatchProcess"), QString(), QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"));
+        m_batchProcess = NewQuery(QStringLiteral("qBatchProcess"), QString(), QStringLiteral("Vehicle"),
+                                  QStringLiteral("Vehicle Stock Code"));
     return m_batchProcess;
 }
 
@@ -28,11 +29,13 @@ bool TdmVehicle::ApplyBatchProcess(const QList<TBatchProcessRecord>& AItems)
     }
     TMWClientQuery* batch = qBatchProcess();
     batch->Close();
-    batch->SetSQL(QStringLiteral("select \"Road Tax Expiry\", \"MOT Due\", \"Next Service Date\", \"Next Service Miles\", \"Exit Date\", "
-                                 "NEXT_INSPECTION_DATE, \"Warrenty Expiry\", \"Exit Mileage\", \"Tacho Inspection Date\", "
-                                 "\"Vehicle Stock Code\", FRIDGE_INSPECTION_DATE, LOLER_EXPIRY_DATE, WEIGHT_TEST_DATE from \"Vehicle\" "
-                                 "where \"Registration No\" in (")
-                  + m_batchRegistrations + u')');
+    batch->SetSQL(
+        QStringLiteral(
+            "select \"Road Tax Expiry\", \"MOT Due\", \"Next Service Date\", \"Next Service Miles\", \"Exit Date\", "
+            "NEXT_INSPECTION_DATE, \"Warrenty Expiry\", \"Exit Mileage\", \"Tacho Inspection Date\", "
+            "\"Vehicle Stock Code\", FRIDGE_INSPECTION_DATE, LOLER_EXPIRY_DATE, WEIGHT_TEST_DATE from \"Vehicle\" "
+            "where \"Registration No\" in (")
+        + m_batchRegistrations + u')');
     QuorvelDataLayer()->OpenQuery(batch, {}, true, 0);
     for (const TBatchProcessRecord& item : AItems) {
         for (batch->First(); !batch->Eof(); batch->Next()) {

@@ -38,11 +38,14 @@ const QString kJobNo = QStringLiteral("Job No");
 // The two distances are text: on SQLite an expression column is typed by its first row, so a
 // list first opened empty would otherwise be read with other types once it has rows.
 const QString ExpensesSql = QStringLiteral(
-    "select m.\"Job No\", m.\"Registration No\", h.\"Description\", m.\"Current Mileage\", m.\"Date\", m.\"Net Price\", "
+    "select m.\"Job No\", m.\"Registration No\", h.\"Description\", m.\"Current Mileage\", m.\"Date\", m.\"Net "
+    "Price\", "
     "m.\"Gross Price\", s.Name, "
-    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then m.\"Current Mileage\" else trunc(m.\"Current Mileage\" * 1.609344) end "
+    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then m.\"Current Mileage\" else trunc(m.\"Current Mileage\" * "
+    "1.609344) end "
     "as integer) as varchar(20)) as KMs, "
-    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then trunc(m.\"Current Mileage\" / 1.609344) else m.\"Current Mileage\" end "
+    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then trunc(m.\"Current Mileage\" / 1.609344) else m.\"Current "
+    "Mileage\" end "
     "as integer) as varchar(20)) as miles, "
     "m.work_hours, u.fullname "
     "from \"Vehicle_Maintenence\" m "
@@ -75,8 +78,9 @@ bool TdmVehicle::CurrentRegNoExists(const QString& APlate)
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
     query->setObjectName(QStringLiteral("qCurrentRegNo"));
     // Another vehicle's registration counts as much as its shown plate; this vehicle's own do not.
-    query->SetSQL(QStringLiteral("select current_reg_no from \"Vehicle\" where \"Vehicle Stock Code\" <> :iStockCode "
-                                 "and (trim(\"Registration No\") = :iRegNo or trim(current_reg_no) = :iCurrentRegNo)"));
+    query->SetSQL(
+        QStringLiteral("select current_reg_no from \"Vehicle\" where \"Vehicle Stock Code\" <> :iStockCode "
+                       "and (trim(\"Registration No\") = :iRegNo or trim(current_reg_no) = :iCurrentRegNo)"));
     QuorvelDataLayer()->OpenQuery(query.get(), {GetVehicleStockCode(), APlate.trimmed(), APlate.trimmed()}, true, 0);
     return !query->IsEmpty();
 }
@@ -84,9 +88,10 @@ bool TdmVehicle::CurrentRegNoExists(const QString& APlate)
 void TdmVehicle::ChangeCurrentRegNo(const QString& ANewPlate, const QString& ANotes)
 {
     const QString oldPlate = GetCurrentRegNo();
-    m_services->Call(VehicleServiceContract::ChangeRegistration::Call,
-                     VehicleServiceContract::ChangeRegistration::Args(GetVehicleStockCode(), GetRegistrationNo(), oldPlate, ANewPlate,
-                                                                      ANotes, QVariant::fromValue(Clock())));
+    m_services->Call(
+        VehicleServiceContract::ChangeRegistration::Call,
+        VehicleServiceContract::ChangeRegistration::Args(GetVehicleStockCode(), GetRegistrationNo(), oldPlate,
+                                                         ANewPlate, ANotes, QVariant::fromValue(Clock())));
     // The server holds the new plate: the row takes it as stored unless other edits wait.
     const bool otherEdits = m_vehicle->HasChanges();
     m_vehicle->Edit();
@@ -105,20 +110,24 @@ void TdmVehicle::EnsureJobQueries()
 {
     if (m_vehMain)
         return;
-    m_vehMain = NewQuery(QStringLiteral("qVehMain"), QStringLiteral("select * from \"Vehicle_Maintenence\" where \"Job No\" = :iJobNo"),
+    m_vehMain = NewQuery(QStringLiteral("qVehMain"),
+                         QStringLiteral("select * from \"Vehicle_Maintenence\" where \"Job No\" = :iJobNo"),
                          QStringLiteral("Vehicle_Maintenence"), kJobNo);
-    m_mainHdr = NewQuery(QStringLiteral("qMainHdr"),
-                         QStringLiteral("select \"Job Type No\", UPDATEDAT, UPDATEDSITEID, \"Description\", \"VATable\", \"Notes\" "
-                                        "from \"Maintenace_Type_Hdr\" order by \"Description\""),
-                         QStringLiteral("Maintenace_Type_Hdr"), QStringLiteral("Job Type No"));
-    m_mainDets = NewQuery(QStringLiteral("qMainDets"),
-                          QStringLiteral("select \"Job Type Line No\", UPDATEDAT, UPDATEDSITEID, \"Job Type No\", \"Description\" "
-                                         "from \"Maintenence_Type_Line\" order by \"Description\""),
-                          QStringLiteral("Maintenence_Type_Line"), QStringLiteral("Job Type Line No"));
-    m_supplier = NewQuery(QStringLiteral("qSupplier"),
-                          QStringLiteral("select \"Supplier No\", UPDATEDAT, UPDATEDSITEID, \"Account No\", NoVATSupplier, Name, "
-                                         "\"Telephone No\", \"Ext No\", \"Fax No\", Notes from SUPPLIER order by Name"),
-                          QStringLiteral("SUPPLIER"), QStringLiteral("SUPPLIER_ID"));
+    m_mainHdr = NewQuery(
+        QStringLiteral("qMainHdr"),
+        QStringLiteral("select \"Job Type No\", UPDATEDAT, UPDATEDSITEID, \"Description\", \"VATable\", \"Notes\" "
+                       "from \"Maintenace_Type_Hdr\" order by \"Description\""),
+        QStringLiteral("Maintenace_Type_Hdr"), QStringLiteral("Job Type No"));
+    m_mainDets = NewQuery(
+        QStringLiteral("qMainDets"),
+        QStringLiteral("select \"Job Type Line No\", UPDATEDAT, UPDATEDSITEID, \"Job Type No\", \"Description\" "
+                       "from \"Maintenence_Type_Line\" order by \"Description\""),
+        QStringLiteral("Maintenence_Type_Line"), QStringLiteral("Job Type Line No"));
+    m_supplier = NewQuery(
+        QStringLiteral("qSupplier"),
+        QStringLiteral("select \"Supplier No\", UPDATEDAT, UPDATEDSITEID, \"Account No\", NoVATSupplier, Name, "
+                       "\"Telephone No\", \"Ext No\", \"Fax No\", Notes from SUPPLIER order by Name"),
+        QStringLiteral("SUPPLIER"), QStringLiteral("SUPPLIER_ID"));
     m_vehExpenses = NewQuery(QStringLiteral("qVehExpenses"), ExpensesSql, QString(), QString());
     if (kbmmwPlClient())
         BindToConnection();
@@ -131,11 +140,31 @@ void TdmVehicle::EnsureJobQueries()
     m_vehMain->AfterInsert = [this](TDataSet*) { WireJobFields(); };
 }
 
-TMWClientQuery* TdmVehicle::qVehMain() { EnsureJobQueries(); return m_vehMain; }
-TMWClientQuery* TdmVehicle::qMainHdr() { EnsureJobQueries(); return m_mainHdr; }
-TMWClientQuery* TdmVehicle::qMainDets() { EnsureJobQueries(); return m_mainDets; }
-TMWClientQuery* TdmVehicle::qSupplier() { EnsureJobQueries(); return m_supplier; }
-TMWClientQuery* TdmVehicle::qVehExpenses() { EnsureJobQueries(); return m_vehExpenses; }
+TMWClientQuery* TdmVehicle::qVehMain()
+{
+    EnsureJobQueries();
+    return m_vehMain;
+}
+TMWClientQuery* TdmVehicle::qMainHdr()
+{
+    EnsureJobQueries();
+    return m_mainHdr;
+}
+TMWClientQuery* TdmVehicle::qMainDets()
+{
+    EnsureJobQueries();
+    return m_mainDets;
+}
+TMWClientQuery* TdmVehicle::qSupplier()
+{
+    EnsureJobQueries();
+    return m_supplier;
+}
+TMWClientQuery* TdmVehicle::qVehExpenses()
+{
+    EnsureJobQueries();
+    return m_vehExpenses;
+}
 
 void TdmVehicle::OpenMaintenanceJob(const QString& AJobNo)
 {
@@ -178,8 +207,10 @@ void TdmVehicle::NewMaintenanceJob(const QString& AUserID)
     const TDateTime now = Clock();
     m_vehMain->FieldByName(kJobNo)->SetAsString(GetNextID());
     m_vehMain->FieldByName(QStringLiteral("Registration No"))->SetAsString(GetRegistrationNo());
-    m_vehMain->FieldByName(QStringLiteral("Current Mileage"))->SetAsInteger(
-        m_stats->Active() && !m_stats->IsEmpty() ? m_stats->FieldByName(QStringLiteral("Miles to Date"))->AsInteger() : 0);
+    m_vehMain->FieldByName(QStringLiteral("Current Mileage"))
+        ->SetAsInteger(m_stats->Active() && !m_stats->IsEmpty()
+                           ? m_stats->FieldByName(QStringLiteral("Miles to Date"))->AsInteger()
+                           : 0);
     m_vehMain->FieldByName(QStringLiteral("Date"))->SetAsDateTime(now.DatePart());
     m_vehMain->FieldByName(QStringLiteral("Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), now));
     m_vehMain->FieldByName(QStringLiteral("siteid"))->SetAsString(QuorvelApplication()->GetCurrentSiteID());
@@ -212,10 +243,12 @@ Currency TdmVehicle::CalcMaintenanceVAT()
         return m_jobVat = Currency();
     const Currency net = m_vehMain->FieldByName(QStringLiteral("Net Price"))->AsCurrency();
     const bool supplierCharges = m_supplier->Active()
-                                 && m_supplier->Locate(QStringLiteral("Supplier No"), m_vehMain->FieldByName(QStringLiteral("Supplier No"))->Value())
+                                 && m_supplier->Locate(QStringLiteral("Supplier No"),
+                                                       m_vehMain->FieldByName(QStringLiteral("Supplier No"))->Value())
                                  && !IsTrue(m_supplier->FieldByName(QStringLiteral("NoVATSupplier")));
     const bool typeCharges = m_mainHdr->Active()
-                             && m_mainHdr->Locate(QStringLiteral("Job Type No"), m_vehMain->FieldByName(QStringLiteral("Job Type No"))->Value())
+                             && m_mainHdr->Locate(QStringLiteral("Job Type No"),
+                                                  m_vehMain->FieldByName(QStringLiteral("Job Type No"))->Value())
                              && IsTrue(m_mainHdr->FieldByName(QStringLiteral("VATable")));
     Currency vat;
     if (supplierCharges && typeCharges)
@@ -238,7 +271,8 @@ Currency TdmVehicle::GetJobVatRate(TDateTime ADate)
             m_jobVatRate = JobVatRateSource(ADate);
         } else {
             // A date without a T0 rate is refused, not priced at 0 %.
-            const Currency rate = TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
+            const Currency rate =
+                TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
             TVatCalculator::CheckPercent(rate);
             m_jobVatRate = rate;
         }

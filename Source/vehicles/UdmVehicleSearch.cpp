@@ -74,7 +74,8 @@ QString TdmVehicle::TextCondition(const QString& ATable, const QString& AField, 
 QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
 {
     QString where;
-    const QString V = QStringLiteral("Vehicle"), S = QStringLiteral("Vehicle Stats"), Sale = QStringLiteral("VEHICLES_FOR_SALE");
+    const QString V = QStringLiteral("Vehicle"), S = QStringLiteral("Vehicle Stats"),
+                  Sale = QStringLiteral("VEHICLES_FOR_SALE");
     auto text = [&](const QString& ATable, const QString& AField, const QString& AValue) {
         if (!AValue.isEmpty())
             Add(where, TextCondition(ATable, AField, AValue));
@@ -87,12 +88,15 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
         if (!ARange.Use)
             return;
         const QString cast = QStringLiteral("(cast(") + Column(ATable, AField) + QStringLiteral(" as Date) ");
-        Add(where, cast + QStringLiteral(">= ") + QuotedStr(FormatDateTime(QStringLiteral("mm/dd/yyyy"), ARange.From)) + u')');
-        Add(where, cast + QStringLiteral("<= ") + QuotedStr(FormatDateTime(QStringLiteral("mm/dd/yyyy"), ARange.To)) + u')');
+        Add(where,
+            cast + QStringLiteral(">= ") + QuotedStr(FormatDateTime(QStringLiteral("mm/dd/yyyy"), ARange.From)) + u')');
+        Add(where,
+            cast + QStringLiteral("<= ") + QuotedStr(FormatDateTime(QStringLiteral("mm/dd/yyyy"), ARange.To)) + u')');
     };
     auto flag = [&](const QString& ATable, const QString& AField, int AMode) {
         if (AMode == 1 || AMode == 2)
-            Add(where, u'(' + Column(ATable, AField) + (AMode == 1 ? QStringLiteral(" = 0)") : QStringLiteral(" = -1)")));
+            Add(where,
+                u'(' + Column(ATable, AField) + (AMode == 1 ? QStringLiteral(" = 0)") : QStringLiteral(" = -1)")));
     };
 
     if (!ACriteria.RegNo.isEmpty())
@@ -124,14 +128,15 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
     dateRange(V, QStringLiteral("TAIL_LIFT_EXPIRY"), ACriteria.TailLift);
     dateRange(V, QStringLiteral("Warrenty Expiry"), ACriteria.Warranty);
     if (ACriteria.UseServiceDistance) {
-        const QString left = QStringLiteral("((") + Column(V, QStringLiteral("Next Service Miles")) + QStringLiteral(" - ")
-                             + Column(S, QStringLiteral("Miles to Date")) + u')';
-        Add(where, left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ") + left
-                       + QStringLiteral(" <= ") + QString::number(ACriteria.ServiceDueTo) + u')');
+        const QString left = QStringLiteral("((") + Column(V, QStringLiteral("Next Service Miles"))
+                             + QStringLiteral(" - ") + Column(S, QStringLiteral("Miles to Date")) + u')';
+        Add(where, left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ")
+                       + left + QStringLiteral(" <= ") + QString::number(ACriteria.ServiceDueTo) + u')');
     }
     if (ACriteria.UseCO2)
         Add(where, QStringLiteral("(\"Vehicle\".CO2_EMISSIONS >= ") + QString::number(ACriteria.CO2From)
-                       + QStringLiteral(") AND (\"Vehicle\".CO2_EMISSIONS <= ") + QString::number(ACriteria.CO2To) + u')');
+                       + QStringLiteral(") AND (\"Vehicle\".CO2_EMISSIONS <= ") + QString::number(ACriteria.CO2To)
+                       + u')');
     dateRange(V, QStringLiteral("Road Tax Expiry"), ACriteria.RoadTax);
     dateRange(V, QStringLiteral("Tacho Inspection Date"), ACriteria.Tacho);
     dateRange(V, QStringLiteral("LOLER_EXPIRY_DATE"), ACriteria.LOLER);
@@ -148,8 +153,10 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
                        + QString::number(TVehicleManager::GetSaleStateValue(ACriteria.SaleState)) + u')');
     dateRange(Sale, QStringLiteral("FOR_SALE_FROM_DATE"), ACriteria.ForSaleFrom);
     dateRange(Sale, QStringLiteral("SOLD_DATE"), ACriteria.SoldDate);
-    AddMultiFieldCondition(where, {QStringLiteral("Key No1"), QStringLiteral("Key No2"), QStringLiteral("KEY_NO_3"), QStringLiteral("KEY_NO_4")},
-                           V, ACriteria.KeyNo.contains(u'*') ? QString(ACriteria.KeyNo).replace(u'*', u'%') : ACriteria.KeyNo);
+    AddMultiFieldCondition(
+        where,
+        {QStringLiteral("Key No1"), QStringLiteral("Key No2"), QStringLiteral("KEY_NO_3"), QStringLiteral("KEY_NO_4")},
+        V, ACriteria.KeyNo.contains(u'*') ? QString(ACriteria.KeyNo).replace(u'*', u'%') : ACriteria.KeyNo);
     return where;
 }
 
@@ -171,9 +178,10 @@ void TdmVehicle::RunVehicleSearch(const TSearchVehicle& ACriteria)
     // The list's own condition, for the actions that act on the same vehicles.
     m_listWhere = where;
     if (!ACriteria.AttributeWhere.isEmpty())
-        m_listWhere += (where.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND "))
-                       + QStringLiteral("(\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ")
-                       + ACriteria.AttributeWhere + QStringLiteral("))");
+        m_listWhere +=
+            (where.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND "))
+            + QStringLiteral("(\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ")
+            + ACriteria.AttributeWhere + QStringLiteral("))");
     TQuorvelDataLayer* data = QuorvelDataLayer();
     TMWClientQuery* list = qVehicleList();
     list->Close();
@@ -182,7 +190,8 @@ void TdmVehicle::RunVehicleSearch(const TSearchVehicle& ACriteria)
     } else {
         data->PrepareQuery(list, QStringLiteral("TdmVehicle.RunAttributeSearchQuery"), where);
         QString text = list->SQL();
-        text.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"), QStringLiteral("WHERE ") + ACriteria.AttributeWhere);
+        text.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"),
+                     QStringLiteral("WHERE ") + ACriteria.AttributeWhere);
         list->SetSQL(text);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -265,10 +274,16 @@ TkbmMemTable* TdmVehicle::memVehicleList()
     if (!m_memVehicleList) {
         m_memVehicleList = new TkbmMemTable(this);
         m_memVehicleList->setObjectName(QStringLiteral("memVehicleList"));
-        const std::tuple<const char*, int, bool> fields[] = {
-            {"Vehicle Stock Code", 10, true}, {"Current Site", 2, false}, {"Status", 12, false},
-            {"Registration No", 20, true}, {"Group", 5, false}, {"Make", 15, false}, {"Model", 20, false},
-            {"Fuel Type", 8, false}, {"Transmission", 9, false}, {"CURRENT_REG_NO", 50, false}};
+        const std::tuple<const char*, int, bool> fields[] = {{"Vehicle Stock Code", 10, true},
+                                                             {"Current Site", 2, false},
+                                                             {"Status", 12, false},
+                                                             {"Registration No", 20, true},
+                                                             {"Group", 5, false},
+                                                             {"Make", 15, false},
+                                                             {"Model", 20, false},
+                                                             {"Fuel Type", 8, false},
+                                                             {"Transmission", 9, false},
+                                                             {"CURRENT_REG_NO", 50, false}};
         for (const auto& [name, size, required] : fields)
             m_memVehicleList->FieldDefs().Add(QString::fromLatin1(name), ftString, size, required);
         m_memVehicleList->Open();
@@ -303,7 +318,8 @@ void TdmVehicle::PrintVehicleList()
         }
         report->SortOn(QStringLiteral("Current Site;Group"));
         IVehicleListReport* engine = TUIManagerRegistry::Require<IVehicleListReport>();
-        const bool summary = MessageDlg(QStringLiteral("Would you like just a summary?"), mtInformation, mbYesNo) == mrYes;
+        const bool summary =
+            MessageDlg(QStringLiteral("Would you like just a summary?"), mtInformation, mbYesNo) == mrYes;
         engine->RunVehicleListReport(TQuorvelEnvironment::GetExeDirectory() + QStringLiteral("VehicleList.rav"),
                                      summary ? QStringLiteral("rptSummary") : QStringLiteral("rptVehicleList"), report);
     } catch (const std::exception&) {

@@ -13,7 +13,10 @@
 #include <QVBoxLayout>
 
 TfrmFixVehicleStatus::TfrmFixVehicleStatus(TdmFixVehicleStatus* ADataModule, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_onHire(std::make_unique<TDataSource>()), m_available(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_dm(ADataModule),
+      m_onHire(std::make_unique<TDataSource>()),
+      m_available(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmFixVehicleStatus"));
     SetCaption(QStringLiteral("Fix Vehicle Status"));
@@ -40,8 +43,8 @@ TfrmFixVehicleStatus::TfrmFixVehicleStatus(TdmFixVehicleStatus* ADataModule, QWi
         layout->addLayout(buttons);
         return box;
     };
-    QGroupBox* onHire = group(QStringLiteral("On Hire Vehicles?"), grdOnHire, btnCheckOnHire, btnSetAvailable, QStringLiteral("Set Available"),
-                              "btnCheckOnHire", "btnSetAvailable");
+    QGroupBox* onHire = group(QStringLiteral("On Hire Vehicles?"), grdOnHire, btnCheckOnHire, btnSetAvailable,
+                              QStringLiteral("Set Available"), "btnCheckOnHire", "btnSetAvailable");
     QGroupBox* available = group(QStringLiteral("Available Vehicles?"), grdAvailable, btnCheckAvailable, btnSetOnHire,
                                  QStringLiteral("Set On Hire"), "btnCheckAvailable", "btnSetOnHire");
     btnDone = new QPushButton(QStringLiteral("Done"), this);
@@ -68,7 +71,8 @@ TfrmFixVehicleStatus::TfrmFixVehicleStatus(TdmFixVehicleStatus* ADataModule, QWi
     connect(btnCheckAvailable, &TQuorvelButton::Click, this, guarded([this] { CheckVehicles(C::ckAvailable); }));
     connect(btnSetAvailable, &TQuorvelButton::Click, this,
             guarded([this] { m_dm->SetStatus(C::ckOnHire, QStringLiteral("AVAILABLE")); }));
-    connect(btnSetOnHire, &TQuorvelButton::Click, this, guarded([this] { m_dm->SetStatus(C::ckAvailable, QStringLiteral("ON HIRE")); }));
+    connect(btnSetOnHire, &TQuorvelButton::Click, this,
+            guarded([this] { m_dm->SetStatus(C::ckAvailable, QStringLiteral("ON HIRE")); }));
     connect(btnDone, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 

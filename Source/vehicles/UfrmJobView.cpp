@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 TfrmJobView::TfrmJobView(TDataSet* AJobTypes, TDataSet* ALines, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_lines(ALines), m_types(std::make_unique<TDataSource>()), m_lineSource(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_lines(ALines),
+      m_types(std::make_unique<TDataSource>()),
+      m_lineSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmJobView"));
     SetCaption(QStringLiteral("Maintenance Job"));

@@ -37,9 +37,16 @@ TfrmVehicleABI::TfrmVehicleABI(TdmABICodes* ADataModule, QWidget* AOwner)
     grdABI = new TDataGrid(this);
     grdABI->setObjectName(QStringLiteral("grdABI"));
     grdABI->SetEditing(false);
-    const std::pair<const char*, const char*> columns[] = {
-        {"MAKE", "Make"},        {"MODEL", "Model"}, {"CC", "cc"},           {"MADE", "Years"},   {"MARK", "Mark"},
-        {"INSGROUP", "Ins. Group"}, {"IMMOBILISER", "Immobiliser"}, {"DOOR_PLAN", "Door Plan"}, {"FUEL", "Fuel"}, {"GEARS", "Gears"}};
+    const std::pair<const char*, const char*> columns[] = {{"MAKE", "Make"},
+                                                           {"MODEL", "Model"},
+                                                           {"CC", "cc"},
+                                                           {"MADE", "Years"},
+                                                           {"MARK", "Mark"},
+                                                           {"INSGROUP", "Ins. Group"},
+                                                           {"IMMOBILISER", "Immobiliser"},
+                                                           {"DOOR_PLAN", "Door Plan"},
+                                                           {"FUEL", "Fuel"},
+                                                           {"GEARS", "Gears"}};
     for (const auto& [field, caption] : columns) {
         TGridColumn* column = grdABI->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
         // Rows grouped by make (the make is the group's row), each make's by insurance group, highest first.
@@ -104,7 +111,8 @@ bool TfrmVehicleABI::Search()
 {
     const QString text = edtModel->text().trimmed();
     if (text.isEmpty()) {
-        MessageDlg(QStringLiteral("Please enter some search criteria, i.e. V* will load Vauxhalls, Volvos and VWs."), mtWarning, {mbOK});
+        MessageDlg(QStringLiteral("Please enter some search criteria, i.e. V* will load Vauxhalls, Volvos and VWs."),
+                   mtWarning, {mbOK});
         edtModel->setFocus();
         return false;
     }
@@ -132,8 +140,9 @@ void TfrmVehicleABI::Select()
     TDataSet* codes = m_dm->qABI();
     if (!codes->Active() || codes->IsEmpty())
         return;
-    const QString text = QStringLiteral("Do you wish to select ") + codes->FieldByName(QStringLiteral("MAKE"))->AsString()
-                         + QStringLiteral(", ") + codes->FieldByName(QStringLiteral("MODEL"))->AsString();
+    const QString text = QStringLiteral("Do you wish to select ")
+                         + codes->FieldByName(QStringLiteral("MAKE"))->AsString() + QStringLiteral(", ")
+                         + codes->FieldByName(QStringLiteral("MODEL"))->AsString();
     if (MessageDlg(text, mtWarning, mbYesNo) != mrYes)
         return;
     m_dm->ApplySelection();

@@ -1,6 +1,5 @@
 #include "UfrmVehicleDetails.h"
 
-
 #include "IVehicleAttributePanels.h"
 #include "IVehicleLookupCore.h"
 #include "IVehicleNeighbours.h"
@@ -104,9 +103,9 @@ class TVehicleDetsControls
 public:
     TVehicleDetsControls(TDataSource* AVehicle, TDataSource* AStats, TDataSource* ASites)
         : Vehicle(AVehicle), Stats(AStats), Sites(ASites)
-    {
-    }
-    template <typename TControl> static TControl* Bind(TControl* AControl, const QString& AName, TDataSource* ASource, const QString& AField)
+    {}
+    template <typename TControl>
+    static TControl* Bind(TControl* AControl, const QString& AName, TDataSource* ASource, const QString& AField)
     {
         AControl->setObjectName(AName);
         AControl->SetDataSource(ASource);
@@ -115,18 +114,21 @@ public:
     }
     TDBEdit* Edit(QWidget* AParent, const char* AField, bool AUpper = false) const
     {
-        auto* edit = Bind(new TDBEdit(AParent), QStringLiteral("edt_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+        auto* edit = Bind(new TDBEdit(AParent), QStringLiteral("edt_") + QString::fromLatin1(AField), Vehicle,
+                          QString::fromLatin1(AField));
         if (AUpper)
             edit->SetCharCase(ecUpperCase);
         return edit;
     }
     TDBDateTimeEdit* Date(QWidget* AParent, const char* AField) const
     {
-        return Bind(new TDBDateTimeEdit(AParent), QStringLiteral("dt_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+        return Bind(new TDBDateTimeEdit(AParent), QStringLiteral("dt_") + QString::fromLatin1(AField), Vehicle,
+                    QString::fromLatin1(AField));
     }
     TDBCheckBox* Check(QWidget* AParent, const char* AField, const char* ACaption) const
     {
-        auto* box = Bind(new TDBCheckBox(AParent), QStringLiteral("chk_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+        auto* box = Bind(new TDBCheckBox(AParent), QStringLiteral("chk_") + QString::fromLatin1(AField), Vehicle,
+                         QString::fromLatin1(AField));
         box->setText(QString::fromLatin1(ACaption));
         box->SetValueChecked(-1);
         box->SetValueUnchecked(0);
@@ -136,12 +138,14 @@ public:
     {
         auto* frame = new TframeMileageDB(AParent);
         frame->setObjectName(QString::fromLatin1(AName));
-        Bind(frame->edtMileageBase, QStringLiteral("edt_") + QString::fromLatin1(AName), ASource, QString::fromLatin1(AField));
+        Bind(frame->edtMileageBase, QStringLiteral("edt_") + QString::fromLatin1(AName), ASource,
+             QString::fromLatin1(AField));
         return frame;
     }
     TDBLookupComboBox* SiteCombo(QWidget* AParent, const char* AName, const char* AField) const
     {
-        auto* combo = Bind(new TDBLookupComboBox(AParent), QString::fromLatin1(AName), Vehicle, QString::fromLatin1(AField));
+        auto* combo =
+            Bind(new TDBLookupComboBox(AParent), QString::fromLatin1(AName), Vehicle, QString::fromLatin1(AField));
         combo->SetListSource(Sites);
         combo->SetKeyField(QStringLiteral("Site ID"));
         combo->SetListField(QStringLiteral("Site Name"));
@@ -154,9 +158,14 @@ public:
 };
 
 TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()),
-      m_stats(std::make_unique<TDataSource>()), m_groups(std::make_unique<TDataSource>()), m_sites(std::make_unique<TDataSource>()),
-      m_fleetHistory(std::make_unique<TDataSource>()), m_transactionRows(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_dm(ADataModule),
+      m_vehicle(std::make_unique<TDataSource>()),
+      m_stats(std::make_unique<TDataSource>()),
+      m_groups(std::make_unique<TDataSource>()),
+      m_sites(std::make_unique<TDataSource>()),
+      m_fleetHistory(std::make_unique<TDataSource>()),
+      m_transactionRows(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleDets"));
     SetCaption(QStringLiteral("Vehicle Details"));
@@ -378,19 +387,23 @@ void TfrmVehicleDets::BuildManagementTab(const TVehicleDetsControls& c)
         auto* tax = Group(tsManagement, col1, QStringLiteral("Road Tax"));
         tax->addRow(QStringLiteral("Cost"), c.Edit(tsManagement, "ROAD_TAX_VALUE"));
         auto* period = c.Bind(new TDBComboBox(tsManagement), QStringLiteral("cbRoadTaxPeriod"), m_vehicle.get(),
-                            QStringLiteral("ROAD_TAX_PERIOD"));
+                              QStringLiteral("ROAD_TAX_PERIOD"));
         period->SetItems({QStringLiteral("6"), QStringLiteral("12")});
         tax->addRow(QStringLiteral("Period (Months)"), period);
         auto* col2 = new QVBoxLayout;
         auto* commercial = Group(tsManagement, col2, QStringLiteral("Commercial"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"RPC Expiry", "RPC_EXPIRY"}, {"Tail-lift Expiry", "TAIL_LIFT_EXPIRY"},
-                 {"Tacho Inspection Date", "Tacho Inspection Date"}, {"Next Inspection Date", "NEXT_INSPECTION_DATE"},
-                 {"LOLER Expiry Date", "LOLER_EXPIRY_DATE"}, {"Weight Test Date", "WEIGHT_TEST_DATE"},
+                 {"RPC Expiry", "RPC_EXPIRY"},
+                 {"Tail-lift Expiry", "TAIL_LIFT_EXPIRY"},
+                 {"Tacho Inspection Date", "Tacho Inspection Date"},
+                 {"Next Inspection Date", "NEXT_INSPECTION_DATE"},
+                 {"LOLER Expiry Date", "LOLER_EXPIRY_DATE"},
+                 {"Weight Test Date", "WEIGHT_TEST_DATE"},
                  {"Fridge Inspection Date", "FRIDGE_INSPECTION_DATE"}})
             commercial->addRow(QString::fromLatin1(caption), c.Date(tsManagement, field));
         auto* damage = Group(tsManagement, col2, QStringLiteral("Current Damage"));
-        damage->addRow(c.Bind(new TDBMemo(tsManagement), QStringLiteral("memDamage"), m_vehicle.get(), QStringLiteral("Damage")));
+        damage->addRow(
+            c.Bind(new TDBMemo(tsManagement), QStringLiteral("memDamage"), m_vehicle.get(), QStringLiteral("Damage")));
         auto* col3 = new QVBoxLayout;
         auto* miles = Group(tsManagement, col3, QStringLiteral("Mileage"), &grpMileage);
         grpMileage->setObjectName(QStringLiteral("grpMileage"));
@@ -430,18 +443,19 @@ void TfrmVehicleDets::BuildDetailsTab(const TVehicleDetsControls& c)
         codes->addRow(QStringLiteral("Key No 2"), c.Edit(tsDetails, "Key No2"));
         codes->addRow(QStringLiteral("Key No 3"), c.Edit(tsDetails, "KEY_NO_3"));
         codes->addRow(QStringLiteral("Key No 4"), c.Edit(tsDetails, "KEY_NO_4"));
-        const QStringList levels = {QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("1/8"), QStringLiteral("1/4"),
-                                    QStringLiteral("3/8"), QStringLiteral("1/2"), QStringLiteral("5/8"), QStringLiteral("3/4"),
-                                    QStringLiteral("7/8")};
+        const QStringList levels = {QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("1/8"),
+                                    QStringLiteral("1/4"),  QStringLiteral("3/8"),   QStringLiteral("1/2"),
+                                    QStringLiteral("5/8"),  QStringLiteral("3/4"),   QStringLiteral("7/8")};
         auto* fuel = Group(tsDetails, col1, QStringLiteral("Fuel"));
-        auto* level = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbFuelLevel"), m_stats.get(), QStringLiteral("current_fuel_level"));
+        auto* level = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbFuelLevel"), m_stats.get(),
+                             QStringLiteral("current_fuel_level"));
         level->SetItems(levels);
         auto* secondary = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuel"), m_vehicle.get(),
-                               QStringLiteral("SECONDARY_FUEL_TYPE"));
+                                 QStringLiteral("SECONDARY_FUEL_TYPE"));
         secondary->SetItems({QString(), QStringLiteral("ADBLUE"), QStringLiteral("DIESEL"), QStringLiteral("ELECTRIC"),
                              QStringLiteral("LEADED"), QStringLiteral("LPG"), QStringLiteral("UNLEADED")});
         auto* secondaryLevel = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuelLevel"), m_stats.get(),
-                                    QStringLiteral("secondary_fuel_level"));
+                                      QStringLiteral("secondary_fuel_level"));
         secondaryLevel->SetItems(levels);
         fuel->addRow(QStringLiteral("Fuel Level"), level);
         fuel->addRow(QStringLiteral("Secondary Fuel"), secondary);
@@ -455,9 +469,13 @@ void TfrmVehicleDets::BuildDetailsTab(const TVehicleDetsControls& c)
         fuel->addRow(QStringLiteral("ABI Code"), edtABICode);
         auto* col2 = new QVBoxLayout;
         auto* engine = Group(tsDetails, col2, QStringLiteral("Engine"));
-        for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Model Code", "ENGINE_MODEL_CODE"}, {"Engine No", "Engine No"}, {"Aspiration", "ASPIRATION"},
-                 {"Forward Gears", "GEARS"}, {"CO2 (DVLA)", "CO2_EMISSIONS"}, {"CO2 (Manufacturer)", "CO2_MANUFACTURER"}})
+        for (const auto& [caption, field] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Model Code", "ENGINE_MODEL_CODE"},
+                                                                        {"Engine No", "Engine No"},
+                                                                        {"Aspiration", "ASPIRATION"},
+                                                                        {"Forward Gears", "GEARS"},
+                                                                        {"CO2 (DVLA)", "CO2_EMISSIONS"},
+                                                                        {"CO2 (Manufacturer)", "CO2_MANUFACTURER"}})
             engine->addRow(QString::fromLatin1(caption), c.Edit(tsDetails, field));
         auto* money = Group(tsDetails, col2, QStringLiteral("Financials"));
         edtInsValue = c.Edit(tsDetails, "InsValue");
@@ -475,11 +493,19 @@ void TfrmVehicleDets::BuildDetailsTab(const TVehicleDetsControls& c)
         dates->addRow(QStringLiteral("Manufacture"), c.Date(tsDetails, "DATE_OF_MANUFACTURE"));
         dates->addRow(QStringLiteral("Latest V5"), c.Date(tsDetails, "DATE_OF_LATEST_V5"));
         auto* specs = Group(tsDetails, col3, QStringLiteral("Specs and Tools"));
-        for (const auto& [field, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Air_Con", "Air Conditioning"}, {"Central_Lock", "Central Locking"}, {"Cruise_Cont", "Cruise Control"},
-                 {"Elec_Windows", "Electric Windows"}, {"Power_Steer", "Power Steering"}, {"Roof_Rack", "Roof Rack"},
-                 {"Tacho", "Tacho"}, {"Tow_Bar", "Tow Bar"}, {"Spare Wheel", "Spare Wheel"}, {"Other", "Others"},
-                 {"Tools", "Tools"}, {"Radio", "Radio"}})
+        for (const auto& [field, caption] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Air_Con", "Air Conditioning"},
+                                                                        {"Central_Lock", "Central Locking"},
+                                                                        {"Cruise_Cont", "Cruise Control"},
+                                                                        {"Elec_Windows", "Electric Windows"},
+                                                                        {"Power_Steer", "Power Steering"},
+                                                                        {"Roof_Rack", "Roof Rack"},
+                                                                        {"Tacho", "Tacho"},
+                                                                        {"Tow_Bar", "Tow Bar"},
+                                                                        {"Spare Wheel", "Spare Wheel"},
+                                                                        {"Other", "Others"},
+                                                                        {"Tools", "Tools"},
+                                                                        {"Radio", "Radio"}})
             specs->addRow(c.Check(tsDetails, field, caption));
         specs->addRow(QStringLiteral("Radio Code"), c.Edit(tsDetails, "Radio No"));
         grid->addLayout(col1, 0, 0);
@@ -493,7 +519,8 @@ void TfrmVehicleDets::BuildUserFieldsTab(const TVehicleDetsControls& c)
     tsUserFields = AddDetailsPage("tsUserFields", "User Defined Fields");
     {
         auto* form = new QFormLayout(tsUserFields);
-        TSetupTableSettingsGroup* setup = QuorvelConfigManager() ? QuorvelConfigManager()->SetupTableSettingsGroup() : nullptr;
+        TSetupTableSettingsGroup* setup =
+            QuorvelConfigManager() ? QuorvelConfigManager()->SetupTableSettingsGroup() : nullptr;
         for (int i = 0; i < 20; ++i) {
             QString title;
             if (setup)
@@ -537,7 +564,8 @@ void TfrmVehicleDets::BuildTransactionsTab()
         layout->addWidget(grdTransactions, 1);
         layout->addWidget(btnViewInvoice, 0, Qt::AlignLeft);
         connect(btnViewInvoice, &QPushButton::clicked, this, [this] { Guarded([this] { ViewInvoice(); }); });
-        connect(grdTransactions, &TDataGrid::RecordDoubleClicked, this, [this](int) { Guarded([this] { ViewInvoice(); }); });
+        connect(grdTransactions, &TDataGrid::RecordDoubleClicked, this,
+                [this](int) { Guarded([this] { ViewInvoice(); }); });
     }
 }
 
@@ -593,33 +621,47 @@ void TfrmVehicleDets::BuildWeightsTab(const TVehicleDetsControls& c)
         auto* grid = new QGridLayout(tsWeights);
         auto* col1 = new QVBoxLayout;
         auto* ext = Group(tsWeights, col1, QStringLiteral("External"));
-        for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Summary", "Ext_Dims"}, {"Length", "EXT_LENGTH"}, {"Width", "EXT_WIDTH"}, {"Height", "EXT_HEIGHT"},
-                 {"Wheelbase", "WHEELBASE"}})
+        for (const auto& [caption, field] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Summary", "Ext_Dims"},
+                                                                        {"Length", "EXT_LENGTH"},
+                                                                        {"Width", "EXT_WIDTH"},
+                                                                        {"Height", "EXT_HEIGHT"},
+                                                                        {"Wheelbase", "WHEELBASE"}})
             ext->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* intl = Group(tsWeights, col1, QStringLiteral("Internal"));
-        for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Summary", "Int_Dims"}, {"Length", "LOAD_LENGTH"}, {"Width", "LOAD_WIDTH"}, {"Height", "LOAD_HEIGHT"}})
+        for (const auto& [caption, field] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Summary", "Int_Dims"},
+                                                                        {"Length", "LOAD_LENGTH"},
+                                                                        {"Width", "LOAD_WIDTH"},
+                                                                        {"Height", "LOAD_HEIGHT"}})
             intl->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* col2 = new QVBoxLayout;
         auto* weights = Group(tsWeights, col2, QStringLiteral("Weights"));
-        for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Load Weight", "Load_Weight"}, {"GVW", "GVW"}, {"Unladen Weight", "UNLADEN_WEIGHT"}, {"Payload", "PAYLOAD"},
-                 {"Mass In Service", "MASS_IN_SERVICE"}, {"Gross Weight", "GROSS_WEIGHT"}})
+        for (const auto& [caption, field] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Load Weight", "Load_Weight"},
+                                                                        {"GVW", "GVW"},
+                                                                        {"Unladen Weight", "UNLADEN_WEIGHT"},
+                                                                        {"Payload", "PAYLOAD"},
+                                                                        {"Mass In Service", "MASS_IN_SERVICE"},
+                                                                        {"Gross Weight", "GROSS_WEIGHT"}})
             weights->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         weights->setRowVisible(5, false);
         auto* towing = Group(tsWeights, col2, QStringLiteral("Towing"));
-        for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Kerb Weight Min", "KERB_WEIGHT_MIN"}, {"Kerb Weight Max", "KERB_WEIGHT_MAX"},
-                 {"Max Braked", "MAX_TOWABLE_MASS_BRAKED"}, {"Max Unbraked", "MAX_TOWABLE_MASS_UNBRAKED"}})
+        for (const auto& [caption, field] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Kerb Weight Min", "KERB_WEIGHT_MIN"},
+                                                                        {"Kerb Weight Max", "KERB_WEIGHT_MAX"},
+                                                                        {"Max Braked", "MAX_TOWABLE_MASS_BRAKED"},
+                                                                        {"Max Unbraked", "MAX_TOWABLE_MASS_UNBRAKED"}})
             towing->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* col3 = new QVBoxLayout;
         auto* efficiency = Group(tsWeights, col3, QStringLiteral("Fuel Efficiency"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Miles per Gallon", "Miles_Per_Gallon"}, {"Combined MPG", "FUEL_CONS_COMBINED_MPG"},
-                 {"Extra Urban MPG", "FUEL_CONS_EXTRA_URBAN_MPG"}, {"Urban Cold MPG", "FUEL_CONS_URBAN_COLD_MPG"}}) {
-            auto* spin = c.Bind(new TDBSpinEdit(tsWeights), QStringLiteral("spn_") + QString::fromLatin1(field), m_vehicle.get(),
-                              QString::fromLatin1(field));
+                 {"Miles per Gallon", "Miles_Per_Gallon"},
+                 {"Combined MPG", "FUEL_CONS_COMBINED_MPG"},
+                 {"Extra Urban MPG", "FUEL_CONS_EXTRA_URBAN_MPG"},
+                 {"Urban Cold MPG", "FUEL_CONS_URBAN_COLD_MPG"}}) {
+            auto* spin = c.Bind(new TDBSpinEdit(tsWeights), QStringLiteral("spn_") + QString::fromLatin1(field),
+                                m_vehicle.get(), QString::fromLatin1(field));
             spin->setDecimals(2);
             efficiency->addRow(QString::fromLatin1(caption), spin);
         }
@@ -663,7 +705,8 @@ void TfrmVehicleDets::LayOut(QTabWidget* ribbon, QWidget* top)
     layout->addWidget(ribbon);
     layout->addWidget(scroll, 1);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize wanted = body->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), ribbon->sizeHint().height() + 24);
+        const QSize wanted =
+            body->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), ribbon->sizeHint().height() + 24);
         resize(wanted.boundedTo(screen->availableGeometry().size()));
     }
 }
@@ -677,9 +720,11 @@ void TfrmVehicleDets::ConnectCommands()
     on("acCancel", [this] { SetModalResult(mrCancel); });
     on("acClose", [this] { SetModalResult(mrCancel); });
     on("acHistory", [this] { m_dm->ShowExpenses(); });
-    on("acViewNotes", [this] { TUIManagerRegistry::Require<IVehicleNotes>()->ShowEntityNotes(m_dm->GetRegistrationNo()); });
+    on("acViewNotes",
+       [this] { TUIManagerRegistry::Require<IVehicleNotes>()->ShowEntityNotes(m_dm->GetRegistrationNo()); });
     on("acNewTask", [this] {
-        TUIManagerRegistry::Require<IVehicleNotes>()->AddTask(m_dm->GetRegistrationNo(), QuorvelApplication()->GetCurrentSiteID());
+        TUIManagerRegistry::Require<IVehicleNotes>()->AddTask(m_dm->GetRegistrationNo(),
+                                                              QuorvelApplication()->GetCurrentSiteID());
     });
     on("acDefleet", [this] {
         m_dm->DefleetRefleetVehicle();
@@ -704,8 +749,8 @@ void TfrmVehicleDets::ConnectCommands()
     on("acSundryPurchaseCreditNote", [this] { NewInvoice(18); });
     on("acViewDamageItems", [this] {
         TDisplayWEXUI* portal = TDisplayWEXUI::GetInstance();
-        portal->DisplayPage(QStringLiteral("DISPLAY_RESOURCE_DEFECTS"), QStringLiteral("Display Defects"), QString(), {},
-                            {QStringLiteral("RESOURCE_ID"), portal->EncodePkey(m_dm->GetRegistrationNo())});
+        portal->DisplayPage(QStringLiteral("DISPLAY_RESOURCE_DEFECTS"), QStringLiteral("Display Defects"), QString(),
+                            {}, {QStringLiteral("RESOURCE_ID"), portal->EncodePkey(m_dm->GetRegistrationNo())});
     });
     on("acViewDocuments", [this] {
         TDisplayWEXUI* portal = TDisplayWEXUI::GetInstance();
@@ -719,14 +764,18 @@ void TfrmVehicleDets::ConnectCommands()
         const auto restore = qScopeGuard([job] { job->setEnabled(true); });
         TUIManagerRegistry::Require<IVehicleMobileJobs>()->CreateMobileJob(m_dm->GetRegistrationNo(), m_dm->Clock());
     });
-    on("acViewInspections", [this] { TUIManagerRegistry::Require<IVehicleMobileJobs>()->DisplayMobileJobList(m_dm->GetRegistrationNo()); });
-    on("acBookingHistory", [this] { TUIManagerRegistry::Require<IVehicleBookingHistory>()->ShowBookingHistory(m_dm->GetRegistrationNo()); });
+    on("acViewInspections",
+       [this] { TUIManagerRegistry::Require<IVehicleMobileJobs>()->DisplayMobileJobList(m_dm->GetRegistrationNo()); });
+    on("acBookingHistory", [this] {
+        TUIManagerRegistry::Require<IVehicleBookingHistory>()->ShowBookingHistory(m_dm->GetRegistrationNo());
+    });
     on("acViewTracker", [this] {
         TUIManagerRegistry::Require<IVehicleTracker>()->ShowTrackerDetails(QuorvelApplication()->GetCurrentSiteID(),
-                                                                          m_dm->GetRegistrationNo());
+                                                                           m_dm->GetRegistrationNo());
     });
     on("acPreRentalCheck", [this] {
-        m_dm->DoPreRentalCheck(m_dm->GetRegistrationNo(), false, true, false, QString(), QString(), QString(), false, false);
+        m_dm->DoPreRentalCheck(m_dm->GetRegistrationNo(), false, true, false, QString(), QString(), QString(), false,
+                               false);
     });
     connect(btnLookup, &QPushButton::clicked, this, [this] { Guarded([this] { Lookup(); }); });
     connect(btnChangeReg, &QPushButton::clicked, this, [this] { Guarded([this] { m_dm->ShowChangeRegistration(); }); });
@@ -748,7 +797,8 @@ void TfrmVehicleDets::ConnectCommands()
         Guarded([this] { TfrmChangeDefleetDetails::ShowChangeDefleet(m_dm); });
         ShowTab(pcDetails->indexOf(tsFleet));
     });
-    connect(pcDetails, &QTabWidget::currentChanged, this, [this](int AIndex) { Guarded([this, AIndex] { ShowTab(AIndex); }); });
+    connect(pcDetails, &QTabWidget::currentChanged, this,
+            [this](int AIndex) { Guarded([this, AIndex] { ShowTab(AIndex); }); });
     connect(dtExitDate, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
     connect(frmExitMileage->edtMileageBase, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
     connect(frmExitMileage->edtMileageConverted, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
@@ -765,9 +815,10 @@ void TfrmVehicleDets::BuildAttributesPanel()
             QString categoryType;
             if (groups->Active() && groups->Locate(QStringLiteral("Group"), m_dm->GetGroup()))
                 categoryType = groups->FieldByName(QStringLiteral("VEHICLE_CATEGORY_TYPE_ID"))->AsString();
-            m_attributes = panels->CreateEditorPanel(tsAttributes, m_dm->GetVehicleStockCode(), categoryType,
-                                                     vehicle->Active() ? vehicle->FieldByName(QStringLiteral("Model"))->AsString() : QString(),
-                                                     m_dm->qVehicleStats(), vehicle);
+            m_attributes = panels->CreateEditorPanel(
+                tsAttributes, m_dm->GetVehicleStockCode(), categoryType,
+                vehicle->Active() ? vehicle->FieldByName(QStringLiteral("Model"))->AsString() : QString(),
+                m_dm->qVehicleStats(), vehicle);
             if (m_attributes)
                 tsAttributes->layout()->addWidget(m_attributes->Widget());
         });
@@ -865,8 +916,10 @@ void TfrmVehicleDets::FormShow()
         }
         if (!Editing(stats))
             stats->Edit();
-        stats->FieldByName(QStringLiteral("Lost Miles"))->SetValue(stats->FieldByName(QStringLiteral("Starting Miles"))->Value());
-        stats->FieldByName(QStringLiteral("Miles to Date"))->SetValue(stats->FieldByName(QStringLiteral("Starting Miles"))->Value());
+        stats->FieldByName(QStringLiteral("Lost Miles"))
+            ->SetValue(stats->FieldByName(QStringLiteral("Starting Miles"))->Value());
+        stats->FieldByName(QStringLiteral("Miles to Date"))
+            ->SetValue(stats->FieldByName(QStringLiteral("Starting Miles"))->Value());
         edtRegistrationNo->setFocus();
     }
     Reference = m_dm->GetRegistrationNo();
@@ -899,7 +952,8 @@ void TfrmVehicleDets::UpdateRivalCaption()
         return;
     Guarded([this] {
         const bool in = m_dm->GetVehicleAvailability()->IsInRivalFleet(m_dm->GetVehicleStockCode());
-        Action(QStringLiteral("acRival"))->setText(in ? QStringLiteral("Remove from Rival") : QStringLiteral("Add to Rival"));
+        Action(QStringLiteral("acRival"))
+            ->setText(in ? QStringLiteral("Remove from Rival") : QStringLiteral("Add to Rival"));
     });
 }
 
@@ -935,7 +989,8 @@ void TfrmVehicleDets::LocateMakeModel()
     TMWClientQuery* vehicle = m_dm->qVehicleDets();
     TGlobalCC* cache = GlobalCC();
     if (cache && cache->mtMakeModel && vehicle->Active()
-        && cache->mtMakeModel->Locate(QStringLiteral("MakeModel No"), vehicle->FieldByName(QStringLiteral("MAKE_MODEL_PKEY"))->Value())) {
+        && cache->mtMakeModel->Locate(QStringLiteral("MakeModel No"),
+                                      vehicle->FieldByName(QStringLiteral("MAKE_MODEL_PKEY"))->Value())) {
         auto text = [cache](const char* AField) {
             TField* field = cache->mtMakeModel->FindField(QString::fromLatin1(AField));
             return field ? field->AsString() : QString();
@@ -987,10 +1042,11 @@ void TfrmVehicleDets::Lookup()
         MessageDlg(text, mtError, {mbOK});
         return;
     }
-    if (MessageDlg(text + LineBreak + QStringLiteral("Would you like to retry automatically in 24 hours time"), mtConfirmation, mbYesNo)
+    if (MessageDlg(text + LineBreak + QStringLiteral("Would you like to retry automatically in 24 hours time"),
+                   mtConfirmation, mbYesNo)
         == mrYes) {
-        TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(QuotedStr(m_dm->GetCurrentRegNo()), 1,
-                                                                            TDateTime(m_dm->Clock().Value() + 1), true);
+        TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(
+            QuotedStr(m_dm->GetCurrentRegNo()), 1, TDateTime(m_dm->Clock().Value() + 1), true);
     }
 }
 
@@ -1086,7 +1142,8 @@ void TfrmVehicleDets::NewInvoice(int AType)
 {
     TMWClientQuery* vehicle = m_dm->qVehicleDets();
     const bool base = vehicle->FieldByName(QStringLiteral("BaseSiteExists"))->AsInteger() == -1;
-    const QString site = vehicle->FieldByName(base ? QStringLiteral("Base Site") : QStringLiteral("Current Site"))->AsString();
+    const QString site =
+        vehicle->FieldByName(base ? QStringLiteral("Base Site") : QStringLiteral("Current Site"))->AsString();
     TUIManagerRegistry::Require<IVehicleInvoices>()->ShowInvoice(AType, QString(), site, m_dm->GetRegistrationNo());
 }
 
@@ -1098,7 +1155,8 @@ void TfrmVehicleDets::ViewInvoice()
     TDataSet* rows = m_transactions->GetDataset();
     TMWClientQuery* vehicle = m_dm->qVehicleDets();
     const bool base = vehicle->FieldByName(QStringLiteral("BaseSiteExists"))->AsInteger() == -1;
-    const QString site = vehicle->FieldByName(base ? QStringLiteral("Base Site") : QStringLiteral("Current Site"))->AsString();
+    const QString site =
+        vehicle->FieldByName(base ? QStringLiteral("Base Site") : QStringLiteral("Current Site"))->AsString();
     invoices->ShowInvoice(invoices->InvoiceTypeOfTransaction(rows->FieldByName(QStringLiteral("O_TYPE"))->AsString()),
                           rows->FieldByName(QStringLiteral("o_inv_id"))->AsString(), site, m_dm->GetRegistrationNo());
 }
@@ -1140,7 +1198,8 @@ void TfrmVehicleDets::BuildQueryMenu()
             if (text.startsWith(QLatin1String("@:vehicle_id"))) {
                 m_queries.append({name, text});
                 QAction* entry = mnuQuery->addAction(name);
-                connect(entry, &QAction::triggered, this, [this, entry] { Guarded([&] { RunUserQuery(entry->text()); }); });
+                connect(entry, &QAction::triggered, this,
+                        [this, entry] { Guarded([&] { RunUserQuery(entry->text()); }); });
             }
     });
 }
@@ -1171,7 +1230,8 @@ void TfrmVehicleDets::RunUserQuery(const QString& ACaption)
         caption.remove(amp, 1);
     for (const auto& [name, text] : std::as_const(m_queries))
         if (name == caption) {
-            TUIManagerRegistry::Require<IVehicleUserQueries>()->ExecuteAndShow(PrepareUserQuery(text, m_dm->GetRegistrationNo()));
+            TUIManagerRegistry::Require<IVehicleUserQueries>()->ExecuteAndShow(
+                PrepareUserQuery(text, m_dm->GetRegistrationNo()));
             return;
         }
 }

@@ -17,7 +17,10 @@
 #include <QVBoxLayout>
 
 TfrmVehicleEntryDets::TfrmVehicleEntryDets(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()), m_stats(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner),
+      m_dm(ADataModule),
+      m_vehicle(std::make_unique<TDataSource>()),
+      m_stats(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleEntryDets"));
     SetCaption(QStringLiteral("Vehicle Entry Details"));
@@ -32,7 +35,8 @@ TfrmVehicleEntryDets::TfrmVehicleEntryDets(TdmVehicle* ADataModule, QWidget* AOw
     frmEntryMileage->edtMileageBase->setObjectName(QStringLiteral("edtEntryMileage"));
     frmEntryMileage->edtMileageBase->SetDataSource(m_stats.get());
     frmEntryMileage->edtMileageBase->SetDataField(QStringLiteral("Starting Miles"));
-    for (QWidget* w : std::initializer_list<QWidget*>{dtEntryDate, frmEntryMileage->edtMileageBase, frmEntryMileage->edtMileageConverted})
+    for (QWidget* w : std::initializer_list<QWidget*>{dtEntryDate, frmEntryMileage->edtMileageBase,
+                                                      frmEntryMileage->edtMileageConverted})
         SetControlColor(w, clYellow);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -61,7 +65,8 @@ bool TfrmVehicleEntryDets::Accept()
         return false;
     // The converted box is off when conversion is not allowed.
     if (frmEntryMileage->edtMileageBase->text().trimmed().isEmpty()
-        || (frmEntryMileage->edtMileageConverted->isEnabled() && frmEntryMileage->edtMileageConverted->text().trimmed().isEmpty())) {
+        || (frmEntryMileage->edtMileageConverted->isEnabled()
+            && frmEntryMileage->edtMileageConverted->text().trimmed().isEmpty())) {
         MessageDlg(QStringLiteral("Please check mandatory Fields"), mtError, {mbOK});
         return false;
     }

@@ -22,10 +22,17 @@ TfrmVehicleExpenses::TfrmVehicleExpenses(TdmVehicle* ADataModule, QWidget* AOwne
     grdExpenses->setObjectName(QStringLiteral("grdExpenses"));
     grdExpenses->SetEditing(false);
     Grid = grdExpenses;
-    const std::pair<const char*, const char*> columns[] = {
-        {"Job No", "Job No"}, {"Reg No", "Registration No"}, {"Description", "Description"}, {"Miles", "miles"},
-        {"KMs", "KMS"}, {"Date", "Date"}, {"Net Price", "Net Price"}, {"Gross Price", "Gross Price"},
-        {"Supplier Name", "Name"}, {"Job Hours", "work_hours"}, {"Assigned To", "fullname"}};
+    const std::pair<const char*, const char*> columns[] = {{"Job No", "Job No"},
+                                                           {"Reg No", "Registration No"},
+                                                           {"Description", "Description"},
+                                                           {"Miles", "miles"},
+                                                           {"KMs", "KMS"},
+                                                           {"Date", "Date"},
+                                                           {"Net Price", "Net Price"},
+                                                           {"Gross Price", "Gross Price"},
+                                                           {"Supplier Name", "Name"},
+                                                           {"Job Hours", "work_hours"},
+                                                           {"Assigned To", "fullname"}};
     for (const auto& [caption, field] : columns)
         grdExpenses->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     m_source->SetDataSet(m_dm->qVehExpenses());

@@ -61,20 +61,46 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
     grdVehicles->SetMultiSelect(true);
     Grid = grdVehicles;
     const std::pair<const char*, const char*> columns[] = {
-        {"Site", "Current Site"}, {"Base Site", "Base Site"}, {"Site Name", "Site Name"}, {"Reg No", "Registration No"},
-        {"Current Reg No", "CURRENT_REG_NO"}, {"Status", "Status"}, {"Group", "Group"}, {"Make", "Make"}, {"Model", "Model"},
-        {"FleetID", "FleetID"}, {"Fuel Type", "Fuel Type"}, {"Transmission", "Transmission"}, {"Entry Date", "Entry Date"},
-        {"Exit Date", "Exit Date"}, {"Actual Exit Date", "Actual Exit Date"}, {"CO2 DVLA", "CO2_EMISSIONS"},
-        {"CO2 Manufacturer", "co2_manufacturer"}, {"P11D", "P11D"}, {"Service Due Distance", "SERVICE_DUE_IN_MILES"},
-        {"Distance to Date", "Miles to Date"}, {"Last Mileage Check", "last_mileage_check"},
-        {"Next Service Date", "Next Service Date"}, {"Next Service Distance", "Next Service Miles"},
-        {"Road Tax Expiry", "Road Tax Expiry"}, {"MOT Due", "MOT Due"}, {"Tacho Inspection Date", "Tacho Inspection Date"},
-        {"Next Inspection Date", "next_inspection_date"}, {"Chassis No", "Chassis No"}, {"RPC Expiry", "RPC_EXPIRY"},
-        {"Tail-Lift Expiry", "TAIL_LIFT_EXPIRY"}, {"Warranty Expiry", "Warrenty Expiry"}, {"Colour", "Colour"},
-        {"Proposed Exit Distance", "Exit Mileage"}, {"LOLER Expiry Date", "LOLER_EXPIRY_DATE"},
-        {"Weight Test Date", "WEIGHT_TEST_DATE"}, {"Fridge Inspection Date", "FRIDGE_INSPECTION_DATE"},
-        {"Registration Date", "Registration Date"}, {"Distance In KMs", "DISTANCE_IN_KMS"},
-        {"Recovery Expiry", "RECOVERY_EXPIRY"}, {"Stripped Reg No", "stripped_reg_no"},
+        {"Site", "Current Site"},
+        {"Base Site", "Base Site"},
+        {"Site Name", "Site Name"},
+        {"Reg No", "Registration No"},
+        {"Current Reg No", "CURRENT_REG_NO"},
+        {"Status", "Status"},
+        {"Group", "Group"},
+        {"Make", "Make"},
+        {"Model", "Model"},
+        {"FleetID", "FleetID"},
+        {"Fuel Type", "Fuel Type"},
+        {"Transmission", "Transmission"},
+        {"Entry Date", "Entry Date"},
+        {"Exit Date", "Exit Date"},
+        {"Actual Exit Date", "Actual Exit Date"},
+        {"CO2 DVLA", "CO2_EMISSIONS"},
+        {"CO2 Manufacturer", "co2_manufacturer"},
+        {"P11D", "P11D"},
+        {"Service Due Distance", "SERVICE_DUE_IN_MILES"},
+        {"Distance to Date", "Miles to Date"},
+        {"Last Mileage Check", "last_mileage_check"},
+        {"Next Service Date", "Next Service Date"},
+        {"Next Service Distance", "Next Service Miles"},
+        {"Road Tax Expiry", "Road Tax Expiry"},
+        {"MOT Due", "MOT Due"},
+        {"Tacho Inspection Date", "Tacho Inspection Date"},
+        {"Next Inspection Date", "next_inspection_date"},
+        {"Chassis No", "Chassis No"},
+        {"RPC Expiry", "RPC_EXPIRY"},
+        {"Tail-Lift Expiry", "TAIL_LIFT_EXPIRY"},
+        {"Warranty Expiry", "Warrenty Expiry"},
+        {"Colour", "Colour"},
+        {"Proposed Exit Distance", "Exit Mileage"},
+        {"LOLER Expiry Date", "LOLER_EXPIRY_DATE"},
+        {"Weight Test Date", "WEIGHT_TEST_DATE"},
+        {"Fridge Inspection Date", "FRIDGE_INSPECTION_DATE"},
+        {"Registration Date", "Registration Date"},
+        {"Distance In KMs", "DISTANCE_IN_KMS"},
+        {"Recovery Expiry", "RECOVERY_EXPIRY"},
+        {"Stripped Reg No", "stripped_reg_no"},
         {"Stripped Current Reg No", "stripped_current_reg_no"},
     };
     for (const auto& [caption, field] : columns) {
@@ -86,8 +112,9 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
     const QFontMetrics captions(grdVehicles->View()->horizontalHeader()->font());
     for (const char* field : {"Current Site", "Base Site"}) {
         TGridColumn* column = grdVehicles->ColumnForField(QString::fromLatin1(field));
-        column->SetWidth(std::max(captions.horizontalAdvance(column->Caption()), captions.horizontalAdvance(QStringLiteral("WWWW")))
-                         + 2 * kGridCellPadding + 16);
+        column->SetWidth(
+            std::max(captions.horizontalAdvance(column->Caption()), captions.horizontalAdvance(QStringLiteral("WWWW")))
+            + 2 * kGridCellPadding + 16);
     }
     m_source->SetDataSet(m_dm->qVehicleList());
     grdVehicles->SetDataSource(m_source.get());
@@ -159,7 +186,8 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
         html.open(QIODevice::ReadOnly);
         QTextDocument document;
         document.setHtml(QString::fromUtf8(html.readAll()));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter* APrinter) { document.print(APrinter); });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&document](QPrinter* APrinter) { document.print(APrinter); });
         preview.exec();
     });
     connect(acFind, &QAction::triggered, this, [this] { Guarded([this] { Find(); }); });
@@ -167,9 +195,7 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
     connect(acSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
     connect(acUnselectAll, &QAction::triggered, this, [this] { grdVehicles->ClearSelection(); });
     connect(acUpdateVehicles, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            TUIManagerRegistry::Require<IVehicleImport>()->ShowVehicleUpdate(m_dm->ListWhere());
-        });
+        Guarded([this] { TUIManagerRegistry::Require<IVehicleImport>()->ShowVehicleUpdate(m_dm->ListWhere()); });
     });
     connect(acCreateMobileJob, &QAction::triggered, this, [this] {
         Guarded([this] {
@@ -276,7 +302,8 @@ QString TfrmVehicleList::SelectedRegistrations()
 void TfrmVehicleList::BatchProcess()
 {
     if (grdVehicles->SelectedRecords().isEmpty()) {
-        MessageDlg(QStringLiteral("At least one vehicle must be selected to perform a batch operation"), mtError, {mbOK});
+        MessageDlg(QStringLiteral("At least one vehicle must be selected to perform a batch operation"), mtError,
+                   {mbOK});
         return;
     }
     m_dm->ShowBatchProcess(SelectedRegistrations());

@@ -77,9 +77,13 @@ TfrmVehicleMaintenance::TUsersSource& TfrmVehicleMaintenance::UsersSource()
 }
 
 TfrmVehicleMaintenance::TfrmVehicleMaintenance(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_job(std::make_unique<TDataSource>()),
-      m_suppliers(std::make_unique<TDataSource>()), m_types(std::make_unique<TDataSource>()),
-      m_lines(std::make_unique<TDataSource>()), m_users(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_dm(ADataModule),
+      m_job(std::make_unique<TDataSource>()),
+      m_suppliers(std::make_unique<TDataSource>()),
+      m_types(std::make_unique<TDataSource>()),
+      m_lines(std::make_unique<TDataSource>()),
+      m_users(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleMaintenance"));
     SetCaption(QStringLiteral("Vehicle Maintenance"));

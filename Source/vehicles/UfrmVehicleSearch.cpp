@@ -64,7 +64,8 @@ void Take(const TfrmVehicleSearch::TRangeRow& ARow, TSearchVehicle::TDateRange& 
 
 } // namespace
 
-TfrmVehicleSearch::TfrmVehicleSearch(TdmVehicle* ADataModule, QWidget* AOwner) : TfrmBaseFormClass(AOwner), m_dm(ADataModule)
+TfrmVehicleSearch::TfrmVehicleSearch(TdmVehicle* ADataModule, QWidget* AOwner)
+    : TfrmBaseFormClass(AOwner), m_dm(ADataModule)
 {
     setObjectName(QStringLiteral("frmVehicleSearch"));
     SetCaption(QStringLiteral("Vehicle Search"));
@@ -92,11 +93,20 @@ TfrmVehicleSearch::TfrmVehicleSearch(TdmVehicle* ADataModule, QWidget* AOwner) :
     cbVOR = IncludeCombo(general, "cbVOR");
     cbCrossHire = IncludeCombo(general, "cbCrossHire");
     cbPoolHire = IncludeCombo(general, "cbPoolHire");
-    for (const auto& [caption, widget] : std::initializer_list<std::pair<const char*, QWidget*>>{
-             {"Registration No", edtRegNo}, {"Make", edtMake}, {"Model", edtModel}, {"Fleet ID", edtFleetID},
-             {"Chassis No", edtChassisNo}, {"Job No.", edtJobNo}, {"Key No", edtKeyNo}, {"Group", frameGroup},
-             {"Base Site", frameBaseSite}, {"Current Site", frameCurrentSite}, {"VOR", cbVOR}, {"Cross Hire", cbCrossHire},
-             {"Marker Pool Hire", cbPoolHire}})
+    for (const auto& [caption, widget] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"Registration No", edtRegNo},
+                                                                 {"Make", edtMake},
+                                                                 {"Model", edtModel},
+                                                                 {"Fleet ID", edtFleetID},
+                                                                 {"Chassis No", edtChassisNo},
+                                                                 {"Job No.", edtJobNo},
+                                                                 {"Key No", edtKeyNo},
+                                                                 {"Group", frameGroup},
+                                                                 {"Base Site", frameBaseSite},
+                                                                 {"Current Site", frameCurrentSite},
+                                                                 {"VOR", cbVOR},
+                                                                 {"Cross Hire", cbCrossHire},
+                                                                 {"Marker Pool Hire", cbPoolHire}})
         generalForm->addRow(QString::fromLatin1(caption), widget);
     auto* statusBox = new QGroupBox(QStringLiteral("Status"), general);
     auto* statusGrid = new QGridLayout(statusBox);
@@ -276,8 +286,9 @@ TfrmVehicleSearch::TRangeRow TfrmVehicleSearch::AddRange(QFormLayout* AForm, con
 
 QList<TfrmVehicleSearch::TRangeRow*> TfrmVehicleSearch::DateRanges()
 {
-    return {&rngEntry, &rngExit, &rngActualExit, &rngRoadTax, &rngMOT, &rngNextService, &rngTacho, &rngNextInspection,
-            &rngRPC, &rngTailLift, &rngWarranty, &rngLOLER, &rngFridge, &rngWeightTest, &rngRecovery, &rngRegistration};
+    return {&rngEntry,  &rngExit,           &rngActualExit, &rngRoadTax,     &rngMOT,      &rngNextService,
+            &rngTacho,  &rngNextInspection, &rngRPC,        &rngTailLift,    &rngWarranty, &rngLOLER,
+            &rngFridge, &rngWeightTest,     &rngRecovery,   &rngRegistration};
 }
 
 void TfrmVehicleSearch::FormShow()

@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmViewCategory::TfrmViewCategory(TDataSet* ACategories, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_source(std::make_unique<TDataSource>()), m_types(std::make_unique<TDataSource>()),
+TfrmViewCategory::TfrmViewCategory(TDataSet* ACategories, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs,
+                                   QWidget* AOwner)
+    : TfrmQuorvelForm(AOwner),
+      m_source(std::make_unique<TDataSource>()),
+      m_types(std::make_unique<TDataSource>()),
       m_frogs(std::make_unique<TVehicleFrogs>(AExteriorFrogs, AInteriorFrogs))
 {
     setObjectName(QStringLiteral("frmViewCategory"));

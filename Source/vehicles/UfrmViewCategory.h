@@ -17,7 +17,8 @@ class TfrmViewCategory : public TfrmQuorvelForm
 {
     Q_OBJECT
 public:
-    TfrmViewCategory(TDataSet* ACategories, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs, QWidget* AOwner = nullptr);
+    TfrmViewCategory(TDataSet* ACategories, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs,
+                     QWidget* AOwner = nullptr);
     ~TfrmViewCategory() override;
 
     // False, with the warning shown and the description focused, while it is empty.

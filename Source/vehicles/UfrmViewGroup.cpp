@@ -21,10 +21,14 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_group(AGroup), m_frogs(std::make_unique<TVehicleFrogs>(AExteriorFrogs, AInteriorFrogs)),
+TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs,
+                             QWidget* AOwner)
+    : TfrmBaseFormClass(AOwner),
+      m_group(AGroup),
+      m_frogs(std::make_unique<TVehicleFrogs>(AExteriorFrogs, AInteriorFrogs)),
       m_groupSource(std::make_unique<TDataSource>()),
-      m_categories(std::make_unique<TDataSource>()), m_rateSource(std::make_unique<TDataSource>())
+      m_categories(std::make_unique<TDataSource>()),
+      m_rateSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmViewGroup"));
     SetCaption(QStringLiteral("View Group"));
@@ -206,7 +210,8 @@ bool TfrmViewGroup::Accept()
         if (!CheckMandatoryFields())
             return false;
         m_group->Validate();
-        if (m_group->IsModified() && MessageDlg(QStringLiteral("Do you wish to save the changes?"), mtConfirmation, mbYesNo) == mrYes) {
+        if (m_group->IsModified()
+            && MessageDlg(QStringLiteral("Do you wish to save the changes?"), mtConfirmation, mbYesNo) == mrYes) {
             m_group->Save();
             if (TGlobalCC* cache = GlobalCC())
                 cache->RefreshGroups();

@@ -22,7 +22,8 @@ class TfrmViewGroup : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs, QWidget* AOwner = nullptr);
+    TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs,
+                  QWidget* AOwner = nullptr);
     ~TfrmViewGroup() override;
 
     // Mandatory fields, the group's rules, then (asked) the save; false with the refusal

@@ -4,11 +4,11 @@
 #include "uVehicleFleetHistory.h"
 
 TfrmChangeDefleetDetails::TfrmChangeDefleetDetails(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmChangeFleetDetails(ADataModule, QStringLiteral("frmChangeDefleetDetails"), QStringLiteral("Change Defleet Details"), QStringLiteral("Change Defleet Details"),
-                             QStringLiteral("Actual Exit Date"), QStringLiteral("Current Defleet Date"), QStringLiteral("New Defleet"), false,
-                             QStringLiteral("Actual Exit Mileage"), AOwner)
-{
-}
+    : TfrmChangeFleetDetails(ADataModule, QStringLiteral("frmChangeDefleetDetails"),
+                             QStringLiteral("Change Defleet Details"), QStringLiteral("Change Defleet Details"),
+                             QStringLiteral("Actual Exit Date"), QStringLiteral("Current Defleet Date"),
+                             QStringLiteral("New Defleet"), false, QStringLiteral("Actual Exit Mileage"), AOwner)
+{}
 
 TModalResult TfrmChangeDefleetDetails::ShowChangeDefleet(TdmVehicle* ADataModule)
 {

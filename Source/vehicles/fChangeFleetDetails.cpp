@@ -22,10 +22,13 @@
 
 TfrmChangeFleetDetails::TfrmChangeFleetDetails(TdmVehicle* ADataModule, const QString& AName, const QString& ACaption,
                                                const QString& AChangeCaption, const QString& ADateField,
-                                               const QString& ACurrentCaption, const QString& ANewCaption, bool ADistanceInStats,
-                                               const QString& ADistanceField, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()),
-      m_distanceSource(std::make_unique<TDataSource>()), m_distanceField(ADistanceField)
+                                               const QString& ACurrentCaption, const QString& ANewCaption,
+                                               bool ADistanceInStats, const QString& ADistanceField, QWidget* AOwner)
+    : TfrmQuorvelForm(AOwner),
+      m_dm(ADataModule),
+      m_vehicle(std::make_unique<TDataSource>()),
+      m_distanceSource(std::make_unique<TDataSource>()),
+      m_distanceField(ADistanceField)
 {
     setObjectName(AName);
     SetCaption(ACaption);
@@ -92,7 +95,8 @@ TModalResult TfrmChangeFleetDetails::ShowChange()
 TDateTime TfrmChangeFleetDetails::NewMoment() const
 {
     const QTime time = teNewTime->time();
-    return TDateTime(TDateTime::FromQDate(dtNewDate->date()).Value() + TDateTime::FromQTime(QTime(time.hour(), time.minute())).Value());
+    return TDateTime(TDateTime::FromQDate(dtNewDate->date()).Value()
+                     + TDateTime::FromQTime(QTime(time.hour(), time.minute())).Value());
 }
 
 void TfrmChangeFleetDetails::Change()

@@ -39,9 +39,10 @@ public:
     QPushButton* btnCancel;
 
 protected:
-    TfrmChangeFleetDetails(TdmVehicle* ADataModule, const QString& AName, const QString& ACaption, const QString& AChangeCaption,
-                           const QString& ADateField, const QString& ACurrentCaption, const QString& ANewCaption,
-                           bool ADistanceInStats, const QString& ADistanceField, QWidget* AOwner);
+    TfrmChangeFleetDetails(TdmVehicle* ADataModule, const QString& AName, const QString& ACaption,
+                           const QString& AChangeCaption, const QString& ADateField, const QString& ACurrentCaption,
+                           const QString& ANewCaption, bool ADistanceInStats, const QString& ADistanceField,
+                           QWidget* AOwner);
     virtual TDateTime LatestMoment() = 0;
     virtual void ApplyMoment(TDateTime AMoment) = 0;
 

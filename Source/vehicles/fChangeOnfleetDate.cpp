@@ -7,11 +7,11 @@
 #include "middleware/mwClientQuery.h"
 
 TfrmChangeOnfleetDetails::TfrmChangeOnfleetDetails(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmChangeFleetDetails(ADataModule, QStringLiteral("frmChangeOnfleetDetails"), QStringLiteral("Change Entry Details"), QStringLiteral("Change Fleet Entry Details"),
-                             QStringLiteral("Entry Date"), QStringLiteral("Current Entry Date"), QStringLiteral("New Entry"), true,
-                             QStringLiteral("Starting Miles"), AOwner)
-{
-}
+    : TfrmChangeFleetDetails(ADataModule, QStringLiteral("frmChangeOnfleetDetails"),
+                             QStringLiteral("Change Entry Details"), QStringLiteral("Change Fleet Entry Details"),
+                             QStringLiteral("Entry Date"), QStringLiteral("Current Entry Date"),
+                             QStringLiteral("New Entry"), true, QStringLiteral("Starting Miles"), AOwner)
+{}
 
 TModalResult TfrmChangeOnfleetDetails::ShowChangeOnfleet(TdmVehicle* ADataModule)
 {

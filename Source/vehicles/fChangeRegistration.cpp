@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmChangeRegistration::TfrmChangeRegistration(TdmVehicle* ADataModule, QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
+TfrmChangeRegistration::TfrmChangeRegistration(TdmVehicle* ADataModule, QWidget* AOwner)
+    : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
 {
     setObjectName(QStringLiteral("frmChangeRegistration"));
     SetCaption(QStringLiteral("Change Registration"));
@@ -66,9 +67,11 @@ bool TfrmChangeRegistration::ChangeRegistration()
         return true;
     }
     if (m_dm->CurrentRegNoExists(plate)) {
-        ShowMessage(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration number "
-                                   "of the existing before continuing")
-                        .arg(plate));
+        ShowMessage(
+            QStringLiteral(
+                "Registration number %1 already exsits you must either defleet or change the registration number "
+                "of the existing before continuing")
+                .arg(plate));
         return false;
     }
     m_dm->ChangeCurrentRegNo(plate, memNotes->toPlainText());

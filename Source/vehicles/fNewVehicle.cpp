@@ -38,8 +38,12 @@ bool LookupAvailable()
 } // namespace
 
 TfrmNewVehicle::TfrmNewVehicle(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()),
-      m_stats(std::make_unique<TDataSource>()), m_groups(std::make_unique<TDataSource>()), m_sites(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(AOwner),
+      m_dm(ADataModule),
+      m_vehicle(std::make_unique<TDataSource>()),
+      m_stats(std::make_unique<TDataSource>()),
+      m_groups(std::make_unique<TDataSource>()),
+      m_sites(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmNewVehicle"));
     SetCaption(QStringLiteral("New Vehicle"));
@@ -153,7 +157,8 @@ void TfrmNewVehicle::RegistrationExit()
     if (registration.isEmpty())
         return;
     if (m_dm->DoesVehicleExist(registration)) {
-        ShowMessage(QStringLiteral("Registration : ") + registration + QStringLiteral(" already exists in this database"));
+        ShowMessage(QStringLiteral("Registration : ") + registration
+                    + QStringLiteral(" already exists in this database"));
         TQuorvelDataLayer::SetFieldValue(m_dm->qVehicleDets(), QStringLiteral("Registration No"), QString(), false);
         edtRegistrationNo->clear();
         edtRegistrationNo->setFocus();
@@ -182,11 +187,12 @@ void TfrmNewVehicle::Lookup()
         MessageDlg(text, mtError, {mbOK});
         return;
     }
-    if (MessageDlg(text + LineBreak + QStringLiteral("Would you like to retry automatically"), mtConfirmation, mbYesNo) == mrYes) {
+    if (MessageDlg(text + LineBreak + QStringLiteral("Would you like to retry automatically"), mtConfirmation, mbYesNo)
+        == mrYes) {
         QString quoted = registration;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(QLatin1Char('\'') + quoted + QLatin1Char('\''), 1,
-                                                                            TDateTime(m_dm->Clock().Value() + 1), true);
+        TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(
+            QLatin1Char('\'') + quoted + QLatin1Char('\''), 1, TDateTime(m_dm->Clock().Value() + 1), true);
     }
 }
 

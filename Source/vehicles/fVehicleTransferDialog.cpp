@@ -78,7 +78,8 @@ TfrmVehicleTransferDialog::TfrmVehicleTransferDialog(QWidget* AOwner) : TfrmQuor
 TfrmVehicleTransferDialog::~TfrmVehicleTransferDialog() = default;
 
 TModalResult TfrmVehicleTransferDialog::ShowTransfer(const QString& AStockCode, const QString& ARegistrationNo,
-                                                     const QString& ATargetSite, int AMinutes, const QString& ATransferStatus)
+                                                     const QString& ATargetSite, int AMinutes,
+                                                     const QString& ATransferStatus)
 {
     m_registration = ARegistrationNo;
     m_stockCode = AStockCode;

@@ -26,8 +26,8 @@ public:
 
     // EfrmVehicleTransferDialog "Vehicle "%s" not found." before it shows. ATargetSite empty:
     // nothing chosen; AMinutes -1: the default 30.
-    TModalResult ShowTransfer(const QString& AStockCode, const QString& ARegistrationNo, const QString& ATargetSite, int AMinutes,
-                              const QString& ATransferStatus);
+    TModalResult ShowTransfer(const QString& AStockCode, const QString& ARegistrationNo, const QString& ATargetSite,
+                              int AMinutes, const QString& ATransferStatus);
     // The "&Transfer" step; raises what refuses it, the dialog staying open.
     void Transfer();
     // The site the list stands on: the one chosen, else the one preset.

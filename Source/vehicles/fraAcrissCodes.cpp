@@ -41,9 +41,11 @@ void TframeAcrissCodes::Validate(TValidationResult& AResult)
     if (!m_codes)
         return;
     if (m_codes->HasSiteAvailability())
-        MessageDlg(QStringLiteral("You have selected Site availability.  In order for this to work, each of the vehicles must have a "
-                                  "base site set."),
-                   mtWarning, {mbOK});
+        MessageDlg(
+            QStringLiteral(
+                "You have selected Site availability.  In order for this to work, each of the vehicles must have a "
+                "base site set."),
+            mtWarning, {mbOK});
     m_codes->ValidateAges(AResult);
 }
 

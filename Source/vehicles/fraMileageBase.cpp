@@ -19,8 +19,11 @@ constexpr double kKmsToMiles = 0.621371192;
 } // namespace
 
 TframeMileageBase::TframeMileageBase(QWidget* AParent)
-    : QFrame(AParent), lblMileageBase(new QLabel(this)), lblMileageConverted(new QLabel(this)),
-      edtMileageConverted(new TEdit(this)), m_converter(new TUnitConverter())
+    : QFrame(AParent),
+      lblMileageBase(new QLabel(this)),
+      lblMileageConverted(new QLabel(this)),
+      edtMileageConverted(new TEdit(this)),
+      m_converter(new TUnitConverter())
 {
     edtMileageConverted->setObjectName(QStringLiteral("edtMileageConverted"));
     if (TMeasurementConfigGroup* settings = QuorvelConfigManager()->MeasurementConfigGroup()) {
@@ -99,7 +102,8 @@ bool TframeMileageBase::eventFilter(QObject* AWatched, QEvent* AEvent)
         const auto* key = static_cast<QKeyEvent*>(AEvent);
         const QString text = key->text();
         // Keys that type nothing (moving, selecting) pass; of the typing ones only digits and backspace.
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !(text.size() == 1 && text[0].isDigit() && text[0] <= u'9'))
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace
+            && !(text.size() == 1 && text[0].isDigit() && text[0] <= u'9'))
             return true;
     }
     return QFrame::eventFilter(AWatched, AEvent);

@@ -55,7 +55,8 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
     chkKTNSetup->setVisible(ktn && ktn->GetKTNEnabled());
 
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnView, btnSave, btnCopy, btnExport, btnGroupQuestions, chkKTNSetup})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnNew, btnView, btnSave, btnCopy, btnExport, btnGroupQuestions, chkKTNSetup})
         buttons->addWidget(w);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -72,7 +73,9 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
     connect(btnCopy, &QPushButton::clicked, this, [this] {
         if (!m_group || m_group->IsEmpty())
             return;
-        if (MessageDlg(QStringLiteral("Do you wish to copy group \"%1\"?").arg(m_group->GetGroup()), mtConfirmation, mbYesNo) == mrYes) {
+        if (MessageDlg(QStringLiteral("Do you wish to copy group \"%1\"?").arg(m_group->GetGroup()), mtConfirmation,
+                       mbYesNo)
+            == mrYes) {
             m_group->DuplicateRecord();
             ShowGroup();
         }

@@ -71,8 +71,10 @@ TframeVehicleSales::TframeVehicleSales(QWidget* AParent) : QFrame(AParent)
         if (!m_loading)
             ShowState(AOn ? 1 : 0);
     });
-    connect(dtForSaleFrom, &QDateTimeEdit::dateTimeChanged, this, [this] { m_forSalePicked = m_forSalePicked || !m_loading; });
-    connect(dtAvailableFrom, &QDateTimeEdit::dateTimeChanged, this, [this] { m_availablePicked = m_availablePicked || !m_loading; });
+    connect(dtForSaleFrom, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { m_forSalePicked = m_forSalePicked || !m_loading; });
+    connect(dtAvailableFrom, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { m_availablePicked = m_availablePicked || !m_loading; });
     connect(btnViewSalesEnquiries, &QPushButton::clicked, this, [this] {
         try {
             TUIManagerRegistry::Require<IVehicleSalesEnquiries>()->ShowSalesEnquiries(m_vehicleID);

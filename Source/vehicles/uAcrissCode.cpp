@@ -17,7 +17,8 @@ TKTNAcrissCode::~TKTNAcrissCode()
 void TKTNAcrissCode::LoadMappedAcrissCodes()
 {
     try {
-        TDataSet* query = GetDataProvider()->SelectDataset(QStringLiteral("TAcrissCode.LoadMappedAcrissCodes"), QString(), false);
+        TDataSet* query =
+            GetDataProvider()->SelectDataset(QStringLiteral("TAcrissCode.LoadMappedAcrissCodes"), QString(), false);
         GetDataProvider()->OpenWithParams(query, {});
     } catch (const std::exception& e) {
         throw EQuorvelBusinessObject(QStringLiteral("Unable to load Acriss Codes: %1").arg(ExceptionMessage(e)));
@@ -70,7 +71,8 @@ void TKTNAcrissCode::ValidateAges(TValidationResult& AResult)
     }
 }
 
-TAcrissCodesManager::TAcrissCodesManager(TComponent* AOwner) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+TAcrissCodesManager::TAcrissCodesManager(TComponent* AOwner) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+{}
 
 TAcrissCodesManager* TAcrissCodesManager::GetInstance()
 {

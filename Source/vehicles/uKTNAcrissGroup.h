@@ -25,7 +25,9 @@ class TKTNAcrissGroupManager : public TqmBusinessComponentManager
 {
     Q_OBJECT
 public:
-    explicit TKTNAcrissGroupManager(TComponent* AOwner = nullptr) : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+    explicit TKTNAcrissGroupManager(TComponent* AOwner = nullptr)
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TKTNAcrissGroupManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return NewKTNAcrissGroup(); }

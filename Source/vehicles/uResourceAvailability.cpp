@@ -8,11 +8,13 @@ namespace uResourceAvailability {
 void TResourceAvailability::LoadEmptyResourceAvailability(bool AOpen)
 {
     try {
-        TDataSet* query = GetDataProvider()->SelectDataset(QStringLiteral("TResourceAvailability.LoadEmptyResourceAvailability"), QString(), false);
+        TDataSet* query = GetDataProvider()->SelectDataset(
+            QStringLiteral("TResourceAvailability.LoadEmptyResourceAvailability"), QString(), false);
         if (AOpen)
             GetDataProvider()->OpenWithParams(query, {});
     } catch (const std::exception& e) {
-        throw EResourceAvailabilityManager(QStringLiteral("Unable to load empty ResourceAvailability: %1").arg(ExceptionMessage(e)));
+        throw EResourceAvailabilityManager(
+            QStringLiteral("Unable to load empty ResourceAvailability: %1").arg(ExceptionMessage(e)));
     }
 }
 

@@ -35,7 +35,8 @@ class TResourceAvailabilityManager : public TqmBusinessComponentManager
     Q_OBJECT
 public:
     explicit TResourceAvailabilityManager(TComponent* AOwner = nullptr)
-        : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TResourceAvailabilityManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return new TResourceAvailability(); }

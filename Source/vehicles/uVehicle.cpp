@@ -26,8 +26,8 @@ void TVehicle::LoadDetailedVehicles(const QStringList& AStockCodes, bool AOpen)
             QString list;
             for (const QString& code : AStockCodes)
                 TQuorvelDataLayer::AppendQuotedValue(list, code);
-            sql = TQuorvelDataLayer::StripTrailingSemicolon(sql.trimmed()) + QStringLiteral("\nWHERE (\"Vehicle Stock Code\" IN (") + list
-                + QStringLiteral("))");
+            sql = TQuorvelDataLayer::StripTrailingSemicolon(sql.trimmed())
+                  + QStringLiteral("\nWHERE (\"Vehicle Stock Code\" IN (") + list + QStringLiteral("))");
         }
         query->SetSQL(sql);
         if (AOpen)
@@ -40,7 +40,8 @@ void TVehicle::LoadDetailedVehicles(const QStringList& AStockCodes, bool AOpen)
 void TVehicle::LoadVehicleByRegistrationID(const QString& ARegistrationNo)
 {
     try {
-        GetDataProvider()->OpenWithParams(selectQuery(this, QStringLiteral("TVehicle.LoadVehicleByRegistrationID")), {ARegistrationNo});
+        GetDataProvider()->OpenWithParams(selectQuery(this, QStringLiteral("TVehicle.LoadVehicleByRegistrationID")),
+                                          {ARegistrationNo});
     } catch (const std::exception& e) {
         throw EVehicleManager(
             QStringLiteral("Unable to load Vehicle registration \"%1\": %2").arg(ARegistrationNo, ExceptionMessage(e)));
@@ -56,7 +57,8 @@ void TVehicle::LoadVehicleByVehicleID(const QString& AStockCode, bool AOpen)
         else if (query->ParamCount() > 0)
             query->Params()[0].Value = AStockCode;
     } catch (const std::exception& e) {
-        throw EVehicleManager(QStringLiteral("Unable to load VehicleID \"%1\": %2").arg(AStockCode, ExceptionMessage(e)));
+        throw EVehicleManager(
+            QStringLiteral("Unable to load VehicleID \"%1\": %2").arg(AStockCode, ExceptionMessage(e)));
     }
 }
 
@@ -78,7 +80,8 @@ QString TVehicle::GetRegistrationNo()
 Currency TVehicle::GetSalePrice()
 {
     const QVariant value = GetFieldValue(QStringLiteral("SalePrice"));
-    return value.isNull() || !value.isValid() ? Currency() : GetDataset()->FieldByName(QStringLiteral("SalePrice"))->AsCurrency();
+    return value.isNull() || !value.isValid() ? Currency()
+                                              : GetDataset()->FieldByName(QStringLiteral("SalePrice"))->AsCurrency();
 }
 
 void TVehicle::SetBaseSite(const QString& AValue)
@@ -94,10 +97,11 @@ void TVehicle::SetCurrentSite(const QString& AValue)
 void TVehicleForSale::LoadByVehicleID(const QString& AStockCode)
 {
     try {
-        GetDataProvider()->OpenWithParams(selectQuery(this, QStringLiteral("TVehicleForSale.LoadByVehicleID")), {AStockCode});
+        GetDataProvider()->OpenWithParams(selectQuery(this, QStringLiteral("TVehicleForSale.LoadByVehicleID")),
+                                          {AStockCode});
     } catch (const std::exception& e) {
-        throw EVehicleManager(
-            QStringLiteral("Unable to load Vehicles for Sale by Vehicle ID \"%1\": %2").arg(AStockCode, ExceptionMessage(e)));
+        throw EVehicleManager(QStringLiteral("Unable to load Vehicles for Sale by Vehicle ID \"%1\": %2")
+                                  .arg(AStockCode, ExceptionMessage(e)));
     }
 }
 
@@ -149,7 +153,8 @@ void TVehicleForSale::SetVehicleForSaleID(const QString& AValue)
 void TVehicleCategoryType::LoadAllVehicleCategoryTypes(bool AOpen)
 {
     try {
-        TDataSet* query = GetDataProvider()->SelectDataset(QStringLiteral("TVehicleCategoryType.LoadAllVehicleCategoryTypes"), QString(), false);
+        TDataSet* query = GetDataProvider()->SelectDataset(
+            QStringLiteral("TVehicleCategoryType.LoadAllVehicleCategoryTypes"), QString(), false);
         if (AOpen)
             GetDataProvider()->OpenWithParams(query, {});
     } catch (const std::exception& e) {

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmVehicleExitDetails::TfrmVehicleExitDetails(TdmVehicle* ADataModule, QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
+TfrmVehicleExitDetails::TfrmVehicleExitDetails(TdmVehicle* ADataModule, QWidget* AOwner)
+    : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
 {
     setObjectName(QStringLiteral("frmVehicleExitDetails"));
     SetCaption(QStringLiteral("Vehicle Exit"));

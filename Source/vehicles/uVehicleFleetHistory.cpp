@@ -32,23 +32,24 @@ void TResourceAvailability::StartSitePeriod(const QString& AResourceKey, const Q
     CreatePeriod(QStringLiteral("SITE"), AResourceKey, AStart, QString(), AReference, ASite);
 }
 
-void TResourceAvailability::ChangeCurrentRegNo(const QString& AResourceKey, const QString& ACurrentRegNo, TDateTime AMoment,
-                                               const QString& ANotes, const QString& ANewRegNo)
+void TResourceAvailability::ChangeCurrentRegNo(const QString& AResourceKey, const QString& ACurrentRegNo,
+                                               TDateTime AMoment, const QString& ANotes, const QString& ANewRegNo)
 {
     const QString type = QStringLiteral("CHANGE_CURRENT_REG_NO");
     EndPeriod(type, AResourceKey);
     const QString note = ANewRegNo.isEmpty()
                              ? QStringLiteral("Initial Reg No : ") + ACurrentRegNo + QStringLiteral(". ") + ANotes
-                             : QStringLiteral("Changed Reg No from ") + ACurrentRegNo + QStringLiteral(" to ") + ANewRegNo
-                                   + QStringLiteral(".") + ANotes;
+                             : QStringLiteral("Changed Reg No from ") + ACurrentRegNo + QStringLiteral(" to ")
+                                   + ANewRegNo + QStringLiteral(".") + ANotes;
     CreatePeriod(type, AResourceKey, AMoment, note, ANewRegNo);
 }
 
 void TResourceAvailability::CreatePeriod(const QString& AType, const QString& AResourceKey, TDateTime AStart,
                                          const QString& ANotes, const QString& AReference, const QString& AContext)
 {
-    Exec(QStringLiteral("execute procedure create_resource_availability(:res_pkey, :res_ref, :res_type, :res_context, :dt, "
-                        ":ASS_REC_TYPE, :ASS_REC_PKEY, :NOTES)"),
+    Exec(QStringLiteral(
+             "execute procedure create_resource_availability(:res_pkey, :res_ref, :res_type, :res_context, :dt, "
+             ":ASS_REC_TYPE, :ASS_REC_PKEY, :NOTES)"),
          {AResourceKey, AReference, AType, AContext, QVariant::fromValue(AStart), QString(), QString(), ANotes});
 }
 
@@ -60,17 +61,20 @@ void TResourceAvailability::EndPeriod(const QString& AType, const QString& AReso
 
 void TResourceAvailability::EndAllPeriods(const QString& AResourceKey)
 {
-    Exec(QStringLiteral("execute procedure end_all_resource_availability(:res_pkey, :dt)"), {AResourceKey, QVariant::fromValue(Clock())});
+    Exec(QStringLiteral("execute procedure end_all_resource_availability(:res_pkey, :dt)"),
+         {AResourceKey, QVariant::fromValue(Clock())});
 }
 
 void TResourceAvailability::AlterFleetStart(const QString& AResourceKey, TDateTime ANewStart)
 {
-    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAIL_ALTER_START(:resourcePkey, :new_date)"), {AResourceKey, QVariant::fromValue(ANewStart)});
+    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAIL_ALTER_START(:resourcePkey, :new_date)"),
+         {AResourceKey, QVariant::fromValue(ANewStart)});
 }
 
 void TResourceAvailability::AlterFleetEnd(const QString& AResourceKey, TDateTime ANewEnd)
 {
-    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAILABILITY_ALTER_END(:resourcePkey, :new_date)"), {AResourceKey, QVariant::fromValue(ANewEnd)});
+    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAILABILITY_ALTER_END(:resourcePkey, :new_date)"),
+         {AResourceKey, QVariant::fromValue(ANewEnd)});
 }
 
 TDateTime TResourceAvailability::FirstDate(const QString& AQueryName, const QString& AResourceKey)
@@ -95,8 +99,9 @@ TDateTime TResourceAvailability::GetLatestOffFleetDateTime(const QString& AResou
 bool TResourceAvailability::HasOpenPeriod(const QString& AType, const QString& AResourceKey, TDateTime AMoment)
 {
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
-    query->SetSQL(QStringLiteral("select * from resource_availability where resource_pkey = :ipkey "
-                                 "and resource_availability_type_pkey = :itype and end_dt > :iDate"));
+    query->SetSQL(
+        QStringLiteral("select * from resource_availability where resource_pkey = :ipkey "
+                       "and resource_availability_type_pkey = :itype and end_dt > :iDate"));
     QuorvelDataLayer()->OpenQuery(query.get(), {AResourceKey, AType, QVariant::fromValue(AMoment)}, true, 0);
     return !query->IsEmpty();
 }
@@ -108,13 +113,11 @@ void TResourceAvailability::DoAfterAppend()
 
 TResourceAvailabilityManager::TResourceAvailabilityManager(TComponent* AOwner)
     : TqmBusinessComponentManager(AOwner, staticMetaObject)
-{
-}
+{}
 
 TResourceAvailabilityManager::TResourceAvailabilityManager(TComponent* AOwner, const QMetaObject& AClass)
     : TqmBusinessComponentManager(AOwner, AClass)
-{
-}
+{}
 
 TResourceAvailabilityManager* TResourceAvailabilityManager::GetInstance()
 {
@@ -158,8 +161,7 @@ void TQuorvelVehicleAvailability::EndRivalPeriod(const QString& AResourceKey)
 
 TQuorvelVehicleAvailabilityManager::TQuorvelVehicleAvailabilityManager(TComponent* AOwner)
     : TResourceAvailabilityManager(AOwner, staticMetaObject)
-{
-}
+{}
 
 TQuorvelVehicleAvailabilityManager* TQuorvelVehicleAvailabilityManager::GetInstance()
 {

@@ -30,7 +30,8 @@ public:
     std::function<TDateTime()> Clock = [] { return ::Now(); };
 
     void StartFleetPeriod(const QString& AResourceKey, const QString& AReference, TDateTime AStart);
-    void StartSitePeriod(const QString& AResourceKey, const QString& AReference, TDateTime AStart, const QString& ASite);
+    void StartSitePeriod(const QString& AResourceKey, const QString& AReference, TDateTime AStart,
+                         const QString& ASite);
     void ChangeCurrentRegNo(const QString& AResourceKey, const QString& ACurrentRegNo, TDateTime AMoment,
                             const QString& ANotes, const QString& ANewRegNo);
     void CreatePeriod(const QString& AType, const QString& AResourceKey, TDateTime AStart, const QString& ANotes,

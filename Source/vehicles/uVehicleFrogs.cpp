@@ -8,9 +8,9 @@
 #include "ui/Dialogs.h"
 
 TVehicleFrogs::TVehicleFrogs(TFrogList* AExterior, TFrogList* AInterior)
-    : Fetch([](const QString& AName) { return TWEXMobile::GetInstance()->GetFrogs(AName); }), m_lists{AExterior, AInterior}
-{
-}
+    : Fetch([](const QString& AName) { return TWEXMobile::GetInstance()->GetFrogs(AName); }),
+      m_lists{AExterior, AInterior}
+{}
 
 TVehicleFrogs::~TVehicleFrogs() = default;
 
@@ -18,8 +18,8 @@ TFrogList* TVehicleFrogs::List(TKind AKind)
 {
     if (!m_lists[AKind]) {
         // Pictures are fetched one at a time, as the picker rests on a frog.
-        m_own[AKind] = std::make_unique<TFrogList>(Fetch(AKind == fkExterior ? QStringLiteral("EXTERIOR") : QStringLiteral("INTERIOR")),
-                                                   false);
+        m_own[AKind] = std::make_unique<TFrogList>(
+            Fetch(AKind == fkExterior ? QStringLiteral("EXTERIOR") : QStringLiteral("INTERIOR")), false);
         m_lists[AKind] = m_own[AKind].get();
     }
     return m_lists[AKind];

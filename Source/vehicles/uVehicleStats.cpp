@@ -18,8 +18,8 @@ void TVehicleStats::LoadDetailedVehicles(const QString& AStockCode, bool AOpen)
         else if (query->ParamCount() > 0)
             query->Params()[0].Value = AStockCode;
     } catch (const std::exception& e) {
-        throw EVehicleStatsManager(
-            QStringLiteral("Unable to load VehicleStats for VehicleID \"%1\": %2").arg(AStockCode, ExceptionMessage(e)));
+        throw EVehicleStatsManager(QStringLiteral("Unable to load VehicleStats for VehicleID \"%1\": %2")
+                                       .arg(AStockCode, ExceptionMessage(e)));
     }
 }
 
@@ -30,7 +30,8 @@ TVehicleStatsManager* TVehicleStatsManager::GetInstance()
 
 namespace {
 // The status travels as a bound value: a text with a quote stays one literal.
-const QString StatusSql = QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :iStatus where \"Registration No\" = :regNo");
+const QString StatusSql =
+    QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :iStatus where \"Registration No\" = :regNo");
 } // namespace
 
 bool TVehicleStatsManager::SetVehicleStatus(const QString& ARegistrationNo, const QString& AStatus)
@@ -41,7 +42,8 @@ bool TVehicleStatsManager::SetVehicleStatus(const QString& ARegistrationNo, cons
     return true;
 }
 
-void TVehicleStatsManager::AddStatusToSave(TResolveBatch& ABatch, const QString& ARegistrationNo, const QString& AStatus)
+void TVehicleStatsManager::AddStatusToSave(TResolveBatch& ABatch, const QString& ARegistrationNo,
+                                           const QString& AStatus)
 {
     ABatch.AddStatement(StatusSql, {AStatus, ARegistrationNo});
 }

@@ -22,7 +22,9 @@ class TVehicleStatsManager : public TQuorvelBusinessObjectManager
 {
     Q_OBJECT
 public:
-    explicit TVehicleStatsManager(TComponent* AOwner = nullptr) : TQuorvelBusinessObjectManager(AOwner, staticMetaObject) {}
+    explicit TVehicleStatsManager(TComponent* AOwner = nullptr)
+        : TQuorvelBusinessObjectManager(AOwner, staticMetaObject)
+    {}
 
     static TVehicleStatsManager* GetInstance();
     TQuorvelBusinessObject* CreateBusinessObject() override { return new TVehicleStats(); }
@@ -33,5 +35,6 @@ public:
     // The same statement as a part of a caller's save.
     void AddStatusToSave(TResolveBatch& ABatch, const QString& ARegistrationNo, const QString& AStatus);
     // The server's check-in procedure: the vehicle's fuel and mileage read at check-in.
-    bool CheckInVehicle(const QString& ARegistrationNo, const QString& ABookVehicleID, const QString& AFuelLevel, int AMileage);
+    bool CheckInVehicle(const QString& ARegistrationNo, const QString& ABookVehicleID, const QString& AFuelLevel,
+                        int AMileage);
 };

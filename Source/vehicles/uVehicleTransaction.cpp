@@ -11,8 +11,9 @@ void TVehicleTransaction::LoadVehicleTransactionsForVehicleRegistration(const QS
             QStringLiteral("TVehicleTransaction.LoadVehicleTransactionsForVehicleRegistration"), QString(), false);
         GetDataProvider()->OpenWithParams(query, {ARegistrationNo});
     } catch (const std::exception& e) {
-        throw EVehicleTransaction(QStringLiteral("Unable to load vehicle transaction for vehicle registration \"%1\": %2")
-                                      .arg(ARegistrationNo, ExceptionMessage(e)));
+        throw EVehicleTransaction(
+            QStringLiteral("Unable to load vehicle transaction for vehicle registration \"%1\": %2")
+                .arg(ARegistrationNo, ExceptionMessage(e)));
     }
 }
 

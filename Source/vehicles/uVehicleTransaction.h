@@ -22,7 +22,9 @@ class TVehicleTransactionManager : public TqmBusinessComponentManager
 {
     Q_OBJECT
 public:
-    explicit TVehicleTransactionManager(TComponent* AOwner = nullptr) : TqmBusinessComponentManager(AOwner, staticMetaObject) {}
+    explicit TVehicleTransactionManager(TComponent* AOwner = nullptr)
+        : TqmBusinessComponentManager(AOwner, staticMetaObject)
+    {}
 
     static TVehicleTransactionManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return NewVehicleTransaction(); }

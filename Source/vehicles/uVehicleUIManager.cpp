@@ -32,6 +32,8 @@ TModalResult TVehicleUIManager::ShowTransferVehicle(const QString& AStockCode, c
 void RegisterVehicleUIManagerUnit(TRegistrationList& ARegistrations)
 {
     RegisterVehicleABIForm();
-    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>([] { return static_cast<IVehicleUIManager*>(TVehicleUIManager::GetInstance()); }));
-    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(TVehicleWindows::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>(
+        [] { return static_cast<IVehicleUIManager*>(TVehicleUIManager::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>(
+        [] { return static_cast<IVehicleWindowFactory*>(TVehicleWindows::GetInstance()); }));
 }

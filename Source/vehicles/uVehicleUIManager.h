@@ -16,8 +16,9 @@ public:
 
     // EVehicleUIManager "There is no Fleet History for this Vehicle." when it has none.
     void ShowFleetHistory(const QString& AStockCode) override;
-    TModalResult ShowTransferVehicle(const QString& AStockCode, const QString& ARegistrationNo, const QString& ATargetSite,
-                                     int ATransferMinutes, const QString& ATransferStatus) override;
+    TModalResult ShowTransferVehicle(const QString& AStockCode, const QString& ARegistrationNo,
+                                     const QString& ATargetSite, int ATransferMinutes,
+                                     const QString& ATransferStatus) override;
 };
 
 // Registers the manager as the vehicle windows' UI manager.

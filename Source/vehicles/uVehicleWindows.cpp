@@ -14,7 +14,8 @@ TVehicleWindows* TVehicleWindows::GetInstance()
     return &windows;
 }
 
-TForm* TVehicleWindows::CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs)
+TForm* TVehicleWindows::CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule,
+                                            const QVariantMap& AArgs)
 {
     if (AClassName == QLatin1String("TfrmNewVehicle")) {
         auto* form = new TfrmNewVehicle(ADataModule);

@@ -46,9 +46,10 @@ const TRowText RowTexts[] = {
 
 // The order changes are listed in: exit date, RFL, MOT, next service date, tacho, service
 // distance, inspection, exit distance, LOLER, fridge, weight test.
-const char* const ChangeOrder[] = {"Exit Date", "Road Tax Expiry", "MOT Due", "Next Service Date", "Tacho Inspection Date",
-                                   "Next Service Miles", "NEXT_INSPECTION_DATE", "Exit Mileage", "LOLER_EXPIRY_DATE",
-                                   "FRIDGE_INSPECTION_DATE", "WEIGHT_TEST_DATE"};
+const char* const ChangeOrder[] = {
+    "Exit Date",          "Road Tax Expiry",      "MOT Due",      "Next Service Date", "Tacho Inspection Date",
+    "Next Service Miles", "NEXT_INSPECTION_DATE", "Exit Mileage", "LOLER_EXPIRY_DATE", "FRIDGE_INSPECTION_DATE",
+    "WEIGHT_TEST_DATE"};
 
 void EnableFrame(TframeMileage* AFrame, bool AOn)
 {
@@ -181,7 +182,8 @@ void TfrmVehicleBatchProcess::BuildChanges(QList<TBatchProcessRecord>& AChanges,
         } else {
             const TDateTime value = row->SetDate->Value();
             AChanges.append({row->Column, QVariant::fromValue(value), -1, 0});
-            AText += prefix + row->SetName + QStringLiteral(" to ") + FormatDateTime(QStringLiteral("ddddd"), value) + LineBreak;
+            AText += prefix + row->SetName + QStringLiteral(" to ") + FormatDateTime(QStringLiteral("ddddd"), value)
+                     + LineBreak;
         }
     }
     for (const char* column : ChangeOrder) {

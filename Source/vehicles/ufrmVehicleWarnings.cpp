@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmVehicleWarnings::TfrmVehicleWarnings(TdmVehicle* ADataModule, QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
+TfrmVehicleWarnings::TfrmVehicleWarnings(TdmVehicle* ADataModule, QWidget* AOwner)
+    : TfrmQuorvelForm(AOwner), m_dm(ADataModule)
 {
     setObjectName(QStringLiteral("frmVehicleWarnings"));
     SetCaption(QStringLiteral("Vehicle Warnings"));

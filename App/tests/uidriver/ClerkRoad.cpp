@@ -27,8 +27,7 @@ namespace {
 
 // Steps that cannot pass yet, with what they wait for. The walk reports them, and every step
 // after them, as pending instead of walking them.
-const QMap<QString, QString> PendingSteps = {
-};
+const QMap<QString, QString> PendingSteps = {};
 
 QString Env(const char* AName)
 {
@@ -47,27 +46,28 @@ TClerkRoad::TClerkRoad(TCase ACase) : m_case(std::move(ACase)), m_driver(m_case.
 
 void TClerkRoad::Walk()
 {
-    m_driver.Walk({
-                      {QStringLiteral("log-on"), [this] { return LogOn(); }},
-                      {QStringLiteral("front-screen"), [this] { return FrontScreen(); }},
-                      {QStringLiteral("client-list"), [this] { return ClientList(); }},
-                      {QStringLiteral("client-window"), [this] { return ClientWindow(); }},
-                      {QStringLiteral("new-booking"), [this] { return NewBooking(); }},
-                      {QStringLiteral("quote"), [this] { return Quote(); }},
-                      {QStringLiteral("save-enquiry"), [this] { return SaveEnquiry(); }},
-                      {QStringLiteral("confirm"), [this] { return Confirm(); }},
-                      {QStringLiteral("pre-rental-check"), [this] { return PreRentalCheck(); }},
-                      {QStringLiteral("rental-agreement"), [this] { return RentalAgreement(); }},
-                      {QStringLiteral("check-in"), [this] { return CheckIn(); }},
-                      // A cash hire is paid before it is finished and its final invoice made.
-                      {QStringLiteral("payment"), [this] { return Payment(); }},
-                      {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
-                      {QStringLiteral("day-sheet"), [this] { return DaySheet(); }},
-                      {QStringLiteral("booking-totals"), [this] { return BookingTotals(); }},
-                      {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
-                      {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
-                  },
-                  PendingSteps);
+    m_driver.Walk(
+        {
+            {QStringLiteral("log-on"), [this] { return LogOn(); }},
+            {QStringLiteral("front-screen"), [this] { return FrontScreen(); }},
+            {QStringLiteral("client-list"), [this] { return ClientList(); }},
+            {QStringLiteral("client-window"), [this] { return ClientWindow(); }},
+            {QStringLiteral("new-booking"), [this] { return NewBooking(); }},
+            {QStringLiteral("quote"), [this] { return Quote(); }},
+            {QStringLiteral("save-enquiry"), [this] { return SaveEnquiry(); }},
+            {QStringLiteral("confirm"), [this] { return Confirm(); }},
+            {QStringLiteral("pre-rental-check"), [this] { return PreRentalCheck(); }},
+            {QStringLiteral("rental-agreement"), [this] { return RentalAgreement(); }},
+            {QStringLiteral("check-in"), [this] { return CheckIn(); }},
+            // A cash hire is paid before it is finished and its final invoice made.
+            {QStringLiteral("payment"), [this] { return Payment(); }},
+            {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
+            {QStringLiteral("day-sheet"), [this] { return DaySheet(); }},
+            {QStringLiteral("booking-totals"), [this] { return BookingTotals(); }},
+            {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
+            {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
+        },
+        PendingSteps);
 }
 
 QWidget* TClerkRoad::Front() const
@@ -110,17 +110,19 @@ QString TClerkRoad::Cell(QTableView* AGrid, int ARow, const QString& ACaption)
 TWaitFor<bool> TClerkRoad::ClickRow(QTableView* AGrid, int ARow, bool ADouble)
 {
     QPointer<QTableView> grid(AGrid);
-    return m_driver.Act([grid, ARow, ADouble] {
-        if (!grid)
-            return;
-        const QModelIndex index = grid->model()->index(ARow, 0);
-        grid->scrollTo(index);
-        const QPoint at = grid->visualRect(index).center();
-        if (ADouble)
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        else
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    }, QStringLiteral("a click on row %1 of %2").arg(ARow).arg(TRoadDriver::Name(AGrid)));
+    return m_driver.Act(
+        [grid, ARow, ADouble] {
+            if (!grid)
+                return;
+            const QModelIndex index = grid->model()->index(ARow, 0);
+            grid->scrollTo(index);
+            const QPoint at = grid->visualRect(index).center();
+            if (ADouble)
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            else
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        },
+        QStringLiteral("a click on row %1 of %2").arg(ARow).arg(TRoadDriver::Name(AGrid)));
 }
 
 namespace {
@@ -154,15 +156,17 @@ TRoadTask TClerkRoad::EditCell(QWidget* ARoot, QString AGrid, QString ACaption, 
     TRoadDriver& d = m_driver;
     QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
     const QModelIndex cell = SheetCell(tree, AGrid, ACaption);
-    ROAD_AWAIT(d.Act([tree, cell] {
-        if (!tree)
-            return;
-        tree->scrollTo(cell);
-        // A person works in the window in front.
-        tree->window()->activateWindow();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
-    }, QStringLiteral("a double click on ") + ACaption));
+    ROAD_AWAIT(d.Act(
+        [tree, cell] {
+            if (!tree)
+                return;
+            tree->scrollTo(cell);
+            // A person works in the window in front.
+            tree->window()->activateWindow();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
+        },
+        QStringLiteral("a double click on ") + ACaption));
     // The cell's editor opens inside the grid.
     const auto openEditor = [tree]() -> QWidget* {
         if (!tree)
@@ -174,29 +178,33 @@ TRoadTask TClerkRoad::EditCell(QWidget* ARoot, QString AGrid, QString ACaption, 
     };
     ROAD_AWAIT(d.Until([openEditor] { return openEditor() != nullptr; }, QStringLiteral("the editor of ") + ACaption));
     QPointer<QWidget> editor = openEditor();
-    ROAD_AWAIT(d.Act([editor, AText] {
-        if (!editor)
-            return;
-        if (auto* box = qobject_cast<QComboBox*>(editor.data()); box && !box->isEditable()) {
-            const int at = box->findText(AText, Qt::MatchContains);
-            // Down the list to the entry, as the arrow keys go.
-            for (int i = box->currentIndex(); i < at; ++i)
-                QTest::keyClick(box, Qt::Key_Down);
-        } else {
-            if (auto* edit = qobject_cast<QLineEdit*>(editor.data()))
-                edit->selectAll();
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor.data()))
-                spin->selectAll();
-            QTest::keyClicks(editor, AText);
-        }
-        if (editor)
-            QTest::keyClick(editor, Qt::Key_Return);
-    }, QStringLiteral("typing in ") + ACaption));
+    ROAD_AWAIT(d.Act(
+        [editor, AText] {
+            if (!editor)
+                return;
+            if (auto* box = qobject_cast<QComboBox*>(editor.data()); box && !box->isEditable()) {
+                const int at = box->findText(AText, Qt::MatchContains);
+                // Down the list to the entry, as the arrow keys go.
+                for (int i = box->currentIndex(); i < at; ++i)
+                    QTest::keyClick(box, Qt::Key_Down);
+            } else {
+                if (auto* edit = qobject_cast<QLineEdit*>(editor.data()))
+                    edit->selectAll();
+                else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor.data()))
+                    spin->selectAll();
+                QTest::keyClicks(editor, AText);
+            }
+            if (editor)
+                QTest::keyClick(editor, Qt::Key_Return);
+        },
+        QStringLiteral("typing in ") + ACaption));
     QPointer<QWidget> root = ARoot;
-    ROAD_AWAIT(d.Until([root, AGrid, ACaption, AText] {
-        QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
-        return shown && shown->text(1).contains(AText, Qt::CaseInsensitive);
-    }, QStringLiteral("%1 to show %2").arg(ACaption, AText)));
+    ROAD_AWAIT(d.Until(
+        [root, AGrid, ACaption, AText] {
+            QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
+            return shown && shown->text(1).contains(AText, Qt::CaseInsensitive);
+        },
+        QStringLiteral("%1 to show %2").arg(ACaption, AText)));
 }
 
 TRoadTask TClerkRoad::TickCell(QWidget* ARoot, QString AGrid, QString ACaption)
@@ -204,23 +212,27 @@ TRoadTask TClerkRoad::TickCell(QWidget* ARoot, QString AGrid, QString ACaption)
     TRoadDriver& d = m_driver;
     QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
     const QModelIndex cell = SheetCell(tree, AGrid, ACaption);
-    ROAD_AWAIT(d.Act([tree, cell] {
-        if (!tree)
-            return;
-        tree->scrollTo(cell);
-        // The tick box sits at the start of the value cell.
-        QStyleOptionViewItem option;
-        option.initFrom(tree->viewport());
-        option.rect = tree->visualRect(cell);
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
-    }, QStringLiteral("a click on the tick of ") + ACaption));
+    ROAD_AWAIT(d.Act(
+        [tree, cell] {
+            if (!tree)
+                return;
+            tree->scrollTo(cell);
+            // The tick box sits at the start of the value cell.
+            QStyleOptionViewItem option;
+            option.initFrom(tree->viewport());
+            option.rect = tree->visualRect(cell);
+            option.features = QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+        },
+        QStringLiteral("a click on the tick of ") + ACaption));
     QPointer<QWidget> root = ARoot;
-    ROAD_AWAIT(d.Until([root, AGrid, ACaption] {
-        QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
-        return shown && shown->checkState(1) == Qt::Checked;
-    }, ACaption + QStringLiteral(" to be ticked")));
+    ROAD_AWAIT(d.Until(
+        [root, AGrid, ACaption] {
+            QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
+            return shown && shown->checkState(1) == Qt::Checked;
+        },
+        ACaption + QStringLiteral(" to be ticked")));
 }
 
 // ---------------------------------------------------------------- the steps
@@ -239,7 +251,8 @@ TRoadTask TClerkRoad::LogOn()
              QStringLiteral("the password is masked"));
     ROAD_AWAIT(d.Choose(d.Child<QWidget>(login, QStringLiteral("cbSite")), m_case.Site));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(login, QStringLiteral("btnOK"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLogin")); }, QStringLiteral("the log-on form to close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLogin")); },
+                       QStringLiteral("the log-on form to close")));
     d.Working(Front());
 }
 
@@ -250,11 +263,12 @@ TRoadTask TClerkRoad::FrontScreen()
     d.Working(front);
     const QString site = TRoadDriver::Text(d.Child<QLabel>(front, QStringLiteral("lblSite")));
     d.See(QStringLiteral("status bar"), site);
-    d.Expect(site.contains(m_case.SiteName()) && site.contains(m_case.SiteId()), QStringLiteral("the status bar names the site"));
+    d.Expect(site.contains(m_case.SiteName()) && site.contains(m_case.SiteId()),
+             QStringLiteral("the status bar names the site"));
     // The menus a clerk finds, and the entries of the road open to every user.
-    for (const QString& menu : {QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Invoices"),
-                                QStringLiteral("Interim Billing"), QStringLiteral("Management"), QStringLiteral("Tools"),
-                                QStringLiteral("Tracker"), QStringLiteral("Help")}) {
+    for (const QString& menu :
+         {QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Invoices"), QStringLiteral("Interim Billing"),
+          QStringLiteral("Management"), QStringLiteral("Tools"), QStringLiteral("Tracker"), QStringLiteral("Help")}) {
         QAction* action = TRoadDriver::MenuAction(front, {menu});
         d.Expect(action && action->isEnabled(), QStringLiteral("the menu %1 is there and open").arg(menu));
     }
@@ -267,7 +281,8 @@ TRoadTask TClerkRoad::FrontScreen()
     QAction* logon = TRoadDriver::MenuAction(front, {QStringLiteral("File"), QStringLiteral("Logon")});
     d.Expect(logon && !logon->isEnabled(), QStringLiteral("File > Logon is disabled once logged on"));
     // Set-up is the administrator's.
-    QAction* setup = TRoadDriver::MenuAction(front, {QStringLiteral("Tools"), QStringLiteral("Setup"), QStringLiteral("System Setup")});
+    QAction* setup = TRoadDriver::MenuAction(
+        front, {QStringLiteral("Tools"), QStringLiteral("Setup"), QStringLiteral("System Setup")});
     d.Expect(setup != nullptr, QStringLiteral("Tools > Setup > System Setup is there"));
     d.See(QStringLiteral("System Setup"), setup->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     d.Expect(setup->isEnabled() == m_case.Administrator(),
@@ -283,7 +298,8 @@ TRoadTask TClerkRoad::ClientList()
     ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmClientList")));
     d.Working(list);
     d.See(QStringLiteral("title"), list->windowTitle());
-    d.Expect(!d.Button(list, QStringLiteral("Open"))->isEnabled(), QStringLiteral("Open waits for a client to be chosen"));
+    d.Expect(!d.Button(list, QStringLiteral("Open"))->isEnabled(),
+             QStringLiteral("Open waits for a client to be chosen"));
     // The demonstration company's private hirer, by surname.
     ROAD_AWAIT(d.Type(d.Child<QWidget>(list, QStringLiteral("ClientName")), QStringLiteral("PARKER")));
     ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Search"))));
@@ -297,7 +313,8 @@ TRoadTask TClerkRoad::ClientList()
     ROAD_AWAIT(ClickRow(grid, row, false));
     ROAD_AWAIT(d.Until([&d, list] { return d.Button(list, QStringLiteral("Open"))->isEnabled(); },
                        QStringLiteral("Open to be offered for the chosen client")));
-    m_clientName = Cell(grid, row, QStringLiteral("Forename(s)")) + QStringLiteral(" ") + Cell(grid, row, QStringLiteral("Client Name"));
+    m_clientName = Cell(grid, row, QStringLiteral("Forename(s)")) + QStringLiteral(" ")
+                   + Cell(grid, row, QStringLiteral("Client Name"));
     d.See(QStringLiteral("client"), m_clientName);
 }
 
@@ -324,7 +341,8 @@ TRoadTask TClerkRoad::ClientWindow()
         d.See(name, shown);
         d.Expect(shown == value, QStringLiteral("%1 shows %2").arg(name, value));
     }
-    d.Expect(d.Button(client, QStringLiteral("Save"))->isEnabled() && d.Button(client, QStringLiteral("Cancel"))->isEnabled(),
+    d.Expect(d.Button(client, QStringLiteral("Save"))->isEnabled()
+                 && d.Button(client, QStringLiteral("Cancel"))->isEnabled(),
              QStringLiteral("Save and Cancel are offered"));
     // Nothing changed: Cancel closes the window, and the list closes after it.
     ROAD_AWAIT(d.Click(d.Button(client, QStringLiteral("Cancel"))));
@@ -345,7 +363,8 @@ TRoadTask TClerkRoad::NewBooking()
     d.See(QStringLiteral("title"), create->windowTitle());
     const QString site = TRoadDriver::Text(d.Child<QWidget>(create, QStringLiteral("cboSite")));
     d.See(QStringLiteral("site"), site);
-    d.Expect(site == QStringLiteral("%1 (%2)").arg(m_case.SiteName(), m_case.SiteId()), QStringLiteral("the booking is for the user's site"));
+    d.Expect(site == QStringLiteral("%1 (%2)").arg(m_case.SiteName(), m_case.SiteId()),
+             QStringLiteral("the booking is for the user's site"));
     // Three days from today's morning.
     auto* from = d.Child<QDateEdit>(create, QStringLiteral("dtpFromDate"));
     auto* to = d.Child<QDateEdit>(create, QStringLiteral("dtpToDate"));
@@ -354,19 +373,27 @@ TRoadTask TClerkRoad::NewBooking()
     d.Expect(from->date().daysTo(to->date()) == 3, QStringLiteral("three days move the Charge to Date three days on"));
     ROAD_AWAIT(d.Choose(d.Child<QWidget>(create, QStringLiteral("cboGroup")), QStringLiteral("SMALL HATCHBACK (A)")));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(create, QStringLiteral("btnCreateBooking"))));
-    ROAD_AWAIT(d.Until([] { return TRoadDriver::OpenWindowOtherThan({QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")}) != nullptr; },
-                       QStringLiteral("the booking window")));
-    QWidget* next = TRoadDriver::OpenWindowOtherThan({QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")});
+    ROAD_AWAIT(d.Until(
+        [] {
+            return TRoadDriver::OpenWindowOtherThan(
+                       {QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")})
+                   != nullptr;
+        },
+        QStringLiteral("the booking window")));
+    QWidget* next =
+        TRoadDriver::OpenWindowOtherThan({QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")});
     m_booking = next;
     d.Working(next);
     d.See(QStringLiteral("title"), next->windowTitle());
     auto* status = d.Child<QLineEdit>(next, QStringLiteral("dedStatus"));
     m_bookingNo = d.Child<QLineEdit>(next, QStringLiteral("dedBookingNo"))->text();
     d.See(QStringLiteral("booking"), m_bookingNo + QStringLiteral(" ") + status->text());
-    d.Expect(m_bookingNo.startsWith(u'#') && status->text() == QStringLiteral("ENQUIRY"), QStringLiteral("a numbered enquiry"));
+    d.Expect(m_bookingNo.startsWith(u'#') && status->text() == QStringLiteral("ENQUIRY"),
+             QStringLiteral("a numbered enquiry"));
     // The hirer: the clerk types the surname and takes the one client found.
     auto* name = d.Child<QLineEdit>(next, QStringLiteral("edtClientName"));
-    d.Expect(name->text() == QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!"), QStringLiteral("the window asks for a client first"));
+    d.Expect(name->text() == QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!"),
+             QStringLiteral("the window asks for a client first"));
     ROAD_AWAIT(d.Click(name));
     ROAD_AWAIT(d.Type(name, QStringLiteral("PARKER")));
     ROAD_AWAIT(d.Key(name, Qt::Key_Return));
@@ -378,9 +405,12 @@ TRoadTask TClerkRoad::NewBooking()
     ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Client Name"), QStringLiteral("PARKER")), false));
     ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Select & Close"))));
     QPointer<QWidget> booking = next;
-    ROAD_AWAIT(d.Until([booking, name] {
-        return booking && !TRoadDriver::TopWindow(QStringLiteral("frmClientList")) && name->text().contains(QStringLiteral("PARKER"));
-    }, QStringLiteral("the booking to name its client")));
+    ROAD_AWAIT(d.Until(
+        [booking, name] {
+            return booking && !TRoadDriver::TopWindow(QStringLiteral("frmClientList"))
+                   && name->text().contains(QStringLiteral("PARKER"));
+        },
+        QStringLiteral("the booking to name its client")));
     d.Working(next);
     d.See(QStringLiteral("client"), name->text());
     d.See(QStringLiteral("address"), TRoadDriver::Text(d.Child<QWidget>(next, QStringLiteral("dedAddress1"))));
@@ -406,11 +436,13 @@ TRoadTask TClerkRoad::Quote()
         d.Expect(text == value, QStringLiteral("%1 shows %2").arg(name, value));
     }
     // An enquiry is saved, confirmed or printed; it does not go out yet.
-    for (const QString& command : {QStringLiteral("btnOK"), QStringLiteral("btnCancel"), QStringLiteral("btnConfirm"), QStringLiteral("btnPrint")})
+    for (const QString& command : {QStringLiteral("btnOK"), QStringLiteral("btnCancel"), QStringLiteral("btnConfirm"),
+                                   QStringLiteral("btnPrint")})
         d.Expect(d.Child<QWidget>(booking, command)->isEnabled(), command + QStringLiteral(" is offered"));
     for (const QString& command : {QStringLiteral("btnCheckOut"), QStringLiteral("btnCheckIn")}) {
         QWidget* button = d.Child<QWidget>(booking, command);
-        d.Expect(!(button->isVisible() && button->isEnabled()), command + QStringLiteral(" is not offered to an enquiry"));
+        d.Expect(!(button->isVisible() && button->isEnabled()),
+                 command + QStringLiteral(" is not offered to an enquiry"));
     }
     co_return;
 }
@@ -455,7 +487,8 @@ TRoadTask TClerkRoad::Confirm()
     QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
     const QString no = m_bookingNo;
     const int row = Row(grid, QStringLiteral("Booking No"), no);
-    d.See(QStringLiteral("listed"), Cell(grid, row, QStringLiteral("Booking No")) + u' ' + Cell(grid, row, QStringLiteral("Status")));
+    d.See(QStringLiteral("listed"),
+          Cell(grid, row, QStringLiteral("Booking No")) + u' ' + Cell(grid, row, QStringLiteral("Status")));
     ROAD_AWAIT(ClickRow(grid, row, false));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbView"))));
     ROAD_AWAIT_INTO(booking, d.Window(QStringLiteral("frmBookingNew")));
@@ -469,12 +502,16 @@ TRoadTask TClerkRoad::Confirm()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnConfirm"))));
     QPointer<QLineEdit> shown = status;
     // Confirmed; once the morning pick-up time has passed the list calls it overdue for pick-up.
-    ROAD_AWAIT(d.Until([shown] {
-        return shown && (shown->text() == QStringLiteral("BOOKING") || shown->text() == QStringLiteral("OVERDUE_PU"));
-    }, QStringLiteral("the booking to be confirmed")));
+    ROAD_AWAIT(d.Until(
+        [shown] {
+            return shown
+                   && (shown->text() == QStringLiteral("BOOKING") || shown->text() == QStringLiteral("OVERDUE_PU"));
+        },
+        QStringLiteral("the booking to be confirmed")));
     d.See(QStringLiteral("confirmed"), status->text());
     QWidget* checkOut = d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"));
-    d.Expect(checkOut->isVisible() && checkOut->isEnabled(), QStringLiteral("Check Out is offered to the confirmed booking"));
+    d.Expect(checkOut->isVisible() && checkOut->isEnabled(),
+             QStringLiteral("Check Out is offered to the confirmed booking"));
 }
 
 // The steps below are not built yet: they stay on the pending list until the road reaches them.
@@ -501,7 +538,8 @@ TRoadTask TClerkRoad::PreRentalCheck()
     d.Expect(!offered.join(u',').contains(QStringLiteral("ON HIRE")), QStringLiteral("no car on hire is offered"));
     ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Current Reg No"), car), false));
     ROAD_AWAIT(d.Click(d.Button(search, QStringLiteral("Select"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBKVehSearch")); }, QStringLiteral("the search to close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBKVehSearch")); },
+                       QStringLiteral("the search to close")));
     d.Working(booking);
     ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"))));
     ROAD_AWAIT_INTO(validation, d.Window(QStringLiteral("BookingValidateCheckOut")));
@@ -530,9 +568,11 @@ TRoadTask TClerkRoad::PreRentalCheck()
     // The counter's check-out: what the hire costs, then Proceed to the check sheet.
     ROAD_AWAIT_INTO(checkOut, d.Window(QStringLiteral("frmCheckOut")));
     d.Working(checkOut);
-    for (const QString& name : {QStringLiteral("edtChargeGroup"), QStringLiteral("edtGrossTotal"), QStringLiteral("edtBalance")})
+    for (const QString& name :
+         {QStringLiteral("edtChargeGroup"), QStringLiteral("edtGrossTotal"), QStringLiteral("edtBalance")})
         d.See(name, TRoadDriver::Text(d.Child<QWidget>(checkOut, name)));
-    d.Expect(TRoadDriver::Text(d.Child<QWidget>(checkOut, QStringLiteral("edtGrossTotal"))).contains(QStringLiteral("205.20")),
+    d.Expect(TRoadDriver::Text(d.Child<QWidget>(checkOut, QStringLiteral("edtGrossTotal")))
+                 .contains(QStringLiteral("205.20")),
              QStringLiteral("the check-out shows the hire's £205.20"));
     // The demonstration company numbers its rental agreements by hand.
     if (auto* rentalNo = d.Child<QLineEdit>(checkOut, QStringLiteral("DBEdit1")); rentalNo->isVisible())
@@ -559,7 +599,8 @@ TRoadTask TClerkRoad::PreRentalCheck()
     // Saved, the car goes out with its papers: the documents to print are offered.
     ROAD_AWAIT_INTO(documents, d.Window(QStringLiteral("frmChooseRA")));
     d.Working(documents);
-    d.Expect(d.Button(documents, QStringLiteral("Rental Agreement"))->isEnabled(), QStringLiteral("the rental agreement is offered"));
+    d.Expect(d.Button(documents, QStringLiteral("Rental Agreement"))->isEnabled(),
+             QStringLiteral("the rental agreement is offered"));
 }
 
 TRoadTask TClerkRoad::RentalAgreement()
@@ -570,10 +611,14 @@ TRoadTask TClerkRoad::RentalAgreement()
     ROAD_AWAIT(d.Click(d.Button(documents, QStringLiteral("Rental Agreement"))));
     ROAD_AWAIT_INTO(charges, d.Message(QStringLiteral("Do you want to Print Charges ?")));
     ROAD_AWAIT(d.Click(d.Button(charges, QStringLiteral("Yes"))));
-    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
-                            QStringLiteral("frmChooseRA")};
-    ROAD_AWAIT(d.Until([known] { QWidget* w = TRoadDriver::OpenWindowOtherThan(known); return w && !qobject_cast<QMessageBox*>(w); },
-                       QStringLiteral("the rental agreement")));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew"), QStringLiteral("frmChooseRA")};
+    ROAD_AWAIT(d.Until(
+        [known] {
+            QWidget* w = TRoadDriver::OpenWindowOtherThan(known);
+            return w && !qobject_cast<QMessageBox*>(w);
+        },
+        QStringLiteral("the rental agreement")));
     ROAD_AWAIT_INTO(layouts, d.Window(QStringLiteral("frmRAChoice")));
     d.Working(layouts);
     QTableView* choices = layouts->findChild<QTableView*>();
@@ -583,8 +628,12 @@ TRoadTask TClerkRoad::RentalAgreement()
     ROAD_AWAIT(ClickRow(choices, standard, false));
     ROAD_AWAIT(d.Click(d.Button(layouts, QStringLiteral("OK"))));
     const QStringList before = known + QStringList{QStringLiteral("frmRAChoice")};
-    ROAD_AWAIT(d.Until([before] { QWidget* w = TRoadDriver::OpenWindowOtherThan(before); return w != nullptr; },
-                       QStringLiteral("the printer to be asked for")));
+    ROAD_AWAIT(d.Until(
+        [before] {
+            QWidget* w = TRoadDriver::OpenWindowOtherThan(before);
+            return w != nullptr;
+        },
+        QStringLiteral("the printer to be asked for")));
     // No printer here: the agreement is printed to a PDF file beside the screenshots.
     QWidget* printer = TRoadDriver::OpenWindowOtherThan(before);
     d.Working(printer);
@@ -597,16 +646,21 @@ TRoadTask TClerkRoad::RentalAgreement()
     QFile::remove(pdf);
     ROAD_AWAIT(d.Type(file, pdf));
     ROAD_AWAIT(d.Click(d.Button(printer, QStringLiteral("Print"))));
-    ROAD_AWAIT(d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
+    ROAD_AWAIT(
+        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
     QFile printed(pdf);
-    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-", QStringLiteral("the agreement is a PDF document"));
-    d.See(QStringLiteral("printed"), QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
+             QStringLiteral("the agreement is a PDF document"));
+    d.See(QStringLiteral("printed"),
+          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
     // The car is out: the booking is on hire under the agreement's number.
     QPointer<QWidget> booking = m_booking;
-    ROAD_AWAIT(d.Until([booking] {
-        auto* status = booking ? booking->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
-        return status && status->text() == QStringLiteral("ON HIRE");
-    }, QStringLiteral("the booking to be on hire")));
+    ROAD_AWAIT(d.Until(
+        [booking] {
+            auto* status = booking ? booking->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+            return status && status->text() == QStringLiteral("ON HIRE");
+        },
+        QStringLiteral("the booking to be on hire")));
     d.Working(booking);
     const QString rentalNo = d.Child<QLineEdit>(booking, QStringLiteral("dedRentalNo"))->text();
     d.See(QStringLiteral("rental no"), rentalNo);
@@ -621,28 +675,35 @@ TRoadTask TClerkRoad::CheckIn()
     QWidget* booking = m_booking;
     d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCheckIn"))));
-    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew")};
-    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; }, QStringLiteral("the check-in")));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; },
+                       QStringLiteral("the check-in")));
     ROAD_AWAIT_INTO(checkIn, d.Window(QStringLiteral("frmCheckIn")));
     d.Working(checkIn);
-    d.See(QStringLiteral("check-out odometer"), TRoadDriver::Text(d.Child<QWidget>(checkIn, QStringLiteral("PROdometer"))));
+    d.See(QStringLiteral("check-out odometer"),
+          TRoadDriver::Text(d.Child<QWidget>(checkIn, QStringLiteral("PROdometer"))));
     // The car is back: Returned, then the readings at the counter.
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Returned"))));
     QPointer<QWidget> window = checkIn;
     const QStringList shown = known + QStringList{QStringLiteral("frmCheckIn")};
-    ROAD_AWAIT(d.Until([window, shown] {
-        auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
-        return (status && status->text() == QStringLiteral("RETURNED")) || TRoadDriver::OpenWindowOtherThan(shown);
-    }, QStringLiteral("the return")));
+    ROAD_AWAIT(d.Until(
+        [window, shown] {
+            auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+            return (status && status->text() == QStringLiteral("RETURNED")) || TRoadDriver::OpenWindowOtherThan(shown);
+        },
+        QStringLiteral("the return")));
     // Back before it is due: the clerk keeps the hire charged as booked.
     if (QWidget* dates = TRoadDriver::TopWindow(QStringLiteral("frmBookingCheckInDates"))) {
         d.Working(dates);
         ROAD_AWAIT(d.Click(d.Button(dates, QStringLiteral("OK"))));
     }
-    ROAD_AWAIT(d.Until([window] {
-        auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
-        return status && status->text() == QStringLiteral("RETURNED");
-    }, QStringLiteral("the booking to be returned")));
+    ROAD_AWAIT(d.Until(
+        [window] {
+            auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+            return status && status->text() == QStringLiteral("RETURNED");
+        },
+        QStringLiteral("the booking to be returned")));
     // Nothing happened on the road: no incident to report.
     if (QMessageBox* risk = TRoadDriver::OpenMessage();
         risk && risk->text().contains(QStringLiteral("Do you wish to report an incident with Quorvel Risk?"))) {
@@ -651,8 +712,14 @@ TRoadTask TClerkRoad::CheckIn()
     }
     d.Working(checkIn);
     // The clerk works in the window in front and tabs out of the odometer, as the form expects.
-    ROAD_AWAIT(d.Act([window] { if (window) window->activateWindow(); }, QStringLiteral("the check-in in front")));
-    ROAD_AWAIT(d.Until([window] { return window && window->isActiveWindow(); }, QStringLiteral("the check-in to be in front")));
+    ROAD_AWAIT(d.Act(
+        [window] {
+            if (window)
+                window->activateWindow();
+        },
+        QStringLiteral("the check-in in front")));
+    ROAD_AWAIT(d.Until([window] { return window && window->isActiveWindow(); },
+                       QStringLiteral("the check-in to be in front")));
     ROAD_AWAIT(d.Type(d.Child<QLineEdit>(checkIn, QStringLiteral("CIOdometer")), QStringLiteral("15250")));
     ROAD_AWAIT(d.Key(d.Child<QLineEdit>(checkIn, QStringLiteral("CIOdometer")), Qt::Key_Tab));
     ROAD_AWAIT(d.Choose(d.Child<QWidget>(checkIn, QStringLiteral("CIFuelLevel")), QStringLiteral("3/4")));
@@ -702,9 +769,10 @@ TRoadTask TClerkRoad::FinalInvoice()
     d.Expect(checkedIn(), QStringLiteral("the booking is checked in"));
     // The final invoice the check-in made.
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("View Invoice"))));
-    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
-                            QStringLiteral("frmCheckIn")};
-    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; }, QStringLiteral("the final invoice")));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew"), QStringLiteral("frmCheckIn")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; },
+                       QStringLiteral("the final invoice")));
     ROAD_AWAIT_INTO(invoice, d.Window(QStringLiteral("frmInvoice")));
     d.Working(invoice);
     // The quote's money, paid in full.
@@ -721,19 +789,24 @@ TRoadTask TClerkRoad::FinalInvoice()
     d.See(QStringLiteral("invoice no"), invoiceNo);
     d.Expect(!invoiceNo.trimmed().isEmpty(), QStringLiteral("the final invoice carries its number"));
     QWidget* finalise = d.Child<QWidget>(invoice, QStringLiteral("btnFinaliseInvoice"));
-    d.Expect(!(finalise->isVisible() && finalise->isEnabled()), QStringLiteral("a final invoice is not finalised again"));
+    d.Expect(!(finalise->isVisible() && finalise->isEnabled()),
+             QStringLiteral("a final invoice is not finalised again"));
     ROAD_AWAIT(d.Click(d.Button(invoice, QStringLiteral("OK"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmInvoice")); }, QStringLiteral("the invoice to close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmInvoice")); },
+                       QStringLiteral("the invoice to close")));
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Done"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmCheckIn")); }, QStringLiteral("the check-in to close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmCheckIn")); },
+                       QStringLiteral("the check-in to close")));
     // The booking window: checked in; nothing sends the car out again.
     QWidget* booking = m_booking;
     d.Working(booking);
     QPointer<QWidget> shown = booking;
-    ROAD_AWAIT(d.Until([shown] {
-        auto* status = shown ? shown->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
-        return status && status->text() == QStringLiteral("CHECKED IN");
-    }, QStringLiteral("the booking window to say CHECKED IN")));
+    ROAD_AWAIT(d.Until(
+        [shown] {
+            auto* status = shown ? shown->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+            return status && status->text() == QStringLiteral("CHECKED IN");
+        },
+        QStringLiteral("the booking window to say CHECKED IN")));
     QWidget* out = d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"));
     d.Expect(!(out->isVisible() && out->isEnabled()), QStringLiteral("Check Out is not offered to a checked-in hire"));
 }
@@ -744,8 +817,8 @@ TRoadTask TClerkRoad::Payment()
     QWidget* checkIn = m_checkIn;
     d.Expect(checkIn != nullptr, QStringLiteral("the check-in window is open"));
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Payments"))));
-    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
-                            QStringLiteral("frmCheckIn")};
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew"), QStringLiteral("frmCheckIn")};
     ROAD_AWAIT_INTO(payments, d.Window(QStringLiteral("frmPayments")));
     d.Working(payments);
     const QString owed = TRoadDriver::Text(d.Child<QLabel>(payments, QStringLiteral("lblTotalBalance")));
@@ -757,19 +830,24 @@ TRoadTask TClerkRoad::Payment()
     ROAD_AWAIT(d.Type(d.Child<QLineEdit>(payments, QStringLiteral("dbPayment")), QStringLiteral("205.20")));
     ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("Save"))));
     QPointer<QWidget> window = payments;
-    ROAD_AWAIT(d.Until([window] {
-        auto* balance = window ? window->findChild<QLabel*>(QStringLiteral("lblTotalBalance")) : nullptr;
-        return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
-    }, QStringLiteral("the balance to come to £0.00")));
+    ROAD_AWAIT(d.Until(
+        [window] {
+            auto* balance = window ? window->findChild<QLabel*>(QStringLiteral("lblTotalBalance")) : nullptr;
+            return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
+        },
+        QStringLiteral("the balance to come to £0.00")));
     d.See(QStringLiteral("paid"), TRoadDriver::Text(d.Child<QLabel>(payments, QStringLiteral("lblTotalPaid"))));
     ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("Done"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPayments")); }, QStringLiteral("the payments to close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPayments")); },
+                       QStringLiteral("the payments to close")));
     // The booking's own window says the same.
     QPointer<QWidget> booking = m_booking;
-    ROAD_AWAIT(d.Until([booking] {
-        auto* balance = booking ? booking->findChild<QWidget*>(QStringLiteral("edtBalance")) : nullptr;
-        return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
-    }, QStringLiteral("the booking window's balance to come to £0.00")));
+    ROAD_AWAIT(d.Until(
+        [booking] {
+            auto* balance = booking ? booking->findChild<QWidget*>(QStringLiteral("edtBalance")) : nullptr;
+            return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
+        },
+        QStringLiteral("the booking window's balance to come to £0.00")));
     d.Working(m_checkIn);
 }
 
@@ -779,11 +857,13 @@ TRoadTask TClerkRoad::DaySheet()
     // The hire is done: the clerk closes its window and the list, and cashes up.
     if (QWidget* booking = m_booking) {
         ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnOK"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); }, QStringLiteral("the booking window to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
+                           QStringLiteral("the booking window to close")));
     }
     if (QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
         ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                           QStringLiteral("the booking list to close")));
     }
     ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Management"), QStringLiteral("Day Sheets")}));
     ROAD_AWAIT_INTO(sheets, d.Window(QStringLiteral("frmDaySheets")));
@@ -796,13 +876,16 @@ TRoadTask TClerkRoad::DaySheet()
     ROAD_AWAIT_INTO(done, d.Message(QStringLiteral("Day Sheet generated")));
     ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("OK"))));
     QPointer<QTableView> rows = grid;
-    ROAD_AWAIT(d.Until([rows, before] { return rows && rows->model()->rowCount() == before + 1; }, QStringLiteral("the new day sheet")));
+    ROAD_AWAIT(d.Until([rows, before] { return rows && rows->model()->rowCount() == before + 1; },
+                       QStringLiteral("the new day sheet")));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const int row = Row(grid, QStringLiteral("Date"), today);
     d.Expect(row >= 0, QStringLiteral("today's sheet is listed"));
-    d.See(QStringLiteral("new sheet"), Cell(grid, row, QStringLiteral("Banking Sheet Ref")) + u' ' + Cell(grid, row, QStringLiteral("Date")) + u' '
+    d.See(QStringLiteral("new sheet"), Cell(grid, row, QStringLiteral("Banking Sheet Ref")) + u' '
+                                           + Cell(grid, row, QStringLiteral("Date")) + u' '
                                            + Cell(grid, row, QStringLiteral("Site ID")));
-    d.Expect(Cell(grid, row, QStringLiteral("Site ID")) == m_case.SiteId(), QStringLiteral("the sheet is the site's own"));
+    d.Expect(Cell(grid, row, QStringLiteral("Site ID")) == m_case.SiteId(),
+             QStringLiteral("the sheet is the site's own"));
 }
 
 TRoadTask TClerkRoad::BookingTotals()
@@ -810,7 +893,8 @@ TRoadTask TClerkRoad::BookingTotals()
     TRoadDriver& d = m_driver;
     if (QWidget* sheets = TRoadDriver::TopWindow(QStringLiteral("frmDaySheets"))) {
         ROAD_AWAIT(d.Click(d.Button(sheets, QStringLiteral("Close"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDaySheets")); }, QStringLiteral("the day sheets to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDaySheets")); },
+                           QStringLiteral("the day sheets to close")));
     }
     // The hire just done, in the list with its totals.
     ROAD_AWAIT(FindBooking(m_bookingNo));
@@ -818,10 +902,12 @@ TRoadTask TClerkRoad::BookingTotals()
     QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
     ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Booking No"), m_bookingNo), false));
     QWidget* view = d.Child<QWidget>(list, QStringLiteral("pbView"));
-    ROAD_AWAIT(d.Until([view] { return view->isEnabled(); }, QStringLiteral("View to be offered for the chosen booking")));
+    ROAD_AWAIT(
+        d.Until([view] { return view->isEnabled(); }, QStringLiteral("View to be offered for the chosen booking")));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbShowTotals"))));
     auto* totals = d.Child<QAbstractButton>(list, QStringLiteral("pbShowTotals"));
-    ROAD_AWAIT(d.Until([totals] { return totals->text() == QStringLiteral("Hide Totals"); }, QStringLiteral("the totals to be shown")));
+    ROAD_AWAIT(d.Until([totals] { return totals->text() == QStringLiteral("Hide Totals"); },
+                       QStringLiteral("the totals to be shown")));
     // The chosen booking is still chosen: View and Extend stay offered.
     for (const QString& command : {QStringLiteral("pbView"), QStringLiteral("pbExtend")}) {
         QWidget* button = d.Child<QWidget>(list, command);
@@ -847,7 +933,8 @@ TRoadTask TClerkRoad::BookingTotals()
     // Hidden again and shown again, the chosen booking stays chosen.
     for (const QString& caption : {QStringLiteral("Show Totals"), QStringLiteral("Hide Totals")}) {
         ROAD_AWAIT(d.Click(totals));
-        ROAD_AWAIT(d.Until([totals, caption] { return totals->text() == caption; }, QStringLiteral("the button to read ") + caption));
+        ROAD_AWAIT(d.Until([totals, caption] { return totals->text() == caption; },
+                           QStringLiteral("the button to read ") + caption));
         d.Expect(view->isEnabled(), QStringLiteral("View is still offered once the button reads ") + caption);
     }
     d.Working(list);
@@ -860,7 +947,8 @@ TRoadTask TClerkRoad::ChangeoverHire()
     const QString no = QStringLiteral("DB1003");
     if (QWidget* done = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
         ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("Done"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                           QStringLiteral("the booking list to close")));
     }
     ROAD_AWAIT(FindBooking(no));
     QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
@@ -890,11 +978,13 @@ TRoadTask TClerkRoad::VehicleList()
     // The hire looked at is left as it was.
     if (QWidget* booking = m_booking) {
         ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCancel"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); }, QStringLiteral("the booking window to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
+                           QStringLiteral("the booking window to close")));
     }
     if (QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
         ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                           QStringLiteral("the booking list to close")));
     }
     ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
     ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
@@ -921,6 +1011,7 @@ TRoadTask TClerkRoad::VehicleList()
         if (caption != QStringLiteral("Site") && caption != QStringLiteral("Base Site"))
             continue;
         d.See(caption + QStringLiteral(" width"), QString::number(header->sectionSize(c)));
-        d.Expect(header->sectionSize(c) <= metrics.horizontalAdvance(QString(14, u'0')), QStringLiteral("the %1 column is not wider than it needs").arg(caption));
+        d.Expect(header->sectionSize(c) <= metrics.horizontalAdvance(QString(14, u'0')),
+                 QStringLiteral("the %1 column is not wider than it needs").arg(caption));
     }
 }

@@ -30,7 +30,10 @@ public:
         QString SiteId() const { return Site.section(u',', -1).trimmed(); }
         QString SiteName() const { return Site.section(u',', 0, 0).trimmed(); }
         // The demonstration car of the booked group that is free today at the site.
-        QString FreeCar() const { return SiteId() == QLatin1String("NTH") ? QStringLiteral("DM25 NTA") : QStringLiteral("DM25 HQA"); }
+        QString FreeCar() const
+        {
+            return SiteId() == QLatin1String("NTH") ? QStringLiteral("DM25 NTA") : QStringLiteral("DM25 HQA");
+        }
     };
 
     explicit TClerkRoad(TCase ACase);

@@ -118,7 +118,8 @@ void TRoadDriver::Tick()
         return;
     if (!m_ready()) {
         if (QMessageBox* box = OpenMessage())
-            m_waitFailure = QStringLiteral("waiting for %1, the program said: \"%2\"").arg(m_waitingFor, MessageText(box));
+            m_waitFailure =
+                QStringLiteral("waiting for %1, the program said: \"%2\"").arg(m_waitingFor, MessageText(box));
         else if (Clock().elapsed() < m_deadline)
             return;
         else {
@@ -127,7 +128,8 @@ void TRoadDriver::Tick()
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
                     open << Name(w) + QStringLiteral(" \"") + w->windowTitle() + u'"';
-            m_waitFailure = QStringLiteral("%1 did not come; open: %2").arg(m_waitingFor, open.join(QStringLiteral(", ")));
+            m_waitFailure =
+                QStringLiteral("%1 did not come; open: %2").arg(m_waitingFor, open.join(QStringLiteral(", ")));
         }
     }
     const std::coroutine_handle<> handle = std::exchange(m_parked, {});
@@ -135,7 +137,8 @@ void TRoadDriver::Tick()
     handle.resume();
 }
 
-void TRoadDriver::Park(std::coroutine_handle<> AHandle, std::function<bool()> AReady, const QString& AWhat, int ATimeoutMs)
+void TRoadDriver::Park(std::coroutine_handle<> AHandle, std::function<bool()> AReady, const QString& AWhat,
+                       int ATimeoutMs)
 {
     m_parked = AHandle;
     m_ready = std::move(AReady);
@@ -152,7 +155,8 @@ void TRoadDriver::RaiseIfFailed()
 
 TWaitFor<QWidget*> TRoadDriver::Window(const QString& AObjectName, int ATimeoutMs)
 {
-    return {*this, [AObjectName] { return TopWindow(AObjectName); }, QStringLiteral("the window ") + AObjectName, ATimeoutMs};
+    return {*this, [AObjectName] { return TopWindow(AObjectName); }, QStringLiteral("the window ") + AObjectName,
+            ATimeoutMs};
 }
 
 TWaitFor<bool> TRoadDriver::Until(std::function<bool()> AReady, const QString& AWhat, int ATimeoutMs)
@@ -162,10 +166,12 @@ TWaitFor<bool> TRoadDriver::Until(std::function<bool()> AReady, const QString& A
 
 TWaitFor<QMessageBox*> TRoadDriver::Message(const QString& AText, int ATimeoutMs)
 {
-    return {*this, [AText]() -> QMessageBox* {
-        QMessageBox* box = OpenMessage();
-        return box && MessageText(box).contains(AText) ? box : nullptr;
-    }, QStringLiteral("the message \"%1\"").arg(AText), ATimeoutMs};
+    return {*this,
+            [AText]() -> QMessageBox* {
+                QMessageBox* box = OpenMessage();
+                return box && MessageText(box).contains(AText) ? box : nullptr;
+            },
+            QStringLiteral("the message \"%1\"").arg(AText), ATimeoutMs};
 }
 
 TWaitFor<bool> TRoadDriver::Act(std::function<void()> AAction, const QString& AWhat)
@@ -182,10 +188,12 @@ TWaitFor<bool> TRoadDriver::Click(QWidget* AWidget)
 {
     Expect(AWidget->isVisible() && AWidget->isEnabled(), Name(AWidget) + QStringLiteral(" can be clicked"));
     QPointer<QWidget> widget(AWidget);
-    return Act([widget] {
-        if (widget)
-            QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }, QStringLiteral("a click on ") + Name(AWidget));
+    return Act(
+        [widget] {
+            if (widget)
+                QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        },
+        QStringLiteral("a click on ") + Name(AWidget));
 }
 
 TWaitFor<bool> TRoadDriver::Tab(QWidget* ATabs, const QString& AText)
@@ -197,38 +205,44 @@ TWaitFor<bool> TRoadDriver::Tab(QWidget* ATabs, const QString& AText)
             index = i;
     Expect(index >= 0 && tabs->isTabEnabled(index), QStringLiteral("%1 offers the tab %2").arg(Name(ATabs), AText));
     QPointer<QTabWidget> widget(tabs);
-    return Act([widget, index] {
-        if (!widget || index < 0)
-            return;
-        QTabBar* bar = widget->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    }, QStringLiteral("a click on the tab ") + AText);
+    return Act(
+        [widget, index] {
+            if (!widget || index < 0)
+                return;
+            QTabBar* bar = widget->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        },
+        QStringLiteral("a click on the tab ") + AText);
 }
 
 TWaitFor<bool> TRoadDriver::Type(QWidget* AWidget, const QString& AText)
 {
     Expect(AWidget->isVisible() && AWidget->isEnabled(), Name(AWidget) + QStringLiteral(" can be typed in"));
     QPointer<QWidget> widget(AWidget);
-    return Act([widget, AText] {
-        if (!widget)
-            return;
-        QWidget* target = widget;
-        if (auto* box = qobject_cast<QComboBox*>(widget.data()); box && box->lineEdit())
-            target = box->lineEdit();
-        target->setFocus(Qt::OtherFocusReason);
-        if (auto* edit = qobject_cast<QLineEdit*>(target))
-            edit->selectAll();
-        QTest::keyClicks(target, AText);
-    }, QStringLiteral("typing in ") + Name(AWidget));
+    return Act(
+        [widget, AText] {
+            if (!widget)
+                return;
+            QWidget* target = widget;
+            if (auto* box = qobject_cast<QComboBox*>(widget.data()); box && box->lineEdit())
+                target = box->lineEdit();
+            target->setFocus(Qt::OtherFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(target))
+                edit->selectAll();
+            QTest::keyClicks(target, AText);
+        },
+        QStringLiteral("typing in ") + Name(AWidget));
 }
 
 TWaitFor<bool> TRoadDriver::Key(QWidget* AWidget, int AKey)
 {
     QPointer<QWidget> widget(AWidget);
-    return Act([widget, AKey] {
-        if (widget)
-            QTest::keyClick(widget, Qt::Key(AKey));
-    }, QStringLiteral("a key in ") + Name(AWidget));
+    return Act(
+        [widget, AKey] {
+            if (widget)
+                QTest::keyClick(widget, Qt::Key(AKey));
+        },
+        QStringLiteral("a key in ") + Name(AWidget));
 }
 
 TWaitFor<bool> TRoadDriver::Choose(QWidget* ABox, const QString& AText)
@@ -239,19 +253,23 @@ TWaitFor<bool> TRoadDriver::Choose(QWidget* ABox, const QString& AText)
     QStringList entries;
     for (int i = 0; i < box->count(); ++i)
         entries << box->itemText(i);
-    Expect(index >= 0, QStringLiteral("%1 offers \"%2\" (it offers %3)").arg(Name(ABox), AText, entries.join(QStringLiteral(", "))));
+    Expect(
+        index >= 0,
+        QStringLiteral("%1 offers \"%2\" (it offers %3)").arg(Name(ABox), AText, entries.join(QStringLiteral(", "))));
     QPointer<QComboBox> target(box);
     // As a person does: the list opens, the entry is picked and Enter takes it.
-    return Act([target, index] {
-        if (!target)
-            return;
-        target->showPopup();
-        QAbstractItemView* view = target->view();
-        view->setCurrentIndex(target->model()->index(index, target->modelColumn()));
-        QTest::keyClick(view, Qt::Key_Return);
-        if (view->isVisible())
-            target->hidePopup();
-    }, QStringLiteral("choosing \"%1\" in %2").arg(AText, Name(ABox)));
+    return Act(
+        [target, index] {
+            if (!target)
+                return;
+            target->showPopup();
+            QAbstractItemView* view = target->view();
+            view->setCurrentIndex(target->model()->index(index, target->modelColumn()));
+            QTest::keyClick(view, Qt::Key_Return);
+            if (view->isVisible())
+                target->hidePopup();
+        },
+        QStringLiteral("choosing \"%1\" in %2").arg(AText, Name(ABox)));
 }
 
 TRoadTask TRoadDriver::Menu(QWidget* AWindow, QStringList AItems)
@@ -259,13 +277,16 @@ TRoadTask TRoadDriver::Menu(QWidget* AWindow, QStringList AItems)
     auto* bar = AWindow ? AWindow->findChild<QMenuBar*>() : nullptr;
     Expect(bar != nullptr, Name(AWindow) + QStringLiteral(" has a menu bar"));
     QAction* top = ActionNamed(bar->actions(), AItems.value(0));
-    Expect(top && top->isEnabled() && top->menu(), QStringLiteral("the menu \"%1\" can be opened").arg(AItems.value(0)));
+    Expect(top && top->isEnabled() && top->menu(),
+           QStringLiteral("the menu \"%1\" can be opened").arg(AItems.value(0)));
     QPointer<QMenuBar> barGuard(bar);
     const QPoint at = bar->actionGeometry(top).center();
-    auto open = Act([barGuard, at] {
-        if (barGuard)
-            QTest::mouseClick(barGuard, Qt::LeftButton, {}, at);
-    }, QStringLiteral("opening the menu ") + AItems.value(0));
+    auto open = Act(
+        [barGuard, at] {
+            if (barGuard)
+                QTest::mouseClick(barGuard, Qt::LeftButton, {}, at);
+        },
+        QStringLiteral("opening the menu ") + AItems.value(0));
     co_await open;
     QMenu* menu = top->menu();
     ROAD_AWAIT(Until([menu] { return menu->isVisible(); }, QStringLiteral("the menu ") + AItems.value(0)));
@@ -275,15 +296,19 @@ TRoadTask TRoadDriver::Menu(QWidget* AWindow, QStringList AItems)
         for (QAction* a : menu->actions())
             if (a->isVisible() && !a->isSeparator())
                 offered << Plain(a->text()) + (a->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-        Expect(item != nullptr, QStringLiteral("the menu %1 offers \"%2\" (it offers %3)")
-                                    .arg(AItems.mid(0, i).join(QStringLiteral(" > ")), AItems[i], offered.join(QStringLiteral(", "))));
-        Expect(item->isEnabled(), QStringLiteral("\"%1\" is enabled").arg(AItems.mid(0, i + 1).join(QStringLiteral(" > "))));
+        Expect(item != nullptr,
+               QStringLiteral("the menu %1 offers \"%2\" (it offers %3)")
+                   .arg(AItems.mid(0, i).join(QStringLiteral(" > ")), AItems[i], offered.join(QStringLiteral(", "))));
+        Expect(item->isEnabled(),
+               QStringLiteral("\"%1\" is enabled").arg(AItems.mid(0, i + 1).join(QStringLiteral(" > "))));
         QPointer<QMenu> menuGuard(menu);
         const QPoint point = menu->actionGeometry(item).center();
-        auto choose = Act([menuGuard, point] {
-            if (menuGuard)
-                QTest::mouseClick(menuGuard, Qt::LeftButton, {}, point);
-        }, QStringLiteral("choosing ") + AItems[i]);
+        auto choose = Act(
+            [menuGuard, point] {
+                if (menuGuard)
+                    QTest::mouseClick(menuGuard, Qt::LeftButton, {}, point);
+            },
+            QStringLiteral("choosing ") + AItems[i]);
         co_await choose;
         if (QMenu* sub = item->menu()) {
             ROAD_AWAIT(Until([sub] { return sub->isVisible(); }, QStringLiteral("the menu ") + AItems[i]));
@@ -350,7 +375,8 @@ QString TRoadDriver::Name(const QWidget* AWidget)
 {
     if (!AWidget)
         return QStringLiteral("(no window)");
-    return AWidget->objectName().isEmpty() ? QString::fromLatin1(AWidget->metaObject()->className()) : AWidget->objectName();
+    return AWidget->objectName().isEmpty() ? QString::fromLatin1(AWidget->metaObject()->className())
+                                           : AWidget->objectName();
 }
 
 QAction* TRoadDriver::MenuAction(QWidget* AWindow, const QStringList& AItems)

@@ -24,13 +24,13 @@ class QMessageBox;
 // as a named awaitable in a statement of its own, then awaited:
 //   ROAD_AWAIT(d.Click(button));
 //   ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmLogin")));   // declares window
-#define ROAD_AWAIT(AWAITABLE)                 \
-    do {                                      \
-        auto road_awaitable_ = (AWAITABLE);   \
-        co_await road_awaitable_;             \
+#define ROAD_AWAIT(AWAITABLE)               \
+    do {                                    \
+        auto road_awaitable_ = (AWAITABLE); \
+        co_await road_awaitable_;           \
     } while (0)
-#define ROAD_AWAIT_INTO(AVARIABLE, AWAITABLE)          \
-    auto road_awaitable_##AVARIABLE = (AWAITABLE);     \
+#define ROAD_AWAIT_INTO(AVARIABLE, AWAITABLE)      \
+    auto road_awaitable_##AVARIABLE = (AWAITABLE); \
     auto AVARIABLE = co_await road_awaitable_##AVARIABLE
 
 // What ends a step: the reason, in the words of what was (not) seen.
@@ -215,10 +215,13 @@ private:
 template <typename T>
 void TWaitFor<T>::await_suspend(std::coroutine_handle<> AHandle)
 {
-    Driver.Park(AHandle, [this] {
-        Found = Probe();
-        return bool(Found);
-    }, What, TimeoutMs);
+    Driver.Park(
+        AHandle,
+        [this] {
+            Found = Probe();
+            return bool(Found);
+        },
+        What, TimeoutMs);
 }
 
 template <typename T>

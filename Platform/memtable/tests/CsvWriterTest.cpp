@@ -38,11 +38,15 @@ QJsonArray RowsReadBack(const QByteArray& AFile, const char* AEncoding, QString&
 
 const QStringList Names = {
     QStringLiteral("Łódź Wypożyczalnia"), QStringLiteral("Αθήνα Ενοικιάσεις"), QStringLiteral("東京レンタカー"),
-    QStringLiteral("🚗 Émile Zoë"), QStringLiteral("€ 12,50 \"net\""), QStringLiteral("line one\r\nline two"),
+    QStringLiteral("🚗 Émile Zoë"),        QStringLiteral("€ 12,50 \"net\""),   QStringLiteral("line one\r\nline two"),
 };
 
 // What a spreadsheet would run as a formula, and texts that only look near one.
-const struct { const char* Value; bool Guarded; } Formulas[] = {
+const struct
+{
+    const char* Value;
+    bool Guarded;
+} Formulas[] = {
     {"=HYPERLINK(\"http://evil.example\",\"Click\")", true},
     {"+44 1632 960000", true},
     {"-2+3", true},
@@ -142,11 +146,14 @@ TEST(CsvWriterTest, TheOldCodePageIsASettingAndBothAreReadBack)
     EXPECT_EQ(TCsvWriter::EncodingFromName(QString()), TCsvEncoding::Utf8);
 
     TkbmMemTable table;
-    const QByteArray old = SaveCsv(*NamesTable(table, {QStringLiteral("€ 5 – café"), QStringLiteral("Łódź")}),
-                                   TCsvEncoding::CodePage1252);
+    const QByteArray old =
+        SaveCsv(*NamesTable(table, {QStringLiteral("€ 5 – café"), QStringLiteral("Łódź")}), TCsvEncoding::CodePage1252);
     EXPECT_FALSE(old.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(old.contains("\"\x80 5 \x96 caf\xE9\"")) << old.toHex().constData();
-    EXPECT_TRUE(old.contains("\"?\xF3" "d?\"")) << "what the code page lacks is a question mark";
+    EXPECT_TRUE(
+        old.contains("\"?\xF3"
+                     "d?\""))
+        << "what the code page lacks is a question mark";
 
     // Both files, and one of an earlier version without a mark, load into the memory table.
     for (const QByteArray& file : {old, SaveCsv(table)}) {

@@ -22,7 +22,7 @@ TEST(DataSetModelTest, FollowsInsertsDeletesEditsAndResetsUnderTheTester)
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString("adams"));
     t->AppendRecord({6, "Carter"});
     ASSERT_EQ(inserted.count(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 2);   // in its sorted place
+    EXPECT_EQ(inserted[0][1].toInt(), 2); // in its sorted place
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), QString("Carter"));
     t->InsertRecord({7, "aaron"});
     t->Locate("NAME", "Jones");
@@ -40,11 +40,13 @@ TEST(DataSetModelTest, FollowsInsertsDeletesEditsAndResetsUnderTheTester)
     t->SetFiltered(true);
     EXPECT_EQ(model.rowCount(), t->RecordCount());
     t->DisableControls();
-    for (int i = 10; i < 20; ++i) t->AppendRecord({i, QString("n%1").arg(i)});
+    for (int i = 10; i < 20; ++i)
+        t->AppendRecord({i, QString("n%1").arg(i)});
     t->EnableControls();
     EXPECT_EQ(model.rowCount(), t->RecordCount());
     t->First();
-    while (!t->Eof()) t->Delete();
+    while (!t->Eof())
+        t->Delete();
     EXPECT_EQ(model.rowCount(), 0);
     t->Close();
     EXPECT_EQ(model.columnCount(), 0);

@@ -80,14 +80,17 @@ TEST(DataSetTest, RequiredFieldsAreCheckedAfterBeforePost)
     EXPECT_EQ(t->State(), dsInsert);
     t->FieldByName("NAME")->Clear();
     t->FieldByName("ID")->SetAsInteger(9);
-    EXPECT_THROW(t->Post(), EDatabaseError);   // names the display label
-    try { t->Post(); } catch (const EDatabaseError& e) {
+    EXPECT_THROW(t->Post(), EDatabaseError); // names the display label
+    try {
+        t->Post();
+    } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().contains("must have a value"));
         EXPECT_TRUE(e.Message().contains("Client name"));
     }
     // BeforePost may fill a required field
     t->BeforePost = [](TDataSet* ds) {
-        if (ds->FieldByName("NAME")->IsNull()) ds->FieldByName("NAME")->SetAsString("filled");
+        if (ds->FieldByName("NAME")->IsNull())
+            ds->FieldByName("NAME")->SetAsString("filled");
     };
     t->Post();
     EXPECT_EQ(t->RecordCount(), 6);
@@ -100,7 +103,10 @@ TEST(DataSetTest, EventsRunInOrder)
     QStringList log;
     auto note = [&log](const char* what) { return [&log, what](TDataSet*) { log << what; }; };
     t->BeforeInsert = note("BeforeInsert");
-    t->OnNewRecord = [&log](TDataSet* ds) { log << "OnNewRecord"; ds->FieldByName("ID")->SetAsInteger(77); };
+    t->OnNewRecord = [&log](TDataSet* ds) {
+        log << "OnNewRecord";
+        ds->FieldByName("ID")->SetAsInteger(77);
+    };
     t->AfterInsert = note("AfterInsert");
     t->BeforePost = note("BeforePost");
     t->AfterPost = note("AfterPost");
@@ -117,9 +123,9 @@ TEST(DataSetTest, EventsRunInOrder)
     t->Edit();
     t->Cancel();
     t->Delete();
-    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "AfterInsert", "NAME.OnChange", "BeforePost",
-                                "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
-                                "BeforeDelete", "AfterDelete"}));
+    EXPECT_EQ(log,
+              QStringList({"BeforeInsert", "OnNewRecord", "AfterInsert", "NAME.OnChange", "BeforePost", "AfterPost",
+                           "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel", "BeforeDelete", "AfterDelete"}));
     EXPECT_EQ(t->RecordCount(), 5);
 }
 
@@ -148,7 +154,8 @@ TEST(DataSetTest, DeleteMovesToTheNextRowAndDeleteAllEmpties)
     t->Delete();
     EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 4);
     t->First();
-    while (!t->Eof()) t->Delete();
+    while (!t->Eof())
+        t->Delete();
     EXPECT_TRUE(t->IsEmpty());
     EXPECT_THROW(t->Delete(), EDatabaseError);
 }
@@ -156,7 +163,13 @@ TEST(DataSetTest, DeleteMovesToTheNextRowAndDeleteAllEmpties)
 TEST(DataSetTest, LocateOptionsAndMultipleFields)
 {
     auto t = MakePeople();
-    struct Case { const char* fields; QVariant values; TLocateOptions options; int id; };
+    struct Case
+    {
+        const char* fields;
+        QVariant values;
+        TLocateOptions options;
+        int id;
+    };
     const Case cases[] = {
         {"NAME", "Jones", {}, 2},
         {"NAME", "jones", {}, 0},
@@ -193,21 +206,33 @@ TEST(DataSetTest, CaseInsensitiveLocateFoldsBeyondAscii)
     t.FieldDefs().Add("NAME", ftString, 20);
     t.Open();
     // U+212A KELVIN SIGN and U+017F LONG S fold to ASCII letters; U+00C9/U+00E9 are one letter.
-    const QString names[] = {"Kelvin", QString::fromUtf8("\xE2\x84\xAA" "elvin"), QString::fromUtf8("Ma\xC5\xBF"),
-                             QString::fromUtf8("\xC3\x89mile"), "Smithson", "a{c"};
+    const QString names[] = {"Kelvin",
+                             QString::fromUtf8("\xE2\x84\xAA"
+                                               "elvin"),
+                             QString::fromUtf8("Ma\xC5\xBF"),
+                             QString::fromUtf8("\xC3\x89mile"),
+                             "Smithson",
+                             "a{c"};
     for (int i = 0; i < 6; ++i)
         t.AppendRecord({i + 1, names[i]});
-    struct Case { QString key; TLocateOptions options; int id; };
+    struct Case
+    {
+        QString key;
+        TLocateOptions options;
+        int id;
+    };
     const Case cases[] = {
         {"kelvin", loCaseInsensitive, 1},
-        {QString::fromUtf8("\xE2\x84\xAA" "ELVIN"), loCaseInsensitive, 1},   // the first row that folds alike
+        {QString::fromUtf8("\xE2\x84\xAA"
+                           "ELVIN"),
+         loCaseInsensitive, 1}, // the first row that folds alike
         {"mas", loCaseInsensitive, 3},
         {QString::fromUtf8("\xC3\xA9MILE"), loCaseInsensitive, 4},
-        {"smith", loCaseInsensitive, 0},                             // shorter: no whole match
+        {"smith", loCaseInsensitive, 0}, // shorter: no whole match
         {"SMITH", loCaseInsensitive | loPartialKey, 5},
-        {"smithsonian", loCaseInsensitive | loPartialKey, 0},         // longer than every text
+        {"smithsonian", loCaseInsensitive | loPartialKey, 0}, // longer than every text
         {"ABD", loCaseInsensitive, 0},
-        {"A[C", loCaseInsensitive, 0},                               // '[' is not a letter a case away
+        {"A[C", loCaseInsensitive, 0}, // '[' is not a letter a case away
         {QString::fromUtf8("\xC3\xA9m"), loCaseInsensitive | loPartialKey, 4},
     };
     for (const Case& c : cases) {
@@ -254,7 +279,12 @@ TEST(DataSetTest, LocateAndRecordCountSeeOnlyFilteredRows)
 TEST(DataSetTest, SortOrders)
 {
     auto t = MakePeople();
-    struct Case { const char* fields; TIndexOptions options; QStringList names; };
+    struct Case
+    {
+        const char* fields;
+        TIndexOptions options;
+        QStringList names;
+    };
     const Case cases[] = {
         {"NAME", {}, {"Brown", "Jones", "O'Brien", "adams", "smith"}},
         {"NAME", ixCaseInsensitive, {"adams", "Brown", "Jones", "O'Brien", "smith"}},
@@ -297,9 +327,21 @@ TEST(DataSetTest, CaseInsensitiveSortAgreesWithTheCaseInsensitiveCompare)
     t.Open();
     // Letters beyond ASCII, one beyond the basic plane in both cases (U+10400, U+10428), and
     // texts that differ only in case, which keep the row order.
-    const QStringList names = {"b", QString::fromUtf8("\xC4\x80x"), "B", "ab", "a b", QString::fromUtf8("\xC3\x89mile"),
-                               "zed", "A", QString::fromUcs4(U"\U00010428"), "Ab", QString::fromUcs4(U"\U00010400"),
-                               "a", QString::fromUtf8("\xC3\xA9mile"), "", "Zed"};
+    const QStringList names = {"b",
+                               QString::fromUtf8("\xC4\x80x"),
+                               "B",
+                               "ab",
+                               "a b",
+                               QString::fromUtf8("\xC3\x89mile"),
+                               "zed",
+                               "A",
+                               QString::fromUcs4(U"\U00010428"),
+                               "Ab",
+                               QString::fromUcs4(U"\U00010400"),
+                               "a",
+                               QString::fromUtf8("\xC3\xA9mile"),
+                               "",
+                               "Zed"};
     for (int i = 0; i < names.size(); ++i)
         t.AppendRecord({i, names[i]});
     for (TIndexOptions options : {TIndexOptions(ixCaseInsensitive), TIndexOptions(ixCaseInsensitive | ixDescending)}) {
@@ -354,7 +396,7 @@ TEST(DataSetTest, DisableControlsCountsAndSendsOneChangeAtTheEnd)
     EXPECT_FALSE(t->ControlsDisabled());
     EXPECT_EQ(data.count(), 1);
     EXPECT_EQ(state.count(), 1);
-    t->EnableControls();   // unbalanced calls stay at zero
+    t->EnableControls(); // unbalanced calls stay at zero
     EXPECT_EQ(t->DisableCount(), 0);
 }
 
@@ -451,7 +493,8 @@ TEST(DataSetTest, MasterDetailFollowsTheMasterRow)
     detail.FieldDefs().Add("ITEM", ftString, 10);
     detail.Open();
     const QVariantList rows[] = {{1, "a"}, {2, "b"}, {1, "c"}, {3, "d"}};
-    for (const QVariantList& r : rows) detail.AppendRecord(r);
+    for (const QVariantList& r : rows)
+        detail.AppendRecord(r);
     detail.SetMasterFields("ID");
     detail.SetDetailFields("PERSON_ID");
     detail.SetMasterSource(&ms);
@@ -477,9 +520,9 @@ TEST(DataSetTest, ClosedDatasetRefusesWork)
     EXPECT_THROW(t.First(), EDatabaseError);
     EXPECT_TRUE(t.IsEmpty());
     EXPECT_EQ(t.RecordCount(), 0);
-    EXPECT_THROW(t.FieldDefs().Add("a", ftInteger), EDatabaseError);   // names ignore case
+    EXPECT_THROW(t.FieldDefs().Add("a", ftInteger), EDatabaseError); // names ignore case
     t.Open();
-    EXPECT_THROW(t.FieldDefs().Add("B", ftInteger), EDatabaseError);   // open
+    EXPECT_THROW(t.FieldDefs().Add("B", ftInteger), EDatabaseError); // open
     t.SetReadOnly(true);
     EXPECT_THROW(t.Append(), EDatabaseError);
 }

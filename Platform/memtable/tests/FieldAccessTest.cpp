@@ -50,7 +50,7 @@ TEST(FieldAccessTest, EveryEmptyCaseReadsAsTheTypesEmptyValue)
         {"a missing field", people.get(), "NO SUCH FIELD"},
         {"a Null", people.get(), "CITY"},
     };
-    people->Last();  // Brown, whose city is Null
+    people->Last(); // Brown, whose city is Null
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         ExpectEmpty(ReadAll(c.DataSet, QString::fromLatin1(c.Field)));
@@ -60,7 +60,7 @@ TEST(FieldAccessTest, EveryEmptyCaseReadsAsTheTypesEmptyValue)
 TEST(FieldAccessTest, ValuesReadExactlyInTheirType)
 {
     auto people = MakePeople();
-    people->First();  // 1, smith, Leeds, 1980-05-01, 100.5
+    people->First(); // 1, smith, Leeds, 1980-05-01, 100.5
     EXPECT_EQ(FieldText(people.get(), QStringLiteral("NAME")), QStringLiteral("smith"));
     EXPECT_EQ(FieldInt(people.get(), QStringLiteral("ID")), 1);
     EXPECT_EQ(FieldCurrency(people.get(), QStringLiteral("SALARY")), Currency::FromRaw(1005000));
@@ -127,7 +127,8 @@ TEST(FieldAccessTest, TheRowBeingInsertedOrFilteredIsCurrent)
     table.Open();
     table.Append();
     table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("first"));
-    EXPECT_EQ(FieldText(&table, QStringLiteral("NAME")), QStringLiteral("first")) << "the first row of an empty data set";
+    EXPECT_EQ(FieldText(&table, QStringLiteral("NAME")), QStringLiteral("first"))
+        << "the first row of an empty data set";
     table.Post();
     table.Append();
     table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("second"));
@@ -139,7 +140,8 @@ TEST(FieldAccessTest, TheRowBeingInsertedOrFilteredIsCurrent)
         AAccept = FieldText(ADataSet, QStringLiteral("NAME")) == QLatin1String("second");
     });
     table.SetFiltered(true);
-    EXPECT_TRUE(seen.contains(QStringLiteral("first")) && seen.contains(QStringLiteral("second"))) << seen.join(u',').toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("first")) && seen.contains(QStringLiteral("second")))
+        << seen.join(u',').toStdString();
     EXPECT_EQ(table.RecordCount(), 1);
     EXPECT_EQ(FieldText(&table, QStringLiteral("NAME")), QStringLiteral("second"));
 }

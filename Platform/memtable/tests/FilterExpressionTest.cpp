@@ -10,7 +10,12 @@ TEST(FilterExpressionTest, TextFilters)
     FormatSettings().ShortDateFormat = "dd/mm/yyyy";
     FormatSettings().DateSeparator = '/';
     auto t = MakePeople();
-    struct Case { const char* filter; TFilterOptions options; const char* ids; };
+    struct Case
+    {
+        const char* filter;
+        TFilterOptions options;
+        const char* ids;
+    };
     const Case cases[] = {
         {"CITY = 'Leeds'", {}, "1,3"},
         {"CITY = 'leeds'", {}, ""},
@@ -18,7 +23,7 @@ TEST(FilterExpressionTest, TextFilters)
         {"NAME = 'O''Brien'", {}, "3"},
         {"NAME = 'O''B*'", {}, "3"},
         {"NAME = 'O''B*'", foNoPartialCompare, ""},
-        {"CITY <> 'Leeds'", {}, "2,4"},             // an empty city is not "different"
+        {"CITY <> 'Leeds'", {}, "2,4"}, // an empty city is not "different"
         {"CITY IS NULL", {}, "5"},
         {"city is not null and id > 2", {}, "3,4"},
         {"(CITY = 'York') OR (CITY  IS NULL)", {}, "2,5"},
@@ -30,7 +35,7 @@ TEST(FilterExpressionTest, TextFilters)
         {"BORN = '29/02/2000'", {}, "5"},
         {"[NAME] = 'Jones' or \"ID\" = 4", {}, "2,4"},
         {"SALARY > ID", {}, "1,2,3,4,5"},
-        {"ID = 1 OR ID = 2 AND CITY = 'Leeds'", {}, "1"},   // AND binds first
+        {"ID = 1 OR ID = 2 AND CITY = 'Leeds'", {}, "1"}, // AND binds first
     };
     for (const Case& c : cases) {
         t->SetFilterOptions(c.options);
@@ -47,7 +52,7 @@ TEST(FilterExpressionTest, BadFiltersAreRefusedWhenSet)
     const char* bad[] = {"CITY = ", "CITY = 'Leeds", "NOPE = 1", "(ID = 1", "ID = 1 1", "ID = 'x'", "CITY IS 3"};
     for (const char* f : bad) {
         EXPECT_THROW(t->SetFilter(f), EDatabaseError) << f;
-        EXPECT_EQ(t->Filter(), QString()) << f;   // the old filter stays
+        EXPECT_EQ(t->Filter(), QString()) << f; // the old filter stays
     }
 }
 

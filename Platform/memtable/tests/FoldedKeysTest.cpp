@@ -89,16 +89,18 @@ TEST(FoldedKeysTest, RanksMatchACaseInsensitiveSortWithTheExactTextBreakingTies)
         QStringList Pieces;
     };
     const QList<TCase> cases = {
-        {"ascii", {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("Name "), QStringLiteral("name "),
-                   QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("Z"), QStringLiteral("_")}},
-        {"long shared prefixes", {QStringLiteral("Leeds Bradford Airport "), QStringLiteral("LEEDS BRADFORD AIRPORT "),
-                                  QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y")}},
-        {"accents and other scripts", {QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("e"),
-                                       QStringLiteral("ß"), QStringLiteral("Σ"), QStringLiteral("σ"),
-                                       QStringLiteral("ς"), QStringLiteral("straße ")}},
-        {"outside the BMP and NUL", {QStringLiteral("\U0001F697"), QStringLiteral("\U00010428"),
-                                     QStringLiteral("\U00010400"), QString(QChar(0)), QStringLiteral("a"),
-                                     QStringLiteral("\uFFFF")}},
+        {"ascii",
+         {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("Name "), QStringLiteral("name "),
+          QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("Z"), QStringLiteral("_")}},
+        {"long shared prefixes",
+         {QStringLiteral("Leeds Bradford Airport "), QStringLiteral("LEEDS BRADFORD AIRPORT "), QStringLiteral("x"),
+          QStringLiteral("X"), QStringLiteral("y")}},
+        {"accents and other scripts",
+         {QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("e"), QStringLiteral("ß"), QStringLiteral("Σ"),
+          QStringLiteral("σ"), QStringLiteral("ς"), QStringLiteral("straße ")}},
+        {"outside the BMP and NUL",
+         {QStringLiteral("\U0001F697"), QStringLiteral("\U00010428"), QStringLiteral("\U00010400"), QString(QChar(0)),
+          QStringLiteral("a"), QStringLiteral("\uFFFF")}},
     };
     for (const TCase& c : cases) {
         for (const int count : {0, 1, 2, 17, 3000}) {

@@ -17,7 +17,14 @@ inline std::unique_ptr<TkbmMemTable> MakePeople()
     t->FieldDefs().Add("BORN", ftDate);
     t->FieldDefs().Add("SALARY", ftCurrency);
     t->Open();
-    struct Row { int id; const char* name; const char* city; int y, m, d; double salary; };
+    struct Row
+    {
+        int id;
+        const char* name;
+        const char* city;
+        int y, m, d;
+        double salary;
+    };
     const Row rows[] = {
         {1, "smith", "Leeds", 1980, 5, 1, 100.5},
         {2, "Jones", "York", 1975, 1, 20, 200},
@@ -29,7 +36,8 @@ inline std::unique_ptr<TkbmMemTable> MakePeople()
         t->Append();
         t->FieldByName("ID")->SetAsInteger(r.id);
         t->FieldByName("NAME")->SetAsString(r.name);
-        if (*r.city) t->FieldByName("CITY")->SetAsString(r.city);
+        if (*r.city)
+            t->FieldByName("CITY")->SetAsString(r.city);
         t->FieldByName("BORN")->SetAsDateTime(EncodeDate(r.y, r.m, r.d));
         t->FieldByName("SALARY")->SetAsCurrency(Currency(r.salary));
         t->Post();

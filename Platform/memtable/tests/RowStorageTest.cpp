@@ -16,14 +16,22 @@ std::unique_ptr<TkbmMemTable> MakeTexts()
     return t;
 }
 
-QVariant Text(const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); }
+QVariant Text(const char* s)
+{
+    return s ? QVariant(QString::fromUtf8(s)) : QVariant();
+}
 
 } // namespace
 
 TEST(RowStorageTest, EditedValuesReadBackAndTheFirstValueStaysTheOldOne)
 {
-    const QString longText(70000, u'x');   // more than a row's tail can address
-    struct Case { const char* name; QVariant first; std::vector<QVariant> edits; };
+    const QString longText(70000, u'x'); // more than a row's tail can address
+    struct Case
+    {
+        const char* name;
+        QVariant first;
+        std::vector<QVariant> edits;
+    };
     const Case cases[] = {
         {"longer ASCII", Text("ab"), {Text("abcdefgh"), Text("a")}},
         {"shorter then longer again", Text("abcdefgh"), {Text("ab"), Text("abcdefg"), Text("abcdefghij")}},
@@ -48,9 +56,11 @@ TEST(RowStorageTest, EditedValuesReadBackAndTheFirstValueStaysTheOldOne)
             t->Post();
             const TField* f = t->FieldByName("T");
             EXPECT_EQ(f->IsNull(), !v.isValid());
-            if (v.isValid()) EXPECT_EQ(f->AsString(), v.toString());
+            if (v.isValid())
+                EXPECT_EQ(f->AsString(), v.toString());
             EXPECT_EQ(f->OldValue().isValid() && !f->OldValue().isNull(), c.first.isValid());
-            if (c.first.isValid()) EXPECT_EQ(f->OldValue().toString(), c.first.toString());
+            if (c.first.isValid())
+                EXPECT_EQ(f->OldValue().toString(), c.first.toString());
         }
         EXPECT_EQ(Column(*t, "T").first(), "before");
         EXPECT_EQ(Column(*t, "T").last(), "after");
@@ -60,7 +70,8 @@ TEST(RowStorageTest, EditedValuesReadBackAndTheFirstValueStaysTheOldOne)
         copy.Locate("ID", 2, {});
         const QVariant last = c.edits.back();
         EXPECT_EQ(copy.FieldByName("T")->IsNull(), !last.isValid());
-        if (last.isValid()) EXPECT_EQ(copy.FieldByName("T")->AsString(), last.toString());
+        if (last.isValid())
+            EXPECT_EQ(copy.FieldByName("T")->AsString(), last.toString());
     }
 }
 
@@ -92,7 +103,8 @@ TEST(RowStorageTest, TextsRepeatedPastTheSharedOnesAndLoadedIntoAnOpenTable)
         t->AppendRecord({i, QStringLiteral("text %1").arg(i % 400)});
     t->EnableControls();
     QStringList expected;
-    for (int i = 0; i < 600; ++i) expected << QStringLiteral("text %1").arg(i % 400);
+    for (int i = 0; i < 600; ++i)
+        expected << QStringLiteral("text %1").arg(i % 400);
     EXPECT_EQ(Column(*t, "T"), expected);
 
     t->EmptyTable();
@@ -116,13 +128,13 @@ TEST(RowStorageTest, TextsRepeatedPastTheSharedOnesAndLoadedIntoAnOpenTable)
 TEST(RowStorageTest, SortAndLocateOrderTextsAsQStringDoes)
 {
     // ASCII, other letters, case variants, a text edited past its room, empties
-    const QStringList texts = {"b", "B", "a", "é", "É", "e", "Straße", "STRASSE", "µ", "Μ", "z",
-                               "", "ab", "aB", "Ab", "Ω", "ω", "zz", "naïve", "naive", "İ", "i"};
+    const QStringList texts = {"b", "B",  "a",  "é",  "É", "e", "Straße", "STRASSE", "µ",     "Μ", "z",
+                               "",  "ab", "aB", "Ab", "Ω", "ω", "zz",     "naïve",   "naive", "İ", "i"};
     auto t = MakeTexts();
     for (int i = 0; i < texts.size(); ++i)
         t->AppendRecord({i, texts[i]});
     t->AppendRecord({100, QVariant()});
-    t->Locate("ID", 12, {});   // "ab" grows past its room
+    t->Locate("ID", 12, {}); // "ab" grows past its room
     t->Edit();
     t->FieldByName("T")->SetAsString("abcdefghijklmnopqrstuvwxyz");
     t->Post();
@@ -135,11 +147,12 @@ TEST(RowStorageTest, SortAndLocateOrderTextsAsQStringDoes)
         QStringList expected = all;
         std::stable_sort(expected.begin(), expected.end(),
                          [cs](const QString& a, const QString& b) { return a.compare(b, cs) < 0; });
-        expected.prepend(QString());   // the empty value first
+        expected.prepend(QString()); // the empty value first
         t->SortOn("T", ci ? TIndexOptions(ixCaseInsensitive) : TIndexOptions());
         EXPECT_EQ(Column(*t, "T"), expected);
         for (const QString& s : all) {
-            ASSERT_TRUE(t->Locate("T", s, ci ? TLocateOptions(loCaseInsensitive) : TLocateOptions())) << s.toStdString();
+            ASSERT_TRUE(t->Locate("T", s, ci ? TLocateOptions(loCaseInsensitive) : TLocateOptions()))
+                << s.toStdString();
             EXPECT_EQ(t->FieldByName("T")->AsString().compare(s, cs), 0) << s.toStdString();
         }
         t->SortOn("");
@@ -148,7 +161,8 @@ TEST(RowStorageTest, SortAndLocateOrderTextsAsQStringDoes)
         t->SetFiltered(true);
         QStringList passed;
         for (const QString& s : all)
-            if (s.compare(QStringLiteral("b"), cs) >= 0) passed << s;
+            if (s.compare(QStringLiteral("b"), cs) >= 0)
+                passed << s;
         EXPECT_EQ(Column(*t, "T"), passed);
         t->SetFiltered(false);
     }

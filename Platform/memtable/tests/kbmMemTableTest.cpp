@@ -16,20 +16,67 @@ QString Statuses(const TkbmCustomMemTable& t)
 
 TEST(kbmMemTableTest, ChangeLogRecordsWhatReallyChanged)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(TkbmMemTable&)> act;
         const char* log;
     };
     const Case cases[] = {
-        {"edit then cancel", [](TkbmMemTable& t) { t.Edit(); t.FieldByName("NAME")->SetAsString("x"); t.Cancel(); }, ""},
-        {"edit posted unchanged", [](TkbmMemTable& t) { t.Edit(); t.FieldByName("NAME")->SetAsString("smith"); t.Post(); }, ""},
-        {"edit posted", [](TkbmMemTable& t) { t.Edit(); t.FieldByName("NAME")->SetAsString("x"); t.Post(); }, "modified:1"},
-        {"insert then delete", [](TkbmMemTable& t) { t.AppendRecord({9, "new"}); t.Delete(); }, ""},
-        {"insert", [](TkbmMemTable& t) { t.AppendRecord({9, "new"}); }, "inserted:9"},
-        {"delete", [](TkbmMemTable& t) { t.Last(); t.Delete(); }, "deleted:5"},
-        {"edit then delete", [](TkbmMemTable& t) { t.Edit(); t.FieldByName("NAME")->SetAsString("x"); t.Post(); t.Delete(); }, "deleted:1"},
-        {"insert then edit", [](TkbmMemTable& t) { t.AppendRecord({9, "new"}); t.Edit(); t.FieldByName("NAME")->SetAsString("y"); t.Post(); }, "inserted:9"},
+        {"edit then cancel",
+         [](TkbmMemTable& t) {
+             t.Edit();
+             t.FieldByName("NAME")->SetAsString("x");
+             t.Cancel();
+         },
+         ""},
+        {"edit posted unchanged",
+         [](TkbmMemTable& t) {
+             t.Edit();
+             t.FieldByName("NAME")->SetAsString("smith");
+             t.Post();
+         },
+         ""},
+        {"edit posted",
+         [](TkbmMemTable& t) {
+             t.Edit();
+             t.FieldByName("NAME")->SetAsString("x");
+             t.Post();
+         },
+         "modified:1"},
+        {"insert then delete",
+         [](TkbmMemTable& t) {
+             t.AppendRecord({9, "new"});
+             t.Delete();
+         },
+         ""},
+        {"insert",
+         [](TkbmMemTable& t) {
+             t.AppendRecord({9, "new"});
+         },
+         "inserted:9"},
+        {"delete",
+         [](TkbmMemTable& t) {
+             t.Last();
+             t.Delete();
+         },
+         "deleted:5"},
+        {"edit then delete",
+         [](TkbmMemTable& t) {
+             t.Edit();
+             t.FieldByName("NAME")->SetAsString("x");
+             t.Post();
+             t.Delete();
+         },
+         "deleted:1"},
+        {"insert then edit",
+         [](TkbmMemTable& t) {
+             t.AppendRecord({9, "new"});
+             t.Edit();
+             t.FieldByName("NAME")->SetAsString("y");
+             t.Post();
+         },
+         "inserted:9"},
     };
     for (const Case& c : cases) {
         auto t = MakePeople();
@@ -105,7 +152,7 @@ TEST(kbmMemTableTest, AttachedTablesShareRowsButKeepTheirOwnCursor)
     EXPECT_EQ(base->RecordCount(), 6);
     EXPECT_EQ(b.RecordCount(), 3);
     EXPECT_EQ(a.FieldByName("NAME")->AsString(), QString("Aaron"));
-    EXPECT_EQ(b.FieldByName("ID")->AsInteger(), 3);   // b's cursor stayed
+    EXPECT_EQ(b.FieldByName("ID")->AsInteger(), 3); // b's cursor stayed
     EXPECT_EQ(base->FieldByName("ID")->AsInteger(), 5);
     // an edit elsewhere reaches the current row of another table
     b.Locate("ID", 1);
@@ -158,7 +205,7 @@ TEST(kbmMemTableTest, CopyAndMergeByKey)
     EXPECT_EQ(source->RecordCount(), 6);
     EXPECT_TRUE(source->Locate("ID", 2));
     EXPECT_EQ(source->FieldByName("CITY")->AsString(), QString("Bath"));
-    EXPECT_EQ(source->FieldByName("NAME")->AsString(), QString("Jones"));   // not in the delta: kept
+    EXPECT_EQ(source->FieldByName("NAME")->AsString(), QString("Jones")); // not in the delta: kept
     EXPECT_TRUE(source->Locate("ID", 8));
     EXPECT_EQ(source->FieldByName("CITY")->AsString(), QString("Ely"));
     EXPECT_EQ(Statuses(*source), QString("modified:2 inserted:8"));

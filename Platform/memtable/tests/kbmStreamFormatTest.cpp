@@ -5,31 +5,48 @@
 #include <QBuffer>
 
 namespace {
-struct TypeCase { TFieldType type; int size; QVariant value; };
+struct TypeCase
+{
+    TFieldType type;
+    int size;
+    QVariant value;
+};
 
 // One value of every stored type.
 QList<TypeCase> EveryType()
 {
     return {
-        {ftString, 10, QString("abc")}, {ftFixedChar, 4, QString("ab")}, {ftWideString, 10, QString("\u00e9t\u00e9")},
-        {ftSmallint, 0, QVariant::fromValue(qint16(-12))}, {ftWord, 0, QVariant::fromValue(quint16(65535))},
-        {ftInteger, 0, -123456}, {ftAutoInc, 0, 7}, {ftLargeint, 0, qlonglong(1) << 40},
-        {ftBoolean, 0, true}, {ftFloat, 0, 3.25}, {ftFMTBcd, 8, 2.5},
+        {ftString, 10, QString("abc")},
+        {ftFixedChar, 4, QString("ab")},
+        {ftWideString, 10, QString("\u00e9t\u00e9")},
+        {ftSmallint, 0, QVariant::fromValue(qint16(-12))},
+        {ftWord, 0, QVariant::fromValue(quint16(65535))},
+        {ftInteger, 0, -123456},
+        {ftAutoInc, 0, 7},
+        {ftLargeint, 0, qlonglong(1) << 40},
+        {ftBoolean, 0, true},
+        {ftFloat, 0, 3.25},
+        {ftFMTBcd, 8, 2.5},
         {ftCurrency, 0, QVariant::fromValue(Currency::FromRaw(123456789))},
         {ftBCD, 4, QVariant::fromValue(Currency::FromRaw(-5))},
-        {ftDate, 0, QVariant::fromValue(TDateTime(45000))}, {ftTime, 0, QVariant::fromValue(TDateTime(0.75))},
+        {ftDate, 0, QVariant::fromValue(TDateTime(45000))},
+        {ftTime, 0, QVariant::fromValue(TDateTime(0.75))},
         {ftDateTime, 0, QVariant::fromValue(TDateTime(45000.5))},
         {ftTimeStamp, 0, QVariant::fromValue(TDateTime(1.125))},
-        {ftMemo, 0, QString("line1\r\nline2")}, {ftWideMemo, 0, QString("w")}, {ftFmtMemo, 0, QString("f")},
+        {ftMemo, 0, QString("line1\r\nline2")},
+        {ftWideMemo, 0, QString("w")},
+        {ftFmtMemo, 0, QString("f")},
         {ftGuid, 38, QString("{0f8fad5b-d9cb-469f-a165-70867728950e}")},
-        {ftBlob, 0, QByteArray("\x00\x01\xff", 3)}, {ftGraphic, 0, QByteArray("img")},
-        {ftBytes, 4, QByteArray("\x01\x02", 2)}, {ftVarBytes, 4, QByteArray("v")},
+        {ftBlob, 0, QByteArray("\x00\x01\xff", 3)},
+        {ftGraphic, 0, QByteArray("img")},
+        {ftBytes, 4, QByteArray("\x01\x02", 2)},
+        {ftVarBytes, 4, QByteArray("v")},
         {ftVariant, 0, QVariantList{1, QString("two"), Null(), QVariant(), QVariant::fromValue(Currency(3))}},
     };
 }
 
-std::unique_ptr<TkbmMemTable> RoundTrip(TkbmMemTable& source, TkbmBinaryStreamFormat::TStreamFlags flags =
-                                                                     TkbmBinaryStreamFormat::DefaultFlags)
+std::unique_ptr<TkbmMemTable> RoundTrip(
+    TkbmMemTable& source, TkbmBinaryStreamFormat::TStreamFlags flags = TkbmBinaryStreamFormat::DefaultFlags)
 {
     TkbmBinaryStreamFormat format(flags);
     QByteArray data;
@@ -48,12 +65,14 @@ TEST(kbmStreamFormatTest, EveryFieldTypeRoundTripsWithItsTypeAndEmptyValues)
 {
     const QList<TypeCase> cases = EveryType();
     TkbmMemTable t;
-    for (int i = 0; i < cases.size(); ++i) t.FieldDefs().Add(QString("F%1").arg(i), cases[i].type, cases[i].size);
+    for (int i = 0; i < cases.size(); ++i)
+        t.FieldDefs().Add(QString("F%1").arg(i), cases[i].type, cases[i].size);
     t.Open();
     t.Append();
-    for (int i = 0; i < cases.size(); ++i) t.Fields()[i]->SetValue(cases[i].value);
+    for (int i = 0; i < cases.size(); ++i)
+        t.Fields()[i]->SetValue(cases[i].value);
     t.Post();
-    t.Append();   // a row of empty values
+    t.Append(); // a row of empty values
     t.Fields()[0]->Clear();
     t.Post();
     auto back = RoundTrip(t);
@@ -86,7 +105,7 @@ TEST(kbmStreamFormatTest, NullAndUnassignedStayApart)
     auto back = RoundTrip(t);
     back->First();
     EXPECT_TRUE(VarIsNull(back->FieldByName("V")->Value()));
-    EXPECT_TRUE(VarIsNull(back->FieldByName("S")->Value()));   // a typed field is Null when empty
+    EXPECT_TRUE(VarIsNull(back->FieldByName("S")->Value())); // a typed field is Null when empty
     back->Next();
     EXPECT_TRUE(VarIsEmpty(back->FieldByName("V")->Value()));
     back->Next();
@@ -125,7 +144,7 @@ TEST(kbmStreamFormatTest, VariantFormOfTheAllDataStream)
     auto t = MakePeople();
     TkbmMemTable closed;
     closed.FieldDefs().Add("A", ftInteger);
-    EXPECT_FALSE(closed.SaveToVariant().isValid());   // Unassigned
+    EXPECT_FALSE(closed.SaveToVariant().isValid()); // Unassigned
 
     const QVariant v = t->SaveToVariant();
     ASSERT_EQ(v.typeId(), QMetaType::QByteArray);
@@ -160,14 +179,16 @@ TEST(kbmStreamFormatTest, DesignedFieldsFilterAndOrderAreKept)
     name->SetSize(20);
     name->SetDisplayLabel("Name");
     name->SetDataSet(&target);
-    TField* id = new TLargeintField;   // another integer type than the stream's
+    TField* id = new TLargeintField; // another integer type than the stream's
     id->SetFieldName("ID");
     id->SetDataSet(&target);
     TField* calc = new TStringField;
     calc->SetFieldName("UPPER");
     calc->SetFieldKind(fkCalculated);
     calc->SetDataSet(&target);
-    target.OnCalcFields = [](TDataSet* ds) { ds->FieldByName("UPPER")->SetAsString(ds->FieldByName("NAME")->AsString().toUpper()); };
+    target.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName("UPPER")->SetAsString(ds->FieldByName("NAME")->AsString().toUpper());
+    };
     target.SetFilter("ID > 1");
     target.SetFiltered(true);
     target.SortOn("NAME", ixCaseInsensitive);
@@ -207,7 +228,7 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
             out.open(QIODevice::WriteOnly);
             s.SaveToCSV(out, header);
             const QByteArray expected = QByteArray("\xEF\xBB\xBF") + QByteArray(header ? "\"NAME\",\"OK\"\r\n" : "")
-                + "\"say \"\"hi\"\", ok\",\"True\"\r\n\"\",\"False\"\r\n";
+                                        + "\"say \"\"hi\"\", ok\",\"True\"\r\n\"\",\"False\"\r\n";
             EXPECT_EQ(data, expected) << header;
             TkbmMemTable back;
             back.FieldDefs().Add("OK", ftBoolean);
@@ -216,7 +237,7 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
             QBuffer in(&data);
             in.open(QIODevice::ReadOnly);
             if (header) {
-                back.LoadFromCSV(in, true);   // matched by name
+                back.LoadFromCSV(in, true); // matched by name
                 back.First();
                 EXPECT_EQ(back.FieldByName("NAME")->AsString(), QString("say \"hi\", ok"));
                 EXPECT_TRUE(back.FieldByName("OK")->AsBoolean());
@@ -227,7 +248,7 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
                 same.FieldDefs().Add("NAME", ftString, 20);
                 same.FieldDefs().Add("OK", ftBoolean);
                 same.Open();
-                same.LoadFromCSV(in, false);   // by position
+                same.LoadFromCSV(in, false); // by position
                 EXPECT_EQ(same.RecordCount(), 2);
                 same.First();
                 EXPECT_TRUE(same.FieldByName("OK")->AsBoolean());
@@ -257,16 +278,19 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
 TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
 {
     const QList<TkbmStreamWriter::TColumnDef> columns{
-        {"name", ftString, 0, false}, {"n", ftInteger, 0, false}, {"big", ftLargeint, 0, false},
-        {"flag", ftBoolean, 0, false}, {"x", ftFloat, 0, false}, {"price", ftCurrency, 0, false},
-        {"at", ftDateTime, 0, false}, {"data", ftBlob, 0, false}, {"any", ftVariant, 0, false}};
+        {"name", ftString, 0, false},  {"n", ftInteger, 0, false}, {"big", ftLargeint, 0, false},
+        {"flag", ftBoolean, 0, false}, {"x", ftFloat, 0, false},   {"price", ftCurrency, 0, false},
+        {"at", ftDateTime, 0, false},  {"data", ftBlob, 0, false}, {"any", ftVariant, 0, false}};
     TkbmStreamWriter w(columns, true);
     QByteArray bytes;
     const int rows = 300;
     for (int i = 0; i < rows; ++i) {
         const QString name = QString("row %1").arg(i);
         w.PutString(name.constData(), name.size());
-        if (i % 7 == 0) w.PutNull(); else w.PutInteger(i);
+        if (i % 7 == 0)
+            w.PutNull();
+        else
+            w.PutInteger(i);
         w.PutInteger(qint64(i) << 33);
         w.PutBoolean(i % 2);
         w.PutFloat(i * 0.5);
@@ -275,8 +299,10 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
         w.PutBytes("\0\1", 2);
         w.PutValue(i % 3 ? QVariant(QString("v")) : Null());
         w.EndRow();
-        if (i % 50 == 0) bytes += w.Take();   // takes at row boundaries, some of them empty
-        if (i % 50 == 0) bytes += w.Take();
+        if (i % 50 == 0)
+            bytes += w.Take(); // takes at row boundaries, some of them empty
+        if (i % 50 == 0)
+            bytes += w.Take();
     }
     bytes += w.Finish();
     EXPECT_EQ(w.RowCount(), rows);
@@ -286,7 +312,8 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
         SCOPED_TRACE(cut);
         TkbmMemTable t;
         TkbmStreamReader reader(t);
-        for (qsizetype at = 0; at < bytes.size(); at += cut) reader.Feed(bytes.mid(at, cut));
+        for (qsizetype at = 0; at < bytes.size(); at += cut)
+            reader.Feed(bytes.mid(at, cut));
         reader.Finish();
         ASSERT_EQ(t.RecordCount(), rows);
         ASSERT_EQ(t.FieldCount(), columns.size());
@@ -310,7 +337,12 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
     keep.AppendRecord({1});
     for (const QByteArray& bad : {bytes.left(bytes.size() - 1), bytes + QByteArray("x")}) {
         TkbmStreamReader reader(keep);
-        EXPECT_THROW({ reader.Feed(bad); reader.Finish(); }, EDatabaseError);
+        EXPECT_THROW(
+            {
+                reader.Feed(bad);
+                reader.Finish();
+            },
+            EDatabaseError);
         EXPECT_EQ(keep.RecordCount(), 1);
         EXPECT_EQ(keep.FieldCount(), 1);
     }
@@ -327,9 +359,13 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
 // QString::fromUtf8 reads them.
 TEST(kbmStreamFormatTest, TextsGivenAsUtf8StreamAsTheirUtf16Form)
 {
-    const QList<QByteArray> texts{
-        "", "plain ASCII", "caf\xc3\xa9", "ASCII first, then \xe6\x9d\xb1\xe4\xba\xac",
-        "\xf0\x9f\x9a\x97 a car", "bad \xff\xfe bytes", QByteArray(70000, 'x') + "\xc3\xa9"};
+    const QList<QByteArray> texts{"",
+                                  "plain ASCII",
+                                  "caf\xc3\xa9",
+                                  "ASCII first, then \xe6\x9d\xb1\xe4\xba\xac",
+                                  "\xf0\x9f\x9a\x97 a car",
+                                  "bad \xff\xfe bytes",
+                                  QByteArray(70000, 'x') + "\xc3\xa9"};
     const QList<TkbmStreamWriter::TColumnDef> columns{{"t", ftString, 0, false}, {"any", ftVariant, 0, false}};
     TkbmStreamWriter fromUtf8(columns, true), fromUtf16(columns, true);
     for (const QByteArray& t : texts) {
@@ -368,19 +404,25 @@ TEST(kbmStreamFormatTest, AStreamThatFailsPartOfTheWayLeavesTheTableAsItWas)
         TkbmStreamWriter w(columns, true);
         QByteArray bytes;
         for (int i = 0; i < rows; ++i) {
-            const QString code = QString("%1%2").arg(prefix).arg(i % 3);   // shared by many rows
+            const QString code = QString("%1%2").arg(prefix).arg(i % 3); // shared by many rows
             const QString name = QString("%1 row %2").arg(prefix).arg(i);
             w.PutString(code.constData(), code.size());
             w.PutString(name.constData(), name.size());
             w.PutInteger(i);
             w.EndRow();
-            if (i % 10 == 9) bytes += w.Take();
+            if (i % 10 == 9)
+                bytes += w.Take();
         }
         return bytes + w.Finish();
     };
     const QByteArray next = stream("B", 400);
     const QByteArray half = next.left(next.size() / 2);
-    struct Case { const char* what; QByteArray bytes; bool finish; };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool finish;
+    };
     const QList<Case> cases{
         {"cut short", half, true},
         {"bad bytes half way", half + QByteArray(64, '\xff'), true},
@@ -399,8 +441,10 @@ TEST(kbmStreamFormatTest, AStreamThatFailsPartOfTheWayLeavesTheTableAsItWas)
         {
             TkbmStreamReader reader(t);
             auto feed = [&] {
-                for (qsizetype at = 0; at < c.bytes.size(); at += 97) reader.Feed(c.bytes.mid(at, 97));
-                if (c.finish) reader.Finish();
+                for (qsizetype at = 0; at < c.bytes.size(); at += 97)
+                    reader.Feed(c.bytes.mid(at, 97));
+                if (c.finish)
+                    reader.Finish();
             };
             if (c.finish)
                 EXPECT_THROW(feed(), EDatabaseError);

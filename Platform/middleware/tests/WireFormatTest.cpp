@@ -26,8 +26,12 @@
 // A text travels as its UTF-8 bytes and comes back the same, whatever its letters.
 TEST(VariantCodec, TextsOfAnyScriptTravelAsUtf8)
 {
-    const QList<QString> texts{QString(), QStringLiteral(""), QStringLiteral("plain"), QStringLiteral("caf\u00e9"),
-                               QStringLiteral("ASCII first, then \u6771\u4eac"), QStringLiteral("\U0001F697 a car"),
+    const QList<QString> texts{QString(),
+                               QStringLiteral(""),
+                               QStringLiteral("plain"),
+                               QStringLiteral("caf\u00e9"),
+                               QStringLiteral("ASCII first, then \u6771\u4eac"),
+                               QStringLiteral("\U0001F697 a car"),
                                QString(300, u'x') + QStringLiteral("\u00e9")};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.left(40).toStdString());
@@ -42,14 +46,20 @@ TEST(VariantCodec, TextsOfAnyScriptTravelAsUtf8)
 TEST(VariantCodec, MalformedInputIsRefused)
 {
     const QByteArray good = TMWVariantCodec::Encode(QVariantList{QStringLiteral("abc"), 5});
-    struct Case { const char* what; QByteArray bytes; };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"empty", QByteArray()},
         {"truncated", good.left(good.size() - 1)},
         {"trailing bytes", good + '\0'},
         {"unknown tag", QByteArray("\x7F", 1)},
         {"array longer than its bytes", QByteArray("\x20\xFF\xFF\xFF\xFF\x00", 6)},
-        {"string longer than its bytes", QByteArray("\x08\x00\x00\x10\x00" "ab", 7)},
+        {"string longer than its bytes", QByteArray("\x08\x00\x00\x10\x00"
+                                                    "ab",
+                                                    7)},
         {"boolean out of range", QByteArray("\x0B\x02", 2)},
     };
     for (const Case& c : cases) {
@@ -140,7 +150,12 @@ TEST(ChangeList, MalformedInputIsRefused)
     qToBigEndian(quint32(1000000), lyingCount.data() + 5);
     QByteArray newer = good;
     newer[0] = char(TMWChangeList::Version + 1);
-    struct Case { const char* what; QByteArray bytes; int columns; };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        int columns;
+    };
     const Case cases[] = {
         {"empty", QByteArray(), 4},
         {"newer version", newer, 4},
@@ -166,17 +181,17 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     for (int i = 0; big.size() < 200000; ++i)
         big += QByteArray::number(i * 7919 % 100003) + ';';
     const QByteArray f1 = client.Seal(big);
-    EXPECT_LT(f1.size(), big.size());   // compressed
+    EXPECT_LT(f1.size(), big.size()); // compressed
     EXPECT_EQ(server.Open(f1), big);
-    EXPECT_THROW(server.Open(f1), EMWProtocolError);   // replayed
+    EXPECT_THROW(server.Open(f1), EMWProtocolError); // replayed
     const QByteArray f2 = client.Seal("two");
     const QByteArray f3 = client.Seal("three");
-    EXPECT_THROW(server.Open(f3), EMWProtocolError);   // out of order
+    EXPECT_THROW(server.Open(f3), EMWProtocolError); // out of order
 
     TMWFrameSealer c2(key, TMWFrameSealer::ClientToServer);
     TMWFrameSealer s2(key, TMWFrameSealer::ServerToClient);
     const QByteArray reply = s2.Seal("reply");
-    EXPECT_THROW(s2.Open(reply), EMWProtocolError);    // reflected to its sender
+    EXPECT_THROW(s2.Open(reply), EMWProtocolError); // reflected to its sender
     EXPECT_EQ(c2.Open(reply), QByteArray("reply"));
 
     // The pieces of a long message: each numbered, the flag readable only where it is expected.
@@ -187,7 +202,7 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     EXPECT_TRUE(more);
     EXPECT_EQ(c3.Open(s3.Seal("last"), &more), QByteArray("last"));
     EXPECT_FALSE(more);
-    EXPECT_THROW(c3.Open(s3.Seal("piece", true)), EMWProtocolError);   // no pieces expected
+    EXPECT_THROW(c3.Open(s3.Seal("piece", true)), EMWProtocolError); // no pieces expected
 
     TMWFrameSealer small(key, TMWFrameSealer::ClientToServer, 1000);
     EXPECT_THROW(small.Seal(QByteArray(5000, 'x')).size(), EMWProtocolError);
@@ -210,12 +225,13 @@ TEST(FrameSealer, APayloadMayNotUnpackToFarMoreThanItsWireSize)
     const QByteArray huge(32 << 20, '\0');
     uLongf len = compressBound(uLong(huge.size()));
     QByteArray packed(qsizetype(len), Qt::Uninitialized);
-    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(huge.constData()),
-                          uLong(huge.size()), 9), Z_OK);
+    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len,
+                          reinterpret_cast<const Bytef*>(huge.constData()), uLong(huge.size()), 9),
+              Z_OK);
     packed.resize(qsizetype(len));
     TMWFrameSealer fresh(key, TMWFrameSealer::ServerToClient);
     const QByteArray honest = SealByHand(key.Bytes(), 1, 5, false, "hello");
-    EXPECT_EQ(fresh.Open(honest), QByteArray("hello"));   // the hand-made frame is well formed
+    EXPECT_EQ(fresh.Open(honest), QByteArray("hello")); // the hand-made frame is well formed
     EXPECT_THROW(fresh.Open(SealByHand(key.Bytes(), 2, quint32(huge.size()), true, packed)), EMWProtocolError);
 }
 
@@ -224,7 +240,8 @@ TEST(InstallationKey, TheKeyFileIsPrivateAndMadeOnce)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("conf/installation.key"));
     const TMWKey made = TMWKey::LoadOrGenerate(path);
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(TMWKey::LoadOrGenerate(path).Bytes(), made.Bytes());

@@ -6,7 +6,8 @@
 
 // A client frame sealed by hand, so that its header may lie: sequence, announced payload
 // length and compressed flag, then the body.
-inline QByteArray SealByHand(const QByteArray& key, quint64 seq, quint32 announced, bool compressed, const QByteArray& body)
+inline QByteArray SealByHand(const QByteArray& key, quint64 seq, quint32 announced, bool compressed,
+                             const QByteArray& body)
 {
     QByteArray plain(13, Qt::Uninitialized);
     qToBigEndian<quint64>(seq, plain.data());

@@ -71,14 +71,17 @@ struct TgkChartFixture : ::testing::Test
     // Records every allocation event by name, so a test can read their order.
     void RecordAllocationEvents()
     {
-        chart.OnAllocationDragStart = [this](QObject*, TgkResource*, TgkResourceAllocation*, bool&) { events << "DragStart"; };
+        chart.OnAllocationDragStart = [this](QObject*, TgkResource*, TgkResourceAllocation*, bool&) {
+            events << "DragStart";
+        };
         chart.OnAllocationDrag = [this](QObject*, TgkResource*, TgkResourceAllocation*, TDateTime&, TDateTime&, bool&) {
             events << "Drag";
         };
         chart.OnAllocationDragOverResource = [this](QObject*, TgkResource*, TgkResource*, TgkResourceAllocation*,
                                                     TDateTime&, TDateTime&, bool&) { events << "DragOverResource"; };
         chart.OnAllocationSwitchResourceQuery = [this](QObject*, TgkResource*, TgkResource*, TgkResourceAllocation*,
-                                                       TDateTime, TDateTime, bool&) { events << "SwitchResourceQuery"; };
+                                                       TDateTime, TDateTime,
+                                                       bool&) { events << "SwitchResourceQuery"; };
         chart.OnAllocationSwitchResource = [this](QObject*, TgkResource*, TgkResource*, TgkResourceAllocation*) {
             events << "SwitchResource";
         };
@@ -86,7 +89,9 @@ struct TgkChartFixture : ::testing::Test
                                                 bool&) { events << "DragEndQuery"; };
         chart.OnAllocationDragEnd = [this](QObject*, TgkResource*, TgkResourceAllocation*) { events << "DragEnd"; };
         chart.OnAllocationDragEndAll = [this](QObject*) { events << "DragEndAll"; };
-        chart.OnAllocationDragCancel = [this](QObject*, TgkResource*, TgkResourceAllocation*) { events << "DragCancel"; };
+        chart.OnAllocationDragCancel = [this](QObject*, TgkResource*, TgkResourceAllocation*) {
+            events << "DragCancel";
+        };
         chart.OnAllocationClick = [this](QObject*, TgkResource*, TgkResourceAllocation*) { events << "Click"; };
     }
 };

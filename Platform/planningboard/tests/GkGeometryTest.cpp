@@ -21,7 +21,8 @@ TEST(GkGeometry, PixelsRoundHalvesToEven)
 {
     // 10 pixels over 4 days: 2.5 pixels a day.
     const TRect plot{0, 0, 10, 10};
-    struct Case {
+    struct Case
+    {
         double day;
         int x;
     };
@@ -34,7 +35,8 @@ TEST(GkGeometry, RoundingOfDraggedTimes)
 {
     const double quarter = 15.0 / (24 * 60);
     const TDateTime day = EncodeDate(2024, 1, 2);
-    struct Case {
+    struct Case
+    {
         const char* what;
         TDateTime t;
         double roundTo;
@@ -59,7 +61,8 @@ TEST(GkGeometry, RoundingOfDraggedTimes)
 TEST(GkGeometry, StretchHandlesOfAnEightPixelBar)
 {
     const TRect bar{100, 42, 108, 62};
-    struct Case {
+    struct Case
+    {
         int x;
         THandle handle;
     };
@@ -76,7 +79,8 @@ TEST(GkGeometry, StretchHandlesOfAnEightPixelBar)
 TEST(GkGeometry, AutomaticLabelInterval)
 {
     const TDateTime start = EncodeDate(2024, 1, 1);
-    struct Case {
+    struct Case
+    {
         const char* what;
         int plotWidth, captionWidth;
         double days;
@@ -108,7 +112,7 @@ TEST(GkGeometry, VisibleRowsOfTenRowsOfPitchThirtyIn125Pixels)
 TEST_F(TgkChartFixture, ScrollingTenRowsInAPlotOf125Pixels)
 {
     plot = TRect{100, 40, 800, 165};
-    chart.ChartAppearance()->SetRowHeight(25);   // pitch 30
+    chart.ChartAppearance()->SetRowHeight(25); // pitch 30
     for (int i = 1; i <= 10; ++i)
         Row(QStringLiteral("Row %1").arg(i));
     Paint();
@@ -166,24 +170,25 @@ TEST_F(TgkChartFixture, DayMappingSqueezesTheDayIntoTheWorkingWindow)
     day->DayEnd = EncodeTime(17, 0, 0, 0);
     day->PreDayHours = 1;
     day->PostDayHours = 1;
-    struct Case {
+    struct Case
+    {
         TDateTime in, out;
     };
     const Case cases[] = {
-        {Jan(3, 12), Jan(3, 13)},   // 08:00 + 10 h x 0.5
+        {Jan(3, 12), Jan(3, 13)}, // 08:00 + 10 h x 0.5
         {Jan(3, 0), Jan(3, 8)},
         {Jan(3, 18), Jan(3, 15, 30)},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(double(day->MapDateTime(c.in)), double(c.out), 1e-9);
-        EXPECT_EQ(day->MapPoint(TPoint{chart.DateTimeToX(c.in), 77}),
-                  (TPoint{chart.DateTimeToX(c.out), 77}));
+        EXPECT_EQ(day->MapPoint(TPoint{chart.DateTimeToX(c.in), 77}), (TPoint{chart.DateTimeToX(c.out), 77}));
     }
 }
 
 TEST_F(TgkChartFixture, HintTextsWithTheirDurations)
 {
-    struct Case {
+    struct Case
+    {
         TgkDateTimeStyle style;
         TDateTime start, end;
         const char* text;

@@ -25,7 +25,8 @@ QString Raised(const std::function<void()>& action)
 
 TEST(GkModel, OverlapRulesOfOneRow)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         TDateTime start, end;
         bool allowed;
@@ -94,18 +95,16 @@ TEST(GkModel, FindResourceWithAndWithoutCase)
     TgkResourceAllocationChart chart;
     TgkResource* upper = chart.AddResource(QStringLiteral("ABC"));
     TgkResource* exact = chart.AddResource(QStringLiteral("abc"));
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool caseSensitive;
         TgkResource* found;
     };
     const Case cases[] = {
-        {"abc", false, upper},   // the first row that matches, ignoring case
-        {"abc", true, exact},
-        {"ABC", true, upper},
-        {"Abc", true, nullptr},
-        {"Abc", false, upper},
-        {"ab", false, nullptr},
+        {"abc", false, upper}, // the first row that matches, ignoring case
+        {"abc", true, exact},  {"ABC", true, upper},   {"Abc", true, nullptr},
+        {"Abc", false, upper}, {"ab", false, nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chart.FindResource(QString::fromLatin1(c.name), c.caseSensitive), c.found)
@@ -129,7 +128,7 @@ TEST(GkModel, RangeSettersRaiseAndKeepTheRange)
     EXPECT_DOUBLE_EQ(chart.EndAt(), Jan(8));
     EXPECT_EQ(changes, 0);
     chart.SetEndAt(Jan(10));
-    chart.SetEndAt(Jan(10));   // equal: nothing happens
+    chart.SetEndAt(Jan(10)); // equal: nothing happens
     EXPECT_EQ(changes, 1);
     chart.ShiftDateRange(1);
     EXPECT_DOUBLE_EQ(chart.StartAt(), Jan(2));
@@ -284,8 +283,8 @@ TEST(GkModel, FirstAndLastAllocationOverAllRows)
     TgkResource* two = chart.AddResource(QStringLiteral("B"));
     TgkResourceAllocation* firstTie = one->AddAllocation(Jan(2), Jan(3));
     TgkResourceAllocation* latest = one->AddAllocation(Jan(5), Jan(9));
-    two->AddAllocation(Jan(2), Jan(4));   // ties with the first: the first found keeps it
-    two->AddAllocation(Jan(6), Jan(9));   // ties with the latest end
+    two->AddAllocation(Jan(2), Jan(4)); // ties with the first: the first found keeps it
+    two->AddAllocation(Jan(6), Jan(9)); // ties with the latest end
     EXPECT_EQ(chart.FirstAllocation(), firstTie);
     EXPECT_EQ(chart.LastAllocation(), latest);
     EXPECT_EQ(two->FirstAllocation()->StartAt(), Jan(2));
@@ -303,14 +302,16 @@ TEST(GkModel, SortingBarsAndRows)
     chart.SetOptions(chart.Options().With(racSortAllocations));
     EXPECT_EQ(row->Allocations(0), early);
     EXPECT_FALSE(row->Unsorted());
-    late->SetTimes(Jan(1), Jan(2));   // DataChanged sorts the marked row
+    late->SetTimes(Jan(1), Jan(2)); // DataChanged sorts the marked row
     EXPECT_EQ(row->Allocations(0), late);
 
     int compared = 0;
-    chart.SortResources([](void* context, TgkResource* a, TgkResource* b) {
-        ++*static_cast<int*>(context);
-        return a->Name().compare(b->Name());
-    }, &compared);
+    chart.SortResources(
+        [](void* context, TgkResource* a, TgkResource* b) {
+            ++*static_cast<int*>(context);
+            return a->Name().compare(b->Name());
+        },
+        &compared);
     EXPECT_GT(compared, 0) << "the context reaches the compare function";
     QStringList names;
     for (int i = 0; i < chart.ResourceCount(); ++i)

@@ -45,7 +45,8 @@ TEST_F(TgkChartFixture, ASingleDragOntoAnotherRowRaisesItsEventsInOrder)
 
 TEST_F(TgkChartFixture, ADragInTimeIsRoundedAndTheHostHasTheLastWord)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int dx;
         bool allow;
@@ -53,10 +54,16 @@ TEST_F(TgkChartFixture, ADragInTimeIsRoundedAndTheHostHasTheLastWord)
         QStringList events;
     };
     const Case cases[] = {
-        {"half a day later", 50, true, Jan(2, 12),
+        {"half a day later",
+         50,
+         true,
+         Jan(2, 12),
          {"DragStart", "Drag", "Drag", "DragEndQuery", "DragEnd", "DragEndAll", "Click"}},
         // 7 pixels are 1 h 40 min 48 s, rounded to the quarter: 01:45.
-        {"seven pixels later", 7, true, Jan(2, 1, 45),
+        {"seven pixels later",
+         7,
+         true,
+         Jan(2, 1, 45),
          {"DragStart", "Drag", "Drag", "DragEndQuery", "DragEnd", "DragEndAll", "Click"}},
         {"refused at the end", 50, false, Jan(2), {"DragStart", "Drag", "Drag", "DragEndQuery", "DragCancel", "Click"}},
     };
@@ -76,14 +83,14 @@ TEST_F(TgkChartFixture, ADragInTimeIsRoundedAndTheHostHasTheLastWord)
         Release(&chart, 250 + c.dx, RowMiddle(0));
         EXPECT_EQ(events, c.events) << c.what;
         EXPECT_NEAR(double(row->Allocations(0)->StartAt()), double(c.start), 1e-9) << c.what;
-        EXPECT_NEAR(double(row->Allocations(0)->EndAt()) - double(row->Allocations(0)->StartAt()), 1.0, 1e-9)
-            << c.what;
+        EXPECT_NEAR(double(row->Allocations(0)->EndAt()) - double(row->Allocations(0)->StartAt()), 1.0, 1e-9) << c.what;
     }
 }
 
 TEST_F(TgkChartFixture, ADragStartsAfterMinimumDragOrOnAnotherRow)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int dx, startY, endY;
         bool switchRows;
@@ -185,7 +192,9 @@ TEST_F(TgkChartFixture, ADoubleClickSelectsOnlyThatBar)
         events.clear();
         RecordAllocationEvents();
         if (dblHandler)
-            chart.OnAllocationDblClick = [this](QObject*, TgkResource*, TgkResourceAllocation*) { events << "DblClick"; };
+            chart.OnAllocationDblClick = [this](QObject*, TgkResource*, TgkResourceAllocation*) {
+                events << "DblClick";
+            };
         else
             chart.OnAllocationDblClick = nullptr;
         QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(250, RowMiddle(0)));
@@ -279,7 +288,9 @@ TEST_F(TgkChartFixture, StretchingAnEnd)
     Paint();
     TgkResourceAllocation* bar = row->Allocations(0);
     QStringList got;
-    chart.OnAllocationStretchStart = [&](QObject*, TgkResource*, TgkResourceAllocation*, bool&) { got << "StretchStart"; };
+    chart.OnAllocationStretchStart = [&](QObject*, TgkResource*, TgkResourceAllocation*, bool&) {
+        got << "StretchStart";
+    };
     chart.OnAllocationStretch = [&](QObject*, TgkResource*, TgkResourceAllocation*, TDateTime&, TDateTime&, bool&) {
         got << "Stretch";
     };
@@ -289,7 +300,7 @@ TEST_F(TgkChartFixture, StretchingAnEnd)
     chart.OnAllocationStretchCancel = [&](QObject*, TgkResource*, TgkResourceAllocation*) { got << "StretchCancel"; };
     chart.OnAllocationDragStart = [&](QObject*, TgkResource*, TgkResourceAllocation*, bool&) { got << "DragStart"; };
 
-    Press(&chart, 298, RowMiddle(0));   // the right handle
+    Press(&chart, 298, RowMiddle(0)); // the right handle
     EXPECT_EQ(chart.ScreenCursor(), crSizeWE);
     MoveTo(&chart, 348, RowMiddle(0));
     Release(&chart, 348, RowMiddle(0));
@@ -300,7 +311,7 @@ TEST_F(TgkChartFixture, StretchingAnEnd)
     // Stretching the start over the next bar's range is refused and changes nothing.
     got.clear();
     Paint();
-    Press(&chart, 401, RowMiddle(0));   // the left handle of the second bar
+    Press(&chart, 401, RowMiddle(0)); // the left handle of the second bar
     MoveTo(&chart, 301, RowMiddle(0));
     EXPECT_EQ(chart.ScreenCursor(), crNoDrop);
     Release(&chart, 301, RowMiddle(0));
@@ -433,7 +444,8 @@ TEST_F(TgkChartFixture, ArrowAndTabKeysReachTheControlOnlyWhenAskedFor)
     QList<int> keys;
     chart.OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) { keys << key; };
     chart.setFocus();
-    struct Case {
+    struct Case
+    {
         TgkResourceAllocationChartOption option;
         Qt::Key key;
     };
@@ -459,10 +471,10 @@ TEST_F(TgkChartFixture, DragFeedbackIsAnOverlayOverTheCachedPicture)
     Paint();
     int redraws = 0;
     chart.OnBitmapRedrawn = [&](QObject*) { ++redraws; };
-    Press(&chart, 250, RowMiddle(0));   // selects the bar: one redraw
+    Press(&chart, 250, RowMiddle(0)); // selects the bar: one redraw
     redraws = 0;
     MoveTo(&chart, 330, RowMiddle(0));
-    MoveTo(&chart, 350, RowMiddle(0));   // the bar's rectangle now runs from x 300 to 400
+    MoveTo(&chart, 350, RowMiddle(0)); // the bar's rectangle now runs from x 300 to 400
     const QImage screen = chart.grab().toImage();
     EXPECT_EQ(redraws, 0) << "moving the feedback leaves the picture alone";
     EXPECT_EQ(chart.Bitmap().pixelColor(300, 52), TColorToQColor(clWindow));

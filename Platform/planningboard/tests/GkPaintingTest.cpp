@@ -32,11 +32,11 @@ TEST_F(TgkChartFixture, BackgroundBandsFollowTheParityOfTheDaySerial)
     }
     // Colours chosen by the host.
     chart.OnGetPlotBackground = [](QObject*, QPainter*, TDateTime start, TDateTime, TColor& color) {
-        if (DayOfWeek(start + 0.5) == 1)   // Sunday
+        if (DayOfWeek(start + 0.5) == 1) // Sunday
             color = clSilver;
     };
     Paint();
-    EXPECT_EQ(At(chart, chart.DateTimeToX(Jan(7, 12)), 200), C(clSilver));   // 7 January 2024 is a Sunday
+    EXPECT_EQ(At(chart, chart.DateTimeToX(Jan(7, 12)), 200), C(clSilver)); // 7 January 2024 is a Sunday
     EXPECT_EQ(At(chart, chart.DateTimeToX(Jan(6, 12)), 200), C(Trunc(double(Jan(6))) % 2 ? clCream : clWindow));
 }
 
@@ -50,8 +50,8 @@ TEST_F(TgkChartFixture, TheLayersAreAnnouncedInOrderAndShadowsOnlyWithDepth)
         rects << r;
     };
     Paint();
-    EXPECT_EQ(stages, (QList<TgkDrawProgress>{dpBeforeStart, dpFrameDone, dpBackgroundDone, dpLabelsDone,
-                                              dpShadowsDone, dpAllocationsDone, dpAllDone}));
+    EXPECT_EQ(stages, (QList<TgkDrawProgress>{dpBeforeStart, dpFrameDone, dpBackgroundDone, dpLabelsDone, dpShadowsDone,
+                                              dpAllocationsDone, dpAllDone}));
     EXPECT_EQ(rects.first(), (TRect{0, 0, chart.width(), chart.height()}));
     chart.ChartAppearance()->SetShadowDepth(0);
     stages.clear();
@@ -65,7 +65,7 @@ TEST_F(TgkChartFixture, EventDrivenLinesAndLabelsStopAfterAHundred)
     int lineCalls = 0, labelCalls = 0, labelTexts = 0;
     chart.OnDrawDateLine = [&](QObject*, TDateTime& t) {
         ++lineCalls;
-        t = Jan(3);   // never moves on
+        t = Jan(3); // never moves on
     };
     chart.OnDrawDateLabel = [&](QObject*, TDateTime& t) {
         ++labelCalls;
@@ -99,7 +99,8 @@ TEST_F(TgkChartFixture, BarsAtTheEdgesOfTheRange)
     TgkResourceAllocation* across = row->AddAllocation(Jan(7, 12), Jan(9));
     TgkResourceAllocation* after = other->AddAllocation(double(Jan(8)) + ms, Jan(10));
     Paint();
-    EXPECT_EQ(atStart->DisplayRect(), (TRect{75, 42, 100, 62})) << "ending exactly at StartAt is drawn, cut by the plot";
+    EXPECT_EQ(atStart->DisplayRect(), (TRect{75, 42, 100, 62}))
+        << "ending exactly at StartAt is drawn, cut by the plot";
     EXPECT_EQ(before->DisplayRect(), NoRect);
     EXPECT_EQ(across->DisplayRect(), (TRect{750, 42, 900, 62}));
     EXPECT_EQ(after->DisplayRect(), NoRect);
@@ -135,7 +136,8 @@ TEST_F(TgkChartFixture, OwnerDrawnBarsGetTheirShadowAndThenTheirRectangle)
     Row("XY34 ZZZ", {{3, 0, 4, 0}});
     chart.SetOptions(chart.Options().With(racOwnerDrawAllocations));
     QList<TRect> drawn;
-    chart.OnOwnerDrawAllocation = [&](QObject*, TgkResource*, TgkResourceAllocation*, QPainter* canvas, const TRect& r) {
+    chart.OnOwnerDrawAllocation = [&](QObject*, TgkResource*, TgkResourceAllocation*, QPainter* canvas,
+                                      const TRect& r) {
         drawn << r;
         canvas->fillRect(r.ToQRect(), Qt::green);
     };
@@ -198,11 +200,12 @@ TEST_F(TgkChartFixture, TheCachedPictureIsRedrawnOnlyWhenStale)
 TEST_F(TgkChartFixture, WhereTheBuiltInLabelsFall)
 {
     TgkFont small = chart.ChartAppearance()->DateTimeFont();
-    small.Font.setPixelSize(9);   // captions well under 70 pixels
+    small.Font.setPixelSize(9); // captions well under 70 pixels
     chart.ChartAppearance()->SetDateTimeFont(small);
     QList<TDateTime> labels;
     chart.OnGetDateTimeLabelText = [&](QObject*, TDateTime t, QString&, QString&) { labels << t; };
-    struct Case {
+    struct Case
+    {
         const char* what;
         TRect plot;
         TDateTime start, end;
@@ -210,12 +213,24 @@ TEST_F(TgkChartFixture, WhereTheBuiltInLabelsFall)
         QList<TDateTime> expected;
     };
     const Case cases[] = {
-        {"seven days on 700 pixels: one a day", TRect{100, 40, 800, 240}, Jan(1), Jan(8), 0,
+        {"seven days on 700 pixels: one a day",
+         TRect{100, 40, 800, 240},
+         Jan(1),
+         Jan(8),
+         0,
          {Jan(1), Jan(2), Jan(3), Jan(4), Jan(5), Jan(6), Jan(7), Jan(8)}},
-        {"one day on 700 pixels: every three hours", TRect{100, 40, 800, 240}, Jan(1), Jan(2), 0,
+        {"one day on 700 pixels: every three hours",
+         TRect{100, 40, 800, 240},
+         Jan(1),
+         Jan(2),
+         0,
          {Jan(1), Jan(1, 3), Jan(1, 6), Jan(1, 9), Jan(1, 12), Jan(1, 15), Jan(1, 18), Jan(1, 21), Jan(2)}},
         {"too narrow for two captions: the two ends", TRect{100, 40, 130, 240}, Jan(1), Jan(8), 0, {Jan(1), Jan(8)}},
-        {"a fixed interval from a range inside the day", TRect{100, 40, 800, 240}, Jan(1, 5), Jan(2, 1), 0.25,
+        {"a fixed interval from a range inside the day",
+         TRect{100, 40, 800, 240},
+         Jan(1, 5),
+         Jan(2, 1),
+         0.25,
          {Jan(1, 6), Jan(1, 12), Jan(1, 18), Jan(2)}},
     };
     for (const Case& c : cases) {

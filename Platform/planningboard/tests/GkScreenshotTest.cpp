@@ -39,12 +39,12 @@ TEST(GkScreenshot, FleetWeekWithBothAxes)
             pen.setWidth(2);
     };
 
-    const char* vehicles[] = {"AB21 KLM  Ford Focus", "BD70 XYZ  VW Golf", "CE19 PQR  Vauxhall Corsa",
-                              "DF68 STU  Ford Transit", "EG22 VWX  Nissan Qashqai", "FH71 ABC  Toyota Yaris",
-                              "GJ20 DEF  Mercedes Sprinter", "HK69 GHI  Skoda Octavia", "JL23 JKL  Kia Ceed",
-                              "KM72 MNO  Renault Master", "LN18 PQS  BMW 3 Series", "MP21 RST  Peugeot 208",
-                              "NR70 UVW  Ford Fiesta", "OS22 XYA  Citroen Berlingo", "PT19 BCD  Audi A4",
-                              "RV71 EFG  Hyundai Tucson", "SW20 HIJ  Vauxhall Vivaro", "TX68 KLN  Seat Leon"};
+    const char* vehicles[] = {"AB21 KLM  Ford Focus",        "BD70 XYZ  VW Golf",          "CE19 PQR  Vauxhall Corsa",
+                              "DF68 STU  Ford Transit",      "EG22 VWX  Nissan Qashqai",   "FH71 ABC  Toyota Yaris",
+                              "GJ20 DEF  Mercedes Sprinter", "HK69 GHI  Skoda Octavia",    "JL23 JKL  Kia Ceed",
+                              "KM72 MNO  Renault Master",    "LN18 PQS  BMW 3 Series",     "MP21 RST  Peugeot 208",
+                              "NR70 UVW  Ford Fiesta",       "OS22 XYA  Citroen Berlingo", "PT19 BCD  Audi A4",
+                              "RV71 EFG  Hyundai Tucson",    "SW20 HIJ  Vauxhall Vivaro",  "TX68 KLN  Seat Leon"};
     const TColor statuses[] = {RGB(120, 180, 235), RGB(124, 196, 124), RGB(244, 190, 92), RGB(226, 120, 120),
                                RGB(180, 150, 220)};
     int n = 0;

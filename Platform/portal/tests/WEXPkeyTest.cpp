@@ -4,8 +4,9 @@
 
 TEST(WEXPkeyTest, EveryEscapedCharacterComesBackWhole)
 {
-    const char* keys[] = {"#12", "#1#2", "a.b", "a/b", "a&b", "a b", "a_b", "{4f2c-9a11}", "a-dot-b", "x-hash.",
-                          "-", "--", "a-", "#-dash-", "._/&# -", "HASH", "xHASH-1", "a--fslash--b", ""};
+    const char* keys[] = {"#12",     "#1#2",         "a.b", "a/b", "a&b", "a b",     "a_b",     "{4f2c-9a11}",
+                          "a-dot-b", "x-hash.",      "-",   "--",  "a-",  "#-dash-", "._/&# -", "HASH",
+                          "xHASH-1", "a--fslash--b", ""};
     for (const char* k : keys) {
         const QString key = QString::fromUtf8(k);
         const QString encoded = TWEXPkey::EncodePkey(key);

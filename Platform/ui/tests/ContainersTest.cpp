@@ -107,8 +107,8 @@ TEST(SideBar, ClickSelectsRunsActionAndReportsTag)
     int loads = 0;
     QObject::connect(&load, &QAction::triggered, [&] { ++loads; });
     TSideBarItem* mot = bar.AddItem(vehicles, QStringLiteral("M.O.T. Due"), 0);
-    TSideBarItem* slippage = bar.AddItem(vehicles, QStringLiteral("Mileage Slippage"), 17, &load,
-                                         QStringLiteral("Load Layout"));
+    TSideBarItem* slippage =
+        bar.AddItem(vehicles, QStringLiteral("Mileage Slippage"), 17, &load, QStringLiteral("Load Layout"));
     QList<int> tags;
     QObject::connect(&bar, &TSideBar::SelectedItemChanged, [&](TSideBarItem* i) { tags.append(i->Tag()); });
 

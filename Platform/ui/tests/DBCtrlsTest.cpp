@@ -23,7 +23,7 @@ struct TBoundForm : ::testing::Test
     QVBoxLayout* layout = new QVBoxLayout(&window);
     TkbmMemTable table;
     TDataSource source;
-    QLineEdit* other = new QLineEdit(&window);   // somewhere to move the focus to
+    QLineEdit* other = new QLineEdit(&window); // somewhere to move the focus to
 
     TBoundForm()
     {
@@ -42,7 +42,8 @@ struct TBoundForm : ::testing::Test
         layout->addWidget(other);
     }
 
-    template <class T> T* Add(const QString& field)
+    template <class T>
+    T* Add(const QString& field)
     {
         auto* control = new T(&window);
         control->SetDataSource(&source);
@@ -65,7 +66,7 @@ struct TBoundForm : ::testing::Test
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TBoundForm, EditTypesPostsCancelsAndEmpties)
 {
@@ -77,7 +78,7 @@ TEST_F(TBoundForm, EditTypesPostsCancelsAndEmpties)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Brown"));
     EXPECT_EQ(table.State(), dsEdit) << "typing puts the dataset into edit state";
-    table.Post();   // the pending text reaches the field before the post
+    table.Post(); // the pending text reaches the field before the post
     EXPECT_EQ(table.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Brown"));
 
     edit->selectAll();
@@ -87,7 +88,7 @@ TEST_F(TBoundForm, EditTypesPostsCancelsAndEmpties)
 
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    other->setFocus();   // leaving writes the empty text: the field becomes Null
+    other->setFocus(); // leaving writes the empty text: the field becomes Null
     EXPECT_TRUE(table.FieldByName(QStringLiteral("Name"))->IsNull());
     table.Post();
 

@@ -57,9 +57,9 @@ struct TGridFixture : ::testing::Test
     {
         table.DisableControls();
         for (int i = 0; i < rows; ++i)
-            table.AppendRecord({i + 1, QString::fromLatin1(kStatuses[i % 5]), i % 3 ? QStringLiteral("LDS") : QStringLiteral("BRS"),
-                                QVariant::fromValue(NetOf(i)), 2 + i % 6, QVariant::fromValue(TDateTime(45000 + i % 400)),
-                                i % 2 ? -1 : 0});
+            table.AppendRecord({i + 1, QString::fromLatin1(kStatuses[i % 5]),
+                                i % 3 ? QStringLiteral("LDS") : QStringLiteral("BRS"), QVariant::fromValue(NetOf(i)),
+                                2 + i % 6, QVariant::fromValue(TDateTime(45000 + i % 400)), i % 2 ? -1 : 0});
         table.EnableControls();
         table.First();
     }
@@ -90,7 +90,7 @@ QByteArray ReadZipEntry(const QString& zipPath, const char* entry)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GridNames, ColumnNamesAndSummaryKinds)
 {
@@ -117,7 +117,7 @@ TEST_F(TGridFixture, HundredThousandRowsGroupedWithExactFootersAndGroupSummaries
     grid.SetFooterVisible(true);
     grid.SetGroupByBoxVisible(true);
 
-    std::map<QString, std::pair<qint64, int>> expected;   // status -> raw net sum, rows
+    std::map<QString, std::pair<qint64, int>> expected; // status -> raw net sum, rows
     qint64 total = 0;
     qint64 seats = 0;
     for (int i = 0; i < rows; ++i) {
@@ -130,7 +130,7 @@ TEST_F(TGridFixture, HundredThousandRowsGroupedWithExactFootersAndGroupSummaries
 
     ASSERT_EQ(grid.DisplayRowCount(), 5) << "groups start collapsed";
     int row = 0;
-    for (const auto& [status, sums] : expected) {   // ascending, as the map is
+    for (const auto& [status, sums] : expected) { // ascending, as the map is
         ASSERT_TRUE(grid.IsGroupRow(row));
         EXPECT_EQ(grid.GroupRecordCount(row), sums.second) << status.toStdString();
         EXPECT_EQ(grid.GroupSummaryValue(row, 0).value<Currency>().Raw(), sums.first) << status.toStdString();
@@ -170,12 +170,12 @@ TEST_F(TGridFixture, SortNestedGroupsExpandAndFocus)
     status->SetGroupIndex(1);
     number->SetSortOrder(soDescending);
 
-    ASSERT_EQ(grid.DisplayRowCount(), 2);   // BRS, LDS
+    ASSERT_EQ(grid.DisplayRowCount(), 2); // BRS, LDS
     EXPECT_TRUE(grid.GroupRowText(0).startsWith(QStringLiteral("Site : BRS")));
     grid.SetGroupExpanded(0, true);
     EXPECT_EQ(grid.DisplayRowCount(), 2 + 5);
     EXPECT_EQ(grid.GroupLevel(1), 1);
-    grid.SetGroupExpanded(1, true);   // BRS / BOOKING: bookings 1, 16 in descending order
+    grid.SetGroupExpanded(1, true); // BRS / BOOKING: bookings 1, 16 in descending order
     ASSERT_FALSE(grid.IsGroupRow(2));
     EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(2), number), QStringLiteral("16"));
     EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(3), number), QStringLiteral("1"));
@@ -188,7 +188,7 @@ TEST_F(TGridFixture, SortNestedGroupsExpandAndFocus)
     ASSERT_EQ(focused.count(), 1) << "booking 1 was focused already";
     EXPECT_EQ(focused[0][1].toInt(), 15);
 
-    table.Locate(QStringLiteral("Booking No"), 2);   // LDS, collapsed
+    table.Locate(QStringLiteral("Booking No"), 2); // LDS, collapsed
     EXPECT_TRUE(grid.IsGroupRow(grid.FocusedDisplayRow()));
 
     grid.FullCollapse();
@@ -250,10 +250,19 @@ TEST(GridSort, TextsOrderIgnoringCaseWithExactCaseBreakingATie)
     // U+10400 and U+10428 are one letter in two cases outside the basic plane.
     const QString deseretUpper = QString::fromUcs4(U"\U00010400");
     const QString deseretLower = QString::fromUcs4(U"\U00010428");
-    const QVariant names[] = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("ab"), Null(),
-                              QStringLiteral("a"), QStringLiteral("A"), QString::fromUtf8("\xC3\x89mile"),
-                              QStringLiteral("zed"), QStringLiteral("Ab"), deseretLower, deseretUpper,
-                              QStringLiteral("a b"), QString::fromUtf8("\xC4\x80x")};
+    const QVariant names[] = {QStringLiteral("b"),
+                              QStringLiteral("B"),
+                              QStringLiteral("ab"),
+                              Null(),
+                              QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QString::fromUtf8("\xC3\x89mile"),
+                              QStringLiteral("zed"),
+                              QStringLiteral("Ab"),
+                              deseretLower,
+                              deseretUpper,
+                              QStringLiteral("a b"),
+                              QString::fromUtf8("\xC4\x80x")};
     int row = 0;
     for (const QVariant& name : names)
         table.AppendRecord({name, row++});
@@ -263,11 +272,24 @@ TEST(GridSort, TextsOrderIgnoringCaseWithExactCaseBreakingATie)
     grid.SetDataSource(&source);
     grid.CreateAllColumns();
     TGridColumn* name = grid.ColumnByName(QStringLiteral("colName"));
-    const QStringList ascending = {QString(), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("a b"),
-                                   QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("B"), QStringLiteral("b"),
-                                   QStringLiteral("zed"), QString::fromUtf8("\xC3\x89mile"), QString::fromUtf8("\xC4\x80x"),
-                                   deseretUpper, deseretLower};
-    struct Case { TGridSortOrder order; bool reversed; };
+    const QStringList ascending = {QString(),
+                                   QStringLiteral("A"),
+                                   QStringLiteral("a"),
+                                   QStringLiteral("a b"),
+                                   QStringLiteral("Ab"),
+                                   QStringLiteral("ab"),
+                                   QStringLiteral("B"),
+                                   QStringLiteral("b"),
+                                   QStringLiteral("zed"),
+                                   QString::fromUtf8("\xC3\x89mile"),
+                                   QString::fromUtf8("\xC4\x80x"),
+                                   deseretUpper,
+                                   deseretLower};
+    struct Case
+    {
+        TGridSortOrder order;
+        bool reversed;
+    };
     for (const Case c : {Case{soAscending, false}, Case{soDescending, true}}) {
         name->SetSortOrder(c.order);
         ASSERT_EQ(grid.DisplayRowCount(), int(ascending.size()));
@@ -352,7 +374,7 @@ TEST(GridSort, TwoTextKeysStableWithARowInEdit)
     const QStringList editedOrder = [&] {
         QStringList order = before;
         order.removeAll(QStringLiteral("0"));
-        order.insert(nullCities, QStringLiteral("0"));   // the first after the rows without a city
+        order.insert(nullCities, QStringLiteral("0")); // the first after the rows without a city
         return order;
     }();
     for (const char* edited : {"AAA first", "aaa first"}) {
@@ -372,10 +394,14 @@ TEST_F(TGridFixture, FilterRowOperatorsAndDisplayTextHandler)
     Define();
     Fill(50);
     Bind();
-    struct Case { const char* column; const char* filter; int expected; };
-    const Case cases[] = {
-        {"colSeats", ">=6", 16}, {"colSeats", "<>2", 41}, {"colSite", "b*", 17},
-        {"colSite", "lds", 33}, {"colNet", "<1", 4}, {"colStatus", "*HIRE", 10}};
+    struct Case
+    {
+        const char* column;
+        const char* filter;
+        int expected;
+    };
+    const Case cases[] = {{"colSeats", ">=6", 16}, {"colSeats", "<>2", 41}, {"colSite", "b*", 17},
+                          {"colSite", "lds", 33},  {"colNet", "<1", 4},     {"colStatus", "*HIRE", 10}};
     for (const Case& c : cases) {
         TGridColumn* column = grid.ColumnByName(QString::fromLatin1(c.column));
         column->SetFilterText(QString::fromLatin1(c.filter));
@@ -458,7 +484,7 @@ TEST_F(TGridFixture, LookupColumnWritesTheChosenKeyAndNothingWhenLeftAsItWas)
     emit combo->activated(combo->currentIndex());
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor goes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
     combo = open();
     ASSERT_TRUE(combo);
     combo->setCurrentIndex(1);
@@ -543,7 +569,8 @@ TEST_F(TGridFixture, ScrollToColumnBringsAColumnIntoView)
     const int shown = grid.View()->viewport()->width();
     const auto inView = [&](const char* AName) {
         const int at = grid.ColumnByName(QString::fromLatin1(AName))->Index();
-        return header->sectionViewportPosition(at) >= 0 && header->sectionViewportPosition(at) + header->sectionSize(at) <= shown;
+        return header->sectionViewportPosition(at) >= 0
+               && header->sectionViewportPosition(at) + header->sectionSize(at) <= shown;
     };
     ASSERT_FALSE(inView("colInsured")) << "the fixture's last column starts out of view";
     grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colInsured")));
@@ -567,7 +594,8 @@ TEST_F(TGridFixture, FooterTextsRunOnOverEmptyNeighbours)
     for (TGridColumn* column : grid.VisibleColumns())
         column->SetWidth(45);
     grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum, QStringLiteral("Net Total = £,0.00"));
-    grid.AddFooterSummary(QStringLiteral("colSeats"), QStringLiteral("Seats"), skSum, QStringLiteral("Seats Total = 0"));
+    grid.AddFooterSummary(QStringLiteral("colSeats"), QStringLiteral("Seats"), skSum,
+                          QStringLiteral("Seats Total = 0"));
     grid.SetFooterVisible(true);
     grid.show();
     QCoreApplication::processEvents();
@@ -655,10 +683,14 @@ TEST_F(TGridFixture, ExportsReadBack)
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
     const QByteArray csvText = csvFile.readAll();
     const QList<QByteArray> lines = csvText.split('\n');
-    ASSERT_EQ(lines.size(), 6);   // header, four rows, the end
+    ASSERT_EQ(lines.size(), 6); // header, four rows, the end
     EXPECT_EQ(lines[0], QByteArray("Booking No,Status,Net,Insured\r"));
-    EXPECT_EQ(lines[1], QByteArray("1,\"Say \"\"hi\"\", \xA3" "5\",\xA3" "0.00,False\r")) << "quoted, code page 1252";
-    EXPECT_EQ(lines[2], QByteArray("2,ON HIRE,\xA3" "0.25,True\r"));
+    EXPECT_EQ(lines[1], QByteArray("1,\"Say \"\"hi\"\", \xA3"
+                                   "5\",\xA3"
+                                   "0.00,False\r"))
+        << "quoted, code page 1252";
+    EXPECT_EQ(lines[2], QByteArray("2,ON HIRE,\xA3"
+                                   "0.25,True\r"));
 
     grid.ExportToCsv(csv, true);
     csvFile.close();
@@ -696,9 +728,14 @@ TEST(GridExportTest, CsvReadsBackWithEveryScriptAndNoFormulas)
     const QString missing = MissingPythonModules({QStringLiteral("csv")});
     if (!missing.isEmpty())
         GTEST_SKIP() << qPrintable(missing);
-    const QStringList names = {QStringLiteral("Łódź Wypożyczalnia"), QStringLiteral("Αθήνα"), QStringLiteral("東京レンタカー"),
-                               QStringLiteral("🚗 Zoë"), QStringLiteral("=HYPERLINK(\"http://evil.example\")"),
-                               QStringLiteral("+44 1632"), QStringLiteral("-minus"), QStringLiteral("@SUM(A1)"),
+    const QStringList names = {QStringLiteral("Łódź Wypożyczalnia"),
+                               QStringLiteral("Αθήνα"),
+                               QStringLiteral("東京レンタカー"),
+                               QStringLiteral("🚗 Zoë"),
+                               QStringLiteral("=HYPERLINK(\"http://evil.example\")"),
+                               QStringLiteral("+44 1632"),
+                               QStringLiteral("-minus"),
+                               QStringLiteral("@SUM(A1)"),
                                QStringLiteral("\tTab")};
     TkbmMemTable table;
     table.FieldDefs().Add(QStringLiteral("Name"), ftString, 60);
@@ -745,13 +782,22 @@ TEST(GridExportTest, XlsxHoldsLongTextEarlyDatesAndANumericFooter)
     table.FieldDefs().Add(QStringLiteral("Net"), ftCurrency);
     table.Open();
     const QString longMemo = QString(40000, u'x');
-    const struct { const char* Day; int Y, M, D; } days[] = {
-        {"1900-01-01", 1900, 1, 1}, {"1900-02-28", 1900, 2, 28}, {"1900-03-01", 1900, 3, 1}, {"2026-12-17", 2026, 12, 17},
+    const struct
+    {
+        const char* Day;
+        int Y, M, D;
+    } days[] = {
+        {"1900-01-01", 1900, 1, 1},
+        {"1900-02-28", 1900, 2, 28},
+        {"1900-03-01", 1900, 3, 1},
+        {"2026-12-17", 2026, 12, 17},
     };
     int row = 0;
     for (const auto& d : days) {
-        table.AppendRecord({row == 0 ? QStringLiteral("Łódź 東京 🚗") : QStringLiteral("=1+1"), row == 0 ? longMemo : QStringLiteral("short"),
-                            QVariant::fromValue(EncodeDate(d.Y, d.M, d.D)), QVariant::fromValue(Currency::FromRaw(12345 + row))});
+        table.AppendRecord({row == 0 ? QStringLiteral("Łódź 東京 🚗") : QStringLiteral("=1+1"),
+                            row == 0 ? longMemo : QStringLiteral("short"),
+                            QVariant::fromValue(EncodeDate(d.Y, d.M, d.D)),
+                            QVariant::fromValue(Currency::FromRaw(12345 + row))});
         ++row;
     }
     table.First();
@@ -765,14 +811,16 @@ TEST(GridExportTest, XlsxHoldsLongTextEarlyDatesAndANumericFooter)
     const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
     grid.ExportToXlsx(xlsx);
 
-    const TExternalRun run = RunPython(QStringLiteral(
-        "import json, sys, datetime, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "out = []\n"
-        "for r in ws.iter_rows(min_row=2):\n"
-        "    out.append([[c.value.date().isoformat() if isinstance(c.value, datetime.datetime) else c.value,\n"
-        "                 c.data_type, c.number_format] for c in r])\n"
-        "print(json.dumps(out))\n"), {xlsx});
+    const TExternalRun run = RunPython(
+        QStringLiteral(
+            "import json, sys, datetime, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+            "out = []\n"
+            "for r in ws.iter_rows(min_row=2):\n"
+            "    out.append([[c.value.date().isoformat() if isinstance(c.value, datetime.datetime) else c.value,\n"
+            "                 c.data_type, c.number_format] for c in r])\n"
+            "print(json.dumps(out))\n"),
+        {xlsx});
     ASSERT_EQ(run.ExitCode, 0) << run.Output.constData();
     const QJsonArray rows = QJsonDocument::fromJson(run.Output).array();
     ASSERT_EQ(rows.size(), 5) << run.Output.constData();

@@ -9,9 +9,9 @@
 
 TEST(ModalResults, KeepTheProgramsNumbers)
 {
-    const std::pair<TModalResult, int> table[] = {
-        {mrNone, 0}, {mrOk, 1}, {mrCancel, 2}, {mrAbort, 3}, {mrRetry, 4}, {mrIgnore, 5},
-        {mrYes, 6}, {mrNo, 7}, {mrAll, 8}, {mrNoToAll, 9}, {mrYesToAll, 10}, {mrClose, 11}};
+    const std::pair<TModalResult, int> table[] = {{mrNone, 0},  {mrOk, 1},      {mrCancel, 2},    {mrAbort, 3},
+                                                  {mrRetry, 4}, {mrIgnore, 5},  {mrYes, 6},       {mrNo, 7},
+                                                  {mrAll, 8},   {mrNoToAll, 9}, {mrYesToAll, 10}, {mrClose, 11}};
     for (auto [result, number] : table)
         EXPECT_EQ(result, number);
     EXPECT_EQ(ModalResultOf(mbYes), mrYes);
@@ -20,10 +20,16 @@ TEST(ModalResults, KeepTheProgramsNumbers)
 
 TEST(MessageDlg, DefaultButtonIsOkThenYesThenRetry)
 {
-    struct Case { TMsgDlgButtons buttons; TModalResult expected; };
-    const Case cases[] = {
-        {mbYesNoCancel, mrYes}, {mbAbortRetryIgnore, mrRetry}, {mbOKCancel, mrOk},
-        {mbAbortIgnore, mrNone}, {{mbYes, mbOK}, mrOk}};
+    struct Case
+    {
+        TMsgDlgButtons buttons;
+        TModalResult expected;
+    };
+    const Case cases[] = {{mbYesNoCancel, mrYes},
+                          {mbAbortRetryIgnore, mrRetry},
+                          {mbOKCancel, mrOk},
+                          {mbAbortIgnore, mrNone},
+                          {{mbYes, mbOK}, mrOk}};
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
     for (const Case& c : cases) {
@@ -43,8 +49,8 @@ TEST(MessageDlg, AnsweredByHandlerAndRecorded)
     };
     TDialogPresenterScope scope(presenter);
     EXPECT_EQ(MessageDlg(QStringLiteral("Really delete?"), mtWarning, mbYesNo), mrNo);
-    EXPECT_EQ(MessageDlgWithDefault(QStringLiteral("Title"), QStringLiteral("Keep?"), mtConfirmation,
-                                    mbYesNo, mrNo), mrYes);
+    EXPECT_EQ(MessageDlgWithDefault(QStringLiteral("Title"), QStringLiteral("Keep?"), mtConfirmation, mbYesNo, mrNo),
+              mrYes);
     ASSERT_EQ(presenter.Messages.size(), 2);
     EXPECT_EQ(presenter.Messages[1].Caption, QStringLiteral("Title"));
     EXPECT_EQ(presenter.Messages[1].DefaultResult, mrNo);
@@ -79,7 +85,7 @@ TEST(ShowModal, FormAnsweredByTestWithoutModalLoop)
     presenter.OnForm = [&](TForm& shown) {
         wasVisible = shown.isVisible();
         QTest::mouseClick(ok, Qt::LeftButton);
-        return mrNone;   // the form's own result answers
+        return mrNone; // the form's own result answers
     };
     TDialogPresenterScope scope(presenter);
     EXPECT_EQ(form.ShowModal(), mrOk);
@@ -87,7 +93,7 @@ TEST(ShowModal, FormAnsweredByTestWithoutModalLoop)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmQuestion")});
 
-    presenter.Answers = {42};   // the program's own result value
+    presenter.Answers = {42}; // the program's own result value
     EXPECT_EQ(form.ShowModal(), 42);
     EXPECT_EQ(form.ModalResult(), 42);
 }

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(KeyPreview, FormSeesKeysBeforeTheControlOnce)
 {
@@ -46,12 +46,12 @@ TEST(KeyPreview, FormSeesKeysBeforeTheControlOnce)
 
     form.SetKeyPreview(true);
     QTest::keyClick(edit, Qt::Key_B);
-    QTest::keyClick(edit, Qt::Key_F5);   // swallowed: the edit never sees it
-    QTest::keyClick(edit, Qt::Key_F6);   // the edit ignores it and Qt passes it to the parents
+    QTest::keyClick(edit, Qt::Key_F5); // swallowed: the edit never sees it
+    QTest::keyClick(edit, Qt::Key_F6); // the edit ignores it and Qt passes it to the parents
     EXPECT_EQ(form.Seen, (QList<int>{Qt::Key_B, Qt::Key_F5, Qt::Key_F6}));
     EXPECT_EQ(edit->text(), QStringLiteral("ab"));
 
-    QTest::keyClick(&form, Qt::Key_F6);  // a key aimed at the form itself
+    QTest::keyClick(&form, Qt::Key_F6); // a key aimed at the form itself
     EXPECT_EQ(form.Seen.size(), 4);
 }
 
@@ -87,11 +87,11 @@ TEST(HotKeys, ApplicationShortcutReachesTheWindowAndIsExclusive)
 TEST(TabPath, ParentsOrderComesFirst)
 {
     TForm form;
-    auto* first = new QLineEdit(&form);      // 0
-    auto* pages = new TPageControl(&form);   // 1
+    auto* first = new QLineEdit(&form);    // 0
+    auto* pages = new TPageControl(&form); // 1
     TTabSheet* sheet = pages->AddPage(QStringLiteral("General"));
     auto* onSheet = new QLineEdit(sheet);
-    auto* last = new QLineEdit(&form);       // 2
+    auto* last = new QLineEdit(&form); // 2
     SetTabOrder(onSheet, 3);
 
     EXPECT_EQ(TabPath(first), QStringLiteral("000"));
@@ -110,7 +110,7 @@ TEST(TabPath, PagesFollowTheirIndexWhicheverIsShown)
     auto* onSecond = new QLineEdit(pages->AddPage(QStringLiteral("Two")));
     form.show();
     for (int shown : {0, 1}) {
-        pages->SetActivePageIndex(shown);   // showing a page raises it among its siblings
+        pages->SetActivePageIndex(shown); // showing a page raises it among its siblings
         EXPECT_LT(TabPath(onFirst), TabPath(onSecond)) << "page " << shown << " shown";
     }
 }

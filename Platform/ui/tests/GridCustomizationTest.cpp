@@ -40,7 +40,7 @@ struct TGridWindow : ::testing::Test
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TGridWindow, CustomisationWindowShowsAndHidesColumns)
 {

@@ -32,7 +32,7 @@ struct TMultiSelect
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TreeList, ColumnsSortAndHiddenValue)
 {
@@ -58,7 +58,7 @@ TEST(TreeList, CheckingHookCanClearOtherRowsOrRefuse)
     m.list.Node(2)->setData(1, Qt::CheckStateRole, Qt::Checked);
     EXPECT_FALSE(m.list.Node(0)->Checked(QStringLiteral("colSelected")));
     EXPECT_TRUE(m.list.Node(2)->Checked(QStringLiteral("colSelected")));
-    EXPECT_EQ(checked.count(), 3);   // row 0 on, row 0 off, row 2 on
+    EXPECT_EQ(checked.count(), 3); // row 0 on, row 0 off, row 2 on
 
     m.list.OnChecking = [](TTreeListNode*, const QString&, bool, bool& allow) { allow = false; };
     m.list.Node(1)->SetChecked(QStringLiteral("colSelected"), true);
@@ -82,9 +82,16 @@ TEST(PropertyGrid, OneEditorPerRowKind)
                 QVariant::fromValue(Currency::FromRaw(125000)));
     grid.show();
 
-    struct Case { const char* row; const char* editorClass; };
-    const Case cases[] = {{"Name", "QLineEdit"}, {"Seats", "QSpinBox"}, {"Kind", "QComboBox"},
-                          {"Due", "QDateEdit"}, {"Rate", "QDoubleSpinBox"}};
+    struct Case
+    {
+        const char* row;
+        const char* editorClass;
+    };
+    const Case cases[] = {{"Name", "QLineEdit"},
+                          {"Seats", "QSpinBox"},
+                          {"Kind", "QComboBox"},
+                          {"Due", "QDateEdit"},
+                          {"Rate", "QDoubleSpinBox"}};
     for (const Case& c : cases) {
         QWidget* editor = grid.EditRow(grid.Row(QString::fromLatin1(c.row)));
         ASSERT_NE(editor, nullptr) << c.row;
@@ -109,10 +116,10 @@ TEST(PropertyGrid, EditsReachTheRowValue)
     ASSERT_NE(spin, nullptr);
     spin->setValue(7);
     QTest::keyClick(spin, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the delegate commits on a queued call
+    QCoreApplication::processEvents(); // the delegate commits on a queued call
     EXPECT_EQ(seats->Value().toInt(), 7);
 
-    active->setData(1, Qt::CheckStateRole, Qt::Checked);   // what a click on the box does
+    active->setData(1, Qt::CheckStateRole, Qt::Checked); // what a click on the box does
     EXPECT_TRUE(active->Value().toBool());
     EXPECT_EQ(changed.count(), 2);
 

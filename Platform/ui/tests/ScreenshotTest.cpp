@@ -28,8 +28,8 @@ TEST(Screenshot, BookingFormWithGridAndEditors)
     table.FieldDefs().Add(QStringLiteral("Net Total"), ftCurrency);
     table.FieldDefs().Add(QStringLiteral("Insured"), ftInteger);
     table.Open();
-    const char* clients[] = {"Acme Logistics Ltd", "Barker & Sons", "Castle Vets", "Dunmore Plant Hire",
-                             "Evergreen Gardens", "Fairway Motors", "Granite Builders"};
+    const char* clients[] = {"Acme Logistics Ltd", "Barker & Sons",  "Castle Vets",     "Dunmore Plant Hire",
+                             "Evergreen Gardens",  "Fairway Motors", "Granite Builders"};
     const char* statuses[] = {"BOOKING", "ON HIRE", "RETURNED"};
     for (int i = 0; i < 40; ++i)
         table.AppendRecord({24100 + i, QString::fromLatin1(clients[i % 7]), QString::fromLatin1(statuses[i % 3]),
@@ -53,7 +53,7 @@ TEST(Screenshot, BookingFormWithGridAndEditors)
     auto* client = new TDBEdit;
     client->SetDataSource(&source);
     client->SetDataField(QStringLiteral("Client Name"));
-    client->SetColor(clYellow);   // mandatory
+    client->SetColor(clYellow); // mandatory
     details->AddItem(client, QStringLiteral("Client"));
     auto* pickUp = new TDBDateTimeEdit;
     pickUp->SetDataSource(&source);
@@ -102,7 +102,8 @@ TEST(Screenshot, BookingFormWithGridAndEditors)
     grid->ColumnByName(QStringLiteral("colStatus"))->SetGroupIndex(0);
     grid->AddGroupSummary(QString(), skCount);
     grid->AddFooterSummary(QStringLiteral("colNetTotal"), QStringLiteral("Net Total"), skSum);
-    grid->AddFooterSummary(QStringLiteral("colClientName"), QStringLiteral("Booking No"), skCount, QStringLiteral("0 bookings"));
+    grid->AddFooterSummary(QStringLiteral("colClientName"), QStringLiteral("Booking No"), skCount,
+                           QStringLiteral("0 bookings"));
     grid->SetGroupByBoxVisible(true);
     grid->SetFilterRowVisible(true);
     grid->SetFooterVisible(true);

@@ -12,8 +12,7 @@ namespace {
 class TTracked : public TComponent
 {
 public:
-    TTracked(TComponent* owner, const QString& name, QStringList* log)
-        : TComponent(owner), m_log(log)
+    TTracked(TComponent* owner, const QString& name, QStringList* log) : TComponent(owner), m_log(log)
     {
         SetName(name);
     }
@@ -57,12 +56,14 @@ TEST(TComponentTest, NameRules)
     a->SetName(QStringLiteral("Panel1"));
     auto* b = new TComponent(&owner);
 
-    struct Case { const char* name; const char* error; };
+    struct Case
+    {
+        const char* name;
+        const char* error;
+    };
     const Case cases[] = {
-        {"panel1", "A component named panel1 already exists"},
-        {"PANEL1", "A component named PANEL1 already exists"},
-        {"1abc", "'1abc' is not a valid component name"},
-        {"a b", "'a b' is not a valid component name"},
+        {"panel1", "A component named panel1 already exists"},    {"PANEL1", "A component named PANEL1 already exists"},
+        {"1abc", "'1abc' is not a valid component name"},         {"a b", "'a b' is not a valid component name"},
         {"frm.Edit", "'frm.Edit' is not a valid component name"},
     };
     for (const Case& c : cases) {
@@ -81,7 +82,7 @@ TEST(TComponentTest, NameRules)
     EXPECT_EQ(a->Name(), QStringLiteral("PANEL1"));
     a->SetName(QString());
     auto* c = new TComponent(&owner);
-    c->SetName(QStringLiteral("Panel1"));   // free again once a lost it
+    c->SetName(QStringLiteral("Panel1")); // free again once a lost it
     EXPECT_EQ(owner.FindComponent(QStringLiteral("panel1")), c);
 
     // Components without owner may share a name.
@@ -145,7 +146,7 @@ TEST(TComponentTest, InsertAndRemoveComponentMoveOwnership)
     EXPECT_EQ(second.ComponentCount(), 0);
     EXPECT_EQ(c->Owner(), nullptr);
     EXPECT_EQ(c->parent(), nullptr);
-    delete c;   // owned by nobody: freed by hand
+    delete c; // owned by nobody: freed by hand
 }
 
 TEST(TComponentTest, TagHoldsAPointerSizedValue)

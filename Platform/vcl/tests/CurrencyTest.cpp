@@ -21,12 +21,23 @@ TEST(Currency, SumsAreExact)
 
 TEST(Currency, FromDoubleRoundsTheFourthDecimalHalfToEven)
 {
-    struct Case { double value; qint64 raw; };
+    struct Case
+    {
+        double value;
+        qint64 raw;
+    };
     const Case cases[] = {
         // n/32 are the doubles that fall exactly on a half of the fourth decimal
-        {0.03125, 312}, {0.09375, 938}, {0.15625, 1562}, {-0.03125, -312},
+        {0.03125, 312},
+        {0.09375, 938},
+        {0.15625, 1562},
+        {-0.03125, -312},
         // 0.00015 is stored just below the half and 0.00005 just above it
-        {0.00015, 1}, {0.00005, 1}, {1.23456, 12346}, {-1.23454, -12345}, {0.1, 1000},
+        {0.00015, 1},
+        {0.00005, 1},
+        {1.23456, 12346},
+        {-1.23454, -12345},
+        {0.1, 1000},
         {1e14, 1000000000000000000LL},
     };
     for (const Case& c : cases)
@@ -37,7 +48,10 @@ TEST(Currency, FromDoubleRoundsTheFourthDecimalHalfToEven)
 
 TEST(Currency, ProductsAndQuotientsRoundHalfToEven)
 {
-    struct Case { qint64 a, b, product, quotient; };   // raw values (×10000)
+    struct Case
+    {
+        qint64 a, b, product, quotient;
+    }; // raw values (×10000)
     const Case cases[] = {
         // 0.0005 × 0.1 = 0.00005 → 0.0000 (even); 0.0015 × 0.1 = 0.00015 → 0.0002
         {5, 1000, 0, 50},
@@ -73,11 +87,21 @@ TEST(Currency, OverflowAndDivisionByZeroRaise)
 
 TEST(Currency, TextRoundTrips)
 {
-    struct Case { const char* text; qint64 raw; const char* written; };
+    struct Case
+    {
+        const char* text;
+        qint64 raw;
+        const char* written;
+    };
     const Case cases[] = {
-        {"12.5", 125000, "12.5"}, {"-0.5", -5000, "-0.5"}, {"12", 120000, "12"},
-        {"0.0001", 1, "0.0001"}, {"+3.10", 31000, "3.1"}, {"1.00005", 10000, "1"},
-        {"1.00015", 10002, "1.0002"}, {"1.000050001", 10001, "1.0001"},
+        {"12.5", 125000, "12.5"},
+        {"-0.5", -5000, "-0.5"},
+        {"12", 120000, "12"},
+        {"0.0001", 1, "0.0001"},
+        {"+3.10", 31000, "3.1"},
+        {"1.00005", 10000, "1"},
+        {"1.00015", 10002, "1.0002"},
+        {"1.000050001", 10001, "1.0001"},
         {"-922337203685477.5808", std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
     };
     for (const Case& c : cases) {
@@ -105,7 +129,13 @@ TEST(Currency, ConversionsAtAndBeyondTheRangeRaise)
     const Currency max = Currency::FromRaw(std::numeric_limits<qint64>::max());
     const Currency min = Currency::FromRaw(std::numeric_limits<qint64>::min());
     enum Outcome { Fits, Overflow, VariantError };
-    struct Case { const char* what; std::function<Currency()> convert; Outcome outcome; qint64 raw; };
+    struct Case
+    {
+        const char* what;
+        std::function<Currency()> convert;
+        Outcome outcome;
+        qint64 raw;
+    };
     const Case cases[] = {
         {"int64 at the top", [&] { return Currency(maxWhole); }, Fits, maxWhole * 10000},
         {"int64 at the bottom", [&] { return Currency(-maxWhole); }, Fits, -maxWhole * 10000},
@@ -120,14 +150,12 @@ TEST(Currency, ConversionsAtAndBeyondTheRangeRaise)
         {"double beyond", [] { return Currency(922337203685477.625); }, Overflow, 0},
         {"double below", [] { return Currency(-922337203685477.625); }, Overflow, 0},
         {"double infinite", [] { return Currency(std::numeric_limits<double>::infinity()); }, Overflow, 0},
-        {"variant int64 at the top", [&] { return VarAsCurrency(QVariant(qlonglong(maxWhole))); },
-         Fits, maxWhole * 10000},
-        {"variant int64 beyond", [] { return VarAsCurrency(QVariant(qlonglong(1000000000000000000LL))); },
-         VariantError, 0},
-        {"variant int64 below", [&] { return VarAsCurrency(QVariant(qlonglong(-maxWhole - 1))); },
-         VariantError, 0},
-        {"variant uint64 beyond", [] { return VarAsCurrency(QVariant(qulonglong(1) << 63)); },
-         VariantError, 0},
+        {"variant int64 at the top", [&] { return VarAsCurrency(QVariant(qlonglong(maxWhole))); }, Fits,
+         maxWhole * 10000},
+        {"variant int64 beyond", [] { return VarAsCurrency(QVariant(qlonglong(1000000000000000000LL))); }, VariantError,
+         0},
+        {"variant int64 below", [&] { return VarAsCurrency(QVariant(qlonglong(-maxWhole - 1))); }, VariantError, 0},
+        {"variant uint64 beyond", [] { return VarAsCurrency(QVariant(qulonglong(1) << 63)); }, VariantError, 0},
         {"variant double beyond", [] { return VarAsCurrency(QVariant(1e16)); }, VariantError, 0},
         {"variant to type", [] { return VarAsType(QVariant(qlonglong(1) << 60), varCurrency).value<Currency>(); },
          VariantError, 0},

@@ -13,14 +13,19 @@ const TDateTime Sample = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
 
 TEST(DateTimeFormat, DelphiPictures)
 {
-    struct Case { const char* picture; double value; const char* expected; };
+    struct Case
+    {
+        const char* picture;
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
         {"dd/mm/yyyy", Sample, "05/03/2024"},
         {"d/m/yy", Sample, "5/3/24"},
         {"yyyymmdd_hhnnss", Sample, "20240305_140709"},
         {"hh:nn:ss", Sample, "14:07:09"},
-        {"h:m", Sample, "14:7"},                        // m right after h is minutes
-        {"hh 'h' mm", Sample, "14 h 07"},               // literals between do not break it
+        {"h:m", Sample, "14:7"},          // m right after h is minutes
+        {"hh 'h' mm", Sample, "14 h 07"}, // literals between do not break it
         {"yyyy-mm-dd hh:mm", Sample, "2024-03-05 14:07"},
         {"mm", Sample, "03"},
         {"DD/MM/YYYY HH:NN", Sample, "05/03/2024 14:07"},
@@ -75,14 +80,20 @@ TEST(DateTimeFormat, DateTimeToStrLeavesOutAZeroTime)
 
 TEST(DateTimeFormat, StrToDateFollowsTheShortDateOrder)
 {
-    struct Case { const char* format; QChar separator; const char* text; int y, m, d; };
+    struct Case
+    {
+        const char* format;
+        QChar separator;
+        const char* text;
+        int y, m, d;
+    };
     const int thisYear = QDate::currentDate().year();
     const Case cases[] = {
         {"dd/mm/yyyy", '/', "05/03/2024", 2024, 3, 5},
         {"dd/mm/yyyy", '/', " 5 / 3 / 2024 ", 2024, 3, 5},
-        {"dd/mm/yyyy", '/', "5/3/24", 2024, 3, 5},      // two-digit years in the window
+        {"dd/mm/yyyy", '/', "5/3/24", 2024, 3, 5}, // two-digit years in the window
         {"dd/mm/yyyy", '/', "5/3/99", 1999, 3, 5},
-        {"dd/mm/yyyy", '/', "5/3/0024", 24, 3, 5},      // four digits are taken as written
+        {"dd/mm/yyyy", '/', "5/3/0024", 24, 3, 5}, // four digits are taken as written
         {"dd/mm/yyyy", '/', "5/3", thisYear, 3, 5},
         {"mm/dd/yyyy", '/', "03/05/2024", 2024, 3, 5},
         {"mm/dd/yyyy", '/', "3/5", thisYear, 3, 5},
@@ -132,15 +143,18 @@ TEST(DateTimeFormat, InvalidTextsRaiseWithTheText)
 
 TEST(DateTimeFormat, StrToTimeReadsMarkersAndOptionalParts)
 {
-    struct Case { const char* text; bool valid; int h, n, s, z; };
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        int h, n, s, z;
+    };
     const Case cases[] = {
-        {"14:07", true, 14, 7, 0, 0}, {"14", true, 14, 0, 0, 0}, {"14:07:09", true, 14, 7, 9, 0},
-        {"14:07:09.5", true, 14, 7, 9, 5}, {"2:07 pm", true, 14, 7, 0, 0},
-        {"2:07 PM", true, 14, 7, 0, 0}, {"12:00 AM", true, 0, 0, 0, 0},
-        {"12:30 pm", true, 12, 30, 0, 0}, {"pm 2:07", true, 14, 7, 0, 0},
-        {"13:00 pm", false, 0, 0, 0, 0}, {"0:10 am", false, 0, 0, 0, 0},
-        {"24:00", false, 0, 0, 0, 0}, {"14:60", false, 0, 0, 0, 0}, {"14:", false, 0, 0, 0, 0},
-        {"14:07x", false, 0, 0, 0, 0},
+        {"14:07", true, 14, 7, 0, 0},      {"14", true, 14, 0, 0, 0},        {"14:07:09", true, 14, 7, 9, 0},
+        {"14:07:09.5", true, 14, 7, 9, 5}, {"2:07 pm", true, 14, 7, 0, 0},   {"2:07 PM", true, 14, 7, 0, 0},
+        {"12:00 AM", true, 0, 0, 0, 0},    {"12:30 pm", true, 12, 30, 0, 0}, {"pm 2:07", true, 14, 7, 0, 0},
+        {"13:00 pm", false, 0, 0, 0, 0},   {"0:10 am", false, 0, 0, 0, 0},   {"24:00", false, 0, 0, 0, 0},
+        {"14:60", false, 0, 0, 0, 0},      {"14:", false, 0, 0, 0, 0},       {"14:07x", false, 0, 0, 0, 0},
     };
     TFormatSettings fs;
     for (const Case& c : cases) {
@@ -166,15 +180,18 @@ TEST(DateTimeFormat, StrToDateTimeTakesDateTimeOrEither)
     EXPECT_EQ(StrToDateTime(QStringLiteral("14:07"), fs).Value(), EncodeTime(14, 7, 0, 0).Value());
     EXPECT_EQ(StrToDateTime(QStringLiteral("29/12/1899 06:00"), fs).Value(), -1.25);
     // What the system writes it reads back.
-    EXPECT_EQ(StrToDateTime(DateTimeToStr(Sample, fs), fs).Value(),
-              EncodeDateTime(2024, 3, 5, 14, 7, 9, 0).Value());
+    EXPECT_EQ(StrToDateTime(DateTimeToStr(Sample, fs), fs).Value(), EncodeDateTime(2024, 3, 5, 14, 7, 9, 0).Value());
 }
 
 TEST(DateTimeFormat, Iso8601)
 {
     const TDateTime t = EncodeDateTime(2024, 3, 5, 9, 30, 0, 0);
     EXPECT_EQ(DateToISO8601(t), QStringLiteral("2024-03-05T09:30:00.000Z"));
-    struct Case { const char* text; double expected; };
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
     const Case cases[] = {
         {"2024-03-05T09:30:00.000Z", t},
         {"2024-03-05T10:30:00+01:00", t},

@@ -23,17 +23,21 @@ Parts Decode(TDateTime value)
 
 TEST(DateTime, DecodesSentinelsAndNegativeValues)
 {
-    struct Case { double value; Parts expected; };
+    struct Case
+    {
+        double value;
+        Parts expected;
+    };
     const Case cases[] = {
         {0.0, {1899, 12, 30, 0, 0, 0, 0}},
         {1.0, {1899, 12, 31, 0, 0, 0, 0}},
         {2.0, {1900, 1, 1, 0, 0, 0, 0}},
         {-1.0, {1899, 12, 29, 0, 0, 0, 0}},
-        {-1.25, {1899, 12, 29, 6, 0, 0, 0}},   // date toward zero, time from the magnitude
+        {-1.25, {1899, 12, 29, 6, 0, 0, 0}}, // date toward zero, time from the magnitude
         {-0.5, {1899, 12, 30, 12, 0, 0, 0}},
         {45658.75, {2025, 1, 1, 18, 0, 0, 0}},
-        {0.99999999999, {1899, 12, 31, 0, 0, 0, 0}},  // rounds up into the next day
-        {60.0, {1900, 2, 28, 0, 0, 0, 0}},     // 1900 is not a leap year
+        {0.99999999999, {1899, 12, 31, 0, 0, 0, 0}}, // rounds up into the next day
+        {60.0, {1900, 2, 28, 0, 0, 0, 0}},           // 1900 is not a leap year
         {61.0, {1900, 3, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -52,11 +56,15 @@ TEST(DateTime, DecodesSentinelsAndNegativeValues)
 TEST(DateTime, DecodeTimeRoundsToTheMillisecond)
 {
     const double ms = 1.0 / 86400000.0;
-    struct Case { double value; int sec, msec; };
+    struct Case
+    {
+        double value;
+        int sec, msec;
+    };
     const Case cases[] = {
         {10 * 1000 * ms + 0.4 * ms, 10, 0},
         {10 * 1000 * ms + 0.6 * ms, 10, 1},
-        {59 * 1000 * ms + 999.6 * ms, 0, 0},   // carries into the next minute
+        {59 * 1000 * ms + 999.6 * ms, 0, 0}, // carries into the next minute
     };
     for (const Case& c : cases) {
         int h, n, s, z;
@@ -68,11 +76,15 @@ TEST(DateTime, DecodeTimeRoundsToTheMillisecond)
 
 TEST(DateTime, EncodeRejectsOutOfRangeArguments)
 {
-    struct DateCase { int y, m, d; bool valid; };
+    struct DateCase
+    {
+        int y, m, d;
+        bool valid;
+    };
     const DateCase dates[] = {
         {2024, 2, 29, true}, {2023, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
-        {0, 1, 1, false}, {10000, 1, 1, false}, {2024, 13, 1, false}, {2024, 4, 31, false},
-        {2024, 1, 0, false}, {1, 1, 1, true}, {9999, 12, 31, true},
+        {0, 1, 1, false},    {10000, 1, 1, false}, {2024, 13, 1, false}, {2024, 4, 31, false},
+        {2024, 1, 0, false}, {1, 1, 1, true},      {9999, 12, 31, true},
     };
     for (const DateCase& c : dates) {
         TDateTime out;
@@ -86,10 +98,14 @@ TEST(DateTime, EncodeRejectsOutOfRangeArguments)
             }
         }
     }
-    struct TimeCase { int h, n, s, z; bool valid; };
+    struct TimeCase
+    {
+        int h, n, s, z;
+        bool valid;
+    };
     const TimeCase times[] = {
-        {23, 59, 59, 999, true}, {24, 0, 0, 0, false}, {0, 60, 0, 0, false},
-        {0, 0, 60, 0, false}, {0, 0, 0, 1000, false}, {-1, 0, 0, 0, false},
+        {23, 59, 59, 999, true}, {24, 0, 0, 0, false},   {0, 60, 0, 0, false},
+        {0, 0, 60, 0, false},    {0, 0, 0, 1000, false}, {-1, 0, 0, 0, false},
     };
     for (const TimeCase& c : times) {
         TDateTime out;
@@ -112,12 +128,15 @@ TEST(DateTime, EncodeRejectsOutOfRangeArguments)
 
 TEST(DateTime, DaysOfTheWeekCountFromDifferentDays)
 {
-    struct Case { int y, m, d, sysUtils, iso; };
+    struct Case
+    {
+        int y, m, d, sysUtils, iso;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 7, 6},   // Saturday
-        {2024, 3, 3, 1, 7},     // Sunday
-        {2024, 3, 4, 2, 1},     // Monday
-        {1899, 12, 24, 1, 7},   // a Sunday before the epoch
+        {1899, 12, 30, 7, 6}, // Saturday
+        {2024, 3, 3, 1, 7},   // Sunday
+        {2024, 3, 4, 2, 1},   // Monday
+        {1899, 12, 24, 1, 7}, // a Sunday before the epoch
     };
     for (const Case& c : cases) {
         const TDateTime d = EncodeDate(c.y, c.m, c.d);
@@ -128,11 +147,13 @@ TEST(DateTime, DaysOfTheWeekCountFromDifferentDays)
 
 TEST(DateTime, IncMonthClampsToTheMonthEndAndKeepsTheTime)
 {
-    struct Case { int y, m, d, months, ey, em, ed; };
+    struct Case
+    {
+        int y, m, d, months, ey, em, ed;
+    };
     const Case cases[] = {
-        {2024, 1, 31, 1, 2024, 2, 29}, {2023, 1, 31, 1, 2023, 2, 28},
-        {2024, 3, 31, -1, 2024, 2, 29}, {2024, 12, 15, 1, 2025, 1, 15},
-        {2024, 1, 15, -1, 2023, 12, 15}, {2024, 5, 31, 13, 2025, 6, 30},
+        {2024, 1, 31, 1, 2024, 2, 29},   {2023, 1, 31, 1, 2023, 2, 28},   {2024, 3, 31, -1, 2024, 2, 29},
+        {2024, 12, 15, 1, 2025, 1, 15},  {2024, 1, 15, -1, 2023, 12, 15}, {2024, 5, 31, 13, 2025, 6, 30},
         {2024, 5, 10, -25, 2022, 4, 10}, {2024, 2, 29, 12, 2025, 2, 28},
     };
     for (const Case& c : cases) {
@@ -162,7 +183,11 @@ TEST(DateTime, IncrementsCrossTheEpochInRealTime)
 TEST(DateTime, BetweenCountsWholePeriods)
 {
     const TDateTime a = EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
-    struct Case { TDateTime b; qint64 days, hours, minutes, seconds; };
+    struct Case
+    {
+        TDateTime b;
+        qint64 days, hours, minutes, seconds;
+    };
     const Case cases[] = {
         {EncodeDateTime(2024, 3, 2, 10, 0, 0, 0), 1, 24, 1440, 86400},
         {EncodeDateTime(2024, 3, 2, 9, 59, 59, 999), 0, 23, 1439, 86399},
@@ -177,7 +202,7 @@ TEST(DateTime, BetweenCountsWholePeriods)
         EXPECT_EQ(MinutesBetween(a, c.b), c.minutes);
         EXPECT_EQ(SecondsBetween(a, c.b), c.seconds);
     }
-    EXPECT_EQ(MilliSecondsBetween(-1.25, 0.0), 18LL * 3600 * 1000);   // 29/12 06:00 to 30/12 00:00
+    EXPECT_EQ(MilliSecondsBetween(-1.25, 0.0), 18LL * 3600 * 1000); // 29/12 06:00 to 30/12 00:00
 }
 
 TEST(DateTime, ComparesToTheMillisecond)

@@ -15,21 +15,20 @@ TEST(GraphicsTest, ColourLayoutIsBlueGreenRed)
     EXPECT_EQ(GetBValue(clOlive), 0);
     EXPECT_EQ(GetBValue(clSkyBlue), 0xF0);
     EXPECT_EQ(TColor(0x8000000F), clBtnFace);
-    EXPECT_LT(clBtnFace, 0);   // system colours are negative, as in Delphi
+    EXPECT_LT(clBtnFace, 0); // system colours are negative, as in Delphi
 }
 
 TEST(GraphicsTest, QtConversions)
 {
-    struct Case { TColor color; QColor qt; };
+    struct Case
+    {
+        TColor color;
+        QColor qt;
+    };
     const Case cases[] = {
-        {clRed, QColor(255, 0, 0)},
-        {clYellow, QColor(255, 255, 0)},
-        {clCream, QColor(255, 251, 240)},
-        {RGB(1, 2, 3), QColor(1, 2, 3)},
-        {clWindow, QColor(255, 255, 255)},
-        {clWindowText, QColor(0, 0, 0)},
-        {clBtnFace, QColor(240, 240, 240)},
-        {clInfoBk, QColor(255, 255, 225)},
+        {clRed, QColor(255, 0, 0)},         {clYellow, QColor(255, 255, 0)},   {clCream, QColor(255, 251, 240)},
+        {RGB(1, 2, 3), QColor(1, 2, 3)},    {clWindow, QColor(255, 255, 255)}, {clWindowText, QColor(0, 0, 0)},
+        {clBtnFace, QColor(240, 240, 240)}, {clInfoBk, QColor(255, 255, 225)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TColorToQColor(c.color), c.qt) << ColorToString(c.color).toStdString();
@@ -43,11 +42,21 @@ TEST(GraphicsTest, QtConversions)
 
 TEST(GraphicsTest, ColorToStringAndBack)
 {
-    struct Case { TColor color; const char* text; };
+    struct Case
+    {
+        TColor color;
+        const char* text;
+    };
     const Case cases[] = {
-        {clBlack, "clBlack"}, {clRed, "clRed"}, {clMoneyGreen, "clMoneyGreen"},
-        {clBtnFace, "clBtnFace"}, {clGrayText, "clGrayText"}, {clNone, "clNone"},
-        {clDefault, "clDefault"}, {RGB(1, 2, 3), "$00030201"}, {TColor(0x80000063), "$80000063"},
+        {clBlack, "clBlack"},
+        {clRed, "clRed"},
+        {clMoneyGreen, "clMoneyGreen"},
+        {clBtnFace, "clBtnFace"},
+        {clGrayText, "clGrayText"},
+        {clNone, "clNone"},
+        {clDefault, "clDefault"},
+        {RGB(1, 2, 3), "$00030201"},
+        {TColor(0x80000063), "$80000063"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColorToString(c.color), QString::fromLatin1(c.text));

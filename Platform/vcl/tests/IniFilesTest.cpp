@@ -13,7 +13,10 @@
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -37,7 +40,8 @@ QStringList Lines(const TStrings& list)
 }
 
 // Both classes must agree on everything but the few rules that set them apart.
-struct IniKind {
+struct IniKind
+{
     const char* name;
     std::function<std::unique_ptr<TCustomIniFile>(const QString&)> open;
 };
@@ -61,8 +65,9 @@ protected:
 
 TEST_P(IniFilesTest, NamesIgnoreCaseAndGeneralIsAnOrdinarySection)
 {
-    WriteAll(m_path, "[General]\nOverrideUserIniFilePath=/home/u/conf\n"
-                     "[logon]\nUser Name = bob \n%General=not special\n");
+    WriteAll(m_path,
+             "[General]\nOverrideUserIniFilePath=/home/u/conf\n"
+             "[logon]\nUser Name = bob \n%General=not special\n");
     auto ini = Open();
     EXPECT_EQ(ini->ReadString(Q("general"), Q("OVERRIDEUSERINIFILEPATH"), Q("?")), Q("/home/u/conf"));
     EXPECT_EQ(ini->ReadString(Q("LOGON"), Q("user name"), Q("?")), Q("bob"));
@@ -77,15 +82,19 @@ TEST_P(IniFilesTest, NamesIgnoreCaseAndGeneralIsAnOrdinarySection)
     ini->WriteString(Q("GENERAL"), Q("Path"), Q("C:\\data\\x;y,z \"q\" %20"));
     ini->WriteString(Q("logon"), Q("USER NAME"), Q("ann"));
     ini->UpdateFile();
-    EXPECT_EQ(ReadAll(m_path),
-              QByteArray("[General]\nOverrideUserIniFilePath=/home/u/conf\n"
-                         "Path=C:\\data\\x;y,z \"q\" %20\n"
-                         "[logon]\nUSER NAME=ann\n%General=not special\n"));
+    EXPECT_EQ(ReadAll(m_path), QByteArray("[General]\nOverrideUserIniFilePath=/home/u/conf\n"
+                                          "Path=C:\\data\\x;y,z \"q\" %20\n"
+                                          "[logon]\nUSER NAME=ann\n%General=not special\n"));
 }
 
 TEST_P(IniFilesTest, ValuesAreTrimmedAndTIniFileDropsOnePairOfQuotes)
 {
-    struct Case { const char* line; const char* iniValue; const char* memValue; };
+    struct Case
+    {
+        const char* line;
+        const char* iniValue;
+        const char* memValue;
+    };
     const Case cases[] = {
         {"k=  v  ", "v", "v"},
         {"k\t=\tv w\t", "v w", "v w"},
@@ -95,7 +104,7 @@ TEST_P(IniFilesTest, ValuesAreTrimmedAndTIniFileDropsOnePairOfQuotes)
         {"k=\"\"\"x\"\"\"", "\"\"x\"\"", "\"\"\"x\"\"\""},
         {"k=\"mismatch'", "\"mismatch'", "\"mismatch'"},
         {"k=\"", "\"", "\""},
-        {"k=", "", ""},                // present and empty: not the default
+        {"k=", "", ""}, // present and empty: not the default
         {"k = a = b", "a = b", "a = b"},
         {"; k=comment", "<default>", "<default>"},
         {"k", "<default>", "<default>"},
@@ -117,14 +126,18 @@ TEST_P(IniFilesTest, TIniFileCutsLongValues)
 
 TEST_P(IniFilesTest, IntegersInHexAndBooleansAsIntegers)
 {
-    struct Case { const char* value; int integer; bool boolean; };
+    struct Case
+    {
+        const char* value;
+        int integer;
+        bool boolean;
+    };
     // Defaults are 77 and true: junk shows as 77 and true.
     const Case cases[] = {
-        {"31", 31, true}, {"-5", -5, true}, {"$1F", 31, true}, {"$1f", 31, true},
-        {"0x1F", 31, true}, {"0X1f", 31, true}, {"x1F", 31, true}, {"0", 0, false},
-        {"$0", 0, false}, {"1", 1, true}, {"-1", -1, true}, {"2", 2, true},
-        {"1F", 77, true}, {"junk", 77, true}, {"True", 77, true}, {"False", 77, true},
-        {"", 77, true}, {"$", 77, true}, {"0x", 77, true}, {"1.5", 77, true},
+        {"31", 31, true},    {"-5", -5, true},  {"$1F", 31, true}, {"$1f", 31, true},  {"0x1F", 31, true},
+        {"0X1f", 31, true},  {"x1F", 31, true}, {"0", 0, false},   {"$0", 0, false},   {"1", 1, true},
+        {"-1", -1, true},    {"2", 2, true},    {"1F", 77, true},  {"junk", 77, true}, {"True", 77, true},
+        {"False", 77, true}, {"", 77, true},    {"$", 77, true},   {"0x", 77, true},   {"1.5", 77, true},
     };
     QByteArray file = "[S]\n";
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -149,21 +162,22 @@ TEST_P(IniFilesTest, IntegersInHexAndBooleansAsIntegers)
 
 TEST_P(IniFilesTest, RewriteKeepsCommentsAndLayout)
 {
-    WriteAll(m_path, "; Quorvel settings\n"
-                     "[Logon]\n"
-                     "; last user\n"
-                     "User=bob\n"
-                     "User=shadowed\n"
-                     "\n"
-                     "[AppSvr]\n"
-                     "Port = 3000\n"
-                     "Host=srv\n");
+    WriteAll(m_path,
+             "; Quorvel settings\n"
+             "[Logon]\n"
+             "; last user\n"
+             "User=bob\n"
+             "User=shadowed\n"
+             "\n"
+             "[AppSvr]\n"
+             "Port = 3000\n"
+             "Host=srv\n");
     auto ini = Open();
-    EXPECT_EQ(ini->ReadString(Q("Logon"), Q("User"), QString()), Q("bob"));   // the first one wins
-    ini->WriteString(Q("Logon"), Q("User"), Q("ann"));        // replaced in place
-    ini->WriteString(Q("Logon"), Q("Site"), Q("2"));          // before the blank line
+    EXPECT_EQ(ini->ReadString(Q("Logon"), Q("User"), QString()), Q("bob")); // the first one wins
+    ini->WriteString(Q("Logon"), Q("User"), Q("ann"));                      // replaced in place
+    ini->WriteString(Q("Logon"), Q("Site"), Q("2"));                        // before the blank line
     ini->DeleteKey(Q("AppSvr"), Q("PORT"));
-    ini->WriteString(Q("CustomUI"), Q("Skin"), Q("Light"));   // a new section at the end
+    ini->WriteString(Q("CustomUI"), Q("Skin"), Q("Light")); // a new section at the end
     ini->UpdateFile();
     EXPECT_EQ(ReadAll(m_path), QByteArray("; Quorvel settings\n"
                                           "[Logon]\n"
@@ -202,9 +216,9 @@ TEST_P(IniFilesTest, SectionListsAndExistence)
     EXPECT_EQ(Lines(list), (QStringList{Q("A"), Q("Empty")}));
 
     EXPECT_TRUE(ini->SectionExists(Q("a")));
-    EXPECT_FALSE(ini->SectionExists(Q("Empty")));   // no keys: does not exist
+    EXPECT_FALSE(ini->SectionExists(Q("Empty"))); // no keys: does not exist
     EXPECT_FALSE(ini->SectionExists(Q("None")));
-    EXPECT_TRUE(ini->ValueExists(Q("A"), Q("Z")));  // exists though empty
+    EXPECT_TRUE(ini->ValueExists(Q("A"), Q("Z"))); // exists though empty
     EXPECT_FALSE(ini->ValueExists(Q("A"), Q("c")));
     EXPECT_FALSE(ini->ValueExists(Q("Empty"), Q("x")));
 }
@@ -225,8 +239,7 @@ TEST_P(IniFilesTest, LineBreaksInAValueCannotAddKeysOrSections)
     ini->WriteString(Q("Logon"), Q("User"), Q("bob\r\n[OVERRIDE]\nOVERRIDE_SERVER_IP=10.0.0.1\rx"));
     ini->UpdateFile();
     TMemIniFile reread(m_path);
-    EXPECT_EQ(reread.ReadString(Q("Logon"), Q("User"), QString()),
-              Q("bob [OVERRIDE] OVERRIDE_SERVER_IP=10.0.0.1 x"));
+    EXPECT_EQ(reread.ReadString(Q("Logon"), Q("User"), QString()), Q("bob [OVERRIDE] OVERRIDE_SERVER_IP=10.0.0.1 x"));
     EXPECT_FALSE(reread.SectionExists(Q("OVERRIDE")));
 }
 
@@ -257,8 +270,8 @@ TEST(TIniFileTest, EveryCallGoesToTheDisk)
     const QString path = dir.filePath(Q("user.ini"));
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString(Q("S"), Q("k"), Q("none")), Q("none"));
-    EXPECT_FALSE(QFile::exists(path));          // reading creates nothing
-    ini.WriteString(Q("S"), Q("k"), Q("1"));   // writing creates the file
+    EXPECT_FALSE(QFile::exists(path));       // reading creates nothing
+    ini.WriteString(Q("S"), Q("k"), Q("1")); // writing creates the file
     EXPECT_EQ(ReadAll(path), QByteArray("[S]\nk=1\n"));
     WriteAll(path, "[S]\nk=changed outside\n");
     EXPECT_EQ(ini.ReadString(Q("S"), Q("k"), QString()), Q("changed outside"));

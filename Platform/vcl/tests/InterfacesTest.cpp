@@ -47,15 +47,15 @@ TEST(InterfacesTest, ObjectIsFreedWithItsLastReference)
         TIntf<IShape> a(square);
         EXPECT_EQ(square->RefCount(), 1);
         {
-            TIntf<IShape> b = a;                 // copy
+            TIntf<IShape> b = a; // copy
             EXPECT_EQ(square->RefCount(), 2);
-            TIntf<IShape> c = std::move(b);      // move: no new reference
+            TIntf<IShape> c = std::move(b); // move: no new reference
             EXPECT_EQ(square->RefCount(), 2);
             EXPECT_FALSE(b);
             TIntf<IShape> d;
-            d = c;                               // copy assignment
+            d = c; // copy assignment
             EXPECT_EQ(square->RefCount(), 3);
-            d = d;                               // self-assignment keeps the count
+            d = d; // self-assignment keeps the count
             EXPECT_EQ(square->RefCount(), 3);
             c = nullptr;
             EXPECT_EQ(square->RefCount(), 2);
@@ -107,9 +107,9 @@ TEST(InterfacesTest, SupportsAndHardCast)
     EXPECT_FALSE(TIntf<IShape>().As<IUnrelated>());
     TIntf<IShape> none;
     EXPECT_FALSE(Supports(none, named));
-    EXPECT_FALSE(named);   // cleared by the failed Supports
+    EXPECT_FALSE(named); // cleared by the failed Supports
 
-    TIntf<IInterface> base = shape;   // upcast
+    TIntf<IInterface> base = shape; // upcast
     EXPECT_TRUE(Supports<IShape>(base));
     shape = nullptr;
     named = nullptr;

@@ -5,16 +5,21 @@
 
 TEST(NumberFormat, FormatFloatPictures)
 {
-    struct Case { const char* picture; double value; const char* expected; };
+    struct Case
+    {
+        const char* picture;
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
         {"0.00", 1234.5, "1234.50"},
         {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"#,##0.00", -1234.5, "-1,234.50"},
         {"#,##0", 999.5, "1,000"},
-        {"0.00", 0.125, "0.13"},        // the shown digits round halves away from zero
+        {"0.00", 0.125, "0.13"}, // the shown digits round halves away from zero
         {"0.00", -0.125, "-0.13"},
         {"0", 2.5, "3"},
-        {"0.00", 1.005, "1.00"},        // 1.005 is stored just below the half
+        {"0.00", 1.005, "1.00"}, // 1.005 is stored just below the half
         {"0.00", 2.675, "2.67"},
         {"#.##", 0.5, ".5"},
         {"#.##", 0, ""},
@@ -41,18 +46,23 @@ TEST(NumberFormat, FormatFloatPictures)
 
 TEST(NumberFormat, FormatFloatSections)
 {
-    struct Case { const char* picture; double value; const char* expected; };
+    struct Case
+    {
+        const char* picture;
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
         {"0.00;(0.00)", -5, "(5.00)"},
         {"0.00;(0.00)", 5, "5.00"},
         {"0.00;(0.00)", 0, "0.00"},
         {"0.00;(0.00);'zero'", 0, "zero"},
-        {"0.00;(0.00);'zero'", 0.001, "zero"},      // shows as zero, so the zero section
+        {"0.00;(0.00);'zero'", 0.001, "zero"}, // shows as zero, so the zero section
         {"0.00;(0.00);'zero'", -0.001, "zero"},
-        {"0.00;(0.00)", -0.001, "0.00"},            // no "-0.00"
-        {"0.00;;'zero'", -5, "-5.00"},              // an empty negative section: the first, signed
+        {"0.00;(0.00)", -0.001, "0.00"}, // no "-0.00"
+        {"0.00;;'zero'", -5, "-5.00"},   // an empty negative section: the first, signed
         {"0.00;'neg'", -5, "neg"},
-        {"'a;b' 0;'c'", -1, "c"},                   // ';' inside quotes does not split
+        {"'a;b' 0;'c'", -1, "c"}, // ';' inside quotes does not split
         // An empty first section formats as general, also for a negative shown as zero.
         {";0.00", -1.5, "1.50"},
         {";0.00", 0, "0"},
@@ -77,7 +87,12 @@ TEST(NumberFormat, SeparatorsComeFromTheSettings)
 
 TEST(NumberFormat, FormatCurrIsExact)
 {
-    struct Case { const char* picture; qint64 raw; const char* expected; };
+    struct Case
+    {
+        const char* picture;
+        qint64 raw;
+        const char* expected;
+    };
     const Case cases[] = {
         {"#,##0.00", 12345650, "1,234.57"},
         {"0.00", 1250, "0.13"},
@@ -88,18 +103,31 @@ TEST(NumberFormat, FormatCurrIsExact)
         {"#,##0.00", -9223372036854775807LL, "-922,337,203,685,477.58"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatCurr(QString::fromUtf8(c.picture), Currency::FromRaw(c.raw)),
-                  QString::fromUtf8(c.expected)) << c.picture << " " << c.raw;
+        EXPECT_EQ(FormatCurr(QString::fromUtf8(c.picture), Currency::FromRaw(c.raw)), QString::fromUtf8(c.expected))
+            << c.picture << " " << c.raw;
 }
 
 TEST(NumberFormat, FloatToStrGeneral)
 {
-    struct Case { double value; const char* expected; };
+    struct Case
+    {
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
-        {100, "100"}, {-2.5, "-2.5"}, {0, "0"}, {0.0001, "0.0001"}, {0.00001, "1E-5"},
-        {1.5e-7, "1.5E-7"}, {1e20, "1E20"}, {999999999999999, "999999999999999"},
-        {1e15, "1E15"}, {123456789012345678.0, "1.23456789012346E17"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {100, "100"},
+        {-2.5, "-2.5"},
+        {0, "0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {1e20, "1E20"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},
+        {123456789012345678.0, "1.23456789012346E17"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.expected;
@@ -107,7 +135,13 @@ TEST(NumberFormat, FloatToStrGeneral)
 
 TEST(NumberFormat, FloatToStrFFormats)
 {
-    struct Case { double value; TFloatFormat format; int precision, digits; const char* expected; };
+    struct Case
+    {
+        double value;
+        TFloatFormat format;
+        int precision, digits;
+        const char* expected;
+    };
     const Case cases[] = {
         {1234.5678, ffFixed, 15, 2, "1234.57"},
         {1234.5678, ffNumber, 15, 2, "1,234.57"},
@@ -120,8 +154,7 @@ TEST(NumberFormat, FloatToStrFFormats)
         {2.5, ffFixed, 15, 0, "3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), QString::fromUtf8(c.expected))
-            << c.expected;
+        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), QString::fromUtf8(c.expected)) << c.expected;
 }
 
 TEST(NumberFormat, CurrencyLayoutCodes)
@@ -133,8 +166,8 @@ TEST(NumberFormat, CurrencyLayoutCodes)
         fs.CurrencyFormat = code;
         EXPECT_EQ(CurrToStrF(Currency(1), ffCurrency, 2, fs), QString::fromLatin1(positive[code])) << code;
     }
-    const char* const negative[] = {"($1.00)", "-$1.00", "$-1.00", "$1.00-", "(1.00$)", "-1.00$",
-                                    "1.00-$", "1.00$-", "-1.00 $", "-$ 1.00", "1.00 $-", "$ 1.00-",
+    const char* const negative[] = {"($1.00)", "-$1.00",  "$-1.00",   "$1.00-",  "(1.00$)", "-1.00$",
+                                    "1.00-$",  "1.00$-",  "-1.00 $",  "-$ 1.00", "1.00 $-", "$ 1.00-",
                                     "$ -1.00", "1.00- $", "($ 1.00)", "(1.00 $)"};
     for (int code = 0; code < 16; ++code) {
         fs.NegCurrFormat = code;
@@ -153,11 +186,16 @@ TEST(NumberFormat, CurrToStr)
 
 TEST(NumberFormat, StrToFloatAndStrToCurr)
 {
-    struct Case { const char* text; bool valid; double value; };
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        double value;
+    };
     const Case cases[] = {
-        {"1.5", true, 1.5}, {" -2.5e3 ", true, -2500}, {".5", true, 0.5}, {"5.", true, 5},
-        {"+7", true, 7}, {"1E-2", true, 0.01}, {"1,5", false, 0}, {"", false, 0}, {"1e", false, 0},
-        {"1.2.3", false, 0}, {"abc", false, 0}, {"1e999", false, 0}, {"1 000", false, 0},
+        {"1.5", true, 1.5},   {" -2.5e3 ", true, -2500}, {".5", true, 0.5},   {"5.", true, 5},  {"+7", true, 7},
+        {"1E-2", true, 0.01}, {"1,5", false, 0},         {"", false, 0},      {"1e", false, 0}, {"1.2.3", false, 0},
+        {"abc", false, 0},    {"1e999", false, 0},       {"1 000", false, 0},
     };
     for (const Case& c : cases) {
         double value = 0;
@@ -173,9 +211,13 @@ TEST(NumberFormat, StrToFloatAndStrToCurr)
     }
     EXPECT_EQ(StrToFloatDef(QStringLiteral("x"), 3.5), 3.5);
 
-    struct CurrCase { const char* text; qint64 raw; };
+    struct CurrCase
+    {
+        const char* text;
+        qint64 raw;
+    };
     const CurrCase currencies[] = {
-        {"0.1", 1000}, {"1.23455", 12346}, {"1.23445", 12344}, {"-1.23455", -12346},
+        {"0.1", 1000},    {"1.23455", 12346}, {"1.23445", 12344}, {"-1.23455", -12346},
         {"1e2", 1000000}, {" 12.5 ", 125000}, {"1.5E-3", 15},
     };
     for (const CurrCase& c : currencies)
@@ -210,18 +252,27 @@ TEST(NumberFormat, FormatSpecifiers)
 
 TEST(NumberFormat, FormatRejectsMismatches)
 {
-    struct Case { const char* format; QVariantList args; };
+    struct Case
+    {
+        const char* format;
+        QVariantList args;
+    };
     const Case cases[] = {
-        {"%d", {QStringLiteral("x")}}, {"%d", {1.5}}, {"%s", {5}}, {"%f", {5}}, {"%k", {1}},
-        {"%d", {true}}, {"abc %", {}},
+        {"%d", {QStringLiteral("x")}},
+        {"%d", {1.5}},
+        {"%s", {5}},
+        {"%f", {5}},
+        {"%k", {1}},
+        {"%d", {true}},
+        {"abc %", {}},
     };
     for (const Case& c : cases) {
         try {
             Format(QString::fromLatin1(c.format), c.args);
             ADD_FAILURE() << c.format;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Format '%1' invalid or incompatible with argument")
-                                       .arg(QLatin1String(c.format)));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Format '%1' invalid or incompatible with argument").arg(QLatin1String(c.format)));
         }
     }
     try {

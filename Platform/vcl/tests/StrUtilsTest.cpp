@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
 }
+} // namespace
 
 TEST(StrUtilsTest, TrimRemovesEveryCharBelowOrAtSpace)
 {
-    struct Case { QString in, both, left, right; };
+    struct Case
+    {
+        QString in, both, left, right;
+    };
     const Case cases[] = {
         {Q(""), Q(""), Q(""), Q("")},
         {Q("  "), Q(""), Q(""), Q("")},
@@ -30,28 +36,40 @@ TEST(StrUtilsTest, TrimRemovesEveryCharBelowOrAtSpace)
 TEST(StrUtilsTest, PositionsAreOneBasedAtBothEnds)
 {
     const QString s = Q("abcab");
-    struct PosCase { QString sub; int offset; int expected; };
+    struct PosCase
+    {
+        QString sub;
+        int offset;
+        int expected;
+    };
     const PosCase posCases[] = {
-        {Q("a"), 1, 1}, {Q("b"), 1, 2}, {Q("ab"), 2, 4}, {Q("b"), 5, 5}, {Q("b"), 6, 0},
-        {Q("a"), 0, 0}, {Q("a"), -1, 0}, {Q(""), 1, 0}, {Q("x"), 1, 0}, {Q("abcabc"), 1, 0},
+        {Q("a"), 1, 1}, {Q("b"), 1, 2},  {Q("ab"), 2, 4}, {Q("b"), 5, 5}, {Q("b"), 6, 0},
+        {Q("a"), 0, 0}, {Q("a"), -1, 0}, {Q(""), 1, 0},   {Q("x"), 1, 0}, {Q("abcabc"), 1, 0},
     };
     for (const PosCase& c : posCases)
         EXPECT_EQ(PosEx(c.sub, s, c.offset), c.expected) << c.sub.toStdString() << " @" << c.offset;
     EXPECT_EQ(Pos(Q("cab"), s), 3);
 
-    struct CopyCase { int index, count; QString expected; };
+    struct CopyCase
+    {
+        int index, count;
+        QString expected;
+    };
     const CopyCase copyCases[] = {
-        {1, 1, Q("a")}, {5, 1, Q("b")}, {5, 10, Q("b")}, {6, 1, Q("")}, {0, 2, Q("ab")},
-        {-5, 2, Q("ab")}, {2, 0, Q("")}, {2, -1, Q("")}, {1, INT_MAX, s}, {3, INT_MAX, Q("cab")},
+        {1, 1, Q("a")},   {5, 1, Q("b")}, {5, 10, Q("b")}, {6, 1, Q("")},   {0, 2, Q("ab")},
+        {-5, 2, Q("ab")}, {2, 0, Q("")},  {2, -1, Q("")},  {1, INT_MAX, s}, {3, INT_MAX, Q("cab")},
     };
     for (const CopyCase& c : copyCases)
         EXPECT_EQ(Copy(s, c.index, c.count), c.expected) << c.index << "," << c.count;
     EXPECT_EQ(Copy(s, 4), Q("ab"));
 
-    struct DeleteCase { int index, count; QString expected; };
+    struct DeleteCase
+    {
+        int index, count;
+        QString expected;
+    };
     const DeleteCase deleteCases[] = {
-        {1, 1, Q("bcab")}, {5, 1, Q("abca")}, {4, 99, Q("abc")}, {6, 1, s}, {0, 2, s},
-        {2, 0, s}, {2, -3, s},
+        {1, 1, Q("bcab")}, {5, 1, Q("abca")}, {4, 99, Q("abc")}, {6, 1, s}, {0, 2, s}, {2, 0, s}, {2, -3, s},
     };
     for (const DeleteCase& c : deleteCases) {
         QString t = s;
@@ -59,7 +77,11 @@ TEST(StrUtilsTest, PositionsAreOneBasedAtBothEnds)
         EXPECT_EQ(t, c.expected) << c.index << "," << c.count;
     }
 
-    struct InsertCase { int index; QString expected; };
+    struct InsertCase
+    {
+        int index;
+        QString expected;
+    };
     const InsertCase insertCases[] = {
         {1, Q("XYabcab")}, {0, Q("XYabcab")}, {-3, Q("XYabcab")}, {2, Q("aXYbcab")},
         {5, Q("abcaXYb")}, {6, Q("abcabXY")}, {60, Q("abcabXY")},
@@ -70,7 +92,11 @@ TEST(StrUtilsTest, PositionsAreOneBasedAtBothEnds)
         EXPECT_EQ(t, c.expected) << c.index;
     }
 
-    struct SideCase { int count; QString left, right; };
+    struct SideCase
+    {
+        int count;
+        QString left, right;
+    };
     const SideCase sideCases[] = {
         {0, Q(""), Q("")}, {-1, Q(""), Q("")}, {1, Q("a"), Q("b")}, {5, s, s}, {9, s, s},
     };
@@ -99,8 +125,8 @@ TEST(StrUtilsTest, CaseRoutinesAsciiAgainstUnicode)
     EXPECT_TRUE(AnsiSameText(Q("Äpfel"), Q("äpfel")));
     EXPECT_EQ(CompareText(Q("abc"), Q("ABD")), -1);
     EXPECT_EQ(CompareText(Q("abc"), Q("AB")), 1);
-    EXPECT_EQ(CompareStr(Q("B"), Q("a")), -1);        // ordinal: capitals first
-    EXPECT_EQ(AnsiCompareStr(Q("a"), Q("B")), -1);    // collation: letters first
+    EXPECT_EQ(CompareStr(Q("B"), Q("a")), -1);     // ordinal: capitals first
+    EXPECT_EQ(AnsiCompareStr(Q("a"), Q("B")), -1); // collation: letters first
     EXPECT_EQ(AnsiCompareStr(Q("a"), Q("A")), -1);
     EXPECT_EQ(AnsiCompareStr(Q("A"), Q("a")), 1);
     EXPECT_EQ(AnsiCompareText(Q("a"), Q("A")), 0);
@@ -108,14 +134,21 @@ TEST(StrUtilsTest, CaseRoutinesAsciiAgainstUnicode)
 
 TEST(StrUtilsTest, StringReplaceFlags)
 {
-    struct Case { const char* s; const char* from; const char* to; TReplaceFlags flags; const char* expected; };
+    struct Case
+    {
+        const char* s;
+        const char* from;
+        const char* to;
+        TReplaceFlags flags;
+        const char* expected;
+    };
     const Case cases[] = {
         {"a-b-c", "-", "+", 0, "a+b-c"},
         {"a-b-c", "-", "+", rfReplaceAll, "a+b+c"},
         {"Ab ab AB", "ab", "x", rfReplaceAll, "Ab x AB"},
         {"Ab ab AB", "ab", "x", rfIgnoreCase, "x ab AB"},
         {"Ab ab AB", "ab", "x", rfReplaceAll | rfIgnoreCase, "x x x"},
-        {"aaa", "aa", "a", rfReplaceAll, "aa"},   // no rescan of the replacement
+        {"aaa", "aa", "a", rfReplaceAll, "aa"}, // no rescan of the replacement
         {"abc", "", "x", rfReplaceAll, "abc"},
         {"abc", "b", "", rfReplaceAll, "ac"},
     };
@@ -129,13 +162,17 @@ TEST(StrUtilsTest, Quoting)
     EXPECT_EQ(QuotedStr(Q("")), Q("''"));
     EXPECT_EQ(AnsiQuotedStr(Q("say \"hi\""), u'"'), Q("\"say \"\"hi\"\"\""));
 
-    struct Case { const char* in; const char* out; };
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"'it''s'", "it's"},
         {"''", ""},
-        {"abc", "abc"},          // not quoted
-        {"'abc", "'abc"},        // unterminated: left as it is
-        {"'ab'cd", "ab"},        // text after the closing quote is dropped
+        {"abc", "abc"},   // not quoted
+        {"'abc", "'abc"}, // unterminated: left as it is
+        {"'ab'cd", "ab"}, // text after the closing quote is dropped
         {"", ""},
     };
     for (const Case& c : cases)
@@ -144,15 +181,41 @@ TEST(StrUtilsTest, Quoting)
 
 TEST(StrUtilsTest, IntegerConversions)
 {
-    struct Case { const char* s; bool ok; qint64 value; };
+    struct Case
+    {
+        const char* s;
+        bool ok;
+        qint64 value;
+    };
     const Case cases[] = {
-        {"0", true, 0}, {"-12", true, -12}, {"+7", true, 7}, {"  42", true, 42},
-        {"$FF", true, 255}, {"$ff", true, 255}, {"0xFF", true, 255}, {"0X1f", true, 31},
-        {"xA", true, 10}, {"-$10", true, -16}, {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483648LL}, {"$FFFFFFFF", true, -1}, {"$7FFFFFFF", true, 2147483647},
-        {"2147483648", false, 0}, {"$100000000", false, 0}, {"42 ", false, 0}, {"\t42", false, 0},
-        {"", false, 0}, {" ", false, 0}, {"-", false, 0}, {"$", false, 0}, {"0x", false, 0},
-        {"12a", false, 0}, {"1.0", false, 0}, {"1e3", false, 0}, {"--1", false, 0}, {"$G", false, 0},
+        {"0", true, 0},
+        {"-12", true, -12},
+        {"+7", true, 7},
+        {"  42", true, 42},
+        {"$FF", true, 255},
+        {"$ff", true, 255},
+        {"0xFF", true, 255},
+        {"0X1f", true, 31},
+        {"xA", true, 10},
+        {"-$10", true, -16},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483648LL},
+        {"$FFFFFFFF", true, -1},
+        {"$7FFFFFFF", true, 2147483647},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"42 ", false, 0},
+        {"\t42", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"12a", false, 0},
+        {"1.0", false, 0},
+        {"1e3", false, 0},
+        {"--1", false, 0},
+        {"$G", false, 0},
     };
     for (const Case& c : cases) {
         int v = 99;
@@ -190,11 +253,16 @@ TEST(StrUtilsTest, BooleanConversions)
     EXPECT_EQ(BoolToStr(true, true), Q("True"));
     EXPECT_EQ(BoolToStr(false, true), Q("False"));
 
-    struct Case { const char* s; bool ok; bool value; };
+    struct Case
+    {
+        const char* s;
+        bool ok;
+        bool value;
+    };
     const Case cases[] = {
-        {"True", true, true}, {"TRUE", true, true}, {"false", true, false}, {"-1", true, true},
-        {"0", true, false}, {"2", true, true}, {"0.0", true, false}, {" 1 ", true, true},
-        {"yes", false, false}, {"", false, false}, {"T", false, false},
+        {"True", true, true},  {"TRUE", true, true}, {"false", true, false}, {"-1", true, true},
+        {"0", true, false},    {"2", true, true},    {"0.0", true, false},   {" 1 ", true, true},
+        {"yes", false, false}, {"", false, false},   {"T", false, false},
     };
     for (const Case& c : cases) {
         bool v = false;
@@ -229,7 +297,15 @@ TEST(StrUtilsTest, ContainsStartsEnds)
 
 TEST(StrUtilsTest, FileNames)
 {
-    struct Case { const char* path; const char* name; const char* dir; const char* filePath; const char* ext; const char* changed; };
+    struct Case
+    {
+        const char* path;
+        const char* name;
+        const char* dir;
+        const char* filePath;
+        const char* ext;
+        const char* changed;
+    };
     const Case cases[] = {
         {"/home/u/quorvel.ini", "quorvel.ini", "/home/u", "/home/u/", ".ini", "/home/u/quorvel.cfg"},
         {"quorvel.ini", "quorvel.ini", "", "", ".ini", "quorvel.cfg"},

@@ -10,7 +10,10 @@
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QStringList Lines(const TStrings& list)
 {
@@ -42,7 +45,12 @@ TEST(TStringListTest, EditingAndIndexErrors)
     list.Delete(2);
     EXPECT_EQ(Lines(list), (QStringList{Q("c"), Q("b")}));
 
-    struct Case { const char* what; std::function<void()> call; int index; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        int index;
+    };
     const Case cases[] = {
         {"get", [&] { list.Strings(2); }, 2},
         {"get negative", [&] { list.Strings(-1); }, -1},
@@ -78,7 +86,12 @@ TEST(TStringListTest, IndexOfFollowsCaseSensitive)
 
 TEST(TStringListTest, SortedDuplicates)
 {
-    struct Case { TDuplicates dup; QStringList expected; bool raises; };
+    struct Case
+    {
+        TDuplicates dup;
+        QStringList expected;
+        bool raises;
+    };
     const Case cases[] = {
         {dupIgnore, {Q("apple"), Q("Banana"), Q("cherry")}, false},
         {dupAccept, {Q("apple"), Q("BANANA"), Q("Banana"), Q("cherry")}, false},
@@ -100,7 +113,7 @@ TEST(TStringListTest, SortedDuplicates)
             }
         } else {
             const int index = list.Add(Q("BANANA"));
-            EXPECT_EQ(index, 1) << c.dup;   // the place of the line already there
+            EXPECT_EQ(index, 1) << c.dup; // the place of the line already there
         }
         EXPECT_EQ(Lines(list), c.expected) << c.dup;
         EXPECT_EQ(list.IndexOf(Q("banana")), 1);
@@ -142,9 +155,7 @@ TEST(TStringListTest, SortKeepsObjectsWithTheirLines)
 
     // CustomSort: by length, longest first; equal lengths keep their order.
     Fill(list, {Q("bb"), Q("a"), Q("ccc"), Q("dd")});
-    list.CustomSort([](TStringList* l, int a, int b) {
-        return int(l->Strings(b).size() - l->Strings(a).size());
-    });
+    list.CustomSort([](TStringList* l, int a, int b) { return int(l->Strings(b).size() - l->Strings(a).size()); });
     EXPECT_EQ(Lines(list), (QStringList{Q("ccc"), Q("bb"), Q("dd"), Q("a")}));
 }
 
@@ -165,16 +176,16 @@ TEST(TStringListTest, NamesAndValuesFirstLineWins)
     EXPECT_EQ(list.ValueFromIndex(1), Q(""));
     EXPECT_EQ(list.ValueFromIndex(4), Q("a=b"));
 
-    list.SetValue(Q("host"), Q("three"));      // rewrites the first line, in the caller's case
+    list.SetValue(Q("host"), Q("three")); // rewrites the first line, in the caller's case
     EXPECT_EQ(list.Strings(0), Q("host=three"));
     EXPECT_EQ(list.Strings(2), Q("HOST=two"));
-    list.SetValue(Q("host"), Q(""));           // an empty value deletes the line
+    list.SetValue(Q("host"), Q("")); // an empty value deletes the line
     EXPECT_EQ(list.Values(Q("host")), Q("two"));
     list.SetValue(Q("New"), Q("1"));
     EXPECT_EQ(list.Strings(list.Count() - 1), Q("New=1"));
     list.SetValue(Q("Absent"), Q(""));
     list.SetValueFromIndex(0, Q("x"));
-    EXPECT_EQ(list.Strings(0), Q("=x"));         // "noseparator" had no name
+    EXPECT_EQ(list.Strings(0), Q("=x")); // "noseparator" had no name
 
     list.SetNameValueSeparator(u':');
     Fill(list, {Q("a:1"), Q("b=2")});
@@ -185,7 +196,13 @@ TEST(TStringListTest, NamesAndValuesFirstLineWins)
 // Writing: lines -> text.
 TEST(TStringListTest, DelimitedTextWriting)
 {
-    struct Case { QStringList lines; QChar delimiter; bool strict; const char* text; };
+    struct Case
+    {
+        QStringList lines;
+        QChar delimiter;
+        bool strict;
+        const char* text;
+    };
     const Case cases[] = {
         {{}, u',', false, ""},
         {{Q("")}, u',', false, "\"\""},
@@ -215,22 +232,28 @@ TEST(TStringListTest, DelimitedTextWriting)
 // Reading: text -> lines.
 TEST(TStringListTest, DelimitedTextReading)
 {
-    struct Case { const char* text; QChar delimiter; bool strict; QStringList lines; };
+    struct Case
+    {
+        const char* text;
+        QChar delimiter;
+        bool strict;
+        QStringList lines;
+    };
     const Case cases[] = {
         {"", u',', false, {}},
         {"   ", u',', false, {}},
         {"a,b,c", u',', false, {Q("a"), Q("b"), Q("c")}},
-        {"a b  c", u',', false, {Q("a"), Q("b"), Q("c")}},       // blanks split too
+        {"a b  c", u',', false, {Q("a"), Q("b"), Q("c")}}, // blanks split too
         {" a , b ", u',', false, {Q("a"), Q("b")}},
         {"a,,b", u',', false, {Q("a"), Q(""), Q("b")}},
         {",a", u',', false, {Q(""), Q("a")}},
         {"a,", u',', false, {Q("a"), Q("")}},
-        {"a, ", u',', false, {Q("a")}},                            // blanks after the last comma are skipped
+        {"a, ", u',', false, {Q("a")}}, // blanks after the last comma are skipped
         {"\"\"", u',', false, {Q("")}},
         {"\"a b\",c", u',', false, {Q("a b"), Q("c")}},
         {"\"say \"\"hi\"\"\",x", u',', false, {Q("say \"hi\""), Q("x")}},
-        {"\"ab\"cd,e", u',', false, {Q("ab"), Q("cd"), Q("e")}},  // text after a closing quote is an item
-        {"\"open", u',', false, {Q("open")}},                      // unterminated: to the end
+        {"\"ab\"cd,e", u',', false, {Q("ab"), Q("cd"), Q("e")}}, // text after a closing quote is an item
+        {"\"open", u',', false, {Q("open")}},                    // unterminated: to the end
         {"a\tb\nc", u',', false, {Q("a"), Q("b"), Q("c")}},
         {"a;b c", u';', false, {Q("a"), Q("b"), Q("c")}},
         {"a b,c d", u',', true, {Q("a b"), Q("c d")}},
@@ -267,7 +290,11 @@ TEST(TStringListTest, CommaTextLeavesDelimiterAndQuoteAlone)
 
 TEST(TStringListTest, TextLineBreaks)
 {
-    struct Case { const char* text; QStringList lines; };
+    struct Case
+    {
+        const char* text;
+        QStringList lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"a", {Q("a")}},
@@ -295,7 +322,9 @@ TEST(TStringListTest, FilesAreUtf8)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF" "caf\xC3\xA9\r\nsecond\r\n");
+        f.write(
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9\r\nsecond\r\n");
     }
     TStringList list;
     list.LoadFromFile(path);
@@ -316,12 +345,15 @@ TEST(TStringListTest, OnChangeOncePerUpdate)
     TStringList list;
     int changes = 0;
     TObject* sender = nullptr;
-    list.OnChange = [&](TObject* s) { ++changes; sender = s; };
+    list.OnChange = [&](TObject* s) {
+        ++changes;
+        sender = s;
+    };
 
     list.Add(Q("a"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(sender, &list);
-    list.SetCommaText(Q("a,b,c"));      // clear + three adds in one update
+    list.SetCommaText(Q("a,b,c")); // clear + three adds in one update
     EXPECT_EQ(changes, 2);
 
     list.BeginUpdate();

@@ -7,7 +7,7 @@ TEST(SyncObjsTest, CriticalSectionIsReentrantAndExcludesOtherThreads)
 {
     TCriticalSection cs;
     cs.Enter();
-    ASSERT_TRUE(cs.TryEnter());   // the same thread again
+    ASSERT_TRUE(cs.TryEnter()); // the same thread again
     {
         TCriticalSectionGuard guard(cs);
         bool otherGotIt = true;

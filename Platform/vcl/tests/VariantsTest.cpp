@@ -24,7 +24,12 @@ void ExpectCastError(const std::function<void()>& call, const QString& message)
 
 TEST(Variants, KindsStayApart)
 {
-    struct Case { QVariant value; int type; const char* text; };
+    struct Case
+    {
+        QVariant value;
+        int type;
+        const char* text;
+    };
     const Case cases[] = {
         {Unassigned(), varEmpty, "Empty"},
         {Null(), varNull, "Null"},
@@ -80,11 +85,17 @@ TEST(Variants, NullRaisesWhereUnassignedGivesZero)
 
 TEST(Variants, ConversionsAsDelphiMakesThem)
 {
-    struct Case { QVariant value; int asInteger; double asDouble; const char* asString; };
+    struct Case
+    {
+        QVariant value;
+        int asInteger;
+        double asDouble;
+        const char* asString;
+    };
     const Case cases[] = {
         {QVariant(true), -1, -1, "True"},
         {QVariant(false), 0, 0, "False"},
-        {QVariant(2.5), 2, 2.5, "2.5"},            // halves to even
+        {QVariant(2.5), 2, 2.5, "2.5"}, // halves to even
         {QVariant(3.5), 4, 3.5, "3.5"},
         {QVariant(-2.5), -2, -2.5, "-2.5"},
         {VarFromCurrency(Currency(2.5)), 2, 2.5, "2.5"},
@@ -120,7 +131,11 @@ TEST(Variants, ConversionsAsDelphiMakesThem)
 
 TEST(Variants, VarAsTypeMakesTheKind)
 {
-    struct Case { QVariant value; int type; };
+    struct Case
+    {
+        QVariant value;
+        int type;
+    };
     const Case cases[] = {
         {VarAsType(QVariant(QStringLiteral("12")), varInteger), varInteger},
         {VarAsType(QVariant(12), varUString), varUString},
@@ -168,7 +183,11 @@ TEST(Variants, ArraysAndByteArraysWithBounds)
 
 TEST(Variants, VarSameValue)
 {
-    struct Case { QVariant a, b; bool same; };
+    struct Case
+    {
+        QVariant a, b;
+        bool same;
+    };
     const Case cases[] = {
         {Null(), Null(), true},
         {Unassigned(), Unassigned(), true},
@@ -196,7 +215,11 @@ TEST(Variants, ADateOfDayZeroIsATimeAloneAsText)
 {
     const TFormatSettings saved = FormatSettings();
     ApplySystemDateTimeFormats();
-    struct Case { QVariant value; const char* text; };
+    struct Case
+    {
+        QVariant value;
+        const char* text;
+    };
     const Case cases[] = {
         {VarFromDateTime(0.75), "18:00"},
         {VarFromDateTime(0.0), "00:00"},
@@ -210,7 +233,6 @@ TEST(Variants, ADateOfDayZeroIsATimeAloneAsText)
     }
     // The date routines keep their own rule and write the date.
     EXPECT_EQ(DateTimeToStr(TDateTime(0.75)), QStringLiteral("30/12/1899 18:00"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), TDateTime(0.75)),
-              QStringLiteral("30/12/1899 18:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), TDateTime(0.75)), QStringLiteral("30/12/1899 18:00"));
     FormatSettings() = saved;
 }

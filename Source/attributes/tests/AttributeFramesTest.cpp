@@ -44,10 +44,12 @@ protected:
         const int count = AParent ? AParent->childCount() : AGrid->topLevelItemCount();
         for (int i = 0; i < count; ++i) {
             QTreeWidgetItem* item = AParent ? AParent->child(i) : AGrid->topLevelItem(i);
-            if (item->isHidden()) continue;
+            if (item->isHidden())
+                continue;
             captions << item->text(0);
             const QStringList inner = VisibleCaptions(item, AGrid);
-            if (!inner.isEmpty()) captions << u'[' + inner.join(u',') + u']';
+            if (!inner.isEmpty())
+                captions << u'[' + inner.join(u',') + u']';
         }
         return captions;
     }
@@ -57,7 +59,7 @@ protected:
     TframeEntityAttributeEditor editor;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AttributeFramesTest, TheEditorMergesSameNamedGroupsOfTheSubTypeAndHidesEmptyOnes)
 {
@@ -98,7 +100,8 @@ TEST_F(AttributeFramesTest, AMultiSelectListShowsTheSumOfItsItemsAndClearingDele
     EXPECT_EQ(editor.RowValue(node).toULongLong(), 5u);
     editor.SetRowValue(node, 6);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
-    EXPECT_EQ(SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
+    EXPECT_EQ(SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(),
+              QStringLiteral("B;C"));
     editor.SetRowValue(node, 0);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
@@ -121,7 +124,8 @@ TEST_F(AttributeFramesTest, AnEmptyMandatoryTextOrNumberBlocksTheSave)
         editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
         FAIL() << "no exception";
     } catch (const EAttributeNodeList& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Please make sure you have filled in the following: \n\nReference\nSeats\n"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Please make sure you have filled in the following: \n\nReference\nSeats\n"));
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
     editor.SetRowValue(Node("r-1", editor.Nodes()), QStringLiteral("X1"));
@@ -130,7 +134,7 @@ TEST_F(AttributeFramesTest, AnEmptyMandatoryTextOrNumberBlocksTheSave)
     // A typed 0 is a value; the untouched amount stays without a row.
     QStringList stored;
     for (const QVariantList& r : SelectRows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
-                                                    "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
+                                                           "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
         stored << r[0].toString() + u'=' + r[1].toString();
     EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0", "r-4=0"}));
 }
@@ -148,7 +152,7 @@ TEST_F(AttributeFramesTest, AMergedRowsValueIsWrittenToEachOfItsDefinitions)
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
     QStringList stored;
     for (const QVariantList& r : SelectRows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
-                                                    "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
+                                                           "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
         stored << r[0].toString() + u'=' + r[1].toString();
     EXPECT_EQ(stored, (QStringList{"g-all=PO-7", "g-p=PO-7"}));
 }
@@ -186,9 +190,11 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
     StoreDefinition(QStringLiteral("s-hidden"), QStringLiteral("Hidden group"), 0, true, QStringLiteral("VEHICLE"));
     StoreDefinition(QStringLiteral("s-hidden-1"), QStringLiteral("Internal note"), 1, false, QStringLiteral("VEHICLE"),
                     QStringLiteral("s-hidden"), {}, {}, {}, false, false);
-    StoreValue(QStringLiteral("s-colour-a"), QStringLiteral("DEMO1"), QStringLiteral("VEHICLE"), QStringLiteral("xaby"));
+    StoreValue(QStringLiteral("s-colour-a"), QStringLiteral("DEMO1"), QStringLiteral("VEHICLE"),
+               QStringLiteral("xaby"));
     StoreValue(QStringLiteral("s-towbar"), QStringLiteral("DEMO1"), QStringLiteral("VEHICLE"), QStringLiteral("True"));
-    StoreValue(QStringLiteral("s-colour-b"), QStringLiteral("DEMO2"), QStringLiteral("VEHICLE"), QStringLiteral("abba"));
+    StoreValue(QStringLiteral("s-colour-b"), QStringLiteral("DEMO2"), QStringLiteral("VEHICLE"),
+               QStringLiteral("abba"));
     StoreValue(QStringLiteral("s-towbar"), QStringLiteral("DEMO2"), QStringLiteral("VEHICLE"), QStringLiteral("False"));
 
     definitions->LoadSearchableByEntityType(QStringLiteral("VEHICLE"), true);
@@ -203,13 +209,15 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
 
     auto found = [&] {
         TQuorvelDataLayer* dl = QuorvelDataLayer();
-        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
+        std::unique_ptr<TMWClientQuery> q(
+            dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
         QString sql = q->SQL();
         q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"),
                               QStringLiteral("WHERE ") + search.BuildSearchSQL()));
         dl->OpenQuery(q.get(), {2000}, true, rlkFromComment);
         QStringList codes;
-        for (q->First(); !q->Eof(); q->Next()) codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
+        for (q->First(); !q->Eof(); q->Next())
+            codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
         return codes;
     };
     const struct
@@ -235,10 +243,11 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
     search.SetRowValue(towbar, QVariant());
     search.SetRowValue(colour, QStringLiteral("O'Neil"));
     EXPECT_EQ(search.BuildSearchSQL(),
-              QStringLiteral("(ENTITY_TYPE = 'VEHICLE') AND (ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE "
-                             "(ENTITY_TYPE = 'VEHICLE') AND (((ATTRIBUTE_DEFINITION_ID = 's-colour-a') AND "
-                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
-                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')))))"));
+              QStringLiteral(
+                  "(ENTITY_TYPE = 'VEHICLE') AND (ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE "
+                  "(ENTITY_TYPE = 'VEHICLE') AND (((ATTRIBUTE_DEFINITION_ID = 's-colour-a') AND "
+                  "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
+                  "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')))))"));
     EXPECT_EQ(found(), QStringList());
 }
 
@@ -246,9 +255,12 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
 // for its type, and the writer stores the editor's value in that same form.
 TEST_F(AttributeFramesTest, NumbersAreFoundInTheFormTheyAreStoredIn)
 {
-    StoreDefinition(QStringLiteral("n-seats"), QStringLiteral("Seats"), AttributeDataType::Number, false, QStringLiteral("VEHICLE"));
-    StoreDefinition(QStringLiteral("n-load"), QStringLiteral("Load"), AttributeDataType::Decimal, false, QStringLiteral("VEHICLE"));
-    StoreDefinition(QStringLiteral("n-excess"), QStringLiteral("Excess"), AttributeDataType::Currency, false, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("n-seats"), QStringLiteral("Seats"), AttributeDataType::Number, false,
+                    QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("n-load"), QStringLiteral("Load"), AttributeDataType::Decimal, false,
+                    QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("n-excess"), QStringLiteral("Excess"), AttributeDataType::Currency, false,
+                    QStringLiteral("VEHICLE"));
     definitions->LoadByEntityType(QStringLiteral("VEHICLE"), true);
     // What the editor hands the writer: an integer, a double and an amount.
     const struct
@@ -257,12 +269,8 @@ TEST_F(AttributeFramesTest, NumbersAreFoundInTheFormTheyAreStoredIn)
         const char* Vehicle;
         QVariant Edited;
     } stored[] = {
-        {"n-seats", "DEMO1", 10},
-        {"n-load", "DEMO1", 10.0},
-        {"n-excess", "DEMO1", QVariant::fromValue(Currency(10))},
-        {"n-seats", "DEMO2", 7},
-        {"n-load", "DEMO2", 10.5},
-        {"n-excess", "DEMO2", QVariant::fromValue(Currency(250))},
+        {"n-seats", "DEMO1", 10}, {"n-load", "DEMO1", 10.0}, {"n-excess", "DEMO1", QVariant::fromValue(Currency(10))},
+        {"n-seats", "DEMO2", 7},  {"n-load", "DEMO2", 10.5}, {"n-excess", "DEMO2", QVariant::fromValue(Currency(250))},
     };
     for (const auto& v : stored) {
         ASSERT_TRUE(definitions->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QLatin1String(v.Key)));
@@ -275,12 +283,15 @@ TEST_F(AttributeFramesTest, NumbersAreFoundInTheFormTheyAreStoredIn)
     search.InitialiseForEntityType(QStringLiteral("VEHICLE"), definitions.get());
     auto found = [&] {
         TQuorvelDataLayer* dl = QuorvelDataLayer();
-        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
+        std::unique_ptr<TMWClientQuery> q(
+            dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
         QString sql = q->SQL();
-        q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"), QStringLiteral("WHERE ") + search.BuildSearchSQL()));
+        q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"),
+                              QStringLiteral("WHERE ") + search.BuildSearchSQL()));
         dl->OpenQuery(q.get(), {2000}, true, rlkFromComment);
         QStringList codes;
-        for (q->First(); !q->Eof(); q->Next()) codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
+        for (q->First(); !q->Eof(); q->Next())
+            codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
         codes.sort();
         return codes.join(u',');
     };

@@ -36,7 +36,8 @@ protected:
     void Run(std::function<void(TfrmAttributeList&)> AStep)
     {
         presenter.OnForm = [AStep](TForm& form) {
-            if (auto* w = dynamic_cast<TfrmAttributeList*>(&form)) AStep(*w);
+            if (auto* w = dynamic_cast<TfrmAttributeList*>(&form))
+                AStep(*w);
             return mrOk;
         };
         TfrmAttributeList window;
@@ -45,19 +46,21 @@ protected:
     static QTreeWidgetItem* Find(TfrmAttributeList& AWindow, const QString& AKey)
     {
         for (QTreeWidgetItemIterator it(AWindow.tvAttributes); *it; ++it)
-            if (static_cast<TfrmAttributeList::TNodeItem*>(*it)->Node.Key == AKey) return *it;
+            if (static_cast<TfrmAttributeList::TNodeItem*>(*it)->Node.Key == AKey)
+                return *it;
         return nullptr;
     }
     static QStringList Captions(TfrmAttributeList& AWindow)
     {
         QStringList captions;
-        for (QTreeWidgetItemIterator it(AWindow.tvAttributes); *it; ++it) captions << (*it)->text(0);
+        for (QTreeWidgetItemIterator it(AWindow.tvAttributes); *it; ++it)
+            captions << (*it)->text(0);
         return captions;
     }
     int IndexOf(const char* AKey)
     {
         return Count(QStringLiteral("SELECT GROUP_INDEX FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = '%1'")
-                           .arg(QLatin1String(AKey)));
+                         .arg(QLatin1String(AKey)));
     }
 
     TScriptedDialogPresenter presenter;
@@ -65,13 +68,13 @@ protected:
     std::unique_ptr<TAttributeDefinition> definitions;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AttributeListWindowTest, TheClientTypeFilterShowsTheGeneralAndTheChosenTypesDefinitions)
 {
     Run([&](TfrmAttributeList& w) {
-        EXPECT_EQ(Captions(w), (QStringList{"Client", "Marketing", "w-1", "w-2", "w-3", "Client Type", "Private", "Born",
-                                            "Company", "Employees"}));
+        EXPECT_EQ(Captions(w), (QStringList{"Client", "Marketing", "w-1", "w-2", "w-3", "Client Type", "Private",
+                                            "Born", "Company", "Employees"}));
         w.cbClientType->setCurrentIndex(1);
         EXPECT_EQ(Captions(w),
                   (QStringList{"Client", "Marketing", "w-1", "w-2", "w-3", "Client Type", "Private", "Born"}));
@@ -126,7 +129,9 @@ TEST_F(AttributeListWindowTest, ClosingWithUnstoredChangesAsksAndStoresOnlyOnYes
 TEST_F(AttributeListWindowTest, AttributeValuesAreDeletedOnlyWithTheirDefinition)
 {
     StoreValue(QStringLiteral("w-1"), QStringLiteral("C1"), QStringLiteral("CLIENT"), QStringLiteral("x"));
-    Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE DELETE ON ATTRIBUTE_DEFINITION BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Sql(
+        QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE DELETE ON ATTRIBUTE_DEFINITION BEGIN SELECT "
+                       "RAISE(ABORT, 'refused'); END"));
     presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
     bool raised = false;
     try {
@@ -143,7 +148,8 @@ TEST_F(AttributeListWindowTest, AttributeValuesAreDeletedOnlyWithTheirDefinition
     }
     EXPECT_TRUE(raised);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
+              1);
 }
 
 TEST_F(AttributeListWindowTest, NewAttributesGoBesideTheFocusedOneAndDragsChangeTheParent)
@@ -162,10 +168,10 @@ TEST_F(AttributeListWindowTest, NewAttributesGoBesideTheFocusedOneAndDragsChange
         EXPECT_FALSE(w.DropNode(w.tvAttributes->topLevelItem(0), Find(w, QStringLiteral("w-1"))));
     });
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_NAME = 'New Attribute' "
-                                     "AND PARENT_GROUP_ID = 'w-g'")),
+                                   "AND PARENT_GROUP_ID = 'w-g'")),
               1);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-2' "
-                                     "AND PARENT_GROUP_ID IS NULL AND GROUP_INDEX = 1")),
+                                   "AND PARENT_GROUP_ID IS NULL AND GROUP_INDEX = 1")),
               1);
 }
 
@@ -185,7 +191,8 @@ TEST_F(AttributeListWindowTest, DeletingAGroupWithChildrenIsRefusedAndAnAttribut
     EXPECT_EQ(presenter.Messages[0].Text,
               QStringLiteral("Data values have been stored against attribute, deleting the attribute will result in "
                              "lost data. Are you sure you want to delete \"w-1\" attribute?"));
-    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
+              0);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 }
 
@@ -209,10 +216,11 @@ TEST_F(AttributeListWindowTest, ThePropertiesFrameChecksAndStoresTheListAssignme
         EXPECT_EQ(w.tvAttributes->currentItem()->text(1), QStringLiteral("List"));
     });
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT WHERE RELATED_ITEM_ID = 'w-1' AND LIST_ID = "
-                                     "'LX' AND RELATED_ITEM_TYPE = 'ATTRIBUTE'")),
+                                   "'LX' AND RELATED_ITEM_TYPE = 'ATTRIBUTE'")),
               1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT MULTI_SELECT FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
-              -1);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT MULTI_SELECT FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
+        -1);
     definitions->LoadAllAttributeDefinitions();
     Run([&](TfrmAttributeList& w) {
         w.tvAttributes->setCurrentItem(Find(w, QStringLiteral("w-1")));

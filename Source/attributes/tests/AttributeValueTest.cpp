@@ -25,14 +25,15 @@ protected:
     }
     QString StoredValue(const QString& ADefinition, const QString& AEntityID)
     {
-        const QList<QVariantList> rows = SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
-                                                            "ATTRIBUTE_DEFINITION_ID = '%1' AND ENTITY_ID = '%2'")
-                                                 .arg(ADefinition, AEntityID));
+        const QList<QVariantList> rows =
+            SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
+                                      "ATTRIBUTE_DEFINITION_ID = '%1' AND ENTITY_ID = '%2'")
+                           .arg(ADefinition, AEntityID));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows[0][0].toString();
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AttributeValueTest, EveryDataTypeIsStoredInItsTextFormAndReadBack)
 {
@@ -85,12 +86,12 @@ TEST_F(AttributeValueTest, EveryDataTypeIsStoredInItsTextFormAndReadBack)
 TEST_F(AttributeValueTest, StartValuesComeFromTheDefaultOrTheTypesEmptyValue)
 {
     StoreDefinition(QStringLiteral("d-number"), QStringLiteral("Seats"), 3, false, QStringLiteral("VEHICLE"));
-    StoreDefinition(QStringLiteral("d-required-number"), QStringLiteral("Doors"), 3, false, QStringLiteral("VEHICLE"), {},
-                    {}, {}, {}, true);
+    StoreDefinition(QStringLiteral("d-required-number"), QStringLiteral("Doors"), 3, false, QStringLiteral("VEHICLE"),
+                    {}, {}, {}, {}, true);
     StoreDefinition(QStringLiteral("d-currency"), QStringLiteral("Excess"), 7, false, QStringLiteral("VEHICLE"));
     StoreDefinition(QStringLiteral("d-yesno"), QStringLiteral("Towbar"), 5, false, QStringLiteral("VEHICLE"));
-    StoreDefinition(QStringLiteral("d-date"), QStringLiteral("Fitted"), 9, false, QStringLiteral("VEHICLE"), {}, {},
-                    {}, QStringLiteral("2024-02-29T00:00:00"));
+    StoreDefinition(QStringLiteral("d-date"), QStringLiteral("Fitted"), 9, false, QStringLiteral("VEHICLE"), {}, {}, {},
+                    QStringLiteral("2024-02-29T00:00:00"));
     StoreDefinition(QStringLiteral("d-string"), QStringLiteral("Note"), 1, false, QStringLiteral("VEHICLE"), {}, {}, {},
                     QStringLiteral("none"));
     std::unique_ptr<TAttributeDefinition> d = Definitions(QStringLiteral("VEHICLE"));
@@ -141,7 +142,8 @@ TEST_F(AttributeValueTest, SubTypedDefinitionsLoadForTheirRecordsOnly)
         std::unique_ptr<TAttributeDefinition> d = AttributeManager()->NewAttributeDefinition();
         d->LoadByEntityTypeAndSubTypes(QStringLiteral("CLIENT"), {QStringLiteral("CLIENT_TYPE")}, {c.SubTypeID}, true);
         QStringList keys;
-        for (d->First(); !d->Eof(); d->Next()) keys << d->GetPkey();
+        for (d->First(); !d->Eof(); d->Next())
+            keys << d->GetPkey();
         keys.sort();
         EXPECT_EQ(keys, c.Keys) << c.SubTypeID.toStdString();
     }
@@ -234,7 +236,8 @@ TEST_F(AttributeValueTest, InternalSystemAttributesReadAndWriteTheRecordsOwnFiel
         QVariant Written;
         int Stored;
     } writes[] = {{QStringLiteral("True"), -1}, {QStringLiteral("False"), 0}, {true, -1},
-                  {QStringLiteral("false"), 0}, {QStringLiteral("TRUE"), -1}, {QStringLiteral("FALSE"), 0}, {QStringLiteral("true"), -1}};
+                  {QStringLiteral("false"), 0}, {QStringLiteral("TRUE"), -1}, {QStringLiteral("FALSE"), 0},
+                  {QStringLiteral("true"), -1}};
     for (const auto& w : writes) {
         EXPECT_TRUE(rw->WriteValue(d.get(), QStringLiteral("DEMO1"), w.Written, datasets));
         EXPECT_EQ(vehicle.FieldByName(QStringLiteral("Pool Car"))->AsInteger(), w.Stored);

@@ -6,12 +6,16 @@ namespace {
 
 QString Literal(const QString& AText)
 {
-    return AText.isNull() ? QStringLiteral("NULL") : u'\'' + QString(AText).replace(u'\'', QStringLiteral("''")) + u'\'';
+    return AText.isNull() ? QStringLiteral("NULL")
+                          : u'\'' + QString(AText).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-QString Bool(bool AValue) { return AValue ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString Bool(bool AValue)
+{
+    return AValue ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
-}  // namespace
+} // namespace
 
 void AttributeServerTest::SetUp()
 {
@@ -23,17 +27,17 @@ void AttributeServerTest::SetUp()
 }
 
 void AttributeServerTest::StoreDefinition(const QString& AKey, const QString& AName, int AType, bool AGroup,
-                                          const QString& AEntityType, const QString& AParent,
-                                          const QString& ASubType, const QString& ASubTypeID,
-                                          const QString& ADefault, bool AMandatory, bool ASearchable,
-                                          bool AMultiSelect, const QString& AInternalField)
+                                          const QString& AEntityType, const QString& AParent, const QString& ASubType,
+                                          const QString& ASubTypeID, const QString& ADefault, bool AMandatory,
+                                          bool ASearchable, bool AMultiSelect, const QString& AInternalField)
 {
     static int index = 0;
     auto nullIfEmpty = [](const QString& s) { return s.isEmpty() ? QString() : s; };
-    Sql(QStringLiteral("INSERT INTO ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, "
-                       "ATTRIBUTE_GROUP, PARENT_GROUP_ID, GROUP_INDEX, DEFAULT_VALUE, MANDATORY, SEARCHABLE, "
-                       "MULTI_SELECT, INTERNAL_FIELD, ENTITY_TYPE, ENTITY_SUB_TYPE, ENTITY_SUB_TYPE_ID) VALUES "
-                       "(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
+    Sql(QStringLiteral(
+            "INSERT INTO ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, "
+            "ATTRIBUTE_GROUP, PARENT_GROUP_ID, GROUP_INDEX, DEFAULT_VALUE, MANDATORY, SEARCHABLE, "
+            "MULTI_SELECT, INTERNAL_FIELD, ENTITY_TYPE, ENTITY_SUB_TYPE, ENTITY_SUB_TYPE_ID) VALUES "
+            "(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
             .arg(Literal(AKey), Literal(AName), AType ? QString::number(AType) : QStringLiteral("NULL"), Bool(AGroup),
                  Literal(nullIfEmpty(AParent)), QString::number(++index), Literal(nullIfEmpty(ADefault)),
                  Bool(AMandatory), Bool(ASearchable))

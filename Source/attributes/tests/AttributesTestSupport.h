@@ -16,11 +16,11 @@ protected:
     void SetUp() override;
 
     // One definition row; AType 0 and empty texts store null.
-    void StoreDefinition(const QString& AKey, const QString& AName, int AType, bool AGroup,
-                         const QString& AEntityType, const QString& AParent = QString(),
-                         const QString& ASubType = QString(), const QString& ASubTypeID = QString(),
-                         const QString& ADefault = QString(), bool AMandatory = false, bool ASearchable = true,
-                         bool AMultiSelect = false, const QString& AInternalField = QString());
+    void StoreDefinition(const QString& AKey, const QString& AName, int AType, bool AGroup, const QString& AEntityType,
+                         const QString& AParent = QString(), const QString& ASubType = QString(),
+                         const QString& ASubTypeID = QString(), const QString& ADefault = QString(),
+                         bool AMandatory = false, bool ASearchable = true, bool AMultiSelect = false,
+                         const QString& AInternalField = QString());
     void StoreValue(const QString& ADefinition, const QString& AEntityID, const QString& AEntityType,
                     const QString& AValue);
     // A list with its items in the given order, assigned to the attribute when given.

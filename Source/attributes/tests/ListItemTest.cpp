@@ -25,13 +25,16 @@ protected:
     {
         QMap<int, QString> byOrder;
         int rows = 0;
-        for (const QVariantList& r : SelectRows(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
-                                                        "LIST_ID = '%1'").arg(AList))) {
+        for (const QVariantList& r :
+             SelectRows(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
+                                       "LIST_ID = '%1'")
+                            .arg(AList))) {
             byOrder.insert(r[0].toInt(), r[1].toString());
             ++rows;
         }
         EXPECT_EQ(byOrder.size(), rows) << "two items share an order";
-        if (!byOrder.isEmpty()) EXPECT_EQ(byOrder.lastKey(), rows - 1) << "the orders have a gap";
+        if (!byOrder.isEmpty())
+            EXPECT_EQ(byOrder.lastKey(), rows - 1) << "the orders have a gap";
         return byOrder.values();
     }
     void Save() { ASSERT_TRUE(QuorvelDataLayer()->ResolveDatasets({items->GetDataset()})); }
@@ -40,7 +43,7 @@ protected:
     std::unique_ptr<TListItemRecord> items;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ListItemTest, MovesSwapNeighboursWithinTheList)
 {
@@ -131,8 +134,8 @@ TEST_F(ListItemTest, TheListWindowRefusesAnItemHoldingTheChoiceSeparator)
     }
     window.Select();
     EXPECT_EQ(Ordered(QStringLiteral("L1")),
-              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("ok 3"),
-                           QStringLiteral("ok 1"), QStringLiteral("D, E")}));
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                           QStringLiteral("ok 3"), QStringLiteral("ok 1"), QStringLiteral("D, E")}));
 }
 
 // Values store an item's text: renaming an item a value holds, alone or among the choices of
@@ -170,4 +173,4 @@ TEST_F(ListItemTest, RenamingAnItemThatStoredValuesHoldIsRefused)
     EXPECT_EQ(Ordered(QStringLiteral("L1")), (QStringList{"A", "B", "Renamed"}));
 }
 
-}  // namespace
+} // namespace

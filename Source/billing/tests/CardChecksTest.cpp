@@ -14,18 +14,22 @@
 
 TEST(CardChecksTest, MaskingKeepsFirstAndLastFourDigits)
 {
-    const struct { const char* In; const char* Out; } cases[] = {
+    const struct
+    {
+        const char* In;
+        const char* Out;
+    } cases[] = {
         {"4111 1111 1111 1111", "4111xxxxxxxx1111"},
         {"1234", "xxxxxxxxxxxx1234"},
-        {"4111xxxxxxxx1111", "4111xxxxxxxx1111"},   // already masked
-        {"12-34", ""},                              // four digits in five characters
+        {"4111xxxxxxxx1111", "4111xxxxxxxx1111"}, // already masked
+        {"12-34", ""},                            // four digits in five characters
         {"123456789", "1234x6789"},
         // Five to eight digits: too few to show both ends, only the last four show.
         {"12345", "x2345"},
         {"123-456", "xx3456"},
         {"1234567", "xxx4567"},
         {"12345678", "xxxx5678"},
-        {"x2345", "x2345"},                         // masked once, not again
+        {"x2345", "x2345"}, // masked once, not again
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -38,15 +42,19 @@ TEST(CardChecksTest, MaskingKeepsFirstAndLastFourDigits)
 
 TEST(CardChecksTest, NumbersAreCheckedByDigitsPrefixAndCheckDigit)
 {
-    const struct { const char* Number; const char* Type; bool Known; bool Valid; } cases[] = {
-        {"4111 1111 1111 1111", "visa", true, true},
-        {"4111 1111 1111 1111", "AMEX", true, false},       // prefix
-        {"4111-1111-1111-1112", "VISA", true, false},       // check digit
-        {"411111111117", "VISA", true, false},              // twelve digits, check digit right
-        {"378282246310005", "AMEX", true, true},            // 15 digits padded, prefix 37 kept
-        {"30569309025904", "Diners Club", true, true},
-        {"5555555555554444", "MASTERCARD", true, true},
-        {"4111111111111111", "GIFT CARD", false, true},     // no prefix rule
+    const struct
+    {
+        const char* Number;
+        const char* Type;
+        bool Known;
+        bool Valid;
+    } cases[] = {
+        {"4111 1111 1111 1111", "visa", true, true},    {"4111 1111 1111 1111", "AMEX", true, false}, // prefix
+        {"4111-1111-1111-1112", "VISA", true, false},                                                 // check digit
+        {"411111111117", "VISA", true, false},   // twelve digits, check digit right
+        {"378282246310005", "AMEX", true, true}, // 15 digits padded, prefix 37 kept
+        {"30569309025904", "Diners Club", true, true},  {"5555555555554444", "MASTERCARD", true, true},
+        {"4111111111111111", "GIFT CARD", false, true}, // no prefix rule
     };
     for (const auto& c : cases) {
         TCreditCardVerify verify;
@@ -64,27 +72,22 @@ TEST(CardChecksTest, NumbersAreCheckedByDigitsPrefixAndCheckDigit)
 // outside them.
 TEST(CardChecksTest, TodaysIssuerRangesAreKnown)
 {
-    const struct { const char* Number; const char* Type; bool Valid; } cases[] = {
-        {"2221000000000009", "MASTERCARD", true},
-        {"2720000000000005", "MC", true},
-        {"2223003122003222", "MASTER CARD", true},
-        {"2220000000000000", "MASTERCARD", false},
-        {"2721000000000004", "MASTERCARD", false},
-        {"6440000000000005", "DISCOVER", true},
-        {"6490000000000004", "DISCOVER", true},
-        {"6445644564456445", "DISCOVER", true},
-        {"6430000000000007", "DISCOVER", false},
-        {"6011111111111117", "DISCOVER", true},
-        {"38000000000006", "DINERS", true},
-        {"39000000000005", "DINERS CLUB", true},
-        {"30950000000000", "DINERS", true},
-        {"30960000000009", "DINERS", false},
-        {"36227206271667", "DINERS", true},
-        {"3530000000000003", "DINERS", false},   // 35 is JCB's
-        {"3530000000000003", "JCB", true},
-        {"3566002020360505", "JCB", true},
-        {"213100000000001", "JCB", true},
-        {"283100000000006", "JCB", false},
+    const struct
+    {
+        const char* Number;
+        const char* Type;
+        bool Valid;
+    } cases[] = {
+        {"2221000000000009", "MASTERCARD", true},  {"2720000000000005", "MC", true},
+        {"2223003122003222", "MASTER CARD", true}, {"2220000000000000", "MASTERCARD", false},
+        {"2721000000000004", "MASTERCARD", false}, {"6440000000000005", "DISCOVER", true},
+        {"6490000000000004", "DISCOVER", true},    {"6445644564456445", "DISCOVER", true},
+        {"6430000000000007", "DISCOVER", false},   {"6011111111111117", "DISCOVER", true},
+        {"38000000000006", "DINERS", true},        {"39000000000005", "DINERS CLUB", true},
+        {"30950000000000", "DINERS", true},        {"30960000000009", "DINERS", false},
+        {"36227206271667", "DINERS", true},        {"3530000000000003", "DINERS", false}, // 35 is JCB's
+        {"3530000000000003", "JCB", true},         {"3566002020360505", "JCB", true},
+        {"213100000000001", "JCB", true},          {"283100000000006", "JCB", false},
     };
     for (const auto& c : cases) {
         TCreditCardVerify verify;
@@ -96,10 +99,16 @@ TEST(CardChecksTest, TodaysIssuerRangesAreKnown)
 
 TEST(CardChecksTest, OnlyAsciiDigitsAreCardDigitsAndZerosAreNoCard)
 {
-    const struct { const char16_t* Number; const char* Type; } cases[] = {
-        {u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11", "VISA"},   // full width
-        {u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661", "VISA"},   // Arabic-Indic
-        {u"4111 1111 1111 \uFF11\uFF11\uFF11\uFF11", "VISA"},   // twelve ASCII digits left
+    const struct
+    {
+        const char16_t* Number;
+        const char* Type;
+    } cases[] = {
+        {u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11",
+         "VISA"}, // full width
+        {u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
+         "VISA"},                                             // Arabic-Indic
+        {u"4111 1111 1111 \uFF11\uFF11\uFF11\uFF11", "VISA"}, // twelve ASCII digits left
         {u"0000 0000 0000 0000", "GIFT CARD"},
         {u"0000000000000", "GIFT CARD"},
     };
@@ -109,8 +118,9 @@ TEST(CardChecksTest, OnlyAsciiDigitsAreCardDigitsAndZerosAreNoCard)
         verify.CardNumber = QString::fromUtf16(c.Number);
         EXPECT_FALSE(verify.IsNumberValid()) << qPrintable(verify.CardNumber);
     }
-    EXPECT_FALSE(TCreditCardVerify::CheckDigitIsValid(QString::fromUtf16(u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11"
-                                                                         u"\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11")));
+    EXPECT_FALSE(
+        TCreditCardVerify::CheckDigitIsValid(QString::fromUtf16(u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11"
+                                                                u"\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11")));
     // The same card in ASCII digits still passes.
     TCreditCardVerify visa;
     visa.SetCardType(QStringLiteral("VISA"));
@@ -120,8 +130,13 @@ TEST(CardChecksTest, OnlyAsciiDigitsAreCardDigitsAndZerosAreNoCard)
 
 TEST(CardChecksTest, ExpiryIsTheLastSecondOfItsMonth)
 {
-    const struct { const char* Text; int Year, Month, Day; } cases[] = {
-        {"12/26", 2026, 12, 31}, {"0226", 2026, 2, 28}, {"02/2028", 2028, 2, 29}, {"4/27", 2027, 4, 30}, {"09-25", 2025, 9, 30},
+    const struct
+    {
+        const char* Text;
+        int Year, Month, Day;
+    } cases[] = {
+        {"12/26", 2026, 12, 31}, {"0226", 2026, 2, 28},  {"02/2028", 2028, 2, 29},
+        {"4/27", 2027, 4, 30},   {"09-25", 2025, 9, 30},
     };
     for (const auto& c : cases) {
         TCreditCardVerify verify;
@@ -155,9 +170,14 @@ TEST(CardChecksTest, ExpiryAndStartAgainstNow)
 
 TEST(CardChecksTest, DateFrameReadsOlderFormsAndPadsTypedParts)
 {
-    const struct { const char* Text; const char* Month; const char* Year; } cases[] = {
-        {"0226", "02", "2026"}, {"2/26", "2", "2026"}, {"02/26", "02", "2026"}, {"02/2028", "02", "2028"}, {"2026", "20", "2026"},
-        {"123", "", ""},
+    const struct
+    {
+        const char* Text;
+        const char* Month;
+        const char* Year;
+    } cases[] = {
+        {"0226", "02", "2026"},    {"2/26", "2", "2026"},  {"02/26", "02", "2026"},
+        {"02/2028", "02", "2028"}, {"2026", "20", "2026"}, {"123", "", ""},
     };
     for (const auto& c : cases) {
         QString month, year;

@@ -35,13 +35,16 @@ protected:
     }
     QString Header(const QString& AColumn, const QString& ARef)
     {
-        return Sql(QStringLiteral("select %1 from \"Banking Header\" where \"Banking Sheet Ref\" = '%2'").arg(AColumn, ARef));
+        return Sql(
+            QStringLiteral("select %1 from \"Banking Header\" where \"Banking Sheet Ref\" = '%2'").arg(AColumn, ARef));
     }
 };
 
 TEST_F(DaySheetsTest, TheListNarrowsBySitesAndTheTypedPartOfTheReference)
 {
-    Sql(QStringLiteral("insert into \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Time\", \"Site ID\") values ('A%_1', 46000, '09:00', 'NTH')"));
+    Sql(
+        QStringLiteral("insert into \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Time\", \"Site ID\") values "
+                       "('A%_1', 46000, '09:00', 'NTH')"));
     TdmDaySheets sheets;
     const struct
     {
@@ -51,7 +54,11 @@ TEST_F(DaySheetsTest, TheListNarrowsBySitesAndTheTypedPartOfTheReference)
         double CutOff;
         QStringList Expected;
     } cases[] = {
-        {"a part such as 12, every site, all dates, newest first", "All", "12", 0, {QStringLiteral("1120"), QStringLiteral("1012")}},
+        {"a part such as 12, every site, all dates, newest first",
+         "All",
+         "12",
+         0,
+         {QStringLiteral("1120"), QStringLiteral("1012")}},
         {"a part no reference holds", "All", "999", 0, {}},
         {"wildcards typed stand for themselves", "All", "%_", 0, {QStringLiteral("A%_1")}},
         {"a quote typed is only text", "All", "1' or '1'='1", 0, {}},
@@ -85,12 +92,13 @@ TEST_F(DaySheetsTest, PrintButtonsFollowTheCurrentSheetAndGenerateReportsTheServ
     EXPECT_TRUE(form.btnPrintInvoiceReport->isEnabled());
 
     form.edtDaySheetNo->clear();
-    form.acGenerateDaySheetExecute();   // the unbanked demonstration takings of HQ
-    form.acGenerateDaySheetExecute();   // the day's one blank sheet
+    form.acGenerateDaySheetExecute(); // the unbanked demonstration takings of HQ
+    form.acGenerateDaySheetExecute(); // the day's one blank sheet
     form.acGenerateDaySheetExecute();
-    EXPECT_EQ(dialogs.Shown, (QStringList{QStringLiteral("Day Sheet generated"), QStringLiteral("Day Sheet generated"),
-                                          QStringLiteral("Only one blank daysheet can be generated per day. This daysheet has not "
-                                                         "been generated because it contains no data.")}));
+    EXPECT_EQ(dialogs.Shown,
+              (QStringList{QStringLiteral("Day Sheet generated"), QStringLiteral("Day Sheet generated"),
+                           QStringLiteral("Only one blank daysheet can be generated per day. This daysheet has not "
+                                          "been generated because it contains no data.")}));
 }
 
 TEST_F(DaySheetsTest, RepairSetsEachFlagFromTheSheetsUnpostedInvoices)
@@ -102,9 +110,11 @@ TEST_F(DaySheetsTest, RepairSetsEachFlagFromTheSheetsUnpostedInvoices)
     EXPECT_EQ(Header(QStringLiteral("\"Posted To Acc Date\""), QStringLiteral("1120")), QString());
 
     // Flags that already agree leave the header unwritten: its stray posted date stays.
-    Sql(QStringLiteral("update \"Banking Header\" set \"Posted To Acc Date\" = 46000 where \"Banking Sheet Ref\" = '1120'"));
+    Sql(QStringLiteral(
+        "update \"Banking Header\" set \"Posted To Acc Date\" = 46000 where \"Banking Sheet Ref\" = '1120'"));
     fix.FixDaySheet(QStringLiteral("1120"));
-    EXPECT_EQ(Header(QStringLiteral("count(*)"), QStringLiteral("1120' and \"Posted To Acc Date\" = '46000")), QStringLiteral("1"));
+    EXPECT_EQ(Header(QStringLiteral("count(*)"), QStringLiteral("1120' and \"Posted To Acc Date\" = '46000")),
+              QStringLiteral("1"));
 
     Sql(QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = -1 where INVOICE_ID = '#DS-INV1120B'"));
     const QStringList refs{QStringLiteral("1120"), QString(), QStringLiteral("no such sheet"), QStringLiteral("1012")};
@@ -114,7 +124,8 @@ TEST_F(DaySheetsTest, RepairSetsEachFlagFromTheSheetsUnpostedInvoices)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("banking_header does not exist. Failed to update posted flags."));
     }
-    EXPECT_EQ(Header(QStringLiteral("\"Acc Cust Invs Posted\""), QStringLiteral("1120")), QStringLiteral("-1")) << "earlier entries stay repaired";
+    EXPECT_EQ(Header(QStringLiteral("\"Acc Cust Invs Posted\""), QStringLiteral("1120")), QStringLiteral("-1"))
+        << "earlier entries stay repaired";
     EXPECT_EQ(Header(QStringLiteral("count(*)"),
                      QStringLiteral("1120' and \"Posted To Acc Date\" = '%1").arg(qint64(Date().Value()))),
               QStringLiteral("1"))
@@ -140,7 +151,8 @@ TEST_F(DaySheetsTest, ReportsOfASheet)
     reports.PrintPaymentReport(QStringLiteral("1012"));
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].startsWith(QStringLiteral("Day Sheet 1120 Invoices"))) << printed[0].toStdString();
-    EXPECT_TRUE(printed[0].contains(QStringLiteral("1120/1")) && printed[0].contains(QStringLiteral("1120/2"))) << printed[0].toStdString();
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("1120/1")) && printed[0].contains(QStringLiteral("1120/2")))
+        << printed[0].toStdString();
     EXPECT_TRUE(printed[1].contains(QStringLiteral("#DSP1012"))) << printed[1].toStdString();
     // Each ends with its money added up: the sheet's one £75 payment; 20+50 net, 4+10 VAT, 24+60 gross.
     EXPECT_TRUE(printed[1].endsWith(QStringLiteral("Total £75.00"))) << printed[1].toStdString();
@@ -164,7 +176,8 @@ TEST_F(DaySheetsTest, ALayoutFileSendsTheReportToTheReportPrinter)
 {
     Setting(QStringLiteral("REPORT_INTERNAL_HELD_DEPOSITS"), QStringLiteral("HeldDeposits.fr3"));
     TRecordingReportPrinter printer;
-    const TRegistration daySheetReportPrinterRegistration = TUIManagerRegistry::Register<IDaySheetReportPrinter>([&] { return &printer; });
+    const TRegistration daySheetReportPrinterRegistration =
+        TUIManagerRegistry::Register<IDaySheetReportPrinter>([&] { return &printer; });
     TdmReportDaySheets reports;
     reports.PrintHeldDepositReport(QStringLiteral("'HQ','NTH'"));
     EXPECT_EQ(printer.Items, QStringList{QStringLiteral("^HQ^,^NTH^|HeldDeposits")});
@@ -210,11 +223,13 @@ TEST_F(DaySheetsTest, PostingTheCurrentSheetReportsInvoicesOrPayments)
     EXPECT_THROW(form.actPostItemsExecute(), Exception) << "posting is not available until registered";
     TCountingPosting posting;
     posting.Counts.PaymentsPosted = 1;
-    const TRegistration daySheetPostingRegistration = TUIManagerRegistry::Register<IDaySheetPosting>([&] { return &posting; });
+    const TRegistration daySheetPostingRegistration =
+        TUIManagerRegistry::Register<IDaySheetPosting>([&] { return &posting; });
     form.actPostItemsExecute();
     ASSERT_EQ(posting.Posted.size(), 1);
     ASSERT_EQ(dialogs.Shown.size(), 1);
-    EXPECT_TRUE(dialogs.Shown[0].startsWith(QStringLiteral("1 Payments(s) Posted in "))) << dialogs.Shown[0].toStdString();
+    EXPECT_TRUE(dialogs.Shown[0].startsWith(QStringLiteral("1 Payments(s) Posted in ")))
+        << dialogs.Shown[0].toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -38,28 +38,27 @@ protected:
         FreeSecurityManager();
         FreeSingletonManager();
     }
-    QString Sql(const QString& ASql)
-    {
-        return RunOnServer(m_app->Server(), ASql).Rows.value(0).value(0).toString();
-    }
+    QString Sql(const QString& ASql) { return RunOnServer(m_app->Server(), ASql).Rows.value(0).value(0).toString(); }
 
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TInProcessAppClient> m_app;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(InvoiceClientTest, ScheduleStatementsMoveOnlyTheConfigurationsSchedules)
 {
-    Sql(QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, ADDITIONAL_INFORMATION) VALUES "
-                       "('S1', 5, 'CFG', 'Scheduled set to Active = false'), ('S2', 6, 'CFG', ''), ('S3', 5, 'OTHER', 'x')"));
+    Sql(QStringLiteral(
+        "INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, ADDITIONAL_INFORMATION) VALUES "
+        "('S1', 5, 'CFG', 'Scheduled set to Active = false'), ('S2', 6, 'CFG', ''), ('S3', 5, 'OTHER', 'x')"));
     TScheduleComponentsManager::ActivateSchedules(QStringLiteral("CFG"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S1'")), QStringLiteral("2"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S2'")), QStringLiteral("6"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S3'")), QStringLiteral("5"));
     TScheduleComponentsManager::DeactivateSchedules(QStringLiteral("CFG"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S1'")), QStringLiteral("5"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S2'")), QStringLiteral("6")) << "closed stays";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S2'")), QStringLiteral("6"))
+        << "closed stays";
     TScheduleComponentsManager::UpdateSchedulesDueToModifiedScheduleConfiguration(QStringLiteral("CFG"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'S1'")), QStringLiteral("1"));
 
@@ -71,10 +70,13 @@ TEST_F(InvoiceClientTest, ScheduleStatementsMoveOnlyTheConfigurationsSchedules)
 
 TEST_F(InvoiceClientTest, CancelNumbersAndSitePrefixesThroughTheServer)
 {
-    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Invs Posted\") VALUES ('#Q''1', '', 10, 0)"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Invs Posted\") VALUES "
+                       "('#Q''1', '', 10, 0)"));
     TInvoiceServiceHelper helper;
     EXPECT_TRUE(helper.CancelInvoice(QStringLiteral("#Q'1")));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#Q''1'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#Q''1'")),
+              QStringLiteral("0"));
     EXPECT_FALSE(helper.CancelInvoice(QStringLiteral("#DEMO-INV1"))) << "numbered";
 
     EXPECT_TRUE(TInvoiceManager::InvoiceNumberUsed(QStringLiteral("1001")));
@@ -87,7 +89,8 @@ TEST_F(InvoiceClientTest, CancelNumbersAndSitePrefixesThroughTheServer)
     EXPECT_EQ(manager->ApplySitePrefix(QStringLiteral("X123"), QStringLiteral("NTH")), QStringLiteral("NTH123"));
 
     const QString first = manager->GetNextRANumber(QStringLiteral("HQ"));
-    EXPECT_EQ(manager->GetNextInvoiceNumber(nullptr, QStringLiteral("HQ"), true, false).toLongLong(), first.toLongLong() + 1)
+    EXPECT_EQ(manager->GetNextInvoiceNumber(nullptr, QStringLiteral("HQ"), true, false).toLongLong(),
+              first.toLongLong() + 1)
         << "force RA draws from the rental agreement series";
 }
 
@@ -103,23 +106,23 @@ TEST_F(InvoiceClientTest, TheLogOfAnInvoice)
 
 TEST_F(InvoiceClientTest, ASchedulesConfigurationAndTheDaySheetSchedule)
 {
-    Sql(QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
-                       "FREQUENCY, \"INTERVAL\", DURATION) VALUES ('CFG1', 'B1', 'BOOKING', 'BILLING', 'WEEKLY', 2, -1)"));
-    Sql(QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
-                       "SCHEDULE_CONFIGURATION_ID, END_DATE) VALUES ('S1', 0, 'B1', 'BOOKING', 'BILLING', 'CFG1', 73051), "
-                       "('D1', 0, '', 'DAY_SHEET', 'BILLING', NULL, 72686)"));
+    Sql(QStringLiteral(
+        "INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, "
+        "FREQUENCY, \"INTERVAL\", DURATION) VALUES ('CFG1', 'B1', 'BOOKING', 'BILLING', 'WEEKLY', 2, -1)"));
+    Sql(QStringLiteral(
+        "INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "SCHEDULE_CONFIGURATION_ID, END_DATE) VALUES ('S1', 0, 'B1', 'BOOKING', 'BILLING', 'CFG1', 73051), "
+        "('D1', 0, '', 'DAY_SHEET', 'BILLING', NULL, 72686)"));
     std::unique_ptr<TSchedule> schedule(TScheduleComponentsManager::NewSchedule());
     schedule->LoadScheduleByRelatedItemID(QStringLiteral("B1"), QStringLiteral("BOOKING"), QStringLiteral("BILLING"));
     EXPECT_EQ(schedule->GetPkey(), QStringLiteral("S1"));
     EXPECT_EQ(schedule->GetScheduleConfiguration()->GetFrequency(), sfWeekly);
     EXPECT_EQ(schedule->GetScheduleConfiguration()->GetInterval(), 2);
-    try
-    {
+    try {
         schedule->GetScheduleConfiguration()->SetInterval(0);
         ADD_FAILURE() << "no exception";
-    }
-    catch (const EScheduleComponentsManager& e)
-    {
+    } catch (const EScheduleComponentsManager& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Invalid Interval"));
     }
     EXPECT_EQ(schedule->GetScheduleConfiguration()->GetInterval(), 2);

@@ -20,10 +20,12 @@ public:
     explicit TTestInvoiceBookings(std::function<QString(const QString&)> ASql) : m_sql(std::move(ASql)) {}
     bool GetFinalInvoiceNo(const QString& ABookingNo, QString& AFinalInvoiceNo) override
     {
-        if (m_sql(QStringLiteral("SELECT count(*) FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo)) == u'0')
+        if (m_sql(QStringLiteral("SELECT count(*) FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo))
+            == u'0')
             return false;
         AFinalInvoiceNo =
-            m_sql(QStringLiteral("SELECT COALESCE(FINAL_INVOICE_NO, '') FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo));
+            m_sql(QStringLiteral("SELECT COALESCE(FINAL_INVOICE_NO, '') FROM \"Booking\" WHERE \"Booking No\" = '%1'")
+                      .arg(ABookingNo));
         return true;
     }
     int GetBookingContractAs(const QString&) override { return 0; }
@@ -44,8 +46,9 @@ protected:
         m_bookings = std::make_unique<TTestInvoiceBookings>([this](const QString& ASql) { return Sql(ASql); });
         m_registrations.Add(TUIManagerRegistry::Register<IInvoiceBookings>([this] { return m_bookings.get(); }));
         Sql(QStringLiteral("UPDATE Setup SET \"PBInvType\" = 'S', \"SundInvInvType\" = 'S', SALES_INV_INV_TYPE = 'S'"));
-        Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
-                           "('CONS', 'A2', -1), ('PLAIN', '', 0)"));
+        Sql(QStringLiteral(
+            "INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
+            "('CONS', 'A2', -1), ('PLAIN', '', 0)"));
     }
     void TearDown() override
     {
@@ -70,7 +73,7 @@ protected:
     int m_next = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
 {
@@ -114,7 +117,8 @@ TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
         invoice->Save();
         EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
         EXPECT_EQ(invoice->GetInvoiceNo(),
-                  Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(invoice->GetInvoiceID())));
+                  Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'")
+                          .arg(invoice->GetInvoiceID())));
     }
     Sql(QStringLiteral("UPDATE Setup SET \"SundInvManualInvNo\" = -1"));
     ReloadSettings();
@@ -128,7 +132,9 @@ TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
 
 TEST_F(InvoiceFinaliseTest, TheBookingsFinalInvoiceNumberIsReusedOnlyWhenFree)
 {
-    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", FINAL_INVOICE_NO) VALUES ('FB1', 'F500'), ('FB2', '1001'), ('FB3', NULL)"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", FINAL_INVOICE_NO) VALUES ('FB1', 'F500'), ('FB2', "
+                       "'1001'), ('FB3', NULL)"));
     const struct
     {
         const char* Case;
@@ -147,7 +153,8 @@ TEST_F(InvoiceFinaliseTest, TheBookingsFinalInvoiceNumberIsReusedOnlyWhenFree)
         invoice->SetFinalPBInv(true);
         invoice->Finalise(QString(), false, true, false, true, true);
         const QString stored =
-            Sql(QStringLiteral("SELECT FINAL_INVOICE_NO FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Booking)));
+            Sql(QStringLiteral("SELECT FINAL_INVOICE_NO FROM \"Booking\" WHERE \"Booking No\" = '%1'")
+                    .arg(QString::fromLatin1(c.Booking)));
         if (c.Reused)
             EXPECT_EQ(invoice->GetInvoiceNo(), stored);
         else
@@ -171,7 +178,8 @@ TEST_F(InvoiceFinaliseTest, ARefusedSaveBurnsNoNumberAndTheShownNumberIsTheStore
     first->SetNotes(QStringLiteral("again"));
     first->Post();
     EXPECT_NO_THROW(first->Save()) << "the drawn number is no stale change";
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Notes\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(first->GetInvoiceID())),
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Notes\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'")
+                      .arg(first->GetInvoiceID())),
               QStringLiteral("again"));
 
     // A row with the same key is stored meanwhile: the save is refused.
@@ -194,15 +202,18 @@ TEST_F(InvoiceFinaliseTest, ARefusedSaveBurnsNoNumberAndTheShownNumberIsTheStore
 // A final invoice priced by the portal: header, lines and number in one save.
 TEST_F(InvoiceFinaliseTest, APortalPricedFinalInvoiceIsStoredWithItsNumberInOneSave)
 {
-    Sql(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
-                       "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B7', 1, 'RENT', 2, 100, 20, 20, '2 days')"));
-    std::unique_ptr<TMWClientQuery> lines(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
-    QuorvelDataLayer()->PrepareQuery(lines.get(), QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), QStringLiteral("Booking_No IN ('B7')"));
+    Sql(QStringLiteral(
+        "INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
+        "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B7', 1, 'RENT', 2, 100, 20, 20, '2 days')"));
+    std::unique_ptr<TMWClientQuery> lines(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
+    QuorvelDataLayer()->PrepareQuery(lines.get(), QStringLiteral("TChargeLineDataProvider.LoadChargeLines"),
+                                     QStringLiteral("Booking_No IN ('B7')"));
     QuorvelDataLayer()->OpenQuery(lines.get(), {}, true, 1);
     auto create = [&] {
-        return InvoiceManager()->CreateInvoiceFromChargeLines(QStringLiteral("B7"), QStringLiteral("R1"), EncodeDate(2024, 3, 1),
-                                                              EncodeDate(2024, 3, 4), lines.get(), QStringLiteral("HQ"),
-                                                              QStringLiteral("CUR1"), QStringLiteral("REG1"), QStringLiteral("PLAIN"));
+        return InvoiceManager()->CreateInvoiceFromChargeLines(
+            QStringLiteral("B7"), QStringLiteral("R1"), EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 4), lines.get(),
+            QStringLiteral("HQ"), QStringLiteral("CUR1"), QStringLiteral("REG1"), QStringLiteral("PLAIN"));
     };
     auto numberOf = [&](const QString& AId) {
         return Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(AId));
@@ -227,23 +238,31 @@ TEST_F(InvoiceFinaliseTest, APortalPricedFinalInvoiceIsStoredWithItsNumberInOneS
 TEST_F(InvoiceFinaliseTest, CreatorsMakeSavedNumberedInvoices)
 {
     TInvoiceManager* manager = InvoiceManager();
-    const QString sundry = manager->CreateSundryInvoice(QStringLiteral("B9"), QStringLiteral("HQ"), QStringLiteral("fuel"), true, 20,
-                                                        Currency(120), Currency(20), Currency(100), QStringLiteral("vp-2011"),
-                                                        QStringLiteral("Fuel"), QStringLiteral("FUEL"), QString(), QStringLiteral("PLAIN"));
+    const QString sundry = manager->CreateSundryInvoice(
+        QStringLiteral("B9"), QStringLiteral("HQ"), QStringLiteral("fuel"), true, 20, Currency(120), Currency(20),
+        Currency(100), QStringLiteral("vp-2011"), QStringLiteral("Fuel"), QStringLiteral("FUEL"), QString(),
+        QStringLiteral("PLAIN"));
     EXPECT_TRUE(sundry.startsWith(u'#'));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Type\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry)), QStringLiteral("10"));
-    EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry)).isEmpty());
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1' AND \"NetTotal\" = 100").arg(sundry)),
-              QStringLiteral("1"))
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Type\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry)),
+              QStringLiteral("10"));
+    EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry))
+                     .isEmpty());
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1' AND \"NetTotal\" = 100")
+                .arg(sundry)),
+        QStringLiteral("1"))
         << "recalculated from the gross line";
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(sundry)), QStringLiteral("1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(sundry)),
+              QStringLiteral("1"));
 
     Sql(QStringLiteral("UPDATE Setup SET SALES_INV_INV_TYPE = 'R'"));
     ReloadSettings();
-    Sql(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
-                       "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B9', 1, 'RENT', 2, 100, 20, 20, '2 days'), "
-                       "('CL2', 'B9', 2, 'XTRA', 0, 10, 2, 20, 'extra')"));
-    std::unique_ptr<TMWClientQuery> lines(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
+    Sql(QStringLiteral(
+        "INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
+        "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B9', 1, 'RENT', 2, 100, 20, 20, '2 days'), "
+        "('CL2', 'B9', 2, 'XTRA', 0, 10, 2, 20, 'extra')"));
+    std::unique_ptr<TMWClientQuery> lines(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
     QuorvelDataLayer()->PrepareQuery(lines.get(), QStringLiteral("TChargeLineDataProvider.LoadChargeLines"),
                                      QStringLiteral("Booking_No IN ('B9')"));
     QuorvelDataLayer()->OpenQuery(lines.get(), {}, true, 1);
@@ -267,7 +286,8 @@ TEST_F(InvoiceFinaliseTest, CreatorsMakeSavedNumberedInvoices)
 
 TEST_F(InvoiceFinaliseTest, TheStoredReportCopiesFollowTheCacheSettingAndTheHeadersChanges)
 {
-    const QString stored = QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1' AND REPORT_TYPE = '%2'");
+    const QString stored =
+        QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1' AND REPORT_TYPE = '%2'");
     const QString original = QStringLiteral("invoice\\original.fr3");
     struct TCase
     {
@@ -286,13 +306,17 @@ TEST_F(InvoiceFinaliseTest, TheStoredReportCopiesFollowTheCacheSettingAndTheHead
     // Another copy of the last invoice, then a change of its header drops both.
     std::unique_ptr<TInvoice> invoice = InvoiceManager()->NewInvoice();
     invoice->LoadInvoiceByInvoiceID(QStringLiteral("#F2"), true);
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) "
-                                                "VALUES ('c1', '#F2', 'invoice\\copy.fr3'), ('o1', '#F3', 'invoice\\original.fr3')"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) "
+                               "VALUES ('c1', '#F2', 'invoice\\copy.fr3'), ('o1', '#F3', 'invoice\\original.fr3')"));
     invoice->DeleteArchivedReports();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("3")) << "an unchanged header keeps them";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("3"))
+        << "an unchanged header keeps them";
     invoice->Edit();
     invoice->SetNotes(QStringLiteral("changed"));
     invoice->DeleteArchivedReports();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '#F2'")), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("1")) << "another invoice's copy stays";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '#F2'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("1"))
+        << "another invoice's copy stays";
 }

@@ -65,8 +65,8 @@ TEST(InvoiceManagerTest, SitePrefixRuleAndSuffixTrim)
     {
         const char *Number, *Site, *Prefix, *Expected;
     } prefixes[] = {
-        {"123", "07", "R", "123"},      {"AB12", "AB", "", "AB12"}, {"R123", "07", "R", "R123"},
-        {"X123", "07", "R", "07123"},   {"", "07", "R", ""},        {"A1234", "07", "", "071234"},
+        {"123", "07", "R", "123"},    {"AB12", "AB", "", "AB12"}, {"R123", "07", "R", "R123"},
+        {"X123", "07", "R", "07123"}, {"", "07", "R", ""},        {"A1234", "07", "", "071234"},
     };
     for (const auto& c : prefixes)
         EXPECT_EQ(M::ApplySitePrefixRule(QString::fromLatin1(c.Number), QString::fromLatin1(c.Site),
@@ -85,13 +85,10 @@ TEST(InvoiceManagerTest, OneManagerPerProcess)
 {
     FreeSingletonManager();
     M::GetInstance();
-    try
-    {
+    try {
         TInvoiceManager second;
         ADD_FAILURE() << "no exception";
-    }
-    catch (const EInvoiceManager& e)
-    {
+    } catch (const EInvoiceManager& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TInvoiceManager"));
     }
     FreeSingletonManager();

@@ -17,7 +17,10 @@ class TInvoiceTestApplication : public TQuorvelApplication
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TInvoiceTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
+    }
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
     static inline int s_next = 0;
 };

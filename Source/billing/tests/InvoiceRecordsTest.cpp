@@ -42,28 +42,35 @@ Currency LineField(TInvoice& AInvoice, int ARow, const char* AField)
 {
     TDataSet* ds = AInvoice.GetInvoiceLines()->GetDataset();
     ds->First();
-    for (int i = 0; i < ARow; ++i) ds->Next();
+    for (int i = 0; i < ARow; ++i)
+        ds->Next();
     return Currency(ds->FieldByName(QString::fromLatin1(AField))->AsFloat());
 }
 
-}  // namespace
+} // namespace
 
 TEST(InvoiceConditionsTest, ConditionsAreTheExactTextsWithEveryIdBound)
 {
     EXPECT_EQ(TInvoice::ConditionAllInvoices(false), QStringLiteral("WHERE (\"BookingNo\" = :BookingID)"));
-    EXPECT_EQ(TInvoice::ConditionAllInvoices(true),
-              QStringLiteral("WHERE (\"BookingNo\" = :BookingID) AND ((\"Type\"=3) OR (\"Type\"=1) OR (\"Type\"=99) OR (\"Type\"=13))"));
-    EXPECT_EQ(TInvoice::ConditionInvoices(0),
-              QStringLiteral("AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR RELATED_ITEM_ID IS NULL) ORDER BY \"Site_ID\""));
+    EXPECT_EQ(
+        TInvoice::ConditionAllInvoices(true),
+        QStringLiteral(
+            "WHERE (\"BookingNo\" = :BookingID) AND ((\"Type\"=3) OR (\"Type\"=1) OR (\"Type\"=99) OR (\"Type\"=13))"));
+    EXPECT_EQ(
+        TInvoice::ConditionInvoices(0),
+        QStringLiteral(
+            "AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR RELATED_ITEM_ID IS NULL) ORDER BY \"Site_ID\""));
     EXPECT_EQ(TInvoice::ConditionInvoices(2),
               QStringLiteral("AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR RELATED_ITEM_ID IS NULL) "
                              "AND (INVOICE_ID = :INVOICE_ID1 OR INVOICE_ID = :INVOICE_ID2) ORDER BY \"Site_ID\""));
-    EXPECT_EQ(TInvoice::ConditionInvoicesByClient(), QStringLiteral("AND \"ClientNo\" = :ClientID ORDER BY \"InvoiceDate\" DESC"));
+    EXPECT_EQ(TInvoice::ConditionInvoicesByClient(),
+              QStringLiteral("AND \"ClientNo\" = :ClientID ORDER BY \"InvoiceDate\" DESC"));
     EXPECT_EQ(TInvoice::ConditionAllInvoicesNoOrderBy({10, 3}, 1),
               QStringLiteral("WHERE (\"Type\" IN (3,10)) AND \"ClientNo\" = :ClientID AND (RELATED_ITEM_ID = '' OR "
                              "RELATED_ITEM_ID IS NULL) AND (consolidate_invoice = -1) AND (INVOICE_ID = :INVOICE_ID1) "
                              "AND (trim(\"InvoiceNo\") = '') ORDER BY \"Site_ID\""));
-    EXPECT_TRUE(TInvoice::ConditionAllInvoicesNoOrderBy({200, 14}, 0).startsWith(QStringLiteral("WHERE (\"Type\" IN (14))")))
+    EXPECT_TRUE(
+        TInvoice::ConditionAllInvoicesNoOrderBy({200, 14}, 0).startsWith(QStringLiteral("WHERE (\"Type\" IN (14))")))
         << "codes beyond 103 are not examined";
 }
 
@@ -83,7 +90,8 @@ TEST_F(InvoiceRecordsTest, ANewInvoiceTakesItsDefaultsAndTodaysPeriod)
 
     TInvoiceLine* line = invoice->GetInvoiceLines();
     line->Append();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(line->GetPkey()).hasMatch()) << line->GetPkey().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(line->GetPkey()).hasMatch())
+        << line->GetPkey().toStdString();
     EXPECT_EQ(line->GetInvoiceNo(), QStringLiteral("#N1"));
     EXPECT_EQ(line->GetNoOfItems(), 1);
     EXPECT_FALSE(line->GetVatAdjusted()) << "no own rate known";
@@ -131,7 +139,8 @@ TEST_F(InvoiceRecordsTest, DaysOfThePeriodCountAnyPartOfADay)
 
 TEST_F(InvoiceRecordsTest, TheClientSetsTheAccountFlagAndTheConsolidationMark)
 {
-    Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
                        "('ACC', 'A1', 0), ('CASH', '', 0), ('CONS', 'A2', -1)"));
     Setting(QStringLiteral("CONSOLIDATED_INVOICE_ALL_TYPES_CAN_BE_CONSOLIDATED"), QStringLiteral("True"));
     const struct
@@ -227,7 +236,9 @@ TEST_F(InvoiceRecordsTest, TotalsComeFromTheCalculatorLineByLine)
 
 TEST_F(InvoiceRecordsTest, ItemRatesComeFromTheInvoicesPeriod)
 {
-    Sql(QStringLiteral("INSERT INTO DESCITEM (Item_Ref, Description, Editable, BillAllToDate, TAX_CODE) VALUES ('HALF', 'Reduced', 0, 0, 'T5')"));
+    Sql(
+        QStringLiteral("INSERT INTO DESCITEM (Item_Ref, Description, Editable, BillAllToDate, TAX_CODE) VALUES "
+                       "('HALF', 'Reduced', 0, 0, 'T5')"));
     // T0 gets a rate of its own here, so that falling back to it shows.
     Sql(QStringLiteral("UPDATE VAT_RATE SET VAT_RATE_VALUE = 15 WHERE TAX_CODE = 'T0'"));
     std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("#N1"));
@@ -283,9 +294,11 @@ TEST_P(InvoiceBackendTest, HeaderAndLinesAreSavedTogetherOrNotAtAll)
         invoice->Save();
         EXPECT_FALSE(invoice->IsModified());
     }
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#S1' AND \"GrossTotal\" = 30")),
-              QStringLiteral("1"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'")), QStringLiteral("2"));
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#S1' AND \"GrossTotal\" = 30")),
+        QStringLiteral("1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'")),
+              QStringLiteral("2"));
 
     auto loaded = std::make_unique<TInvoice>();
     loaded->LoadInvoiceByInvoiceID(QStringLiteral("#S1"), true);
@@ -293,7 +306,8 @@ TEST_P(InvoiceBackendTest, HeaderAndLinesAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(loaded->GetInvoiceLines()->GetDataset()->RecordCount(), 2);
 
     // A second line under the key of a stored line is refused: the header change goes neither.
-    const QString storedKey = Sql(QStringLiteral("SELECT \"InvoiceItem\" FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'"));
+    const QString storedKey =
+        Sql(QStringLiteral("SELECT \"InvoiceItem\" FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'"));
     loaded->SetNotes(QStringLiteral("changed"));
     AddLine(*loaded, QStringLiteral("ADDRV"), 1, 1, 20);
     TInvoiceLine* line = loaded->GetInvoiceLines();
@@ -305,19 +319,24 @@ TEST_P(InvoiceBackendTest, HeaderAndLinesAreSavedTogetherOrNotAtAll)
     } catch (const EInvoice& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unable to commit invoice and invoice items"));
     }
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'")), QStringLiteral("2"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT COALESCE(\"Notes\", '') FROM \"Invoice Header\" WHERE INVOICE_ID = '#S1'")), QString());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#S1'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT COALESCE(\"Notes\", '') FROM \"Invoice Header\" WHERE INVOICE_ID = '#S1'")),
+              QString());
     EXPECT_TRUE(loaded->IsModified()) << "the changes stay to retry";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InvoiceBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
 TEST_F(InvoiceRecordsTest, DeletingAnInvoiceRemovesOnlyItsOwnLines)
 {
-    Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\") VALUES ('other', '#OTHER', 'RENT')"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\") VALUES ('other', "
+                       "'#OTHER', 'RENT')"));
     auto invoice = std::make_unique<TInvoice>();
     invoice->LoadInvoiceByInvoiceID(QStringLiteral("#DEMO-INV1"), true);
     ASSERT_EQ(invoice->GetInvoiceLines()->GetDataset()->RecordCount(), 1);
@@ -333,17 +352,24 @@ TEST_F(InvoiceRecordsTest, DeletingAnInvoiceRemovesOnlyItsOwnLines)
     EXPECT_EQ(lines->FieldByName(QStringLiteral("InvoiceItem"))->AsString(), QStringLiteral("stranger"));
     lines->Delete();
     invoice->Save();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV1'")), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#DEMO-INV1'")), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#OTHER'")), QStringLiteral("1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV1'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#DEMO-INV1'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#OTHER'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(InvoiceRecordsTest, LoadsByBookingClientAndBoundIds)
 {
-    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"BookingNo\", \"Site_ID\", "
-                       "consolidate_invoice) VALUES ('#Q''1', '', 10, 'CL', 'BK', 'HQ', -1), ('#Q2', '', 3, 'CL', 'BK', 'AA', -1), "
-                       "('#Q3', '', 15, 'CL', 'BK', 'HQ', -1), ('#Q4', '7', 3, 'CL', '', 'HQ', -1)"));
-    Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", \"VatAmount\") VALUES "
+    Sql(QStringLiteral(
+        "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"BookingNo\", "
+        "\"Site_ID\", "
+        "consolidate_invoice) VALUES ('#Q''1', '', 10, 'CL', 'BK', 'HQ', -1), ('#Q2', '', 3, 'CL', 'BK', 'AA', -1), "
+        "('#Q3', '', 15, 'CL', 'BK', 'HQ', -1), ('#Q4', '7', 3, 'CL', '', 'HQ', -1)"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", "
+                       "\"VatAmount\") VALUES "
                        "('a', '#Q2', 'RENT', 10, 2), ('b', '#Q2', 'RENT', 5, 1), ('c', '#Q3', 'RENT', 7, 0)"));
     Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Type\" = 1 WHERE INVOICE_ID = '#Q2'"));
     TInvoice invoice;
@@ -382,10 +408,13 @@ TEST_F(InvoiceRecordsTest, LoadsByBookingClientAndBoundIds)
 
 TEST_P(InvoiceBackendTest, AConsolidatedInvoiceSavesWithItsComponentsOrNotAtAll)
 {
-    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", RELATED_ITEM_ID, \"GrossTotal\") VALUES "
-                       "('#CON', '', 14, 'CL', NULL, 50), ('#K1', '', 13, 'CL', '#CON', 20), ('#K2', '', 13, 'CL', '#CON', 30)"));
-    Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\") VALUES "
-                       "('con1', '#CON', 'RENT', 'all')"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", RELATED_ITEM_ID, "
+        "\"GrossTotal\") VALUES "
+        "('#CON', '', 14, 'CL', NULL, 50), ('#K1', '', 13, 'CL', '#CON', 20), ('#K2', '', 13, 'CL', '#CON', 30)"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\") VALUES "
+        "('con1', '#CON', 'RENT', 'all')"));
     TConsolidatedInvoice invoice;
     invoice.LoadInvoiceByInvoiceID(QStringLiteral("#CON"), true);
     invoice.LoadComponentInvoices();
@@ -405,8 +434,10 @@ TEST_P(InvoiceBackendTest, AConsolidatedInvoiceSavesWithItsComponentsOrNotAtAll)
     };
     changeAll(QStringLiteral("first"));
     invoice.Save();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'first'")), QStringLiteral("3"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")), QStringLiteral("first"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'first'")),
+              QStringLiteral("3"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")),
+              QStringLiteral("first"));
 
     // A component moved onto the key of another invoice is refused: none of the three datasets is written.
     changeAll(QStringLiteral("second"));
@@ -419,17 +450,23 @@ TEST_P(InvoiceBackendTest, AConsolidatedInvoiceSavesWithItsComponentsOrNotAtAll)
     } catch (const EInvoice& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unable to commit Consolidated Invoice and Component Invoices"));
     }
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'second'")), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")), QStringLiteral("first"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'second'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")),
+              QStringLiteral("first"));
 }
 
 TEST_F(InvoiceRecordsTest, ScheduledEventsWithTheirInvoices)
 {
-    Sql(QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) VALUES ('S1', 'B1', 'BOOKING', 'BILLING')"));
-    Sql(QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) VALUES "
+                       "('S1', 'B1', 'BOOKING', 'BILLING')"));
+    Sql(
+        QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) VALUES "
                        "('E1', 'S1', 45000), ('E2', 'S1', 45030), ('E3', 'S1', 45060)"));
-    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", SCHEDULED_EVENT_ID, \"NetTotal\") VALUES "
-                       "('#E1', '77', 1, 'E1', 10), ('#E2', '', 13, 'E2', 20), ('#E3', '', 1, 'E3', 30)"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", SCHEDULED_EVENT_ID, \"NetTotal\") VALUES "
+        "('#E1', '77', 1, 'E1', 10), ('#E2', '', 13, 'E2', 20), ('#E3', '', 1, 'E3', 30)"));
     TInvoiceScheduledEvent events;
     events.LoadInvoiceScheduledEventsByScheduleID(QStringLiteral("S1"));
     const bool invoiced[] = {true, true, false};

@@ -66,7 +66,8 @@ class TTestPackage : public IAccountingPackageInvoices
 public:
     bool FindInvoice(const QString& AInvoiceNo, int, TPostedInvoice& AFound) override
     {
-        if (AInvoiceNo != QLatin1String("1001")) return false;
+        if (AInvoiceNo != QLatin1String("1001"))
+            return false;
         AFound.Net = Currency(90);
         AFound.Vat = Currency(20);
         return true;
@@ -80,7 +81,8 @@ public:
     QStringList Printed;
     void PrintInvoices(const QList<TReportItem>& AItems, bool, bool, const QString&) override
     {
-        for (const TReportItem& item : AItems) Printed << item.InvoiceID + u' ' + item.Layout;
+        for (const TReportItem& item : AItems)
+            Printed << item.InvoiceID + u' ' + item.Layout;
     }
     void RunServerReport(const QString& ALayout, const QString& ARelatedItemID, const QString&) override
     {
@@ -113,15 +115,19 @@ protected:
     // A header of the type with one RENT line of the client #C1002 at HQ, and its extra columns.
     void Header(const QString& AId, int AType, const QString& AExtra = QString(), const QString& AValues = QString())
     {
-        Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"Printed\", "
-                           "\"Invs Posted\", \"GrossTotal\", \"NetTotal\", \"VATAmount\", FINALISED, consolidate_invoice%1) "
-                           "VALUES ('%2', '', %3, '#C1002', 'HQ', 'N', 0, 12, 10, 2, 0, 0%4)")
+        Sql(QStringLiteral(
+                "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", "
+                "\"Printed\", "
+                "\"Invs Posted\", \"GrossTotal\", \"NetTotal\", \"VATAmount\", FINALISED, consolidate_invoice%1) "
+                "VALUES ('%2', '', %3, '#C1002', 'HQ', 'N', 0, 12, 10, 2, 0, 0%4)")
                 .arg(AExtra, AId)
                 .arg(AType)
                 .arg(AValues));
-        Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", \"NoOfItems\", "
-                           "\"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED) "
-                           "VALUES ('%1-L', '%1', 'RENT', 'Hire', 1, 10, 10, 2, 12, 20, 0)")
+        Sql(QStringLiteral(
+                "INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", "
+                "\"NoOfItems\", "
+                "\"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED) "
+                "VALUES ('%1-L', '%1', 'RENT', 'Hire', 1, 10, 10, 2, 12, 20, 0)")
                 .arg(AId));
     }
 
@@ -129,7 +135,8 @@ protected:
     void Edit(int AType, const QString& AId, const std::function<void(TfrmInvoice&)>& AWork)
     {
         dialogs.Presenter.OnForm = [&](TForm& AForm) {
-            if (auto* editor = qobject_cast<TfrmInvoice*>(&AForm)) AWork(*editor);
+            if (auto* editor = qobject_cast<TfrmInvoice*>(&AForm))
+                AWork(*editor);
             return mrCancel;
         };
         TdmInvoice dm(AType);
@@ -155,7 +162,8 @@ QStringList MenuTexts(QMenu* AMenu)
     for (QAction* a : AMenu->actions()) {
         QString entry = a->text();
         if (a->menu())
-            for (QAction* sub : a->menu()->actions()) entry += u'|' + sub->text();
+            for (QAction* sub : a->menu()->actions())
+                entry += u'|' + sub->text();
         texts << entry;
     }
     return texts;
@@ -175,7 +183,9 @@ TEST_P(InvoiceScreensBackendTest, TemplateMenuGroupsByTypeAndATemplateReplacesTh
     EXPECT_EQ(item->TemplatePkey, QStringLiteral("#TPL-SCRATCH"));
 
     // An item whose chargeable item is gone becomes a RENT line at RENT's rate.
-    Sql(QStringLiteral("INSERT INTO INVOICE_TEMPLATE_DETAIL (INVOICE_TEMPLATE_DETAIL_PKEY, INVOICE_TEMPLATE_PKEY, DESCRIPTION, ITEM_REF, "
+    Sql(
+        QStringLiteral("INSERT INTO INVOICE_TEMPLATE_DETAIL (INVOICE_TEMPLATE_DETAIL_PKEY, INVOICE_TEMPLATE_PKEY, "
+                       "DESCRIPTION, ITEM_REF, "
                        "DEFAULT_NO_ITEMS, DEFAULT_NET) VALUES ('#TPD-X', '#TPL-SCRATCH', 'Old item', 'GONE', 2, 7.5)"));
     TdmInvoice dm(10);
     dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
@@ -190,18 +200,22 @@ TEST_P(InvoiceScreensBackendTest, TemplateMenuGroupsByTypeAndATemplateReplacesTh
     ASSERT_EQ(lines->RecordCount(), 3) << "the template's three lines, none of the old";
     QStringList found;
     for (lines->First(); !lines->Eof(); lines->Next())
-        found << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Description"))->AsString()
-                     + u' ' + QString::number(lines->FieldByName(QStringLiteral("NoOfItems"))->AsFloat())
-                     + u' ' + QString::number(lines->FieldByName(QStringLiteral("NetPerItem"))->AsFloat())
-                     + u' ' + QString::number(lines->FieldByName(QStringLiteral("VATRate"))->AsFloat());
+        found << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' '
+                     + lines->FieldByName(QStringLiteral("Description"))->AsString() + u' '
+                     + QString::number(lines->FieldByName(QStringLiteral("NoOfItems"))->AsFloat()) + u' '
+                     + QString::number(lines->FieldByName(QStringLiteral("NetPerItem"))->AsFloat()) + u' '
+                     + QString::number(lines->FieldByName(QStringLiteral("VATRate"))->AsFloat());
     found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("ADMIN Damage handling fee 1 25 20"), QStringLiteral("RENT Old item 2 7.5 20"),
+    EXPECT_EQ(found, (QStringList{QStringLiteral("ADMIN Damage handling fee 1 25 20"),
+                                  QStringLiteral("RENT Old item 2 7.5 20"),
                                   QStringLiteral("RENT Scratch repair, per panel 1 85 20")}));
 
     // Lines are deleted only once the template's items loaded (the table taken away, on one database).
-    if (Backend() != TSqlBackend::SQLite) return;
+    if (Backend() != TSqlBackend::SQLite)
+        return;
     Sql(QStringLiteral("ALTER TABLE INVOICE_TEMPLATE_DETAIL RENAME TO template_detail_gone"));
-    EXPECT_THROW(TInvoiceTemplateManager::GetInstance()->ApplyTemplate(dm.Invoice(), QStringLiteral("#TPL-SCRATCH")), Exception);
+    EXPECT_THROW(TInvoiceTemplateManager::GetInstance()->ApplyTemplate(dm.Invoice(), QStringLiteral("#TPL-SCRATCH")),
+                 Exception);
     EXPECT_EQ(lines->RecordCount(), 3);
 }
 
@@ -245,8 +259,8 @@ TEST_F(InvoiceScreensTest, ANewInvoiceStaysOffTheServerAndTakesItsDefaults)
     const QString before = Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\""));
     {
         TdmInvoice dm(10);
-        dm.CreateNewInvoice(QStringLiteral("DB1001"), QStringLiteral("#C1002"), QString(), false, QStringLiteral("AB12 CDE"),
-                            QString(), QStringLiteral("AB12 CDE"));
+        dm.CreateNewInvoice(QStringLiteral("DB1001"), QStringLiteral("#C1002"), QString(), false,
+                            QStringLiteral("AB12 CDE"), QString(), QStringLiteral("AB12 CDE"));
         TInvoice* inv = dm.Invoice();
         EXPECT_EQ(inv->GetBookingNo(), QStringLiteral("DB1001"));
         EXPECT_TRUE(inv->GetRegistrationNo().isEmpty()) << "a booking's invoice ignores the given registration";
@@ -274,31 +288,38 @@ TEST_F(InvoiceScreensTest, ANewInvoiceStaysOffTheServerAndTakesItsDefaults)
 // meanwhile) stores no invoice.
 TEST_P(InvoiceScreensBackendTest, AnInvoiceMadeForABillingEventIsLinkedInItsOwnSave)
 {
-    Sql(QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES "
-                       "('EV-FREE', 'S1', '', ''), ('EV-RACE', 'S1', '', ''), ('EV-TAKEN', 'S1', '#OLD', 'INVOICE')"));
+    Sql(QStringLiteral(
+        "INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES "
+        "('EV-FREE', 'S1', '', ''), ('EV-RACE', 'S1', '', ''), ('EV-TAKEN', 'S1', '#OLD', 'INVOICE')"));
     const QString before = Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\""));
     auto make = [](TdmInvoice& ADm, const QString& AEvent) {
         ADm.LinkScheduledEventOnSave(AEvent);
-        const QString id = ADm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
+        const QString id = ADm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(),
+                                                QString(), QString());
         ADm.AddInvoiceLine();
         ADm.Invoice()->GetInvoiceLines()->SetItemRef(QStringLiteral("FUEL"));
         ADm.Invoice()->GetInvoiceLines()->Post();
         return id;
     };
-    const QString link = QStringLiteral("SELECT RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE FROM scheduled_event WHERE SCHEDULED_EVENT_ID = '%1'");
+    const QString link = QStringLiteral(
+        "SELECT RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE FROM scheduled_event WHERE SCHEDULED_EVENT_ID = '%1'");
     {
         TdmInvoice dm(3);
         const QString id = make(dm, QStringLiteral("EV-FREE"));
         dm.SaveInvoice();
-        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)), QStringLiteral("1"));
+        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)),
+                  QStringLiteral("1"));
         EXPECT_EQ(Sql(link.arg(QStringLiteral("EV-FREE"))), id + QStringLiteral("|INVOICE"));
     }
     {
         TdmInvoice dm(3);
         const QString id = make(dm, QStringLiteral("EV-RACE"));
-        Sql(QStringLiteral("UPDATE scheduled_event SET RELATED_ITEM_ID = '#OTHER', RELATED_ITEM_TYPE = 'INVOICE' WHERE SCHEDULED_EVENT_ID = 'EV-RACE'"));
+        Sql(
+            QStringLiteral("UPDATE scheduled_event SET RELATED_ITEM_ID = '#OTHER', RELATED_ITEM_TYPE = 'INVOICE' WHERE "
+                           "SCHEDULED_EVENT_ID = 'EV-RACE'"));
         EXPECT_ANY_THROW(dm.SaveInvoice());
-        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)), QStringLiteral("0"));
+        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)),
+                  QStringLiteral("0"));
         EXPECT_EQ(Sql(link.arg(QStringLiteral("EV-RACE"))), QStringLiteral("#OTHER|INVOICE"));
     }
     for (const char* event : {"EV-TAKEN", "EV-NONE"}) {
@@ -319,14 +340,16 @@ TEST_F(InvoiceScreensTest, OnlyTheUsersLineEditsRunTheHandlers)
     TDataSet* lines = dm.GetInvoiceLinesDataset();
     // As the grid writes a cell: the row into edit first.
     auto type = [lines](const char* AField, const QVariant& AValue) {
-        if (lines->State() == dsBrowse) lines->Edit();
+        if (lines->State() == dsBrowse)
+            lines->Edit();
         lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
     };
     type("Item_Ref", QStringLiteral("rent"));
     EXPECT_EQ(lines->FieldByName(QStringLiteral("VATRate"))->AsFloat(), 20) << "the item sets the line's rate";
     type("NetPerItem", 100.0);
     EXPECT_EQ(dm.Invoice()->GetGrossTotal(), Currency(120));
-    EXPECT_EQ(lines->FieldByName(QStringLiteral("VAT_AMOUNT_MODIFIED"))->AsInteger(), 0) << "the recalculation's own write";
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("VAT_AMOUNT_MODIFIED"))->AsInteger(), 0)
+        << "the recalculation's own write";
 
     type("VatAmount", 19.0);
     EXPECT_EQ(lines->FieldByName(QStringLiteral("VAT_AMOUNT_MODIFIED"))->AsInteger(), -1);
@@ -343,7 +366,8 @@ TEST_F(InvoiceScreensTest, OnlyTheUsersLineEditsRunTheHandlers)
     const TCase cases[] = {{"NetPerItem", -5, false, 5}, {"NoOfItems", 0, false, 1}, {"NetPerItem", -5, true, -5}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Field);
-        Setting(QStringLiteral("INVOICE_ALLOW_NEGATIVE_AMOUNTS"), c.AllowNegative ? QStringLiteral("-1") : QStringLiteral("0"));
+        Setting(QStringLiteral("INVOICE_ALLOW_NEGATIVE_AMOUNTS"),
+                c.AllowNegative ? QStringLiteral("-1") : QStringLiteral("0"));
         type(c.Field, c.Typed);
         EXPECT_EQ(lines->FieldByName(QString::fromLatin1(c.Field))->AsFloat(), c.Kept);
     }
@@ -381,8 +405,10 @@ TEST_F(InvoiceScreensTest, LinesOfOneItemMustShareTheirVatRate)
 
 TEST_P(InvoiceScreensBackendTest, PaymentsAreAskedForWithTheInvoicesOwnArguments)
 {
-    Header(QStringLiteral("#S3"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'DB1001', 0"));
-    Header(QStringLiteral("#S3I"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'DB1001', -1"));
+    Header(QStringLiteral("#S3"), 3, QStringLiteral(", \"BookingNo\", interim_billed"),
+           QStringLiteral(", 'DB1001', 0"));
+    Header(QStringLiteral("#S3I"), 3, QStringLiteral(", \"BookingNo\", interim_billed"),
+           QStringLiteral(", 'DB1001', -1"));
     Header(QStringLiteral("#S10"), 10, QStringLiteral(", \"BookingNo\""), QStringLiteral(", 'DB1001'"));
     struct TCase
     {
@@ -406,25 +432,33 @@ TEST_P(InvoiceScreensBackendTest, PaymentsAreAskedForWithTheInvoicesOwnArguments
     }
 
     // A credit note without a booking owns its refunds, stored negative: they count as paid.
-    Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") VALUES ('R1', 'Refund', -7), ('R2', 'Refund', -5)"));
-    Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
-                       "VALUES ('PA1', 'R1', '#DEMO-INV3', -7, '#DEMO-INV3'), ('PA2', 'R2', '#DEMO-INV3', -5, '#DEMO-INV3')"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") VALUES ('R1', 'Refund', -7), "
+                       "('R2', 'Refund', -5)"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+        "invoice_id) "
+        "VALUES ('PA1', 'R1', '#DEMO-INV3', -7, '#DEMO-INV3'), ('PA2', 'R2', '#DEMO-INV3', -5, '#DEMO-INV3')"));
     TdmInvoice credit(11);
     credit.LoadInvoice(QStringLiteral("#DEMO-INV3"));
     credit.RefreshTotalPayment();
     EXPECT_EQ(credit.Invoice()->GetTotalPayment(), Currency(12));
     EXPECT_TRUE(credit.PaymentsRequest().RefundsMode);
-    EXPECT_EQ(credit.PaymentsRequest().InvoiceID, QStringLiteral("#DEMO-INV3")) << "without a booking it takes payments itself";
+    EXPECT_EQ(credit.PaymentsRequest().InvoiceID, QStringLiteral("#DEMO-INV3"))
+        << "without a booking it takes payments itself";
 }
 
 TEST_P(InvoiceScreensBackendTest, ASalesInvoiceOfABookingShowsTheBookingsPaymentsFromTheStart)
 {
     // 72.00 taken on the booking BK9, none of it on an invoice; a refused deposit and another
     // booking's payment do not count.
-    Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('R1', 'Payment', '', 72), "
-                       "('R2', 'Deposit', '', 100), ('R3', 'Payment', '', 9)"));
-    Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
-                       "VALUES ('PA1', 'R1', 'BK9', 72, ''), ('PA2', 'R2', 'BK9', 100, ''), ('PA3', 'R3', 'BK8', 9, '')"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('R1', 'Payment', '', 72), "
+        "('R2', 'Deposit', '', 100), ('R3', 'Payment', '', 9)"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+        "invoice_id) "
+        "VALUES ('PA1', 'R1', 'BK9', 72, ''), ('PA2', 'R2', 'BK9', 100, ''), ('PA3', 'R3', 'BK8', 9, '')"));
     Header(QStringLiteral("#F1"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'BK9', 0"));
     {
         TdmInvoice stored(3);
@@ -433,8 +467,10 @@ TEST_P(InvoiceScreensBackendTest, ASalesInvoiceOfABookingShowsTheBookingsPayment
         EXPECT_EQ(stored.Invoice()->GetTotalPayment(), Currency(72));
     }
     TdmInvoice fresh(3);
-    fresh.CreateNewInvoice(QStringLiteral("BK9"), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
-    EXPECT_EQ(fresh.Invoice()->GetTotalPayment(), Currency(72)) << "a new invoice shows them before its payments window is opened";
+    fresh.CreateNewInvoice(QStringLiteral("BK9"), QStringLiteral("#C1002"), QString(), false, QString(), QString(),
+                           QString());
+    EXPECT_EQ(fresh.Invoice()->GetTotalPayment(), Currency(72))
+        << "a new invoice shows them before its payments window is opened";
 }
 
 // A changed header drops the archived original and copy only once it is saved, and never
@@ -451,7 +487,8 @@ TEST_F(InvoiceScreensTest, ASavedHeaderChangeDropsTheArchivedReportsOfAnUnissued
                            "('o%1', '%1', 'invoice\\original.fr3'), ('c%1', '%1', 'invoice\\copy.fr3')")
                 .arg(QLatin1String(id)));
     auto archived = [&](const char* AId) {
-        return Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1'").arg(QLatin1String(AId)));
+        return Sql(
+            QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1'").arg(QLatin1String(AId)));
     };
     auto change = [](TdmInvoice& ADm, const QString& AOrderNumber) {
         ADm.Invoice()->Edit();
@@ -475,7 +512,8 @@ TEST_F(InvoiceScreensTest, ASavedHeaderChangeDropsTheArchivedReportsOfAnUnissued
         dm.LoadInvoice(QString::fromLatin1(c.Id));
         change(dm, QStringLiteral("PO-1"));
         dm.SaveInvoice();
-        EXPECT_EQ(Sql(QStringLiteral("SELECT ORDER_NUMBER FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QLatin1String(c.Id))),
+        EXPECT_EQ(Sql(QStringLiteral("SELECT ORDER_NUMBER FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'")
+                          .arg(QLatin1String(c.Id))),
                   QStringLiteral("PO-1"));
         EXPECT_EQ(archived(c.Id), QLatin1String(c.Left));
     }
@@ -502,7 +540,8 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
     Header(QStringLiteral("#T14"), 14);
     Header(QStringLiteral("#T99"), 99);
     Header(QStringLiteral("#TP"), 3, QStringLiteral(", \"Printed\""), QStringLiteral(", 'P'"));
-    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Printed\" = 'P', \"InvoiceNo\" = '7001' WHERE INVOICE_ID = '#TP'"));
+    Sql(QStringLiteral(
+        "UPDATE \"Invoice Header\" SET \"Printed\" = 'P', \"InvoiceNo\" = '7001' WHERE INVOICE_ID = '#TP'"));
     Header(QStringLiteral("#TPOST"), 3);
     Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#TPOST'"));
     Header(QStringLiteral("#TDAY"), 10);
@@ -551,12 +590,14 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
     Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '7002' WHERE INVOICE_ID = '#T3'"));
     Edit(3, QStringLiteral("#T3"), [](TfrmInvoice& AEditor) { AEditor.PrintInvoice(); });
     EXPECT_EQ(reports.Printed, QStringList{QStringLiteral("#T3 invoice\\original.fr3")});
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Printed\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#T3'")), QStringLiteral("P"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Printed\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#T3'")),
+              QStringLiteral("P"));
     const TRegistration noReports = TUIManagerRegistry::Register<IInvoiceReports>(nullptr);
     Edit(3, QStringLiteral("#TP"), [](TfrmInvoice& AEditor) {
         EXPECT_FALSE(AEditor.btnPrintInvoice->isEnabled());
         EXPECT_FALSE(AEditor.btnPrintQuote->isEnabled());
-        EXPECT_EQ(AEditor.btnPrintInvoice->toolTip(), QStringLiteral("Printing is not available: no report printer is installed"));
+        EXPECT_EQ(AEditor.btnPrintInvoice->toolTip(),
+                  QStringLiteral("Printing is not available: no report printer is installed"));
     });
 }
 
@@ -608,7 +649,8 @@ TEST_F(InvoiceScreensTest, AnInterimBillTheServerWillNotRejectStaysOpen)
     });
     EXPECT_EQ(info, QStringLiteral("Unable To Reject Invoice"));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#SR'")), QStringLiteral("1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#SR'")),
+              QStringLiteral("1"));
 
     // A bill the service takes closes the window.
     Header(QStringLiteral("#IB"), 1);
@@ -617,7 +659,8 @@ TEST_F(InvoiceScreensTest, AnInterimBillTheServerWillNotRejectStaysOpen)
         result = AEditor.ModalResult();
     });
     EXPECT_EQ(result, int(mrOk));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#IB'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#IB'")),
+              QStringLiteral("0"));
 }
 
 // The list offers credit notes only to a user who holds one of the items the server asks of
@@ -657,16 +700,19 @@ TEST_F(InvoiceScreensTest, TheBillingListOffersCreditNotesOnlyWithTheCreditNoteI
 TEST_F(InvoiceScreensTest, TheBillingListSearchesPrintsAndMailsWithinItsLimits)
 {
     // 3000 finalised invoices on top of the seeded ones: the cap is reached.
-    Sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                       "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"Printed\", "
-                       "\"GrossTotal\") SELECT '#B' || i, 'B' || i, 3, '#C1002', 'HQ', 'N', 1 FROM n"));
+    Sql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"Printed\", "
+        "\"GrossTotal\") SELECT '#B' || i, 'B' || i, 3, '#C1002', 'HQ', 'N', 1 FROM n"));
     {
         TfrmBillingList list(blkInvoices);
         list.PrepareList(true, {});
-        EXPECT_EQ(list.StatusText(), QStringLiteral("  3000 Invoices Found. Max records (3000) reached - refine Search Criteria."));
+        EXPECT_EQ(list.StatusText(),
+                  QStringLiteral("  3000 Invoices Found. Max records (3000) reached - refine Search Criteria."));
         list.grdListView->SelectAll();
         EXPECT_EQ(list.SelectedInvoiceIDs().size(), 3000) << "group rows are not ids";
-        for (const QString& id : list.SelectedInvoiceIDs()) ASSERT_FALSE(id.isEmpty());
+        for (const QString& id : list.SelectedInvoiceIDs())
+            ASSERT_FALSE(id.isEmpty());
         EXPECT_THROW(list.EmailSelected(), EInvoiceListException);
         EXPECT_TRUE(dialogs.Shown.isEmpty()) << "nothing was sent or asked";
     }
@@ -693,19 +739,22 @@ TEST_F(InvoiceScreensTest, TheBillingListSearchesPrintsAndMailsWithinItsLimits)
     all.grdListView->SelectAll();
     const QStringList ids = all.SelectedInvoiceIDs();
     EXPECT_TRUE(ids.contains(QStringLiteral("#DEMO-INV4"))) << "interim bills are listed, numbered or not";
-    for (const char* hidden : {"#H2", "#H13", "#H99"}) EXPECT_FALSE(ids.contains(QString::fromLatin1(hidden))) << hidden;
+    for (const char* hidden : {"#H2", "#H13", "#H99"})
+        EXPECT_FALSE(ids.contains(QString::fromLatin1(hidden))) << hidden;
     EXPECT_TRUE(ids.contains(QStringLiteral("#DEMO-CINV1")));
 }
 
 TEST_P(InvoiceScreensBackendTest, TheInterimBillListIgnoresPresetsItsSetLacks)
 {
     TfrmBillingList list(blkInterimBills);
-    list.PrepareList(true, {{QStringLiteral("SiteID"), QStringLiteral("'HQ'")}, {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
+    list.PrepareList(true, {{QStringLiteral("SiteID"), QStringLiteral("'HQ'")},
+                            {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
     EXPECT_FALSE(list.Helper()->Criteria()->FindItem(QStringLiteral("Finalised")));
     EXPECT_EQ(list.StatusText(), QStringLiteral("  1 Interim Bills Found. "));
     list.grdListView->SelectAll();
     ASSERT_EQ(list.SelectedInvoiceIDs(), QStringList{QStringLiteral("#DEMO-INV4")});
-    EXPECT_FALSE(list.grdListView->DataSet()->FieldByName(QStringLiteral("SCHEDULED_EVENT_DATE"))->IsNull()) << "the billing run's date";
+    EXPECT_FALSE(list.grdListView->DataSet()->FieldByName(QStringLiteral("SCHEDULED_EVENT_DATE"))->IsNull())
+        << "the billing run's date";
     EXPECT_TRUE(list.actAcceptInterimBill->isEnabled());
     EXPECT_FALSE(list.actPrint->isVisible());
 
@@ -728,7 +777,8 @@ TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
     PostingManager()->SetInvoicePostingController(std::make_unique<TSageInvoicePostingController>(&package));
     QStringList shownWindows;
     dialogs.Presenter.OnForm = [&](TForm& AForm) {
-        if (auto* results = qobject_cast<TfrmDryRunResults*>(&AForm)) shownWindows << results->StatusBar->text();
+        if (auto* results = qobject_cast<TfrmDryRunResults*>(&AForm))
+            shownWindows << results->StatusBar->text();
         return mrOk;
     };
     TfrmBillingList list(blkPostingInvoices);
@@ -745,7 +795,8 @@ TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
     EXPECT_TRUE(dialogs.Shown.contains(QStringLiteral("1 Invoice(s) Compared in Sage")));
     EXPECT_TRUE(PostingManager()->DryRun);
     auto stored = [this](const char* AColumn) {
-        return Sql(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) AS STORED_TEXT FROM INVOICE_POSTING_VERIFICATION WHERE INVOICE_ID = '#DEMO-INV1'")
+        return Sql(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) AS STORED_TEXT FROM INVOICE_POSTING_VERIFICATION "
+                                  "WHERE INVOICE_ID = '#DEMO-INV1'")
                        .arg(QString::fromLatin1(AColumn)));
     };
     EXPECT_EQ(stored("NET_DIFFERENCE").toDouble(), 10) << "100 here, 90 in the package";
@@ -775,7 +826,8 @@ TEST_F(InvoiceScreensTest, TheListFilesAnInvoiceFinalisedExactlyWhenTheEditorNoL
 {
     Header(QStringLiteral("#ST-P"), 10);
     Header(QStringLiteral("#ST-N"), 10);
-    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '7101', FINALISED = -1 WHERE INVOICE_ID = '#ST-N'"));
+    Sql(QStringLiteral(
+        "UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '7101', FINALISED = -1 WHERE INVOICE_ID = '#ST-N'"));
     // Finalised for a consolidating client: its number comes with the consolidated invoice.
     Header(QStringLiteral("#ST-F"), 10);
     Sql(QStringLiteral("UPDATE \"Invoice Header\" SET FINALISED = -1 WHERE INVOICE_ID = '#ST-F'"));
@@ -794,7 +846,8 @@ TEST_F(InvoiceScreensTest, TheListFilesAnInvoiceFinalisedExactlyWhenTheEditorNoL
         ASSERT_EQ(grid->FilteredRecordCount(), 1);
         EXPECT_EQ(grid->CellText(0, grid->ColumnByName(QStringLiteral("colState"))), QString::fromLatin1(c.State));
         bool offered = false;
-        Edit(10, QString::fromLatin1(c.Id), [&](TfrmInvoice& AEditor) { offered = AEditor.btnFinaliseInvoice->isEnabled(); });
+        Edit(10, QString::fromLatin1(c.Id),
+             [&](TfrmInvoice& AEditor) { offered = AEditor.btnFinaliseInvoice->isEnabled(); });
         EXPECT_EQ(offered, qstrcmp(c.State, "PENDING") == 0);
     }
 }
@@ -820,7 +873,8 @@ TEST_F(InvoiceScreensTest, TheManagerFindsAnInvoiceByIdOrSaysItIsNotThere)
     // The interim bill list without a site: no search and no presets.
     QString status;
     dialogs.Presenter.OnForm = [&](TForm& AForm) {
-        if (auto* list = qobject_cast<TfrmBillingList*>(&AForm)) status = list->StatusText();
+        if (auto* list = qobject_cast<TfrmBillingList*>(&AForm))
+            status = list->StatusText();
         return mrOk;
     };
     TBillingUIManager::GetInstance()->ShowOutstandingInterimBills(QString());
@@ -853,10 +907,12 @@ TEST_F(InvoiceScreensTest, BillingConfigurationsAndSplitBillingRecords)
     items->RemoveChargeableItem(QStringLiteral("#C1002"), QStringLiteral("FUEL"));
     EXPECT_EQ(items->GetDataset()->RecordCount(), 2);
 
-    std::unique_ptr<TSplitBillingBookingChargesConfiguration> charges(TSplitBillingManager::NewSplitBillingBookingChargesConfiguration());
+    std::unique_ptr<TSplitBillingBookingChargesConfiguration> charges(
+        TSplitBillingManager::NewSplitBillingBookingChargesConfiguration());
     TQuorvelDataProvider* p = charges->GetDataProvider();
-    p->OpenWithParams(p->SelectDataset(QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), QString(), false),
-                      {QStringLiteral("DB1001")});
+    p->OpenWithParams(
+        p->SelectDataset(QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), QString(), false),
+        {QStringLiteral("DB1001")});
     charges->AssignChargeLineToClient(QStringLiteral("DB1001"), QStringLiteral("#C1001"), QStringLiteral("L1"));
     charges->AssignChargeLineToClient(QStringLiteral("DB1002"), QStringLiteral("#C1001"), QStringLiteral("L1"));
     const QString key = charges->GetPkey();
@@ -873,7 +929,8 @@ TEST_F(InvoiceScreensTest, AnEmailedInvoiceIsMarkedAndAFailureOffersPrinting)
     dm.LoadInvoice(QStringLiteral("#DEMO-INV1"));
     EXPECT_FALSE(dm.EmailInvoice());
     EXPECT_EQ(dialogs.Shown.value(dialogs.Shown.size() - 1), QStringLiteral("Email Sent"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV1'")), QStringLiteral("-1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV1'")),
+              QStringLiteral("-1"));
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_LOG WHERE INVOICE_ID = '#DEMO-INV1' AND LOG_TYPE = 1")),
               QStringLiteral("1"));
 
@@ -885,7 +942,8 @@ TEST_F(InvoiceScreensTest, AnEmailedInvoiceIsMarkedAndAFailureOffersPrinting)
     EXPECT_TRUE(credit.EmailInvoice());
     EXPECT_EQ(dialogs.Shown.value(dialogs.Shown.size() - 1),
               QStringLiteral("Invoice 1002: no e-mail address\r\nDo you wish to print?"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV3'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV3'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo)
@@ -906,14 +964,16 @@ TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo
     TMWClientQuery* templates = frame->Templates();
     TMWClientQuery* items = frame->Items();
     const QList<TCase> cases = {
-        {"template without a name", [&] { frame->NewTemplate(); }, QStringLiteral("You must fill in the Template Name.")},
+        {"template without a name", [&] { frame->NewTemplate(); },
+         QStringLiteral("You must fill in the Template Name.")},
         {"template without a type",
          [&] {
              frame->NewTemplate();
              templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_NAME"))->SetValue(QStringLiteral("Tyres"));
          },
          QStringLiteral("You must fill in the Template Type.")},
-        {"item without a description", [&] { frame->NewTemplateItem(); }, QStringLiteral("You must fill in the template Item Description")},
+        {"item without a description", [&] { frame->NewTemplateItem(); },
+         QStringLiteral("You must fill in the template Item Description")},
         {"item without a charge item",
          [&] {
              frame->NewTemplateItem();
@@ -945,21 +1005,28 @@ TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo
     EXPECT_TRUE(frame->ChangesPending());
     frame->Save();
     EXPECT_FALSE(frame->ChangesPending());
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON t.INVOICE_TEMPLATE_PKEY = "
-                                 "d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME = 'Tyres'")),
+    EXPECT_EQ(Sql(QStringLiteral(
+                  "SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON t.INVOICE_TEMPLATE_PKEY = "
+                  "d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME = 'Tyres'")),
               QStringLiteral("1"));
 
     // A deleted template takes its items with it in the same save; the other templates keep theirs.
-    const QString others = Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
-                                              "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'"));
+    const QString others = Sql(
+        QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
+                       "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'"));
     ASSERT_TRUE(templates->Locate(QStringLiteral("INVOICE_TEMPLATE_NAME"), QStringLiteral("Tyres"), {}));
     const QString tyres = templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_PKEY"))->AsString();
     frame->DeleteTemplate();
     frame->Save();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_PKEY = '%1'").arg(tyres)), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL WHERE INVOICE_TEMPLATE_PKEY = '%1'").arg(tyres)), QStringLiteral("0"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
-                                 "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'")),
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_PKEY = '%1'").arg(tyres)),
+        QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL WHERE INVOICE_TEMPLATE_PKEY = '%1'")
+                      .arg(tyres)),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral(
+                  "SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
+                  "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'")),
               others);
 
     // Closing with unsaved changes and answering No discards them.
@@ -967,7 +1034,8 @@ TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo
     templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_NAME"))->SetValue(QStringLiteral("Unsaved"));
     dialogs.Presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
     window.CloseWindow();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_NAME = 'Unsaved'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_NAME = 'Unsaved'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
@@ -978,7 +1046,8 @@ TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
         QCoreApplication::processEvents();
         EXPECT_EQ(AEditor.edtGross->text(), QStringLiteral("120.00"));
         EXPECT_EQ(AEditor.edtPrinted->text(), QStringLiteral("Yes"));
-        EXPECT_EQ(AEditor.grdInvoiceItems->CellText(0, AEditor.grdInvoiceItems->ColumnForField(QStringLiteral("Description"))),
+        EXPECT_EQ(AEditor.grdInvoiceItems->CellText(
+                      0, AEditor.grdInvoiceItems->ColumnForField(QStringLiteral("Description"))),
                   QStringLiteral("Van hire, 2 days"));
         EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("invoice-editor.png"))));
     });
@@ -1001,9 +1070,11 @@ TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
     EXPECT_TRUE(list.grab().save(QDir(folder).filePath(QStringLiteral("invoice-list.png"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InvoiceScreensBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, InvoiceScreensBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
 TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
@@ -1027,30 +1098,46 @@ TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
     const QList<TCase> cases = {
         {"unposted: numbered and not posted, at the site",
          [] { TBillingUIManager::GetInstance()->ShowUnpostedInvoices(QStringLiteral("HQ")); },
-         {QStringLiteral("#DEMO-INV1")}, {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+         {QStringLiteral("#DEMO-INV1")},
+         {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
         {"unprinted: numbered, not printed and not e-mailed",
          [] { TBillingUIManager::GetInstance()->ShowUnprintedInvoices(QStringLiteral("HQ")); },
-         {QStringLiteral("#DEMO-INV1")}, {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
-        {"another site's", [] { TBillingUIManager::GetInstance()->ShowUnpostedInvoices(QStringLiteral("NTH")); }, {},
+         {QStringLiteral("#DEMO-INV1")},
+         {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+        {"another site's",
+         [] { TBillingUIManager::GetInstance()->ShowUnpostedInvoices(QStringLiteral("NTH")); },
+         {},
          {QStringLiteral("#DEMO-INV1")}},
-        {"a booking's invoices", [] { TBillingUIManager::GetInstance()->ShowBookingInvoices(QStringLiteral("DB1001"), false); },
-         {QStringLiteral("#DEMO-INV4")}, {QStringLiteral("#DEMO-INV1")}},
+        {"a booking's invoices",
+         [] { TBillingUIManager::GetInstance()->ShowBookingInvoices(QStringLiteral("DB1001"), false); },
+         {QStringLiteral("#DEMO-INV4")},
+         {QStringLiteral("#DEMO-INV1")}},
 
-        {"the sundry sales invoices", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Sales Invoice")); },
-         {QStringLiteral("#DEMO-INV2")}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV3"), QStringLiteral("#DEMO-INV4")}},
-        {"the credit notes", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Credit Note")); },
-         {QStringLiteral("#DEMO-INV3")}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2")}},
-        {"the sundry credit notes: none yet", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Credit Note")); },
-         {}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
-        {"all types", [] { TBillingUIManager::GetInstance()->ShowBillingList(blkInvoices, true, {}); },
-         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}, {}},
+        {"the sundry sales invoices",
+         [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Sales Invoice")); },
+         {QStringLiteral("#DEMO-INV2")},
+         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV3"), QStringLiteral("#DEMO-INV4")}},
+        {"the credit notes",
+         [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Credit Note")); },
+         {QStringLiteral("#DEMO-INV3")},
+         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2")}},
+        {"the sundry credit notes: none yet",
+         [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Credit Note")); },
+         {},
+         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+        {"all types",
+         [] { TBillingUIManager::GetInstance()->ShowBillingList(blkInvoices, true, {}); },
+         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")},
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
         listed.clear();
         c.Show();
-        for (const QString& id : c.In) EXPECT_TRUE(listed.contains(id)) << id.toStdString();
-        for (const QString& id : c.Out) EXPECT_FALSE(listed.contains(id)) << id.toStdString();
+        for (const QString& id : c.In)
+            EXPECT_TRUE(listed.contains(id)) << id.toStdString();
+        for (const QString& id : c.Out)
+            EXPECT_FALSE(listed.contains(id)) << id.toStdString();
     }
 }
 
@@ -1095,22 +1182,30 @@ public:
 
 TEST_F(InvoiceScreensTest, APaymentTakenElsewhereMovesTheInvoicesTotalPaymentAndBookingBalance)
 {
-    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
-                       "VALUES ('BK-P1', 'RETURNED', '#C1002', 0, 216)"));
-    Header(QStringLiteral("#BP1"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'BK-P1', 0"));
+    Sql(QStringLiteral(
+        "INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
+        "VALUES ('BK-P1', 'RETURNED', '#C1002', 0, 216)"));
+    Header(QStringLiteral("#BP1"), 3, QStringLiteral(", \"BookingNo\", interim_billed"),
+           QStringLiteral(", 'BK-P1', 0"));
     TRecalculatingBookings bookings;
     QStringList recalculated;
     bookings.Recalculate = [&](const QString& ABookingNo) {
         recalculated << ABookingNo;
-        Sql(QStringLiteral("UPDATE \"Booking\" SET OUTSTANDING_BALANCE = 144 WHERE \"Booking No\" = '%1'").arg(ABookingNo));
+        Sql(QStringLiteral("UPDATE \"Booking\" SET OUTSTANDING_BALANCE = 144 WHERE \"Booking No\" = '%1'")
+                .arg(ABookingNo));
     };
-    const TRegistration invoiceBookingScreensRegistration = TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &bookings; });
+    const TRegistration invoiceBookingScreensRegistration =
+        TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &bookings; });
     Edit(3, QStringLiteral("#BP1"), [&](TfrmInvoice& AEditor) {
         EXPECT_EQ(AEditor.edtTotalPayment->text(), QStringLiteral("0.00"));
         EXPECT_EQ(AEditor.edtBalance->text(), QStringLiteral("216.00"));
         // 72.00 stored against the booking by another window, which says so.
-        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('RP1', 'Payment', '', 72)"));
-        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+        Sql(
+            QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('RP1', "
+                           "'Payment', '', 72)"));
+        Sql(
+            QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                           "No\", \"Payment\", "
                            "invoice_id) VALUES ('AP1', 'RP1', 'BK-P1', 72, '')"));
         AEditor.PaymentsChanged(QStringLiteral("{\"invoiceId\": \"#BP1\"}"));
         EXPECT_EQ(AEditor.edtTotalPayment->text(), QStringLiteral("72.00"));
@@ -1121,11 +1216,14 @@ TEST_F(InvoiceScreensTest, APaymentTakenElsewhereMovesTheInvoicesTotalPaymentAnd
 
 TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
 {
-    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Order Ref\", TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
+    Sql(
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Order Ref\", "
+                       "TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
                        "VALUES ('BK-T1', 'ON HIRE', '#C1001', 'PO-77', 0, 42)"));
     TPickedFromLists lists;
     lists.Vehicles = {QStringLiteral("DM25 HAT")};
-    TRegistration invoiceBookingScreensRegistration = TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
+    TRegistration invoiceBookingScreensRegistration =
+        TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
     TRegistration invoiceVehiclesRegistration = TUIManagerRegistry::Register<IInvoiceVehicles>([&] { return &lists; });
     TdmInvoice dm(10);
     dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
@@ -1135,7 +1233,8 @@ TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
     dm.ChooseBooking();
     EXPECT_EQ(inv->GetBookingNo(), QStringLiteral("BK-T1"));
     EXPECT_EQ(dm.OutstandingBalance(), Currency(42));
-    EXPECT_EQ(dialogs.Shown.value(0), QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"));
+    EXPECT_EQ(dialogs.Shown.value(0),
+              QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"));
     EXPECT_EQ(inv->GetClientNo(), QStringLiteral("#C1001")) << "answered Yes";
     lists.Booking = QStringLiteral("NOPE");
     dm.ChooseBooking();
@@ -1160,12 +1259,14 @@ TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNum
     QString id;
     dialogs.Presenter.OnForm = [&](TForm& AForm) {
         auto* editor = qobject_cast<TfrmInvoice*>(&AForm);
-        if (!editor) return mrCancel;
+        if (!editor)
+            return mrCancel;
         EXPECT_FALSE(editor->btnOk->isEnabled()) << "no line yet";
         editor->AddLine();
         TDataSet* lines = editor->Module()->GetInvoiceLinesDataset();
         lines->FieldByName(QStringLiteral("Item_Ref"))->SetValue(QStringLiteral("FUEL"));
-        if (lines->State() == dsBrowse) lines->Edit();
+        if (lines->State() == dsBrowse)
+            lines->Edit();
         lines->FieldByName(QStringLiteral("NetPerItem"))->SetValue(25.0);
         editor->PostLine();
         EXPECT_TRUE(editor->btnOk->isEnabled());
@@ -1179,8 +1280,12 @@ TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNum
         id = dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), true, QString(), QString(), QString());
         EXPECT_TRUE(dm.WasSaved());
     }
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"GrossTotal\" * 1 AS G FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).toDouble(), 30);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(id)), QStringLiteral("1"));
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT \"GrossTotal\" * 1 AS G FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id))
+            .toDouble(),
+        30);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(id)),
+              QStringLiteral("1"));
 
     dialogs.Presenter.OnForm = [&](TForm& AForm) {
         if (auto* editor = qobject_cast<TfrmInvoice*>(&AForm)) {
@@ -1193,13 +1298,15 @@ TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNum
     };
     TdmInvoice dm(10);
     dm.EditInvoice(id);
-    EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).isEmpty());
+    EXPECT_FALSE(
+        Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).isEmpty());
 }
 
 TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
 {
     Header(QStringLiteral("#DD"), 10);
-    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET DURATION_DESCRIPTION = '3 days from 01/03' WHERE INVOICE_ID = '#DD'"));
+    Sql(QStringLiteral(
+        "UPDATE \"Invoice Header\" SET DURATION_DESCRIPTION = '3 days from 01/03' WHERE INVOICE_ID = '#DD'"));
     const QString folder = QCoreApplication::applicationDirPath();
     Edit(10, QStringLiteral("#DD"), [&](TfrmInvoice& AEditor) {
         AEditor.show();
@@ -1227,14 +1334,16 @@ TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
         QCoreApplication::processEvents();
         EXPECT_GE(combo->view()->width(), 400);
         EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("invoice-item-editor.png"))));
-        EXPECT_TRUE(combo->view()->window()->grab().save(QDir(folder).filePath(QStringLiteral("invoice-item-dropdown.png"))));
+        EXPECT_TRUE(
+            combo->view()->window()->grab().save(QDir(folder).filePath(QStringLiteral("invoice-item-dropdown.png"))));
         combo->hidePopup();
         combo->setCurrentIndex(fuel);
         emit combo->activated(fuel);
         QCoreApplication::processEvents();
         TDataSet* lines = AEditor.Module()->GetInvoiceLinesDataset();
         EXPECT_EQ(lines->FieldByName(QStringLiteral("Item_Ref"))->AsString(), QStringLiteral("FUEL"));
-        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel")) << "the item's handler ran";
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel"))
+            << "the item's handler ran";
 
         // A double-click on the description opens its memo over the cell; leaving it writes the text back.
         AEditor.activateWindow();
@@ -1263,8 +1372,10 @@ TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
         EXPECT_EQ(inv->GetSiteID(), QStringLiteral("NTH"));
         AEditor.btnOkClick();
     });
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Site_ID\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#DD'")), QStringLiteral("NTH"));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Item_Ref\" FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#DD'")), QStringLiteral("FUEL"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Site_ID\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#DD'")),
+              QStringLiteral("NTH"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Item_Ref\" FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#DD'")),
+              QStringLiteral("FUEL"));
 }
 
 TEST_F(InvoiceScreensTest, ALineWithoutAnItemCannotBeLeft)
@@ -1279,7 +1390,8 @@ TEST_F(InvoiceScreensTest, ALineWithoutAnItemCannotBeLeft)
         ASSERT_TRUE(AEditor.grdInvoiceItems->View()->hasFocus()) << "Add puts the user in the grid";
         // Opening a cell's editor stays inside the grid.
         TDataGrid* grid = AEditor.grdInvoiceItems;
-        const QModelIndex cell = grid->View()->model()->index(grid->FocusedDisplayRow(), grid->ColumnForField(QStringLiteral("Item_Ref"))->Index());
+        const QModelIndex cell = grid->View()->model()->index(
+            grid->FocusedDisplayRow(), grid->ColumnForField(QStringLiteral("Item_Ref"))->Index());
         grid->View()->edit(cell);
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialogs.Shown.isEmpty());

@@ -49,7 +49,8 @@ protected:
     }
     int Stored(const QString& AName)
     {
-        return Sql(QStringLiteral("SELECT count(*) FROM MethodOfPayment WHERE \"Method of Payment\" = '%1'").arg(AName)).toInt();
+        return Sql(QStringLiteral("SELECT count(*) FROM MethodOfPayment WHERE \"Method of Payment\" = '%1'").arg(AName))
+            .toInt();
     }
     void Select(const QString& AName)
     {
@@ -69,11 +70,12 @@ protected:
     std::unique_ptr<TfrmMethodsOfPaymentList> m_list;
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(MethodsOfPaymentTest, TheServerAllowsChangesOnlyToUnusedMethods)
 {
-    Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', 'Payment', 'amex', 5)");
+    Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', "
+        "'Payment', 'amex', 5)");
     EXPECT_FALSE(PaymentsServiceHelper()->CanModifyMethodOfPayment(QStringLiteral("AMEX"))) << "used, in any case";
     EXPECT_TRUE(PaymentsServiceHelper()->CanModifyMethodOfPayment(QStringLiteral("MAESTRO")));
     EXPECT_THROW(TPaymentsServiceHelper(), EPaymentsServiceHelper);
@@ -93,7 +95,8 @@ TEST_P(MethodsOfPaymentTest, NamesAreUniqueAndUsedMethodsAreKept)
         m_shown.clear();
         AnswerName(name);
         m_list->NewMethod();
-        EXPECT_EQ(m_shown, QStringList{QStringLiteral("Method Of Payment \"VISA\" already exists")}) << name.toStdString();
+        EXPECT_EQ(m_shown, QStringList{QStringLiteral("Method Of Payment \"VISA\" already exists")})
+            << name.toStdString();
         EXPECT_EQ(Stored(QStringLiteral("VISA")), 1);
     }
     m_shown.clear();
@@ -109,15 +112,18 @@ TEST_P(MethodsOfPaymentTest, NamesAreUniqueAndUsedMethodsAreKept)
     AnswerName(QStringLiteral("CORPORATE"));
     m_list->OpenMethod();
     EXPECT_EQ(Stored(QStringLiteral("CORPORATE")), 1);
-    Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', 'Payment', 'CORPORATE', 5)");
+    Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', "
+        "'Payment', 'CORPORATE', 5)");
     Select(QStringLiteral("CORPORATE"));
     const auto refused = [](const std::function<void()>& AAction, const QString& AChange) {
         try {
             AAction();
             ADD_FAILURE() << "not refused: " << AChange.toStdString();
         } catch (const EPaymentManager& e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("Method Of Payment \"CORPORATE\" has been previously used, and therefore cannot be ") + AChange);
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Method Of Payment \"CORPORATE\" has been previously used, and therefore cannot be ")
+                    + AChange);
         }
     };
     refused([this] { m_list->OpenMethod(); }, QStringLiteral("modified"));
@@ -127,5 +133,6 @@ TEST_P(MethodsOfPaymentTest, NamesAreUniqueAndUsedMethodsAreKept)
 
 INSTANTIATE_TEST_SUITE_P(Backends, MethodsOfPaymentTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });

@@ -64,31 +64,89 @@ TEST(PaymentTotalsTest, EachKindOfRowCountsOnceAgainstWhatIsOwed)
     const QList<TCase> cases = {
         {"nothing paid", {}, false, "0", "0", "0", "216", "100", "328"},
         {"a payment", {{"Payment", "", "72"}}, false, "72", "0", "0", "144", "100", "256"},
-        {"a payment and its refund (stored negative)", {{"Payment", "", "100"}, {"Refund", "", "-30"}}, false, "70", "0", "0", "146",
-         "100", "258"},
-        {"a refund against a credit note counts as paid", {{"Refund", "", "-30"}}, true, "30", "0", "0", "186", "100", "298"},
+        {"a payment and its refund (stored negative)",
+         {{"Payment", "", "100"}, {"Refund", "", "-30"}},
+         false,
+         "70",
+         "0",
+         "0",
+         "146",
+         "100",
+         "258"},
+        {"a refund against a credit note counts as paid",
+         {{"Refund", "", "-30"}},
+         true,
+         "30",
+         "0",
+         "0",
+         "186",
+         "100",
+         "298"},
         {"a banked deposit", {{"Deposit", "", "100"}}, false, "0", "100", "0", "216", "0", "228"},
         {"a held deposit", {{"Deposit", "HELD", "100"}}, false, "0", "100", "0", "216", "0", "228"},
         {"a held deposit given back", {{"Deposit", "Returned", "100"}}, false, "0", "0", "0", "216", "100", "328"},
         {"given back, in capitals", {{"Deposit", "RETURNED", "100"}}, false, "0", "0", "0", "216", "100", "328"},
-        {"a banked deposit refunded", {{"Deposit", "REFUNDED", "200"}, {"RefDep", "", "-200"}}, false, "0", "0", "0", "216", "100",
+        {"a banked deposit refunded",
+         {{"Deposit", "REFUNDED", "200"}, {"RefDep", "", "-200"}},
+         false,
+         "0",
+         "0",
+         "0",
+         "216",
+         "100",
          "328"},
-        {"a part refund recharged as a payment", {{"Deposit", "REFUNDED", "200"}, {"RefDep", "", "-200"}, {"Payment", "", "50"}},
-         false, "50", "0", "0", "166", "100", "278"},
-        {"a deferred payment is not taken yet", {{"Payment", "", "40", "*"}, {"DEFERRED", "", "40"}}, false, "0", "0", "0", "216",
-         "100", "328"},
-        {"an insurance payment is rental money too", {{"Payment", "", "12", "", "INS"}, {"Payment", "", "216"}}, false, "228", "0",
-         "12", "-12", "100", "100"},
-        {"everything paid", {{"Payment", "", "216"}, {"Payment", "", "12", "", "INS"}, {"Deposit", "", "100"}}, false, "228", "100",
-         "12", "-12", "0", "0"},
+        {"a part refund recharged as a payment",
+         {{"Deposit", "REFUNDED", "200"}, {"RefDep", "", "-200"}, {"Payment", "", "50"}},
+         false,
+         "50",
+         "0",
+         "0",
+         "166",
+         "100",
+         "278"},
+        {"a deferred payment is not taken yet",
+         {{"Payment", "", "40", "*"}, {"DEFERRED", "", "40"}},
+         false,
+         "0",
+         "0",
+         "0",
+         "216",
+         "100",
+         "328"},
+        {"an insurance payment is rental money too",
+         {{"Payment", "", "12", "", "INS"}, {"Payment", "", "216"}},
+         false,
+         "228",
+         "0",
+         "12",
+         "-12",
+         "100",
+         "100"},
+        {"everything paid",
+         {{"Payment", "", "216"}, {"Payment", "", "12", "", "INS"}, {"Deposit", "", "100"}},
+         false,
+         "228",
+         "100",
+         "12",
+         "-12",
+         "0",
+         "0"},
         {"over-paid", {{"Payment", "", "400"}}, false, "400", "0", "0", "-184", "100", "-72"},
-        {"types by their exact word", {{"payment", "", "50"}, {"deposit", "", "50"}}, false, "0", "0", "0", "216", "100", "328"},
+        {"types by their exact word",
+         {{"payment", "", "50"}, {"deposit", "", "50"}},
+         false,
+         "0",
+         "0",
+         "0",
+         "216",
+         "100",
+         "328"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto rows = Rows(c.Rows);
-        const TPaymentTotals t =
-            TPaymentTotals::Of(rows.get(), {Currency(216), Currency(100), Currency(12)}, c.RefundsMode, QStringLiteral("INS"));
+        const TPaymentTotals t = TPaymentTotals::Of(rows.get(), {Currency(216), Currency(100), Currency(12)},
+                                                    c.RefundsMode, QStringLiteral("INS"));
         EXPECT_EQ(t.RentalPaid, Money(c.RentalPaid));
         EXPECT_EQ(t.DepositPaid, Money(c.DepositPaid));
         EXPECT_EQ(t.TotalPaid, Money(c.RentalPaid) + Money(c.DepositPaid));
@@ -103,7 +161,8 @@ TEST(PaymentTotalsTest, PenceAddUpExactly)
 {
     // Ten payments of 0.10 against 1.00: a sum of doubles misses by a fraction of a penny.
     QList<TRow> tenths;
-    for (int i = 0; i < 10; ++i) tenths << TRow{"Payment", "", "0.1"};
+    for (int i = 0; i < 10; ++i)
+        tenths << TRow{"Payment", "", "0.1"};
     const auto rows = Rows(tenths);
     const TPaymentTotals t = TPaymentTotals::Of(rows.get(), {Currency(1), Currency(), Currency()});
     EXPECT_EQ(t.RentalPaid, Currency(1));
@@ -115,7 +174,11 @@ TEST(PaymentTotalsTest, OnlyTheBookingsOutstandingBalanceForgivesLessThanAPenny)
     const struct
     {
         const char *Due, *Paid, *Outstanding;
-    } cases[] = {{"72.004", "72", "0"}, {"72", "72.009", "0"}, {"72.01", "72", "0.01"}, {"72", "72.01", "-0.01"}, {"100", "72", "28"}};
+    } cases[] = {{"72.004", "72", "0"},
+                 {"72", "72.009", "0"},
+                 {"72.01", "72", "0.01"},
+                 {"72", "72.01", "-0.01"},
+                 {"100", "72", "28"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Due);
         const auto rows = Rows({{"Payment", "", c.Paid}});
@@ -132,7 +195,8 @@ TEST(PaymentTotalsTest, TheRowsKeepTheirCurrentRow)
     rows->Next();
     TPaymentTotals::Of(rows.get(), {});
     EXPECT_EQ(rows->FieldByName(QStringLiteral("Payment"))->AsCurrency(), Currency(2));
-    EXPECT_EQ(TPaymentTotals::Of(nullptr, {Currency(5), Currency(1), Currency()}).TotalBalance, Currency(6)) << "no list: nothing paid";
+    EXPECT_EQ(TPaymentTotals::Of(nullptr, {Currency(5), Currency(1), Currency()}).TotalBalance, Currency(6))
+        << "no list: nothing paid";
 }
 
-}  // namespace
+} // namespace

@@ -53,33 +53,48 @@ protected:
         InvoiceBackendTest::TearDown();
     }
 
-    void Seed(const QString& AReceipt, const QString& AOwner, const QString& AType, const QString& AStatus, double AAmount,
-              const QString& AMethod = QStringLiteral("CASH"), const QString& AInvoiceId = QString(), const QString& ACategory = QString())
+    void Seed(const QString& AReceipt, const QString& AOwner, const QString& AType, const QString& AStatus,
+              double AAmount, const QString& AMethod = QStringLiteral("CASH"), const QString& AInvoiceId = QString(),
+              const QString& ACategory = QString())
     {
-        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Date\", \"Method of Payment\", \"Payment\", "
+        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Date\", \"Method of "
+                           "Payment\", \"Payment\", "
                            "\"Paid On\", ITEM_CATEGORY_ID) VALUES ('%1', '%2', '%3', 46000, '%4', %5, 46000, '%6')")
-                .arg(AReceipt, AType, AStatus, AMethod).arg(AAmount).arg(ACategory));
-        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
+                .arg(AReceipt, AType, AStatus, AMethod)
+                .arg(AAmount)
+                .arg(ACategory));
+        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                           "No\", \"Payment\", invoice_id) "
                            "VALUES ('A%1', '%1', '%2', %3, '%4')")
-                .arg(AReceipt, AOwner).arg(AAmount).arg(AInvoiceId));
+                .arg(AReceipt, AOwner)
+                .arg(AAmount)
+                .arg(AInvoiceId));
     }
     // The module open for booking TB1 with 300.00 due and a deposit of 200.00.
     TdmPayments* Open(bool ARefundsMode = false, const QString& AInvoiceId = QString())
     {
         m_module = std::make_unique<TdmPayments>(nullptr, QStringLiteral("HQ"));
-        m_module->OpenForOwner(QStringLiteral("HQ"), AInvoiceId.isEmpty() ? QStringLiteral("TB1") : QString(), Currency(),
-                               QStringLiteral("TB1"), ARefundsMode, Currency(200), Currency(300), QStringLiteral("C1"), AInvoiceId);
+        m_module->OpenForOwner(QStringLiteral("HQ"), AInvoiceId.isEmpty() ? QStringLiteral("TB1") : QString(),
+                               Currency(), QStringLiteral("TB1"), ARefundsMode, Currency(200), Currency(300),
+                               QStringLiteral("C1"), AInvoiceId);
         return m_module.get();
     }
     QStringList Rows(const QString& AOwner = QStringLiteral("TB1"))
     {
-        const TResultSet rs = RunOnServer(m_app->Server(),
-            QStringLiteral("SELECT p.\"Type\", COALESCE(p.\"Status\", ''), '' || p.\"Payment\", '' || pa.\"Payment\" FROM \"Payment\" p "
-                           "JOIN \"Payment Assignment\" pa ON pa.\"Receipt No\" = p.\"Receipt No\" WHERE pa.\"Booking No\" = '%1' "
-                           "ORDER BY p.\"Type\", p.\"Payment\"").arg(AOwner));
+        const TResultSet rs = RunOnServer(
+            m_app->Server(),
+            QStringLiteral(
+                "SELECT p.\"Type\", COALESCE(p.\"Status\", ''), '' || p.\"Payment\", '' || pa.\"Payment\" FROM "
+                "\"Payment\" p "
+                "JOIN \"Payment Assignment\" pa ON pa.\"Receipt No\" = p.\"Receipt No\" WHERE pa.\"Booking No\" = '%1' "
+                "ORDER BY p.\"Type\", p.\"Payment\"")
+                .arg(AOwner));
         QStringList rows;
         for (const QVariantList& r : rs.Rows)
-            rows.append(QStringLiteral("%1 %2 %3/%4").arg(r[0].toString(), r[1].toString()).arg(r[2].toString().toDouble()).arg(r[3].toString().toDouble()));
+            rows.append(QStringLiteral("%1 %2 %3/%4")
+                            .arg(r[0].toString(), r[1].toString())
+                            .arg(r[2].toString().toDouble())
+                            .arg(r[3].toString().toDouble()));
         return rows;
     }
     // A fixed method chosen in the refund-method dialog.
@@ -101,7 +116,7 @@ protected:
     std::unique_ptr<TdmPayments> m_module;
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(PaymentsTest, TotalsAfterEachDepositAndRefund)
 {
@@ -117,27 +132,40 @@ TEST_P(PaymentsTest, TotalsAfterEachDepositAndRefund)
         {"no rows", [] {}, [](TdmPayments&) {}, 0, 0, {}},
         {"held deposit refunded",
          [this] { Seed("R1", "TB1", "Deposit", "HELD", 100); },
-         [](TdmPayments& m) { m.RefundDeposit(false); }, 0, 0, {"Deposit Returned 100/100"}},
+         [](TdmPayments& m) { m.RefundDeposit(false); },
+         0,
+         0,
+         {"Deposit Returned 100/100"}},
         {"held refunded before banked",
          [this] {
              Seed("R1", "TB1", "Deposit", "", 50);
              Seed("R2", "TB1", "Deposit", "HELD", 100);
          },
-         [](TdmPayments& m) { m.RefundDeposit(false); }, 0, 50, {"Deposit  50/50", "Deposit Returned 100/100"}},
+         [](TdmPayments& m) { m.RefundDeposit(false); },
+         0,
+         50,
+         {"Deposit  50/50", "Deposit Returned 100/100"}},
         {"banked deposit refunded in full",
          [this] { Seed("R1", "TB1", "Deposit", "", 200, "BACS"); },
-         [](TdmPayments& m) { m.RefundDeposit(false); }, 0, 0, {"Deposit REFUNDED 200/200", "RefDep  -200/-200"}},
+         [](TdmPayments& m) { m.RefundDeposit(false); },
+         0,
+         0,
+         {"Deposit REFUNDED 200/200", "RefDep  -200/-200"}},
         {"deferred row listed, never counted",
          [this] {
              Seed("R1", "TB1", "Payment", "", 80);
-             Sql("INSERT INTO \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Date\", \"Payment\") VALUES ('D1', 'Payment', 46001, 40)");
-             Sql("INSERT INTO \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                   "VALUES ('DA1', 'D1', 'TB1', 40)");
+             Sql("INSERT INTO \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Date\", \"Payment\") VALUES ('D1', "
+                 "'Payment', 46001, 40)");
+             Sql("INSERT INTO \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                 "No\", \"Payment\") "
+                 "VALUES ('DA1', 'D1', 'TB1', 40)");
          },
          [](TdmPayments& m) {
              EXPECT_TRUE(m.PaymentsList()->Locate(QStringLiteral("DISPLAY_TYPE"), QStringLiteral("Deferred")));
          },
-         80, 0, {"Payment  80/80"}},
+         80,
+         0,
+         {"Payment  80/80"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -192,16 +220,22 @@ TEST_P(PaymentsTest, PartRefundOfABankedDepositRechargesTheRestInOneTransaction)
 
 TEST_P(PaymentsTest, TheFullRefundQuestionShowsTheDepositWithTwoDecimals)
 {
-    const struct { double Amount; const char* Shown; } cases[] = {{12.5, "12.50"}, {200, "200.00"}, {0.05, "0.05"}, {1234.56, "1234.56"}};
+    const struct
+    {
+        double Amount;
+        const char* Shown;
+    } cases[] = {{12.5, "12.50"}, {200, "200.00"}, {0.05, "0.05"}, {1234.56, "1234.56"}};
     for (const auto& c : cases) {
         Sql("DELETE FROM \"Payment\"");
         Sql("DELETE FROM \"Payment Assignment\"");
         Seed("R1", "TB1", "Deposit", "HELD", c.Amount);
         m_shown.clear();
         Open()->RefundDeposit(true);
-        const QString question = QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
-                                     .arg(FormatSettings().CurrencyString, QString::fromLatin1(c.Shown));
-        EXPECT_TRUE(m_shown.contains(question)) << c.Shown << " shown: " << m_shown.join(QLatin1Char('|')).toStdString();
+        const QString question =
+            QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
+                .arg(FormatSettings().CurrencyString, QString::fromLatin1(c.Shown));
+        EXPECT_TRUE(m_shown.contains(question))
+            << c.Shown << " shown: " << m_shown.join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -235,8 +269,8 @@ TEST_P(PaymentsTest, InvoiceFormListsOnlyItsOwnAssignments)
     Seed("R1", "TB1", "Payment", "", 100, "CASH", "INV-1");
     Seed("R2", "TB1", "Payment", "", 40, "CASH", "INV-2");
     m_module = std::make_unique<TdmPayments>(nullptr, QStringLiteral("HQ"));
-    m_module->OpenForOwner(QStringLiteral("HQ"), QStringLiteral("TB1"), Currency(), QStringLiteral("TB1"), false, Currency(),
-                           Currency(100), QStringLiteral("C1"), QStringLiteral("INV-1"));
+    m_module->OpenForOwner(QStringLiteral("HQ"), QStringLiteral("TB1"), Currency(), QStringLiteral("TB1"), false,
+                           Currency(), Currency(100), QStringLiteral("C1"), QStringLiteral("INV-1"));
     EXPECT_EQ(m_module->GetTotals().RentalPaid, Currency(100));
     EXPECT_EQ(m_module->PaymentsList()->RecordCount(), 1);
 }
@@ -258,9 +292,11 @@ TEST_P(PaymentsTest, MissingFieldsAndMethodLists)
     QString stored;
     TCreditCardManager::GetInstance()->EncryptCardField(QStringLiteral("4111111111111111"), stored);
     Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER) VALUES "
-                       "('K1', 'TB1', 'VISA', '%1'), ('K2', 'TB1', 'SAGEPAY', '%1')").arg(stored));
+                       "('K1', 'TB1', 'VISA', '%1'), ('K2', 'TB1', 'SAGEPAY', '%1')")
+            .arg(stored));
     for (bool writeOff : {false, true}) {
-        Setting(QStringLiteral("PAYMENT_WRITE_OFF_METHOD_ENABLED"), writeOff ? QStringLiteral("-1") : QStringLiteral("0"));
+        Setting(QStringLiteral("PAYMENT_WRITE_OFF_METHOD_ENABLED"),
+                writeOff ? QStringLiteral("-1") : QStringLiteral("0"));
         m = Open();
         QStringList all, used;
         int cards = 0, user = 0, fixed = 0, usedCards = 0, usedFixed = 0;
@@ -288,20 +324,25 @@ TEST_P(PaymentsTest, ACardIsStoredEncipheredAndReadBackUnderTheKey)
     card.ExpiryDate = QStringLiteral("12/2030");
     std::unique_ptr<TCreditCard> saved = TCreditCardManager::GetInstance()->CreateCreditCard(card, true);
     const QString id = saved->GetPkey();
-    const QString stored = Sql(QStringLiteral("SELECT CARD_NUMBER FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
+    const QString stored =
+        Sql(QStringLiteral("SELECT CARD_NUMBER FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("4111")));
-    EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id)), QString())
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id)),
+        QString())
         << "the security code is never kept";
 
     std::unique_ptr<TCreditCard> loaded = TCreditCardManager::GetInstance()->NewCreditCard();
     loaded->Load(id);
-    EXPECT_EQ(TCreditCardManager::GetInstance()->DecryptCardField(loaded->GetFieldAsString(QStringLiteral("CARD_NUMBER"))),
-              QStringLiteral("4111111111111111"));
+    EXPECT_EQ(
+        TCreditCardManager::GetInstance()->DecryptCardField(loaded->GetFieldAsString(QStringLiteral("CARD_NUMBER"))),
+        QStringLiteral("4111111111111111"));
     // The payments module shows the stored card masked.
     TMWClientQuery* cards = Open()->CreditCards();
     ASSERT_TRUE(cards->Locate(QStringLiteral("CREDIT_CARD_ID"), id));
-    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("VISA 4111xxxxxxxx1111"));
+    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(),
+              QStringLiteral("VISA 4111xxxxxxxx1111"));
 
     // Under another key the text does not come back.
     QTemporaryDir other;
@@ -320,8 +361,10 @@ TEST_P(PaymentsTest, AnInvoicesTotalPaymentIsWhatItsPaymentsWindowLists)
     // I1 and I3 are sales invoices of TB1: their payments are the booking's. I2, a credit note,
     // I4, an interim-billed sales invoice, and I5, a sundry invoice standing apart from the
     // booking, each take payments of their own. I6 is a sales invoice without a booking.
-    Sql("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"TotalPayment\", interim_billed) VALUES "
-        "('I1', '', 3, 'TB1', 99, 0), ('I2', '', 11, 'TB1', 0, 0), ('I3', '', 3, 'TB1', 7, 0), ('I4', '', 3, 'TB1', 0, -1), "
+    Sql("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"TotalPayment\", "
+        "interim_billed) VALUES "
+        "('I1', '', 3, 'TB1', 99, 0), ('I2', '', 11, 'TB1', 0, 0), ('I3', '', 3, 'TB1', 7, 0), ('I4', '', 3, 'TB1', 0, "
+        "-1), "
         "('I5', '', 10, 'TB1', 0, 0), ('I6', '', 3, '', 0, 0)");
     Seed("R1", "TB1", "Payment", "", 100);
     Seed("R2", "TB1", "Refund", "", -30);
@@ -338,17 +381,23 @@ TEST_P(PaymentsTest, AnInvoicesTotalPaymentIsWhatItsPaymentsWindowLists)
         bool Interim;
         const char* Booking;
         Currency Paid;
-    } cases[] = {{"I1", 3, false, "TB1", Currency(45)}, {"I2", 11, false, "TB1", Currency(50)}, {"I3", 3, false, "TB1", Currency(45)},
-                 {"I4", 3, true, "TB1", Currency(25)},  {"I5", 10, false, "TB1", Currency(12)}, {"I6", 3, false, "", Currency(8)}};
+    } cases[] = {{"I1", 3, false, "TB1", Currency(45)},  {"I2", 11, false, "TB1", Currency(50)},
+                 {"I3", 3, false, "TB1", Currency(45)},  {"I4", 3, true, "TB1", Currency(25)},
+                 {"I5", 10, false, "TB1", Currency(12)}, {"I6", 3, false, "", Currency(8)}};
     for (const auto& c : cases)
-        EXPECT_EQ(TdmPayments::InvoicePaid(QString::fromLatin1(c.Id), c.Type, c.Interim, QString::fromLatin1(c.Booking)), c.Paid)
+        EXPECT_EQ(
+            TdmPayments::InvoicePaid(QString::fromLatin1(c.Id), c.Type, c.Interim, QString::fromLatin1(c.Booking)),
+            c.Paid)
             << c.Id;
     TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(QStringLiteral("TB1"));
     for (const char* id : {"I1", "I2", "I3", "I4", "I5"}) {
-        const auto paid = std::find_if(std::begin(cases), std::end(cases), [id](const auto& c) { return qstrcmp(c.Id, id) == 0; })->Paid;
+        const auto paid = std::find_if(std::begin(cases), std::end(cases), [id](const auto& c) {
+                              return qstrcmp(c.Id, id) == 0;
+                          })->Paid;
         Currency stored;
         EXPECT_TRUE(Currency::TryParse(
-            Sql(QStringLiteral("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QString::fromLatin1(id))),
+            Sql(QStringLiteral("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'")
+                    .arg(QString::fromLatin1(id))),
             stored))
             << id;
         EXPECT_EQ(stored, paid) << id;
@@ -361,13 +410,20 @@ TEST_P(PaymentsTest, AnInvoicesTotalPaymentIsWhatItsPaymentsWindowLists)
 
 TEST_P(PaymentsTest, DisplayTypesAndTypeCodes)
 {
-    const struct { const char* Type; const char* Status; const char* Text; } cases[] = {
-        {"DEFERRED", "HELD", "Deferred"}, {"Payment", "", "Payment"}, {"Deposit", "HELD", "Held Deposit"},
-        {"Deposit", "Returned", "Returned Held Deposit"}, {"Deposit", "REFUNDED", "Banked Deposit"},
-        {"Refund", "", "Refunded Payment"}, {"RefDep", "", "Refunded Banked Deposit"}, {"payment", "", ""},
+    const struct
+    {
+        const char* Type;
+        const char* Status;
+        const char* Text;
+    } cases[] = {
+        {"DEFERRED", "HELD", "Deferred"},          {"Payment", "", "Payment"},
+        {"Deposit", "HELD", "Held Deposit"},       {"Deposit", "Returned", "Returned Held Deposit"},
+        {"Deposit", "REFUNDED", "Banked Deposit"}, {"Refund", "", "Refunded Payment"},
+        {"RefDep", "", "Refunded Banked Deposit"}, {"payment", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TdmPayments::GetDisplayType(QString::fromLatin1(c.Type), QString::fromLatin1(c.Status)), QString::fromLatin1(c.Text))
+        EXPECT_EQ(TdmPayments::GetDisplayType(QString::fromLatin1(c.Type), QString::fromLatin1(c.Status)),
+                  QString::fromLatin1(c.Text))
             << c.Type << "/" << c.Status;
     Seed("R1", "TB1", "payment", "returned", 10);
     std::unique_ptr<TPayment> payment = TPaymentManager::GetInstance()->NewPayment();
@@ -379,10 +435,16 @@ TEST_P(PaymentsTest, DisplayTypesAndTypeCodes)
 TEST_P(PaymentsTest, DemonstrationBookingsCarryTheirSeededPayments)
 {
     m_app->Server().SeedDemoFleet();
-    const struct { const char* Booking; double Paid, Deposit; } cases[] = {{"DB1001", 50, 100}, {"DB1002", 0, 200}, {"DB1008", 180, 0}};
+    const struct
+    {
+        const char* Booking;
+        double Paid, Deposit;
+    } cases[] = {{"DB1001", 50, 100}, {"DB1002", 0, 200}, {"DB1008", 180, 0}};
     for (const auto& c : cases) {
-        const TResultSet rs = RunOnServer(m_app->Server(), QStringLiteral("SELECT '' || \"Total Payment\", '' || \"Total Deposit\" "
-                                                                          "FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(c.Booking));
+        const TResultSet rs =
+            RunOnServer(m_app->Server(), QStringLiteral("SELECT '' || \"Total Payment\", '' || \"Total Deposit\" "
+                                                        "FROM \"Booking\" WHERE \"Booking No\" = '%1'")
+                                             .arg(c.Booking));
         ASSERT_EQ(rs.Rows.size(), 1) << c.Booking;
         EXPECT_EQ(rs.Rows[0][0].toString().toDouble(), c.Paid) << c.Booking;
         EXPECT_EQ(rs.Rows[0][1].toString().toDouble(), c.Deposit) << c.Booking;
@@ -391,7 +453,8 @@ TEST_P(PaymentsTest, DemonstrationBookingsCarryTheirSeededPayments)
 
 INSTANTIATE_TEST_SUITE_P(Backends, PaymentsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
 namespace {
@@ -417,7 +480,7 @@ protected:
     std::unique_ptr<TfrmPayments> m_window;
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(PaymentsWindowTest, ActionsFollowModeAndDeposits)
 {
@@ -426,7 +489,7 @@ TEST_P(PaymentsWindowTest, ActionsFollowModeAndDeposits)
         const char* Name;
         bool Refunds;
         const char* InvoiceId;
-        const char* DepositStatus;   // nullptr: no deposit
+        const char* DepositStatus; // nullptr: no deposit
         bool MoreBanked;
         bool NewPayment, NewBanked, NewHeld, RefundDeposit, RefundPayment;
     };
@@ -443,7 +506,8 @@ TEST_P(PaymentsWindowTest, ActionsFollowModeAndDeposits)
         Sql("DELETE FROM \"Payment Assignment\"");
         if (c.DepositStatus)
             Seed("R1", *c.InvoiceId ? c.InvoiceId : "TB1", "Deposit", c.DepositStatus, 100, "CASH", c.InvoiceId);
-        Setting(QStringLiteral("ALLOW_MORE_THAN_ONE_BANKED_DEPOSIT"), c.MoreBanked ? QStringLiteral("-1") : QStringLiteral("0"));
+        Setting(QStringLiteral("ALLOW_MORE_THAN_ONE_BANKED_DEPOSIT"),
+                c.MoreBanked ? QStringLiteral("-1") : QStringLiteral("0"));
         TfrmPayments* w = Window(c.Refunds, QString::fromLatin1(c.InvoiceId));
         EXPECT_EQ(w->Caption(), c.Refunds ? QStringLiteral("Refunds") : QStringLiteral("Payments"));
         EXPECT_EQ(w->btnNewPayment->isEnabled(), c.NewPayment);
@@ -530,15 +594,18 @@ TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
     };
     const QString id = m->NewCreditCard(QStringLiteral("VISA"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(m_shown, (QStringList{QStringLiteral("Invalid Expiry Date - please correct."), QStringLiteral("Please fill in Name on Card")}));
+    EXPECT_EQ(m_shown, (QStringList{QStringLiteral("Invalid Expiry Date - please correct."),
+                                    QStringLiteral("Please fill in Name on Card")}));
     m->SetMethodOfPayment(QStringLiteral("VISA"), id);
     m->Payment()->FieldByName(QStringLiteral("Payment"))->SetAsCurrency(Currency(10));
     m->Payment()->FieldByName(QStringLiteral("Authorisation Code"))->SetAsString(QStringLiteral("A1"));
     EXPECT_EQ(m->GetMissingPaymentFields(), QString());
     m->PostPayment();
     m->ApplyUpdates();
-    const TResultSet card = RunOnServer(m_app->Server(), QStringLiteral("SELECT CARD_NUMBER, EXPIRY_DATE, NAME_ON_CARD, CARD_TYPE, encrypted, "
-                                                                        "coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
+    const TResultSet card = RunOnServer(
+        m_app->Server(), QStringLiteral("SELECT CARD_NUMBER, EXPIRY_DATE, NAME_ON_CARD, CARD_TYPE, encrypted, "
+                                        "coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'")
+                             .arg(id));
     ASSERT_EQ(card.Rows.size(), 1);
     EXPECT_EQ(card.Rows[0][5].toString(), QString()) << "the security code is never kept";
     EXPECT_FALSE(card.Rows[0][0].toString().contains(QStringLiteral("4111")));
@@ -546,7 +613,8 @@ TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
     EXPECT_EQ(card.Rows[0][2].toString(), QStringLiteral("J SMITH"));
     EXPECT_EQ(card.Rows[0][3].toString(), QStringLiteral("VISA"));
     EXPECT_EQ(card.Rows[0][4].toInt(), -1);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Card No\" || '|' || CREDIT_CARD_ID FROM \"Payment\" WHERE \"Method of Payment\" = 'VISA'")),
+    EXPECT_EQ(Sql(QStringLiteral(
+                  "SELECT \"Card No\" || '|' || CREDIT_CARD_ID FROM \"Payment\" WHERE \"Method of Payment\" = 'VISA'")),
               QStringLiteral("4111xxxxxxxx1111|") + id);
 }
 
@@ -560,15 +628,18 @@ TEST_P(PaymentsWindowTest, OnlyTheCardOpenInTheDialogIsDeciphered)
     TCreditCardManager::GetInstance()->EncryptCardField(clearNumber, number);
     TCreditCardManager::GetInstance()->EncryptCardField(clearCode, code);
     TCreditCardManager::GetInstance()->EncryptCardField(QStringLiteral("5500000000000004"), other);
-    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code, EXPIRY_DATE, NAME_ON_CARD) "
-                       "VALUES ('K1', 'TB1', 'VISA', '%1', '%2', '12/2030', 'J SMITH'), ('K2', 'TB1', 'MASTERCARD', '%3', '', '12/2030', 'J SMITH')")
+    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code, "
+                       "EXPIRY_DATE, NAME_ON_CARD) "
+                       "VALUES ('K1', 'TB1', 'VISA', '%1', '%2', '12/2030', 'J SMITH'), ('K2', 'TB1', 'MASTERCARD', "
+                       "'%3', '', '12/2030', 'J SMITH')")
             .arg(number, code, other));
     const auto clearTextsIn = [&](TDataSet* ACards) {
         QStringList found;
         for (ACards->First(); !ACards->Eof(); ACards->Next())
             for (TField* field : ACards->Fields()) {
                 const QString text = field->AsString();
-                if (text.contains(clearNumber) || text.contains(QStringLiteral("5500000000000004")) || text == clearCode)
+                if (text.contains(clearNumber) || text.contains(QStringLiteral("5500000000000004"))
+                    || text == clearCode)
                     found.append(field->FieldName());
             }
         return found;
@@ -578,14 +649,15 @@ TEST_P(PaymentsWindowTest, OnlyTheCardOpenInTheDialogIsDeciphered)
     ASSERT_EQ(cards->RecordCount(), 2);
     EXPECT_EQ(clearTextsIn(cards), QStringList());
     ASSERT_TRUE(cards->Locate(QStringLiteral("CREDIT_CARD_ID"), QStringLiteral("K1")));
-    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("VISA 4111xxxxxxxx1111"));
+    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(),
+              QStringLiteral("VISA 4111xxxxxxxx1111"));
 
     const struct
     {
         const char* OCD;
-        const char* Shown;  // the number field of the dialog
+        const char* Shown; // the number field of the dialog
         bool ReadOnly;
-        const char* Notes;  // the stored security text, deciphered; the first save clears it
+        const char* Notes; // the stored security text, deciphered; the first save clears it
     } cases[] = {{"-1", "VISA 4111xxxxxxxx1111", true, "737"}, {"0", "4111111111111111", false, ""}};
     for (const auto& c : cases) {
         Setting(QStringLiteral("OCD"), QString::fromLatin1(c.OCD));
@@ -599,7 +671,8 @@ TEST_P(PaymentsWindowTest, OnlyTheCardOpenInTheDialogIsDeciphered)
             EXPECT_EQ(card->edCardNumber->isReadOnly(), c.ReadOnly) << c.OCD;
             EXPECT_EQ(card->mmNotes->toPlainText(), QString::fromLatin1(c.Notes)) << c.OCD;
             card->pbValidateCard->click();
-            EXPECT_EQ(card->lblValidation->text(), QStringLiteral("Card is valid")) << "checked with the clear number, not the masked one";
+            EXPECT_EQ(card->lblValidation->text(), QStringLiteral("Card is valid"))
+                << "checked with the clear number, not the masked one";
             // The dialog's own row, in edit, holds no clear text either.
             for (TField* field : cards->Fields())
                 if (field->AsString().contains(clearNumber) || field->AsString() == clearCode)
@@ -614,7 +687,9 @@ TEST_P(PaymentsWindowTest, OnlyTheCardOpenInTheDialogIsDeciphered)
         m->ApplyUpdates();
         const QString stored = Sql(QStringLiteral("SELECT CARD_NUMBER FROM CREDIT_CARD WHERE CREDIT_CARD_ID = 'K1'"));
         EXPECT_EQ(TCreditCardManager::GetInstance()->DecryptCardField(stored), clearNumber) << c.OCD;
-        EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = 'K1'")), QString());
+        EXPECT_EQ(
+            Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = 'K1'")),
+            QString());
     }
 }
 
@@ -626,8 +701,9 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
         return mrNo;
     };
     EXPECT_FALSE(other.CheckInvoiceSite());
-    EXPECT_EQ(m_shown, QStringList{QStringLiteral("The Logged in Site (HQ), does not match the Invoice Site (NTH) of this booking. \r\n"
-                                                  " Do you wish to continue?")});
+    EXPECT_EQ(m_shown, QStringList{QStringLiteral(
+                           "The Logged in Site (HQ), does not match the Invoice Site (NTH) of this booking. \r\n"
+                           " Do you wish to continue?")});
     m_shown.clear();
     TdmPayments same(nullptr, QStringLiteral("HQ"));
     EXPECT_TRUE(same.CheckInvoiceSite());
@@ -635,11 +711,15 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     // The demonstration booking DB1001: 50.00 paid and a held deposit of 100.00.
     m_app->Server().SeedDemoFleet();
     EXPECT_EQ(same.GetTotalReceived(QStringLiteral("DB1001")), Currency(150));
-    const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
-    const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
+    const Currency gross(
+        Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
+    const Currency deposit(
+        Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'")
+            .toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));
     // Paid to within a fraction of a penny, as the booking window reads it: nothing is owed.
-    Sql(QStringLiteral("UPDATE \"Booking\" SET \"Gross Total\" = 150.004, \"Required Deposit\" = 0 WHERE \"Booking No\" = 'DB1001'"));
+    Sql(QStringLiteral(
+        "UPDATE \"Booking\" SET \"Gross Total\" = 150.004, \"Required Deposit\" = 0 WHERE \"Booking No\" = 'DB1001'"));
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), Currency());
 }
 
@@ -650,11 +730,12 @@ TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)
     Seed("R1", "TB1", "Payment", "", 30, "CASH", QString(), "INS");
     Seed("R2", "TB1", "Payment", "", 70);
     m_module = std::make_unique<TdmPayments>(nullptr, QStringLiteral("HQ"));
-    m_module->OpenForOwner(QStringLiteral("HQ"), QStringLiteral("TB1"), Currency(45), QStringLiteral("TB1"), false, Currency(),
-                           Currency(255), QStringLiteral("C1"), QString());
+    m_module->OpenForOwner(QStringLiteral("HQ"), QStringLiteral("TB1"), Currency(45), QStringLiteral("TB1"), false,
+                           Currency(), Currency(255), QStringLiteral("C1"), QString());
     m_window = std::make_unique<TfrmPayments>(m_module.get());
     EXPECT_FALSE(m_window->btnNewInsurancePayment->isHidden());
-    EXPECT_EQ(m_window->lblTotals[0][1]->text(), QStringLiteral("\u00A3100.00")) << "insurance payments count as rental";
+    EXPECT_EQ(m_window->lblTotals[0][1]->text(), QStringLiteral("\u00A3100.00"))
+        << "insurance payments count as rental";
     EXPECT_EQ(m_window->lblTotals[2][1]->text(), QStringLiteral("\u00A330.00"));
     EXPECT_EQ(m_window->lblTotals[2][2]->text(), QStringLiteral("\u00A315.00"));
 
@@ -669,7 +750,9 @@ TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)
     // Over another card list, without a payments module, the cards are only shown.
     QString stored;
     TCreditCardManager::GetInstance()->EncryptCardField(QStringLiteral("4111111111111111"), stored);
-    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER) VALUES ('K1', 'TB1', 'VISA', '%1')").arg(stored));
+    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER) VALUES ('K1', "
+                       "'TB1', 'VISA', '%1')")
+            .arg(stored));
     TfrmListCreditCards shown(QStringLiteral("TB1"), m_module->CreditCards(), nullptr);
     EXPECT_FALSE(shown.btnNew->isEnabled());
     EXPECT_FALSE(shown.btnEdit->isEnabled());
@@ -695,7 +778,8 @@ TEST_P(PaymentsWindowTest, TheBillingAddressComesFromItsPostcode)
             return 0;
         }
     } postcodes;
-    const TRegistration billingPostcodesRegistration = TUIManagerRegistry::Register<IBillingPostcodes>([&postcodes] { return &postcodes; });
+    const TRegistration billingPostcodesRegistration =
+        TUIManagerRegistry::Register<IBillingPostcodes>([&postcodes] { return &postcodes; });
     TdmPayments* m = Open();
     QStringList towns;
     m_dialogs.OnForm = [&towns](TForm& AForm) {

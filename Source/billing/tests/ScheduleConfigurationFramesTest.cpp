@@ -26,22 +26,26 @@ protected:
         if (AClient == QLatin1String("GLOBAL"))
             record->LoadGlobalScheduleConfiguration(QStringLiteral("BILLING"));
         else
-            record->LoadScheduleConfigurationByRelatedItemIDAndTypeAndScheduleType(AClient, QStringLiteral("CLIENT"), QStringLiteral("BILLING"));
+            record->LoadScheduleConfigurationByRelatedItemIDAndTypeAndScheduleType(AClient, QStringLiteral("CLIENT"),
+                                                                                   QStringLiteral("BILLING"));
         return record;
     }
     std::unique_ptr<TBillingConfiguration> Billing(const QString& AQuery, const QString& AClient)
     {
         auto record = std::make_unique<TBillingConfiguration>();
         TQuorvelDataProvider* p = record->GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(AQuery, QString(), false), AClient.isEmpty() ? QVariantList{} : QVariantList{AClient});
+        p->OpenWithParams(p->SelectDataset(AQuery, QString(), false),
+                          AClient.isEmpty() ? QVariantList{} : QVariantList{AClient});
         return record;
     }
     QString Stored(const QString& AColumns, const QString& AClient)
     {
-        return Sql(QStringLiteral("select %1 from schedule_configuration where RELATED_ITEM_ID = '%2'").arg(AColumns, AClient));
+        return Sql(QStringLiteral("select %1 from schedule_configuration where RELATED_ITEM_ID = '%2'")
+                       .arg(AColumns, AClient));
     }
     // The client screens' options: "Schedule Active", the every-days row, terms, own active flag.
-    static void Load(TframeScheduleConfiguration& AFrame, TScheduleConfiguration* AOwn, TScheduleConfiguration* AFallback = nullptr)
+    static void Load(TframeScheduleConfiguration& AFrame, TScheduleConfiguration* AOwn,
+                     TScheduleConfiguration* AFallback = nullptr)
     {
         AFrame.RelatedItemType = QStringLiteral("CLIENT");
         AFrame.LoadScheduleConfiguration(AOwn, AFallback, true, true, true, false);
@@ -54,14 +58,18 @@ TEST_F(ScheduleConfigurationFramesTest, EachScheduleChoiceIsStoredAndShownAgainU
     {
         const char* Case;
         std::function<void(TframeScheduleConfiguration&)> Choose;
-        const char* Stored;   // FREQUENCY|INTERVAL|DURATION
+        const char* Stored; // FREQUENCY|INTERVAL|DURATION
         QRadioButton* TframeScheduleConfiguration::*Shown;
     } cases[] = {
         {"every 14 days",
-         [](TframeScheduleConfiguration& f) { f.radEveryXDays->setChecked(true), f.cmbEveryXDays->setCurrentText(QStringLiteral("14")); },
+         [](TframeScheduleConfiguration& f) {
+             f.radEveryXDays->setChecked(true), f.cmbEveryXDays->setCurrentText(QStringLiteral("14"));
+         },
          "DAILY|14|-1", &TframeScheduleConfiguration::radEveryXDays},
         {"every Wednesday",
-         [](TframeScheduleConfiguration& f) { f.radEveryDayOfWeek->setChecked(true), f.cmbEveryDayOfWeek->setCurrentIndex(3); },
+         [](TframeScheduleConfiguration& f) {
+             f.radEveryDayOfWeek->setChecked(true), f.cmbEveryDayOfWeek->setCurrentIndex(3);
+         },
          "WEEKLY|4|-1", &TframeScheduleConfiguration::radEveryDayOfWeek},
         {"up to the last day every 3 months",
          [](TframeScheduleConfiguration& f) {
@@ -81,8 +89,9 @@ TEST_F(ScheduleConfigurationFramesTest, EachScheduleChoiceIsStoredAndShownAgainU
         frame.RelatedItemID = QStringLiteral("C-MAP");
         c.Choose(frame);
         ASSERT_TRUE(frame.SaveScheduleConfiguration(false)) << c.Case;
-        EXPECT_EQ(Stored(QStringLiteral("FREQUENCY || '|' || \"INTERVAL\" || '|' || DURATION"), QStringLiteral("C-MAP")),
-                  QString::fromLatin1(c.Stored))
+        EXPECT_EQ(
+            Stored(QStringLiteral("FREQUENCY || '|' || \"INTERVAL\" || '|' || DURATION"), QStringLiteral("C-MAP")),
+            QString::fromLatin1(c.Stored))
             << c.Case;
         auto reread = Schedule(QStringLiteral("C-MAP"));
         TframeScheduleConfiguration shown;
@@ -90,7 +99,8 @@ TEST_F(ScheduleConfigurationFramesTest, EachScheduleChoiceIsStoredAndShownAgainU
         EXPECT_TRUE((shown.*c.Shown)->isChecked()) << c.Case;
         EXPECT_FALSE(shown.IsModified()) << c.Case;
     }
-    EXPECT_EQ(Sql(QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = 'C-MAP'")), QStringLiteral("1"))
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = 'C-MAP'")),
+              QStringLiteral("1"))
         << "later saves edit the one record";
     TframeScheduleConfiguration frame;
     auto reread = Schedule(QStringLiteral("C-MAP"));
@@ -123,8 +133,10 @@ TEST_F(ScheduleConfigurationFramesTest, AClientWithoutItsOwnShowsTheGlobalOneUnt
     answer = mrYes;
     frame.chkActive->setChecked(true);
     EXPECT_TRUE(frame.SaveScheduleConfiguration(true));
-    EXPECT_EQ(dialogs.Shown.value(0), QStringLiteral("Are you sure you would like to create a Billing Schedule for this Client/Account?"));
-    EXPECT_EQ(Stored(QStringLiteral("FREQUENCY || '|' || \"INTERVAL\" || '|' || IS_ACTIVE || '|' || RELATED_ITEM_TYPE"), QStringLiteral("C-NEW")),
+    EXPECT_EQ(dialogs.Shown.value(0),
+              QStringLiteral("Are you sure you would like to create a Billing Schedule for this Client/Account?"));
+    EXPECT_EQ(Stored(QStringLiteral("FREQUENCY || '|' || \"INTERVAL\" || '|' || IS_ACTIVE || '|' || RELATED_ITEM_TYPE"),
+                     QStringLiteral("C-NEW")),
               QStringLiteral("MONTHLY|-2|-1|CLIENT"));
     const QString id = Stored(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), QStringLiteral("C-NEW"));
     EXPECT_FALSE(id.contains(u'{')) << "a GUID key without braces";
@@ -133,10 +145,12 @@ TEST_F(ScheduleConfigurationFramesTest, AClientWithoutItsOwnShowsTheGlobalOneUnt
 
 TEST_F(ScheduleConfigurationFramesTest, DisplayRulesOfTheMinimumTheLastDayAndTheEndOfBooking)
 {
-    Sql(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
-                       "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS, "
-                       "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) values ('sc-min', 'C-MIN', 'CLIENT', 'BILLING', -1, "
-                       "'MONTHLY', -1, 2, 0, -1, 0, -1)"));
+    Sql(QStringLiteral(
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, "
+        "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS, "
+        "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) values ('sc-min', 'C-MIN', 'CLIENT', 'BILLING', -1, "
+        "'MONTHLY', -1, 2, 0, -1, 0, -1)"));
     auto own = Schedule(QStringLiteral("C-MIN"));
     TframeScheduleConfiguration frame;
     Load(frame, own.get());
@@ -167,7 +181,9 @@ TEST_F(ScheduleConfigurationFramesTest, EverySaveActivatesOrDeactivatesTheConfig
     frame.chkActive->setChecked(false);
     frame.SaveScheduleConfiguration(false);
     const QString id = Stored(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), QStringLiteral("C-ACT"));
-    Sql(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID) values ('s-act', 5, '%1', 'B-ACT')").arg(id));
+    Sql(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID) "
+                       "values ('s-act', 5, '%1', 'B-ACT')")
+            .arg(id));
     // A changed configuration first sends its schedules back to EXECUTED (1); then every save
     // resumes (2) the ones ON HOLD (5) or puts them on hold.
     const struct
@@ -183,10 +199,12 @@ TEST_F(ScheduleConfigurationFramesTest, EverySaveActivatesOrDeactivatesTheConfig
         {"saved inactive unchanged", false, "2", "5"},
     };
     for (const auto& s : saves) {
-        Sql(QStringLiteral("update schedule set SCHEDULE_STATE = %1 where SCHEDULE_ID = 's-act'").arg(QString::fromLatin1(s.Before)));
+        Sql(QStringLiteral("update schedule set SCHEDULE_STATE = %1 where SCHEDULE_ID = 's-act'")
+                .arg(QString::fromLatin1(s.Before)));
         frame.chkActive->setChecked(s.Active);
         frame.SaveScheduleConfiguration(false);
-        EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-act'")), QString::fromLatin1(s.After))
+        EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-act'")),
+                  QString::fromLatin1(s.After))
             << s.Case;
     }
 }
@@ -203,15 +221,19 @@ TEST_F(ScheduleConfigurationFramesTest, ARefusedPartOfTheSaveStoresNoneOfIt)
     frame.radMonthly->setChecked(true);
     ASSERT_TRUE(frame.SaveScheduleConfiguration(false));
     const QString id = Stored(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), QStringLiteral("C-ONE"));
-    Sql(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID) values ('s-one', 5, '%1', 'B-ONE')").arg(id));
+    Sql(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID) "
+                       "values ('s-one', 5, '%1', 'B-ONE')")
+            .arg(id));
     const struct
     {
         const char* Case;
         const char* Trigger;
     } cases[] = {
-        {"the schedules' update refused", "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"the schedules' update refused",
+         "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule BEGIN SELECT RAISE(ABORT, 'refused'); END"},
         {"the configuration row refused",
-         "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule_configuration BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+         "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule_configuration BEGIN SELECT RAISE(ABORT, 'refused'); "
+         "END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -221,19 +243,24 @@ TEST_F(ScheduleConfigurationFramesTest, ARefusedPartOfTheSaveStoresNoneOfIt)
         frame.cmbEveryXDays->setCurrentText(QStringLiteral("14"));
         EXPECT_ANY_THROW(frame.SaveScheduleConfiguration(false));
         Sql(QStringLiteral("DROP TRIGGER refuse_part"));
-        EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")), QStringLiteral("0|MONTHLY"));
-        EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")), QStringLiteral("5"));
+        EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")),
+                  QStringLiteral("0|MONTHLY"));
+        EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")),
+                  QStringLiteral("5"));
     }
     // With nothing refused the same save stores both.
     frame.chkActive->setChecked(true);
     EXPECT_TRUE(frame.SaveScheduleConfiguration(false));
-    EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")), QStringLiteral("-1|DAILY"));
-    EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")), QStringLiteral("1"));
+    EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")),
+              QStringLiteral("-1|DAILY"));
+    EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ScheduleConfigurationFramesTest, ContractAsShowsTheFallbackAndSavesTheOwnRecord)
 {
-    auto own = Billing(QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), QStringLiteral("C-BILL"));
+    auto own =
+        Billing(QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), QStringLiteral("C-BILL"));
     auto global = Billing(QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), QString());
     TframeBillingConfiguration frame;
     frame.LoadBillingConfiguration(own.get(), global.get());
@@ -244,9 +271,12 @@ TEST_F(ScheduleConfigurationFramesTest, ContractAsShowsTheFallbackAndSavesTheOwn
     frame.RelatedItemID = QStringLiteral("C-BILL");
     frame.RelatedItemType = QStringLiteral("CLIENT");
     EXPECT_TRUE(frame.SaveBillingConfiguration());
-    EXPECT_EQ(Sql(QStringLiteral("select CONTRACT_AS || RELATED_ITEM_TYPE from billing_configuration where RELATED_ITEM_ID = 'C-BILL'")),
-              QStringLiteral("0CLIENT"));
-    EXPECT_EQ(Sql(QStringLiteral("select CONTRACT_AS from billing_configuration where RELATED_ITEM_TYPE = 'GLOBAL'")), QStringLiteral("1"));
+    EXPECT_EQ(
+        Sql(QStringLiteral(
+            "select CONTRACT_AS || RELATED_ITEM_TYPE from billing_configuration where RELATED_ITEM_ID = 'C-BILL'")),
+        QStringLiteral("0CLIENT"));
+    EXPECT_EQ(Sql(QStringLiteral("select CONTRACT_AS from billing_configuration where RELATED_ITEM_TYPE = 'GLOBAL'")),
+              QStringLiteral("1"));
 }
 
-}  // namespace
+} // namespace

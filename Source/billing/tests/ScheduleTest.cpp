@@ -36,7 +36,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScheduleTest, NextDatesOfTheMonthlyAndDailyCalculators)
 {
@@ -49,11 +49,14 @@ TEST_F(ScheduleTest, NextDatesOfTheMonthlyAndDailyCalculators)
         TDateTime Expected;
     } cases[] = {
         {"day 31 in a 30-day month", sfMonthly, 31, 1, -1, At(2024, 4, 10), At(2024, 4, 30, 23, 59, 59)},
-        {"day 15 not later than the base", sfMonthly, 15, 1, -1, At(2024, 1, 15, 23, 59, 59), At(2024, 2, 15, 23, 59, 59)},
+        {"day 15 not later than the base", sfMonthly, 15, 1, -1, At(2024, 1, 15, 23, 59, 59),
+         At(2024, 2, 15, 23, 59, 59)},
         {"last day later than the base", sfMonthly, -1, 1, -1, At(2023, 1, 31, 12), At(2023, 1, 31, 23, 59, 59)},
         {"last day from the month end", sfMonthly, -1, 1, -1, At(2023, 1, 31, 23, 59, 59), At(2023, 2, 28, 23, 59, 59)},
-        {"last day into a leap February", sfMonthly, -1, 1, -1, At(2024, 1, 31, 23, 59, 59), At(2024, 2, 29, 23, 59, 59)},
-        {"day 30 into February is clipped", sfMonthly, 30, 1, -1, At(2023, 1, 30, 23, 59, 59), At(2023, 2, 28, 23, 59, 59)},
+        {"last day into a leap February", sfMonthly, -1, 1, -1, At(2024, 1, 31, 23, 59, 59),
+         At(2024, 2, 29, 23, 59, 59)},
+        {"day 30 into February is clipped", sfMonthly, 30, 1, -1, At(2023, 1, 30, 23, 59, 59),
+         At(2023, 2, 28, 23, 59, 59)},
         {"minimum days repeat once", sfMonthly, 1, 1, 7, At(2024, 3, 28), At(2024, 5, 1, 23, 59, 59)},
         {"every three months", sfMonthly, 5, 3, -1, At(2024, 1, 20), At(2024, 4, 5, 23, 59, 59)},
         {"daily 30 days", sfDaily, 30, 0, 0, At(2024, 6, 1, 9), At(2024, 6, 30, 23, 59, 59)},
@@ -61,8 +64,7 @@ TEST_F(ScheduleTest, NextDatesOfTheMonthlyAndDailyCalculators)
         {"daily 7 days from a period end", sfDaily, 7, 0, 0, At(2024, 3, 16, 23, 59, 59), At(2024, 3, 23, 23, 59, 59)},
     };
     TScheduleComponentsManager* manager = ScheduleComponentsManager();
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         TScheduleFrequencyIntervalCalculator* calc = manager->GetCalculator(c.Frequency);
         ASSERT_NE(calc, nullptr);
@@ -84,16 +86,12 @@ TEST_F(ScheduleTest, ImpossibleCalculationsEndWithTheCalculatorError)
         {"a minimum no month can give", 1, 1, 60, At(2024, 1, 10)},
         {"a date past the calendar", -1, 1, -1, At(9999, 12, 31, 23, 59, 59)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
-        try
-        {
+        try {
             manager->GetCalculator(sfMonthly)->GetNextDate(c.Day, c.Months, c.Minimum, c.Base);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EScheduleFrequencyIntervalCalculator& e)
-        {
+        } catch (const EScheduleFrequencyIntervalCalculator& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Unable to Calculate next  Date"));
         }
     }
@@ -108,7 +106,8 @@ TEST_F(ScheduleTest, ABaseOfZeroCountsFromToday)
     const TDateTime next = ScheduleComponentsManager()->GetCalculator(sfDaily)->GetNextDate(1, 0, 0, 0);
     const TDateTime after = Date();
     const QString got = Text(next);
-    EXPECT_TRUE(got == Text(before + EncodeTime(23, 59, 59, 0)) || got == Text(after + EncodeTime(23, 59, 59, 0))) << got.toStdString();
+    EXPECT_TRUE(got == Text(before + EncodeTime(23, 59, 59, 0)) || got == Text(after + EncodeTime(23, 59, 59, 0)))
+        << got.toStdString();
 }
 
 TEST_F(ScheduleTest, FixedTablesAndTheirLookups)
@@ -138,19 +137,17 @@ TEST_F(ScheduleTest, FixedTablesAndTheirLookups)
 TEST_F(ScheduleTest, OneManagerPerProcess)
 {
     ScheduleComponentsManager();
-    try
-    {
+    try {
         TScheduleComponentsManager second;
         ADD_FAILURE() << "no exception";
-    }
-    catch (const EScheduleComponentsManager& e)
-    {
+    } catch (const EScheduleComponentsManager& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for Schedule Manager"));
     }
 }
 
 TEST_F(ScheduleTest, IdListsQuoteEachIdAndDoubleInnerQuotes)
 {
-    EXPECT_EQ(TScheduleServiceHelper::QuotedIDList({QStringLiteral("a1"), QStringLiteral("b'2")}), QStringLiteral("'a1','b''2'"));
+    EXPECT_EQ(TScheduleServiceHelper::QuotedIDList({QStringLiteral("a1"), QStringLiteral("b'2")}),
+              QStringLiteral("'a1','b''2'"));
     EXPECT_EQ(TScheduleServiceHelper::QuotedIDList({}), QString());
 }

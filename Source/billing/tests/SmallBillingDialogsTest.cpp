@@ -17,7 +17,8 @@ class SmallBillingDialogsTest : public InvoiceRecordsTest
 protected:
     void AddInvoice(const QString& AID, int AType, const QString& ABooking = QStringLiteral("SB1"))
     {
-        Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"GrossTotal\") "
+        Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                           "\"ClientNo\", \"GrossTotal\") "
                            "values ('%1', '%1', %2, '%3', '#C1002', 12)")
                 .arg(AID)
                 .arg(AType)
@@ -27,7 +28,8 @@ protected:
 
 TEST_F(SmallBillingDialogsTest, SelectInvoiceOffersTheBookingsSalesOrPurchaseInvoices)
 {
-    for (const auto& [id, type] : {std::pair{"S3", 3}, {"S11", 11}, {"S10", 10}, {"S12", 12}, {"I1", 1}, {"P17", 17}, {"P16", 16}})
+    for (const auto& [id, type] :
+         {std::pair{"S3", 3}, {"S11", 11}, {"S10", 10}, {"S12", 12}, {"I1", 1}, {"P17", 17}, {"P16", 16}})
         AddInvoice(QString::fromLatin1(id), type);
     AddInvoice(QStringLiteral("OTHER"), 3, QStringLiteral("SB2"));
     const struct
@@ -49,7 +51,8 @@ TEST_F(SmallBillingDialogsTest, SelectInvoiceOffersTheBookingsSalesOrPurchaseInv
         offered.sort();
         EXPECT_EQ(offered, c.Offered) << c.Case;
     }
-    EXPECT_EQ(TfrmSelectInvoice::TypeCondition(false), QStringLiteral("AND (\"Type\" = 3 OR \"Type\" = 11 OR \"Type\" = 10 OR \"Type\" = 12)"));
+    EXPECT_EQ(TfrmSelectInvoice::TypeCondition(false),
+              QStringLiteral("AND (\"Type\" = 3 OR \"Type\" = 11 OR \"Type\" = 10 OR \"Type\" = 12)"));
 
     TRecordedDialogs dialogs;
     dialogs.Install();
@@ -80,4 +83,4 @@ TEST_F(SmallBillingDialogsTest, AccountLimitWarningKeepsItsLineUnlessGivenOneAnd
     EXPECT_EQ(form.ModalResult(), mrYes);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ struct TCalcCase
     std::vector<TItemExpect> Items;
 };
 
-}  // namespace
+} // namespace
 
 TEST(VatCalculatorTest, RoundValueIsMoneyRoundingOnTheFourDecimalAmount)
 {
@@ -44,50 +44,86 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
     const TCalcCase cases[] = {
         {"one net item 3 x 10.01 at 17.5",
          [](TVatCalculator& c) { c.AddNetItem("RENT", 17.5, 3, 10.01); },
-         30.03, 5.26, 35.29, false, {{0, true, 5.26}}},
+         30.03,
+         5.26,
+         35.29,
+         false,
+         {{0, true, 5.26}}},
         {"two net items of 0.05: no difference",
          [](TVatCalculator& c) {
              c.AddNetItem("A", 17.5, 1, 0.05);
              c.AddNetItem("B", 17.5, 1, 0.05);
          },
-         0.10, 0.02, 0.12, false, {{0, true, 0.01}, {1, false, 0.01}}},
+         0.10,
+         0.02,
+         0.12,
+         false,
+         {{0, true, 0.01}, {1, false, 0.01}}},
         {"two net items of 0.03: the adjust item carries -0.01",
          [](TVatCalculator& c) {
              c.AddNetItem("A", 17.5, 1, 0.03);
              c.AddNetItem("B", 17.5, 1, 0.03);
          },
-         0.06, 0.01, 0.07, false, {{0, true, 0.0}, {1, false, 0.01}}},
+         0.06,
+         0.01,
+         0.07,
+         false,
+         {{0, true, 0.0}, {1, false, 0.01}}},
         {"one gross item of 100.00",
          [](TVatCalculator& c) { c.AddGrossItem("FUEL", 17.5, 100.00); },
-         85.11, 14.89, 100.00, true, {{0, true, 14.89}}},
+         85.11,
+         14.89,
+         100.00,
+         true,
+         {{0, true, 14.89}}},
         {"a net item takes the role from a gross item",
          [](TVatCalculator& c) {
              c.AddGrossItem("FUEL", 17.5, 100.00);
              c.AddNetItem("RENT", 17.5, 1, 10.00);
          },
-         95.11, 16.64, 111.75, false, {{0, false, 14.89}, {1, true, 1.75}}},
+         95.11,
+         16.64,
+         111.75,
+         false,
+         {{0, false, 14.89}, {1, true, 1.75}}},
         {"a zero-rated net item keeps the set all gross",
          [](TVatCalculator& c) {
              c.AddNetItem("INS", 0, 2, 5.005);
              c.AddGrossItem("FUEL", 17.5, 100.00);
          },
-         95.12, 14.89, 110.01, true, {{0, false, 0.0}, {1, true, 14.89}}},
+         95.12,
+         14.89,
+         110.01,
+         true,
+         {{0, false, 0.0}, {1, true, 14.89}}},
         {"percent -1 on add uses the default rate",
          [](TVatCalculator& c) { c.AddNetItem("RENT", -1, 1, 100); },
-         100, 17.5, 117.5, false, {{0, true, 17.5}}},
+         100,
+         17.5,
+         117.5,
+         false,
+         {{0, true, 17.5}}},
         {"a changed default rate",
          [](TVatCalculator& c) {
              c.DefaultRatePercent = 20;
              c.AddNetItem("RENT", -1, 1, 100);
          },
-         100, 20, 120, false, {{0, true, 20}}},
+         100,
+         20,
+         120,
+         false,
+         {{0, true, 20}}},
         {"fixed gross total 50.004",
          [](TVatCalculator& c) {
              c.AddNetItem("RENT", 17.5, 1, 40);
              c.SetFixedGrossTotal(50.004);
              c.UseFixedGrossTotal = true;
          },
-         40, 10, 50, false, {{0, true, 10}}},
+         40,
+         10,
+         50,
+         false,
+         {{0, true, 10}}},
         {"overriding the only qualifying item gives the role back to it",
          [](TVatCalculator& c) {
              c.AddNetItem("RENT", 17.5, 1, 10);
@@ -95,7 +131,11 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
              c.GetItem(0)->SetOverrideVat(1.23);
              c.GetItem(0)->SetVatOverride(true);
          },
-         15, 1.23, 16.23, false, {{0, true, 1.23}, {1, false, 0}}},
+         15,
+         1.23,
+         16.23,
+         false,
+         {{0, true, 1.23}, {1, false, 0}}},
         {"overriding the adjust item moves the role to the next net item",
          [](TVatCalculator& c) {
              c.AddNetItem("A", 17.5, 1, 10);
@@ -103,7 +143,11 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
              c.GetItem(0)->SetOverrideVat(2);
              c.GetItem(0)->SetVatOverride(true);
          },
-         10.03, 2.01, 12.04, false, {{0, false, 2}, {1, true, 0.01}}},
+         10.03,
+         2.01,
+         12.04,
+         false,
+         {{0, false, 2}, {1, true, 0.01}}},
         {"removing an override restores the item's percent",
          [](TVatCalculator& c) {
              c.AddNetItem("A", 20, 1, 10);
@@ -111,13 +155,14 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
              c.GetItem(0)->SetVatOverride(true);
              c.GetItem(0)->SetVatOverride(false);
          },
-         10, 2, 12, false, {{0, true, 2}}},
-        {"no items",
-         [](TVatCalculator&) {},
-         0, 0, 0, true, {}},
+         10,
+         2,
+         12,
+         false,
+         {{0, true, 2}}},
+        {"no items", [](TVatCalculator&) {}, 0, 0, 0, true, {}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         TVatCalculator calc;
         c.Fill(calc);
@@ -126,8 +171,7 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
         EXPECT_EQ(calc.GetTotalGross(), Currency(c.Gross));
         EXPECT_EQ(calc.IsAllGross(), c.AllGross);
         Currency itemVat;
-        for (const auto& e : c.Items)
-        {
+        for (const auto& e : c.Items) {
             EXPECT_EQ(calc.GetItem(e.Index)->IsAdjustItem(), e.Adjust) << e.Index;
             EXPECT_EQ(calc.GetItem(e.Index)->GetVatTotal(), Currency(e.VatTotal)) << e.Index;
             itemVat += calc.GetItem(e.Index)->GetVatTotal();
@@ -166,18 +210,14 @@ TEST(VatCalculatorTest, FailuresLeaveTheCalculatorUnchanged)
         {"negative quantity set later", [](TVatCalculator& c) { c.GetItem(0)->SetQuantity(-0.5); },
          "ItemQty cannot be a negative value"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         TVatCalculator calc;
         calc.AddGrossItem("FUEL", 17.5, 100.00);
-        try
-        {
+        try {
             c.Act(calc);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EVatCalculatorException& e)
-        {
+        } catch (const EVatCalculatorException& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
         }
         EXPECT_EQ(calc.GetItemCount(), 1);
@@ -221,7 +261,10 @@ TEST(VatCalculatorTest, ClearForgetsItemsGroupsAndTheAdjustItem)
 namespace {
 
 // Reference of the test: integers only.
-qint64 HalfAway(qint64 n, qint64 d) { return n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d); }
+qint64 HalfAway(qint64 n, qint64 d)
+{
+    return n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d);
+}
 qint64 HalfEven(qint64 n, qint64 d)
 {
     const qint64 m = n < 0 ? -n : n, q = m / d, r = m % d;
@@ -229,7 +272,7 @@ qint64 HalfEven(qint64 n, qint64 d)
     return n < 0 ? -rounded : rounded;
 }
 
-}  // namespace
+} // namespace
 
 // One net item (a price of four places times a quantity) or one gross amount at the rates in
 // use, charges and credits, against integer pennies: VAT to four places halves to even, then
@@ -246,7 +289,7 @@ TEST(VatCalculatorTest, GeneratedItemsAtTheRatesInUseMatchTheIntegerReference)
     for (int i = 0; i < 20000; ++i) {
         const qint64 pct = tenths[next(4)];
         const Currency percent = Currency::FromRaw(pct * 1000);
-        qint64 amount = next(2000000);   // 1/10000 for a price, pennies for a gross
+        qint64 amount = next(2000000); // 1/10000 for a price, pennies for a gross
         if (i % 4 == 0)
             amount = -amount;
         const qint64 quantity = 1 + next(5);
@@ -262,12 +305,12 @@ TEST(VatCalculatorTest, GeneratedItemsAtTheRatesInUseMatchTheIntegerReference)
             net = amount - vat;
         }
         const Currency p(qint64(100));
-        if ((calc.GetTotalNet() * p != Currency(net) || calc.GetTotalVat() * p != Currency(vat) ||
-             calc.GetTotalGross() * p != Currency(net + vat)) &&
-            ++failures <= 10)
-            ADD_FAILURE() << (i % 2 == 0 ? "net " : "gross ") << amount << " x " << quantity << " at " << pct << "/10 %: "
-                          << calc.GetTotalNet().ToString().toStdString() << " + " << calc.GetTotalVat().ToString().toStdString()
-                          << ", not " << net << "p + " << vat << "p";
+        if ((calc.GetTotalNet() * p != Currency(net) || calc.GetTotalVat() * p != Currency(vat)
+             || calc.GetTotalGross() * p != Currency(net + vat))
+            && ++failures <= 10)
+            ADD_FAILURE() << (i % 2 == 0 ? "net " : "gross ") << amount << " x " << quantity << " at " << pct
+                          << "/10 %: " << calc.GetTotalNet().ToString().toStdString() << " + "
+                          << calc.GetTotalVat().ToString().toStdString() << ", not " << net << "p + " << vat << "p";
     }
     EXPECT_EQ(failures, 0);
 }

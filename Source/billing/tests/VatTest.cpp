@@ -36,21 +36,20 @@ protected:
         FreeSecurityManager();
         FreeSingletonManager();
     }
-    void Sql(const QString& ASql)
-    {
-        RunOnServer(m_app->Server(), ASql);
-    }
+    void Sql(const QString& ASql) { RunOnServer(m_app->Server(), ASql); }
 
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TInProcessAppClient> m_app;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
 {
     Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"NoVATClient\") VALUES ('NOVAT', -1), ('PAYS', 0)"));
-    Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2011-t3', 'vp-2011', 'T3', 0)"));
+    Sql(
+        QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES "
+                       "('vr-2011-t3', 'vp-2011', 'T3', 0)"));
     const struct
     {
         const char* Case;
@@ -77,23 +76,34 @@ TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
         rates->GetVatRateAndPeriod(rate, period, QString::fromLatin1(c.Client), QString::fromLatin1(c.TaxCode), c.Date);
         EXPECT_EQ(rate, c.Rate);
         EXPECT_EQ(period, QString::fromLatin1(c.Period));
-        EXPECT_EQ(rates->GetVatRateForTaxCode(QString::fromLatin1(c.TaxCode), QString::fromLatin1(c.Client), c.Date), c.Rate);
+        EXPECT_EQ(rates->GetVatRateForTaxCode(QString::fromLatin1(c.TaxCode), QString::fromLatin1(c.Client), c.Date),
+                  c.Rate);
     }
     EXPECT_EQ(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(EncodeDate(2009, 12, 31)), QString());
-    EXPECT_EQ(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(EncodeDate(2010, 12, 31)), QStringLiteral("vp-2010"));
-    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T1")), 17.5) << "no client asked";
-    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), TVatCalculator::MissingPercent);
-    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2011"), QStringLiteral("T3")), Currency(0)) << "a stored 0";
+    EXPECT_EQ(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(EncodeDate(2010, 12, 31)),
+              QStringLiteral("vp-2010"));
+    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T1")), 17.5)
+        << "no client asked";
+    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")),
+              TVatCalculator::MissingPercent);
+    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2011"), QStringLiteral("T3")), Currency(0))
+        << "a stored 0";
     // A missing rate is refused by the calculator and by those that price without one.
     TVatCalculator calculator;
     try {
-        calculator.AddNetItem(QStringLiteral("RENT"), rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), 1, 10);
+        calculator.AddNetItem(QStringLiteral("RENT"),
+                              rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), 1,
+                              10);
         ADD_FAILURE() << "a missing rate priced";
     } catch (const EVatCalculatorException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"));
     }
     try {
-        TVatCalculator::CheckPercent(rates->GetVatRateForTaxCode(QStringLiteral("T1"), QString(), EncodeDate(2009, 12, 31)));
+        TVatCalculator::CheckPercent(
+            rates->GetVatRateForTaxCode(QStringLiteral("T1"), QString(), EncodeDate(2009, 12, 31)));
         ADD_FAILURE() << "a missing rate passed";
     } catch (const EVatCalculatorException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("VatRatePercent must be between 0% and 100%"));

@@ -23,10 +23,11 @@ protected:
         RegisterQuorvelCriteriaUnit();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
         // B1 is due back on day 60030.
-        for (const auto& [id, state, due, next] : {std::tuple{"S1", 3, 60010, 60020}, std::tuple{"S2", 5, 60010, 60020},
-                                                   std::tuple{"S3", 3, 60010, 60040}})
-            Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_DATE, NEXT_DATE, RELATED_ITEM_ID, "
-                                "RELATED_ITEM_TYPE, SCHEDULE_TYPE) values ('%1', %2, %3, %4, 'B1', 'BOOKING', 'BILLING')")
+        for (const auto& [id, state, due, next] :
+             {std::tuple{"S1", 3, 60010, 60020}, std::tuple{"S2", 5, 60010, 60020}, std::tuple{"S3", 3, 60010, 60040}})
+            Exec(QStringLiteral(
+                     "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_DATE, NEXT_DATE, RELATED_ITEM_ID, "
+                     "RELATED_ITEM_TYPE, SCHEDULE_TYPE) values ('%1', %2, %3, %4, 'B1', 'BOOKING', 'BILLING')")
                      .arg(QString::fromLatin1(id))
                      .arg(state)
                      .arg(due)
@@ -42,7 +43,8 @@ protected:
         QMap<QString, QString> result;
         TMWClientQuery* q = AList.Schedules()->GetQuery();
         for (q->First(); !q->Eof(); q->Next())
-            result.insert(q->FieldByName(QStringLiteral("SCHEDULE_ID"))->AsString(), q->FieldByName(QStringLiteral("WILL_RUN"))->AsString());
+            result.insert(q->FieldByName(QStringLiteral("SCHEDULE_ID"))->AsString(),
+                          q->FieldByName(QStringLiteral("WILL_RUN"))->AsString());
         return result;
     }
 };
@@ -89,7 +91,8 @@ TEST_F(BillingDueListsTest, BothListsShowWillRunAndTheirCounts)
 
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING' where \"Booking No\" = 'B1'"));
     lastBilled.Search();
-    EXPECT_EQ(lastBilled.StatusText(0), QStringLiteral("  0 Bookings Last Billed Up To Found")) << "only bookings on hire or returned";
+    EXPECT_EQ(lastBilled.StatusText(0), QStringLiteral("  0 Bookings Last Billed Up To Found"))
+        << "only bookings on hire or returned";
 }
 
 TEST_F(BillingDueListsTest, ResetSendsTheSelectedSchedulesQuoted)
@@ -103,11 +106,13 @@ TEST_F(BillingDueListsTest, ResetSendsTheSelectedSchedulesQuoted)
     QStringList ids = due.SelectedScheduleIDs().split(u',');
     ids.sort();
     EXPECT_EQ(ids, (QStringList{QStringLiteral("'S1'"), QStringLiteral("'S2'"), QStringLiteral("'S3'")}));
-    m_presenter.OnMessage = [](const TMessageRequest& ARequest) { return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk; };
+    m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
+        return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
+    };
     due.Reset();
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Billing Schedules Reset"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where SCHEDULE_STATE = 2")), QStringLiteral("3"));
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,10 @@
 
 namespace {
 
-TDateTime At(double ADay, int AHour, int AMinute = 0) { return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0); }
+TDateTime At(double ADay, int AHour, int AMinute = 0)
+{
+    return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0);
+}
 
 class TPayments : public TBookingPaymentsStub
 {
@@ -50,7 +53,8 @@ public:
     TJobResult CreateJob(const TJobRequest& ARequest) override
     {
         Requests << ARequest;
-        if (!Confirm) return {};
+        if (!Confirm)
+            return {};
         for (int i = 0; i < Confirmations; ++i)
             ARequest.OnConfirm(ARequest.LinkedRequest);
         TJobResult result;
@@ -68,14 +72,17 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', "
-                            "\"Required Rate\" = 'STD', \"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'ON HIRE', \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', "
+            "\"Required Rate\" = 'STD', \"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE'"));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
-        m_registrations.Add(TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); }));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; }));
         m_registrations.Add(TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; }));
-        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>(
+            [] { return TBookingValidationDialog::GetInstance(); }));
         // The vehicle's validation window is gone through with OK.
         m_presenter.OnForm = [](TForm&) { return mrOk; };
     }
@@ -98,10 +105,14 @@ protected:
     bool Told(const QString& AText) const
     {
         for (const auto& m : m_presenter.Messages)
-            if (m.Text == AText) return true;
+            if (m.Text == AText)
+                return true;
         return false;
     }
-    QString ChargeTo() { return Value(QStringLiteral("select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\"")); }
+    QString ChargeTo()
+    {
+        return Value(QStringLiteral("select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\""));
+    }
     double Number(const QString& ASql)
     {
         TMWClientQuery q;
@@ -145,7 +156,8 @@ TEST_F(BkExtensionTest, PeriodBoxesMoveTheNewMomentFromTheirOwnBaseAndShowWholeD
         extendBy ? dialog.ExtendByTyped(box->text()) : dialog.BookingLengthTyped(box->text());
         EXPECT_NEAR(dialog.NewChargeTo().Value(), c.Expected.Value(), 1e-6);
         extendBy ? dialog.ExtendByLeft() : dialog.BookingLengthLeft();
-        const QString days = QString::number(qint64(std::floor(c.Expected.Value()) - std::floor(extendBy ? 60030.0 : 60000.0)));
+        const QString days =
+            QString::number(qint64(std::floor(c.Expected.Value()) - std::floor(extendBy ? 60030.0 : 60000.0)));
         EXPECT_EQ(box->text(), c.ShownOnLeaving ? QString::fromLatin1(c.ShownOnLeaving) : days);
     }
 }
@@ -167,9 +179,11 @@ TEST_F(BkExtensionTest, OkRunsTheEnginesRefusalsThenExtendsOrAsksTheSupplier)
     const TCase cases[] = {
         {"a cash hire two days longer", false, 0, At(60032, 12), QString(), true, 0, true},
         {"an account hire", false, -1, At(60032, 12), QString(), true, 0, false},
-        {"the same moment", false, 0, At(60030, 17), QStringLiteral("The new Check In Date/Time is the same as the current one."), false, 0, false},
+        {"the same moment", false, 0, At(60030, 17),
+         QStringLiteral("The new Check In Date/Time is the same as the current one."), false, 0, false},
         {"before charge-from", false, 0, At(59999, 9),
-         QStringLiteral("The new Check In Date/Time cannot be less than the Booking Check Out Date/Time"), false, 0, false},
+         QStringLiteral("The new Check In Date/Time cannot be less than the Booking Check Out Date/Time"), false, 0,
+         false},
         {"a broker-network installation", true, 0, At(60032, 12), QString(), false, 1, false},
     };
     for (const TCase& c : cases) {
@@ -177,7 +191,8 @@ TEST_F(BkExtensionTest, OkRunsTheEnginesRefusalsThenExtendsOrAsksTheSupplier)
         Exec(QStringLiteral("delete from \"BookingExtensions\""));
         Exec(QStringLiteral("delete from notes_history"));
         // The deposit not yet taken is the balance a cash hire is reminded of.
-        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00:00', \"Cust is an Account\" = %1, "
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00:00', "
+                            "\"Cust is an Account\" = %1, "
                             "\"Required Deposit\" = 50")
                  .arg(c.Account));
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnDate\" = 60030, \"ReturnTime\" = '17:00:00'"));
@@ -191,16 +206,20 @@ TEST_F(BkExtensionTest, OkRunsTheEnginesRefusalsThenExtendsOrAsksTheSupplier)
         const QString before = ChargeTo();
         dialog.OKClicked();
         EXPECT_EQ(dialog.ModalResult() == mrOk, c.Refusal.isEmpty()) << LastMessage().toStdString();
-        if (!c.Refusal.isEmpty()) EXPECT_TRUE(Told(c.Refusal)) << LastMessage().toStdString();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!c.Refusal.isEmpty())
+            EXPECT_TRUE(Told(c.Refusal)) << LastMessage().toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")),
+                  c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
         if (c.Extended) {
-            EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), std::floor(c.NewChargeTo.Value()));
+            EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")),
+                      std::floor(c.NewChargeTo.Value()));
             EXPECT_EQ(Value(QStringLiteral("select \"Required CI Time\" from \"Booking\"")),
                       TimeToStr(TDateTime(c.NewChargeTo.Value() - std::floor(c.NewChargeTo.Value()))));
         } else {
             EXPECT_EQ(ChargeTo(), before);
         }
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from notes_history where entity_pkey = 'B1' and notes_history_type_pkey = 'EXTENSION'")),
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from notes_history where entity_pkey = 'B1' and "
+                                       "notes_history_type_pkey = 'EXTENSION'")),
                   QString::number(c.Notes));
         EXPECT_EQ(Told(QStringLiteral("You should take payment for this extension")), c.PaymentPrompt);
         EXPECT_EQ(m_payments.Shown, c.PaymentPrompt ? 1 : 0);
@@ -229,11 +248,13 @@ TEST_F(BkExtensionTest, MobileSigningWaitsForTheMobileServiceAndExtendsWhenTheJo
         m_jobs.Requests.clear();
         m_jobs.Confirm = c.Confirmed;
         auto dm = Module();
-        if (c.MobileAvailable) dm->OnMobileStatusReply();
+        if (c.MobileAvailable)
+            dm->OnMobileStatusReply();
         TfrmBkExtension dialog(dm.get());
         dialog.Prepare();
         EXPECT_EQ(dialog.btnMobileSigning->isEnabled(), c.Enabled);
-        if (!c.Enabled) continue;
+        if (!c.Enabled)
+            continue;
         dialog.SetNewChargeTo(At(60033, 10));
         dialog.edNotes->setText(QStringLiteral("Signed on the device"));
         dialog.MobileSigningClicked();
@@ -244,8 +265,10 @@ TEST_F(BkExtensionTest, MobileSigningWaitsForTheMobileServiceAndExtendsWhenTheJo
         EXPECT_NEAR(request.value(QStringLiteral("date")).toDouble(), At(60033, 10).Value(), 1e-6);
         EXPECT_EQ(request.value(QStringLiteral("reason")).toString(), QStringLiteral("Signed on the device"));
         EXPECT_EQ(dialog.ModalResult() == mrOk, c.Extended) << LastMessage().toStdString();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), c.Extended ? 60033.0 : 60030.0);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")),
+                  c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")),
+                  c.Extended ? 60033.0 : 60030.0);
     }
 }
 
@@ -258,7 +281,7 @@ TEST_F(BkExtensionTest, AMobileExtensionWhoseJobIsNotCreatedIsTakenBack)
         const char* Name;
         int Confirmations;
         bool Sent;
-        const char* Extensions;   // stored rows afterwards
+        const char* Extensions; // stored rows afterwards
     };
     const TCase cases[] = {
         {"confirmed, the job not created", 1, false, "0"},
@@ -284,7 +307,8 @@ TEST_F(BkExtensionTest, AMobileExtensionWhoseJobIsNotCreatedIsTakenBack)
         dialog.edNotes->setText(QStringLiteral("Signed on the device"));
         dialog.MobileSigningClicked();
         EXPECT_EQ(dialog.ModalResult() == mrOk, c.Sent);
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), QString::fromLatin1(c.Extensions));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")),
+                  QString::fromLatin1(c.Extensions));
         EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), c.Sent ? 60033.0 : 60030.0);
         const double onScreen = dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat();
         EXPECT_EQ(onScreen, c.Sent ? 60033.0 : 60030.0);

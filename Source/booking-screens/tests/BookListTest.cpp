@@ -26,11 +26,17 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
-TDateTime Day(int AYear, int AMonth, int ADay) { return TDateTime::FromQDate(QDate(AYear, AMonth, ADay)); }
+TDateTime Day(int AYear, int AMonth, int ADay)
+{
+    return TDateTime::FromQDate(QDate(AYear, AMonth, ADay));
+}
 
 // The bound values as text, dates as "dd/mm/yyyy hh:nn".
 QStringList ValueTexts(const QVariantList& AValues)
@@ -60,24 +66,42 @@ TEST(BookListWhere, EachCriterionBecomesItsConditionWithItsValueBound)
     const QString bk = QStringLiteral("\"BOOKLIST_DAILYDIARY\".\"BookingNo\"");
     const TCase cases[] = {
         {"only All", [](C&) {}, QString(), {}},
-        {"pattern", [](C& c) { c.BookingNo = QStringLiteral("B1*"); }, QStringLiteral(" WHERE (") + bk + QStringLiteral(" LIKE :BL1)"), {"B1%"}},
-        {"plain value", [](C& c) { c.BookingNo = QStringLiteral("B1"); }, QStringLiteral(" WHERE (") + bk + QStringLiteral(" = :BL1)"), {"B1"}},
-        {"apostrophe stays a value", [](C& c) { c.Surname = QStringLiteral("O'BRIEN"); },
-         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Name\" = :BL1)"), {"O'BRIEN"}},
-        {"leading comparison", [](C& c) { c.BookingNo = QStringLiteral(">=100"); }, QStringLiteral(" WHERE (") + bk + QStringLiteral(" >= :BL1)"), {"100"}},
-        {"comparison sign inside", [](C& c) { c.OrderRef = QStringLiteral("A=B"); },
-         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Order Ref\" = :BL1)"), {"A=B"}},
-        {"text that starts like SQL", [](C& c) { c.BookingNo = QStringLiteral("' OR 1=1 --"); },
-         QStringLiteral(" WHERE (") + bk + QStringLiteral(" = :BL1)"), {"' OR 1=1 --"}},
-        {"registration on both columns", [](C& c) { c.Registration = QStringLiteral("DM2*"); },
-         QStringLiteral(" WHERE ((\"BOOKLIST_DAILYDIARY\".\"RegistrationNo\" LIKE :BL1) OR (\"BOOKLIST_DAILYDIARY\".\"CURRENT_REG_NO\" LIKE :BL2))"),
+        {"pattern",
+         [](C& c) { c.BookingNo = QStringLiteral("B1*"); },
+         QStringLiteral(" WHERE (") + bk + QStringLiteral(" LIKE :BL1)"),
+         {"B1%"}},
+        {"plain value",
+         [](C& c) { c.BookingNo = QStringLiteral("B1"); },
+         QStringLiteral(" WHERE (") + bk + QStringLiteral(" = :BL1)"),
+         {"B1"}},
+        {"apostrophe stays a value",
+         [](C& c) { c.Surname = QStringLiteral("O'BRIEN"); },
+         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Name\" = :BL1)"),
+         {"O'BRIEN"}},
+        {"leading comparison",
+         [](C& c) { c.BookingNo = QStringLiteral(">=100"); },
+         QStringLiteral(" WHERE (") + bk + QStringLiteral(" >= :BL1)"),
+         {"100"}},
+        {"comparison sign inside",
+         [](C& c) { c.OrderRef = QStringLiteral("A=B"); },
+         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Order Ref\" = :BL1)"),
+         {"A=B"}},
+        {"text that starts like SQL",
+         [](C& c) { c.BookingNo = QStringLiteral("' OR 1=1 --"); },
+         QStringLiteral(" WHERE (") + bk + QStringLiteral(" = :BL1)"),
+         {"' OR 1=1 --"}},
+        {"registration on both columns",
+         [](C& c) { c.Registration = QStringLiteral("DM2*"); },
+         QStringLiteral(" WHERE ((\"BOOKLIST_DAILYDIARY\".\"RegistrationNo\" LIKE :BL1) OR "
+                        "(\"BOOKLIST_DAILYDIARY\".\"CURRENT_REG_NO\" LIKE :BL2))"),
          {"DM2%", "DM2%"}},
         {"pick-up 1 to 3 March, whole days",
          [](C& c) {
              c.PickUpFrom = TDateTime(Day(2026, 3, 1).Value() + 0.4);
              c.PickUpTo = TDateTime(Day(2026, 3, 3).Value() + 0.7);
          },
-         QStringLiteral(" WHERE ((\"BOOKLIST_DAILYDIARY\".\"PUDate\" >= :BL1) AND (\"BOOKLIST_DAILYDIARY\".\"PUDate\" <= :BL2))"),
+         QStringLiteral(
+             " WHERE ((\"BOOKLIST_DAILYDIARY\".\"PUDate\" >= :BL1) AND (\"BOOKLIST_DAILYDIARY\".\"PUDate\" <= :BL2))"),
          {"01/03/2026 00:00", "03/03/2026 00:00"}},
         {"a range needs both ends", [](C& c) { c.ReturnFrom = Day(2026, 3, 1); }, QString(), {}},
         {"booked on one day",
@@ -85,34 +109,49 @@ TEST(BookListWhere, EachCriterionBecomesItsConditionWithItsValueBound)
              c.BookedOnFrom = Day(2026, 3, 5);
              c.BookedOnTo = Day(2026, 3, 5);
          },
-         QStringLiteral(" WHERE ((\"BOOKLIST_DAILYDIARY\".\"BOOKED_ON\" >= :BL1) AND (\"BOOKLIST_DAILYDIARY\".\"BOOKED_ON\" <= :BL2))"),
+         QStringLiteral(" WHERE ((\"BOOKLIST_DAILYDIARY\".\"BOOKED_ON\" >= :BL1) AND "
+                        "(\"BOOKLIST_DAILYDIARY\".\"BOOKED_ON\" <= :BL2))"),
          {"05/03/2026 00:01", "05/03/2026 23:59"}},
-        {"ON HIRE alone", [](C& c) { c.Statuses[C::stAll].Selected = false; c.Statuses[C::stOnHire].Selected = true; },
-         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Status\" IN (:BL1))"), {"ON HIRE"}},
-        {"sites list, each key bound", [](C& c) { c.CheckOutSites = QStringLiteral("'HQ','NTH'"); },
-         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"PUSite\" IN (:BL1, :BL2))"), {"HQ", "NTH"}},
+        {"ON HIRE alone",
+         [](C& c) {
+             c.Statuses[C::stAll].Selected = false;
+             c.Statuses[C::stOnHire].Selected = true;
+         },
+         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Status\" IN (:BL1))"),
+         {"ON HIRE"}},
+        {"sites list, each key bound",
+         [](C& c) { c.CheckOutSites = QStringLiteral("'HQ','NTH'"); },
+         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"PUSite\" IN (:BL1, :BL2))"),
+         {"HQ", "NTH"}},
         {"balance without operator", [](C& c) { c.OutstandingBalance = Currency(100); }, QString(), {}},
         {"balance with operator",
          [](C& c) {
              c.OutstandingBalance = Currency(99.5);
              c.BalanceOperator = QStringLiteral(">");
          },
-         QStringLiteral(" WHERE (\"Booking\".OUTSTANDING_BALANCE > :BL1) AND (\"Booking\".\"Cust is an Account\" = 0)"), {"99.5"}},
+         QStringLiteral(" WHERE (\"Booking\".OUTSTANDING_BALANCE > :BL1) AND (\"Booking\".\"Cust is an Account\" = 0)"),
+         {"99.5"}},
         {"an operator outside the six", [](C& c) { c.BalanceOperator = QStringLiteral("= 0 OR 1"); }, QString(), {}},
         {"VOR yes, broker booking no",
          [](C& c) {
              c.VOR = 1;
              c.BrokerBooking = 2;
          },
-         QStringLiteral(" WHERE (\"Booking\".ktn_booking = 0) AND (\"Booking\".\"VOR\" = -1)"), {}},
-        {"XS Shield no takes unset flags too", [](C& c) { c.XSShield = 2; },
-         QStringLiteral(" WHERE ((\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED = 0) OR (\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED IS NULL))"), {}},
+         QStringLiteral(" WHERE (\"Booking\".ktn_booking = 0) AND (\"Booking\".\"VOR\" = -1)"),
+         {}},
+        {"XS Shield no takes unset flags too",
+         [](C& c) { c.XSShield = 2; },
+         QStringLiteral(" WHERE ((\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED = 0) OR "
+                        "(\"Booking\".EXCESS_REIMBURSEMENT_REQUIRED IS NULL))"),
+         {}},
         {"conditions in order, then AND",
          [](C& c) {
              c.RequiredRates = QStringLiteral("'DAILY'");
              c.Surname = QStringLiteral("PARKER");
          },
-         QStringLiteral(" WHERE (\"BOOKLIST_DAILYDIARY\".\"Name\" = :BL1) AND (\"Booking\".\"Required Rate\" IN (:BL2))"), {"PARKER", "DAILY"}},
+         QStringLiteral(
+             " WHERE (\"BOOKLIST_DAILYDIARY\".\"Name\" = :BL1) AND (\"Booking\".\"Required Rate\" IN (:BL2))"),
+         {"PARKER", "DAILY"}},
     };
     for (const TCase& c : cases) {
         TSearchCriteria criteria = TdmBookList::GetDefaultSearchCriteria();
@@ -180,9 +219,14 @@ protected:
 
 TEST_F(BookListTest, SearchesFindTheSeededBookings)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C9', 'O''BRIEN', 'P')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required Group\") values ('OB1', 'BOOKING', '#C9', 'A')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"PUDate\", \"PUSite\") values ('OBV', 'OB1', 1, 'BOOKING', 60000, 'HQ')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C9', 'O''BRIEN', 'P')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required Group\") values "
+                       "('OB1', 'BOOKING', '#C9', 'A')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"PUDate\", "
+                       "\"PUSite\") values ('OBV', 'OB1', 1, 'BOOKING', 60000, 'HQ')"));
     TdmBookList::UpdateBookList();
     using C = TSearchCriteria;
     struct TCase
@@ -203,10 +247,14 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
          },
          {"DL2009", "DL2001"}},
         // The demonstration hires are driven by their hirers (DB1003 is listed once per vehicle).
-        {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DB1001", "DB1006", "DB1005", "DB1010", "DL2003"}},
-        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); },
+        {"additional driver",
+         [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); },
+         {"DB1001", "DB1006", "DB1005", "DB1010", "DL2003"}},
+        {"several additional drivers",
+         [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); },
          {"DL2006", "DL2010", "DL2009", "DB1004", "DB1003", "DB1003"}},
-        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); },
+        {"additional driver post code pattern",
+         [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); },
          {"DL2006", "DL2010", "DB1004", "DB1003", "DB1003"}},
         {"balance above nothing, account customers left out",
          [&](C& c) {
@@ -215,7 +263,8 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
          },
          {"DL2002"}},
         {"order reference comparison",
-         [](C& c) { c.OrderRef = QStringLiteral(">=PO-7780"); }, {"DL2010", "DL2009", "DL2003"}},
+         [](C& c) { c.OrderRef = QStringLiteral(">=PO-7780"); },
+         {"DL2010", "DL2009", "DL2003"}},
         {"check-out site list",
          [&](C& c) {
              listed(c);
@@ -243,12 +292,15 @@ TEST_F(BookListTest, TheMessageTellsTheRowCapFromACount)
         QStringList rows;
         for (int i = 0; i < 500; ++i)
             rows.append(QStringLiteral("('cap%1', 'B1', 'BOOKING')").arg(batch * 500 + i));
-        Exec(QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\") values ") + rows.join(u','));
+        Exec(QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\") values ")
+             + rows.join(u','));
     }
     QString message;
     Find([](TSearchCriteria& c) { c.BookingNo = QStringLiteral("B1"); }, &message);
     EXPECT_EQ(message, QStringLiteral(" MAX RECORDS ... REFINE SEARCH !!"));
-    Exec(QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\") values ('cap-extra', 'B1', 'BOOKING')"));
+    Exec(
+        QStringLiteral("insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\") values "
+                       "('cap-extra', 'B1', 'BOOKING')"));
     Find([](TSearchCriteria& c) { c.BookingNo = QStringLiteral("B1"); }, &message);
     EXPECT_EQ(m_list->ClientQuery1()->RecordCount(), TdmBookList::MaxRecords);
     Exec(QStringLiteral("delete from BOOKLIST_DAILYDIARY where \"BookVehicleID\" in ('cap-extra', 'cap0')"));
@@ -259,15 +311,20 @@ TEST_F(BookListTest, TheMessageTellsTheRowCapFromACount)
 TEST_F(BookListTest, AFailingBookingIsNamedAndTheOthersAreExtended)
 {
     const TDateTime newChargeTo(60040 + 0.5);
-    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
-                        "where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
+        "where \"Booking No\" = 'B1'"));
     QString message;
     m_list->FindBookings(TdmBookList::GetDefaultSearchCriteria(), message);
-    m_list->ExtendBookings({QStringLiteral("B1"), QStringLiteral("NOSUCH"), QStringLiteral("DL2001")}, QStringLiteral("Phoned in"),
-                          message, nullptr, newChargeTo);
-    EXPECT_EQ(Messages, (QStringList{QStringLiteral("Failed to Extend : NOSUCH"), QStringLiteral("Finished Extending bookings")}));
-    EXPECT_EQ(Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("18/05/2064"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\" where \"Booking No\" in ('B1', 'DL2001')")), QStringLiteral("2"));
+    m_list->ExtendBookings({QStringLiteral("B1"), QStringLiteral("NOSUCH"), QStringLiteral("DL2001")},
+                           QStringLiteral("Phoned in"), message, nullptr, newChargeTo);
+    EXPECT_EQ(Messages, (QStringList{QStringLiteral("Failed to Extend : NOSUCH"),
+                                     QStringLiteral("Finished Extending bookings")}));
+    EXPECT_EQ(Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("18/05/2064"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select count(*) from \"BookingExtensions\" where \"Booking No\" in ('B1', 'DL2001')")),
+        QStringLiteral("2"));
     // The list was opened again with the rebuilt rows.
     EXPECT_TRUE(message.endsWith(QStringLiteral(" Matching records retrieved")));
 }
@@ -287,8 +344,8 @@ TEST_F(BookListTest, TheSearchDialogRefusesAnEmptySearch)
         {"a balance operator", [](TfrmSearchBookList& w) { w.cbBalanceOperator->setCurrentIndex(1); }, true},
         {"a yes/no choice", [](TfrmSearchBookList& w) { w.cbXSShield->setCurrentIndex(2); }, true},
         {"a ticked date range", [](TfrmSearchBookList& w) { w.cbBookedOn->setChecked(true); }, true},
-        {"dates typed but not ticked",
-         [](TfrmSearchBookList& w) { w.dtPickUpFrom->setDate(QDate(2026, 1, 1)); }, false},
+        {"dates typed but not ticked", [](TfrmSearchBookList& w) { w.dtPickUpFrom->setDate(QDate(2026, 1, 1)); },
+         false},
     };
     for (const TCase& c : cases) {
         Messages.clear();
@@ -372,9 +429,11 @@ TEST_F(BookListTest, TheListIsReadAgainAfterABookingWindowCloses)
         }
     } screens;
     screens.Save = [this](const QString& ABookingNo) {
-        Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = 'PO-SAVED' where \"Booking No\" = '%1'").arg(ABookingNo));
+        Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = 'PO-SAVED' where \"Booking No\" = '%1'")
+                 .arg(ABookingNo));
     };
-    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const TRegistration bookingScreensRegistration =
+        TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     QStringList seen;
     m_presenter.OnForm = [&](TForm& AForm) {
         if (auto* search = qobject_cast<TfrmSearchBookList*>(&AForm)) {
@@ -413,7 +472,8 @@ TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
             status = list->StatusText();
             // The booking list's own demonstration rows, beside the other seeds' bookings.
             for (int i = 0; i < list->grdBookings->DataSet()->RecordCount(); ++i)
-                if (const QString no = list->grdBookings->CellText(i, list->grdBookings->ColumnForField(QStringLiteral("BookingNo")));
+                if (const QString no =
+                        list->grdBookings->CellText(i, list->grdBookings->ColumnForField(QStringLiteral("BookingNo")));
                     no.startsWith(QLatin1String("DL")))
                     shown << no;
         }
@@ -424,7 +484,8 @@ TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
     TdmBookList::ShowBookingHistory(criteria, QString(), nullptr, &m_app->Client());
     EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmBookList")});
     // Oldest pick-up first; no search message for a history.
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("DL2006"), QStringLiteral("DL2010"), QStringLiteral("DL2009"), QStringLiteral("DL2003")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("DL2006"), QStringLiteral("DL2010"), QStringLiteral("DL2009"),
+                                  QStringLiteral("DL2003")}));
     EXPECT_TRUE(status.isEmpty());
 }
 
@@ -479,7 +540,8 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     window.grdBookings->SelectRecords({row("DL2001"), row("DL2007")});
     Messages.clear();
     window.pbExtend->click();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("Can only extend ON HIRE bookings, please ensure you select ON HIRE Bookings only")});
+    EXPECT_EQ(Messages, QStringList{QStringLiteral(
+                            "Can only extend ON HIRE bookings, please ensure you select ON HIRE Bookings only")});
     EXPECT_FALSE(m_presenter.Forms.contains(QStringLiteral("frmExtendBooking")));
 
     // The pop-up follows the focused row only.
@@ -497,7 +559,8 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
         window.CheckSelectedFinalised();
         ADD_FAILURE() << "an ON HIRE row passed the FINALISED check";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Please ensure that the status of all the selected bookings is FINALISED"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Please ensure that the status of all the selected bookings is FINALISED"));
     }
     EXPECT_EQ(window.SelectedValues(QStringLiteral("BookingNo")), QStringLiteral("'DL2006','DL2001'"));
 
@@ -532,7 +595,8 @@ TEST_F(BookListTest, TheExtendDialogTakesItsMandatoryFieldsAndExtends)
     m_list->FindBookings(TdmBookList::GetDefaultSearchCriteria(), message);
     QStringList extended;
     m_list->SetBookingExtender([&](const QString& ABookingNo, const QString& ANotes, TDateTime ATo) {
-        extended.append(ABookingNo + u'|' + ANotes + u'|' + ATo.ToQDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        extended.append(ABookingNo + u'|' + ANotes + u'|'
+                        + ATo.ToQDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     });
     TfrmExtendBooking dialog({QStringLiteral("DL2001"), QStringLiteral("DB1001")}, m_list);
     dialog.dtNewChargeTo->setDateTime(QDateTime(QDate(2026, 4, 2), QTime(17, 30, 45)));
@@ -552,9 +616,16 @@ TEST_F(BookListTest, TheExtendDialogTakesItsMandatoryFieldsAndExtends)
 TEST(BookListColours, OnlyTheStatusesOfTheListAreColoured)
 {
     const std::pair<const char*, TColor> cases[] = {
-        {"OVERDUE_CI", clRed},   {" on hire ", clAqua}, {"UNKNOWN", clOlive},   {"RETURNED", clFuchsia},
-        {"ENQUIRY", clWhite},    {"CHECKING OUT", TColor(0x80FF00)},          {"POSSIBLE EXT", clYellow},
-        {"CHECKED IN", clGray},  {"FINALISED", clNone},       {"Overdue Checkin", clRed},
+        {"OVERDUE_CI", clRed},
+        {" on hire ", clAqua},
+        {"UNKNOWN", clOlive},
+        {"RETURNED", clFuchsia},
+        {"ENQUIRY", clWhite},
+        {"CHECKING OUT", TColor(0x80FF00)},
+        {"POSSIBLE EXT", clYellow},
+        {"CHECKED IN", clGray},
+        {"FINALISED", clNone},
+        {"Overdue Checkin", clRed},
         {"Overdue Pickup", TColor(0x80FF00)},
     };
     for (const auto& [status, colour] : cases)
@@ -582,11 +653,14 @@ protected:
 TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
 {
     // An HQ booking without a vehicle and without the flag: HQ's own rows need no flag.
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\") values ('UA1', 'BOOKING', 'HQ')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                        "\"PUSite\") values ('UAV', 'UA1', 1, 'BOOKING', '', 60000, 'HQ')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\") values ('UA1', 'BOOKING', 'HQ')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"PUSite\") values ('UAV', 'UA1', 1, 'BOOKING', '', 60000, 'HQ')"));
     // A pending offer of HQ's own.
-    Exec(QStringLiteral("update \"Booking\" set \"CResBooking\" = 1, \"CResAssignStatus\" = 'T' where \"Booking No\" = 'UA1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"CResBooking\" = 1, \"CResAssignStatus\" = 'T' where \"Booking No\" = 'UA1'"));
     TdmBookList::UpdateBookList();
     TQuorvelSitesConfigGroup* sites = QuorvelConfigManager()->QuorvelSitesConfigGroup();
     struct TCase
@@ -608,7 +682,8 @@ TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
         QString message;
         list.FindUnallocatedBookings(message);
         EXPECT_EQ(Bookings(list), c.Unallocated) << c.Name;
-        EXPECT_EQ(message, QString::number(c.Unallocated.size()) + QStringLiteral(" Matching records retrieved")) << c.Name;
+        EXPECT_EQ(message, QString::number(c.Unallocated.size()) + QStringLiteral(" Matching records retrieved"))
+            << c.Name;
         list.FindCResPendingBookings(message);
         EXPECT_EQ(Bookings(list), c.Pending) << c.Name;
     }

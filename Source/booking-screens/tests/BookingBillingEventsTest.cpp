@@ -61,7 +61,8 @@ TEST_F(BookingBillingEventsTest, TheClassicWindowShowsCreditsNegatedAsTheNewOne)
     window.pgeMisc->SetActivePage(window.tsBilling);
     ASSERT_EQ(window.tvBillingEvents->topLevelItemCount(), 3);
     const QTreeWidgetItem* credit = window.tvBillingEvents->topLevelItem(1);
-    EXPECT_EQ(credit->text(TBookingBillingEvents::colNet) + u'|' + credit->text(TBookingBillingEvents::colGross), QStringLiteral("-20.00|-24.00"));
+    EXPECT_EQ(credit->text(TBookingBillingEvents::colNet) + u'|' + credit->text(TBookingBillingEvents::colGross),
+              QStringLiteral("-20.00|-24.00"));
 }
 
 TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
@@ -75,30 +76,41 @@ TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
     // The invoice screens' save stores the invoice and the event's link together.
     events.CreateInvoice = [&](int AType, const QString& AEventID) {
         created << QStringLiteral("%1 %2").arg(AType).arg(AEventID);
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('#NEW', '', 3, 'B1')"));
-        Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '#NEW', RELATED_ITEM_TYPE = 'INVOICE' where SCHEDULED_EVENT_ID = '%1'").arg(AEventID));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values "
+                           "('#NEW', '', 3, 'B1')"));
+        Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '#NEW', RELATED_ITEM_TYPE = 'INVOICE' where "
+                            "SCHEDULED_EVENT_ID = '%1'")
+                 .arg(AEventID));
         return QStringLiteral("#NEW");
     };
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
     events.ShowBillingEventInvoice();
-    EXPECT_EQ(created, QStringList{QStringLiteral("3 E3")}) << "No to choosing makes a sales invoice for the selected event";
-    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
-              QStringLiteral("#NEW|INVOICE"));
+    EXPECT_EQ(created, QStringList{QStringLiteral("3 E3")})
+        << "No to choosing makes a sales invoice for the selected event";
+    EXPECT_EQ(
+        Value(QStringLiteral(
+            "select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
+        QStringLiteral("#NEW|INVOICE"));
 
     // An event already linked keeps its invoice.
     EXPECT_FALSE(TBookingBillingEvents::LinkInvoiceToEvent(QStringLiteral("E3"), QStringLiteral("#OTHER")));
-    EXPECT_EQ(LastMessage(), QStringLiteral("This billing event is already linked to invoice #NEW; the invoice is not linked to it."));
-    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")), QStringLiteral("#NEW"));
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("This billing event is already linked to invoice #NEW; the invoice is not linked to it."));
+    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
+              QStringLiteral("#NEW"));
 
     EXPECT_FALSE(TBookingBillingEvents::LinkInvoiceToEvent(QStringLiteral("no such event"), QStringLiteral("#NEW")));
-    EXPECT_EQ(LastMessage(), QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."));
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."));
 }
 
 TEST_F(BookingBillingEventsTest, EditingTheScheduleNeedsAConfirmedBookingAndIsReadOnlyAfterHire)
 {
     QStringList opened;
     m_presenter.OnForm = [&](TForm& AForm) {
-        opened << AForm.objectName() + (AForm.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled() ? u'+' : u'-');
+        opened << AForm.objectName()
+                      + (AForm.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled() ? u'+' : u'-');
         return mrCancel;
     };
     Exec(QStringLiteral("delete from scheduled_event"));
@@ -115,16 +127,18 @@ TEST_F(BookingBillingEventsTest, EditingTheScheduleNeedsAConfirmedBookingAndIsRe
     };
     for (const auto& c : cases) {
         opened.clear();
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Status)));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'")
+                 .arg(QString::fromLatin1(c.Status)));
         auto booking = Loaded();
         QTreeWidget tree;
         QPushButton view;
         TBookingBillingEvents events(booking.get(), &tree, &view);
         EXPECT_EQ(RefusalOf([&] { events.EditBillingSchedule(); }), QString::fromLatin1(c.Refusal)) << c.Status;
         EXPECT_EQ(opened, c.Opened ? QStringList{QString::fromLatin1(c.Opened)} : QStringList()) << c.Status;
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")), QString::fromLatin1(c.Schedules))
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")),
+                  QString::fromLatin1(c.Schedules))
             << c.Status << ": no schedule is made or refreshed";
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,27 +19,34 @@ class BookingBillingScheduleTest : public BookingScreensTest
 protected:
     void ClientSchedule(int AContractAs = 1)
     {
-        Exec(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
-                            "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS) "
-                            "values ('sc-client', '#C1', 'CLIENT', 'BILLING', -1, 'WEEKLY', 2, -1, -1, 0)"));
-        Exec(QStringLiteral("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
+        Exec(
+            QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                           "RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+                           "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS) "
+                           "values ('sc-client', '#C1', 'CLIENT', 'BILLING', -1, 'WEEKLY', 2, -1, -1, 0)"));
+        Exec(QStringLiteral("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                            "RELATED_ITEM_TYPE, CONTRACT_AS) "
                             "values ('bc-client', '#C1', 'CLIENT', %1)")
                  .arg(AContractAs));
     }
     void BookingSchedule()
     {
-        Exec(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
-                            "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS) "
-                            "values ('sc-booking', 'B1', 'BOOKING', 'BILLING', -1, 'DAILY', 14, -1, -1, 0)"));
-        Exec(QStringLiteral("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
-                            "values ('bc-booking', 'B1', 'BOOKING', 0)"));
+        Exec(
+            QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                           "RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+                           "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS) "
+                           "values ('sc-booking', 'B1', 'BOOKING', 'BILLING', -1, 'DAILY', 14, -1, -1, 0)"));
+        Exec(
+            QStringLiteral("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                           "RELATED_ITEM_TYPE, CONTRACT_AS) "
+                           "values ('bc-booking', 'B1', 'BOOKING', 0)"));
     }
     std::unique_ptr<TfrmBookingBillingSchedule> Open(TCSBOOKING* ABooking, bool AEditable = true)
     {
         ABooking->LoadBillingConfiguration();
         auto form = std::make_unique<TfrmBookingBillingSchedule>(ABooking);
-        form->Prepare(ABooking->GetBookingScheduleConfiguration(), ABooking->GetClientScheduleConfiguration(), AEditable,
-                      ABooking->GetDefaultBillingConfiguration(), ABooking->GetClientBillingConfiguration(),
+        form->Prepare(ABooking->GetBookingScheduleConfiguration(), ABooking->GetClientScheduleConfiguration(),
+                      AEditable, ABooking->GetDefaultBillingConfiguration(), ABooking->GetClientBillingConfiguration(),
                       ABooking->GetBookingBillingConfiguration(), ABooking->GetDefaultScheduleConfiguration());
         return form;
     }
@@ -72,8 +79,10 @@ TEST_F(BookingBillingScheduleTest, WithoutAClientScheduleCustomIsChosenOnTheGlob
     EXPECT_TRUE(form->frameScheduleConfiguration->isEnabled());
     form->frameScheduleConfiguration->chkActive->setChecked(true);
     ASSERT_TRUE(form->btnOKClick());
-    EXPECT_EQ(Value(QStringLiteral("select FREQUENCY || \"INTERVAL\" || IS_ACTIVE from schedule_configuration where RELATED_ITEM_ID = 'B1'")),
-              QStringLiteral("MONTHLY-2-1"))
+    EXPECT_EQ(
+        Value(QStringLiteral(
+            "select FREQUENCY || \"INTERVAL\" || IS_ACTIVE from schedule_configuration where RELATED_ITEM_ID = 'B1'")),
+        QStringLiteral("MONTHLY-2-1"))
         << "the custom schedule is the booking's own record";
     EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_TYPE from billing_configuration where RELATED_ITEM_ID = 'B1'")),
               QStringLiteral("BOOKING"));
@@ -106,8 +115,10 @@ TEST_F(BookingBillingScheduleTest, SwitchingFromCustomToClientDeletesTheBookings
     form->rbUseDefaultScheduleConfiguration->click();
     EXPECT_TRUE(form->frameScheduleConfiguration->radEveryDayOfWeek->isChecked()) << "the client's shown";
     ASSERT_TRUE(form->btnOKClick());
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = 'B1'")), QStringLiteral("0"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from billing_configuration where RELATED_ITEM_ID = 'B1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = 'B1'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from billing_configuration where RELATED_ITEM_ID = 'B1'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(BookingBillingScheduleTest, ComboTariffsAndTheEndOfBookingFixContractAs)
@@ -118,16 +129,19 @@ TEST_F(BookingBillingScheduleTest, ComboTariffsAndTheEndOfBookingFixContractAs)
     auto form = Open(booking.get());
     form->pbEditClick();
     form->rbUseCustomScheduleConfiguration->click();
-    EXPECT_FALSE(form->frameBillingConfiguration->rbInterimBills->isEnabled()) << "combo tariffs bill only as a sum of bills";
+    EXPECT_FALSE(form->frameBillingConfiguration->rbInterimBills->isEnabled())
+        << "combo tariffs bill only as a sum of bills";
     EXPECT_TRUE(form->frameBillingConfiguration->rbSumOfBills->isChecked());
     form->frameScheduleConfiguration->radBillToEndOfBooking->click();
-    EXPECT_TRUE(form->frameBillingConfiguration->rbInterimBills->isChecked()) << "the end of the booking is one corrective invoice";
+    EXPECT_TRUE(form->frameBillingConfiguration->rbInterimBills->isChecked())
+        << "the end of the booking is one corrective invoice";
     EXPECT_FALSE(form->frameBillingConfiguration->rbSumOfBills->isEnabled());
 
     form->rbUseDefaultScheduleConfiguration->click();
     ASSERT_TRUE(form->btnOKClick());
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
-    EXPECT_TRUE(m_presenter.Messages.last().Text.startsWith(QStringLiteral("This booking is configured to use Combo Tariffs.")));
+    EXPECT_TRUE(m_presenter.Messages.last().Text.startsWith(
+        QStringLiteral("This booking is configured to use Combo Tariffs.")));
 }
 
 TEST_F(BookingBillingScheduleTest, ABookingAfterHireIsOnlyLookedAt)
@@ -142,4 +156,4 @@ TEST_F(BookingBillingScheduleTest, ABookingAfterHireIsOnlyLookedAt)
     EXPECT_FALSE(form->frameScheduleConfiguration->isEnabled());
 }
 
-}  // namespace
+} // namespace

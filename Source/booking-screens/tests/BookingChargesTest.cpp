@@ -32,8 +32,9 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                            "values ('L3', 'B1', 3, 'FUEL', 30, 6)"));
+        Exec(
+            QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                           "values ('L3', 'B1', 3, 'FUEL', 30, 6)"));
         Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 140, \"Vat Amount\" = 28, \"Gross Total\" = 168"));
     }
     // Opens the window through the booking module as the booking window does; AAct is what the
@@ -50,7 +51,10 @@ protected:
         m_presenter.OnForm = nullptr;
         return shown;
     }
-    static bool Line(TDataSet* ALines, const char* AItem) { return ALines->Locate(QStringLiteral("Item_Ref"), QString::fromLatin1(AItem)); }
+    static bool Line(TDataSet* ALines, const char* AItem)
+    {
+        return ALines->Locate(QStringLiteral("Item_Ref"), QString::fromLatin1(AItem));
+    }
 };
 
 TEST_F(BookingChargesTest, LineEditsMarkARecalculationExceptFixedLinesAndBillTicks)
@@ -185,11 +189,13 @@ TEST_F(BookingChargesTest, TheBookingsStateAndSiteDecideWhatCanBeChanged)
         {"booked here", "\"Status\" = 'BOOKING'", true, false},
         {"checked in", "\"Status\" = 'CHECKED IN', FINALINVOICED = 0", true, true},
         {"final invoiced", "\"Status\" = 'CHECKED IN', FINALINVOICED = -1", true, false},
-        {"central reservation at a site without the flag", "\"Status\" = 'BOOKING', \"CResBooking\" = -1", false, false},
+        {"central reservation at a site without the flag", "\"Status\" = 'BOOKING', \"CResBooking\" = -1", false,
+         false},
     };
     for (const auto& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"CResBooking\" = 0, FINALINVOICED = 0"));
-        Exec(QStringLiteral("update \"Booking\" set %1 where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Update)));
+        Exec(
+            QStringLiteral("update \"Booking\" set %1 where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Update)));
         auto dm = Loaded();
         Display(*dm, [&](TfrmBKCharges& AForm) {
             EXPECT_EQ(AForm.lcgChargeLines->isEnabled(), c.LinesEnabled) << c.Name;
@@ -203,7 +209,9 @@ TEST_F(BookingChargesTest, TheBookingsStateAndSiteDecideWhatCanBeChanged)
     }
     // After check-in, "Edit" refuses once an invoice is printed.
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = 0, \"CResBooking\" = 0"));
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"InvoiceNo\", \"Printed\") values ('I1', 'B1', 'S1', 'P')"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"InvoiceNo\", \"Printed\") values "
+                       "('I1', 'B1', 'S1', 'P')"));
     auto dm = Loaded();
     Display(*dm, [&](TfrmBKCharges& AForm) {
         EXPECT_FALSE(AForm.EditAfterCheckIn());
@@ -222,19 +230,23 @@ TEST_F(BookingChargesTest, AFuelInvoiceNeedsAConfirmedBookingWhichIsSavedFirst)
         const char* Message;
     } cases[] = {{"BOOKING", true, ""}, {"ENQUIRY", false, "Payments cannot be taken on an unconfirmed booking."}};
     QStringList asked;
-    TfrmBKCharges::FuelSundryInvoiceDialog() = [&asked](TCSBOOKING*, const QString& ARegistration, bool AChargeVat, double ALitres) {
+    TfrmBKCharges::FuelSundryInvoiceDialog() = [&asked](TCSBOOKING*, const QString& ARegistration, bool AChargeVat,
+                                                        double ALitres) {
         asked << QStringLiteral("%1 %2 %3").arg(ARegistration).arg(AChargeVat).arg(ALitres);
         return QStringLiteral("INV1");
     };
     const auto restore = qScopeGuard([] { TfrmBKCharges::FuelSundryInvoiceDialog() = nullptr; });
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"Charge VAT\" = -1").arg(QString::fromLatin1(c.Status)));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"Charge VAT\" = -1")
+                 .arg(QString::fromLatin1(c.Status)));
         auto dm = Loaded();
         TfrmBKCharges charges(dm.get());
         asked.clear();
         m_presenter.Messages.clear();
         // An enquiry is not confirmed here: the question is answered No.
-        m_presenter.OnMessage = [](const TMessageRequest& ARequest) { return ARequest.Text.startsWith(u"Cannot create") ? mrNo : mrOk; };
+        m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
+            return ARequest.Text.startsWith(u"Cannot create") ? mrNo : mrOk;
+        };
         charges.pbCreateFuelInvoice->click();
         m_presenter.OnMessage = nullptr;
         EXPECT_EQ(asked, c.Dialog ? QStringList{QStringLiteral("DM24 ABC 1 -1")} : QStringList()) << c.Status;
@@ -255,22 +267,26 @@ TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
     for (TForm* form : {static_cast<TForm*>(&charges), static_cast<TForm*>(&dates)})
         for (TQuorvelButton* b : form->findChildren<TQuorvelButton*>())
             items << form->objectName() + u'.' + b->objectName();
-    for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator,
-                              window.btnNewPersonal, window.btnNewCompany, window.btnClientDetails, window.btnCheckLicence})
+    for (TQuorvelButton* b :
+         {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator,
+          window.btnNewPersonal, window.btnNewCompany, window.btnClientDetails, window.btnCheckLicence})
         items << window.objectName() + u'.' + b->objectName();
-    items << window.objectName() + QStringLiteral(".btnRefresh") << window.objectName() + QStringLiteral(".chkPossibleExtension")
+    items << window.objectName() + QStringLiteral(".btnRefresh")
+          << window.objectName() + QStringLiteral(".chkPossibleExtension")
           << QStringLiteral("frmBooking.PossibleExtension");
-    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence",
-                                     "btnAddContact", "btnEditContact", "btnDeleteContact", "pbReportRisk"})
+    for (const char* driverButton :
+         {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence",
+          "btnAddContact", "btnEditContact", "btnDeleteContact", "pbReportRisk"})
         items << window.objectName() + u'.' + QString::fromLatin1(driverButton);
     items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
           << QStringLiteral("frmBookingValidateExtend.MOT Due Date");
     for (const QString& item : items)
         for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
-            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS d on d.SECITEMID = i.PKEY "
-                                           "where i.ITEMNAME = '%1' and d.SECROLEID = '%2'")
-                                .arg(item, QString::fromLatin1(role))),
-                      QStringLiteral("1"))
+            EXPECT_EQ(
+                Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS d on d.SECITEMID = i.PKEY "
+                                     "where i.ITEMNAME = '%1' and d.SECROLEID = '%2'")
+                          .arg(item, QString::fromLatin1(role))),
+                QStringLiteral("1"))
                 << item.toStdString() << " " << role;
 }
 

@@ -46,7 +46,8 @@ public:
     QString NewCompanyClient(bool) override { return {}; }
     QVariant GetClientSourceID(const QString&) override { return {}; }
     QVariant GetClientReferrerID(const QString&) override { return {}; }
-    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
+    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool,
+                                  bool) override
     {
         AChanged = false;
     }
@@ -62,7 +63,8 @@ public:
     QStringList Standing;
     void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
     {
-        Standing << QStringLiteral("%1 %2 %3").arg(ABookingNo, ADriverClientNo, APrimary ? QStringLiteral("primary") : QString());
+        Standing << QStringLiteral("%1 %2 %3")
+                        .arg(ABookingNo, ADriverClientNo, APrimary ? QStringLiteral("primary") : QString());
     }
 };
 
@@ -127,7 +129,9 @@ TEST_F(BookingClientRegionTest, AClientsDiscountIsOfferedAndNoLeavesTheCharges)
         TfrmBookingNew window(dm.get(), false);
         window.show();
         m_presenter.Messages.clear();
-        m_presenter.OnMessage = [&](const TMessageRequest& ARequest) { return ARequest.Text.startsWith(u"Client has been") ? answer : mrOk; };
+        m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
+            return ARequest.Text.startsWith(u"Client has been") ? answer : mrOk;
+        };
         try {
             window.ClientRegion()->SearchClient(QStringLiteral("Hirer"));
         } catch (const Exception&) {
@@ -136,8 +140,10 @@ TEST_F(BookingClientRegionTest, AClientsDiscountIsOfferedAndNoLeavesTheCharges)
         m_presenter.OnMessage = nullptr;
         ASSERT_FALSE(m_presenter.Messages.isEmpty());
         EXPECT_EQ(m_presenter.Messages[0].Text,
-                  QStringLiteral("Client has been assigned a rental discount of 10%. Would you like to apply this discount to this booking?"));
-        EXPECT_EQ(dm->qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENTDISC")), answer == mrYes) << answer;
+                  QStringLiteral("Client has been assigned a rental discount of 10%. Would you like to apply this "
+                                 "discount to this booking?"));
+        EXPECT_EQ(dm->qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENTDISC")), answer == mrYes)
+            << answer;
         if (answer == mrNo)
             EXPECT_TRUE(window.btnNewPersonal->isEnabled()) << "new clients are offered after a search";
     }
@@ -152,14 +158,18 @@ TEST_F(BookingClientRegionTest, TheHirersDefaultDriversAreOfferedAfterTheSearch)
         TModalResult Answer;
         bool Asked;
         bool Added;
-    } cases[] = {{"yes adds them", -1, mrYes, true, true}, {"no adds none", -1, mrNo, true, false},
+    } cases[] = {{"yes adds them", -1, mrYes, true, true},
+                 {"no adds none", -1, mrNo, true, false},
                  {"a standing driver that is no default is not offered", 0, mrYes, false, false}};
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Driver', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Driver', 'P')"));
     for (const auto& c : cases) {
         Exec(QStringLiteral("delete from CLIENT_ADDITIONAL_DRIVERS"));
-        Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
-                            "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('cad1', '#C1', '#C3', %1, 0)")
-                 .arg(c.DefaultDriver));
+        Exec(
+            QStringLiteral(
+                "insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
+                "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('cad1', '#C1', '#C3', %1, 0)")
+                .arg(c.DefaultDriver));
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), false);
         window.show();
@@ -174,12 +184,14 @@ TEST_F(BookingClientRegionTest, TheHirersDefaultDriversAreOfferedAfterTheSearch)
             // The seeded booking has no tariff to price the new drivers from.
         }
         m_presenter.OnMessage = nullptr;
-        const bool asked = std::any_of(m_presenter.Messages.begin(), m_presenter.Messages.end(), [](const TMessageRequest& AMessage) {
-            return AMessage.Text == TBookingClientRegion::DefaultDriversQuestion;
-        });
+        const bool asked =
+            std::any_of(m_presenter.Messages.begin(), m_presenter.Messages.end(), [](const TMessageRequest& AMessage) {
+                return AMessage.Text == TBookingClientRegion::DefaultDriversQuestion;
+            });
         EXPECT_EQ(asked, c.Asked) << c.Name;
         // The booking has no driver yet, so the one default driver becomes its primary.
-        EXPECT_EQ(m_clients.Standing, c.Added ? QStringList{QStringLiteral("B1 #C3 primary")} : QStringList()) << c.Name;
+        EXPECT_EQ(m_clients.Standing, c.Added ? QStringList{QStringLiteral("B1 #C3 primary")} : QStringList())
+            << c.Name;
     }
 }
 
@@ -245,7 +257,8 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         window.show();
         TPhotoViewer viewer;
         TRegistration bookingPhotoViewerRegistration =
-            c.Viewer ? TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; }) : TRegistration();
+            c.Viewer ? TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; })
+                     : TRegistration();
         TkbmMemTable* photo = dm->memClientPhoto();
         photo->Close();
         photo->FieldDefs().Clear();
@@ -255,11 +268,14 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         if (c.Photo)
             photo->AppendRecord({QStringLiteral("#C1"), picture});
         m_presenter.Messages.clear();
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(window.ClientRegion()->cxDBImage1, &click);
         bookingPhotoViewerRegistration.Reset();
         EXPECT_EQ(viewer.Shown, c.Shown ? QList<QByteArray>{picture} : QList<QByteArray>()) << c.Name;
-        EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text, QString::fromLatin1(c.Message)) << c.Name;
+        EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text,
+                  QString::fromLatin1(c.Message))
+            << c.Name;
     }
 }
 
@@ -271,7 +287,9 @@ TEST_F(BookingClientRegionTest, SearchByPutsTheSearchSyntaxAroundTheTypedText)
         const char* Item;
         const char* Typed;
         const char* Text;
-    } cases[] = {{"Licence No", nullptr, "'"}, {"Account No", "C10", "#C10"}, {"Surname  / Forename", "SMITH", "SMITH!"},
+    } cases[] = {{"Licence No", nullptr, "'"},
+                 {"Account No", "C10", "#C10"},
+                 {"Surname  / Forename", "SMITH", "SMITH!"},
                  {"Account No", "#C10", "#C10"}};
     for (const auto& c : cases) {
         auto dm = Loaded();
@@ -294,8 +312,11 @@ TEST_F(BookingClientRegionTest, SearchByPutsTheSearchSyntaxAroundTheTypedText)
 
 TEST_F(BookingClientRegionTest, ADoubleClickOnADriverOpensItsDetailsAsTheButtonDoes)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Driver', 'Dee', 'P')"));
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', "
+                       "'Driver', 'Dee', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
     auto dm = Loaded();
     TfrmBookingNew window(dm.get(), false);
     window.show();
@@ -327,10 +348,14 @@ TEST_F(BookingClientRegionTest, MoneyTakenOrARentalNumberLocksTheClient)
 
 TEST_F(BookingClientRegionTest, TheInvoicedSplitThirdPartyCannotBeUnassigned)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Payer', 'Pat', 'P')"));
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
-    Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
-                        "values ('B1', -1, '#C2')"));
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', "
+                       "'Payer', 'Pat', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+    Exec(QStringLiteral(
+        "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
+        "values ('B1', -1, '#C2')"));
     const struct
     {
         const char* Invoiced;
@@ -338,7 +363,8 @@ TEST_F(BookingClientRegionTest, TheInvoicedSplitThirdPartyCannotBeUnassigned)
     } cases[] = {{"#C1", false}, {"#C2", true}};
     for (const auto& c : cases) {
         Exec(QStringLiteral("delete from \"Invoice Header\""));
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"InvoiceNo\", \"ClientNo\") values ('I1', 'B1', 'S1', '%1')")
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"InvoiceNo\", \"ClientNo\") "
+                            "values ('I1', 'B1', 'S1', '%1')")
                  .arg(QString::fromLatin1(c.Invoiced)));
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), false);
@@ -355,7 +381,8 @@ TEST_F(BookingClientRegionTest, TheInvoicedSplitThirdPartyCannotBeUnassigned)
         m_presenter.Answers.clear();
         EXPECT_EQ(refusal, c.Refused ? TBookingClientRegion::ThirdPartyDriverRefusal : QString()) << c.Invoiced;
         // Otherwise the user is asked, and No keeps the driver.
-        EXPECT_EQ(LastMessage(), c.Refused ? QString() : QStringLiteral("Are you sure you wish to unassign Pat Payer?")) << c.Invoiced;
+        EXPECT_EQ(LastMessage(), c.Refused ? QString() : QStringLiteral("Are you sure you wish to unassign Pat Payer?"))
+            << c.Invoiced;
         EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Additional Driver\"")), QStringLiteral("1"));
     }
 }
@@ -363,7 +390,8 @@ TEST_F(BookingClientRegionTest, TheInvoicedSplitThirdPartyCannotBeUnassigned)
 TEST(BookingLicenceCheckTest, ACheckStaysValidForFifteenDays)
 {
     const TDateTime now(60000.5);
-    const std::pair<double, bool> cases[] = {{60000.5 - 14, false}, {60000.5 - 14.9, false}, {60000.5 - 15, true}, {60000.5 - 400, true}};
+    const std::pair<double, bool> cases[] = {
+        {60000.5 - 14, false}, {60000.5 - 14.9, false}, {60000.5 - 15, true}, {60000.5 - 400, true}};
     for (const auto& [checked, expired] : cases)
         EXPECT_EQ(TBookingClientRegion::LicenceCheckExpired(TDateTime(checked), now), expired) << checked;
 }

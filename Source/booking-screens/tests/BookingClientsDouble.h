@@ -22,7 +22,8 @@ public:
     {
         Notes << QStringList{ANote13, ANote14, ANote15}.join(u'|');
     }
-    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
+    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool,
+                                  bool) override
     {
         AChanged = false;
     }

@@ -32,11 +32,13 @@ TEST(BookingDaysTextTest, DaysWeeksAndMonthsMoveTheChargeToAndAnythingElseIsNoth
         const char* Text;
         bool Read;
         QDate To;
-    } cases[] = {{"3", true, QDate(2027, 2, 3)},  {"2W", true, QDate(2027, 2, 14)}, {"2w", true, QDate(2027, 2, 14)},
+    } cases[] = {{"3", true, QDate(2027, 2, 3)},   {"2W", true, QDate(2027, 2, 14)}, {"2w", true, QDate(2027, 2, 14)},
                  {"1M", true, QDate(2027, 2, 28)}, {"-2", true, QDate(2027, 2, 2)},  {"xyz", false, QDate()}};
     for (const auto& c : cases) {
         TDateTime to;
-        EXPECT_EQ(TBookingDatesRegion::ChargeToFromDaysText(QString::fromLatin1(c.Text), TDateTime(january31.Value() + 0.375), to), c.Read)
+        EXPECT_EQ(TBookingDatesRegion::ChargeToFromDaysText(QString::fromLatin1(c.Text),
+                                                            TDateTime(january31.Value() + 0.375), to),
+                  c.Read)
             << c.Text;
         if (c.Read)
             EXPECT_EQ(to.ToQDate(), c.To) << c.Text;
@@ -165,7 +167,8 @@ TEST_F(BookingDatesRegionTest, GraceMinutesStayWithinADay)
         window.dedGraceMinutes->setText(QString::fromLatin1(c.Typed));
         // An accepted value goes on to the quote, which the seeded booking cannot price.
         const QString refusal = Refusal([&] { window.DatesRegion()->GraceMinutesLeft(); });
-        EXPECT_EQ(refusal == TBookingDatesRegion::GraceMinutesMessage, c.Refused) << c.Typed << " " << refusal.toStdString();
+        EXPECT_EQ(refusal == TBookingDatesRegion::GraceMinutesMessage, c.Refused)
+            << c.Typed << " " << refusal.toStdString();
         EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("GRACE_MINUTES"))->AsInteger(), c.Stored) << c.Typed;
         EXPECT_EQ(window.dedGraceMinutes->text(), QString::number(c.Stored)) << c.Typed;
     }
@@ -216,7 +219,8 @@ TEST_F(BookingDatesRegionTest, AGroupChangeNeedsItsRightAndARefusalPutsTheGroupB
         booking->Post();
         window.DatesRegion()->GroupChosen();
         EXPECT_EQ(asked, QStringList{QStringLiteral("B1 Group changed from 'A' to 'B'")});
-        EXPECT_EQ(booking->FieldByName(QStringLiteral("Required Group"))->AsString().trimmed(), allowed ? u"B" : u"A") << allowed;
+        EXPECT_EQ(booking->FieldByName(QStringLiteral("Required Group"))->AsString().trimmed(), allowed ? u"B" : u"A")
+            << allowed;
         EXPECT_EQ(dm->GetIsRecalcPending(), allowed) << allowed;
         Exec(QStringLiteral("update \"Booking\" set \"PendingReCalc\" = 0"));
     }
@@ -228,9 +232,11 @@ TEST_F(BookingDatesRegionTest, PossibleExtensionFollowsItsRightAndARefusalPutsTh
     {
         const char* Name;
         int Before;
-        int Answer;   // 1 allowed, 0 refused silently, -1 refused with a message
+        int Answer; // 1 allowed, 0 refused silently, -1 refused with a message
         int After;
-    } cases[] = {{"allowed tick", 0, 1, -1}, {"allowed untick", -1, 1, 0}, {"refused tick", 0, 0, 0},
+    } cases[] = {{"allowed tick", 0, 1, -1},
+                 {"allowed untick", -1, 1, 0},
+                 {"refused tick", 0, 0, 0},
                  {"refused untick with a message", -1, -1, -1}};
     for (const auto& c : cases) {
         Exec(QStringLiteral("update \"BookVehicle\" set \"Possible Extension\" = %1").arg(c.Before));
@@ -248,7 +254,8 @@ TEST_F(BookingDatesRegionTest, PossibleExtensionFollowsItsRightAndARefusalPutsTh
         m_presenter.Messages.clear();
         window.chkPossibleExtension->click();
         EXPECT_EQ(asked, QStringList{QStringLiteral("B1")}) << c.Name;
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), c.After) << c.Name;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), c.After)
+            << c.Name;
         EXPECT_EQ(window.chkPossibleExtension->isChecked(), c.After == -1) << c.Name;
         // Only an allowed change reaches the vehicle, whose seeded flag is 0.
         TDataSet* stats = dm->Vehicle()->qVehicleStats();
@@ -258,7 +265,8 @@ TEST_F(BookingDatesRegionTest, PossibleExtensionFollowsItsRightAndARefusalPutsTh
             EXPECT_TRUE(loaded && flag == c.After) << c.Name;
         else
             EXPECT_EQ(flag, 0) << c.Name;
-        EXPECT_EQ(!m_presenter.Messages.isEmpty() && m_presenter.Messages.last().Text == u"You do not have permission!", c.Answer < 0)
+        EXPECT_EQ(!m_presenter.Messages.isEmpty() && m_presenter.Messages.last().Text == u"You do not have permission!",
+                  c.Answer < 0)
             << c.Name;
     }
 }
@@ -290,7 +298,9 @@ TEST_F(BookingDatesRegionTest, CtrlAltWithHAndPHeldPressesFixAllWhereAllowed)
         Qt::KeyboardModifiers Modifiers;
         bool BothHeld;
         bool Asked;
-    } cases[] = {{true, ctrlAlt, true, true}, {false, ctrlAlt, true, false}, {true, ctrlAlt, false, false},
+    } cases[] = {{true, ctrlAlt, true, true},
+                 {false, ctrlAlt, true, false},
+                 {true, ctrlAlt, false, false},
                  {true, ctrlAlt | Qt::ShiftModifier, true, false}};
     for (const auto& c : cases) {
         SetBool("BOOKING_ALLOW_FIX_ALL", c.Allowed);

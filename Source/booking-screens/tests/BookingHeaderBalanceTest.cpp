@@ -28,8 +28,9 @@ public:
         TdmPayments payments(nullptr, ARequest.InvoiceSite);
         payments.OnApplied = ARequest.PaymentsSaved;
         TPaymentsResult result;
-        payments.ShowPayments(ARequest.SiteId, ARequest.BookingNo, ARequest.InsuranceAmount, ARequest.BookingNo, false, result.Deposits,
-                              result.Payments, ARequest.RequiredDeposit, ARequest.GrossLessInsurance, ARequest.ClientNo, QString());
+        payments.ShowPayments(ARequest.SiteId, ARequest.BookingNo, ARequest.InsuranceAmount, ARequest.BookingNo, false,
+                              result.Deposits, result.Payments, ARequest.RequiredDeposit, ARequest.GrossLessInsurance,
+                              ARequest.ClientNo, QString());
         return result;
     }
 };
@@ -73,7 +74,8 @@ TEST_F(BookingHeaderBalanceTest, TheHeaderShowsThePaymentsWindowsBalanceAsEachPa
     QStringList seen;
     m_presenter.OnForm = [&](TForm& AForm) -> TModalResult {
         auto* payments = qobject_cast<TfrmPayments*>(&AForm);
-        if (!payments) return mrCancel;
+        if (!payments)
+            return mrCancel;
         seen << TotalBalance(*payments) + u'|' + window.edtBalance->text();
         for (const QString& amount : {QStringLiteral("72"), QStringLiteral("60")}) {
             TakeCash(*payments, amount);
@@ -88,7 +90,8 @@ TEST_F(BookingHeaderBalanceTest, TheHeaderShowsThePaymentsWindowsBalanceAsEachPa
     EXPECT_EQ(window.edtBalance->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsCurrency(), Currency(132));
     Currency stored;
-    EXPECT_TRUE(Currency::TryParse(Value(QStringLiteral("select '' || \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")), stored));
+    EXPECT_TRUE(Currency::TryParse(
+        Value(QStringLiteral("select '' || \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")), stored));
     EXPECT_EQ(stored, Currency(132));
 }
 
@@ -102,7 +105,8 @@ TEST_F(BookingHeaderBalanceTest, TheSeededReturnedHireShowsOneBalanceBeforeAndAf
     QStringList header, payments;
     m_presenter.OnForm = [&](TForm& AForm) -> TModalResult {
         auto* w = qobject_cast<TfrmPayments*>(&AForm);
-        if (!w) return mrCancel;
+        if (!w)
+            return mrCancel;
         header << window.edtBalance->text();
         payments << TotalBalance(*w);
         TakeCash(*w, QStringLiteral("72"));
@@ -123,12 +127,15 @@ TEST_F(BookingHeaderBalanceTest, APaymentTakenElsewhereShowsInTheOpenHeader)
     TfrmBookingNew window(dm.get(), false);
     window.show();
     // An invoice's payments window stored 72.00 against the booking and said so.
-    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") values ('R9', 'Payment', '', 72)"));
-    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
-                        "invoice_id) values ('A9', 'R9', 'B1', 72, '')"));
+    Exec(
+        QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") values ('R9', "
+                       "'Payment', '', 72)"));
+    Exec(QStringLiteral(
+        "insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+        "invoice_id) values ('A9', 'R9', 'B1', 72, '')"));
     dm->HandleEvent998(QStringLiteral("{\"bookingNo\": \"B1\"}"));
     EXPECT_EQ(window.edtBalance->text(), QStringLiteral("\u00A360.00"));
     EXPECT_EQ(window.edtBalance->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
-}  // namespace
+} // namespace

@@ -9,13 +9,15 @@
 namespace {
 
 class BookingInvoicesGridTest : public BookingScreensTest
-{
-};
+{};
 
 TEST_F(BookingInvoicesGridTest, TextsAndTheSundryFilter)
 {
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"GrossTotal\", \"Printed\", \"Invs Posted\") "
-                        "values ('#I3', '1', 3, 'B1', 120, 'P', -1), ('#I10', '2', 10, 'B1', 30, 'N', 0), ('#I12', '3', 12, 'B1', -6, '', 0)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                       "\"GrossTotal\", \"Printed\", \"Invs Posted\") "
+                       "values ('#I3', '1', 3, 'B1', 120, 'P', -1), ('#I10', '2', 10, 'B1', 30, 'N', 0), ('#I12', '3', "
+                       "12, 'B1', -6, '', 0)"));
     auto booking = Loaded();
     booking->GetInvoices(true);
     TDataSet* invoices = booking->qInvoices();
@@ -37,10 +39,12 @@ TEST_F(BookingInvoicesGridTest, TextsAndTheSundryFilter)
         const char* Posted;
     } texts[] = {{"P", "Yes", "No"}, {"N", "No", "No"}, {"-1", "No", "Yes"}, {"", "No", "No"}};
     for (const auto& t : texts) {
-        EXPECT_EQ(TBookingInvoicesGrid::PrintedText(QString::fromLatin1(t.Stored)), QString::fromLatin1(t.Printed)) << t.Stored;
-        EXPECT_EQ(TBookingInvoicesGrid::PostedText(QString::fromLatin1(t.Stored)), QString::fromLatin1(t.Posted)) << t.Stored;
+        EXPECT_EQ(TBookingInvoicesGrid::PrintedText(QString::fromLatin1(t.Stored)), QString::fromLatin1(t.Printed))
+            << t.Stored;
+        EXPECT_EQ(TBookingInvoicesGrid::PostedText(QString::fromLatin1(t.Stored)), QString::fromLatin1(t.Posted))
+            << t.Stored;
     }
     grid.SetDataSource(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,8 @@ protected:
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
-                if (ARequest.Text.contains(it.key())) return it.value();
+                if (ARequest.Text.contains(it.key()))
+                    return it.value();
             return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
         };
     }
@@ -62,11 +63,15 @@ protected:
         m_presenter.Messages.clear();
         return dm;
     }
-    QString Stored() { return Value(QStringLiteral("select \"Status\" || '/' || coalesce(\"CResAssignStatus\", '') from \"Booking\"")); }
+    QString Stored()
+    {
+        return Value(QStringLiteral("select \"Status\" || '/' || coalesce(\"CResAssignStatus\", '') from \"Booking\""));
+    }
     bool Told(const QString& AText) const
     {
         for (const auto& m : m_presenter.Messages)
-            if (m.Text.contains(AText)) return true;
+            if (m.Text.contains(AText))
+                return true;
         return false;
     }
 
@@ -86,24 +91,29 @@ TEST_F(BookingLifeCycleCommandsTest, CancelBookingSendsACheckingOutBookingBackTo
     };
     const TCase cases[] = {
         {"CHECKING OUT", true, "ENQUIRY/", QString()},
-        {"ON HIRE", false, "ON HIRE/", QStringLiteral("A Booking can only be Cancelled if it has been Confirmed and is Not Checked Out.")},
+        {"ON HIRE", false, "ON HIRE/",
+         QStringLiteral("A Booking can only be Cancelled if it has been Confirmed and is Not Checked Out.")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Status);
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResAssignStatus\" = NULL, \"Rental No\" = NULL")
+        Exec(QStringLiteral(
+                 "update \"Booking\" set \"Status\" = '%1', \"CResAssignStatus\" = NULL, \"Rental No\" = NULL")
                  .arg(QString::fromLatin1(c.Status)));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
-        RunOnServer(m_app->Server(), QStringLiteral("delete from BOOKING_HISTORY"));   // a log of record
+        RunOnServer(m_app->Server(), QStringLiteral("delete from BOOKING_HISTORY")); // a log of record
         auto dm = Module("NTH");
         TfrmBookingNew window(dm.get(), false);
         window.show();
         EXPECT_EQ(window.btnCancelBooking->isEnabled(), c.Offered);
         // Not offered on hire; the command itself still refuses.
-        if (c.Offered) window.btnCancelBooking->click();
-        else window.CancelBookingClicked();
+        if (c.Offered)
+            window.btnCancelBooking->click();
+        else
+            window.CancelBookingClicked();
         EXPECT_EQ(Stored(), QString::fromLatin1(c.After));
         EXPECT_EQ(c.Error.isEmpty() ? QString() : LastMessage(), c.Error);
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKING_HISTORY where BOOKING_NO = 'B1' and NOTE = 'BOOKING_CANCELLED'")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select count(*) from BOOKING_HISTORY where BOOKING_NO = 'B1' and NOTE = 'BOOKING_CANCELLED'")),
                   c.Offered ? QStringLiteral("1") : QStringLiteral("0"));
         // The window follows the engine's reload: a cancelled booking is an enquiry again.
         EXPECT_EQ(!window.btnConfirm->isHidden(), c.Offered);
@@ -119,7 +129,7 @@ TEST_F(BookingLifeCycleCommandsTest, AcceptAndRejectAnswerACentralReservationsOf
         bool Accept;
         TModalResult RejectionWindow;
         const char* After;
-        bool Offered;   // Accept and Reject still offered afterwards
+        bool Offered; // Accept and Reject still offered afterwards
     };
     const TCase cases[] = {
         {"accepted", "", true, mrNone, "BOOKING/A", false},
@@ -129,12 +139,14 @@ TEST_F(BookingLifeCycleCommandsTest, AcceptAndRejectAnswerACentralReservationsOf
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1, \"CHANNEL\" = '%1'")
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', "
+                            "\"CResBooking\" = -1, \"CHANNEL\" = '%1'")
                  .arg(QString::fromLatin1(c.Channel)));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CENTRAL'"));
         m_presenter.OnForm = [&c](TForm& AForm) {
             auto* window = dynamic_cast<TfrmBookCresAction*>(&AForm);
-            if (!window || c.RejectionWindow != mrOk) return mrCancel;
+            if (!window || c.RejectionWindow != mrOk)
+                return mrCancel;
             window->cbReason->SetKeyValue(QStringLiteral("cr-2"));
             window->Authenticate = [] { return QStringLiteral("U9"); };
             window->OK();
@@ -147,13 +159,15 @@ TEST_F(BookingLifeCycleCommandsTest, AcceptAndRejectAnswerACentralReservationsOf
         (c.Accept ? window.btnAccept : window.btnReject)->click();
         EXPECT_EQ(Stored(), QString::fromLatin1(c.After));
         EXPECT_EQ(!window.btnAccept->isHidden() && !window.btnReject->isHidden(), c.Offered);
-        if (c.RejectionWindow == mrCancel) EXPECT_EQ(LastMessage(), QStringLiteral("Cancelled rejection"));
+        if (c.RejectionWindow == mrCancel)
+            EXPECT_EQ(LastMessage(), QStringLiteral("Cancelled rejection"));
     }
 }
 
 TEST_F(BookingLifeCycleCommandsTest, SaveAsBookingOffersAnEnteredBookingAndClosesTheWindow)
 {
-    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'E', \"CResBooking\" = -1"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'E', \"CResBooking\" = -1"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CENTRAL'"));
     auto dm = Module("HQ");
     TfrmBookingNew window(dm.get(), false);
@@ -167,13 +181,16 @@ TEST_F(BookingLifeCycleCommandsTest, SaveAsBookingOffersAnEnteredBookingAndClose
 TEST_F(BookingLifeCycleCommandsTest, CompleteBookingShowsWhereTheBrokeredRunStopped)
 {
     // A brokered booking without a client stops before check-out.
-    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"CResAssignStatus\" = 'B', \"Client No\" = ' ', PendingReCalc = 0"));
+    Exec(
+        QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"CResAssignStatus\" = 'B', \"Client No\" = ' "
+                       "', PendingReCalc = 0"));
     auto dm = Module("HQ");
     TfrmBookingNew window(dm.get(), false);
     window.show();
     ASSERT_TRUE(window.btnCompleteBooking->isEnabled());
     window.btnCompleteBooking->click();
-    EXPECT_TRUE(Told(QStringLiteral("This booking cannot proceed without valid client."))) << LastMessage().toStdString();
+    EXPECT_TRUE(Told(QStringLiteral("This booking cannot proceed without valid client.")))
+        << LastMessage().toStdString();
     EXPECT_EQ(Stored(), QStringLiteral("BOOKING/B"));
     EXPECT_EQ(window.pgeMisc->ActivePage(), window.tsInvoicing);
 }
@@ -183,13 +200,15 @@ TEST_F(BookingLifeCycleCommandsTest, ViewHistoryOpensTheBookingsAuditHistoryWher
     TAuditHistory history;
     for (const bool registered : {false, true}) {
         const TRegistration historyRegistration =
-            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; }) : TRegistration();
+            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; })
+                       : TRegistration();
         auto dm = Module("HQ");
         TfrmBookingNew window(dm.get(), false);
         window.show();
         EXPECT_EQ(window.btnViewHistory->isEnabled(), registered);
         EXPECT_EQ(window.btnViewHistory->toolTip().isEmpty(), registered);
-        if (registered) window.btnViewHistory->click();
+        if (registered)
+            window.btnViewHistory->click();
     }
     EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
 }
@@ -221,8 +240,9 @@ TEST_F(BookingLifeCycleCommandsTest, TheCentralReservationsListAcceptsTheFocused
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1, "
-                            "\"InvoiceSite\" = 'HQ', \"RetailClient\" = %1")
+        Exec(QStringLiteral(
+                 "update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1, "
+                 "\"InvoiceSite\" = 'HQ', \"RetailClient\" = %1")
                  .arg(c.RetailClient));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CENTRAL'"));
         Answers = {{QStringLiteral("Are you sure you wish Accept this Central Res booking?"), c.Answer}};

@@ -34,18 +34,24 @@ public:
     std::function<void(const QString&)> Exec;
     QList<int> Created;
     QStringList Shown;
-    void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override { Shown << QStringLiteral("%1 %2").arg(AInvoiceType).arg(AInvoiceId); }
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&, const QString& AScheduledEventID) override
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override
+    {
+        Shown << QStringLiteral("%1 %2").arg(AInvoiceType).arg(AInvoiceId);
+    }
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&,
+                             const QString& AScheduledEventID) override
     {
         Created << AInvoiceType;
         const QString id = QStringLiteral("#NEW%1").arg(Created.size());
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('%1', '', %2, '%3')")
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") "
+                            "values ('%1', '', %2, '%3')")
                  .arg(id)
                  .arg(AInvoiceType)
                  .arg(ABookingNo));
         // As the invoice's save stores it: the event it was made for, linked.
         if (!AScheduledEventID.isEmpty())
-            Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '%1', RELATED_ITEM_TYPE = 'INVOICE' where SCHEDULED_EVENT_ID = '%2'")
+            Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '%1', RELATED_ITEM_TYPE = 'INVOICE' "
+                                "where SCHEDULED_EVENT_ID = '%2'")
                      .arg(id, AScheduledEventID));
         return id;
     }
@@ -63,8 +69,10 @@ protected:
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_invoices; }));
         SeedBillingEvents();
         // And a sundry invoice outside the schedule.
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"NetTotal\", \"GrossTotal\", "
-                            "SCHEDULED_EVENT_ID) values ('#S1', '503', 10, 'B1', 25, 30, null)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                           "\"NetTotal\", \"GrossTotal\", "
+                           "SCHEDULED_EVENT_ID) values ('#S1', '503', 10, 'B1', 25, 30, null)"));
     }
     void TearDown() override
     {
@@ -92,8 +100,9 @@ TEST_F(BookingMoneyTabsTest, TheInvoicingTabListsBillsWithCreditsNegatedAndNoToC
     window.show();
     window.pgeMisc->SetActivePage(window.tsInvoicing);
     TBookingMoneyRegion* money = window.MoneyRegion();
-    EXPECT_EQ(TreeRows(money->tvBillingEvents), (QStringList{QStringLiteral("3|No|0.00|0.00"), QStringLiteral("2|Yes|-20.00|-24.00"),
-                                                             QStringLiteral("1|Yes|100.00|120.00")}));
+    EXPECT_EQ(TreeRows(money->tvBillingEvents),
+              (QStringList{QStringLiteral("3|No|0.00|0.00"), QStringLiteral("2|Yes|-20.00|-24.00"),
+                           QStringLiteral("1|Yes|100.00|120.00")}));
     EXPECT_EQ(dm->qInvoices()->RecordCount(), 3);
     EXPECT_TRUE(window.lcgBilling->isVisibleTo(&window));
 
@@ -103,14 +112,17 @@ TEST_F(BookingMoneyTabsTest, TheInvoicingTabListsBillsWithCreditsNegatedAndNoToC
     money->chkDisplaySundry->click();
     EXPECT_EQ(dm->qInvoices()->RecordCount(), 3);
 
-    ASSERT_EQ(money->btnViewBillingEvent->text(), QStringLiteral("&Create Invoice")) << "the newest, not accepted, is selected";
+    ASSERT_EQ(money->btnViewBillingEvent->text(), QStringLiteral("&Create Invoice"))
+        << "the newest, not accepted, is selected";
     m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
         return ARequest.Text.startsWith(u"You can either choose") ? mrNo : mrOk;
     };
     money->btnViewBillingEvent->click();
     EXPECT_EQ(m_invoices.Created, QList<int>{3});
-    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
-              QStringLiteral("#NEW1|INVOICE"));
+    EXPECT_EQ(
+        Value(QStringLiteral(
+            "select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
+        QStringLiteral("#NEW1|INVOICE"));
     EXPECT_EQ(money->tvBillingEvents->topLevelItemCount(), 3) << "the events are read again";
 
     // The menu's sales invoice and credit note follow BOOKING_ALLOW_SALES_CREDIT_NOTE.
@@ -181,7 +193,8 @@ TEST_F(BookingMoneyTabsTest, TheScheduleAndPaymentsAreRefusedBeforeConfirmation)
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
     m_presenter.Messages.clear();
     window.MoneyRegion()->btnEditBillingSchedule->click();
-    EXPECT_EQ(LastMessage(), QStringLiteral("You need to confirm the booking before you may edit the billing schedule."));
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("You need to confirm the booking before you may edit the billing schedule."));
     ASSERT_TRUE(window.btnActionPayments->isEnabled());
     window.btnActionPayments->click();
     EXPECT_EQ(LastMessage(), QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
@@ -190,10 +203,12 @@ TEST_F(BookingMoneyTabsTest, TheScheduleAndPaymentsAreRefusedBeforeConfirmation)
 
 TEST_F(BookingMoneyTabsTest, TheDeferredMarkerShowsForAWebBookingWithADeferredPaymentAndIsNotCounted)
 {
-    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\", \"Paid On\") "
-                        "values ('R1', 'Payment', 'CASH', 50, 60000.5)"));
-    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                        "values ('PA1', 'R1', 'B1', 50)"));
+    Exec(QStringLiteral(
+        "insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\", \"Paid On\") "
+        "values ('R1', 'Payment', 'CASH', 50, 60000.5)"));
+    Exec(QStringLiteral(
+        "insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+        "values ('PA1', 'R1', 'B1', 50)"));
     const struct
     {
         const char* Channel;
@@ -204,18 +219,25 @@ TEST_F(BookingMoneyTabsTest, TheDeferredMarkerShowsForAWebBookingWithADeferredPa
         Exec(QStringLiteral("delete from \"DeferredPayment Assignment\""));
         Exec(QStringLiteral("delete from \"DeferredPayment\""));
         if (c.Deferred) {
-            Exec(QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\", \"Paid On\") "
-                                "values ('D1', 'Payment', 'ONLINE', 40, 60001.5)"));
-            Exec(QStringLiteral("insert into \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", "
-                                "\"Payment\") values ('DA1', 'D1', 'B1', 40)"));
+            Exec(
+                QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Method of Payment\", "
+                               "\"Payment\", \"Paid On\") "
+                               "values ('D1', 'Payment', 'ONLINE', 40, 60001.5)"));
+            Exec(
+                QStringLiteral("insert into \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", "
+                               "\"Booking No\", "
+                               "\"Payment\") values ('DA1', 'D1', 'B1', 40)"));
         }
-        Exec(QStringLiteral("update \"Booking\" set CHANNEL = '%1' where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Channel)));
+        Exec(QStringLiteral("update \"Booking\" set CHANNEL = '%1' where \"Booking No\" = 'B1'")
+                 .arg(QString::fromLatin1(c.Channel)));
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), false);
         window.show();
         const QString label = QString::fromLatin1(c.Channel) + (c.Deferred ? u'+' : u'-');
-        EXPECT_EQ(window.grdPayments->ColumnForField(QStringLiteral("deferred"))->Visible(), c.Marker) << label.toStdString();
-        EXPECT_EQ(dm->memPayments()->RecordCount(), c.Deferred ? 2 : 1) << label.toStdString() << ": the deferred payment is listed";
+        EXPECT_EQ(window.grdPayments->ColumnForField(QStringLiteral("deferred"))->Visible(), c.Marker)
+            << label.toStdString();
+        EXPECT_EQ(dm->memPayments()->RecordCount(), c.Deferred ? 2 : 1)
+            << label.toStdString() << ": the deferred payment is listed";
         TCSBOOKING::TPaymentSummary summary;
         dm->GetPaymentSummary(summary);
         EXPECT_EQ(summary.Payments, Currency(50)) << label.toStdString() << ": and not counted";
@@ -232,9 +254,12 @@ TEST_F(BookingMoneyTabsTest, TheDeferredMarkerShowsForAWebBookingWithADeferredPa
 
 TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheSharesOfASplitBooking)
 {
-    Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+    Exec(
+        QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, "
+                       "THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
     // The client pays its rent; the cover goes to the third party.
-    Exec(QStringLiteral("insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) values ('i1', '#C1', 'RENT')"));
+    Exec(QStringLiteral(
+        "insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) values ('i1', '#C1', 'RENT')"));
     auto dm = Loaded();
     dm->LoadSplitBillingConfiguration();
     TfrmBookingNew window(dm.get(), false);
@@ -242,14 +267,14 @@ TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheSharesOfASplitBooking)
     window.RefreshBalance();
     TBookingMoneyRegion* money = window.MoneyRegion();
     QStringList shown;
-    for (QLabel* l : {money->lblClientNet, money->lblClientVAT, money->lblClientGross, money->lblThirdPartyNet, money->lblThirdPartyVAT,
-                      money->lblThirdPartyGross})
+    for (QLabel* l : {money->lblClientNet, money->lblClientVAT, money->lblClientGross, money->lblThirdPartyNet,
+                      money->lblThirdPartyVAT, money->lblThirdPartyGross})
         shown << l->text().remove(QRegularExpression(QStringLiteral("[^0-9.]")));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("100.00"), QStringLiteral("20.00"), QStringLiteral("120.00"), QStringLiteral("10.00"),
-                                  QStringLiteral("2.00"), QStringLiteral("12.00")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("100.00"), QStringLiteral("20.00"), QStringLiteral("120.00"),
+                                  QStringLiteral("10.00"), QStringLiteral("2.00"), QStringLiteral("12.00")}));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -283,4 +308,4 @@ TEST_F(BookingMoneyTabsTest, TheDemonstrationHireShowsItsMoneyOnEveryTab)
     EXPECT_TRUE(webWindow.grdPayments->ColumnForField(QStringLiteral("deferred"))->Visible());
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,7 @@
 namespace {
 
 class BookingPaymentsActionTest : public BookingScreensTest
-{
-};
+{};
 
 TEST_F(BookingPaymentsActionTest, AnEnquiryAnsweredNoOpensNothing)
 {
@@ -21,11 +20,13 @@ TEST_F(BookingPaymentsActionTest, AnEnquiryAnsweredNoOpensNothing)
         ADD_FAILURE() << "no window opens";
         return mrCancel;
     };
-    EXPECT_EQ(RefusalOf([&] { action.Execute(); }), QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
+    EXPECT_EQ(RefusalOf([&] { action.Execute(); }),
+              QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
     EXPECT_EQ(confirmations, 0);
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     EXPECT_EQ(m_presenter.Messages.first().Text,
-              QStringLiteral("Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"));
+              QStringLiteral(
+                  "Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"));
 }
 
 TEST_F(BookingPaymentsActionTest, AccountClientsMayBeBarredFromPayments)
@@ -37,11 +38,12 @@ TEST_F(BookingPaymentsActionTest, AccountClientsMayBeBarredFromPayments)
         bool CanPay;
     } cases[] = {{"", true, true}, {"ACC1", false, true}, {"ACC1", true, false}};
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Client\" set \"Account No\" = '%1' where \"Client No\" = '#C1'").arg(QString::fromLatin1(c.Account)));
+        Exec(QStringLiteral("update \"Client\" set \"Account No\" = '%1' where \"Client No\" = '#C1'")
+                 .arg(QString::fromLatin1(c.Account)));
         SetBool("DISABLE_PAYMENTS_FOR_ACCOUNT_CUSTOMERS", c.Disabled);
         auto booking = Loaded();
         EXPECT_EQ(TBookingPaymentsAction::CanTakePayments(booking.get()), c.CanPay) << c.Account << c.Disabled;
     }
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>(
+            [] { return TBookingValidationDialog::GetInstance(); }));
         m_savedCheck = TfrmBookingValidate::RightsCheck();
     }
     void TearDown() override
@@ -70,7 +71,8 @@ TEST_F(BookingValidateTest, WithNothingInConflictTheWindowShowsOnlyWhenTheSettin
     m_presenter.OnForm = [&](TForm& AForm) {
         ++shown;
         auto& form = dynamic_cast<TfrmBookingValidate&>(AForm);
-        EXPECT_TRUE(form.chkConflictingBookings->isChecked() && form.chkExitDetails->isChecked() && form.chkServices->isChecked());
+        EXPECT_TRUE(form.chkConflictingBookings->isChecked() && form.chkExitDetails->isChecked()
+                    && form.chkServices->isChecked());
         form.acOK->trigger();
         return mrNone;
     };
@@ -78,7 +80,8 @@ TEST_F(BookingValidateTest, WithNothingInConflictTheWindowShowsOnlyWhenTheSettin
         SetBool("BOOKING_DONT_DISPLAY_MOT_IF_ALL_OK", dontDisplay);
         shown = 0;
         EXPECT_NO_THROW(TBookingUIManager::GetInstance()->CheckConflictingBookings(
-            QStringLiteral("B1"), QStringLiteral("DM24 ABC"), TDateTime(60000.375), TDateTime(60030.7), dm->Vehicle(), false));
+            QStringLiteral("B1"), QStringLiteral("DM24 ABC"), TDateTime(60000.375), TDateTime(60030.7), dm->Vehicle(),
+            false));
         EXPECT_EQ(shown, dontDisplay ? 0 : 1) << dontDisplay;
     }
     EXPECT_EQ(m_presenter.Forms.last(), QStringLiteral("BookingValidateCheckOut"));
@@ -124,8 +127,10 @@ TEST_F(BookingValidateTest, ATickStaysOnlyWhereTheRightAllowsItAndOkAsksAboutWha
         EXPECT_EQ(form->chkFutureBookings->text(), QStringLiteral("Disassociate Future Bookings"));
         Tick(*form, list.get(), 0);
         Tick(*form, list.get(), 1);
-        const QString name = extension ? QStringLiteral("frmBookingValidateExtend") : QStringLiteral("BookingValidateCheckOut");
-        EXPECT_EQ(asked, QStringList({name + QStringLiteral(".MOT Due Date B1"), name + QStringLiteral(".Road Tax B1")}));
+        const QString name =
+            extension ? QStringLiteral("frmBookingValidateExtend") : QStringLiteral("BookingValidateCheckOut");
+        EXPECT_EQ(asked,
+                  QStringList({name + QStringLiteral(".MOT Due Date B1"), name + QStringLiteral(".Road Tax B1")}));
         list->SetRecNo(1);
         EXPECT_TRUE(list->FieldByName(Checked)->AsBoolean());
         list->SetRecNo(2);
@@ -139,7 +144,8 @@ TEST_F(BookingValidateTest, ATickStaysOnlyWhereTheRightAllowsItAndOkAsksAboutWha
         form->acOK->trigger();
         ASSERT_EQ(m_presenter.Messages.size(), 1);
         EXPECT_EQ(m_presenter.Messages[0].Text,
-                  QStringLiteral("The Road Tax (01/03/2030) conflicts with this booking\r\n\r\nAre you sure you wish to cancel?"));
+                  QStringLiteral(
+                      "The Road Tax (01/03/2030) conflicts with this booking\r\n\r\nAre you sure you wish to cancel?"));
         EXPECT_EQ(form->ModalResult(), mrNone);
         m_presenter.Answers = {mrYes};
         form->acOK->trigger();
@@ -161,11 +167,14 @@ TEST_F(BookingValidateTest, ATickStaysOnlyWhereTheRightAllowsItAndOkAsksAboutWha
 TEST_F(BookingValidateTest, ConflictingBookingsAreARowOfTheNewListOrATickOfTheirOwnSection)
 {
     // Another booking on the same vehicle over the same days.
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\", \"Required CI Date\") "
-                        "values ('B2', 'BOOKING', '#C1', 60001, 60003)"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                        "\"ReturnDate\", \"PUTime\", \"ReturnTime\") values ('V2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60001, 60003, "
-                        "'09:00:00', '17:00:00')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\", "
+                       "\"Required CI Date\") "
+                       "values ('B2', 'BOOKING', '#C1', 60001, 60003)"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"ReturnDate\", \"PUTime\", \"ReturnTime\") values ('V2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60001, 60003, "
+        "'09:00:00', '17:00:00')"));
     auto dm = Loaded();
     dm->OpenConflictingBookings(QStringLiteral("DM24 ABC"), TDateTime(60030.7), TDateTime(60000.375));
     ASSERT_EQ(dm->qConflictingBookings()->RecordCount(), 1);

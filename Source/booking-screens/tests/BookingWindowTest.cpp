@@ -50,7 +50,8 @@ protected:
         BookingModuleTest::SetUp();
         // The risk service is asked only where a test gives its answer.
         QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
             return ARequest.Buttons.Contains(mbYes) ? Answer : mrOk;
@@ -65,14 +66,19 @@ protected:
     }
     void Setting(const char* AKey, const char* AValue)
     {
-        TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(QString::fromLatin1(AKey), QString::fromLatin1(AValue));
+        TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(QString::fromLatin1(AKey),
+                                                                             QString::fromLatin1(AValue));
     }
-    void SignIn(const char* ASite) { m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QString::fromLatin1(ASite)); }
+    void SignIn(const char* ASite)
+    {
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QString::fromLatin1(ASite));
+    }
     static void WaitFor(const std::function<bool()>& ADone)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!ADone() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!ADone() && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     QStringList Messages;
@@ -139,7 +145,8 @@ TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumn
         auto dm = Loaded();
         dm->LoadBookingClient(QStringLiteral("#C1"));
         TfrmBookingNew window(dm.get(), false);
-        EXPECT_EQ(window.grdInvoices->ColumnForField(QStringLiteral("OUTSTANDING_BALANCE"))->Visible(), c.ShowBalance) << c.Name;
+        EXPECT_EQ(window.grdInvoices->ColumnForField(QStringLiteral("OUTSTANDING_BALANCE"))->Visible(), c.ShowBalance)
+            << c.Name;
         EXPECT_EQ(GetControlColor(window.dedLicenceChecked) != clWindow, c.Coloured) << c.Name;
     }
 }
@@ -148,7 +155,9 @@ TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumn
 class THeldRiskCheck : public TRiskCheck
 {
 public:
-    THeldRiskCheck(int* ARuns, bool AFailAtOnce) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns), m_failAtOnce(AFailAtOnce) {}
+    THeldRiskCheck(int* ARuns, bool AFailAtOnce)
+        : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns), m_failAtOnce(AFailAtOnce)
+    {}
     std::function<void(const QString&)> Reply;
     TErrorHandler Fail;
     void Report(const QString&, const QString&) override {}
@@ -160,7 +169,9 @@ protected:
         ++*m_runs;
         Reply = AOnReply;
         Fail = AOnError;
-        if (m_failAtOnce) AOnError(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
+        if (m_failAtOnce)
+            AOnError(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"),
+                                                             QStringLiteral("TRiskHTTPServiceCall")));
     }
 
 private:
@@ -194,7 +205,9 @@ TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
         auto dm = Loaded();
         int runs = 0;
         std::shared_ptr<THeldRiskCheck> check;
-        dm->MakeRiskCheck = [&](const QString&) { return check = std::make_shared<THeldRiskCheck>(&runs, c.Answer == FailureAtOnce); };
+        dm->MakeRiskCheck = [&](const QString&) {
+            return check = std::make_shared<THeldRiskCheck>(&runs, c.Answer == FailureAtOnce);
+        };
         auto window = std::make_unique<TfrmBookingNew>(dm.get(), c.NewBooking);
         window->show();
         EXPECT_EQ(runs, c.Runs) << c.Name;
@@ -202,11 +215,16 @@ TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
             window->close();
             window.reset();
         }
-        if (c.Answer == Clean || c.Answer == AfterClose) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[]})"));
-        if (c.Answer == Risk) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[{"id":"E1","partyName":"Ada"}]})"));
-        if (c.Answer == Failure) check->Fail(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
+        if (c.Answer == Clean || c.Answer == AfterClose)
+            check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[]})"));
+        if (c.Answer == Risk)
+            check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[{"id":"E1","partyName":"Ada"}]})"));
+        if (c.Answer == Failure)
+            check->Fail(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"),
+                                                                QStringLiteral("TRiskHTTPServiceCall")));
         EXPECT_EQ(dm->RiskSystemAvailable, c.Available) << c.Name;
-        if (!window) continue;
+        if (!window)
+            continue;
         EXPECT_EQ(window->RiskImage(), c.Image) << c.Name;
         EXPECT_EQ(!window->lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
         EXPECT_EQ(!window->btnRiskStatus->isHidden(), c.StatusShown) << c.Name;
@@ -229,12 +247,11 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
         return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
     });
-    const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
+    const TLoggedOnTokenScope logOn; // the status check acts for a logged-on user
     TBookingMobileJobsDouble mobile;
-    TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
-    auto unregister = qScopeGuard([] {
-        TSystemStatus::FreeInstance();
-    });
+    TRegistration bookingMobileJobsRegistration =
+        TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    auto unregister = qScopeGuard([] { TSystemStatus::FreeInstance(); });
     struct TCase
     {
         const char* Name;
@@ -254,16 +271,19 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
         mobile.Url = server.Url(QString::fromLatin1(c.Path));
         mobile.SiteEnabled = c.SiteEnabled;
         if (c.OtherCheckRunning)
-            TSystemStatus::GetInstance()->StartCheck(QStringLiteral("TQuorvelMobileHTTPServiceCall"), mobile.Url, nullptr, nullptr, false);
+            TSystemStatus::GetInstance()->StartCheck(QStringLiteral("TQuorvelMobileHTTPServiceCall"), mobile.Url,
+                                                     nullptr, nullptr, false);
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), false);
         window.show();
-        if (c.SiteEnabled) WaitFor([&] { return window.MobileImage() != TfrmBookingNew::imgWorking; });
+        if (c.SiteEnabled)
+            WaitFor([&] { return window.MobileImage() != TfrmBookingNew::imgWorking; });
         EXPECT_EQ(window.MobileImage(), c.Image) << c.Name;
         EXPECT_EQ(!window.lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
         EXPECT_EQ(!window.btnMobileStatus->isHidden(), c.StatusShown) << c.Name;
         EXPECT_TRUE(window.btnRiskStatus->isHidden()) << c.Name;
-        if (c.OtherCheckRunning) TSystemStatus::FreeInstance();
+        if (c.OtherCheckRunning)
+            TSystemStatus::FreeInstance();
     }
 }
 
@@ -305,7 +325,8 @@ TEST_F(BookingWindowTest, TheCaptionNamesACentralReservationOnlyOnceItIsOffered)
     };
     SignIn("HQ");
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2, \"CResAssignStatus\" = '%3'")
+        Exec(QStringLiteral(
+                 "update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2, \"CResAssignStatus\" = '%3'")
                  .arg(QString::fromLatin1(c.Status))
                  .arg(c.CResBooking)
                  .arg(QString::fromLatin1(c.Assign)));
@@ -318,7 +339,8 @@ TEST_F(BookingWindowTest, TheCaptionNamesACentralReservationOnlyOnceItIsOffered)
 
 TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAnotherGroup)
 {
-    const QString vehicleGroup = Value(QStringLiteral("select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'"));
+    const QString vehicleGroup =
+        Value(QStringLiteral("select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'"));
     const struct
     {
         QString Group;
@@ -329,9 +351,11 @@ TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAno
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), false);
         window.show();
-        EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QString::fromLatin1(c.Legend))) << c.Legend;
+        EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QString::fromLatin1(c.Legend)))
+            << c.Legend;
     }
-    EXPECT_NE(TColourLegend::DefaultColour(QStringLiteral("BOOKING")), TColourLegend::DefaultColour(QStringLiteral("OutOfGroup")));
+    EXPECT_NE(TColourLegend::DefaultColour(QStringLiteral("BOOKING")),
+              TColourLegend::DefaultColour(QStringLiteral("OutOfGroup")));
 }
 
 TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
@@ -346,7 +370,8 @@ TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
         QString Message;
     };
     const TCase cases[] = {
-        {"enquiry answered No", "ENQUIRY", "#C1", mrNo, false, QStringLiteral("Press the 'Confirm' button to Confirm this booking.")},
+        {"enquiry answered No", "ENQUIRY", "#C1", mrNo, false,
+         QStringLiteral("Press the 'Confirm' button to Confirm this booking.")},
         {"no client", "BOOKING", "", mrYes, false, QStringLiteral("This booking cannot proceed without valid client.")},
         {"enquiry kept", "ENQUIRY", "#C1", mrYes, true, QString()},
     };
@@ -364,7 +389,8 @@ TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
         window.SetModalResult(mrNone);
         emit window.btnOK->Click();
         EXPECT_EQ(window.ModalResult() == mrOk, c.Saved) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), c.Saved ? QStringLiteral("NEW") : QStringLiteral("OLD"))
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")),
+                  c.Saved ? QStringLiteral("NEW") : QStringLiteral("OLD"))
             << c.Name;
         if (!c.Message.isEmpty()) {
             EXPECT_TRUE(Messages.contains(c.Message)) << c.Name << " " << Messages.join(u'|').toStdString();
@@ -374,7 +400,9 @@ TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
 
 TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
 {
-    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = (select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC')"));
+    Exec(
+        QStringLiteral("update \"Booking\" set \"Required Group\" = (select \"Group\" from \"Vehicle\" where "
+                       "\"Registration No\" = 'DM24 ABC')"));
     auto dm = Loaded();
     TfrmBookingNew window(dm.get(), false);
     window.show();
@@ -459,12 +487,15 @@ TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
 TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
 {
     TBookingClientsDouble clients;
-    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee'), ('#C10', 'Driver', 'Dan')"));
+    const TRegistration bookingClientsRegistration =
+        TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee'), "
+                       "('#C10', 'Driver', 'Dan')"));
     struct TCase
     {
         const char* Name;
-        const char* Primary;   // the driver marked primary, empty for none
+        const char* Primary; // the driver marked primary, empty for none
         QStringList Shown;
         bool DriversTab;
     };
@@ -474,10 +505,13 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
     };
     // A driver is on a booking once: two drivers are two clients.
     for (const auto& [driver, client] : {std::pair{"D1", "#C9"}, std::pair{"D2", "#C10"}})
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
-                            "values ('%1', 'B1', '%2', 0)").arg(QString::fromLatin1(driver), QString::fromLatin1(client)));
+        Exec(QStringLiteral(
+                 "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                 "values ('%1', 'B1', '%2', 0)")
+                 .arg(QString::fromLatin1(driver), QString::fromLatin1(client)));
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = case when \"AddDrv No\" = '%1' then -1 else 0 end")
+        Exec(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = case when \"AddDrv No\" = '%1' then "
+                            "-1 else 0 end")
                  .arg(QString::fromLatin1(c.Primary)));
         clients.Shown.clear();
         auto dm = Loaded();
@@ -494,14 +528,15 @@ TEST_F(BookingWindowTest, OkOnANewBookingWithoutAClientAsksForTheClient)
     QString shownAs;
     m_presenter.OnForm = [&](TForm& AForm) {
         auto* window = dynamic_cast<TfrmBookingNew*>(&AForm);
-        if (!window) return mrCancel;
+        if (!window)
+            return mrCancel;
         shownAs = window->Caption();
         emit window->btnOK->Click();
         return window->ModalResult() == mrOk ? mrOk : mrCancel;
     };
     TCSBOOKING dm(nullptr, &m_app->Client());
-    dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(60100), TDateTime(0.5), TDateTime(60102), TDateTime(0.5), QString(),
-                        QStringLiteral("NTH"), false);
+    dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(60100), TDateTime(0.5), TDateTime(60102),
+                        TDateTime(0.5), QString(), QStringLiteral("NTH"), false);
     EXPECT_TRUE(shownAs.startsWith(QStringLiteral("Booking/Rental"))) << shownAs.toStdString();
     // The fixture has no tariff for that day, so creating the quote says so first.
     ASSERT_FALSE(Messages.isEmpty());
@@ -543,7 +578,10 @@ TEST_F(BookingWindowTest, EveryRegionShowsWithoutScrollingOnADeskScreen)
         pages << QStringLiteral("%1 %2").arg(page->objectName()).arg(page->minimumSizeHint().height());
     for (const char* g : {"lcgBooking", "lcgCharges", "lcgClient", "lcgClientRequirements", "lcgPayments"})
         if (auto* w = window.findChild<QWidget*>(QString::fromLatin1(g)))
-            pages << QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(g)).arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height());
+            pages << QStringLiteral("%1 %2x%3")
+                         .arg(QString::fromLatin1(g))
+                         .arg(w->minimumSizeHint().width())
+                         .arg(w->minimumSizeHint().height());
     EXPECT_LE(regions.height() + commands->height(), desk.height()) << pages.join(u',').toStdString();
     EXPECT_LE(regions.width(), desk.width());
 }
@@ -556,23 +594,27 @@ TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
     QStringList served;
     // Enabled now, or served by the command bar for another status.
     for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
-        if (button->isEnabled() || window.IsServed(button)) served << button->objectName();
-    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus")) &&
-                served.contains(QStringLiteral("btnCheckIn")) && served.contains(QStringLiteral("btnSendQuoteEmail")))
+        if (button->isEnabled() || window.IsServed(button))
+            served << button->objectName();
+    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus"))
+                && served.contains(QStringLiteral("btnCheckIn"))
+                && served.contains(QStringLiteral("btnSendQuoteEmail")))
         << served.join(u' ').toStdString();
     for (const QString& name : served)
         for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
-            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
-                                           "where i.ITEMNAME = 'frmBookingNew.%1' and g.SECROLEID = '%2'")
-                                .arg(name, QString::fromLatin1(role))),
-                      QStringLiteral("1"))
+            EXPECT_EQ(
+                Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
+                                     "where i.ITEMNAME = 'frmBookingNew.%1' and g.SECROLEID = '%2'")
+                          .arg(name, QString::fromLatin1(role))),
+                QStringLiteral("1"))
                 << name.toStdString() << " " << role;
 }
 
 TEST_F(BookingWindowTest, TheClientsSpecialNotesShowOnceWhenAnyIsFilled)
 {
     TBookingClientsDouble clients;
-    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    const TRegistration bookingClientsRegistration =
+        TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
     struct TCase
     {
         const char* Name;
@@ -585,8 +627,9 @@ TEST_F(BookingWindowTest, TheClientsSpecialNotesShowOnceWhenAnyIsFilled)
         {"one note", "Bring ID", {QStringLiteral("|Bring ID|")}},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Client\" set DefField_Text_13 = NULL, DefField_Text_14 = '%1', DefField_Text_15 = '' "
-                            "where \"Client No\" = '#C1'")
+        Exec(QStringLiteral(
+                 "update \"Client\" set DefField_Text_13 = NULL, DefField_Text_14 = '%1', DefField_Text_15 = '' "
+                 "where \"Client No\" = '#C1'")
                  .arg(QString::fromLatin1(c.Note14)));
         clients.Notes.clear();
         auto dm = Loaded();
@@ -605,7 +648,7 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
         int Fitted;
         int Odometer;
         double DaysSincePickup;
-        const char* Label;   // empty: the label is hidden
+        const char* Label; // empty: the label is hidden
         bool Estimate, Distances;
     };
     const TCase cases[] = {
@@ -617,8 +660,10 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE'"));
         Exec(QStringLiteral("update \"BookVehicle\" set \"PR Current Mileage\" = 500, \"Expected Mileage\" = 10000"));
-        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'").arg(c.Fitted));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set ESTIMATED_TRACKER_ODOMETER = %1 where \"Registration No\" = 'DM24 ABC'")
+        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'")
+                 .arg(c.Fitted));
+        Exec(QStringLiteral(
+                 "update \"Vehicle Stats\" set ESTIMATED_TRACKER_ODOMETER = %1 where \"Registration No\" = 'DM24 ABC'")
                  .arg(c.Odometer));
         auto dm = Loaded();
         const double now = 60000 + 9.0 / 24 + c.DaysSincePickup;
@@ -642,7 +687,6 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
         }
     }
 }
-
 
 // ---------------------------------------------------------------- closing with unsaved changes
 
@@ -708,7 +752,8 @@ TEST_F(BookingWindowTest, CancelEscapeAndTheCloseBoxAskBeforeUnsavedChangesAreLo
             auto dm = Loaded();
             TfrmBookingNew window(dm.get(), false);
             window.show();
-            if (c.Refused) EmptyARequiredColumn(dm.get());
+            if (c.Refused)
+                EmptyARequiredColumn(dm.get());
             if (c.Typed) {
                 ASSERT_FALSE(window.dedExpectedMileage->isReadOnly());
                 // Typed and not left: the edit still holds it.
@@ -721,11 +766,13 @@ TEST_F(BookingWindowTest, CancelEscapeAndTheCloseBoxAskBeforeUnsavedChangesAreLo
             EXPECT_EQ(way.Close(window), c.Closes);
             EXPECT_EQ(window.ModalResult(), c.Result);
             EXPECT_EQ(Messages.count(SaveQuestion), c.Asked ? 1 : 0) << Messages.join(u'|').toStdString();
-            EXPECT_EQ(Value(QStringLiteral("select \"Expected Mileage\" from \"BookVehicle\"")), QString::fromLatin1(c.Stored));
+            EXPECT_EQ(Value(QStringLiteral("select \"Expected Mileage\" from \"BookVehicle\"")),
+                      QString::fromLatin1(c.Stored));
             if (c.Refused) {
                 // The reason is shown, and what was typed is still there to mend and save.
                 EXPECT_EQ(Messages.count(RefusedVehicleRow), 1) << Messages.join(u'|').toStdString();
-                EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))->AsString(), QStringLiteral("777"));
+                EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))->AsString(),
+                          QStringLiteral("777"));
                 EXPECT_TRUE(dm->GetHasUnsavedChanges());
             }
         }
@@ -758,7 +805,8 @@ TEST_F(BookingWindowTest, ARefusedSaveShowsInOneErrorBoxWithItsReasonWhicheverCo
         command.Press(window);
         QList<TMessageRequest> refusals;
         for (const TMessageRequest& m : m_presenter.Messages)
-            if (m.Text.startsWith(QStringLiteral("Failed To Resolve Transaction"))) refusals << m;
+            if (m.Text.startsWith(QStringLiteral("Failed To Resolve Transaction")))
+                refusals << m;
         ASSERT_EQ(refusals.size(), 1) << Messages.join(u'|').toStdString();
         EXPECT_EQ(refusals[0].Text, RefusedVehicleRow);
         EXPECT_EQ(refusals[0].DlgType, mtError);
@@ -768,7 +816,8 @@ TEST_F(BookingWindowTest, ARefusedSaveShowsInOneErrorBoxWithItsReasonWhicheverCo
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("ENQUIRY"));
     }
     // The same box each time: the same caption, look and buttons.
-    for (const TMessageRequest& box : boxes) EXPECT_EQ(box.Caption, boxes[0].Caption);
+    for (const TMessageRequest& box : boxes)
+        EXPECT_EQ(box.Caption, boxes[0].Caption);
 }
 
 } // namespace
@@ -776,8 +825,7 @@ TEST_F(BookingWindowTest, ARefusedSaveShowsInOneErrorBoxWithItsReasonWhicheverCo
 namespace {
 
 class ChooseQuoteEnterTest : public BookingModuleTest
-{
-};
+{};
 
 TEST_F(ChooseQuoteEnterTest, EnterTakesTheAnswerTheSettingPrefers)
 {
@@ -789,7 +837,8 @@ TEST_F(ChooseQuoteEnterTest, EnterTakesTheAnswerTheSettingPrefers)
         TfrmChooseQuote form(&lines, &lines, QStringLiteral("B1"));
         form.show();
         QTest::keyClick(form.btnMoreInfo, Qt::Key_Return);
-        EXPECT_EQ(form.ModalResult(), original ? TfrmChooseQuote::ResultOriginalRate : TfrmChooseQuote::ResultRecalculated);
+        EXPECT_EQ(form.ModalResult(),
+                  original ? TfrmChooseQuote::ResultOriginalRate : TfrmChooseQuote::ResultRecalculated);
     }
 }
 

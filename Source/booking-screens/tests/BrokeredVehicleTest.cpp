@@ -22,12 +22,16 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        for (const auto& [code, plate, status] : {std::tuple{"BR1", "BR FREE", "AVAILABLE"}, std::tuple{"BR2", "BR OFF", "OFF_FLEET"},
-                                                  std::tuple{"BR3", "BR HIRE", "on hire "}}) {
-            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
-                                "\"Group\", \"Make\", \"Entry Date\", \"PR Current Mileage\") values ('%1', '%2', '%2', 'HQ', 'A', 'Corvan', 45000, 0)")
+        for (const auto& [code, plate, status] :
+             {std::tuple{"BR1", "BR FREE", "AVAILABLE"}, std::tuple{"BR2", "BR OFF", "OFF_FLEET"},
+              std::tuple{"BR3", "BR HIRE", "on hire "}}) {
+            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, "
+                                "\"Current Site\", "
+                                "\"Group\", \"Make\", \"Entry Date\", \"PR Current Mileage\") values ('%1', '%2', "
+                                "'%2', 'HQ', 'A', 'Corvan', 45000, 0)")
                      .arg(QString::fromLatin1(code), QString::fromLatin1(plate)));
-            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Miles to Date\", current_fuel_level) "
+            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Miles to Date\", "
+                                "current_fuel_level) "
                                 "values ('%1', '%2', 4321, '6/8')")
                      .arg(QString::fromLatin1(plate), QString::fromLatin1(status)));
         }
@@ -35,17 +39,21 @@ protected:
     // A list of one site and one group, each named in both of its columns.
     void SetUpLists()
     {
-        for (const char* field : {"Site ID", "Site Name", "Group"}) m_lists.FieldDefs().Add(QString::fromLatin1(field), ftString, 20);
+        for (const char* field : {"Site ID", "Site Name", "Group"})
+            m_lists.FieldDefs().Add(QString::fromLatin1(field), ftString, 20);
         m_lists.Open();
         m_lists.AppendRecord({QStringLiteral("HQ"), QStringLiteral("Head Office"), QStringLiteral("A")});
     }
     TkbmMemTable m_lists;
     QString Vehicle(const char* APlate)
     {
-        return Value(QStringLiteral("select vs.\"Status\" || ' ' || coalesce(v.\"PR Current Mileage\", '') || ' ' || coalesce(v.\"PR Fuel Level\", '') "
-                                    "|| ' ' || coalesce(v.\"Actual Exit Mileage\", '-') from \"Vehicle\" v join \"Vehicle Stats\" vs "
-                                    "on vs.\"Registration No\" = v.\"Registration No\" where v.\"Registration No\" = '%1'")
-                         .arg(QString::fromLatin1(APlate)));
+        return Value(
+            QStringLiteral(
+                "select vs.\"Status\" || ' ' || coalesce(v.\"PR Current Mileage\", '') || ' ' || coalesce(v.\"PR Fuel "
+                "Level\", '') "
+                "|| ' ' || coalesce(v.\"Actual Exit Mileage\", '-') from \"Vehicle\" v join \"Vehicle Stats\" vs "
+                "on vs.\"Registration No\" = v.\"Registration No\" where v.\"Registration No\" = '%1'")
+                .arg(QString::fromLatin1(APlate)));
     }
 };
 
@@ -60,13 +68,15 @@ TEST_F(BrokeredVehicleTest, OnlyAVehicleOnFleetAndNotOnHireIsMadeReady)
         {"BR FREE", "", "READY 4321 6/8 -"},
         {"BR OFF", "Cannot pre-check a vehicle that is off fleet.", "OFF_FLEET 0  -"},
         {"BR HIRE", "Cannot pre-check a vehicle that is on hire.", "on hire  0  -"},
-        {"NO SUCH", "Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed.", "<none>"},
+        {"NO SUCH", "Invalid Vehicle Registration No ! A valid one must be entered before Check Out can proceed.",
+         "<none>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Plate);
         TdmVehicle vehicle(nullptr, false, &m_app->Client());
-        EXPECT_EQ(RefusalOf([&] { TdmVehicleHelperBrokeredBooking(&vehicle).PreCheckVehicle(QString::fromLatin1(c.Plate)); }),
-                  QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(
+            RefusalOf([&] { TdmVehicleHelperBrokeredBooking(&vehicle).PreCheckVehicle(QString::fromLatin1(c.Plate)); }),
+            QString::fromLatin1(c.Refusal));
         EXPECT_EQ(Vehicle(c.Plate), QString::fromLatin1(c.After));
     }
 }
@@ -78,10 +88,14 @@ TEST_F(BrokeredVehicleTest, AVehicleStillBookedStaysOnTheFleetWithTheWarning)
         m_presenter.Messages.clear();
         Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'LATER'"));
         if (booked)
-            Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"ReturnDate\") "
-                                "values ('LATER', 'B1', 2, 'BOOKING', 'BR FREE', 90000)"));
+            Exec(
+                QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                               "\"RegistrationNo\", \"ReturnDate\") "
+                               "values ('LATER', 'B1', 2, 'BOOKING', 'BR FREE', 90000)"));
         TdmVehicle vehicle(nullptr, false, &m_app->Client());
-        EXPECT_EQ(TdmVehicleHelperBrokeredBooking(&vehicle).ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)), !booked);
+        EXPECT_EQ(TdmVehicleHelperBrokeredBooking(&vehicle).ReturnAndDefleetVehicle(QStringLiteral("BR FREE"),
+                                                                                    TDateTime(60010.5)),
+                  !booked);
         EXPECT_EQ(LastMessage(), booked ? TdmVehicle::OutstandingBookingsWarning() : QString());
         EXPECT_EQ(Vehicle("BR FREE"), booked ? QStringLiteral("AVAILABLE 0  -") : QStringLiteral("OFF_FLEET 0  4321"));
     }
@@ -95,16 +109,19 @@ TEST_F(BrokeredVehicleTest, ARefusedPartOfTheHelpersSaveStoresNoneOfIt)
     {
         const char* Name;
         const char* Plate;
-        const char* Trigger;   // the refusal: BEFORE ... WHEN ...
+        const char* Trigger; // the refusal: BEFORE ... WHEN ...
         std::function<void(TdmVehicleHelperBrokeredBooking&, TdmVehicle&)> Operation;
-        const char* After;     // Vehicle() and the open FLEET periods
+        const char* After; // Vehicle() and the open FLEET periods
     } cases[] = {
         {"ready, the status refused", "BR FREE", "UPDATE ON \"Vehicle Stats\" WHEN NEW.\"Status\" = 'READY'",
          [](auto& AHelper, auto&) { AHelper.PreCheckVehicle(QStringLiteral("BR FREE")); }, "AVAILABLE 0  - 1"},
         {"defleet, the exit refused", "BR FREE", "UPDATE ON \"Vehicle\" WHEN NEW.\"Actual Exit Date\" IS NOT NULL",
-         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); }, "AVAILABLE 0  - 1"},
-        {"defleet, the end of the periods refused", "BR FREE", "UPDATE ON RESOURCE_AVAILABILITY WHEN NEW.END_DT < 2958465",
-         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); }, "AVAILABLE 0  - 1"},
+         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); },
+         "AVAILABLE 0  - 1"},
+        {"defleet, the end of the periods refused", "BR FREE",
+         "UPDATE ON RESOURCE_AVAILABILITY WHEN NEW.END_DT < 2958465",
+         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); },
+         "AVAILABLE 0  - 1"},
         {"back on the fleet, the site period refused", "BR OFF",
          "INSERT ON RESOURCE_AVAILABILITY WHEN NEW.RESOURCE_AVAILABILITY_TYPE_PKEY = 'SITE'",
          [](auto& AHelper, auto& AVehicle) {
@@ -127,11 +144,14 @@ TEST_F(BrokeredVehicleTest, ARefusedPartOfTheHelpersSaveStoresNoneOfIt)
         }
         TServerDatabase::Close(name);
     };
-    Exec(QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
-                        "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT) values ('ra-br1', 'BR1', 'BR FREE', 'FLEET', 45000.3, 2958465)"));
+    Exec(
+        QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
+                       "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT) values ('ra-br1', 'BR1', 'BR FREE', "
+                       "'FLEET', 45000.3, 2958465)"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ddl(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(QString::fromLatin1(c.Trigger)));
+        ddl(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(QString::fromLatin1(c.Trigger)));
         TdmVehicle vehicle(nullptr, false, &m_app->Client());
         TdmVehicleHelperBrokeredBooking helper(&vehicle);
         EXPECT_FALSE(RefusalOf([&] { c.Operation(helper, vehicle); }).isEmpty());
@@ -156,17 +176,19 @@ TEST_F(BrokeredVehicleTest, TheWindowOffersAnExistingRegistrationAndChecksTheFle
     {
         const char* Name;
         const char* Registration;
-        TModalResult Answer;   // to the exists question
+        TModalResult Answer; // to the exists question
         double ExitDate;
         int ExitMileage;
-        const char* Message;   // nullptr: the exists question is the last one asked
+        const char* Message; // nullptr: the exists question is the last one asked
         int Result;
     } cases[] = {
         {"existing, used", "BR OFF", mrYes, 60010, 100, nullptr, TfrmNewVehicleForBrokeredBooking::ResultUseExisting},
         {"existing, refused", "BR OFF", mrNo, 60010, 100,
          "Registration : BR OFF already exists in this database.  You need to create a new vehicle.", mrNone},
-        {"exit before entry", "BR NEW", mrYes, 59999, 100, "Note - Proposed Exit Date must be after Entry Date", mrNone},
-        {"exit mileage below the start", "BR NEW", mrYes, 60010, -1, "Note - Proposed Exit Mileage must be after Entry Mileage", mrNone},
+        {"exit before entry", "BR NEW", mrYes, 59999, 100, "Note - Proposed Exit Date must be after Entry Date",
+         mrNone},
+        {"exit mileage below the start", "BR NEW", mrYes, 60010, -1,
+         "Note - Proposed Exit Mileage must be after Entry Mileage", mrNone},
         {"exit on the entry day", "BR NEW", mrYes, 60000.9, 100, "", TfrmNewVehicleForBrokeredBooking::ResultSaved},
     };
     for (const auto& c : cases) {
@@ -176,9 +198,11 @@ TEST_F(BrokeredVehicleTest, TheWindowOffersAnExistingRegistrationAndChecksTheFle
         TdmVehicle vehicle(nullptr, false, &m_app->Client());
         vehicle.LoadVehicle(QString());
         TDataSet* dets = vehicle.qVehicleDets();
-        for (const auto& [field, value] : {std::pair{"Current Site", QVariant(QStringLiteral("HQ"))}, std::pair{"Make", QVariant(QStringLiteral("Corvan"))},
-                                           std::pair{"Group", QVariant(QStringLiteral("A"))}, std::pair{"Entry Date", QVariant(60000.25)},
-                                           std::pair{"Exit Date", QVariant(c.ExitDate)}, std::pair{"Exit Mileage", QVariant(c.ExitMileage)}})
+        for (const auto& [field, value] :
+             {std::pair{"Current Site", QVariant(QStringLiteral("HQ"))},
+              std::pair{"Make", QVariant(QStringLiteral("Corvan"))}, std::pair{"Group", QVariant(QStringLiteral("A"))},
+              std::pair{"Entry Date", QVariant(60000.25)}, std::pair{"Exit Date", QVariant(c.ExitDate)},
+              std::pair{"Exit Mileage", QVariant(c.ExitMileage)}})
             dets->FieldByName(QString::fromLatin1(field))->SetValue(value);
         TfrmNewVehicleForBrokeredBooking window(&vehicle);
         window.Prepare();
@@ -187,9 +211,11 @@ TEST_F(BrokeredVehicleTest, TheWindowOffersAnExistingRegistrationAndChecksTheFle
         window.dsSites->SetDataSet(&m_lists);
         window.dsGroups->SetDataSet(&m_lists);
         window.RegistrationLeft();
-        if (c.Answer == mrYes && window.ModalResult() == mrNone) window.btnSave->click();
+        if (c.Answer == mrYes && window.ModalResult() == mrNone)
+            window.btnSave->click();
         EXPECT_EQ(window.ModalResult(), c.Result);
-        EXPECT_EQ(LastMessage(), c.Message ? QString::fromLatin1(c.Message) : TfrmNewVehicleForBrokeredBooking::ExistsQuestion);
+        EXPECT_EQ(LastMessage(),
+                  c.Message ? QString::fromLatin1(c.Message) : TfrmNewVehicleForBrokeredBooking::ExistsQuestion);
     }
     EXPECT_EQ(Vehicle("BR NEW"), QStringLiteral("AVAILABLE 0  0"));
 }
@@ -205,11 +231,13 @@ TEST_F(BrokeredVehicleTest, AnExistingOffFleetVehicleComesBackOnTheFleetWhenChos
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
     TdmVehicle vehicle(nullptr, false, &m_app->Client());
     TdmVehicleHelperBrokeredBooking::TChosenVehicle chosen;
-    TdmVehicleHelperBrokeredBooking(&vehicle).CreateVehicleForBrokeredBooking(QStringLiteral("A"), chosen, TDateTime(60000.375), TDateTime(60003.5));
+    TdmVehicleHelperBrokeredBooking(&vehicle).CreateVehicleForBrokeredBooking(QStringLiteral("A"), chosen,
+                                                                              TDateTime(60000.375), TDateTime(60003.5));
     EXPECT_EQ(chosen.RegistrationNo, QStringLiteral("BR OFF"));
     EXPECT_EQ(chosen.CurrentRegistrationNo, QStringLiteral("BR OFF"));
     EXPECT_EQ(Vehicle("BR OFF"), QStringLiteral("AVAILABLE 0  -"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'BR2' and RESOURCE_AVAILABILITY_TYPE_PKEY in ('FLEET', 'SITE')")),
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'BR2' and "
+                                   "RESOURCE_AVAILABILITY_TYPE_PKEY in ('FLEET', 'SITE')")),
               QStringLiteral("2"));
 }
 

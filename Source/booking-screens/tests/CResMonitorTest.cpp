@@ -15,7 +15,10 @@
 #include <QComboBox>
 #include <QTimer>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -35,8 +38,10 @@ protected:
             return mrOk;
         };
         // A site whose only offer is pending.
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\", \"CResBooking\", \"CResAssignStatus\") "
-                            "values ('PH1', 'CENTRAL', 'HQ', -1, 'P')"));
+        Exec(
+            QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\", \"CResBooking\", "
+                           "\"CResAssignStatus\") "
+                           "values ('PH1', 'CENTRAL', 'HQ', -1, 'P')"));
         m_dm = std::make_unique<TdmCResMonitor>(nullptr, &m_app->Client());
     }
     void TearDown() override
@@ -51,8 +56,9 @@ protected:
         QStringList sites;
         TkbmMemTable* t = m_dm->Sites();
         for (t->First(); !t->Eof(); t->Next())
-            sites << t->FieldByName(QStringLiteral("SITE_ID"))->AsString() + u'|' + t->FieldByName(QStringLiteral("REJECTED_COUNT"))->AsString()
-                         + u'|' + t->FieldByName(QStringLiteral("TIMED_OUT_COUNT"))->AsString() + u'|'
+            sites << t->FieldByName(QStringLiteral("SITE_ID"))->AsString() + u'|'
+                         + t->FieldByName(QStringLiteral("REJECTED_COUNT"))->AsString() + u'|'
+                         + t->FieldByName(QStringLiteral("TIMED_OUT_COUNT"))->AsString() + u'|'
                          + t->FieldByName(QStringLiteral("PENDING_COUNT"))->AsString();
         return sites;
     }
@@ -78,7 +84,8 @@ TEST_F(CResMonitorTest, PendingOffersShowOnlyWithShowPendingAndAcceptedNever)
     EXPECT_EQ(Offers("NTH"), QStringList{QStringLiteral("DC3002")});
     EXPECT_TRUE(Offers("HQ").isEmpty());
     m_dm->SetShowPending(true);
-    EXPECT_EQ(Sites(), (QStringList{QStringLiteral("HQ|0|0|1"), QStringLiteral("NTH|0|1|1"), QStringLiteral("STH|1|0|0")}));
+    EXPECT_EQ(Sites(),
+              (QStringList{QStringLiteral("HQ|0|0|1"), QStringLiteral("NTH|0|1|1"), QStringLiteral("STH|1|0|0")}));
     // DL2010 was accepted at NTH and DL2009 at STH: never listed.
     EXPECT_EQ(Offers("NTH"), (QStringList{QStringLiteral("DC3002"), QStringLiteral("DL2008")}));
     EXPECT_EQ(Offers("STH"), QStringList{QStringLiteral("DC3001")});
@@ -91,13 +98,18 @@ TEST_F(CResMonitorTest, ReassigningMovesTheReturnSiteOnlyWhenItWasThePickUpSite)
     Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ' where \"BookingNo\" = 'DC3001'"));
     m_dm->ReassignBooking(QStringLiteral("DC3002"), QStringLiteral("HQ"));
     m_dm->ReassignBooking(QStringLiteral("DC3001"), QStringLiteral("NTH"));
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceSite\" || '|' || \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'DC3002'")),
-              QStringLiteral("HQ|P"));
-    EXPECT_EQ(Value(QStringLiteral("select \"PUSite\" || '|' || \"ReturnSite\" from \"BookVehicle\" where \"BookingNo\" = 'DC3002'")),
+    EXPECT_EQ(
+        Value(QStringLiteral(
+            "select \"InvoiceSite\" || '|' || \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'DC3002'")),
+        QStringLiteral("HQ|P"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select \"PUSite\" || '|' || \"ReturnSite\" from \"BookVehicle\" where \"BookingNo\" = 'DC3002'")),
               QStringLiteral("HQ|HQ"));
-    EXPECT_EQ(Value(QStringLiteral("select \"PUSite\" || '|' || \"ReturnSite\" from \"BookVehicle\" where \"BookingNo\" = 'DC3001'")),
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select \"PUSite\" || '|' || \"ReturnSite\" from \"BookVehicle\" where \"BookingNo\" = 'DC3001'")),
               QStringLiteral("NTH|HQ"));
-    EXPECT_NE(Value(QStringLiteral("select \"CResAssignLastTime\" from \"Booking\" where \"Booking No\" = 'DC3001'")), QStringLiteral("<null>"));
+    EXPECT_NE(Value(QStringLiteral("select \"CResAssignLastTime\" from \"Booking\" where \"Booking No\" = 'DC3001'")),
+              QStringLiteral("<null>"));
 }
 
 TEST_F(CResMonitorTest, TheWindowOpensABookingOnASecondClickOfTheSameRowOnly)
@@ -150,8 +162,9 @@ TEST_F(CResMonitorTest, TheReassignDialogAndTheRejectReasons)
 
 TEST(CResMonitorText, StatusLettersAndCountColours)
 {
-    const std::pair<const char*, const char*> letters[] = {{"P", "Pending"},   {"R", "Rejected"}, {"A", "Accepted"}, {"T", "Timed Out"},
-                                                           {"G", "Go Get"},    {"E", "Unknown"},  {"", "Unknown"}};
+    const std::pair<const char*, const char*> letters[] = {{"P", "Pending"},   {"R", "Rejected"}, {"A", "Accepted"},
+                                                           {"T", "Timed Out"}, {"G", "Go Get"},   {"E", "Unknown"},
+                                                           {"", "Unknown"}};
     for (const auto& [letter, text] : letters)
         EXPECT_EQ(TdmCResMonitor::CResStatusText(QString::fromLatin1(letter)), QString::fromLatin1(text)) << letter;
     EXPECT_EQ(TfrmCResMonitor::CountColour(QStringLiteral("REJECTED_COUNT"), 1), clRed);

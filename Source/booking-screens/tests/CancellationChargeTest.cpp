@@ -16,13 +16,16 @@ class CancellationChargeTest : public BookingScreensTest
 protected:
     void SetRate(const QString& ARate)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteString(QStringLiteral("BOOKING_CANCELLATION_CHARGE_PERCENTAGE"), nullptr, ARate);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteString(QStringLiteral("BOOKING_CANCELLATION_CHARGE_PERCENTAGE"), nullptr, ARate);
     }
     // A rental of 250.00 gross at 20 %.
     void SetUpRental(bool AChargeVat)
     {
         Exec(QStringLiteral("update CHRGLINE set Net = 208.33, VAT = 41.67 where Charge_Line_Rec_ID = 'L1'"));
-        Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011', \"Charge VAT\" = %1 where \"Booking No\" = 'B1'")
+        Exec(QStringLiteral(
+                 "update \"Booking\" set VAT_PERIOD_ID = 'vp-2011', \"Charge VAT\" = %1 where \"Booking No\" = 'B1'")
                  .arg(AChargeVat ? -1 : 0));
     }
     TfrmCancellationCharge::TApplyFee Recorder()
@@ -41,12 +44,9 @@ TEST_F(CancellationChargeTest, TheRateTextSuggestsTheFeeAndChoosesTheAmountTyped
         bool GrossEditable;
         double Net, Vat, Gross;
     } cases[] = {
-        {"10%", true, true, 20.83, 4.17, 25.00},
-        {"G30", true, true, 25.00, 5.00, 30.00},
-        {"g30", true, true, 25.00, 5.00, 30.00},
-        {"30", true, false, 30.00, 6.00, 36.00},
-        {"F30", true, false, 30.00, 6.00, 36.00},
-        {"10%", false, true, 25.00, 0.00, 25.00},
+        {"10%", true, true, 20.83, 4.17, 25.00},  {"G30", true, true, 25.00, 5.00, 30.00},
+        {"g30", true, true, 25.00, 5.00, 30.00},  {"30", true, false, 30.00, 6.00, 36.00},
+        {"F30", true, false, 30.00, 6.00, 36.00}, {"10%", false, true, 25.00, 0.00, 25.00},
         {"30", false, false, 30.00, 0.00, 30.00},
     };
     for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(CancellationChargeTest, TheFeeTakesTheVatOfTheFeeItemsTaxCode)
         const char* Vat;
         const char* Gross;
     } cases[] = {
-        {"10%", "T5", "23.81", "1.19", "25"},   // 25.00 / 1.05
+        {"10%", "T5", "23.81", "1.19", "25"}, // 25.00 / 1.05
         {"30", "T5", "30", "1.5", "31.5"},
         {"G30", "T1", "25", "5", "30"},
     };
@@ -102,7 +102,8 @@ TEST_F(CancellationChargeTest, TheFeeTakesTheVatOfTheFeeItemsTaxCode)
         SCOPED_TRACE(std::string(c.Rate) + " " + c.TaxCode);
         SetRate(QString::fromLatin1(c.Rate));
         SetUpRental(true);
-        Exec(QStringLiteral("update DESCITEM set TAX_CODE = '%1' where Item_Ref = 'ADMIN'").arg(QString::fromLatin1(c.TaxCode)));
+        Exec(QStringLiteral("update DESCITEM set TAX_CODE = '%1' where Item_Ref = 'ADMIN'")
+                 .arg(QString::fromLatin1(c.TaxCode)));
         auto booking = Loaded();
         TfrmCancellationCharge window(booking.get(), Recorder());
         window.Prepare();
@@ -155,7 +156,8 @@ TEST_F(CancellationChargeTest, ABookingWithoutARentLineSuggestsNothing)
     auto booking = Loaded();
     TfrmCancellationCharge window(booking.get(), Recorder());
     window.Prepare();
-    for (TNumericEdit* edit : {window.edtRentalNet, window.edtRentalGross, window.edtFeeNet, window.edtFeeVat, window.edtFeeGross})
+    for (TNumericEdit* edit :
+         {window.edtRentalNet, window.edtRentalGross, window.edtFeeNet, window.edtFeeVat, window.edtFeeGross})
         EXPECT_DOUBLE_EQ(edit->value(), 0) << edit->objectName().toStdString();
 }
 
@@ -181,7 +183,8 @@ TEST_F(CancellationChargeTest, EachActionEndsTheDialogWithItsResultAndARefusedFe
         m_applied.clear();
         m_presenter.Messages.clear();
         TfrmCancellationCharge window(booking.get(), [&](const IBookingScreens::TCancellationFee& AFee) {
-            if (c.Refuse) throw Exception(QStringLiteral("Item ADMIN is not on the booking"));
+            if (c.Refuse)
+                throw Exception(QStringLiteral("Item ADMIN is not on the booking"));
             m_applied.append(AFee);
         });
         window.Prepare();

@@ -28,15 +28,21 @@ protected:
         BookingScreensTest::SetUp();
         SetBool("BOOKING_DONT_DISPLAY_MOT_IF_ALL_OK", true);
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"PR Current Mileage\" = 500 "
-                            "where \"BKVeh\" = 'V1'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
-        for (const auto& [code, plate, status] : {std::tuple{"CO1", "CO NEW", "READY"}, std::tuple{"CO2", "CO BUSY", "ON HIRE"}}) {
-            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
-                                "\"Group\", \"Make\", \"Model\", \"Entry Date\", \"PR Current Mileage\", \"PR Fuel Level\") "
-                                "values ('%1', '%2', '%2', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 45000, 1200, '8/8')")
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"PR Current Mileage\" = 500 "
+            "where \"BKVeh\" = 'V1'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        for (const auto& [code, plate, status] :
+             {std::tuple{"CO1", "CO NEW", "READY"}, std::tuple{"CO2", "CO BUSY", "ON HIRE"}}) {
+            Exec(QStringLiteral(
+                     "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current "
+                     "Site\", "
+                     "\"Group\", \"Make\", \"Model\", \"Entry Date\", \"PR Current Mileage\", \"PR Fuel Level\") "
+                     "values ('%1', '%2', '%2', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 45000, 1200, '8/8')")
                      .arg(QString::fromLatin1(code), QString::fromLatin1(plate)));
-            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Miles to Date\") values ('%1', '%2', 1200)")
+            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Miles to Date\") "
+                                "values ('%1', '%2', 1200)")
                      .arg(QString::fromLatin1(plate), QString::fromLatin1(status)));
         }
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
@@ -56,14 +62,22 @@ protected:
         changeover->LoadNewVehicle(QString::fromLatin1(APlate));
         return changeover;
     }
-    QString Rows() { return Value(QStringLiteral("select group_concat(\"BKVeh\" || ':' || \"SeqNo\" || ':' || \"Status\" || ':' || "
-                                                 "coalesce(\"RegistrationNo\", ''), ',') from (select * from \"BookVehicle\" "
-                                                 "where \"BookingNo\" = 'B1' order by \"SeqNo\")")); }
+    QString Rows()
+    {
+        return Value(
+            QStringLiteral("select group_concat(\"BKVeh\" || ':' || \"SeqNo\" || ':' || \"Status\" || ':' || "
+                           "coalesce(\"RegistrationNo\", ''), ',') from (select * from \"BookVehicle\" "
+                           "where \"BookingNo\" = 'B1' order by \"SeqNo\")"));
+    }
     QString StatusOf(const char* APlate)
     {
-        return Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = '%1'").arg(QString::fromLatin1(APlate)));
+        return Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = '%1'")
+                         .arg(QString::fromLatin1(APlate)));
     }
-    QString SyncRows() { return Value(QStringLiteral("select count(*) from DATA_SYNC where ENTITY_NAME = 'BROKER_BOOKING_CHANGEOVER'")); }
+    QString SyncRows()
+    {
+        return Value(QStringLiteral("select count(*) from DATA_SYNC where ENTITY_NAME = 'BROKER_BOOKING_CHANGEOVER'"));
+    }
 
     TModalResult m_onHireAnswer = mrNo;
 };
@@ -74,9 +88,11 @@ TEST_F(ChangeoverTest, AChangeoverNowEndsTheOldRowAndPutsTheNewVehicleOnHireInOn
     changeover->ChangeoverAt(false, TDateTime(60010.5));
     const QString newKey = changeover->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
     EXPECT_EQ(Rows(), QStringLiteral("V1:1:RETURNED:DM24 ABC,%1:2:ON HIRE:CO NEW").arg(newKey));
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("12:00:00"));
-    EXPECT_EQ(Value(QStringLiteral("select \"PR Current Mileage\" from \"BookVehicle\" where \"BKVeh\" = '%1'").arg(newKey)),
-              QStringLiteral("1200"));
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+              QStringLiteral("12:00:00"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select \"PR Current Mileage\" from \"BookVehicle\" where \"BKVeh\" = '%1'").arg(newKey)),
+        QStringLiteral("1200"));
     EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("ON HIRE"));
     EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("RETURNED"));
     EXPECT_EQ(SyncRows(), QStringLiteral("0"));
@@ -88,11 +104,14 @@ TEST_F(ChangeoverTest, APlannedChangeoverWaitsLockedAndLeavesTheOldRowOnHire)
     changeover->ChangeoverAt(true, TDateTime(60020.75));
     const QString newKey = changeover->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
     EXPECT_EQ(Rows(), QStringLiteral("%1:-1:BOOKING:CO NEW,V1:1:ON HIRE:DM24 ABC").arg(newKey));
-    EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+    EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from "
+                                   "\"BookVehicle\" where \"BKVeh\" = 'V1'")),
               QStringLiteral("60020 18:00:00"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || BOOKING_LOCK_REASON_ID from \"BookVehicle\" "
-                                   "where \"BKVeh\" = '%1'").arg(newKey)),
-              QStringLiteral("-1 CHANGEOVER"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || BOOKING_LOCK_REASON_ID from \"BookVehicle\" "
+                             "where \"BKVeh\" = '%1'")
+                  .arg(newKey)),
+        QStringLiteral("-1 CHANGEOVER"));
     EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("READY"));
     EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
 }
@@ -109,8 +128,10 @@ TEST_F(ChangeoverTest, APlannedChangeoverCarriedOutPutsItsRowOnHireAndUnlocksIt)
     ASSERT_TRUE(changeover.IsNewVehicleLoaded());
     changeover.ChangeoverAt(false, TDateTime(60010.5));
     EXPECT_EQ(Rows(), QStringLiteral("V1:1:RETURNED:DM24 ABC,%1:2:ON HIRE:CO NEW").arg(newKey));
-    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || coalesce(nullif(BOOKING_LOCK_REASON_ID, ''), '-') from \"BookVehicle\" "
-                                   "where \"BKVeh\" = '%1'").arg(newKey)),
+    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || coalesce(nullif(BOOKING_LOCK_REASON_ID, "
+                                   "''), '-') from \"BookVehicle\" "
+                                   "where \"BKVeh\" = '%1'")
+                        .arg(newKey)),
               QStringLiteral("0 -"));
     EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("ON HIRE"));
 }
@@ -135,22 +156,26 @@ TEST_F(ChangeoverTest, EveryRefusalComesBeforeAnythingIsStored)
         double Moment;
         const char* Refusal;
     } cases[] = {
-        {"at the pick-up moment", "CO NEW", 60000 + 9.0 / 24, "The changeover cannot be before the current vehicle went on hire"},
+        {"at the pick-up moment", "CO NEW", 60000 + 9.0 / 24,
+         "The changeover cannot be before the current vehicle went on hire"},
         {"before the pick-up", "CO NEW", 59999.5, "The changeover cannot be before the current vehicle went on hire"},
         {"a vehicle on hire that is not returned", "CO BUSY", 60010.5, "Cannot pre-check a vehicle that is on hire."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto changeover = Prepared(c.Plate);
-        EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(c.Moment)); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(c.Moment)); }),
+                  QString::fromLatin1(c.Refusal));
         EXPECT_EQ(Rows(), before);
         EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("READY"));
         EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
     }
     auto changeover = std::make_unique<TdmChangeover>(nullptr, &m_app->Client());
     changeover->PrepareNewChangeover(QStringLiteral("V1"), false);
-    EXPECT_EQ(RefusalOf([&] { changeover->LoadNewVehicle(QStringLiteral("NO SUCH")); }), QStringLiteral("The vehicle NO SUCH cannot be found"));
-    EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(60010.5)); }), QStringLiteral("Please load a vehicle to continue"));
+    EXPECT_EQ(RefusalOf([&] { changeover->LoadNewVehicle(QStringLiteral("NO SUCH")); }),
+              QStringLiteral("The vehicle NO SUCH cannot be found"));
+    EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(60010.5)); }),
+              QStringLiteral("Please load a vehicle to continue"));
 }
 
 TEST_F(ChangeoverTest, TheWindowChecksItsVehicleAndDateAndAnswersTheEnginesResult)
@@ -162,8 +187,8 @@ TEST_F(ChangeoverTest, TheWindowChecksItsVehicleAndDateAndAnswersTheEnginesResul
         const char* Message;
         int Result;
     } cases[] = {
-        {"no vehicle loaded", [](TfrmNewVehicleChangeover& W) { W.acChangeoverNow->trigger(); }, "Please load a vehicle to continue",
-         mrNone},
+        {"no vehicle loaded", [](TfrmNewVehicleChangeover& W) { W.acChangeoverNow->trigger(); },
+         "Please load a vehicle to continue", mrNone},
         {"a plate retyped without Enter",
          [](TfrmNewVehicleChangeover& W) {
              W.edtRegistrationNo->setText(QStringLiteral("CO NEW"));
@@ -220,7 +245,8 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         QStringList Requests;
         TJobResult CreateJob(const TJobRequest& ARequest) override
         {
-            Requests << ARequest.BookingNo + u' ' + ARequest.Stage + u' ' + QString::number(qRound64(ARequest.Due.Value() * 1440));
+            Requests << ARequest.BookingNo + u' ' + ARequest.Stage + u' '
+                            + QString::number(qRound64(ARequest.Due.Value() * 1440));
             TJobResult result;
             result.Created = Create;
             return result;
@@ -233,7 +259,8 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         void RunServerReport(const QString& AName, const QStringList& ANames, const QStringList& AValues) override
         {
             QStringList pairs;
-            for (int i = 0; i < ANames.size(); ++i) pairs << ANames[i] + u'=' + AValues.value(i);
+            for (int i = 0; i < ANames.size(); ++i)
+                pairs << ANames[i] + u'=' + AValues.value(i);
             Runs << AName + u' ' + pairs.join(u' ');
         }
     } reports;
@@ -254,10 +281,14 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         EXPECT_FALSE(window.acCreateMobileChangeover->isEnabled());
         EXPECT_FALSE(window.acChangeoverAndPrint->isEnabled());
     }
-    TRegistration checkOutMobileJobsRegistration = TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
-    TRegistration serverReportsRegistration = TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', 'CheckSheet') "
-                        "on conflict (configuration_name) do update set configuration_value = excluded.configuration_value"));
+    TRegistration checkOutMobileJobsRegistration =
+        TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
+    TRegistration serverReportsRegistration =
+        TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
+    Exec(QStringLiteral(
+        "insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', "
+        "'CheckSheet') "
+        "on conflict (configuration_name) do update set configuration_value = excluded.configuration_value"));
     const struct
     {
         const char* Name;
@@ -272,9 +303,12 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" <> 'V1'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnDate\" = 60030, \"ReturnTime\" = '17:00' where \"BKVeh\" = 'V1'"));
+        Exec(
+            QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnDate\" = 60030, \"ReturnTime\" "
+                           "= '17:00' where \"BKVeh\" = 'V1'"));
         Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'CO NEW'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
         jobs.Create = c.JobMade;
         jobs.Requests.clear();
         reports.Runs.clear();
@@ -291,15 +325,19 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         (c.Print ? window.acChangeoverAndPrint : window.acCreateMobileChangeover)->trigger();
         EXPECT_EQ(LastMessage(), QString());
         EXPECT_EQ(window.ModalResult(), c.Result);
-        EXPECT_EQ(Value(QStringLiteral("select group_concat(\"SeqNo\" || ':' || \"Status\", ',') from (select * from \"BookVehicle\" "
-                                       "where \"BookingNo\" = 'B1' order by \"SeqNo\")")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select group_concat(\"SeqNo\" || ':' || \"Status\", ',') from (select * from \"BookVehicle\" "
+                      "where \"BookingNo\" = 'B1' order by \"SeqNo\")")),
                   QString::fromLatin1(c.Rows));
         EXPECT_EQ(jobs.Requests, c.Print ? QStringList() : QStringList{QStringLiteral("B1 CHANGEOVER 86415120")});
         if (!c.Print && !c.JobMade)
-            EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+            EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from "
+                                           "\"BookVehicle\" where \"BKVeh\" = 'V1'")),
                       QStringLiteral("60030 17:00"))
                 << "the replaced row's return as before the plan";
-        EXPECT_EQ(reports.Runs, c.Print ? QStringList{QStringLiteral("CheckSheet RELATED_ITEM_ID=CO NEW BOOK_VEHICLE_ID=V1")} : QStringList());
+        EXPECT_EQ(reports.Runs,
+                  c.Print ? QStringList{QStringLiteral("CheckSheet RELATED_ITEM_ID=CO NEW BOOK_VEHICLE_ID=V1")}
+                          : QStringList());
     }
 }
 

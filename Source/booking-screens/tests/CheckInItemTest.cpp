@@ -24,12 +24,16 @@ protected:
     {
         BookingScreensTest::SetUp();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED', \"PR Current Mileage\" = 12000, \"CI Mileage\" = 12346, "
-                            "\"PR Fuel Level\" = 'Full', ci_fuel_level = '3/4', \"PR Radio\" = -1, \"CI Radio\" = 0"));
+        Exec(
+            QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED', \"PR Current Mileage\" = 12000, \"CI "
+                           "Mileage\" = 12346, "
+                           "\"PR Fuel Level\" = 'Full', ci_fuel_level = '3/4', \"PR Radio\" = -1, \"CI Radio\" = 0"));
     }
     static void SetUnit(int AUnit)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteInteger(QStringLiteral("MEASUREMENT_MILEAGE_UNIT"), nullptr, AUnit);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteInteger(QStringLiteral("MEASUREMENT_MILEAGE_UNIT"), nullptr, AUnit);
     }
     std::unique_ptr<TCheckInItem> Item(TCSBOOKING* ABooking, bool APreRentalOnly = false)
     {
@@ -66,7 +70,8 @@ TEST_F(CheckInItemTest, EquipmentIsCheckedOnTheSheetOnlyWithoutAPreRentalInspect
         auto dm = Loaded();
         auto item = Item(dm.get());
         for (const char* field : {"RADIO", "TOOLS", "OTHERS", "SPARE_WHEEL"})
-            EXPECT_EQ(item->GetFieldList()->Find(QString::fromLatin1(field)) != nullptr, c.Equipment) << c.Inspection << field;
+            EXPECT_EQ(item->GetFieldList()->Find(QString::fromLatin1(field)) != nullptr, c.Equipment)
+                << c.Inspection << field;
         EXPECT_EQ(item->GetCategories().IndexOf(QStringLiteral("Inspectable")) >= 0, c.Equipment) << c.Inspection;
         // The fields every sheet has, and the two records after the hire.
         for (const char* field : {"CONDITION", "FUEL_LEVEL", "DAMAGE_AND_CONDITION", "INSPECTION_ID", "Miles", "KMs"})
@@ -97,8 +102,11 @@ TEST_F(CheckInItemTest, TheOdometerGoesBackInTheUnitItWasReadIn)
         Set(item.get(), 1, c.Unit == 1 ? "kms" : "miles", c.TypedCheckIn);
         item->SaveValues();
         dm->GotoFirstBookVehicle();
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI Mileage"))->AsInteger(), c.StoredCheckIn) << c.Unit << " " << c.TypedCheckIn;
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger(), c.StoredPreRental) << c.Unit;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI Mileage"))->AsInteger(), c.StoredCheckIn)
+            << c.Unit << " " << c.TypedCheckIn;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger(),
+                  c.StoredPreRental)
+            << c.Unit;
         EXPECT_EQ(item->GetMilesDriven(), c.Driven) << c.Unit << " " << c.TypedCheckIn;
     }
 }
@@ -128,10 +136,12 @@ TEST_F(CheckInItemTest, AnUnknownMileageUnitRefusesTheCheckInAndWritesNothing)
         } catch (const Exception& e) {
             refusal = e.Message();
         }
-        EXPECT_TRUE(refusal.contains(QStringLiteral("MEASUREMENT_MILEAGE_UNIT"))) << unit << " " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("MEASUREMENT_MILEAGE_UNIT")))
+            << unit << " " << refusal.toStdString();
         dm->GotoFirstBookVehicle();
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI Mileage"))->AsInteger(), 12346) << unit;
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("ci_fuel_level"))->AsString(), QStringLiteral("3/4")) << unit;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("ci_fuel_level"))->AsString(), QStringLiteral("3/4"))
+            << unit;
     }
     SetUnit(0);
 }
@@ -148,8 +158,8 @@ TEST_F(CheckInItemTest, MilesAndKilometresMoveTogetherAndTheDistanceIsNeverNegat
         int Driven;
     } cases[] = {
         {"miles", 12100, 12100, 19473, 100},
-        {"miles", 11900, 11900, 19151, 0},   // below the pre-rental reading
-        {"kms", 19473, 12100, 19473, 99},    // 12099.9 miles, truncated, for the distance
+        {"miles", 11900, 11900, 19151, 0}, // below the pre-rental reading
+        {"kms", 19473, 12100, 19473, 99},  // 12099.9 miles, truncated, for the distance
     };
     for (const auto& c : cases) {
         auto dm = Loaded();
@@ -157,7 +167,8 @@ TEST_F(CheckInItemTest, MilesAndKilometresMoveTogetherAndTheDistanceIsNeverNegat
         int calls = 0;
         item->OnChange = [&calls] { ++calls; };
         Set(item.get(), 1, c.Field, c.Value);
-        EXPECT_EQ(Cell(item.get(), 1, "miles")->AsInteger(), c.Miles) << c.Field << " " << c.Value.toString().toStdString();
+        EXPECT_EQ(Cell(item.get(), 1, "miles")->AsInteger(), c.Miles)
+            << c.Field << " " << c.Value.toString().toStdString();
         EXPECT_EQ(Cell(item.get(), 1, "kms")->AsInteger(), c.Kms) << c.Field << " " << c.Value.toString().toStdString();
         EXPECT_EQ(item->MilesDriven(), c.Driven) << c.Field << " " << c.Value.toString().toStdString();
         EXPECT_EQ(calls, 1) << c.Field;
@@ -172,13 +183,17 @@ TEST_F(CheckInItemTest, MilesAndKilometresMoveTogetherAndTheDistanceIsNeverNegat
 
 TEST_F(CheckInItemTest, AttributePairsShareOneFieldAndOnlyFilledValuesAreStored)
 {
-    for (const auto& [key, name] : {std::pair{"PRTREAD", "Tread"}, std::pair{"CITREAD", "Tread"}, std::pair{"PRWASH / VALET?", "Wash"},
-                                    std::pair{"CIWASH / VALET?", "Wash"}, std::pair{"XXKEYS", "Keys"}})
-        Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+    for (const auto& [key, name] :
+         {std::pair{"PRTREAD", "Tread"}, std::pair{"CITREAD", "Tread"}, std::pair{"PRWASH / VALET?", "Wash"},
+          std::pair{"CIWASH / VALET?", "Wash"}, std::pair{"XXKEYS", "Keys"}})
+        Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, "
+                            "ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
                             "MANDATORY, ENTITY_TYPE) values ('%1', '%2', 1, 0, 0, 'BOOK_VEHICLE')")
                  .arg(QString::fromLatin1(key), QString::fromLatin1(name)));
-    for (const auto& [id, key, value] : {std::tuple{"a1", "PRTREAD", "Good"}, std::tuple{"a2", "PRWASH / VALET?", "Yes"}, std::tuple{"a3", "XXKEYS", "2"}})
-        Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
+    for (const auto& [id, key, value] : {std::tuple{"a1", "PRTREAD", "Good"},
+                                         std::tuple{"a2", "PRWASH / VALET?", "Yes"}, std::tuple{"a3", "XXKEYS", "2"}})
+        Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, "
+                            "ENTITY_TYPE, ATTRIBUTE_VALUE) "
                             "values ('%1', '%2', 'V1', 'BOOK_VEHICLE', '%3')")
                  .arg(QString::fromLatin1(id), QString::fromLatin1(key), QString::fromLatin1(value)));
     auto dm = Loaded();
@@ -198,19 +213,25 @@ TEST_F(CheckInItemTest, AttributePairsShareOneFieldAndOnlyFilledValuesAreStored)
     {
         QVariant CheckInTyres;
         QString Stored;
-    } cases[] = {{QVariant(), QStringLiteral("0")}, {QStringLiteral(""), QStringLiteral("0")}, {QStringLiteral("Worn"), QStringLiteral("1")}};
+    } cases[] = {{QVariant(), QStringLiteral("0")},
+                 {QStringLiteral(""), QStringLiteral("0")},
+                 {QStringLiteral("Worn"), QStringLiteral("1")}};
     for (const auto& c : cases) {
         Set(item.get(), 1, "tread", c.CheckInTyres);
         item->SaveValues();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITREAD'")), c.Stored)
+        EXPECT_EQ(
+            Value(QStringLiteral("select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITREAD'")),
+            c.Stored)
             << c.CheckInTyres.toString().toStdString();
     }
-    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITREAD' and ENTITY_ID = 'V1' "
+    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = "
+                                   "'CITREAD' and ENTITY_ID = 'V1' "
                                    "and ENTITY_TYPE = 'BOOK_VEHICLE'")),
               QStringLiteral("Worn"));
     Set(item.get(), 0, "tread", QStringLiteral("Fair"));
     item->SaveValues();
-    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE_ID = 'a1'")), QStringLiteral("Fair"));
+    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE_ID = 'a1'")),
+              QStringLiteral("Fair"));
 }
 
 TEST_F(CheckInItemTest, AVehicleWithASecondaryFuelHasItsLevelOnTheSheet)
@@ -221,19 +242,23 @@ TEST_F(CheckInItemTest, AVehicleWithASecondaryFuelHasItsLevelOnTheSheet)
         bool Field;
     } cases[] = {{"NULL", false}, {"'LPG'", true}};
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Vehicle\" set SECONDARY_FUEL_TYPE = %1 where \"Registration No\" = 'DM24 ABC'").arg(QString::fromLatin1(c.FuelType)));
-        Exec(QStringLiteral("update \"BookVehicle\" set PR_SECONDARY_FUEL_LEVEL = '1/2', CI_SECONDARY_FUEL_LEVEL = NULL"));
+        Exec(QStringLiteral("update \"Vehicle\" set SECONDARY_FUEL_TYPE = %1 where \"Registration No\" = 'DM24 ABC'")
+                 .arg(QString::fromLatin1(c.FuelType)));
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set PR_SECONDARY_FUEL_LEVEL = '1/2', CI_SECONDARY_FUEL_LEVEL = NULL"));
         auto dm = Loaded();
         auto item = Item(dm.get());
         const TDisplayDataVehicleCheck* level = item->GetFieldList()->Find(QStringLiteral("SECONDARY_FUEL_LEVEL"));
         ASSERT_EQ(level != nullptr, c.Field) << c.FuelType;
-        if (!level) continue;
+        if (!level)
+            continue;
         EXPECT_EQ(level->DisplayName, QStringLiteral("LPG"));
         EXPECT_EQ(Cell(item.get(), 0, "secondary_fuel_level")->AsString(), QStringLiteral("1/2"));
         Set(item.get(), 1, "secondary_fuel_level", QStringLiteral("1/4"));
         item->SaveValues();
         dm->GotoFirstBookVehicle();
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI_SECONDARY_FUEL_LEVEL"))->AsString(), QStringLiteral("1/4"));
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI_SECONDARY_FUEL_LEVEL"))->AsString(),
+                  QStringLiteral("1/4"));
     }
 }
 
@@ -245,8 +270,9 @@ TEST_F(CheckInItemTest, ValidationNamesTheEmptyMandatoryFieldsOfTheCheckInRecord
     Exec(QStringLiteral("update \"BookVehicle\" set ci_fuel_level = NULL, \"CI Mileage\" = NULL"));
     dm = Loaded();
     item = Item(dm.get());
-    EXPECT_EQ(RefusalOf([&] { item->Validate(); }),
-              QStringLiteral("Please make sure you have filled in the following: \r\n\r\nFuel Level\r\nMILES\r\nKMS\r\n"));
+    EXPECT_EQ(
+        RefusalOf([&] { item->Validate(); }),
+        QStringLiteral("Please make sure you have filled in the following: \r\n\r\nFuel Level\r\nMILES\r\nKMS\r\n"));
 }
 
 TEST_F(CheckInItemTest, TheFrameShowsTheRecordsSideBySideAndMarksWhatDiffers)
@@ -257,9 +283,11 @@ TEST_F(CheckInItemTest, TheFrameShowsTheRecordsSideBySideAndMarksWhatDiffers)
         bool AllowPreRental;
         TframeDisplayDBData::TCellStyle PreRental, CheckInRadio, CheckInFuel;
     } cases[] = {
-        {"RETURNED", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csDiffering, TframeDisplayDBData::csNone},
+        {"RETURNED", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csDiffering,
+         TframeDisplayDBData::csNone},
         {"RETURNED", true, TframeDisplayDBData::csNone, TframeDisplayDBData::csDiffering, TframeDisplayDBData::csNone},
-        {"CHECKED IN", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csReadOnly},
+        {"CHECKED IN", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csReadOnly,
+         TframeDisplayDBData::csReadOnly},
     };
     for (const auto& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));

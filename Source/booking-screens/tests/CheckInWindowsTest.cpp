@@ -46,8 +46,10 @@ protected:
     {
         BookingScreensTest::SetUp();
         QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-        Exec(QStringLiteral("update \"BookVehicle\" set \"PR Current Mileage\" = 12000, \"CI Mileage\" = 12100, \"PR Fuel Level\" = 'Full', "
-                            "ci_fuel_level = 'Full', ReturnSite = 'HQ', \"Current Site\" = 'HQ'"));
+        Exec(
+            QStringLiteral("update \"BookVehicle\" set \"PR Current Mileage\" = 12000, \"CI Mileage\" = 12100, \"PR "
+                           "Fuel Level\" = 'Full', "
+                           "ci_fuel_level = 'Full', ReturnSite = 'HQ', \"Current Site\" = 'HQ'"));
     }
     void TearDown() override
     {
@@ -80,7 +82,8 @@ protected:
     QStringList Asked() const
     {
         QStringList texts;
-        for (const auto& m : m_presenter.Messages) texts << m.Text;
+        for (const auto& m : m_presenter.Messages)
+            texts << m.Text;
         return texts;
     }
     std::unique_ptr<TLookupCache> m_cache;
@@ -89,7 +92,8 @@ protected:
 TEST_F(CheckInWindowsTest, TheStatusChoosesTheActionsOfBothLayouts)
 {
     const QString here = QuorvelApplication()->GetCurrentSiteID();
-    const QList<TAction> always{TCheckInWindow::caClose, TCheckInWindow::caCharges, TCheckInWindow::caPayments, TCheckInWindow::caPrint};
+    const QList<TAction> always{TCheckInWindow::caClose, TCheckInWindow::caCharges, TCheckInWindow::caPayments,
+                                TCheckInWindow::caPrint};
     const struct
     {
         const char* Name;
@@ -109,15 +113,19 @@ TEST_F(CheckInWindowsTest, TheStatusChoosesTheActionsOfBothLayouts)
     for (const auto& c : cases) {
         Status(c.Status);
         SetBool("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", c.FinalisedReturns);
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Current Site\" = '%1'").arg(c.VehicleHere ? here : QStringLiteral("ELSEWHERE")));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Current Site\" = '%1'")
+                 .arg(c.VehicleHere ? here : QStringLiteral("ELSEWHERE")));
         TNewWindow w = NewWindow();
         QList<TAction> expected = always + c.More;
         TfrmCheckIn classic(w.Booking.get());
         const QList<TAction> classicOffered = classic.OfferedActions();
-        EXPECT_EQ(QSet<TAction>(classicOffered.begin(), classicOffered.end()), QSet<TAction>(expected.begin(), expected.end())) << c.Name;
+        EXPECT_EQ(QSet<TAction>(classicOffered.begin(), classicOffered.end()),
+                  QSet<TAction>(expected.begin(), expected.end()))
+            << c.Name;
         expected << TCheckInWindow::caMobileJob;
         const QList<TAction> offered = w.Window->OfferedActions();
-        EXPECT_EQ(QSet<TAction>(offered.begin(), offered.end()), QSet<TAction>(expected.begin(), expected.end())) << c.Name;
+        EXPECT_EQ(QSet<TAction>(offered.begin(), offered.end()), QSet<TAction>(expected.begin(), expected.end()))
+            << c.Name;
         // The dates are changed only once the vehicle is back.
         w.Window->UpdateActions();
         const bool returned = QString::fromLatin1(c.Status) == u"RETURNED";
@@ -133,8 +141,9 @@ TEST_F(CheckInWindowsTest, ABrokerNetworkAccountBookingKeepsChargeToAndSkipsTheG
     Status("RETURNED");
     Exec(QStringLiteral("update \"Booking\" set GRACE_MINUTES = 0"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnDate\" = 60031, \"ReturnTime\" = '12:00'"));
-    const QString grace = QStringLiteral("The Actual Return Date/Time is different from the specified Charge To Date/Time by more than the "
-                                         "predefined Grace Period. \r\nDo you wish to set the Charge To Date/Time to the Actual Return Date/Time?");
+    const QString grace = QStringLiteral(
+        "The Actual Return Date/Time is different from the specified Charge To Date/Time by more than the "
+        "predefined Grace Period. \r\nDo you wish to set the Charge To Date/Time to the Actual Return Date/Time?");
     const struct
     {
         bool Ktn;
@@ -143,16 +152,21 @@ TEST_F(CheckInWindowsTest, ABrokerNetworkAccountBookingKeepsChargeToAndSkipsTheG
     } cases[] = {{false, true, true}, {true, false, false}};
     for (const auto& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set KTN_BOOKING = %1").arg(c.Ktn ? -1 : 0));
-        Exec(QStringLiteral("update \"Client\" set \"Account No\" = %1").arg(c.Ktn ? QStringLiteral("'ACC1'") : QStringLiteral("NULL")));
+        Exec(QStringLiteral("update \"Client\" set \"Account No\" = %1")
+                 .arg(c.Ktn ? QStringLiteral("'ACC1'") : QStringLiteral("NULL")));
         TNewWindow w = NewWindow();
         w.Window->UpdateActions();
         EXPECT_EQ(w.Window->edChargeToDate->isEnabled(), c.ChargeToEnabled) << c.Ktn;
         m_presenter.Messages.clear();
-        m_presenter.OnMessage = [](const TMessageRequest& R) { return R.Buttons.Contains(mbCancel) ? mrCancel : mrYes; };
+        m_presenter.OnMessage = [](const TMessageRequest& R) {
+            return R.Buttons.Contains(mbCancel) ? mrCancel : mrYes;
+        };
         w.Window->CompleteClicked();
         EXPECT_EQ(Asked().contains(grace), c.GraceAsked) << Asked().join(u'|').toStdString();
-        if (c.GraceAsked) EXPECT_EQ(LastMessage(), QStringLiteral("Check In Aborted"));
-        if (c.GraceAsked) EXPECT_EQ(w.Booking->GetStatus(), QStringLiteral("RETURNED"));
+        if (c.GraceAsked)
+            EXPECT_EQ(LastMessage(), QStringLiteral("Check In Aborted"));
+        if (c.GraceAsked)
+            EXPECT_EQ(w.Booking->GetStatus(), QStringLiteral("RETURNED"));
     }
 }
 
@@ -175,11 +189,13 @@ TEST_F(CheckInWindowsTest, TheDateRulesRefuseOnLeavingAndAnEmptyDateIsToday)
     TNewWindow w = NewWindow();
     w.Window->FillTimeEdits();
     w.Window->edChargeToDate->setText(QStringLiteral("01/01/2000"));
-    EXPECT_EQ(RefusalOf([&] { w.Window->LeaveChargeToDate(); }), QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
+    EXPECT_EQ(RefusalOf([&] { w.Window->LeaveChargeToDate(); }),
+              QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
     EXPECT_EQ(w.Booking->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value(), 60030.0);
     w.Window->FillTimeEdits();
     w.Window->edReturnDate->setText(QStringLiteral("01/01/2000"));
-    EXPECT_EQ(RefusalOf([&] { w.Window->LeaveReturnDate(); }), QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
+    EXPECT_EQ(RefusalOf([&] { w.Window->LeaveReturnDate(); }),
+              QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
     w.Window->FillTimeEdits();
     // An empty date is today, which must itself be after charge-from.
     Exec(QStringLiteral("update \"Booking\" set \"Required CO Date\" = 40000"));
@@ -187,13 +203,15 @@ TEST_F(CheckInWindowsTest, TheDateRulesRefuseOnLeavingAndAnEmptyDateIsToday)
     later.Window->FillTimeEdits();
     later.Window->edChargeToDate->setText(QString());
     later.Window->LeaveChargeToDate();
-    EXPECT_EQ(std::floor(later.Booking->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()),
-              std::floor(Now().Value()));
+    EXPECT_EQ(
+        std::floor(later.Booking->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()),
+        std::floor(Now().Value()));
     EXPECT_TRUE(later.Booking->GetIsRecalcPending());
     // "23:59" is the last second of the day.
     later.Window->edChargeToTime->setText(QStringLiteral("23:59"));
     later.Window->LeaveChargeToTime();
-    EXPECT_EQ(later.Booking->qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->AsString(), QStringLiteral("23:59:59"));
+    EXPECT_EQ(later.Booking->qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->AsString(),
+              QStringLiteral("23:59:59"));
 }
 
 TEST_F(CheckInWindowsTest, AMileageChangeRecalculatesAtOnceUnlessThePortalPrices)
@@ -205,13 +223,15 @@ TEST_F(CheckInWindowsTest, AMileageChangeRecalculatesAtOnceUnlessThePortalPrices
         bool RecalcShown;
     } cases[] = {{2, true}, {0, false}};
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1, PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', "
+        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1, PendingReCalc = 0, \"Required Group\" = 'A', "
+                            "\"Required Rate\" = 'STD', "
                             "\"Tariff No Used\" = 'tf-std-a'")
                  .arg(c.TariffSystem));
         TNewWindow w = NewWindow();
         w.Window->show();
         w.Window->Frame()->SetCellValue(1, QStringLiteral("Miles"), 12200);
-        EXPECT_EQ(w.Window->findChild<TQuorvelButton*>(QStringLiteral("btnRecalc"))->isVisible(), c.RecalcShown) << c.TariffSystem;
+        EXPECT_EQ(w.Window->findChild<TQuorvelButton*>(QStringLiteral("btnRecalc"))->isVisible(), c.RecalcShown)
+            << c.TariffSystem;
         EXPECT_EQ(w.Window->lblDistanceDriven->text(), QStringLiteral("Distance Driven: 200"));
         w.Window->close();
     }
@@ -245,7 +265,8 @@ TEST_F(CheckInWindowsTest, ClosingTheWindowFreesOnlyTheRecalculationSlotItStillH
         TNewWindow w = NewWindow();
         EXPECT_TRUE(bool(w.Booking->OnAfterRecalcQuote));
         int others = 0;
-        if (taken) w.Booking->OnAfterRecalcQuote = [&others] { ++others; };
+        if (taken)
+            w.Booking->OnAfterRecalcQuote = [&others] { ++others; };
         w.Window.reset();
         EXPECT_EQ(bool(w.Booking->OnAfterRecalcQuote), taken) << taken;
     }
@@ -256,7 +277,8 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
     // The portal on 127.0.0.1: the changes of "insp-in" since "insp-out"; any other inspection is unknown.
     TLocalHttpServer portal([](const TLocalHttpServer::Request& ARequest) {
         if (ARequest.Target.endsWith("/c1/mobile/changes/insp-out/insp-in"))
-            return TLocalHttpServer::Text(R"([{"propertyId": "TYRES", "description": "Tyres", "visible": true, "originalValue": "Good",
+            return TLocalHttpServer::Text(
+                R"([{"propertyId": "TYRES", "description": "Tyres", "visible": true, "originalValue": "Good",
                                                "currentValue": "Worn", "displayOrder": 2},
                                               {"propertyId": "FUEL", "description": "Fuel level", "visible": true, "originalValue": "Full",
                                                "currentValue": "1/2", "displayOrder": 1}])");
@@ -265,7 +287,7 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
     const TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
     OnlineServiceSettings().WEXRestServiceURL = [&portal] { return portal.Url(QStringLiteral("portal/")); };
-    const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the portal calls act for a logged-on user
     const auto restore = qScopeGuard([&saved] {
         TWEXMobile::FreeInstance();
         OnlineServiceSettings() = saved;
@@ -278,11 +300,15 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
         const char* CheckIn;
         bool Shown;
         bool Available;
-        QStringList Rows;   // original > current: description
+        QStringList Rows; // original > current: description
     };
     const TCase cases[] = {
         {"no check-in inspection", "'insp-out'", "NULL", false, false, {}},
-        {"changes the portal knows", "'insp-out'", "'insp-in'", true, true,
+        {"changes the portal knows",
+         "'insp-out'",
+         "'insp-in'",
+         true,
+         true,
          {QStringLiteral("Full > 1/2: Fuel level"), QStringLiteral("Good > Worn: Tyres")}},
         {"an inspection the portal does not know", "'insp-out'", "'insp-lost'", true, false, {}},
     };
@@ -320,7 +346,8 @@ TEST_F(CheckInWindowsTest, FuelLitresAreAddedOnlyWhenTheUserSaysSo)
     auto ktn = Loaded();
     TfrmCheckIn ktnWindow(ktn.get());
     ktnWindow.LitresLeft(5);
-    EXPECT_EQ(LastMessage(), QStringLiteral("This is a KTN Acccount Booking.  Fuel must be charged in a Sundry Invoice."));
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("This is a KTN Acccount Booking.  Fuel must be charged in a Sundry Invoice."));
 }
 
 TEST_F(CheckInWindowsTest, TheBookingWindowChecksAHireInToTheEndInEitherLayout)
@@ -329,11 +356,17 @@ TEST_F(CheckInWindowsTest, TheBookingWindowChecksAHireInToTheEndInEitherLayout)
         Exec(QStringLiteral("delete from \"Invoice Item\" where \"BookingNo\" = 'B1'"));
         Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
         Exec(QStringLiteral("update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = 0"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = '', "
-                            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = -1, \"CI Radio\" = -1, \"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = "
+            "'', "
+            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Exec(QStringLiteral(
+            "update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
+        Exec(
+            QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = "
+                           "-1, \"CI Radio\" = -1, \"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
         SetBool("BOOKING_USE_NEW_STYLE_CHECK_IN", newStyle);
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         m_cache.reset();
@@ -356,9 +389,11 @@ TEST_F(CheckInWindowsTest, TheBookingWindowChecksAHireInToTheEndInEitherLayout)
         ASSERT_TRUE(window.btnCheckIn->isEnabled()) << newStyle;
         window.btnCheckIn->click();
         EXPECT_EQ(forms, QStringList{newStyle ? QStringLiteral("Check In New") : QStringLiteral("Check In")});
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("CHECKED IN"))
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("CHECKED IN"))
             << newStyle << " " << Asked().join(u'|').toStdString();
-        EXPECT_EQ(Value(QStringLiteral("select \"CI Mileage\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("12100"));
+        EXPECT_EQ(Value(QStringLiteral("select \"CI Mileage\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QStringLiteral("12100"));
         window.close();
     }
 }
@@ -376,24 +411,30 @@ TEST_F(CheckInWindowsTest, EscapeAndTheCloseBoxAskBeforeTheWindowCloses)
     const TWay ways[] = {
         {"Escape", [](TCheckInWindow& W) { QTest::keyClick(&W, Qt::Key_Escape); }, true},
         {"close box", [](TCheckInWindow& W) { W.close(); }, true},
-        {"the window's own close button", [](TCheckInWindow& W) { emit W.ActionButton(TCheckInWindow::caClose)->Click(); }, false},
+        {"the window's own close button",
+         [](TCheckInWindow& W) { emit W.ActionButton(TCheckInWindow::caClose)->Click(); }, false},
     };
     for (const bool newLayout : {false, true})
         for (const TWay& way : ways)
             for (const TModalResult answer : {mrNo, mrYes}) {
-                SCOPED_TRACE(std::string(newLayout ? "new, " : "classic, ") + way.Name + (answer == mrYes ? ", Yes" : ", No"));
+                SCOPED_TRACE(std::string(newLayout ? "new, " : "classic, ") + way.Name
+                             + (answer == mrYes ? ", Yes" : ", No"));
                 TNewWindow w = NewWindow();
                 std::unique_ptr<TfrmCheckIn> classic;
-                if (!newLayout) classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
+                if (!newLayout)
+                    classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
                 TCheckInWindow& window = newLayout ? static_cast<TCheckInWindow&>(*w.Window) : *classic;
                 window.show();
                 m_presenter.Messages.clear();
-                m_presenter.OnMessage = [answer](const TMessageRequest& R) { return R.Buttons.Contains(mbYes) ? answer : mrOk; };
+                m_presenter.OnMessage = [answer](const TMessageRequest& R) {
+                    return R.Buttons.Contains(mbYes) ? answer : mrOk;
+                };
                 way.Close(window);
                 EXPECT_EQ(Asked(), way.Asks ? QStringList{question} : QStringList());
                 const bool closes = !way.Asks || answer == mrYes;
                 EXPECT_EQ(window.ModalResult(), closes ? mrOk : mrNone);
-                if (way.Asks) EXPECT_EQ(window.isVisible(), !closes);
+                if (way.Asks)
+                    EXPECT_EQ(window.isVisible(), !closes);
             }
 }
 
@@ -416,16 +457,23 @@ TEST_F(CheckInWindowsTest, TheIncidentQuestionIsPutOnceAShowingWithNoAsItsDefaul
         Exec(QStringLiteral("delete from \"Invoice Item\" where \"BookingNo\" = 'B1'"));
         Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
         Exec(QStringLiteral("update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = 0"));
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = '', "
-                            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = -1, \"CI Radio\" = -1, "
-                            "\"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = "
+            "'', "
+            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Exec(QStringLiteral(
+            "update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(
+            QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = "
+                           "-1, \"CI Radio\" = -1, "
+                           "\"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         m_presenter.Messages.clear();
         m_presenter.OnMessage = [&incident](const TMessageRequest& R) {
-            if (R.Text == incident) return mrNo;
+            if (R.Text == incident)
+                return mrNo;
             return R.Buttons.Contains(mbYes) ? mrYes : mrOk;
         };
         // After the planned return: no return dates to confirm.
@@ -444,10 +492,12 @@ TEST_F(CheckInWindowsTest, TheIncidentQuestionIsPutOnceAShowingWithNoAsItsDefaul
         }
         TCheckInWindow& completing = c.CompleteInALaterShowing ? *later.Window : *w.Window;
         completing.CompleteClicked();
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN")) << Asked().join(u'|').toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN"))
+            << Asked().join(u'|').toStdString();
         QList<TMessageRequest> asked;
         for (const TMessageRequest& m : m_presenter.Messages)
-            if (m.Text == incident) asked << m;
+            if (m.Text == incident)
+                asked << m;
         ASSERT_EQ(asked.size(), c.AskedInAll);
         for (const TMessageRequest& m : asked) {
             EXPECT_EQ(m.Caption, QStringLiteral("Please Confirm"));
@@ -466,7 +516,8 @@ TEST_F(CheckInWindowsTest, ARefusedReturnShowsTheServersReasonInTheErrorBox)
         TNewWindow w = NewWindow();
         w.Booking->Clock = [] { return TDateTime(60030.75); };
         std::unique_ptr<TfrmCheckIn> classic;
-        if (!newLayout) classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
+        if (!newLayout)
+            classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
         TCheckInWindow& window = newLayout ? static_cast<TCheckInWindow&>(*w.Window) : *classic;
         window.show();
         TDataSet* rows = w.Booking->qryBookVehicle();
@@ -478,7 +529,10 @@ TEST_F(CheckInWindowsTest, ARefusedReturnShowsTheServersReasonInTheErrorBox)
         window.ReturnClicked();
         ASSERT_FALSE(m_presenter.Messages.isEmpty());
         const TMessageRequest& shown = m_presenter.Messages.last();
-        EXPECT_EQ(shown.Text, QStringLiteral("Failed To Resolve Transaction\nThe field \"KTN_VERSION_NO\" of \"BookVehicle\" must have a value."));
+        EXPECT_EQ(
+            shown.Text,
+            QStringLiteral(
+                "Failed To Resolve Transaction\nThe field \"KTN_VERSION_NO\" of \"BookVehicle\" must have a value."));
         EXPECT_EQ(shown.DlgType, mtError);
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("ON HIRE"));
     }
@@ -503,7 +557,8 @@ TEST_F(ReturnDatesTest, OnlyAChangedChargeToIsRecordedAndRecalculated)
         bool Pending;
     } cases[] = {
         {"unchanged", [](TfrmBookingCheckInDates&, TCSBOOKING*) {}, 0, false},
-        {"changed", [](TfrmBookingCheckInDates&, TCSBOOKING* B) { B->SetChargeToDateTime(TDateTime(60010.5)); }, 1, true},
+        {"changed", [](TfrmBookingCheckInDates&, TCSBOOKING* B) { B->SetChargeToDateTime(TDateTime(60010.5)); }, 1,
+         true},
         {"changed and changed back",
          [](TfrmBookingCheckInDates& D, TCSBOOKING* B) {
              B->SetChargeToDateTime(TDateTime(60010.5));
@@ -523,7 +578,8 @@ TEST_F(ReturnDatesTest, OnlyAChangedChargeToIsRecordedAndRecalculated)
         EXPECT_EQ(ExtensionRows(dm.get()), c.Rows) << c.Name;
         if (c.Rows) {
             dm->qryBKExtension()->First();
-            EXPECT_EQ(dm->qryBKExtension()->FieldByName(QStringLiteral("Notes"))->AsString(), QStringLiteral("System Adjustment at end of hire"));
+            EXPECT_EQ(dm->qryBKExtension()->FieldByName(QStringLiteral("Notes"))->AsString(),
+                      QStringLiteral("System Adjustment at end of hire"));
         }
     }
     EXPECT_EQ(RefusalOf([] { TfrmBookingCheckInDates dates(nullptr); }), QStringLiteral("AOwner must be TCSBooking"));
@@ -546,7 +602,8 @@ TEST_F(ReturnDatesTest, TheChargeToButtonsNeverGoBeforeChargeFrom)
         {"return after charge-from", 60005.25, "\"ReturnDate\" = 60004, \"ReturnTime\" = '12:00'", true, 60004.5},
     };
     for (const auto& c : cases) {
-        if (c.ReturnUpdate) Exec(QStringLiteral("update \"BookVehicle\" set %1").arg(QString::fromLatin1(c.ReturnUpdate)));
+        if (c.ReturnUpdate)
+            Exec(QStringLiteral("update \"BookVehicle\" set %1").arg(QString::fromLatin1(c.ReturnUpdate)));
         auto dm = Loaded();
         dm->Clock = [now = c.Now] { return TDateTime(now); };
         TfrmBookingCheckInDates dates(dm.get());
@@ -568,9 +625,15 @@ TEST_F(ReturnDatesTest, ACancelledReturnDialogLeavesTheChargeToAsItWas)
     } cases[] = {
         {"set to now", [](TfrmBookingCheckInDates& D) { D.btnNow->click(); }},
         {"set to return", [](TfrmBookingCheckInDates& D) { D.SetChargeToReturn(); }},
-        {"now, then reset and now again", [](TfrmBookingCheckInDates& D) { D.btnNow->click(); D.btnReset->click(); D.btnNow->click(); }},
+        {"now, then reset and now again",
+         [](TfrmBookingCheckInDates& D) {
+             D.btnNow->click();
+             D.btnReset->click();
+             D.btnNow->click();
+         }},
     };
-    const QString stored = QStringLiteral("select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\" where \"Booking No\" = 'B1'");
+    const QString stored = QStringLiteral(
+        "select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\" where \"Booking No\" = 'B1'");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString before = Value(stored);
@@ -600,7 +663,8 @@ TEST_F(ReturnDatesTest, TheEngineAsksForAnEarlyReturnThroughTheDialog)
         return mrCancel;
     };
     // Day 60030 is ahead: the return is early, and a cancelled dialog stops it.
-    EXPECT_EQ(RefusalOf([&] { dm->ReturnBooking(); }), QStringLiteral("Aborted at the Check In Dates stage by the user."));
+    EXPECT_EQ(RefusalOf([&] { dm->ReturnBooking(); }),
+              QStringLiteral("Aborted at the Check In Dates stage by the user."));
     EXPECT_EQ(shown, QStringLiteral("Booking Return Dates"));
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("ON HIRE"));
 }
@@ -616,15 +680,18 @@ TEST_F(ReturnDatesTest, TheQuestionGivesTheReturnToTheMinuteAndTheDialogIsWideEn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ReturnTime);
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnTime\" = '%1'").arg(QString::fromLatin1(c.ReturnTime)));
-        Exec(QStringLiteral("update \"Booking\" set \"Required CI Time\" = '%1'").arg(QString::fromLatin1(c.ReturnTime)));
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Time\" = '%1'")
+                 .arg(QString::fromLatin1(c.ReturnTime)));
         auto dm = Loaded();
         dm->OpenBookingExtensions(true);
         TfrmBookingCheckInDates dates(dm.get());
         dates.Prepare();
         dates.show();
         const QString time = QString::fromLatin1(c.Shown);
-        EXPECT_EQ(dates.lblQuestion->text(), QStringLiteral("This Booking is not due for Return until ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(60030))
-                                                 + QStringLiteral(" at ") + time + QStringLiteral(".\nAre you sure you wish to Return it now ?"));
+        EXPECT_EQ(dates.lblQuestion->text(), QStringLiteral("This Booking is not due for Return until ")
+                                                 + FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(60030))
+                                                 + QStringLiteral(" at ") + time
+                                                 + QStringLiteral(".\nAre you sure you wish to Return it now ?"));
         EXPECT_EQ(dates.edOriginalChargeToTime->text(), time);
         EXPECT_EQ(dates.edOriginalReturnTime->text(), time);
         // Each line of the question is shown whole, on one line.
@@ -643,8 +710,10 @@ TEST_F(ReturnDatesTest, TheServiceDetailsSayWhatDoesNotConflict)
     auto dm = Loaded();
     TBookingVehicleServiceDetails details(dm.get());
     details.Fill(QString(), QString());
-    EXPECT_EQ(details.lblExit->text(), QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance"));
-    EXPECT_EQ(details.lblServices->text(), QStringLiteral("This booking does not conflict with Vehicle Service, MOT or Inspection Dates"));
+    EXPECT_EQ(details.lblExit->text(),
+              QStringLiteral("This booking does not conflict with Vehicle Exit Dates or Distance"));
+    EXPECT_EQ(details.lblServices->text(),
+              QStringLiteral("This booking does not conflict with Vehicle Service, MOT or Inspection Dates"));
     EXPECT_TRUE(details.mmExit->isHidden());
     details.Fill(QStringLiteral("Exit date 01/02/2025"), QStringLiteral("MOT due 03/04/2025, Service due 05/06/2025"));
     EXPECT_EQ(details.mmServices->toPlainText(), QStringLiteral("MOT due 03/04/2025\nService due 05/06/2025"));

@@ -99,7 +99,9 @@ TEST_F(CheckOutWindowsTest, ATypedRentalNumberIsShownAndRequiredOnlyWhenTheSetup
         const char* Typed;
         bool Shown;
         int Result;
-    } cases[] = {{0, "", true, mrNone}, {0, "RA-7", true, TfrmCheckOut::ResultPutOnHire}, {12, "", false, TfrmCheckOut::ResultPutOnHire}};
+    } cases[] = {{0, "", true, mrNone},
+                 {0, "RA-7", true, TfrmCheckOut::ResultPutOnHire},
+                 {12, "", false, TfrmCheckOut::ResultPutOnHire}};
     for (const auto& c : cases) {
         SetNextRentalNo(c.NextRentalNo);
         auto dm = Module();
@@ -112,7 +114,8 @@ TEST_F(CheckOutWindowsTest, ATypedRentalNumberIsShownAndRequiredOnlyWhenTheSetup
         m_presenter.Messages.clear();
         form.acPrintRAAndPutOnHire->trigger();
         EXPECT_EQ(form.ModalResult(), c.Result) << c.NextRentalNo << " " << c.Typed;
-        EXPECT_EQ(LastMessage().toStdString(), c.Result == mrNone ? "Check Mandatory Fields\r\n\r\nRental No" : "") << c.NextRentalNo;
+        EXPECT_EQ(LastMessage().toStdString(), c.Result == mrNone ? "Check Mandatory Fields\r\n\r\nRental No" : "")
+            << c.NextRentalNo;
     }
 }
 
@@ -123,7 +126,9 @@ TEST_F(CheckOutWindowsTest, TheGrossTotalIsTheBookingsTotalAndTheBalanceItsBalan
     TfrmCheckOut form(dm.get());
     form.Prepare();
     form.show();
-    const auto shown = [&](const char* AName) { return form.findChild<QLineEdit*>(QString::fromLatin1(AName))->text(); };
+    const auto shown = [&](const char* AName) {
+        return form.findChild<QLineEdit*>(QString::fromLatin1(AName))->text();
+    };
     EXPECT_TRUE(shown("edtGrossTotal").contains(u"132.00")) << shown("edtGrossTotal").toStdString();
     EXPECT_EQ(shown("edtBalance"), dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->DisplayText());
     EXPECT_NE(shown("edtGrossTotal"), shown("edtBalance"));
@@ -144,7 +149,8 @@ TEST_F(CheckOutWindowsTest, TheSecondIdentificationIsAskedOnlyWhenRequiredAndPos
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(form.DBEdit1, &enter);
         EXPECT_EQ(form.ModalResult(), TfrmCheckOut::ResultPutOnHire) << required;
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Second Id"))->AsString(), required ? u"PASSPORT" : u"") << required;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Second Id"))->AsString(), required ? u"PASSPORT" : u"")
+            << required;
     }
     auto dm = Module();
     TfrmCheckOut form(dm.get());
@@ -177,7 +183,8 @@ TEST_F(CheckOutWindowsTest, DeliverIsOfferedOnlyForADeliveryAndLeavesTheBookingC
         EXPECT_EQ(form.ModalResult(), TfrmCheckOut::ResultDeliver);
     }
     EXPECT_EQ(Status(), QStringLiteral("CHECKING OUT"));
-    EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("H"));
+    EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("H"));
 }
 
 TEST_F(CheckOutWindowsTest, AMobileJobDecidesWhetherTheAgreementIsPrintedHereAndNoJobKeepsTheDialogOpen)
@@ -214,7 +221,8 @@ TEST_F(CheckOutWindowsTest, AMobileJobDecidesWhetherTheAgreementIsPrintedHereAnd
         EXPECT_EQ(m_jobs.Recipients.last(), QStringLiteral("Ada Hirer"));
         EXPECT_EQ(Status(), QString::fromLatin1(c.Status)) << c.Created << c.OnDevice;
         // The rental number is given before the job is offered, and kept without a job.
-        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("RA-100"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("RA-100"));
         EXPECT_EQ(Value(QStringLiteral("select ACRISS_CODE_REQUESTED from \"Booking\" where \"Booking No\" = 'B1'")),
                   c.OnDevice ? QStringLiteral("MOBILE_RA") : QStringLiteral("<null>"));
     }
@@ -225,10 +233,12 @@ TEST_F(CheckOutWindowsTest, TheMobileJobIsOfferedToTheHirerAndTheCompanionContac
     SetBool("CLIENT_SECOND_IDENTIFICATION_REQUIRED", false);
     SetNextRentalNo(12);
     Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
-    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
-                        "values ('bc1', 'B1', 'Cody Companion', 'cody@example.com', -1)"));
-    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
-                        "values ('bc2', 'B1', 'Otto Office', 'otto@example.com', 0)"));
+    Exec(QStringLiteral(
+        "insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+        "values ('bc1', 'B1', 'Cody Companion', 'cody@example.com', -1)"));
+    Exec(QStringLiteral(
+        "insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+        "values ('bc2', 'B1', 'Otto Office', 'otto@example.com', 0)"));
     const struct
     {
         const char* Client;
@@ -245,7 +255,8 @@ TEST_F(CheckOutWindowsTest, TheMobileJobIsOfferedToTheHirerAndTheCompanionContac
         form.Prepare();
         form.show();
         form.acCreateMobileJob->trigger();
-        EXPECT_EQ(m_jobs.Recipients, (QStringList{QString::fromLatin1(c.Hirer), QStringLiteral("Cody Companion")})) << c.Client;
+        EXPECT_EQ(m_jobs.Recipients, (QStringList{QString::fromLatin1(c.Hirer), QStringLiteral("Cody Companion")}))
+            << c.Client;
     }
 }
 
@@ -286,10 +297,21 @@ TEST_F(CheckOutWindowsTest, ACancelledPickupDialogLeavesTheVehicleRowAsItWas)
         TModalResult Close;
     } cases[] = {
         {"set to now, cancelled", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); }, mrCancel},
-        {"now and reset, closed", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); F.btnReset->click(); }, mrNone},
-        {"typed time, cancelled", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); F.dedNewTime->setText(QStringLiteral("11:11")); }, mrCancel},
+        {"now and reset, closed",
+         [](TfrmBookingCheckOutDates& F) {
+             F.btnSetToNow->click();
+             F.btnReset->click();
+         },
+         mrNone},
+        {"typed time, cancelled",
+         [](TfrmBookingCheckOutDates& F) {
+             F.btnSetToNow->click();
+             F.dedNewTime->setText(QStringLiteral("11:11"));
+         },
+         mrCancel},
     };
-    const QString stored = QStringLiteral("select \"PUDate\" || ' ' || \"PUTime\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1");
+    const QString stored = QStringLiteral(
+        "select \"PUDate\" || ' ' || \"PUTime\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString before = Value(stored);
@@ -326,7 +348,8 @@ TEST_F(CheckOutWindowsTest, TheCheckingOutWindowOffersTheMobileJobOrTheManualWay
         form.Prepare();
         EXPECT_EQ(form.acViewMobileJob->isVisible(), c.ViewJob) << c.Jobs << c.Mobile;
         EXPECT_EQ(form.acBackToBooking->isEnabled(), !c.ViewJob);
-        EXPECT_EQ(form.acSetToOnHire->isEnabled(), !c.Jobs) << "a current job puts the booking on hire, the service on or off";
+        EXPECT_EQ(form.acSetToOnHire->isEnabled(), !c.Jobs)
+            << "a current job puts the booking on hire, the service on or off";
         EXPECT_EQ(form.mmMessage->toPlainText(),
                   c.ViewJob ? TfrmCheckOutValidation::MobileJobPendingText : TfrmCheckOutValidation::ManualText);
     }

@@ -24,7 +24,8 @@ std::unique_ptr<TkbmMemTable> Lines(const QList<std::pair<const char*, const cha
     lines->FieldDefs().Add(QStringLiteral("VAT"), ftCurrency);
     lines->Open();
     for (const auto& [item, description] : AItems)
-        lines->AppendRecord({QString::fromLatin1(item), QString::fromLatin1(description), 3, QStringLiteral("40"), 120, 24});
+        lines->AppendRecord(
+            {QString::fromLatin1(item), QString::fromLatin1(description), 3, QStringLiteral("40"), 120, 24});
     return lines;
 }
 
@@ -52,10 +53,12 @@ TEST(ChooseQuoteTest, TheQuestionNamesBothRentLinesAndTheAnswersMapToTheirResult
     } cases[] = {
         {"original", [](TfrmChooseQuote& F) { F.btnOriginalRate->click(); }, TfrmChooseQuote::ResultOriginalRate},
         {"recalculated", [](TfrmChooseQuote& F) { F.btnRecalculated->click(); }, TfrmChooseQuote::ResultRecalculated},
-        {"recalculated below the grid", [](TfrmChooseQuote& F) {
+        {"recalculated below the grid",
+         [](TfrmChooseQuote& F) {
              F.ShowMoreInfo();
              F.btnGridRecalculated->click();
-         }, TfrmChooseQuote::ResultRecalculated},
+         },
+         TfrmChooseQuote::ResultRecalculated},
         {"closed", [](TfrmChooseQuote& F) { F.close(); }, mrCancel},
     };
     for (const auto& c : cases) {
@@ -76,7 +79,8 @@ TEST(ChooseQuoteTest, MoreInfoShowsBothQuotesWithTheirTotals)
     EXPECT_EQ(form.height(), TfrmChooseQuote::DetailedHeight);
     EXPECT_TRUE(form.pnlButtons->isHidden());
     EXPECT_FALSE(form.pnlGrids->isHidden());
-    EXPECT_TRUE(form.grdRecalculated->FooterText(form.grdRecalculated->ColumnForField(QStringLiteral("Net"))).contains(u"240"));
+    EXPECT_TRUE(
+        form.grdRecalculated->FooterText(form.grdRecalculated->ColumnForField(QStringLiteral("Net"))).contains(u"240"));
     EXPECT_TRUE(form.grdOriginal->FooterText(form.grdOriginal->ColumnForField(QStringLiteral("Net"))).contains(u"120"));
     EXPECT_TRUE(form.grdOriginal->FooterText(form.grdOriginal->ColumnForField(QStringLiteral("VAT"))).contains(u"24"));
 }

@@ -43,13 +43,17 @@ protected:
         m_cache.reset();
         BookingWindowTabTest::TearDown();
     }
-    void SignIn(const char* ASite) { m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QString::fromLatin1(ASite)); }
+    void SignIn(const char* ASite)
+    {
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QString::fromLatin1(ASite));
+    }
     // The captions of the command buttons on show.
     static QStringList Shown(TfrmBooking& AWindow)
     {
         QStringList shown;
         for (QWidget* w : AWindow.gbButtons->Controls())
-            if (!w->isHidden() && w->isEnabled() && w != AWindow.btnSendQuoteEmail) shown << static_cast<QPushButton*>(w)->text();
+            if (!w->isHidden() && w->isEnabled() && w != AWindow.btnSendQuoteEmail)
+                shown << static_cast<QPushButton*>(w)->text();
         shown.sort();
         return shown;
     }
@@ -100,7 +104,9 @@ TEST_F(ClassicBookingWindowTest, TheCommandButtonsFollowTheStatus)
         {"CENTRAL", -1, {"Accept", "Cancel", "Reject"}},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2").arg(QString::fromLatin1(c.Status)).arg(c.CResBooking));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2")
+                 .arg(QString::fromLatin1(c.Status))
+                 .arg(c.CResBooking));
         auto dm = Loaded();
         TfrmBooking window(dm.get());
         window.show();
@@ -112,10 +118,12 @@ TEST_F(ClassicBookingWindowTest, TheCommandButtonsFollowTheStatus)
 
 TEST_F(ClassicBookingWindowTest, SubmitCResSavesAndClosesWithoutOfferingTheBookingToCentralReservations)
 {
-    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResBooking\" = -1, \"CResAssignStatus\" = 'E', "
-                        "\"Order Ref\" = 'OLD'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Status\" = 'CENTRAL', \"CResBooking\" = -1, \"CResAssignStatus\" = 'E', "
+        "\"Order Ref\" = 'OLD'"));
     SignIn("HQ");
-    const QString before = Value(QStringLiteral("select \"Status\" || '/' || coalesce(cres_pending, 0) from \"Booking\""));
+    const QString before =
+        Value(QStringLiteral("select \"Status\" || '/' || coalesce(cres_pending, 0) from \"Booking\""));
     auto dm = Loaded();
     TfrmBooking window(dm.get());
     window.show();
@@ -124,7 +132,8 @@ TEST_F(ClassicBookingWindowTest, SubmitCResSavesAndClosesWithoutOfferingTheBooki
     SetOrderRef(dm.get(), QStringLiteral("NEW"));
     emit window.btnSubmitCRes->Click();
     EXPECT_EQ(window.ModalResult(), mrOk) << Messages.join(u'|').toStdString();
-    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || \"CResAssignStatus\" from \"Booking\"")), QStringLiteral("NEW/E"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || \"CResAssignStatus\" from \"Booking\"")),
+              QStringLiteral("NEW/E"));
     EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || coalesce(cres_pending, 0) from \"Booking\"")), before);
 }
 
@@ -151,7 +160,8 @@ TEST_F(ClassicBookingWindowTest, OkClosesOnlyWhenTheSaveSucceeded)
             ASSERT_TRUE(other->SaveBooking());
         }
         m_presenter.OnForm = [](TForm& AForm) {
-            if (auto* reload = AForm.findChild<QPushButton*>(QStringLiteral("btnReload"))) reload->click();
+            if (auto* reload = AForm.findChild<QPushButton*>(QStringLiteral("btnReload")))
+                reload->click();
             return AForm.ModalResult();
         };
         TfrmBooking window(dm.get());
@@ -207,8 +217,10 @@ TEST_F(ClassicBookingWindowTest, DaysEndingBeforeTheChargeFromAreRefusedAndTheFi
     auto dm = Loaded();
     TfrmBooking window(dm.get());
     window.show();
-    const QString chargeTo = Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'"));
-    const QString returnDate = Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1"));
+    const QString chargeTo =
+        Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'"));
+    const QString returnDate = Value(
+        QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1"));
     const double to = dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat();
     const QString days = window.edNoOfDays->text();
     window.edNoOfDays->setFocus();
@@ -220,8 +232,11 @@ TEST_F(ClassicBookingWindowTest, DaysEndingBeforeTheChargeFromAreRefusedAndTheFi
     EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsFloat(), to);
     EXPECT_EQ(window.edNoOfDays->text(), days);
     ASSERT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'")), chargeTo);
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1")), returnDate);
+    EXPECT_EQ(Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              chargeTo);
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1")),
+              returnDate);
 }
 
 TEST_F(ClassicBookingWindowTest, TheClientRequirementsCloseAfterTheHireStartsExceptTheirOwnExceptions)
@@ -295,7 +310,9 @@ TEST_F(ClassicBookingWindowTest, ABadRiskClientShowsTheIndicatorAndEnablesItsBut
     Exec(QStringLiteral("update \"Client\" set \"Licence No\" = 'HIRER901' where \"Client No\" = '#C1'"));
     for (bool bad : {true, false}) {
         Exec(QStringLiteral("delete from \"Bad Risk\""));
-        if (bad) Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Reason\") values ('HIRER901', 'Refused cover')"));
+        if (bad)
+            Exec(QStringLiteral(
+                "insert into \"Bad Risk\" (\"Licence No\", \"Reason\") values ('HIRER901', 'Refused cover')"));
         auto dm = Loaded();
         dm->LoadBookingClient(QStringLiteral("#C1"));
         TfrmBooking window(dm.get());
@@ -316,14 +333,15 @@ TEST_F(ClassicBookingWindowTest, ThePhotoStaysBehindItsPanelUntilAskedFor)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     for (bool present : {false, true}) {
-        Exec(present ? QStringLiteral("update \"Client\" set \"Mug Shot\" = X'%1'").arg(QString::fromLatin1(png.toHex()))
-                     : QStringLiteral("update \"Client\" set \"Mug Shot\" = NULL"));
+        Exec(present
+                 ? QStringLiteral("update \"Client\" set \"Mug Shot\" = X'%1'").arg(QString::fromLatin1(png.toHex()))
+                 : QStringLiteral("update \"Client\" set \"Mug Shot\" = NULL"));
         auto dm = Loaded();
         dm->LoadBookingClient(QStringLiteral("#C1"));
         TfrmBooking window(dm.get());
         window.show();
-        EXPECT_EQ(window.lblPhotoStatus->text(),
-                  present ? QStringLiteral("Photo present\r\nClick to see photo") : QStringLiteral("Photo not present"));
+        EXPECT_EQ(window.lblPhotoStatus->text(), present ? QStringLiteral("Photo present\r\nClick to see photo")
+                                                         : QStringLiteral("Photo not present"));
         EXPECT_FALSE(dm->memClientPhoto()->Active() && !dm->memClientPhoto()->IsEmpty()) << present;
         window.PhotoPanelClicked();
         EXPECT_EQ(window.lblPhotoStatus->isHidden(), present);
@@ -338,15 +356,17 @@ TEST_F(ClassicBookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold
     window.show();
     QStringList served;
     for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
-        if (button->isEnabled() || window.IsServed(button)) served << button->objectName();
+        if (button->isEnabled() || window.IsServed(button))
+            served << button->objectName();
     EXPECT_TRUE(served.contains(QStringLiteral("btnSubmitCRes")) && served.contains(QStringLiteral("btnAssignDriver")))
         << served.join(u' ').toStdString();
     for (const QString& name : served)
         for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
-            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
-                                           "where i.ITEMNAME = 'frmBooking.%1' and g.SECROLEID = '%2'")
-                                .arg(name, QString::fromLatin1(role))),
-                      QStringLiteral("1"))
+            EXPECT_EQ(
+                Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
+                                     "where i.ITEMNAME = 'frmBooking.%1' and g.SECROLEID = '%2'")
+                          .arg(name, QString::fromLatin1(role))),
+                QStringLiteral("1"))
                 << name.toStdString() << " " << role;
 }
 
@@ -365,10 +385,12 @@ TEST_F(ClassicBookingWindowTest, TheCloseBoxAsksToSaveAnUnsavedChangeAsTheNewLay
             return ARequest.Buttons.Contains(mbYes) ? answer : mrOk;
         };
         window.close();
-        EXPECT_EQ(Messages.count(QStringLiteral("Do you wish to save the Changes?")), 1) << Messages.join(u'|').toStdString();
+        EXPECT_EQ(Messages.count(QStringLiteral("Do you wish to save the Changes?")), 1)
+            << Messages.join(u'|').toStdString();
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.ModalResult(), answer == mrYes ? mrOk : mrCancel);
-        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), answer == mrYes ? QStringLiteral("NEW") : QStringLiteral("OLD"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")),
+                  answer == mrYes ? QStringLiteral("NEW") : QStringLiteral("OLD"));
     }
 }
 
@@ -379,16 +401,21 @@ TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereThe
     struct THistory : IBookingAuditHistory
     {
         QStringList Shown;
-        void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { Shown << ACategory + u' ' + AKey; }
+        void ShowAuditHistory(const QString& ACategory, const QString& AKey) override
+        {
+            Shown << ACategory + u' ' + AKey;
+        }
     } history;
     for (const bool registered : {false, true}) {
         const TRegistration historyRegistration =
-            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; }) : TRegistration();
+            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; })
+                       : TRegistration();
         auto dm = Loaded();
         TfrmBooking window(dm.get());
         window.show();
         EXPECT_EQ(window.btnViewHistory->isEnabled(), registered);
-        if (registered) window.btnViewHistory->click();
+        if (registered)
+            window.btnViewHistory->click();
     }
     EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
 }

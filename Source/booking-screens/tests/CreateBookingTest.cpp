@@ -134,7 +134,11 @@ TEST_F(CreateBookingTest, TheDaysBoxAndTheToDateAgreeAfterEachChange)
         const char* Days;
     };
     const TCase cases[] = {
-        {"days typed", [](TfrmCreateBooking& w) { w.edtDays->clear(); QTest::keyClicks(w.edtDays, QStringLiteral("3")); },
+        {"days typed",
+         [](TfrmCreateBooking& w) {
+             w.edtDays->clear();
+             QTest::keyClicks(w.edtDays, QStringLiteral("3"));
+         },
          today, today.addDays(3), "3"},
         {"then a new from date picked: one day again, and the box says so",
          [&](TfrmCreateBooking& w) {
@@ -149,14 +153,15 @@ TEST_F(CreateBookingTest, TheDaysBoxAndTheToDateAgreeAfterEachChange)
              w.activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
              w.dtpFromDate->setFocus();
-             w.dtpFromDate->setSelectedSection(QDateTimeEdit::DaySection);   // as tabbing into it does
+             w.dtpFromDate->setSelectedSection(QDateTimeEdit::DaySection); // as tabbing into it does
              QTest::keyClicks(w.dtpFromDate, QStringLiteral("05"));
              emit w.dtpFromDate->editingFinished();
          },
          laterMonth.addDays(4), laterMonth.addDays(5), "1"},
         {"a past day typed is taken as typed", [&](TfrmCreateBooking& w) { w.dtpFromDate->setDate(today.addDays(-3)); },
          today.addDays(-3), today.addDays(-2), "1"},
-        {"the to date moved by hand and left", [&](TfrmCreateBooking& w) {
+        {"the to date moved by hand and left",
+         [&](TfrmCreateBooking& w) {
              w.dtpToDate->setDate(today.addDays(7));
              emit w.dtpToDate->editingFinished();
          },
@@ -201,7 +206,8 @@ TEST_F(CreateBookingTest, AFromAfterTheToIsRefusedToTheMinute)
         window.btnCreateBooking->click();
         EXPECT_EQ(window.ModalResult() == mrOk, c.Created) << c.Name;
         EXPECT_EQ(m_screens.Shown, c.Created ? QStringList{QStringLiteral("new ENQUIRY")} : QStringList{}) << c.Name;
-        EXPECT_EQ(Messages.contains(QStringLiteral("The Charge From Date is after the Charge To Date.\r\nCannot create booking.")),
+        EXPECT_EQ(Messages.contains(
+                      QStringLiteral("The Charge From Date is after the Charge To Date.\r\nCannot create booking.")),
                   !c.Created)
             << c.Name;
     }

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -40,8 +43,10 @@ protected:
         };
         m_dm = std::make_unique<TdmExtensions>(nullptr, &m_app->Client());
         m_dm->PromptForUser = [this] { return User; };
-        m_dm->WriteAudit = [this](const QString& AItem, const QString& AText, const QString& AMessage, const QString& ABookingNo,
-                                  const QString& ATopic) { Audits << QStringList{AItem, AText, AMessage, ABookingNo, ATopic}.join(u'|'); };
+        m_dm->WriteAudit = [this](const QString& AItem, const QString& AText, const QString& AMessage,
+                                  const QString& ABookingNo, const QString& ATopic) {
+            Audits << QStringList{AItem, AText, AMessage, ABookingNo, ATopic}.join(u'|');
+        };
     }
     void TearDown() override
     {
@@ -49,10 +54,7 @@ protected:
         FreeSecurityManager();
         BookingModuleTest::TearDown();
     }
-    void Load()
-    {
-        ASSERT_TRUE(m_dm->LoadExtensionsData(true, QString(), false, Date()));
-    }
+    void Load() { ASSERT_TRUE(m_dm->LoadExtensionsData(true, QString(), false, Date())); }
     QStringList Listed()
     {
         QStringList numbers;
@@ -61,8 +63,14 @@ protected:
             numbers << list->FieldByName(QStringLiteral("Booking No"))->AsString();
         return numbers;
     }
-    void Go(const char* ABookingNo) { ASSERT_TRUE(m_dm->List()->Locate(QStringLiteral("Booking No"), QString::fromLatin1(ABookingNo))); }
-    QString Count(const char* ATable) { return Value(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(ATable))); }
+    void Go(const char* ABookingNo)
+    {
+        ASSERT_TRUE(m_dm->List()->Locate(QStringLiteral("Booking No"), QString::fromLatin1(ABookingNo)));
+    }
+    QString Count(const char* ATable)
+    {
+        return Value(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(ATable)));
+    }
 
     std::unique_ptr<TdmExtensions> m_dm;
     QStringList Messages, Audits;
@@ -95,7 +103,7 @@ TEST_F(ExtensionsTest, TheExtendToDialogChecksDatesOnStopAndInsurance)
         const char* Notes;
         bool OnStop;
         const char* Typed;
-        int ExpiryDays;  // relative to the due date; 0: no expiry
+        int ExpiryDays; // relative to the due date; 0: no expiry
         bool Accepted;
         const char* Message;
         bool Audited;
@@ -109,7 +117,8 @@ TEST_F(ExtensionsTest, TheExtendToDialogChecksDatesOnStopAndInsurance)
         {"on stop, other letter case", 2, "n", true, "tulvek", 0, true, nullptr, true},
         {"no insurance expiry", 30, "n", false, "", 0, true, nullptr, false},
         {"insurance ends a day before", 5, "n", false, "", 4, false,
-         "The Client Insurance will expire before the completion of \r\nthis booking. Cannot continue with extension!", false},
+         "The Client Insurance will expire before the completion of \r\nthis booking. Cannot continue with extension!",
+         false},
         {"insurance ends on the day", 5, "n", false, "", 5, true, nullptr, false},
     };
     for (const TCase& c : cases) {
@@ -118,7 +127,8 @@ TEST_F(ExtensionsTest, TheExtendToDialogChecksDatesOnStopAndInsurance)
         Typed = QString::fromLatin1(c.Typed);
         m_dm->List()->Edit();
         m_dm->List()->FieldByName(QStringLiteral("ONSTOP"))->SetAsInteger(c.OnStop ? -1 : 0);
-        m_dm->List()->FieldByName(QStringLiteral("InsExpiry"))
+        m_dm->List()
+            ->FieldByName(QStringLiteral("InsExpiry"))
             ->SetAsDateTime(c.ExpiryDays ? TDateTime::FromQDate(due.addDays(c.ExpiryDays)) : TDateTime(0));
         m_dm->List()->Post();
         TfrmExtendTo dialog(m_dm.get());
@@ -128,7 +138,8 @@ TEST_F(ExtensionsTest, TheExtendToDialogChecksDatesOnStopAndInsurance)
         dialog.OK();
         EXPECT_EQ(dialog.ModalResult() == mrOk, c.Accepted) << c.Name;
         EXPECT_EQ(Messages, c.Message ? QStringList{QString::fromLatin1(c.Message)} : QStringList{}) << c.Name;
-        EXPECT_EQ(Audits, c.Audited ? QStringList{QStringLiteral("frmExtendTo.pbOk|OnStop|On Stop Client Overridden|DL2010|Booking/Extended")}
+        EXPECT_EQ(Audits, c.Audited ? QStringList{QStringLiteral(
+                              "frmExtendTo.pbOk|OnStop|On Stop Client Overridden|DL2010|Booking/Extended")}
                                     : QStringList{})
             << c.Name;
     }
@@ -167,7 +178,8 @@ TEST_F(ExtensionsTest, SaveStoresEachDecisionOnceInOneTransaction)
     m_dm->MarkExtend(extendTo, QStringLiteral("Customer phoned"));
     Go("DL2010");
     m_dm->MarkReturn(QStringLiteral("Collect tomorrow"));
-    const QString returnDate = Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2010'"));
+    const QString returnDate =
+        Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2010'"));
 
     // A cancelled password prompt stores nothing and keeps the decisions.
     User.clear();
@@ -193,16 +205,25 @@ TEST_F(ExtensionsTest, SaveStoresEachDecisionOnceInOneTransaction)
     EXPECT_TRUE(m_dm->Commit());
     EXPECT_TRUE(Listed().isEmpty());
     EXPECT_FALSE(m_dm->Modified());
-    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || max(\"Notes\") || '|' || max(\"ExtendedToDT\") from \"BookingExtensions\"")),
-              QStringLiteral("1|Customer phoned|") + DateToStr(extendTo));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || max(NOTE) from BOOKINGNOTES")), QStringLiteral("1|Collect tomorrow"));
-    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" || '|' || \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'DL2009'")),
+    EXPECT_EQ(
+        Value(QStringLiteral(
+            "select count(*) || '|' || max(\"Notes\") || '|' || max(\"ExtendedToDT\") from \"BookingExtensions\"")),
+        QStringLiteral("1|Customer phoned|") + DateToStr(extendTo));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || max(NOTE) from BOOKINGNOTES")),
+              QStringLiteral("1|Collect tomorrow"));
+    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" || '|' || \"CResAssignStatus\" from \"Booking\" where "
+                                   "\"Booking No\" = 'DL2009'")),
               QStringLiteral("-1|A"));
-    EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'DL2010'")), QStringLiteral("G"));
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2010'")), returnDate);
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")), DateToStr(extendTo));
-    EXPECT_EQ(Audits, (QStringList{QStringLiteral("frmExtensions.pbCommit|Extension|Customer phoned|DL2009|Booking/Extended"),
-                                   QStringLiteral("frmExtensions.pbCommit|Extension|Collect tomorrow|DL2010|Booking/Returned")}));
+    EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'DL2010'")),
+              QStringLiteral("G"));
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2010'")),
+              returnDate);
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")),
+              DateToStr(extendTo));
+    EXPECT_EQ(
+        Audits,
+        (QStringList{QStringLiteral("frmExtensions.pbCommit|Extension|Customer phoned|DL2009|Booking/Extended"),
+                     QStringLiteral("frmExtensions.pbCommit|Extension|Collect tomorrow|DL2010|Booking/Returned")}));
 }
 
 // An extension whose vehicle is booked by another booking in the new period, or whose booking
@@ -212,40 +233,51 @@ TEST_F(ExtensionsTest, AClashingOrStaleExtensionIsRefusedAndASavedOneNamesItsUse
 {
     Load();
     const TDateTime extendTo = TDateTime(std::floor(Date().Value()) + 3);
-    const QString registration = Value(QStringLiteral("select \"RegistrationNo\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
+    const QString registration =
+        Value(QStringLiteral("select \"RegistrationNo\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
     ASSERT_FALSE(registration.isEmpty());
     Go("DL2009");
     m_dm->MarkExtend(extendTo, QStringLiteral("Customer phoned"));
-    const QString before = Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
+    const QString before =
+        Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
 
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('CLASH1', 'BOOKING', '#C1001')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
-                        "\"ReturnDate\", \"ReturnTime\") values ('CLV1', 'CLASH1', 1, 'BOOKING', '%1', %2, '09:00', %3, '17:00')")
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('CLASH1', 'BOOKING', '#C1001')"));
+    Exec(QStringLiteral(
+             "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+             "\"PUDate\", \"PUTime\", "
+             "\"ReturnDate\", \"ReturnTime\") values ('CLV1', 'CLASH1', 1, 'BOOKING', '%1', %2, '09:00', %3, '17:00')")
              .arg(registration)
              .arg(std::floor(extendTo.Value()) - 1)
              .arg(std::floor(extendTo.Value()) + 5));
     Messages.clear();
     EXPECT_FALSE(m_dm->Commit());
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("DL2009")) && Messages[0].contains(QStringLiteral("CLASH1"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("DL2009")) && Messages[0].contains(QStringLiteral("CLASH1")))
+        << Messages[0].toStdString();
     EXPECT_EQ(Count("\"BookingExtensions\""), QStringLiteral("0"));
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")), before);
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")),
+              before);
     Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'CLV1'"));
 
     // Changed by another user since the list was read.
-    Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" + 1 where \"Booking No\" = 'DL2009'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" + 1 where \"Booking No\" = 'DL2009'"));
     Messages.clear();
     EXPECT_FALSE(m_dm->Commit());
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("DL2009"))) << Messages[0].toStdString();
     EXPECT_EQ(Count("\"BookingExtensions\""), QStringLiteral("0"));
-    Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" - 1 where \"Booking No\" = 'DL2009'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" - 1 where \"Booking No\" = 'DL2009'"));
 
     Go("DL2010");
     m_dm->MarkReturn(QStringLiteral("Collect tomorrow"));
     EXPECT_TRUE(m_dm->Commit());
     const QString site = QuorvelApplication()->GetCurrentSiteID();
-    EXPECT_NE(Value(QStringLiteral("select coalesce(UPDATEDSITEID, '') from \"Booking\" where \"Booking No\" = 'DL2009'")), QStringLiteral(".."));
+    EXPECT_NE(
+        Value(QStringLiteral("select coalesce(UPDATEDSITEID, '') from \"Booking\" where \"Booking No\" = 'DL2009'")),
+        QStringLiteral(".."));
     EXPECT_EQ(Value(QStringLiteral("select UPDATEDSITEID from \"Booking\" where \"Booking No\" = 'DL2009'")), site);
     EXPECT_EQ(Value(QStringLiteral("select UPDATEDSITEID from \"BookingExtensions\"")), site);
     EXPECT_NE(Value(QStringLiteral("select coalesce(USERID, '') from BOOKINGNOTES")), QStringLiteral(".."));
@@ -296,7 +328,9 @@ TEST_F(ExtensionsTest, TheSpreadsheetIsTabSeparatedWithTheExtendToDate)
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(sheet.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Claim No.\tTechnician.\tFull Name\tHire From\tHire To\tBranch\tVehicle Group\tUpdate\tExt. To"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral(
+                  "Claim No.\tTechnician.\tFull Name\tHire From\tHire To\tBranch\tVehicle Group\tUpdate\tExt. To"));
     const QStringList cells = lines[2].split(u'\t');
     ASSERT_EQ(cells.size(), 10);
     EXPECT_EQ(cells[0], QStringLiteral("PO-7791"));

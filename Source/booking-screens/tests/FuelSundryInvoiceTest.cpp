@@ -13,14 +13,14 @@
 namespace {
 
 class FuelSundryInvoiceTest : public BookingScreensTest
-{
-};
+{};
 
 TEST_F(FuelSundryInvoiceTest, TwentyLitresMakeOneFinalisedGrossFuelLine)
 {
     SetBool("BOOKING_FUEL_RATE_IS_NET", false);
-    QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteString(QStringLiteral("BOOKING_FUEL_SUNDRY_INVOICE_NOTE"), nullptr,
-                                                                             QStringLiteral("Fuel used on hire"));
+    QuorvelConfigManager()
+        ->FindRepository(QuorvelDBSettings())
+        ->WriteString(QStringLiteral("BOOKING_FUEL_SUNDRY_INVOICE_NOTE"), nullptr, QStringLiteral("Fuel used on hire"));
     auto booking = Loaded();
     TfrmFuelSundryInvoice form(QStringLiteral("DM24 ABC"), true, booking.get());
     form.Prepare(20);
@@ -38,7 +38,9 @@ TEST_F(FuelSundryInvoiceTest, TwentyLitresMakeOneFinalisedGrossFuelLine)
     EXPECT_EQ(Value(QStringLiteral("select \"BookingNo\"") + header), QStringLiteral("B1"));
     EXPECT_EQ(Value(QStringLiteral("select REGISTRATION_NO") + header), QStringLiteral("DM24 ABC"));
     EXPECT_EQ(Value(QStringLiteral("select \"Notes\"") + header), QStringLiteral("Fuel used on hire"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || max(\"Item_Ref\") || '|' || max(\"GrossTotal\") from \"Invoice Item\" where \"InvoiceNo\" = '%1'").arg(id)),
+    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || max(\"Item_Ref\") || '|' || max(\"GrossTotal\") from "
+                                   "\"Invoice Item\" where \"InvoiceNo\" = '%1'")
+                        .arg(id)),
               QStringLiteral("1|FUEL|29"));
 }
 
@@ -50,10 +52,12 @@ TEST_F(FuelSundryInvoiceTest, NoLitresMeansNothingToInvoiceAndTheCaptionFollowsT
     form.Prepare(-1);
     EXPECT_EQ(form.edtLitres->value(), 0);
     EXPECT_TRUE(form.lblRatePerLitre->text().endsWith(QStringLiteral(" Rate Per Litre (Net)")));
-    EXPECT_EQ(RefusalOf([&] { form.CreateFuelSundryInvoice(); }), QStringLiteral("Cannot create an invoice for 0 (zero)"));
+    EXPECT_EQ(RefusalOf([&] { form.CreateFuelSundryInvoice(); }),
+              QStringLiteral("Cannot create an invoice for 0 (zero)"));
     EXPECT_EQ(form.CreateInvoiceClick(false), QString()) << "the dialog stays open";
     EXPECT_EQ(form.ModalResult(), mrNone);
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")),
+              QStringLiteral("0"));
 }
 
-}  // namespace
+} // namespace

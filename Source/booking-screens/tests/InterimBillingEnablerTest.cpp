@@ -58,7 +58,8 @@ protected:
     // The listed bookings' schedules; the demonstration hire DB1001 has one of its own.
     QString Schedules()
     {
-        return Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'"));
+        return Value(QStringLiteral(
+            "select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'"));
     }
 
     QStringList Messages;
@@ -70,8 +71,8 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     TfrmBookingInterimBillingEnabler window;
     EXPECT_EQ(window.StatusText(), QStringLiteral("  0 Bookings To Be Converted Found"));
     window.Search();
-    const QStringList open{QStringLiteral("DL2001"), QStringLiteral("DL2002"), QStringLiteral("DL2003"), QStringLiteral("DL2009"),
-                           QStringLiteral("DL2010")};
+    const QStringList open{QStringLiteral("DL2001"), QStringLiteral("DL2002"), QStringLiteral("DL2003"),
+                           QStringLiteral("DL2009"), QStringLiteral("DL2010")};
     EXPECT_EQ(Listed(window), open);
     const int all = window.Manager()->Query()->RecordCount();
     EXPECT_EQ(window.StatusText(), QStringLiteral("  %1 Bookings To Be Converted Found").arg(all));
@@ -83,7 +84,8 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     // Nothing selected: asked, nothing sent, searched again.
     window.grdBookings->SelectRecords({});
     window.Convert();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("Are you sure you wish to Enable Interim Billing on these Bookings?")});
+    EXPECT_EQ(Messages,
+              QStringList{QStringLiteral("Are you sure you wish to Enable Interim Billing on these Bookings?")});
     EXPECT_EQ(Schedules(), QStringLiteral("0"));
     EXPECT_EQ(Listed(window), open);
 
@@ -104,18 +106,21 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     // The search set narrows the list.
     window.Criteria()->SetItemValue(QStringLiteral("AccountNo"), QStringLiteral("#C1002"));
     window.Search();
-    EXPECT_EQ(Listed(window), (QStringList{QStringLiteral("DL2003"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
+    EXPECT_EQ(Listed(window),
+              (QStringList{QStringLiteral("DL2003"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
 }
 
 // The selection goes as the quoted comma text, '#1','#2'; a false answer says the enabling failed.
 TEST_F(InterimBillingEnablerTest, TheListIsSentQuotedAndARefusalIsShown)
 {
     QVariantList sent;
-    m_app->Server().Services().Replace(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(),
-                                       [&sent](TServiceContext&, const QVariantList& AArgs) {
-                                           sent = AArgs;
-                                           return QVariant(QVariantList{false});
-                                       }, TServiceRight::AnyUser());
+    m_app->Server().Services().Replace(
+        QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(),
+        [&sent](TServiceContext&, const QVariantList& AArgs) {
+            sent = AArgs;
+            return QVariant(QVariantList{false});
+        },
+        TServiceRight::AnyUser());
     TfrmBookingInterimBillingEnabler window;
     window.Search();
     window.grdBookings->SelectRecords({Row(window, QStringLiteral("DL2001")), Row(window, QStringLiteral("DL2002"))});
@@ -131,7 +136,9 @@ TEST(InterimBillingEnablerText, LegacyPartBilledShowsYesOnlyForTrue)
 {
     const std::pair<const char*, const char*> cases[] = {{"-1", "Yes"}, {"0", "No"}, {"", "No"}, {"1", "No"}};
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(TfrmBookingInterimBillingEnabler::LegacyPartBilledText(QString::fromLatin1(value)), QString::fromLatin1(text)) << value;
+        EXPECT_EQ(TfrmBookingInterimBillingEnabler::LegacyPartBilledText(QString::fromLatin1(value)),
+                  QString::fromLatin1(text))
+            << value;
 }
 
 } // namespace

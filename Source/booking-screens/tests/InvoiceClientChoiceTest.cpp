@@ -8,15 +8,17 @@
 namespace {
 
 class InvoiceClientChoiceTest : public BookingModuleTest
-{
-};
+{};
 
 TEST_F(InvoiceClientChoiceTest, TheChosenClientIsInvoicedAndNamedUntilAnotherIsChosen)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Fleet Payer Ltd', 'C')"));
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Bo Payer', 'P')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Fleet Payer Ltd', 'C')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Bo Payer', 'P')"));
     TBookingClientsDouble picker;
-    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &picker; });
+    const TRegistration bookingClientsRegistration =
+        TUIManagerRegistry::Register<IBookingClients>([&] { return &picker; });
     auto dm = Loaded();
     struct TCase
     {
@@ -27,9 +29,11 @@ TEST_F(InvoiceClientChoiceTest, TheChosenClientIsInvoicedAndNamedUntilAnotherIsC
     };
     const TCase cases[] = {
         {"none chosen: the hirer", QString(), false, QString(), QStringLiteral("Ada Hirer"), QStringLiteral("P")},
-        {"another client", QStringLiteral(" #C2 "), true, QStringLiteral("#C2"), QStringLiteral("Fleet Payer Ltd"), QStringLiteral("C")},
+        {"another client", QStringLiteral(" #C2 "), true, QStringLiteral("#C2"), QStringLiteral("Fleet Payer Ltd"),
+         QStringLiteral("C")},
         // The name read for the earlier choice is not kept for the new one.
-        {"a third client", QStringLiteral("#C3"), true, QStringLiteral("#C3"), QStringLiteral("Bo Payer"), QStringLiteral("P")},
+        {"a third client", QStringLiteral("#C3"), true, QStringLiteral("#C3"), QStringLiteral("Bo Payer"),
+         QStringLiteral("P")},
     };
     for (const TCase& c : cases) {
         picker.Chosen = c.Chosen;
@@ -39,7 +43,8 @@ TEST_F(InvoiceClientChoiceTest, TheChosenClientIsInvoicedAndNamedUntilAnotherIsC
         EXPECT_EQ(dm->GetInvoiceClientType(), c.InvoiceType) << c.Name;
     }
     ASSERT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select invoice_client_pkey from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("#C3"));
+    EXPECT_EQ(Value(QStringLiteral("select invoice_client_pkey from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("#C3"));
 }
 
 } // namespace

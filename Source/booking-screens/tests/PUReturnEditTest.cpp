@@ -69,7 +69,8 @@ TEST_F(PUReturnEditTest, AReturnBeforeThePickupIsRefused)
         EXPECT_EQ(TPUReturnEditDialog::GetInstance()->EditPickupAndReturn(pickup, back), c.Accepted);
         EXPECT_EQ(m_presenter.Messages.isEmpty(), c.Accepted);
         if (!c.Accepted) {
-            EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
+            EXPECT_EQ(m_presenter.Messages.last().Text,
+                      QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
             EXPECT_DOUBLE_EQ(back.Value(), 46004.5);
         }
         EXPECT_DOUBLE_EQ(pickup.Value(), 46000.375);

@@ -31,8 +31,10 @@ public:
     bool ShowSendTemplateEmail(TRequest& ARequest) override
     {
         Shown << ARequest;
-        if (!Ok) return false;
-        if (TypedRecipient) ARequest.Recipient = *TypedRecipient;
+        if (!Ok)
+            return false;
+        if (TypedRecipient)
+            ARequest.Recipient = *TypedRecipient;
         return true;
     }
     QList<TRequest> Shown;
@@ -61,7 +63,10 @@ protected:
         quote.AuthorisedUserId = [AUser] { return AUser; };
         return quote.SendBookingEmail(QStringLiteral("B1"), true, false);
     }
-    QString Notes() { return Value(QStringLiteral("select count(*) from notes_history where notes_history_type_pkey = 'EMAILQUOTE'")); }
+    QString Notes()
+    {
+        return Value(QStringLiteral("select count(*) from notes_history where notes_history_type_pkey = 'EMAILQUOTE'"));
+    }
     TTemplateEmailDouble m_dialog;
     std::unique_ptr<TLookupCache> m_cache;
 };
@@ -79,7 +84,8 @@ TEST_F(QuoteEmailTest, EachRefusalIsShownAndNothingIsSent)
         int Dialogs;
     } cases[] = {
         {"no authorised user", QString(), "#C1", true, QString(), QStringLiteral("Invalid password"), 0},
-        {"no client", QStringLiteral("U1"), "", true, QString(), QStringLiteral("Cannot Email. You need to choose a Client first."), 0},
+        {"no client", QStringLiteral("U1"), "", true, QString(),
+         QStringLiteral("Cannot Email. You need to choose a Client first."), 0},
         {"cancelled", QStringLiteral("U1"), "#C1", false, QString(), QString(), 1},
         {"no address typed", QStringLiteral("U1"), "#C1", true, QStringLiteral("  "),
          QStringLiteral("Cannot Email. The Client does not have an Email address."), 1},
@@ -107,10 +113,13 @@ TEST_F(QuoteEmailTest, AnAddressTypedForAClientWithoutOneIsStoredSentAndNoted)
     EXPECT_TRUE(shown.Store);
     EXPECT_EQ(shown.SubjectTemplate, QStringLiteral("GENERAL_BOOKING_SUBJECT"));
     EXPECT_EQ(shown.BodyTemplate, QStringLiteral("GENERAL_BOOKING"));
-    EXPECT_EQ(Value(QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1'")), QStringLiteral("ada@client.example"));
+    EXPECT_EQ(Value(QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1'")),
+              QStringLiteral("ada@client.example"));
     EXPECT_EQ(LastMessage(), QStringLiteral("EMail sent to ada@client.example"));
     EXPECT_EQ(Notes(), QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select secuserdefs_pkey from notes_history where notes_history_type_pkey = 'EMAILQUOTE'")), QStringLiteral("U1"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select secuserdefs_pkey from notes_history where notes_history_type_pkey = 'EMAILQUOTE'")),
+              QStringLiteral("U1"));
     EXPECT_TRUE(Value(QStringLiteral("select note from notes_history where notes_history_type_pkey = 'EMAILQUOTE'"))
                     .startsWith(QStringLiteral("EMail sent to ada@client.example\r\n")));
     // A client with an address: the option is offered but not ticked.
@@ -138,7 +147,8 @@ TEST_F(QuoteEmailTest, TheSenderIsTheSitesAddressElseTheSettingOfTheKindOfEmail)
         {"'desk@nth.example'", true, "desk@nth.example"},
     };
     for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Site Details\" set EMAIL_ADDRESS = %1 where \"Site ID\" = 'NTH'").arg(QString::fromLatin1(c.SiteAddress)));
+        Exec(QStringLiteral("update \"Site Details\" set EMAIL_ADDRESS = %1 where \"Site ID\" = 'NTH'")
+                 .arg(QString::fromLatin1(c.SiteAddress)));
         m_cache.reset();
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("NTH"));
         EXPECT_EQ(TdmQuote::SenderAddress(c.Web), QString::fromLatin1(c.Sender)) << c.SiteAddress << c.Web;

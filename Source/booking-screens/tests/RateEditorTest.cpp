@@ -36,7 +36,7 @@ TEST_F(ChargelineRateEditorTest, UpdateChargeHandsTheBuiltRateToTheWindow)
     {
         const char* Name;
         const char* Loaded;
-        const char* Typed;   // nullptr: the loaded value stays
+        const char* Typed; // nullptr: the loaded value stays
         QStringList Applied;
         QString Message;
     };
@@ -52,7 +52,10 @@ TEST_F(ChargelineRateEditorTest, UpdateChargeHandsTheBuiltRateToTheWindow)
         {"a minus and a point are refused", "25", "-.", {}, QStringLiteral("Tariff item value must be a number.")},
         {"a point with digits is a number", "25", ".5", {QStringLiteral(".5")}, QString()},
         {"parent tariff percentage", "5%T:", nullptr, {QStringLiteral("5%T:")}, QString()},
-        {"percentage of no other charge", "10%", nullptr, {},
+        {"percentage of no other charge",
+         "10%",
+         nullptr,
+         {},
          QStringLiteral("There is no other charge to take the percentage of.")},
     };
     for (const TCase& c : cases) {

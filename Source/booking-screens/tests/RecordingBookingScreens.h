@@ -11,5 +11,8 @@ class TRecordingBookingScreens : public TBookingScreensStub
 {
 public:
     QStringList Shown;
-    void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle, bool) override { Shown.append(ABooking->BookingNo()); }
+    void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle, bool) override
+    {
+        Shown.append(ABooking->BookingNo());
+    }
 };

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1"));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CENTRAL'"));
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("NTH"));
     }
@@ -32,8 +33,8 @@ TEST_F(RejectionReasonsTest, OkNeedsAReasonAndTheUsersPasswordAndStoresWhoReject
     struct TCase
     {
         const char* Name;
-        const char* Reason;   // empty: none chosen
-        const char* User;     // empty: the password is refused
+        const char* Reason; // empty: none chosen
+        const char* User;   // empty: the password is refused
         const char* Message;
         const char* After;
     };
@@ -66,10 +67,13 @@ TEST_F(RejectionReasonsTest, OkNeedsAReasonAndTheUsersPasswordAndStoresWhoReject
         const QString refusal = RefusalOf([&] { dm->RejectCResBooking(); });
         EXPECT_EQ(refusal, *c.Message ? QStringLiteral("Cancelled rejection") : QString()) << refusal.toStdString();
         EXPECT_EQ(LastMessage().toStdString(), std::string(c.Message));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || \"CResAssignStatus\" from \"Booking\"")), QString::fromLatin1(c.After));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || \"CResAssignStatus\" from \"Booking\"")),
+                  QString::fromLatin1(c.After));
     }
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOK_CRES_ACTION where BOOKING_NO = 'B1'")), QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select REPLY_ACTION || ' ' || ACTIONED_BY from BOOK_CRES_ACTION where BOOKING_NO = 'B1'")),
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOK_CRES_ACTION where BOOKING_NO = 'B1'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select REPLY_ACTION || ' ' || ACTIONED_BY from BOOK_CRES_ACTION where BOOKING_NO = 'B1'")),
               QStringLiteral("cr-2 U9"));
 }
 

@@ -10,8 +10,7 @@
 namespace {
 
 class SelectRateTest : public BookingModuleTest
-{
-};
+{};
 
 TEST_F(SelectRateTest, SelectClosesWithTheChosenRateOnlyOverARate)
 {
@@ -39,7 +38,8 @@ TEST_F(SelectRateTest, SelectClosesWithTheChosenRateOnlyOverARate)
         if (c.Cancel) {
             window.btnCancel->click();
         } else {
-            if (!rates->IsEmpty()) rates->Last();
+            if (!rates->IsEmpty())
+                rates->Last();
             window.btnSelect->click();
         }
         EXPECT_EQ(window.ModalResult(), c.Result) << c.Name;

@@ -32,13 +32,17 @@ using TChoice = IBookingScreens::TBookingDocumentChoice;
 QString Flags(const TChoice& AChoice)
 {
     QStringList set;
-    const std::pair<bool, const char*> flags[] = {
-        {AChoice.RentalAgreement, "agreement"}, {AChoice.AdditionalDriverForm, "driver form"},
-        {AChoice.ChangeoversExtensions, "changeovers"}, {AChoice.Quote, "quote"},
-        {AChoice.GreenCard, "green card"}, {AChoice.BookingPayments, "payments"},
-        {AChoice.CheckSheet, "check sheet"}, {AChoice.GenerateRANo, "RA no"}};
+    const std::pair<bool, const char*> flags[] = {{AChoice.RentalAgreement, "agreement"},
+                                                  {AChoice.AdditionalDriverForm, "driver form"},
+                                                  {AChoice.ChangeoversExtensions, "changeovers"},
+                                                  {AChoice.Quote, "quote"},
+                                                  {AChoice.GreenCard, "green card"},
+                                                  {AChoice.BookingPayments, "payments"},
+                                                  {AChoice.CheckSheet, "check sheet"},
+                                                  {AChoice.GenerateRANo, "RA no"}};
     for (const auto& [on, name] : flags)
-        if (on) set << QString::fromLatin1(name);
+        if (on)
+            set << QString::fromLatin1(name);
     return set.join(QStringLiteral(", "));
 }
 
@@ -104,12 +108,13 @@ TEST_F(SmallBookingDialogsTest, TheCreditLimitQuestionsShowTheirTextAndAnswerYes
         const char* Name;
         bool Confirm;
         QString Text;
-        TModalResult Pressed;   // mrNone: the window is closed without an answer
+        TModalResult Pressed; // mrNone: the window is closed without an answer
         QString Shown;
         int Result;
         bool YesDefault;
     } cases[] = {
-        {"confirm, own text, Yes", true, QStringLiteral("Over the limit: go on?"), mrYes, QStringLiteral("Over the limit: go on?"), 6, true},
+        {"confirm, own text, Yes", true, QStringLiteral("Over the limit: go on?"), mrYes,
+         QStringLiteral("Over the limit: go on?"), 6, true},
         {"confirm, no text, No", true, QString(), mrNo, TfrmCreditLimitQuestion::DefaultText, 7, true},
         {"confirm closed", true, QString(), mrNone, TfrmCreditLimitQuestion::DefaultText, 7, true},
         {"RA number, Yes", false, ra, mrYes, ra, 6, false},
@@ -120,7 +125,8 @@ TEST_F(SmallBookingDialogsTest, TheCreditLimitQuestionsShowTheirTextAndAnswerYes
         SCOPED_TRACE(c.Name);
         m_presenter.OnForm = [&](TForm& AForm) {
             auto& window = static_cast<TfrmCreditLimitQuestion&>(AForm);
-            EXPECT_EQ(window.windowTitle(), c.Confirm ? QStringLiteral("Confirm Booking Dialog") : QStringLiteral("Assign RA Number Dialog"));
+            EXPECT_EQ(window.windowTitle(),
+                      c.Confirm ? QStringLiteral("Confirm Booking Dialog") : QStringLiteral("Assign RA Number Dialog"));
             EXPECT_EQ(window.memMessage->toPlainText(), c.Shown);
             EXPECT_TRUE(window.memMessage->isReadOnly());
             EXPECT_EQ(window.btnYes->isDefault(), c.YesDefault);
@@ -135,14 +141,22 @@ TEST_F(SmallBookingDialogsTest, TheCreditLimitQuestionsShowTheirTextAndAnswerYes
 
 TEST_F(SmallBookingDialogsTest, ConflictingBookingsGoOnOnlyOnOk)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Other', 'Olga', 'P')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\", \"Required CO Time\", "
-                        "\"Required CI Date\", \"Required CI Time\", \"InvoiceSite\") values ('B2', 'BOOKING', '#C2', 60010, '09:00', 60012, '09:00', 'HQ')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
-                        "\"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
-                        "values ('W2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60010, '09:00', 60012, '09:00', 'HQ', -1, 0)"));
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', "
+                       "'Other', 'Olga', 'P')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\", "
+                       "\"Required CO Time\", "
+                       "\"Required CI Date\", \"Required CI Time\", \"InvoiceSite\") values ('B2', 'BOOKING', '#C2', "
+                       "60010, '09:00', 60012, '09:00', 'HQ')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                       "\"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                       "\"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
+                       "values ('W2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60010, '09:00', 60012, '09:00', 'HQ', -1, 0)"));
     auto booking = Loaded();
-    for (const auto& [button, refusal] : {std::pair{"btnOK", ""}, std::pair{"btnCancel", "Aborted due to conflicting bookings!"}}) {
+    for (const auto& [button, refusal] :
+         {std::pair{"btnOK", ""}, std::pair{"btnCancel", "Aborted due to conflicting bookings!"}}) {
         SCOPED_TRACE(button);
         m_presenter.Forms.clear();
         m_presenter.OnForm = [button = button](TForm& AForm) {
@@ -163,7 +177,8 @@ TEST_F(SmallBookingDialogsTest, ConflictingBookingsGoOnOnlyOnOk)
             AForm.findChild<TQuorvelButton*>(QString::fromLatin1(button))->click();
             return mrNone;
         };
-        EXPECT_EQ(RefusalOf([&] { booking->CheckConflictingBookings(TDateTime(60009), TDateTime(60011)); }), QString::fromLatin1(refusal));
+        EXPECT_EQ(RefusalOf([&] { booking->CheckConflictingBookings(TDateTime(60009), TDateTime(60011)); }),
+                  QString::fromLatin1(refusal));
         EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmConflictingBookings")});
     }
     // No overlap, no window.
@@ -190,20 +205,25 @@ TEST_F(SmallBookingDialogsTest, TheOperatorLicenceWarningIsShownForACompanyHirer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Exec(QStringLiteral("update \"Make and Model\" set OL_Required = %1 where \"Make\" = 'Corvan' and \"Model\" = 'Hatch 1.2'").arg(c.Required));
-        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1' where \"Client No\" = '#C1'").arg(QLatin1String(c.ClientType)));
+        Exec(QStringLiteral(
+                 "update \"Make and Model\" set OL_Required = %1 where \"Make\" = 'Corvan' and \"Model\" = 'Hatch 1.2'")
+                 .arg(c.Required));
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1' where \"Client No\" = '#C1'")
+                 .arg(QLatin1String(c.ClientType)));
         auto cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
         cache->LoadLookupTables();
         auto booking = Loaded();
         m_presenter.Forms.clear();
         QString shown;
         m_presenter.OnForm = [&](TForm& AForm) {
-            if (auto* label = AForm.findChild<QLabel*>(QStringLiteral("lblWarning"))) shown = AForm.windowTitle() + u':' + label->text();
+            if (auto* label = AForm.findChild<QLabel*>(QStringLiteral("lblWarning")))
+                shown = AForm.windowTitle() + u':' + label->text();
             static_cast<TfrmOperatorLicenceWarning&>(AForm).btnOK->click();
             return mrNone;
         };
         EXPECT_EQ(booking->CheckOperatorLicence(c.Warn), c.Result);
-        EXPECT_EQ(shown, c.Shown ? QStringLiteral("Operators Licence:This vehicle requires an operators licence") : QString());
+        EXPECT_EQ(shown,
+                  c.Shown ? QStringLiteral("Operators Licence:This vehicle requires an operators licence") : QString());
     }
 }
 
@@ -218,12 +238,15 @@ TEST_F(SmallBookingDialogsTest, ABookingNoteTypeNeedsItsTextAndIsStoredOnlyAfter
     const struct
     {
         const char* Name;
-        QStringList Typed;   // one entry per press of OK; the last press is Cancel when Cancelled
+        QStringList Typed; // one entry per press of OK; the last press is Cancel when Cancelled
         bool Cancelled;
         QStringList Warnings;
         QString Stored;
     } cases[] = {
-        {"empty then typed", {QStringLiteral("  "), QStringLiteral("Key handover")}, false, {TfrmViewBookingNote::MandatoryText},
+        {"empty then typed",
+         {QStringLiteral("  "), QStringLiteral("Key handover")},
+         false,
+         {TfrmViewBookingNote::MandatoryText},
          QStringLiteral("Key handover")},
         {"cancelled", {QStringLiteral("Never stored")}, true, {}, QString()},
     };
@@ -249,12 +272,15 @@ TEST_F(SmallBookingDialogsTest, ABookingNoteTypeNeedsItsTextAndIsStoredOnlyAfter
         };
         EXPECT_EQ(EditBookingNoteType(types.get()), !c.Cancelled);
         QStringList warnings;
-        for (const auto& message : m_presenter.Messages) warnings << message.Text;
+        for (const auto& message : m_presenter.Messages)
+            warnings << message.Text;
         EXPECT_EQ(warnings, c.Warnings);
         if (!c.Cancelled)
             dl->ResolveDatasets({types.get()});
-        EXPECT_EQ(Value(QStringLiteral("select coalesce(max(NOTESTYPE), '') from BOOKINGNOTESTYPE where PKEY = 'bnt-t%1'").arg(int(c.Cancelled))),
-                  c.Stored);
+        EXPECT_EQ(
+            Value(QStringLiteral("select coalesce(max(NOTESTYPE), '') from BOOKINGNOTESTYPE where PKEY = 'bnt-t%1'")
+                      .arg(int(c.Cancelled))),
+            c.Stored);
     }
 }
 
@@ -267,7 +293,8 @@ TEST_F(SmallBookingDialogsTest, TheDialogsDrawTheirContent)
     QCoreApplication::processEvents();
     EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(QStringLiteral("choose.png"))));
     TfrmConfirmBookingDialog confirm;
-    confirm.MessageText = QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?");
+    confirm.MessageText =
+        QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?");
     confirm.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(confirm.memMessage->toPlainText(), confirm.MessageText);

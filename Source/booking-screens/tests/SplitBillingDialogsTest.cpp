@@ -17,8 +17,12 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Payer', 'Pat', 'P')"));
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+        Exec(
+            QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values "
+                           "('#C2', 'Payer', 'Pat', 'P')"));
+        Exec(
+            QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                           "('D1', 'B1', '#C2')"));
     }
     std::unique_ptr<TCSBOOKING> Booking(const QString& AStatus)
     {
@@ -36,7 +40,11 @@ TEST_F(SplitBillingDialogsTest, AThirdPartyIsNeededOncePastPreHire)
         const char* Status;
         const char* Refusal;
     } cases[] = {
-        {"ENQUIRY", ""}, {"BOOKING", ""}, {"UNCONFIRMED", ""}, {"ON HIRE", "Please Choose a 3rd Party"}, {"RETURNED", "Please Choose a 3rd Party"},
+        {"ENQUIRY", ""},
+        {"BOOKING", ""},
+        {"UNCONFIRMED", ""},
+        {"ON HIRE", "Please Choose a 3rd Party"},
+        {"RETURNED", "Please Choose a 3rd Party"},
     };
     for (const auto& c : cases) {
         Exec(QStringLiteral("delete from split_billing_booking_configuration"));
@@ -46,8 +54,9 @@ TEST_F(SplitBillingDialogsTest, AThirdPartyIsNeededOncePastPreHire)
         form.chkSplitBillBooking->setChecked(true);
         form.cmbThirdParty->setCurrentIndex(0);
         EXPECT_EQ(RefusalOf([&] { form.btnOKClick(); }), QString::fromLatin1(c.Refusal)) << c.Status;
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
-                  QString::fromLatin1(*c.Refusal ? "0" : "1"))
+        EXPECT_EQ(
+            Value(QStringLiteral("select count(*) from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
+            QString::fromLatin1(*c.Refusal ? "0" : "1"))
             << c.Status;
     }
     auto booking = Booking(QStringLiteral("ON HIRE"));
@@ -57,7 +66,9 @@ TEST_F(SplitBillingDialogsTest, AThirdPartyIsNeededOncePastPreHire)
     form.cmbThirdParty->setCurrentIndex(form.cmbThirdParty->findData(QStringLiteral("#C2")));
     EXPECT_EQ(form.cmbThirdParty->currentText(), QStringLiteral("Payer Pat"));
     form.btnOKClick();
-    EXPECT_EQ(Value(QStringLiteral("select THIRD_PARTY_ID from split_billing_booking_configuration where BOOKING_ID = 'B1'")), QStringLiteral("#C2"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select THIRD_PARTY_ID from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
+        QStringLiteral("#C2"));
 }
 
 TEST_F(SplitBillingDialogsTest, OpeningFollowsTheClientAndLocksOnceTheThirdPartyIsInvoiced)
@@ -70,7 +81,9 @@ TEST_F(SplitBillingDialogsTest, OpeningFollowsTheClientAndLocksOnceTheThirdParty
         EXPECT_TRUE(form.chkSplitBillBooking->isChecked()) << "no row yet: the client allows split billing";
         EXPECT_TRUE(form.chkSplitBillBooking->isEnabled());
     }
-    Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', 0, '#C2')"));
+    Exec(
+        QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, "
+                       "THIRD_PARTY_ID) values ('B1', 0, '#C2')"));
     {
         auto booking = Booking(QStringLiteral("ON HIRE"));
         TfrmSplitBillingBookingConfiguration form(booking.get());
@@ -79,7 +92,9 @@ TEST_F(SplitBillingDialogsTest, OpeningFollowsTheClientAndLocksOnceTheThirdParty
         EXPECT_EQ(form.cmbThirdParty->currentData().toString(), QStringLiteral("#C2"));
         EXPECT_TRUE(form.chkSplitBillBooking->isEnabled());
     }
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\") values ('#SP1', '77', 3, 'B1', '#C2')"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                       "\"ClientNo\") values ('#SP1', '77', 3, 'B1', '#C2')"));
     auto booking = Booking(QStringLiteral("ON HIRE"));
     TfrmSplitBillingBookingConfiguration form(booking.get());
     form.Prepare(booking->GetSplitBillingBookingConfiguration());
@@ -89,7 +104,8 @@ TEST_F(SplitBillingDialogsTest, OpeningFollowsTheClientAndLocksOnceTheThirdParty
 
 TEST_F(SplitBillingDialogsTest, TheBookingsOwnClientIsNotOfferedAsTheThirdParty)
 {
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '#C1')"));
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '#C1')"));
     auto booking = Booking(QStringLiteral("ON HIRE"));
     TfrmSplitBillingBookingConfiguration form(booking.get());
     form.Prepare(booking->GetSplitBillingBookingConfiguration());
@@ -97,4 +113,4 @@ TEST_F(SplitBillingDialogsTest, TheBookingsOwnClientIsNotOfferedAsTheThirdParty)
     EXPECT_NE(form.cmbThirdParty->findData(QStringLiteral("#C2")), -1);
 }
 
-}  // namespace
+} // namespace

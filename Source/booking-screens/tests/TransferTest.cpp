@@ -23,11 +23,15 @@ protected:
     {
         BookingScreensTest::SetUp();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ' where \"BKVeh\" = 'V1'"));
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ' where \"BKVeh\" = 'V1'"));
         // The vehicle's later booking B2.
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B2', 'BOOKING', '#C1')"));
-        for (const char* row : {"('F1', 'B2', 1, 'BOOKING', 'DM24 ABC', 90000, 0)", "('F2', 'B2', 2, 'BOOKING', 'DM24 ABC', 90001, -1)"})
-            Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        Exec(QStringLiteral(
+            "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B2', 'BOOKING', '#C1')"));
+        for (const char* row :
+             {"('F1', 'B2', 1, 'BOOKING', 'DM24 ABC', 90000, 0)", "('F2', 'B2', 2, 'BOOKING', 'DM24 ABC', 90001, -1)"})
+            Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                                "\"RegistrationNo\", \"PUDate\", "
                                 "\"Lock Allocated Reg No\") values %1")
                      .arg(QString::fromLatin1(row)));
         Exec(QStringLiteral("update Setup set DISASSOCIATE_BOOKINGS = 0"));
@@ -40,8 +44,9 @@ protected:
     }
     QString Registrations()
     {
-        return Value(QStringLiteral("select group_concat(coalesce(\"RegistrationNo\", '-'), '/') from (select * from \"BookVehicle\" "
-                                    "where \"BKVeh\" in ('F1', 'F2') order by \"BKVeh\")"));
+        return Value(QStringLiteral(
+            "select group_concat(coalesce(\"RegistrationNo\", '-'), '/') from (select * from \"BookVehicle\" "
+            "where \"BKVeh\" in ('F1', 'F2') order by \"BKVeh\")"));
     }
     TkbmMemTable m_sites;
 };
@@ -51,7 +56,7 @@ TEST_F(TransferTest, LaterBookingsAreReleasedOnlyWhenTheReturnSiteChanges)
     const struct
     {
         const char* Name;
-        const char* Site;   // nullptr: Cancel
+        const char* Site; // nullptr: Cancel
         const char* Registrations;
         const char* ReturnSite;
         const char* VehicleSite;
@@ -72,16 +77,18 @@ TEST_F(TransferTest, LaterBookingsAreReleasedOnlyWhenTheReturnSiteChanges)
             TDataSet* row = window.dsBookVehicle->DataSet();
             row->Edit();
             row->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(QString::fromLatin1(c.Site));
-            m_presenter.Answers = {mrNo};   // the locked booking stays
+            m_presenter.Answers = {mrNo}; // the locked booking stays
             window.btnOK->click();
             return window.ModalResult();
         };
         auto booking = Loaded();
         booking->DoMidBkTransfer();
         EXPECT_EQ(Registrations(), QString::fromLatin1(c.Registrations));
-        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QString::fromLatin1(c.ReturnSite));
-        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.VehicleSite));
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QString::fromLatin1(c.ReturnSite));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.VehicleSite));
         m_presenter.Answers.clear();
     }
 }
@@ -97,7 +104,8 @@ TEST_F(TransferTest, ARefusedTransferIsReportedAndChangesNothing)
         const char* Trigger;
     } cases[] = {
         {"the later booking's release refused",
-         "CREATE TRIGGER refuse_transfer BEFORE UPDATE ON \"BookVehicle\" WHEN old.\"BKVeh\" = 'F1' BEGIN SELECT RAISE(ABORT, 'release refused'); END"},
+         "CREATE TRIGGER refuse_transfer BEFORE UPDATE ON \"BookVehicle\" WHEN old.\"BKVeh\" = 'F1' BEGIN SELECT "
+         "RAISE(ABORT, 'release refused'); END"},
         {"the vehicle's move refused",
          "CREATE TRIGGER refuse_transfer BEFORE UPDATE ON \"Vehicle\" BEGIN SELECT RAISE(ABORT, 'move refused'); END"},
     };
@@ -105,7 +113,8 @@ TEST_F(TransferTest, ARefusedTransferIsReportedAndChangesNothing)
         SCOPED_TRACE(c.Name);
         m_presenter.OnForm = [&](TForm& AForm) {
             auto* window = qobject_cast<TfrmMidBkTransfer*>(&AForm);
-            if (!window) return mrCancel;
+            if (!window)
+                return mrCancel;
             window->dsSites->SetDataSet(&m_sites);
             TDataSet* row = window->dsBookVehicle->DataSet();
             row->Edit();
@@ -124,14 +133,21 @@ TEST_F(TransferTest, ARefusedTransferIsReportedAndChangesNothing)
         RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER refuse_transfer"));
         EXPECT_FALSE(refusal.isEmpty()) << "the failure reaches the caller to be shown";
         EXPECT_EQ(Registrations(), QStringLiteral("DM24 ABC/DM24 ABC"));
-        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("HQ"));
-        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("HQ"));
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QStringLiteral("HQ"));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+            QStringLiteral("HQ"));
         booking->GotoFirstBookVehicle();
-        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("ReturnSite"))->AsString().trimmed(), QStringLiteral("HQ"));
+        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("ReturnSite"))->AsString().trimmed(),
+                  QStringLiteral("HQ"));
         booking->SaveBooking();
         EXPECT_EQ(Registrations(), QStringLiteral("DM24 ABC/DM24 ABC")) << "the next save releases nothing";
-        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("HQ"));
-        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("HQ"));
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QStringLiteral("HQ"));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+            QStringLiteral("HQ"));
     }
 }
 

@@ -29,14 +29,16 @@ protected:
             const char* Status;
             int EntryDate;
         } vehicles[] = {
-            {"VS1", "VS READY", "READY", 45000},       {"VS2", "VS RETN", "RETURNED", 45000},
-            {"VS3", "VS AVAIL", "AVAILABLE", 45000},   {"VS4", "VS HIRE", "ON HIRE", 45000},
-            {"VS5", "VS OFF", "OFF_FLEET", 45000},     {"VS6", "VS FUT", "OFF_FLEET", 70000},
+            {"VS1", "VS READY", "READY", 45000},     {"VS2", "VS RETN", "RETURNED", 45000},
+            {"VS3", "VS AVAIL", "AVAILABLE", 45000}, {"VS4", "VS HIRE", "ON HIRE", 45000},
+            {"VS5", "VS OFF", "OFF_FLEET", 45000},   {"VS6", "VS FUT", "OFF_FLEET", 70000},
             {"VS7", "VS LATER", "READY", 70000},
         };
         for (const auto& v : vehicles) {
-            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
-                                "\"Group\", \"Make\", \"Model\", \"Entry Date\") values ('%1', 'R-%2', '%2', 'T1', 'A', 'Corvan', 'Hatch 1.2', %3)")
+            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, "
+                                "\"Current Site\", "
+                                "\"Group\", \"Make\", \"Model\", \"Entry Date\") values ('%1', 'R-%2', '%2', 'T1', "
+                                "'A', 'Corvan', 'Hatch 1.2', %3)")
                      .arg(QString::fromLatin1(v.Code), QString::fromLatin1(v.Plate))
                      .arg(v.EntryDate));
             Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('R-%1', '%2')")
@@ -65,7 +67,7 @@ TEST_F(VehicleSearchTest, TheStatusListsDecideWhichVehiclesOfTheSiteAndGroupAreF
     {
         const char* Name;
         bool AvailableOnly;
-        const char* ChosenStatus;   // typed over the preset before searching again; nullptr keeps it
+        const char* ChosenStatus; // typed over the preset before searching again; nullptr keeps it
         QStringList Plates;
     } cases[] = {
         {"available only", true, nullptr, {"VS AVAIL", "VS READY", "VS RETN"}},
@@ -94,9 +96,12 @@ TEST_F(VehicleSearchTest, TheStatusListsDecideWhichVehiclesOfTheSiteAndGroupAreF
 TEST_F(VehicleSearchTest, ABookingsSearchOffersItsGroupAndOnlyTheVehiclesFreeOverItsPeriod)
 {
     TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
-                        "\"Group\", \"Make\", \"Model\", \"Entry Date\") values ('VS8', 'R-VS GRPC', 'VS GRPC', 'T1', 'C', 'Corvan', 'Van', 45000)"));
-    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('R-VS GRPC', 'READY')"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
+        "\"Group\", \"Make\", \"Model\", \"Entry Date\") values ('VS8', 'R-VS GRPC', 'VS GRPC', 'T1', 'C', 'Corvan', "
+        "'Van', 45000)"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('R-VS GRPC', 'READY')"));
     // The period searched: day 60010 08:00 to day 60013 08:00.
     const TDateTime pickup(60010 + 1.0 / 3), back(60013 + 1.0 / 3);
     const struct
@@ -109,17 +114,20 @@ TEST_F(VehicleSearchTest, ABookingsSearchOffersItsGroupAndOnlyTheVehiclesFreeOve
         const char* FromTime;
         const char* ToTime;
     } rows[] = {
-        {"VB1", "OTHER1", "BOOKING", "VS READY", 60012, 60015, "09:00", "09:00"},     // overlaps the end
-        {"VB2", "OTHER2", "ON HIRE", "VS HIRE", 60005, 60010, "09:00", "07:59"},      // back before the pick-up
-        {"VB3", "OTHER3", "OVERDUE_CI", "VS RETN", 59990, 59995, "09:00", "09:00"},   // still out, long overdue
-        {"VB4", "OTHER4", "ENQUIRY", "VS AVAIL", 60010, 60013, "08:00", "08:00"},     // an enquiry holds nothing
-        {"VB5", "SELF", "BOOKING", "VS HIRE", 60010, 60013, "08:00", "08:00"},        // the booking's own row
-        {"VB6", "OTHER6", "BOOKING", "VS GRPC", 60013, 60016, "08:00", "08:00"},      // starts as the period ends
+        {"VB1", "OTHER1", "BOOKING", "VS READY", 60012, 60015, "09:00", "09:00"},   // overlaps the end
+        {"VB2", "OTHER2", "ON HIRE", "VS HIRE", 60005, 60010, "09:00", "07:59"},    // back before the pick-up
+        {"VB3", "OTHER3", "OVERDUE_CI", "VS RETN", 59990, 59995, "09:00", "09:00"}, // still out, long overdue
+        {"VB4", "OTHER4", "ENQUIRY", "VS AVAIL", 60010, 60013, "08:00", "08:00"},   // an enquiry holds nothing
+        {"VB5", "SELF", "BOOKING", "VS HIRE", 60010, 60013, "08:00", "08:00"},      // the booking's own row
+        {"VB6", "OTHER6", "BOOKING", "VS GRPC", 60013, 60016, "08:00", "08:00"},    // starts as the period ends
     };
     for (const auto& r : rows)
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                            "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('%1', '%2', 1, '%3', 'R-%4', %5, '%6', %7, '%8')")
-                 .arg(QString::fromLatin1(r.Key), QString::fromLatin1(r.Booking), QString::fromLatin1(r.Status), QString::fromLatin1(r.Plate))
+        Exec(QStringLiteral(
+                 "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+                 "\"PUDate\", "
+                 "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('%1', '%2', 1, '%3', 'R-%4', %5, '%6', %7, '%8')")
+                 .arg(QString::fromLatin1(r.Key), QString::fromLatin1(r.Booking), QString::fromLatin1(r.Status),
+                      QString::fromLatin1(r.Plate))
                  .arg(r.From)
                  .arg(QString::fromLatin1(r.FromTime))
                  .arg(r.To)
@@ -139,10 +147,12 @@ TEST_F(VehicleSearchTest, ABookingsSearchOffersItsGroupAndOnlyTheVehiclesFreeOve
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TfrmBKVehSearch window;
-        if (c.ForTheBooking) window.Helper()->SetPeriod(pickup, back, QStringLiteral("SELF"));
+        if (c.ForTheBooking)
+            window.Helper()->SetPeriod(pickup, back, QStringLiteral("SELF"));
         window.Prepare(QStringLiteral("T1"), QString::fromLatin1(c.Group), QStringLiteral("SELF"), QString(), false);
         EXPECT_EQ(Plates(window), c.Plates);
-        const auto* group = qobject_cast<QComboBox*>(window.Helper()->Criteria()->ClientItem(QStringLiteral("Group"))->Control());
+        const auto* group =
+            qobject_cast<QComboBox*>(window.Helper()->Criteria()->ClientItem(QStringLiteral("Group"))->Control());
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->currentText(), QString::fromLatin1(c.Group));
     }
@@ -164,14 +174,18 @@ TEST_F(VehicleSearchTest, SelectingReturnsTheVehicleAndAuditsOnlyAChangeOfVehicl
         QStringList audits;
         m_presenter.OnForm = [&](TForm& AForm) {
             auto& window = static_cast<TfrmBKVehSearch&>(AForm);
-            window.WriteAudit = [&](const QString& AText, const QString& AReference) { audits.append(AText + u'|' + AReference); };
-            EXPECT_TRUE(window.Helper()->Results()->Locate(QStringLiteral("CURRENT_REG_NO"), QStringLiteral("VS READY")));
+            window.WriteAudit = [&](const QString& AText, const QString& AReference) {
+                audits.append(AText + u'|' + AReference);
+            };
+            EXPECT_TRUE(
+                window.Helper()->Results()->Locate(QStringLiteral("CURRENT_REG_NO"), QStringLiteral("VS READY")));
             window.actSelect->trigger();
             return window.ModalResult();
         };
         IBookingScreens::TVehicleSearchResult result;
-        TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, QStringLiteral("T1"), QStringLiteral("A"), result,
-                                                                      QStringLiteral("B1"), QString::fromLatin1(c.Previous), true);
+        TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, QStringLiteral("T1"),
+                                                                      QStringLiteral("A"), result, QStringLiteral("B1"),
+                                                                      QString::fromLatin1(c.Previous), true);
         EXPECT_EQ(result.RegistrationNo, QStringLiteral("R-VS READY"));
         EXPECT_EQ(result.CurrentRegistrationNo, QStringLiteral("VS READY"));
         EXPECT_EQ(audits, c.Audits);
@@ -181,8 +195,8 @@ TEST_F(VehicleSearchTest, SelectingReturnsTheVehicleAndAuditsOnlyAChangeOfVehicl
         return AForm.ModalResult();
     };
     IBookingScreens::TVehicleSearchResult closed{QStringLiteral("x"), QStringLiteral("y")};
-    TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, QStringLiteral("T1"), QString(), closed, QString(),
-                                                                  QStringLiteral("DM24 ABC"), true);
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, QStringLiteral("T1"), QString(), closed,
+                                                                  QString(), QStringLiteral("DM24 ABC"), true);
     EXPECT_TRUE(closed.RegistrationNo.isEmpty());
     EXPECT_TRUE(closed.CurrentRegistrationNo.isEmpty());
 }

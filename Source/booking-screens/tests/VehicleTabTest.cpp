@@ -40,16 +40,72 @@ TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
         {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, false, false, true},
         {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, true, false, false, false, false, true},
         {"on hire", {false, true, false, false, 1, 1}, false, false, true, false, false, true, false},
-        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, false, true, true, true, false},
+        {"on hire with a planned changeover",
+         {false, true, false, true, 1, 2},
+         false,
+         false,
+         false,
+         true,
+         true,
+         true,
+         false},
         {"the replaced row focused", {false, true, false, false, 1, 2}, false, false, true, true, false, true, false},
         {"the current row focused", {false, true, false, false, 2, 2}, false, false, true, false, false, true, false},
         {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false, false, false},
-        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false, false, false},
-        {"central at a central site", {true, false, false, false, 1, 1, true, true, true}, true, false, false, false, false, false, true},
-        {"central elsewhere", {true, false, false, false, 1, 1, true, true, false}, true, false, false, false, false, false, true},
-        {"central booking on hire at a branch", {false, true, false, false, 1, 1, false, true, false}, false, false, true, false, false, false, false},
-        {"central booking on hire at a central site", {false, true, false, false, 1, 1, false, true, true}, false, false, true, false, false, true, false},
-        {"central network account on hire at a branch", {false, true, false, false, 1, 1, false, true, false, true}, false, false, true, false, false, true, false},
+        {"a planned row after hire",
+         {false, false, false, true, 2, 2},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"central at a central site",
+         {true, false, false, false, 1, 1, true, true, true},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true},
+        {"central elsewhere",
+         {true, false, false, false, 1, 1, true, true, false},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true},
+        {"central booking on hire at a branch",
+         {false, true, false, false, 1, 1, false, true, false},
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false},
+        {"central booking on hire at a central site",
+         {false, true, false, false, 1, 1, false, true, true},
+         false,
+         false,
+         true,
+         false,
+         false,
+         true,
+         false},
+        {"central network account on hire at a branch",
+         {false, true, false, false, 1, 1, false, true, false, true},
+         false,
+         false,
+         true,
+         false,
+         false,
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -69,7 +125,9 @@ using VehicleTabTest = BookingWindowTabTest;
 
 TEST_F(VehicleTabTest, ALockedRowIsRefusedBeforeAnySearchAndTheButtonsFollowTheStatus)
 {
-    Exec(QStringLiteral("update \"BookVehicle\" set \"Lock Allocated Reg No\" = -1, BOOKING_LOCK_REASON_ID = 'GENERAL' where \"BKVeh\" = 'V1'"));
+    Exec(
+        QStringLiteral("update \"BookVehicle\" set \"Lock Allocated Reg No\" = -1, BOOKING_LOCK_REASON_ID = 'GENERAL' "
+                       "where \"BKVeh\" = 'V1'"));
     auto booking = Loaded();
     TfrmBookingNew window(booking.get(), false);
     window.DoAllUI();
@@ -86,8 +144,10 @@ TEST_F(VehicleTabTest, AHireWithAPlannedChangeoverOffersItAndTheRowsCanBeWalked)
 {
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE' where \"BKVeh\" = 'V1'"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                        "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', -1, 'BOOKING', 'DM25 RDY', 60020, '12:00', 60030, '17:00')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', -1, 'BOOKING', 'DM25 RDY', 60020, '12:00', "
+        "60030, '17:00')"));
     auto booking = Loaded();
     TfrmBookingNew window(booking.get(), false);
     window.show();
@@ -100,7 +160,8 @@ TEST_F(VehicleTabTest, AHireWithAPlannedChangeoverOffersItAndTheRowsCanBeWalked)
         EXPECT_FALSE(region->btnPerformPlannedChangeover->isHidden());
         EXPECT_FALSE(region->btnCancelPlannedChangeover->isHidden());
         EXPECT_TRUE(region->btnNewChangeover->isHidden());
-        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QString::fromLatin1(row));
+        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(),
+                  QString::fromLatin1(row));
     }
 }
 
@@ -123,7 +184,8 @@ TEST_F(VehicleTabTest, ALockNeedsTheRightAndALockedRowGetsTheGeneralReason)
         EXPECT_EQ(asked, QStringList{QStringLiteral("B1")});
         TDataSet* row = booking->qryBookVehicle();
         EXPECT_EQ(row->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger(), allowed ? -1 : 0);
-        EXPECT_EQ(row->FieldByName(QStringLiteral("BOOKING_LOCK_REASON_ID"))->AsString(), allowed ? QStringLiteral("GENERAL") : QString());
+        EXPECT_EQ(row->FieldByName(QStringLiteral("BOOKING_LOCK_REASON_ID"))->AsString(),
+                  allowed ? QStringLiteral("GENERAL") : QString());
         EXPECT_NE(row->State(), dsEdit);
     }
 }
@@ -155,12 +217,15 @@ protected:
         };
         SetBool("GENERAL_BROKER_SYSTEM", true);
         Exec(QStringLiteral("update \"BookVehicle\" set DELIVERY_ADDRESS_POSTCODE = 'AB1 2CD' where \"BKVeh\" = 'V1'"));
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"Required Group\" = 'A', \"Tariff No Used\" = 'tf-std-a' where \"Booking No\" = 'B1'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"Required Group\" = 'A', \"Tariff No "
+                           "Used\" = 'tf-std-a' where \"Booking No\" = 'B1'"));
         Exec(QStringLiteral("update TARIFF set SUPPLIER_TARIFF_NO = 'SUP-A' where Tariff_No = 'tf-std-a'"));
     }
     void TearDown() override
     {
-        for (auto free : {&TWexBrokerHTTP::FreeInstance, &TWEXHelper::FreeInstance}) free();
+        for (auto free : {&TWexBrokerHTTP::FreeInstance, &TWEXHelper::FreeInstance})
+            free();
         OnlineServiceSettings() = m_savedSettings;
         WEXPortalUserAccess() = m_savedAccess;
         TWEXBrowser::Opener() = m_savedOpener;
@@ -169,17 +234,21 @@ protected:
     QStringList Targets() const
     {
         QStringList targets;
-        for (const auto& r : m_portal.Requests()) targets << QString::fromLatin1(r.Method + ' ' + r.Target);
+        for (const auto& r : m_portal.Requests())
+            targets << QString::fromLatin1(r.Method + ' ' + r.Target);
         return targets;
     }
 
     int m_removeStatus = 200;
-    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
+    const TLoggedOnTokenScope m_logOn; // the portal calls act for a logged-on user
     TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) {
-        if (ARequest.Target.contains("/login/")) return TLocalHttpServer::Text("tok-1\r\n");
+        if (ARequest.Target.contains("/login/"))
+            return TLocalHttpServer::Text("tok-1\r\n");
         if (ARequest.Target.contains("/getSupplierAndLocationName/"))
-            return TLocalHttpServer::Text(R"({"supplierName":"Vale Hire","supplierLocationName":"Vale Depot","supplierPhoneNo":"0100 200"})");
-        if (ARequest.Target.contains("/removeBookingFromSupplier/")) return TLocalHttpServer::Text("", m_removeStatus);
+            return TLocalHttpServer::Text(
+                R"({"supplierName":"Vale Hire","supplierLocationName":"Vale Depot","supplierPhoneNo":"0100 200"})");
+        if (ARequest.Target.contains("/removeBookingFromSupplier/"))
+            return TLocalHttpServer::Text("", m_removeStatus);
         return TLocalHttpServer::Text("Not found", 404);
     }};
     QList<QUrl> m_opened;
@@ -201,7 +270,8 @@ TEST_F(BrokerTabTest, TheAvailabilitySearchRefusesInOrderThenOpensThePortalsFind
         bool WithGroup;
         const char* Refusal;
     } cases[] = {
-        {"an enquiry not confirmed", "update \"Booking\" set \"Status\" = 'ENQUIRY'", mrNo, true, "Suppliers cannot be assigned on an enquiry"},
+        {"an enquiry not confirmed", "update \"Booking\" set \"Status\" = 'ENQUIRY'", mrNo, true,
+         "Suppliers cannot be assigned on an enquiry"},
         {"no delivery postcode", "update \"BookVehicle\" set DELIVERY_ADDRESS_POSTCODE = NULL", mrYes, true,
          "Please ensure you have entered a delivery postcode"},
         {"a rate without a supplier rate", "update TARIFF set SUPPLIER_TARIFF_NO = NULL", mrYes, true,
@@ -211,7 +281,8 @@ TEST_F(BrokerTabTest, TheAvailabilitySearchRefusesInOrderThenOpensThePortalsFind
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (*c.Setup) Exec(QString::fromLatin1(c.Setup));
+        if (*c.Setup)
+            Exec(QString::fromLatin1(c.Setup));
         m_presenter.Messages.clear();
         m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
             return ARequest.Text == TBookingBrokerRegion::EnquiryQuestion ? c.Confirm : mrOk;
@@ -226,7 +297,8 @@ TEST_F(BrokerTabTest, TheAvailabilitySearchRefusesInOrderThenOpensThePortalsFind
         EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Refusal));
         ASSERT_EQ(m_opened.size(), *c.Refusal ? 0 : 1);
         if (*c.Refusal) {
-            for (const char* undo : {"update \"Booking\" set \"Status\" = 'BOOKING'", "update \"BookVehicle\" set DELIVERY_ADDRESS_POSTCODE = 'AB1 2CD'",
+            for (const char* undo : {"update \"Booking\" set \"Status\" = 'BOOKING'",
+                                     "update \"BookVehicle\" set DELIVERY_ADDRESS_POSTCODE = 'AB1 2CD'",
                                      "update TARIFF set SUPPLIER_TARIFF_NO = 'SUP-A' where Tariff_No = 'tf-std-a'"})
                 Exec(QString::fromLatin1(undo));
             continue;
@@ -238,13 +310,19 @@ TEST_F(BrokerTabTest, TheAvailabilitySearchRefusesInOrderThenOpensThePortalsFind
         QStringList expected = {
             QStringLiteral("startDate=") + from.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
             QStringLiteral("endDate=") + to.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
-            QStringLiteral("brokerBookingId=") + TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("B1"), QStringLiteral("c1")),
-            QStringLiteral("location=AB1 2CD"), QStringLiteral("schemeId=KTNB2B"), QStringLiteral("token=tok-1"),
+            QStringLiteral("brokerBookingId=")
+                + TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("B1"), QStringLiteral("c1")),
+            QStringLiteral("location=AB1 2CD"),
+            QStringLiteral("schemeId=KTNB2B"),
+            QStringLiteral("token=tok-1"),
             QStringLiteral("userId=") + TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("u1"), QStringLiteral("c1")),
             QStringLiteral("brokerPartyId=") + TWEXPkey::EncodePkeyWithSuffix(QString(), QStringLiteral("c1"))};
-        if (c.WithGroup) expected << QStringLiteral("groupId=") + TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("A"), QStringLiteral("c1"));
+        if (c.WithGroup)
+            expected << QStringLiteral("groupId=")
+                            + TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("A"), QStringLiteral("c1"));
         QStringList got;
-        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) got << name + u'=' + value;
+        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+            got << name + u'=' + value;
         EXPECT_EQ(got, expected);
         // The booking is saved before the portal is asked.
         EXPECT_TRUE(Targets().last().startsWith(u"POST /rest/c1/login/"));
@@ -253,8 +331,9 @@ TEST_F(BrokerTabTest, TheAvailabilitySearchRefusesInOrderThenOpensThePortalsFind
 
 TEST_F(BrokerTabTest, APlacedBookingShowsItsSupplierAndCanBeRemovedFromIt)
 {
-    Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'NET-9', SUPPLIER_ID = 'SUP1', SUPPLIER_LOCATION_ID = 'LOC1', "
-                        "KTN_BOOKING = -1, KTN_RES_REF = 'R-77' where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set BROKER_BOOKING_ID = 'NET-9', SUPPLIER_ID = 'SUP1', SUPPLIER_LOCATION_ID = 'LOC1', "
+        "KTN_BOOKING = -1, KTN_RES_REF = 'R-77' where \"Booking No\" = 'B1'"));
     const struct
     {
         const char* Name;
@@ -288,8 +367,9 @@ TEST_F(BrokerTabTest, APlacedBookingShowsItsSupplierAndCanBeRemovedFromIt)
         EXPECT_FALSE(region->btnFindGroupAvailability->isEnabled());
         region->btnRemoveBooking->click();
         EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Message));
-        EXPECT_EQ(Value(QStringLiteral("select coalesce(SUPPLIER_ID, '') from \"Booking\" where \"Booking No\" = 'B1'")),
-                  QString::fromLatin1(c.Supplier));
+        EXPECT_EQ(
+            Value(QStringLiteral("select coalesce(SUPPLIER_ID, '') from \"Booking\" where \"Booking No\" = 'B1'")),
+            QString::fromLatin1(c.Supplier));
         EXPECT_EQ(region->gbSupplier->isHidden(), c.Status == 200);
         EXPECT_EQ(region->btnGeneralAvailability->isEnabled(), c.Status == 200);
     }

@@ -12,11 +12,13 @@ namespace {
 
 void AddPlannedRow(BookingObjectsTest& ATest, const QString& AKey, const QString& ABookingNo, int ASeqNo)
 {
-    ATest.Sql(QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"PUTime\") VALUES ('%1', '%2', %3, '09:00')")
-                  .arg(AKey, ABookingNo).arg(ASeqNo));
+    ATest.Sql(QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"PUTime\") VALUES "
+                             "('%1', '%2', %3, '09:00')")
+                  .arg(AKey, ABookingNo)
+                  .arg(ASeqNo));
 }
 
-}  // namespace
+} // namespace
 
 // The row a changeover writes, read back from the server as another client would.
 TEST_P(BookingBackendTest, ABookVehicleRowWrittenThroughTheObjectReadsBack)
@@ -47,7 +49,9 @@ TEST_P(BookingBackendTest, ABookVehicleRowWrittenThroughTheObjectReadsBack)
         row->Post();
         row->Save();
     }
-    const TResultSet stored = Sql(QStringLiteral("SELECT \"Delivery\", \"Collection\", RIVAL_REF, \"PR Current Mileage\" FROM \"BookVehicle\" WHERE \"BKVeh\" = 'BV1'"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT \"Delivery\", \"Collection\", RIVAL_REF, \"PR Current Mileage\" FROM "
+                           "\"BookVehicle\" WHERE \"BKVeh\" = 'BV1'"));
     ASSERT_EQ(stored.Rows.size(), 1);
     EXPECT_EQ(stored.Rows[0].value(0).toInt(), -1) << "a database boolean";
     EXPECT_EQ(stored.Rows[0].value(1).toInt(), 0);
@@ -64,8 +68,10 @@ TEST_P(BookingBackendTest, ABookVehicleRowWrittenThroughTheObjectReadsBack)
     EXPECT_FALSE(row->GetCollection());
     EXPECT_EQ(row->GetDELIVERY_ADDRESS_TOWN(), QStringLiteral("Leeds"));
     EXPECT_EQ(row->GetDeliveryComments(), QStringLiteral("side door"));
-    EXPECT_DOUBLE_EQ(row->GetFieldAsDateTime(QStringLiteral("PUDate")), pickUp) << "the pick-up moment is stored as given";
-    EXPECT_DOUBLE_EQ(row->GetFieldAsDateTime(QStringLiteral("ReturnDate")), EncodeDate(2026, 3, 20)) << "the return date at midnight";
+    EXPECT_DOUBLE_EQ(row->GetFieldAsDateTime(QStringLiteral("PUDate")), pickUp)
+        << "the pick-up moment is stored as given";
+    EXPECT_DOUBLE_EQ(row->GetFieldAsDateTime(QStringLiteral("ReturnDate")), EncodeDate(2026, 3, 20))
+        << "the return date at midnight";
     EXPECT_DOUBLE_EQ(row->GetPUDate(), EncodeDate(2026, 3, 14));
     EXPECT_DOUBLE_EQ(row->GetPUDateTime(), pickUp);
     EXPECT_DOUBLE_EQ(row->GetReturnDateTime(), back);
@@ -76,8 +82,8 @@ TEST_P(BookingBackendTest, ABookVehicleRowWrittenThroughTheObjectReadsBack)
 
 TEST_F(BookingObjectsTest, TheNextPlannedChangeoverIsTheHighestNegativeRowOfTheBooking)
 {
-    for (auto [key, booking, seq] : {std::tuple{"V2", "TB1", 2}, {"V1", "TB1", 1}, {"P2", "TB1", -2}, {"P1", "TB1", -1},
-                                     {"X1", "TB2", -1}})
+    for (auto [key, booking, seq] :
+         {std::tuple{"V2", "TB1", 2}, {"V1", "TB1", 1}, {"P2", "TB1", -2}, {"P1", "TB1", -1}, {"X1", "TB2", -1}})
         AddPlannedRow(*this, QString::fromLatin1(key), QString::fromLatin1(booking), seq);
     std::unique_ptr<TBookVehicle> row = TBookVehicleManager::GetInstance()->NewBookVehicle();
     row->LoadNextPlannedVehicleChangeover(QStringLiteral("TB1"));
@@ -119,24 +125,30 @@ TEST_F(BookingObjectsTest, OnlyTheNamedDriverBecomesPrimary)
     struct TCase
     {
         const char* Driver;
-        QList<int> Expected;  // PrimaryDriver of D1, D2, D3 in key order
+        QList<int> Expected; // PrimaryDriver of D1, D2, D3 in key order
     };
     const TCase cases[] = {{"D2", {0, -1, 0}}, {"D9", {0, 0, 0}}};
     for (const TCase& c : cases) {
         Sql(QStringLiteral("DELETE FROM \"Additional Driver\""));
         for (const char* key : {"D1", "D2", "D3"})
-            Sql(QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"PrimaryDriver\") VALUES ('%1', 'TB1', -1)")
+            Sql(QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"PrimaryDriver\") "
+                               "VALUES ('%1', 'TB1', -1)")
                     .arg(QString::fromLatin1(key)));
-        Sql(QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"PrimaryDriver\") VALUES ('E1', 'TB2', -1)"));
+        Sql(
+            QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"PrimaryDriver\") "
+                           "VALUES ('E1', 'TB2', -1)"));
         std::unique_ptr<TAdditionalDriver> drivers = TAdditionalDriverManager::GetInstance()->NewAdditionalDriver();
         drivers->LoadAllDriversForBooking(QStringLiteral("TB1"));
         drivers->SetPrimaryDriver(QString::fromLatin1(c.Driver));
         drivers->Save();
         QList<int> flags;
-        for (const QVariantList& r : Sql(QStringLiteral("SELECT \"PrimaryDriver\" FROM \"Additional Driver\" WHERE \"Booking No\" = 'TB1' ORDER BY \"AddDrv No\"")).Rows)
+        for (const QVariantList& r : Sql(QStringLiteral("SELECT \"PrimaryDriver\" FROM \"Additional Driver\" WHERE "
+                                                        "\"Booking No\" = 'TB1' ORDER BY \"AddDrv No\""))
+                                         .Rows)
             flags << r.value(0).toInt();
         EXPECT_EQ(flags, c.Expected) << c.Driver;
-        EXPECT_EQ(Count(QStringLiteral("SELECT \"PrimaryDriver\" FROM \"Additional Driver\" WHERE \"AddDrv No\" = 'E1'")), -1)
+        EXPECT_EQ(
+            Count(QStringLiteral("SELECT \"PrimaryDriver\" FROM \"Additional Driver\" WHERE \"AddDrv No\" = 'E1'")), -1)
             << "another booking's driver is untouched";
     }
 }

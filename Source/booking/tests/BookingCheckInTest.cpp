@@ -29,9 +29,12 @@
 
 namespace {
 
-constexpr double ReturnDay = 60030;   // the planned return: 17:00 on this day
+constexpr double ReturnDay = 60030; // the planned return: 17:00 on this day
 
-TDateTime At(double ADay, int AHour, int AMinute = 0) { return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0); }
+TDateTime At(double ADay, int AHour, int AMinute = 0)
+{
+    return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0);
+}
 
 class TScreens : public TBookingScreensStub
 {
@@ -89,22 +92,30 @@ protected:
     // The fixture's booking on hire again, without payments, invoices or other vehicle rows.
     void Reset()
     {
-        Run("delete from \"Payment Assignment\"; delete from \"Payment\"; delete from \"Invoice Item\" where \"BookingNo\" = 'B1'; "
-            "delete from \"Invoice Header\" where \"BookingNo\" = 'B1'; delete from \"BookVehicle\" where \"BKVeh\" <> 'V1'; "
+        Run("delete from \"Payment Assignment\"; delete from \"Payment\"; delete from \"Invoice Item\" where "
+            "\"BookingNo\" = 'B1'; "
+            "delete from \"Invoice Header\" where \"BookingNo\" = 'B1'; delete from \"BookVehicle\" where \"BKVeh\" <> "
+            "'V1'; "
             "update Setup set finish_outstanding_balance = 0, \"NoOutstandingCCBalances\" = 0; "
-            "update CHRGLINE set Net = 100, VAT = 20 where Charge_Line_Rec_ID = 'L1'; update CHRGLINE set Net = 10, VAT = 2 where Charge_Line_Rec_ID = 'L2'; "
+            "update CHRGLINE set Net = 100, VAT = 20 where Charge_Line_Rec_ID = 'L1'; update CHRGLINE set Net = 10, "
+            "VAT = 2 where Charge_Line_Rec_ID = 'L2'; "
             "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'");
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Client No\" = '#C1', \"Required Deposit\" = 0, GRACE_MINUTES = 0, "
-                            "\"CResBooking\" = 0, \"OriginatingSite\" = '', RIVAL_INSURANCE = 0, \"Cust is an Account\" = 0, \"PartBill\" = 0, "
-                            "FINALINVOICED = 0, FINAL_INVOICE_NO = '', \"Sub Total\" = 110, \"Net Total\" = 110, \"Vat Amount\" = 22, "
-                            "\"Gross Total\" = 132, \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', PendingReCalc = 0, "
-                            "\"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'ON HIRE', \"Client No\" = '#C1', \"Required Deposit\" = 0, "
+            "GRACE_MINUTES = 0, "
+            "\"CResBooking\" = 0, \"OriginatingSite\" = '', RIVAL_INSURANCE = 0, \"Cust is an Account\" = 0, "
+            "\"PartBill\" = 0, "
+            "FINALINVOICED = 0, FINAL_INVOICE_NO = '', \"Sub Total\" = 110, \"Net Total\" = 110, \"Vat Amount\" = 22, "
+            "\"Gross Total\" = 132, \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', PendingReCalc = 0, "
+            "\"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
         Run("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'; "
             "update CHRGLINE set Rate1 = null, No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L2'");
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ', "
-                            "\"ReturnDate\" = 60030, \"ReturnTime\" = '17:00', \"PR Fuel Level\" = 'Full', ci_fuel_level = 'Full', "
-                            "\"PR Current Mileage\" = 1000, \"CI Mileage\" = 1200, \"PR Radio\" = -1, \"CI Radio\" = -1, PR_INSPECTION_ID = null, "
-                            "CRESSITE = null"));
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ', "
+            "\"ReturnDate\" = 60030, \"ReturnTime\" = '17:00', \"PR Fuel Level\" = 'Full', ci_fuel_level = 'Full', "
+            "\"PR Current Mileage\" = 1000, \"CI Mileage\" = 1200, \"PR Radio\" = -1, \"CI Radio\" = -1, "
+            "PR_INSPECTION_ID = null, "
+            "CRESSITE = null"));
         Answers.clear();
     }
 
@@ -135,14 +146,18 @@ protected:
     }
     static void SetBool(const char* AKey, bool AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
     }
     void AddPayment(const QString& AReceipt, double AAmount)
     {
-        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") values ('%1', 'Payment', 'CASH', %2)")
+        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") "
+                            "values ('%1', 'Payment', 'CASH', %2)")
                  .arg(AReceipt)
                  .arg(AAmount));
-        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                            "No\", \"Payment\") "
                             "values ('A%1', '%1', 'B1', %2)")
                  .arg(AReceipt)
                  .arg(AAmount));
@@ -169,10 +184,12 @@ protected:
             QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
             [AReason, AWithRow](TServiceContext&, const QVariantList&) {
                 TResultSet rows;
-                rows.Columns = {{QStringLiteral("BookingNo"), ftString, 10}, {QStringLiteral("ErrorMsg"), ftString, 255}};
+                rows.Columns = {{QStringLiteral("BookingNo"), ftString, 10},
+                                {QStringLiteral("ErrorMsg"), ftString, 255}};
                 if (AWithRow)
                     rows.Rows << QVariantList{QStringLiteral("B1"), AReason};
-                return QVariant(QVariantList{false, QVariant(ResultSetToStream(rows, true)), AWithRow ? QString() : AReason});
+                return QVariant(
+                    QVariantList{false, QVariant(ResultSetToStream(rows, true)), AWithRow ? QString() : AReason});
             },
             TServiceRight::AnyUser());
     }
@@ -204,19 +221,25 @@ TEST_F(BookingCheckInTest, TheReturnMovesTheBookingToReturnedOrRefusesBeforeWrit
     };
     const TCase cases[] = {
         // Whole hours of grace: 59 minutes move nothing, 60 move the planned return back an hour.
-        {"half an hour early with 59 grace minutes", "update \"Booking\" set GRACE_MINUTES = 59", At(ReturnDay, 16, 30), "", 1, ""},
-        {"half an hour early with 60 grace minutes", "update \"Booking\" set GRACE_MINUTES = 60", At(ReturnDay, 16, 30), "", 0, ""},
-        {"early, the dates left without OK", "", At(ReturnDay, 12), "Aborted at the Check In Dates stage by the user.", 1, "", false},
+        {"half an hour early with 59 grace minutes", "update \"Booking\" set GRACE_MINUTES = 59", At(ReturnDay, 16, 30),
+         "", 1, ""},
+        {"half an hour early with 60 grace minutes", "update \"Booking\" set GRACE_MINUTES = 60", At(ReturnDay, 16, 30),
+         "", 0, ""},
+        {"early, the dates left without OK", "", At(ReturnDay, 12), "Aborted at the Check In Dates stage by the user.",
+         1, "", false},
         {"late", "", At(ReturnDay + 1, 9), "", 0, ""},
         {"an archived return site", "update \"BookVehicle\" set \"ReturnSite\" = 'OLD'", At(ReturnDay + 1, 9),
          "The Return Site has been archived - cannot return the booking", 0, ""},
-        {"a central-reservation booking without an originating site", "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = ''",
-         At(ReturnDay + 1, 9), "", 0, "Z"},
-        {"a central-reservation booking from NTH", "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = 'NTH'",
-         At(ReturnDay + 1, 9), "", 0, "NTH"},
+        {"a central-reservation booking without an originating site",
+         "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = ''", At(ReturnDay + 1, 9), "", 0, "Z"},
+        {"a central-reservation booking from NTH",
+         "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = 'NTH'", At(ReturnDay + 1, 9), "", 0,
+         "NTH"},
         {"a planned changeover is dropped",
-         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
-         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, 'BOOKING', 'DM24 ABC', 60040, '09:00', 60041, '09:00', 0, 0)",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+         "\"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, 'BOOKING', 'DM24 ABC', 60040, "
+         "'09:00', 60041, '09:00', 0, 0)",
          At(ReturnDay + 1, 9), "", 0, ""},
         {"the insurance product's cover not ended", "update \"Booking\" set RIVAL_INSURANCE = 2", At(ReturnDay + 1, 9),
          "The termination of the cover was cancelled", 0, "", true, true},
@@ -232,14 +255,19 @@ TEST_F(BookingCheckInTest, TheReturnMovesTheBookingToReturnedOrRefusesBeforeWrit
         EXPECT_EQ(Refusal([&] { dm->ReturnBooking(); }), QString::fromLatin1(c.Refusal));
         EXPECT_EQ(m_screens.DatesShown, c.DatesShown);
         const bool returned = QString::fromLatin1(c.Refusal).isEmpty();
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), returned ? QStringLiteral("RETURNED") : QStringLiteral("ON HIRE"));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")),
                   returned ? QStringLiteral("RETURNED") : QStringLiteral("ON HIRE"));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            returned ? QStringLiteral("RETURNED") : QStringLiteral("ON HIRE"));
         EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
                   returned ? std::floor(c.Now.Value()) : ReturnDay);
         if (returned) {
-            EXPECT_EQ(Value(QStringLiteral("select coalesce(CRESSITE, '') from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QString::fromLatin1(c.CresSite));
-            EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"SeqNo\" < 0")), QStringLiteral("0"));
+            EXPECT_EQ(
+                Value(QStringLiteral("select coalesce(CRESSITE, '') from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                QString::fromLatin1(c.CresSite));
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"SeqNo\" < 0")),
+                      QStringLiteral("0"));
         }
     }
 }
@@ -253,7 +281,7 @@ TEST_F(BookingCheckInTest, AReturnFurtherFromChargeToThanTheGraceMinutesAsksToMo
         TModalResult Answer;
         const char* Refusal;
         bool Asked;
-        TDateTime ChargeTo;   // afterwards
+        TDateTime ChargeTo; // afterwards
     };
     const TCase cases[] = {
         {"60 minutes late, answered No", At(ReturnDay, 18), mrNo, "", true, At(ReturnDay, 17)},
@@ -265,7 +293,8 @@ TEST_F(BookingCheckInTest, AReturnFurtherFromChargeToThanTheGraceMinutesAsksToMo
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED', GRACE_MINUTES = 59, \"Required CI Date\" = %1, \"Required CI Time\" = '17:00'")
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED', GRACE_MINUTES = 59, \"Required CI Date\" "
+                            "= %1, \"Required CI Time\" = '17:00'")
                  .arg(ReturnDay));
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnDate\" = %1, \"ReturnTime\" = '%2'")
                  .arg(std::floor(c.Return.Value()))
@@ -287,25 +316,32 @@ TEST_F(BookingCheckInTest, TheFinalCheckInStopsAtTheFirstFailingCheck)
     {
         const char* Name;
         const char* Setup;
-        double Short;   // of the priced gross total
-        const char* Refusal;   // ChargesRefusal: every earlier check passed
+        double Short;        // of the priced gross total
+        const char* Refusal; // ChargesRefusal: every earlier check passed
         bool ConfirmCharges = false;
     };
     const char* cashRule = "update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = -1";
     const TCase cases[] = {
         {"an earlier vehicle not checked in",
-         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
-         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'ON HIRE', 'DM24 ABC', 60000, '09:00', 60001, '09:00', 0, 0)",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+         "\"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'ON HIRE', 'DM24 ABC', 60000, "
+         "'09:00', 60001, '09:00', 0, 0)",
          0, "There is a vehicle changeover that has not been checked in.  Cannnot complete this Check In."},
         {"an earlier vehicle checked in",
-         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
-         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 ABC', 60000, '09:00', 60001, '09:00', 0, 0)",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+         "\"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 ABC', 60000, "
+         "'09:00', 60001, '09:00', 0, 0)",
          0, "CHARGES"},
         {"fuel from 1/4 to 1/8", "update \"BookVehicle\" set \"PR Fuel Level\" = '1/4', ci_fuel_level = '1/8'", 132,
          "Aborting due to different fuel levels"},
-        {"fuel not recorded at check-out", "update \"BookVehicle\" set \"PR Fuel Level\" = 'N/A', ci_fuel_level = '1/8'", 0, "CHARGES"},
-        {"fuel not recorded at check-in", "update \"BookVehicle\" set \"PR Fuel Level\" = '1/2', ci_fuel_level = 'N/A'", 0, "CHARGES"},
-        {"fuel from 3/4 to full", "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full'", 0, "CHARGES"},
+        {"fuel not recorded at check-out",
+         "update \"BookVehicle\" set \"PR Fuel Level\" = 'N/A', ci_fuel_level = '1/8'", 0, "CHARGES"},
+        {"fuel not recorded at check-in", "update \"BookVehicle\" set \"PR Fuel Level\" = '1/2', ci_fuel_level = 'N/A'",
+         0, "CHARGES"},
+        {"fuel from 3/4 to full", "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full'", 0,
+         "CHARGES"},
         {"a deposit not refunded", "update \"Booking\" set \"Required Deposit\" = 50", 132,
          "There is a deposit on this booking that has not been refunded"},
         {"money outstanding", "", 10, "This booking has an outstanding balance and cannot be finished!"},
@@ -314,13 +350,17 @@ TEST_F(BookingCheckInTest, TheFinalCheckInStopsAtTheFirstFailingCheck)
          "Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."},
         {"a cash hire 0.03 over", cashRule, -0.03,
          "Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."},
-        {"an account hire 0.03 short", "update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = -1; "
-                                       "update \"Booking\" set \"Cust is an Account\" = -1",
+        {"an account hire 0.03 short",
+         "update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = -1; "
+         "update \"Booking\" set \"Cust is an Account\" = -1",
          0.03, "CHARGES"},
-        {"a lower check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 999", 0, "Aborting Check In due to mileage discrepancy"},
+        {"a lower check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 999", 0,
+         "Aborting Check In due to mileage discrepancy"},
         {"an equal check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 1000", 0, "CHARGES"},
-        {"the radio missing", "update \"BookVehicle\" set \"CI Radio\" = 0", 0, "Cancelling 'Check In' procedure.", true},
-        {"the radio missing after an inspection", "update \"BookVehicle\" set \"CI Radio\" = 0, PR_INSPECTION_ID = 'INS-1'", 0, "", true},
+        {"the radio missing", "update \"BookVehicle\" set \"CI Radio\" = 0", 0, "Cancelling 'Check In' procedure.",
+         true},
+        {"the radio missing after an inspection",
+         "update \"BookVehicle\" set \"CI Radio\" = 0, PR_INSPECTION_ID = 'INS-1'", 0, "", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -335,9 +375,12 @@ TEST_F(BookingCheckInTest, TheFinalCheckInStopsAtTheFirstFailingCheck)
                    {QStringLiteral("check is different from CHECK OUT"), mrNo},
                    {ChargesQuestion, c.ConfirmCharges ? mrYes : mrNo}};
         auto dm = Module(At(ReturnDay + 1, 9));
-        const QString expected = QString::fromLatin1(c.Refusal) == QLatin1String("CHARGES") ? ChargesRefusal : QString::fromLatin1(c.Refusal);
+        const QString expected = QString::fromLatin1(c.Refusal) == QLatin1String("CHARGES")
+                                     ? ChargesRefusal
+                                     : QString::fromLatin1(c.Refusal);
         EXPECT_EQ(Refusal([&] { dm->FinaliseCheckIn(); }), expected);
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), expected.isEmpty() ? QStringLiteral("FINALISED") : QStringLiteral("RETURNED"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")),
+                  expected.isEmpty() ? QStringLiteral("FINALISED") : QStringLiteral("RETURNED"));
     }
 }
 
@@ -351,7 +394,7 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceIsMadeOnlyWhenAskedAndAFailedOneBacksT
         bool FailingService;
         const char* Refusal;
         const char* Status;
-        const char* Invoices;   // final invoices of the booking afterwards
+        const char* Invoices; // final invoices of the booking afterwards
         bool ZeroWarning = false;
     };
     const TCase cases[] = {
@@ -359,14 +402,18 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceIsMadeOnlyWhenAskedAndAFailedOneBacksT
         {"a finalise that invoices", true, "", false, "", "FINALISED", "1"},
         {"a zero-value booking", true, "", false, "", "FINALISED", "0", true},
         // The back-up goes one status back from RETURNED.
-        {"a refused invoice without error rows", true, "", true, "Unable to create Booking Invoice: the ledger is closed", "ON HIRE", "0"},
+        {"a refused invoice without error rows", true, "", true,
+         "Unable to create Booking Invoice: the ledger is closed", "ON HIRE", "0"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Reset();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED', \"ReturnDate\" = %1, \"ReturnTime\" = '08:00'").arg(ReturnDay + 1));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'RETURNED' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+                 "update \"BookVehicle\" set \"Status\" = 'RETURNED', \"ReturnDate\" = %1, \"ReturnTime\" = '08:00'")
+                 .arg(ReturnDay + 1));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'RETURNED' where \"Registration No\" = 'DM24 ABC'"));
         Run(c.Setup);
         AddPayment(QStringLiteral("R1"), PricedGross());
         // The server's own zero sub total and refusals are its tests' business; here its answers.
@@ -378,11 +425,15 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceIsMadeOnlyWhenAskedAndAFailedOneBacksT
         dm->CreateInvoiceOnFinalise = c.CreateInvoice;
         EXPECT_EQ(Refusal([&] { dm->FinaliseCheckIn(); }), QString::fromLatin1(c.Refusal));
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.Status));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")),
                   QString::fromLatin1(c.Invoices));
-        EXPECT_EQ(WasAsked(QStringLiteral("This is a Zero-Value Booking - No Invoice has been created")), c.ZeroWarning);
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.Status) == QLatin1String("ON HIRE") ? QStringLiteral("ON HIRE") : QStringLiteral("RETURNED"))
+        EXPECT_EQ(WasAsked(QStringLiteral("This is a Zero-Value Booking - No Invoice has been created")),
+                  c.ZeroWarning);
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.Status) == QLatin1String("ON HIRE") ? QStringLiteral("ON HIRE")
+                                                                      : QStringLiteral("RETURNED"))
             << "finalising leaves the vehicle's status alone";
         if (c.FailingService)
             EXPECT_TRUE(WasAsked(QStringLiteral("the ledger is closed"))) << "the failure is shown before the back-up";
@@ -390,9 +441,11 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceIsMadeOnlyWhenAskedAndAFailedOneBacksT
             EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("-1"));
             EXPECT_NE(Value(QStringLiteral("select coalesce(FINAL_INVOICE_NO, '') from \"Booking\"")), QString());
             // The module's copy of the row follows the server's version: the next save does not collide.
-            TQuorvelDataLayer::SetFieldValue(dm->qryBooking(), QStringLiteral("Comments"), QStringLiteral("keys in the safe"), true);
+            TQuorvelDataLayer::SetFieldValue(dm->qryBooking(), QStringLiteral("Comments"),
+                                             QStringLiteral("keys in the safe"), true);
             EXPECT_TRUE(dm->SaveBooking());
-            EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\"")), QStringLiteral("keys in the safe"));
+            EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\"")),
+                      QStringLiteral("keys in the safe"));
         }
     }
 }
@@ -401,7 +454,8 @@ TEST_F(BookingCheckInTest, CompletingChecksTheBookingInAndAVehicleTransferSkipsT
 {
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', \"PartBill\" = -1"));
     auto dm = Module(At(ReturnDay + 1, 9));
-    EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }), QStringLiteral("Cannot check in a Part Bill. Please speak to Oberlaun"));
+    EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }),
+              QStringLiteral("Cannot check in a Part Bill. Please speak to Oberlaun"));
 
     Exec(QStringLiteral("update \"Booking\" set \"PartBill\" = 0"));
     AddPayment(QStringLiteral("R1"), PricedGross());
@@ -415,7 +469,7 @@ TEST_F(BookingCheckInTest, CompletingChecksTheBookingInAndAVehicleTransferSkipsT
         const char* Status;
         bool AutoCheckIn;
         int WindowShown;
-        const char* BookingStatus, *VehicleStatus;
+        const char *BookingStatus, *VehicleStatus;
     };
     const TCase cases[] = {
         {"a vehicle transfer", "TRANSFER", true, 0, "CHECKED IN", "AVAILABLE"},
@@ -424,19 +478,24 @@ TEST_F(BookingCheckInTest, CompletingChecksTheBookingInAndAVehicleTransferSkipsT
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#VT1', \"Status\" = '%1', \"Required Deposit\" = 20").arg(QLatin1String(c.Status)));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+                 "update \"Booking\" set \"Client No\" = '#VT1', \"Status\" = '%1', \"Required Deposit\" = 20")
+                 .arg(QLatin1String(c.Status)));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
         SetBool("BOOKING_AUTO_CHECK_IN_VEHICLE_TRANSFER", c.AutoCheckIn);
         m_screens.CheckInShown = 0;
         dm = Module(At(ReturnDay - 3, 11, 15));
         dm->CheckIn(false);
         EXPECT_EQ(m_screens.CheckInShown, c.WindowShown);
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.BookingStatus));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.VehicleStatus));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.VehicleStatus));
         if (c.WindowShown == 0) {
             EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), ReturnDay - 3);
-            EXPECT_EQ(Value(QStringLiteral("select \"Required CI Time\" from \"Booking\"")).left(5), QStringLiteral("11:15"));
+            EXPECT_EQ(Value(QStringLiteral("select \"Required CI Time\" from \"Booking\"")).left(5),
+                      QStringLiteral("11:15"));
             EXPECT_EQ(Number(QStringLiteral("select \"Required Deposit\" from \"Booking\"")), 0);
             EXPECT_TRUE(Asked.isEmpty()) << "nothing is asked";
         }
@@ -451,19 +510,22 @@ TEST_F(BookingCheckInTest, CheckingInWithoutAReturnClearsChargesOnlyWhenMoneyIsO
         const char* Setup;
         double Paid;
         const char* Refusal;
-        const char* RentNet;   // afterwards
+        const char* RentNet; // afterwards
     };
     const TCase cases[] = {
         {"charges outstanding", "update \"Booking\" set \"Required Deposit\" = 25", 0, "", "0"},
-        {"only the deposit outstanding", "update \"Booking\" set \"Gross Total\" = 0, \"Required Deposit\" = 25", 0, "", "0"},
+        {"only the deposit outstanding", "update \"Booking\" set \"Gross Total\" = 0, \"Required Deposit\" = 25", 0, "",
+         "0"},
         {"nothing outstanding", "update \"Booking\" set \"Gross Total\" = 0", 0, "", "100"},
-        {"a payment to refund", "", 10, "There is a payment that needs to be refunded before this booking can be cancelled", "100"},
+        {"a payment to refund", "", 10,
+         "There is a payment that needs to be refunded before this booking can be cancelled", "100"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Reset();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"OriginatingSite\" = 'NTH'"));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'BOOKING', \"PR Fuel Level\" = '', \"PR Condition\" = ''"));
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set \"Status\" = 'BOOKING', \"PR Fuel Level\" = '', \"PR Condition\" = ''"));
         Run(c.Setup);
         if (c.Paid != 0)
             AddPayment(QStringLiteral("R1"), c.Paid);
@@ -496,11 +558,12 @@ TEST_F(BookingCheckInTest, FuelLevelsCompareAsFractions)
         bool Lower;
     };
     const TCase cases[] = {
-        {"1/4", "1/8", true}, {"3/8", "1/2", false}, {"Full", "7/8", true}, {"3/4", "Full", false},
+        {"1/4", "1/8", true},    {"3/8", "1/2", false}, {"Full", "7/8", true},  {"3/4", "Full", false},
         {"N/A", "Empty", false}, {"1/2", "N/A", false}, {"1/8", "Empty", true}, {"1/2", "1/2", false},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(TCSBOOKING::IsFuelLevelLower(QString::fromLatin1(c.Out), QString::fromLatin1(c.In)), c.Lower) << c.Out << " to " << c.In;
+        EXPECT_EQ(TCSBOOKING::IsFuelLevelLower(QString::fromLatin1(c.Out), QString::fromLatin1(c.In)), c.Lower)
+            << c.Out << " to " << c.In;
     EXPECT_DOUBLE_EQ(TCSBOOKING::FuelLevelToFraction(QStringLiteral("3/8")), 0.375);
 }
 
@@ -535,10 +598,12 @@ protected:
     }
     void AddFinalInvoice(const QString& AId)
     {
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"Printed\", \"Invs Posted\") "
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                            "\"FinalPBInv\", \"Printed\", \"Invs Posted\") "
                             "values ('%1', 'N-%1', 3, 'B1', -1, 'N', 0)")
                  .arg(AId));
-        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"NetTotal\") values "
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", "
+                            "\"Item_Ref\", \"NetTotal\") values "
                             "('I-%1', '%1', 'B1', 'RENT', 100)")
                  .arg(AId));
     }
@@ -558,31 +623,38 @@ TEST_F(BookingBackUpTest, EachStatusGoesOneStepBackOrIsRefused)
         const char* VehicleAfter;
     };
     const char* secondVehicle =
-        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
-        "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 XYZ', 60000, '09:00', 60001, '09:00', 0, 0)";
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"PUTime\", \"ReturnDate\", "
+        "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 XYZ', 60000, "
+        "'09:00', 60001, '09:00', 0, 0)";
     const TCase cases[] = {
         {"CHECKING OUT", "update \"Booking\" set ACRISS_CODE_REQUESTED = 'CDMR'", "", "BOOKING", "AVAILABLE"},
         {"ON HIRE", "", "", "BOOKING", "AVAILABLE"},
         {"OVERDUE_CI", "", "", "BOOKING", "AVAILABLE"},
-        {"ON HIRE", secondVehicle, "Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'", "ON HIRE", "ON HIRE"},
+        {"ON HIRE", secondVehicle,
+         "Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'", "ON HIRE", "ON HIRE"},
         {"RETURNED", "", "", "ON HIRE", "ON HIRE"},
         {"FINALISED", "", "", "RETURNED", "ON HIRE"},
         {"CHECKED IN", "", "", "FINALISED", "ON HIRE"},
-        {"BOOKING", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.", "BOOKING", "ON HIRE"},
-        {"ENQUIRY", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.", "ENQUIRY", "ON HIRE"},
+        {"BOOKING", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.",
+         "BOOKING", "ON HIRE"},
+        {"ENQUIRY", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.",
+         "ENQUIRY", "ON HIRE"},
         {"TRANSFER", "", "Unknown back up status", "TRANSFER", "ON HIRE"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Status);
         Reset();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QLatin1String(c.Status)));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1' where \"BKVeh\" = 'V1'").arg(QLatin1String(c.Status)));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1' where \"BKVeh\" = 'V1'")
+                 .arg(QLatin1String(c.Status)));
         Run(c.Setup);
         auto dm = BackUpModule(At(60000, 10));
         EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString::fromLatin1(c.Refusal));
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.After));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.VehicleAfter));
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.VehicleAfter));
         EXPECT_TRUE(Asked.isEmpty()) << "confirmation off asks nothing";
     }
     EXPECT_EQ(Value(QStringLiteral("select coalesce(ACRISS_CODE_REQUESTED, '') from \"Booking\"")), QString());
@@ -605,7 +677,7 @@ TEST_F(BookingBackUpTest, ADayAfterCheckOutOrReturnNeedsTheRight)
     {
         const char* Status;
         TDateTime Now;
-        const char* Right;   // "" when none is checked
+        const char* Right; // "" when none is checked
         bool Refuse = false;
     };
     const TCase cases[] = {
@@ -623,7 +695,8 @@ TEST_F(BookingBackUpTest, ADayAfterCheckOutOrReturnNeedsTheRight)
         RightsChecked.clear();
         RefuseRights = c.Refuse;
         auto dm = BackUpModule(c.Now);
-        EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), c.Refuse ? QStringLiteral("You do not have permission") : QString());
+        EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }),
+                  c.Refuse ? QStringLiteral("You do not have permission") : QString());
         EXPECT_EQ(RightsChecked.join(u','), QString::fromLatin1(c.Right));
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")) == QLatin1String(c.Status), c.Refuse);
     }
@@ -632,13 +705,18 @@ TEST_F(BookingBackUpTest, ADayAfterCheckOutOrReturnNeedsTheRight)
 TEST_F(BookingBackUpTest, AReturnedBookingWhoseVehicleIsOutAgainStaysReturned)
 {
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B2', 'ON HIRE', '#C1')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"Lock Allocated Reg No\", VOR) "
-                        "values ('W1', 'B2', 1, 'ON HIRE', 'DM24 ABC', 0, 0)"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B2', 'ON HIRE', '#C1')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                       "\"RegistrationNo\", \"Lock Allocated Reg No\", VOR) "
+                       "values ('W1', 'B2', 1, 'ON HIRE', 'DM24 ABC', 0, 0)"));
     auto dm = BackUpModule(At(ReturnDay, 18));
-    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }),
-              QStringLiteral("Cannot 'Back Up' this booking to 'On Hire' because the vehicle is being used on booking B2"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("RETURNED"));
+    EXPECT_EQ(
+        Refusal([&] { dm->BackUpBooking(false); }),
+        QStringLiteral("Cannot 'Back Up' this booking to 'On Hire' because the vehicle is being used on booking B2"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("RETURNED"));
 }
 
 TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGuardedAndTheUserIsKnown)
@@ -646,7 +724,7 @@ TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGu
     struct TCase
     {
         const char* Name;
-        const char* Update;   // of the final invoice
+        const char* Update; // of the final invoice
         const char* Refusal;
         bool AllowPrinted = false;
         bool RefuseUser = false;
@@ -656,7 +734,8 @@ TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGu
         {"a printed one", "\"Printed\" = 'P'", "Back up aborted due to a Printed Final Invoice."},
         {"a printed one that may be deleted", "\"Printed\" = 'P'", "", true},
         {"a posted one", "\"Invs Posted\" = -1", "Back up aborted due to a Posted Final Invoice."},
-        {"a consolidated one", "\"Type\" = 13, RELATED_ITEM_ID = '#C9'", "Back up aborted due to Final Invoice having been Consolidated"},
+        {"a consolidated one", "\"Type\" = 13, RELATED_ITEM_ID = '#C9'",
+         "Back up aborted due to Final Invoice having been Consolidated"},
         {"one on a day sheet", "\"Cash Sheet Id\" = 'DS-4'", "Cannot back up because Invoice is on a Daysheet!"},
         {"a user who is not authorised", "", "User not authorised", false, true},
     };
@@ -664,11 +743,14 @@ TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGu
         SCOPED_TRACE(c.Name);
         Reset();
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = -1"));
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"BookingNo\", \"FinalPBInv\", \"Type\") values "
-                            "('F0', '', 'B1', 0, 3)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"BookingNo\", \"FinalPBInv\", "
+                           "\"Type\") values "
+                           "('F0', '', 'B1', 0, 3)"));
         AddFinalInvoice(QStringLiteral("F1"));
         if (*c.Update)
-            Exec(QStringLiteral("update \"Invoice Header\" set %1 where INVOICE_ID = 'F1'").arg(QString::fromLatin1(c.Update)));
+            Exec(QStringLiteral("update \"Invoice Header\" set %1 where INVOICE_ID = 'F1'")
+                     .arg(QString::fromLatin1(c.Update)));
         SetBool("ALLOW_DELETE_FINAL_INVOICE_IF_PRINTED", c.AllowPrinted);
         RefuseUser = c.RefuseUser;
         UsersAsked = 0;
@@ -676,12 +758,18 @@ TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGu
         auto dm = BackUpModule(At(ReturnDay + 1, 9));
         EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString::fromLatin1(c.Refusal));
         const bool backed = QString::fromLatin1(c.Refusal).isEmpty();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F1'")), backed ? QStringLiteral("0") : QStringLiteral("1"));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"InvoiceNo\" = 'F1'")), backed ? QStringLiteral("0") : QStringLiteral("1"));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F0'")), QStringLiteral("1")) << "not a final invoice";
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F1'")),
+                  backed ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"InvoiceNo\" = 'F1'")),
+                  backed ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F0'")),
+                  QStringLiteral("1"))
+            << "not a final invoice";
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")),
+                  backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
         if (backed) {
-            EXPECT_EQ(Audits, QStringList{QStringLiteral("Invoice \"N-F1\" with ID \"F1\" deleted due to backed booking")});
+            EXPECT_EQ(Audits,
+                      QStringList{QStringLiteral("Invoice \"N-F1\" with ID \"F1\" deleted due to backed booking")});
             EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("0"));
         }
     }
@@ -695,7 +783,8 @@ TEST_F(BookingBackUpTest, TheUserIsAskedOnceBeforeTheFirstDeletionAndEachDeletio
     auto dm = BackUpModule(At(ReturnDay + 1, 9));
     RefuseUser = true;
     EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QStringLiteral("User not authorised"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("2"))
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")),
+              QStringLiteral("2"))
         << "a refused user has deleted nothing";
 
     RefuseUser = false;
@@ -704,7 +793,8 @@ TEST_F(BookingBackUpTest, TheUserIsAskedOnceBeforeTheFirstDeletionAndEachDeletio
     EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString());
     EXPECT_EQ(UsersAsked, 1);
     EXPECT_EQ(Audits.size(), 2);
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")),
+              QStringLiteral("0"));
 }
 
 // Every final invoice is checked before any goes, and all go, lines with headers, in one
@@ -715,12 +805,14 @@ TEST_F(BookingBackUpTest, BackingUpDeletesEveryFinalInvoiceOrNone)
     {
         const char* Name;
         const char* Setup;
-        const char* Refusal;   // empty: backed up
+        const char* Refusal; // empty: backed up
     } cases[] = {
         {"a second invoice posted", "update \"Invoice Header\" set \"Invs Posted\" = -1 where INVOICE_ID = 'F2'",
          "Back up aborted due to a Posted Final Invoice."},
         {"a second header the database keeps",
-         "CREATE TRIGGER keep_f2 BEFORE DELETE ON \"Invoice Header\" WHEN old.INVOICE_ID = 'F2' BEGIN SELECT RAISE(ABORT, 'F2 is kept'); END", "*"},
+         "CREATE TRIGGER keep_f2 BEFORE DELETE ON \"Invoice Header\" WHEN old.INVOICE_ID = 'F2' BEGIN SELECT "
+         "RAISE(ABORT, 'F2 is kept'); END",
+         "*"},
         {"both free", "", ""},
     };
     for (const auto& c : cases) {
@@ -730,7 +822,8 @@ TEST_F(BookingBackUpTest, BackingUpDeletesEveryFinalInvoiceOrNone)
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = -1"));
         AddFinalInvoice(QStringLiteral("F1"));
         AddFinalInvoice(QStringLiteral("F2"));
-        if (*c.Setup) RunOnServer(m_app->Server(), QString::fromLatin1(c.Setup));
+        if (*c.Setup)
+            RunOnServer(m_app->Server(), QString::fromLatin1(c.Setup));
         Audits.clear();
         auto dm = BackUpModule(At(ReturnDay + 1, 9));
         const QString refusal = Refusal([&] { dm->BackUpBooking(false); });
@@ -739,10 +832,13 @@ TEST_F(BookingBackUpTest, BackingUpDeletesEveryFinalInvoiceOrNone)
             EXPECT_TRUE(refusal.contains(QStringLiteral("F2 is kept"))) << qPrintable(refusal);
         else
             EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), backed ? QStringLiteral("0") : QStringLiteral("2"));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" = 'B1'")), backed ? QStringLiteral("0") : QStringLiteral("2"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")),
+                  backed ? QStringLiteral("0") : QStringLiteral("2"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" = 'B1'")),
+                  backed ? QStringLiteral("0") : QStringLiteral("2"));
         EXPECT_EQ(Audits.size(), backed ? 2 : 0) << "the audit rows follow the commit";
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")),
+                  backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
     }
     RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER IF EXISTS keep_f2"));
 }
@@ -768,10 +864,12 @@ TEST_F(BookingCheckInTest, AReplacedVehicleIsCheckedInOnlyAfterItsChecks)
     };
     const TCase cases[] = {
         {"a lower check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 499 where \"BKVeh\" = 'V0'",
-         "CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' Mileage was incorrect, "
+         "CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' "
+         "Mileage was incorrect, "
          "the Mileage can be corrected at the next 'Check Out'. "},
         // Any difference asks here, a higher level too.
-        {"full after three quarters", "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full' where \"BKVeh\" = 'V0'",
+        {"full after three quarters",
+         "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full' where \"BKVeh\" = 'V0'",
          "Aborting due to different fuel levels"},
         {"the charges not confirmed", "", "'Check In' of changed vehicle has been abandoned.", mrNo, mrNo},
         {"everything in order", "", ""},
@@ -780,37 +878,50 @@ TEST_F(BookingCheckInTest, AReplacedVehicleIsCheckedInOnlyAfterItsChecks)
         SCOPED_TRACE(c.Name);
         Reset();
         Run("update \"BookVehicle\" set \"SeqNo\" = 2 where \"BKVeh\" = 'V1'; "
-            "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
-            "\"ReturnTime\", \"Lock Allocated Reg No\", VOR, \"PR Current Mileage\", \"CI Mileage\", \"PR Fuel Level\", ci_fuel_level) "
-            "values ('V0', 'B1', 1, 'ON HIRE', 'DM24 XYZ', 60000, '09:00', 60010, '09:00', 0, 0, 500, 700, '1/2', '1/2')");
+            "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+            "\"PUDate\", \"PUTime\", \"ReturnDate\", "
+            "\"ReturnTime\", \"Lock Allocated Reg No\", VOR, \"PR Current Mileage\", \"CI Mileage\", \"PR Fuel "
+            "Level\", ci_fuel_level) "
+            "values ('V0', 'B1', 1, 'ON HIRE', 'DM24 XYZ', 60000, '09:00', 60010, '09:00', 0, 0, 500, 700, '1/2', "
+            "'1/2')");
         Run(c.Setup);
-        Answers = {{QStringLiteral("Fuel Levels are different"), c.Fuel}, {QStringLiteral("all charges are complete and Correct ?"), c.Charges}};
+        Answers = {{QStringLiteral("Fuel Levels are different"), c.Fuel},
+                   {QStringLiteral("all charges are complete and Correct ?"), c.Charges}};
         auto dm = Module(At(60010, 9));
         EXPECT_EQ(dm->GetVehicleChangeCount(), 1);
-        EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("V0"), QStringLiteral("DM24 XYZ")); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("V0"), QStringLiteral("DM24 XYZ")); }),
+                  QString::fromLatin1(c.Refusal));
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V0'")),
                   QString::fromLatin1(c.Refusal).isEmpty() ? QStringLiteral("CHECKED IN") : QStringLiteral("ON HIRE"));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("ON HIRE"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QStringLiteral("ON HIRE"));
     }
     auto dm = Module(At(60010, 9));
-    EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("NO-ROW"), QStringLiteral("DM24 XYZ")); }), QStringLiteral("BookVehicle not found"));
+    EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("NO-ROW"), QStringLiteral("DM24 XYZ")); }),
+              QStringLiteral("BookVehicle not found"));
 }
 
 TEST_F(BookingCheckInTest, CancellingAPlannedChangeoverGivesItsReturnBackToTheVehicleBeforeIt)
 {
     auto dm = Module(At(60010, 9));
     dm->CancelPlannedChangeover();
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\"")), QStringLiteral("1")) << "nothing was planned";
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\"")), QStringLiteral("1"))
+        << "nothing was planned";
     EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), ReturnDay);
 
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
-                        "\"ReturnDate\", \"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, 'BOOKING', 'DM24 XYZ', 60030, '17:00', "
-                        "60041, '10:30', 0, 0)"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                       "\"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                       "\"ReturnDate\", \"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, "
+                       "'BOOKING', 'DM24 XYZ', 60030, '17:00', "
+                       "60041, '10:30', 0, 0)"));
     dm = Module(At(60010, 9));
     dm->CancelPlannedChangeover();
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BKVeh\" = 'P1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BKVeh\" = 'P1'")),
+              QStringLiteral("0"));
     EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), 60041);
-    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("10:30"));
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+              QStringLiteral("10:30"));
     EXPECT_EQ(dm->GetVehicleChangeCount(), 0);
 }
 
@@ -823,20 +934,28 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceReplyIsReadAsTheServerGivesIt)
     struct TCase
     {
         const char* Name;
-        QVariantList Reply;   // the error rows are made from ErrorRow
+        QVariantList Reply; // the error rows are made from ErrorRow
         const char* ErrorRow;
-        int Result;   // -1: raises Refusal
+        int Result; // -1: raises Refusal
         const char* Refusal;
         const char* FinalInvoiceNo;
     };
     const TCase cases[] = {
         {"made", {true, -1, QStringLiteral("INV-77")}, nullptr, 0, "", "INV-77"},
         {"a zero sub total", {false, QVariant(), QString()}, "Sub Total = 0: nothing to invoice", 1, "", ""},
-        {"refused with a reason", {false, QVariant(), QStringLiteral("INV-5")}, "The VAT period is closed", -1,
-         "Unable to create Booking Invoice: The VAT period is closed", "INV-5"},
+        {"refused with a reason",
+         {false, QVariant(), QStringLiteral("INV-5")},
+         "The VAT period is closed",
+         -1,
+         "Unable to create Booking Invoice: The VAT period is closed",
+         "INV-5"},
         // No error row to read: the reply's own text is the reason.
-        {"refused without an error row", {false, QVariant(), QStringLiteral("the ledger is closed")}, nullptr, -1,
-         "Unable to create Booking Invoice: the ledger is closed", "the ledger is closed"},
+        {"refused without an error row",
+         {false, QVariant(), QStringLiteral("the ledger is closed")},
+         nullptr,
+         -1,
+         "Unable to create Booking Invoice: the ledger is closed",
+         "the ledger is closed"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -849,22 +968,28 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceReplyIsReadAsTheServerGivesIt)
                 rows.Rows << QVariantList{QStringLiteral("B1"), QString::fromLatin1(c.ErrorRow)};
             reply[1] = QVariant(ResultSetToStream(rows, true));
         }
-        m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
-                                           [reply](TServiceContext&, const QVariantList&) { return QVariant(reply); }, TServiceRight::AnyUser());
+        m_app->Server().Services().Replace(
+            QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
+            [reply](TServiceContext&, const QVariantList&) { return QVariant(reply); }, TServiceRight::AnyUser());
         auto dm = Module(At(ReturnDay + 1, 9));
         int result = -1;
         EXPECT_EQ(Refusal([&] { result = dm->CreateFinalBookingInvoice(); }), QString::fromLatin1(c.Refusal));
         EXPECT_EQ(result, c.Result);
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(), QString::fromLatin1(c.FinalInvoiceNo));
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(),
+                  QString::fromLatin1(c.FinalInvoiceNo));
     }
 }
 
 TEST_F(BookingCheckInTest, TheChargesFollowTheSummedInterimBills)
 {
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('#IB1', '601', 1, 'B1')"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values "
+                       "('#IB1', '601', 1, 'B1')"));
     int n = 0;
-    for (const auto& [item, net, vat] : {std::tuple{"RENT", 50.0, 10.0}, {"RENTCINS", 30.0, 6.0}, {"CDW", 4.0, 0.8}, {"FUEL", 7.0, 1.4}})
-        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", "
+    for (const auto& [item, net, vat] :
+         {std::tuple{"RENT", 50.0, 10.0}, {"RENTCINS", 30.0, 6.0}, {"CDW", 4.0, 0.8}, {"FUEL", 7.0, 1.4}})
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", "
+                            "\"NoOfItems\", \"NetTotal\", \"VatAmount\", "
                             "\"GrossTotal\") values ('S%1', '#IB1', '%2', 1, %3, %4, %5)")
                  .arg(++n)
                  .arg(QLatin1String(item))
@@ -877,16 +1002,20 @@ TEST_F(BookingCheckInTest, TheChargesFollowTheSummedInterimBills)
     TMWClientQuery* lines = dm->qryCHRGLINE();
     QStringList values;
     for (lines->First(); !lines->Eof(); lines->Next())
-        values << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString() + u'/'
+        values << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' '
+                      + lines->FieldByName(QStringLiteral("Net"))->AsString() + u'/'
                       + lines->FieldByName(QStringLiteral("VAT"))->AsString();
     values.sort();
     // The insurance bill joins the rental line; the fuel, which has no line, gets one of its own.
-    EXPECT_EQ(values, (QStringList{QStringLiteral("CDW 4/0.8"), QStringLiteral("FUEL 7/1.4"), QStringLiteral("RENT 80/16")}));
+    EXPECT_EQ(values,
+              (QStringList{QStringLiteral("CDW 4/0.8"), QStringLiteral("FUEL 7/1.4"), QStringLiteral("RENT 80/16")}));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(109.2));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINALINVOICED"))->AsInteger(), -1);
     // The new line is saved with the booking.
     EXPECT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'B1' and Item_Ref = 'FUEL' and Net = 7")), QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select count(*) from CHRGLINE where Booking_No = 'B1' and Item_Ref = 'FUEL' and Net = 7")),
+              QStringLiteral("1"));
 }
 
 TEST_F(BookingCheckInTest, TheInvoiceMarkersOfTheBooking)
@@ -898,23 +1027,29 @@ TEST_F(BookingCheckInTest, TheInvoiceMarkersOfTheBooking)
         bool Editable;
     };
     // Only a checked-in booking with its final invoice keeps its charges closed.
-    const TCase cases[] = {{"FINALISED", -1, true}, {"CHECKED IN", -1, false}, {"CHECKED IN", 0, true}, {"CHECKED IN", -2, true}};
+    const TCase cases[] = {
+        {"FINALISED", -1, true}, {"CHECKED IN", -1, false}, {"CHECKED IN", 0, true}, {"CHECKED IN", -2, true}};
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', FINALINVOICED = %2").arg(QLatin1String(c.Status)).arg(c.FinalInvoiced));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', FINALINVOICED = %2")
+                 .arg(QLatin1String(c.Status))
+                 .arg(c.FinalInvoiced));
         EXPECT_EQ(Module(At(ReturnDay, 9))->GetChargesEditable(), c.Editable) << c.Status << ' ' << c.FinalInvoiced;
     }
 
     auto dm = Module(At(ReturnDay, 9));
     EXPECT_FALSE(dm->GetHasPrintedInvoice());
     EXPECT_FALSE(dm->GetIsPostedToAccounts());
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"Printed\") values ('#P1', '9', 3, 'B1', 'P')"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                       "\"Printed\") values ('#P1', '9', 3, 'B1', 'P')"));
     Exec(QStringLiteral("update \"Booking\" set \"Posted to Accounts\" = -1"));
     EXPECT_FALSE(dm->GetHasPrintedInvoice()) << "the invoices already read are not read again";
     dm = Module(At(ReturnDay, 9));
     EXPECT_TRUE(dm->GetHasPrintedInvoice());
     EXPECT_TRUE(dm->GetIsPostedToAccounts());
 
-    EXPECT_EQ(Refusal([] { TCSBOOKING::CreateFinalBookingInvoicesAction(); }), QStringLiteral("No longer implemented!"));
+    EXPECT_EQ(Refusal([] { TCSBOOKING::CreateFinalBookingInvoicesAction(); }),
+              QStringLiteral("No longer implemented!"));
     EXPECT_EQ(Refusal([] { TCSBOOKING::GenerateFinalInvoiceForSpecificBooking(); }),
               QStringLiteral("xGenerateFinalInvoiceForSpecificBooking no longer implemented"));
 }
@@ -948,14 +1083,18 @@ TEST_F(BookingCheckInTest, TheVehicleModuleReturnsTheBookingItsVehicleIsOnHireTo
         Reset();
         // The module opened here reads the system clock: the hire runs around today.
         const double today = std::floor(::Now().Value());
-        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '%1', \"Status\" = '%2', \"Required CO Date\" = %3, \"Required CI Date\" = %4")
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '%1', \"Status\" = '%2', \"Required CO Date\" = "
+                            "%3, \"Required CI Date\" = %4")
                  .arg(QLatin1String(c.Client), QLatin1String(c.Status))
                  .arg(today - 3)
                  .arg(today + 2));
-        Exec(QStringLiteral("update \"BookVehicle\" set \"PUDate\" = %1, \"ReturnDate\" = %2").arg(today - 3).arg(today + 2));
-        Module(At(ReturnDay + 1, 9));   // the lookup cache of the signed-in site
+        Exec(QStringLiteral("update \"BookVehicle\" set \"PUDate\" = %1, \"ReturnDate\" = %2")
+                 .arg(today - 3)
+                 .arg(today + 2));
+        Module(At(ReturnDay + 1, 9)); // the lookup cache of the signed-in site
         EXPECT_TRUE(TCSBOOKING::ReturnBookingByNumber(QStringLiteral("B1"), &m_app->Client()));
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.After)) << c.Client;
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.After))
+            << c.Client;
     }
 }
 
@@ -965,26 +1104,36 @@ namespace {
 
 TEST_F(BookingCheckInTest, CompletingASumOfBillsBookingInvoicesTheBillsAndClosesItsSchedule)
 {
-    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) values ('bc1', 'B1', 'BOOKING', 1); "
-        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, IS_ACTIVE) values "
+    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
+        "values ('bc1', 'B1', 'BOOKING', 1); "
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+        "SCHEDULE_TYPE, IS_ACTIVE) values "
         "('sc1', 'B1', 'BOOKING', 'BILLING', -1); "
-        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values "
+        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "SCHEDULE_CONFIGURATION_ID) values "
         "('s1', 2, 'B1', 'BOOKING', 'BILLING', 'sc1'); "
-        "insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) values ('e1', 's1', 60010); "
-        "insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", interim_billed, SCHEDULED_EVENT_ID) values "
+        "insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) values ('e1', 's1', "
+        "60010); "
+        "insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", interim_billed, "
+        "SCHEDULED_EVENT_ID) values "
         "('#IB1', '601', 1, 'B1', -1, 'e1'); "
-        "insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", \"GrossTotal\") values "
+        "insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NoOfItems\", \"NetTotal\", "
+        "\"VatAmount\", \"GrossTotal\") values "
         "('S1', '#IB1', 'RENT', 1, 50, 10, 60)");
     AddPayment(QStringLiteral("R1"), PricedGross());
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED'"));
     auto dm = Module(At(ReturnDay + 1, 9));
     EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }), QString());
     EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN"));
-    EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE || ' ' || ADDITIONAL_INFORMATION from schedule where SCHEDULE_ID = 's1'")),
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select SCHEDULE_STATE || ' ' || ADDITIONAL_INFORMATION from schedule where SCHEDULE_ID = 's1'")),
               QStringLiteral("6 Booking Checked In"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")), QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")),
+              QStringLiteral("1"));
     EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("-1"));
-    EXPECT_DOUBLE_EQ(Number(QStringLiteral("select \"Gross Total\" from \"Booking\"")), 60) << "the charges are those of the bills";
+    EXPECT_DOUBLE_EQ(Number(QStringLiteral("select \"Gross Total\" from \"Booking\"")), 60)
+        << "the charges are those of the bills";
 }
 
 } // namespace
@@ -995,7 +1144,7 @@ class TInvoiceViewer : public TBookingPaymentsStub
 {
 public:
     QStringList Shown;
-    std::function<void()> WhileOpen;   // what the user does in the editor
+    std::function<void()> WhileOpen; // what the user does in the editor
     void ShowInvoice(int AType, const QString& AId) override
     {
         Shown << QStringLiteral("%1 %2").arg(AType).arg(AId);
@@ -1007,26 +1156,33 @@ public:
 TEST_F(BookingCheckInTest, TheFinalInvoiceOpensInTheEditor)
 {
     TInvoiceViewer viewer;
-    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&viewer] { return &viewer; });
+    const TRegistration bookingPaymentsRegistration =
+        TUIManagerRegistry::Register<IBookingPayments>([&viewer] { return &viewer; });
     auto dm = Module(At(ReturnDay, 9));
     dm->ViewFinalInvoice();
     EXPECT_TRUE(viewer.Shown.isEmpty()) << "the invoices are not open";
 
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"InvoiceDate\") values "
-                        "('#A', '5', 10, 'B1', 0, 60001)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                       "\"FinalPBInv\", \"InvoiceDate\") values "
+                       "('#A', '5', 10, 'B1', 0, 60001)"));
     dm->GetInvoices(true);
     dm->ViewFinalInvoice();
     EXPECT_TRUE(viewer.Shown.isEmpty()) << "no final invoice";
 
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"InvoiceDate\") values "
-                        "('#F', '', 3, 'B1', -1, 60002)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", "
+                       "\"FinalPBInv\", \"InvoiceDate\") values "
+                       "('#F', '', 3, 'B1', -1, 60002)"));
     dm->GetInvoices(true);
     dm->ViewFinalInvoice();
     EXPECT_EQ(viewer.Shown, QStringList{QStringLiteral("3 #F")});
 
     // A sum-of-bills invoice not yet finalised: the booking with changes is saved first, or nothing is shown.
-    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) values ('bc1', 'B1', 'BOOKING', 1); "
-        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) values ('s1', 2, 'B1', 'BOOKING', 'BILLING')");
+    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
+        "values ('bc1', 'B1', 'BOOKING', 1); "
+        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) values "
+        "('s1', 2, 'B1', 'BOOKING', 'BILLING')");
     for (const TModalResult answer : {mrCancel, mrOk}) {
         viewer.Shown.clear();
         dm = Module(At(ReturnDay, 9));
@@ -1040,11 +1196,13 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceOpensInTheEditor)
         };
         dm->ViewFinalInvoice();
         EXPECT_EQ(viewer.Shown.size(), answer == mrOk ? 1 : 0);
-        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"Comments\", '') from \"Booking\"")), answer == mrOk ? QStringLiteral("seen") : QString());
+        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"Comments\", '') from \"Booking\"")),
+                  answer == mrOk ? QStringLiteral("seen") : QString());
     }
     // Finalised in the editor: the booking was read again.
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(), QStringLiteral("88"));
-    const TRegistration bookingPaymentsRegistration2 = TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+    const TRegistration bookingPaymentsRegistration2 =
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
 }
 
 TEST_F(BookingCheckInTest, TheClientIsNamedByItsKind)
@@ -1063,7 +1221,8 @@ TEST_F(BookingCheckInTest, TheClientIsNamedByItsKind)
         {"X", "", 3, "Ada Hirer"},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1', \"Contact Name\" = '%2', \"Name2\" = 'Lovelace', \"Zero Authorised Drivers\" = -1")
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1', \"Contact Name\" = '%2', \"Name2\" = "
+                            "'Lovelace', \"Zero Authorised Drivers\" = -1")
                  .arg(QLatin1String(c.Type), QLatin1String(c.Contact)));
         auto dm = Module(At(ReturnDay, 9));
         dm->qryBKClient()->Close();
@@ -1103,12 +1262,13 @@ public:
 TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
 {
     TTransferScreens screens;
-    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const TRegistration bookingScreensRegistration =
+        TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     struct TCase
     {
         bool Ok;
         const char* NewSite;
-        const char* ReturnSite, *VehicleSite;   // afterwards
+        const char *ReturnSite, *VehicleSite; // afterwards
     };
     const TCase cases[] = {{false, "NTH", "HQ", "HQ"}, {true, "HQ", "HQ", "HQ"}, {true, "NTH", "NTH", "NTH"}};
     for (const TCase& c : cases) {
@@ -1118,9 +1278,12 @@ TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
         screens.NewReturnSite = QString::fromLatin1(c.NewSite);
         auto dm = Module(At(60010, 9));
         dm->DoMidBkTransfer();
-        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QString::fromLatin1(c.ReturnSite)) << c.Ok;
-        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.VehicleSite))
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  QString::fromLatin1(c.ReturnSite))
+            << c.Ok;
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.VehicleSite))
             << c.Ok << c.NewSite;
     }
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING'"));
@@ -1131,32 +1294,39 @@ TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
         screens.Ok = ok;
         dm = Module(At(59990, 9));
         dm->DoPreHireTransfer();
-        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"RegistrationNo\", '') || '/' || \"PUSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"RegistrationNo\", '') || '/' || \"PUSite\" from "
+                                       "\"BookVehicle\" where \"BKVeh\" = 'V1'")),
                   ok ? QStringLiteral("/NTH") : QStringLiteral("DM24 ABC/HQ"));
     }
-    const TRegistration bookingScreensRegistration2 = TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+    const TRegistration bookingScreensRegistration2 =
+        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
 }
 
 TEST_F(BookingCheckInTest, AMobileJobGoesToTheHirerAndTheCompanionContactsOnly)
 {
-    Exec(QStringLiteral("update \"Client\" set \"Name\" = 'Hirer', \"Name2\" = 'Ada', \"EMail\" = 'ada@example.com' where \"Client No\" = '#C1'"));
+    Exec(
+        QStringLiteral("update \"Client\" set \"Name\" = 'Hirer', \"Name2\" = 'Ada', \"EMail\" = 'ada@example.com' "
+                       "where \"Client No\" = '#C1'"));
     struct TCase
     {
         const char* Name;
-        const char* Contacts;   // name:e-mail:companion, comma separated
+        const char* Contacts; // name:e-mail:companion, comma separated
         QStringList Recipients;
     };
     const TCase cases[] = {
         {"no contacts", "", {QStringLiteral("Ada Hirer <ada@example.com>")}},
-        {"companions only", "Cy:cy@example.com:-1,Di:di@example.com:0,Ed::-1",
-         {QStringLiteral("Ada Hirer <ada@example.com>"), QStringLiteral("Cy <cy@example.com>"), QStringLiteral("Ed <>")}},
+        {"companions only",
+         "Cy:cy@example.com:-1,Di:di@example.com:0,Ed::-1",
+         {QStringLiteral("Ada Hirer <ada@example.com>"), QStringLiteral("Cy <cy@example.com>"),
+          QStringLiteral("Ed <>")}},
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from BOOKING_CONTACT"));
         int n = 0;
         for (const QString& entry : QString::fromLatin1(c.Contacts).split(u',', Qt::SkipEmptyParts)) {
             const QStringList part = entry.split(u':');
-            Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+            Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, "
+                                "CONTACT_EMAIL, COMPANION_CONTACT) "
                                 "values ('BC%1', 'B1', '%2', '%3', %4)")
                      .arg(++n)
                      .arg(part[0], part[1], part[2]));
@@ -1186,7 +1356,8 @@ public:
         Calls << QStringLiteral("cards ") + ABookingNo;
         Cards = ACards;
     }
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo, const QString&) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo,
+                             const QString&) override
     {
         Calls << QStringLiteral("new %1 %2 %3").arg(AInvoiceType).arg(ABookingNo, AClientNo);
         HandledDuringEditor = TEventEngine::GetInstance()->HasHandler(998);
@@ -1201,26 +1372,30 @@ public:
 TEST_F(BookingCheckInTest, TheStoredCardsAreListedForTheBooking)
 {
     TCardsAndEditor payments;
-    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    const TRegistration bookingPaymentsRegistration =
+        TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
     auto dm = Module(At(ReturnDay, 9));
     dm->ShowCreditCards();
     EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("cards B1")});
     ASSERT_EQ(payments.Cards, dm->qryCreditCards());
     EXPECT_TRUE(payments.Cards->Active());
-    EXPECT_EQ(dm->qryCreditCards()->ParamByName(QStringLiteral("pBookingNumber")).Value.toString(), QStringLiteral("B1"));
+    EXPECT_EQ(dm->qryCreditCards()->ParamByName(QStringLiteral("pBookingNumber")).Value.toString(),
+              QStringLiteral("B1"));
 }
 
 TEST_F(BookingCheckInTest, ANewInvoiceIsMadeWithThePaymentsEventSuspendedAndListenedToAgain)
 {
     TCardsAndEditor payments;
-    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    const TRegistration bookingPaymentsRegistration =
+        TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
     for (const bool fails : {false, true}) {
         payments.Calls.clear();
         payments.EditorFails = fails;
         auto dm = Module(At(ReturnDay, 9));
         ASSERT_TRUE(dm->EventHandler998());
         QString invoiceId;
-        const QString refusal = Refusal([&] { dm->CreateNewInvoiceForBooking(3, QStringLiteral("B1"), invoiceId, QStringLiteral("#C1")); });
+        const QString refusal =
+            Refusal([&] { dm->CreateNewInvoiceForBooking(3, QStringLiteral("B1"), invoiceId, QStringLiteral("#C1")); });
         EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("new 3 B1 #C1")}) << fails;
         EXPECT_FALSE(payments.HandledDuringEditor) << fails;
         EXPECT_TRUE(dm->EventHandler998()) << fails << ": listened to again";
@@ -1250,11 +1425,14 @@ TEST_F(BookingCheckInTest, APaymentTakenElsewhereReachesTheBookingThroughItsEven
         dm->OnPaymentsChanged = [&notified] { ++notified; };
         AddPayment(QStringLiteral("R1"), 50);
         dm->HandleEvent998(QString::fromLatin1(c.Payload));
-        EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsFloat(), c.TotalPayment) << c.Payload;
+        EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsFloat(), c.TotalPayment)
+            << c.Payload;
         EXPECT_EQ(notified, c.Notified) << c.Payload;
         // Posted, not saved: the user's own edits are saved by the user.
         EXPECT_NE(dm->qryBooking()->State(), dsEdit) << c.Payload;
-        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 0)
+        EXPECT_DOUBLE_EQ(
+            Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(),
+            0)
             << c.Payload;
     }
 }
@@ -1263,8 +1441,8 @@ TEST_F(BookingCheckInTest, AWebPortalBookingsFinalInvoiceIsMadeFromItsChargeLine
 {
     struct TCase
     {
-        const char* NumberSource;   // the Setup's SALES_INV_INV_TYPE
-        bool RentalNumber;          // numbered with the booking's rental number
+        const char* NumberSource; // the Setup's SALES_INV_INV_TYPE
+        bool RentalNumber;        // numbered with the booking's rental number
     };
     const TCase cases[] = {{"R", true}, {"S", false}};
     for (const TCase& c : cases) {
@@ -1279,17 +1457,23 @@ TEST_F(BookingCheckInTest, AWebPortalBookingsFinalInvoiceIsMadeFromItsChargeLine
         const QString number = invoicing.CreateSalesInvoiceFromChargeLines(dm.get());
         ASSERT_FALSE(number.trimmed().isEmpty()) << c.NumberSource;
         // The rental number goes through the site's prefix rule as every invoice number does.
-        EXPECT_EQ(number == InvoiceManager()->ApplySitePrefix(QStringLiteral("RA77"), QStringLiteral("HQ")), c.RentalNumber)
+        EXPECT_EQ(number == InvoiceManager()->ApplySitePrefix(QStringLiteral("RA77"), QStringLiteral("HQ")),
+                  c.RentalNumber)
             << number.toStdString();
         const QString where = QStringLiteral(" from \"Invoice Header\" where \"InvoiceNo\" = '%1'").arg(number);
-        EXPECT_EQ(Value(QStringLiteral("select \"Type\" || '|' || \"BookingNo\" || '|' || \"ClientNo\" || '|' || \"Site_ID\" || '|' || "
-                                       "REGISTRATION_NO || '|' || CURRENT_REG_NO") + where),
-                  QStringLiteral("3|B1|#C1|HQ|DM24 ABC|PLATE 1"))
+        EXPECT_EQ(
+            Value(QStringLiteral(
+                      "select \"Type\" || '|' || \"BookingNo\" || '|' || \"ClientNo\" || '|' || \"Site_ID\" || '|' || "
+                      "REGISTRATION_NO || '|' || CURRENT_REG_NO")
+                  + where),
+            QStringLiteral("3|B1|#C1|HQ|DM24 ABC|PLATE 1"))
             << c.NumberSource;
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"NetTotal\"") + where).toDouble(), 110) << c.NumberSource;
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"VATAmount\"") + where).toDouble(), 22) << c.NumberSource;
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
-                                       "where h.\"InvoiceNo\" = '%1'").arg(number)),
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" i join \"Invoice Header\" h on "
+                                       "h.INVOICE_ID = i.\"InvoiceNo\" "
+                                       "where h.\"InvoiceNo\" = '%1'")
+                            .arg(number)),
                   QStringLiteral("2"))
             << c.NumberSource;
     }
@@ -1306,25 +1490,31 @@ TEST_F(BookingCheckInTest, TheDemonstrationHiresCanBeReturnedFinalisedAndChanged
         dm->CreateInvoiceOnFinalise = true;
         dm->FinaliseCheckIn();
         dm->CompleteBooking();
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '|' || FINALINVOICED from \"Booking\" where \"Booking No\" = 'DB1004'")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select \"Status\" || '|' || FINALINVOICED from \"Booking\" where \"Booking No\" = 'DB1004'")),
                   QStringLiteral("CHECKED IN|-1"));
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'DB1004' and \"Type\" = 3")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select count(*) from \"Invoice Header\" where \"BookingNo\" = 'DB1004' and \"Type\" = 3")),
                   QStringLiteral("1"));
     }
     // DB1001 is due back tonight: it is returned now.
     {
         auto dm = Module(TDateTime(today.Value() + 0.75), QStringLiteral("DB1001"));
         dm->ReturnBooking();
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'DB1001'")), QStringLiteral("RETURNED"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'DB1001'")),
+                  QStringLiteral("RETURNED"));
     }
     // DB1003's van is to be changed in two days; cancelling the plan keeps the van to the end.
     {
         auto dm = Module(Now(), QStringLiteral("DB1003"));
         EXPECT_EQ(dm->qryBookVehicle()->RecordCount(), 2);
         dm->CancelPlannedChangeover();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BookingNo\" = 'DB1003'")), QStringLiteral("1"));
-        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"ReturnDate\" * 1 from \"BookVehicle\" where \"BKVeh\" = 'bv-db1003'")).toDouble(),
-                         today.Value() + 5);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BookingNo\" = 'DB1003'")),
+                  QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(
+            Value(QStringLiteral("select \"ReturnDate\" * 1 from \"BookVehicle\" where \"BKVeh\" = 'bv-db1003'"))
+                .toDouble(),
+            today.Value() + 5);
     }
 }
 
@@ -1344,9 +1534,11 @@ private:
     {
         if (!Made)
             return {};
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                            "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") values ('V2', 'B1', 2, 'ON HIRE', "
-                            "'DM24 XYZ', 60010, '09:00', 60030, '17:00', 'HQ', 'HQ')"));
+        Exec(QStringLiteral(
+            "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", "
+            "\"PUDate\", "
+            "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") values ('V2', 'B1', 2, 'ON HIRE', "
+            "'DM24 XYZ', 60010, '09:00', 60030, '17:00', 'HQ', 'HQ')"));
         TResult result;
         result.ChangeoverMade = true;
         result.NewRowMade = true;
@@ -1375,8 +1567,10 @@ TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAsk
     TChangeoverWindow window;
     window.Exec = [this](const QString& ASql) { Exec(ASql); };
     TChangeoverScreens screens;
-    const TRegistration idmChangeoverRegistration = TUIManagerRegistry::Register<IdmChangeover>([&window] { return &window; });
-    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const TRegistration idmChangeoverRegistration =
+        TUIManagerRegistry::Register<IdmChangeover>([&window] { return &window; });
+    const TRegistration bookingScreensRegistration =
+        TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     struct TCase
     {
         const char* Name;
@@ -1401,9 +1595,11 @@ TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAsk
         else
             dm->NewVehicleChangeover(false);
         EXPECT_EQ(screens.DetailsOf, c.DetailsOf) << c.Name;
-        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QLatin1String(c.CurrentRow)) << c.Name;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QLatin1String(c.CurrentRow))
+            << c.Name;
     }
-    const TRegistration bookingScreensRegistration2 = TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+    const TRegistration bookingScreensRegistration2 =
+        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
 }
 
 namespace {
@@ -1412,13 +1608,14 @@ class TClaimWindow : public IBookingVISClaim
 {
 public:
     QStringList Calls;
-    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
-                          TDataSet* ABookVehicles) override
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount,
+                          TDataSet* ARentalAgreements, TDataSet* ABookVehicles) override
     {
         Calls << QStringLiteral("%1|%2|%3 drivers|%4|%5 rows")
                      .arg(ABookingNo, ARentalNo)
                      .arg(ADriverCount)
-                     .arg(ARentalAgreements == GlobalCC()->mtRAs ? QStringLiteral("the rental agreements") : QStringLiteral("?"))
+                     .arg(ARentalAgreements == GlobalCC()->mtRAs ? QStringLiteral("the rental agreements")
+                                                                 : QStringLiteral("?"))
                      .arg(ABookVehicles->RecordCount());
         return true;
     }
@@ -1429,10 +1626,12 @@ public:
 TEST_F(BookingCheckInTest, TheClaimWindowGetsTheBookingsVehicleRowsDriversAndRentalAgreements)
 {
     TClaimWindow window;
-    const TRegistration bookingVISClaimRegistration = TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
+    const TRegistration bookingVISClaimRegistration =
+        TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
     Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ' RA77 '"));
     for (const char* driver : {"D1", "D2"})
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C%1')")
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                            "('%1', 'B1', '#C%1')")
                  .arg(QLatin1String(driver)));
     auto dm = Module(At(ReturnDay, 9));
     EXPECT_TRUE(dm->MakeVISClaim());

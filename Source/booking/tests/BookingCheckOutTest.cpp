@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr double Today = 60000;   // the fixture's pick-up day
+constexpr double Today = 60000; // the fixture's pick-up day
 const TDateTime Now(Today + 10.0 / 24);
 
 class TScreens : public TBookingScreensStub
@@ -71,13 +71,16 @@ public:
     QString NewCompanyClient(bool) override { return {}; }
     QVariant GetClientSourceID(const QString&) override { return Source; }
     QVariant GetClientReferrerID(const QString&) override { return {}; }
-    void ValidateHirerForCheckOut(const QString&, const QString& AClientNo, bool& AChanged, bool, const QString&, int AInsuranceCode,
-                                  int AMinimumAge, bool, bool) override
+    void ValidateHirerForCheckOut(const QString&, const QString& AClientNo, bool& AChanged, bool, const QString&,
+                                  int AInsuranceCode, int AMinimumAge, bool, bool) override
     {
         AChanged = false;
         HirerChecks << QStringLiteral("%1 code %2 age %3").arg(AClientNo).arg(AInsuranceCode).arg(AMinimumAge);
     }
-    bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override { return DriversValid; }
+    bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override
+    {
+        return DriversValid;
+    }
     bool ShowAdditionalDriver(const QString&, const QString&, int) override { return false; }
     bool AssignAdditionalDrivers(const QString&, int, const QString&, bool) override { return false; }
     void RemoveAdditionalDriver(const QString&) override {}
@@ -99,7 +102,10 @@ public:
 class TValidation : public IBookingValidationDialog
 {
 public:
-    bool ShowBookingValidation(bool, TDataSet*, TDataSet*, const QString&, const QString&, const QString&) override { return true; }
+    bool ShowBookingValidation(bool, TDataSet*, TDataSet*, const QString&, const QString&, const QString&) override
+    {
+        return true;
+    }
 };
 
 // Records each print with what the database held for the booking at that moment.
@@ -108,7 +114,7 @@ class TPrinter : public IdmReportRA
 public:
     std::function<QString()> ReadState;
     QStringList Printed;
-    QString Failure;   // raised instead of printing when set
+    QString Failure; // raised instead of printing when set
     bool PrintBookingDocuments(TCSBOOKING*, const TPrintRequest& ARequest) override
     {
         if (!Failure.isEmpty())
@@ -122,7 +128,7 @@ class TPayments : public TBookingPaymentsStub
 {
 public:
     int Shown = 0;
-    std::function<void()> OnShow;   // what the user does in the window
+    std::function<void()> OnShow; // what the user does in the window
     TPaymentsResult ShowPayments(const TPaymentsRequest&) override
     {
         ++Shown;
@@ -149,7 +155,8 @@ protected:
         m_registrations.Add(TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; }));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(
+            QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
         // Every question a check-out asks is answered Yes unless a test says otherwise.
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             if (ARequest.Text.contains(QStringLiteral("The VAT rate has changed")))
@@ -169,11 +176,15 @@ protected:
 
     static void SetBool(const char* AKey, bool AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
     }
     static void SetInt(const char* AKey, int AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteInteger(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteInteger(QString::fromLatin1(AKey), nullptr, AValue);
     }
 
     std::unique_ptr<TCSBOOKING> Module(const QString& ASite = QStringLiteral("HQ"))
@@ -216,7 +227,7 @@ TEST_F(BookingCheckOutTest, EachCheckRefusesInItsTurnAndAPassingBookingReachesTh
     {
         const char* Name;
         const char* Setup;   // statements separated by "; "
-        const char* Refusal;   // the window's cancel when every check passes
+        const char* Refusal; // the window's cancel when every check passes
         int MaximumDays = -1;
         bool LicenceCheckEnforced = false;
     };
@@ -226,8 +237,10 @@ TEST_F(BookingCheckOutTest, EachCheckRefusesInItsTurnAndAPassingBookingReachesTh
          "This booking cannot be Checked Out until : "},
         {"pending recalculation", "update \"Booking\" set PendingReCalc = -1",
          "The Quote must be recalculated before the Booking can be proceed"},
-        {"no client", "update \"Booking\" set \"Client No\" = ' '", "This booking cannot proceed without valid client."},
-        {"no vehicle", "update \"BookVehicle\" set \"RegistrationNo\" = ' '", "A vehicle must be allocated to this Booking before Checking Out"},
+        {"no client", "update \"Booking\" set \"Client No\" = ' '",
+         "This booking cannot proceed without valid client."},
+        {"no vehicle", "update \"BookVehicle\" set \"RegistrationNo\" = ' '",
+         "A vehicle must be allocated to this Booking before Checking Out"},
         {"archived pick-up site", "update \"BookVehicle\" set \"PUSite\" = 'OLD'",
          "The Pickup Site has been archived - cannot checkout the booking"},
         {"archived return site", "update \"BookVehicle\" set \"ReturnSite\" = 'OLD'",
@@ -235,35 +248,44 @@ TEST_F(BookingCheckOutTest, EachCheckRefusesInItsTurnAndAPassingBookingReachesTh
         {"a registration that is no vehicle", "update \"BookVehicle\" set \"RegistrationNo\" = 'NO SUCH'",
          "Registration No is not a valid vehicle"},
         {"seven days and one minute over a maximum of seven",
-         "update \"Booking\" set \"Required CO Date\" = 60000, \"Required CO Time\" = '09:00', \"Required CI Date\" = 60007, "
+         "update \"Booking\" set \"Required CO Date\" = 60000, \"Required CO Time\" = '09:00', \"Required CI Date\" = "
+         "60007, "
          "\"Required CI Time\" = '09:01'",
-         "This booking exceeds the maximum allowed length of 7 days. Reduce the length of this booking before continuing.", 7},
+         "This booking exceeds the maximum allowed length of 7 days. Reduce the length of this booking before "
+         "continuing.",
+         7},
         {"exactly seven days",
-         "update \"Booking\" set \"Required CO Date\" = 60000, \"Required CO Time\" = '09:00', \"Required CI Date\" = 60007, "
+         "update \"Booking\" set \"Required CO Date\" = 60000, \"Required CO Time\" = '09:00', \"Required CI Date\" = "
+         "60007, "
          "\"Required CI Time\" = '09:00'",
          "", 7},
-        {"licence checked 28 days ago", "update \"Client\" set LICENCE_CHECKED_DT = 59972.4", "You must perfom a licence check on Ada Hirer",
-         -1, true},
+        {"licence checked 28 days ago", "update \"Client\" set LICENCE_CHECKED_DT = 59972.4",
+         "You must perfom a licence check on Ada Hirer", -1, true},
         {"licence checked 27 days ago", "update \"Client\" set LICENCE_CHECKED_DT = 59973.4", "", -1, true},
         {"a licence check that is not enforced", "update \"Client\" set LICENCE_CHECKED_DT = 50000", "", -1, false},
         {"a company's licence is never due",
-         "update \"Client\" set LICENCE_CHECKED_DT = 50000, \"Client Type\" = 'C', \"Zero Authorised Drivers\" = -1", "", -1, true},
+         "update \"Client\" set LICENCE_CHECKED_DT = 50000, \"Client Type\" = 'C', \"Zero Authorised Drivers\" = -1",
+         "", -1, true},
         {"a driver's licence checked long ago",
-         "insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\", LICENCE_CHECKED_DT) values ('#D1', 'Lovelace', 'Ada', 'P', 50000); "
+         "insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\", LICENCE_CHECKED_DT) values "
+         "('#D1', 'Lovelace', 'Ada', 'P', 50000); "
          "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#D1')",
          "You must perfom a licence check on Ada Lovelace", -1, true},
         // The driver test of the save comes first.
-        {"a company without an authorised driver", "update \"Client\" set \"Client Type\" = 'C'", "Error this booking must have a driver!"},
+        {"a company without an authorised driver", "update \"Client\" set \"Client Type\" = 'C'",
+         "Error this booking must have a driver!"},
         {"the hirer does not drive and no driver is named", "update \"Booking\" set \"Client Not Driver\" = -1",
          "Error this booking must have a driver!"},
         {"a driver not yet assigned",
          "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '')",
          "Please assign all Additional Drivers before continuing with Check Out"},
-        {"a pick-up site that is not here", "update \"BookVehicle\" set \"PUSite\" = 'STH', \"ReturnSite\" = 'STH', \"Current Site\" = 'STH'",
+        {"a pick-up site that is not here",
+         "update \"BookVehicle\" set \"PUSite\" = 'STH', \"ReturnSite\" = 'STH', \"Current Site\" = 'STH'",
          "This Booking is due Start at \"STH\", it cannot be checked out from here !"},
         {"an agreement number skips the site test",
          "update \"BookVehicle\" set \"PUSite\" = 'STH', \"ReturnSite\" = 'STH', \"Current Site\" = 'STH'; "
-         "update \"Vehicle\" set \"Current Site\" = 'STH' where \"Registration No\" = 'DM24 ABC'; update \"Booking\" set \"Rental No\" = 'RA-7'",
+         "update \"Vehicle\" set \"Current Site\" = 'STH' where \"Registration No\" = 'DM24 ABC'; update \"Booking\" "
+         "set \"Rental No\" = 'RA-7'",
          ""},
         {"the client's cover without its record", "update \"Booking\" set \"Use_Client_INS\" = -1",
          "No Booking Insurance Record. Please Recreate the Booking Insurance details now."},
@@ -271,13 +293,17 @@ TEST_F(BookingCheckOutTest, EachCheckRefusesInItsTurnAndAPassingBookingReachesTh
     for (const TCase& c : cases) {
         for (const char* reset :
              {"delete from \"Additional Driver\"", "delete from \"Client\" where \"Client No\" = '#D1'",
-              "update \"Booking\" set \"Status\" = 'BOOKING', PendingReCalc = 0, \"Client No\" = '#C1', \"Required CO Date\" = 60000, "
-              "\"Required CO Time\" = '09:00', \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', \"Rental No\" = null, "
+              "update \"Booking\" set \"Status\" = 'BOOKING', PendingReCalc = 0, \"Client No\" = '#C1', \"Required CO "
+              "Date\" = 60000, "
+              "\"Required CO Time\" = '09:00', \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', \"Rental "
+              "No\" = null, "
               "\"Client Not Driver\" = 0, \"Use_Client_INS\" = 0",
-              "update \"BookVehicle\" set \"Status\" = 'BOOKING', \"PUDate\" = 60000, \"PUTime\" = '09:00', \"RegistrationNo\" = 'DM24 ABC', "
+              "update \"BookVehicle\" set \"Status\" = 'BOOKING', \"PUDate\" = 60000, \"PUTime\" = '09:00', "
+              "\"RegistrationNo\" = 'DM24 ABC', "
               "\"PUSite\" = 'HQ', \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'",
               "update \"Vehicle\" set \"Current Site\" = 'HQ' where \"Registration No\" = 'DM24 ABC'",
-              "update \"Client\" set \"Client Type\" = 'P', LICENCE_CHECKED_DT = 59999, \"Zero Authorised Drivers\" = 0"})
+              "update \"Client\" set \"Client Type\" = 'P', LICENCE_CHECKED_DT = 59999, \"Zero Authorised Drivers\" = "
+              "0"})
             Exec(QString::fromLatin1(reset));
         for (const QString& sql : QString::fromLatin1(c.Setup).split(QStringLiteral("; ")))
             Exec(sql);
@@ -304,11 +330,11 @@ TEST_F(BookingCheckOutTest, TheClientsCoverMustSpanTheHireUnlessEnoughOfItIsLeft
     };
     const char* notCovered = "This hire is not covered by the Client's Insurance policy.";
     const TCase cases[] = {
-        {0, "", 59995, 0, ""},   // no test at all, even with the cover expired
+        {0, "", 59995, 0, ""}, // no test at all, even with the cover expired
         {-1, "", 60012, 0, notCovered},
-        {10, "", 60012, 0, ""},   // 12 whole days of cover left
-        {10, "", 60009, 0, notCovered},   // 9 whole days left
-        {10, "CN1", 60009, 60040, ""},   // the cover note's own end applies
+        {10, "", 60012, 0, ""},         // 12 whole days of cover left
+        {10, "", 60009, 0, notCovered}, // 9 whole days left
+        {10, "CN1", 60009, 60040, ""},  // the cover note's own end applies
         {-1, "CN1", 60040, 60009, notCovered},
         {-1, "", 59995, 0, "The Client's Insurance Policy has already expired"},
     };
@@ -316,9 +342,12 @@ TEST_F(BookingCheckOutTest, TheClientsCoverMustSpanTheHireUnlessEnoughOfItIsLeft
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from \"Booking Insurance\""));
         // The policy's start time is no time: it starts at 08:00, before the hire.
-        Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"CoverNoteNo\", \"Starting Date\", \"Starting Time\", "
-                            "\"Ending Date\", \"Ending Time\", \"CoverNoteStartingDate\", \"CoverNoteStartingTime\", \"CoverNoteEndingDate\", "
-                            "\"CoverNoteEndingTime\") values ('B1', '%1', 60000, 'xx:yy', %2, '17:00', 59990, '08:00', %3, '17:00')")
+        Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"CoverNoteNo\", \"Starting Date\", "
+                            "\"Starting Time\", "
+                            "\"Ending Date\", \"Ending Time\", \"CoverNoteStartingDate\", \"CoverNoteStartingTime\", "
+                            "\"CoverNoteEndingDate\", "
+                            "\"CoverNoteEndingTime\") values ('B1', '%1', 60000, 'xx:yy', %2, '17:00', 59990, '08:00', "
+                            "%3, '17:00')")
                  .arg(QString::fromLatin1(c.CoverNoteNo))
                  .arg(c.PolicyEnd)
                  .arg(c.NoteEnd));
@@ -329,7 +358,8 @@ TEST_F(BookingCheckOutTest, TheClientsCoverMustSpanTheHireUnlessEnoughOfItIsLeft
         } catch (const Exception& e) {
             refusal = e.Message();
         }
-        EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal)) << c.MinimumLength << " " << c.CoverNoteNo << " " << c.PolicyEnd;
+        EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal))
+            << c.MinimumLength << " " << c.CoverNoteNo << " " << c.PolicyEnd;
     }
 }
 
@@ -342,7 +372,8 @@ TEST_F(BookingCheckOutTest, AnUnreadableTimeCountsAsEightInTheMorning)
     };
     const TCase cases[] = {{"17:30", 17.5 / 24}, {"", 8.0 / 24}, {"25:00", 8.0 / 24}, {"half past", 8.0 / 24}};
     for (const TCase& c : cases)
-        EXPECT_NEAR(TCSBOOKING::ParseTimeOrDefault(QString::fromLatin1(c.Text), TDateTime(Today + 0.9)).Value(), Today + c.Expected, 1e-9)
+        EXPECT_NEAR(TCSBOOKING::ParseTimeOrDefault(QString::fromLatin1(c.Text), TDateTime(Today + 0.9)).Value(),
+                    Today + c.Expected, 1e-9)
             << c.Text;
 }
 
@@ -350,17 +381,18 @@ TEST_F(BookingCheckOutTest, AManagedSiteIsCheckedOutHereOnlyAsTheSettingsAllow)
 {
     // Signed in at HQ, which manages NTH (a plain site) and WEB (a virtual one); STH is nobody's.
     Exec(QStringLiteral("delete from SITE_MANAGE where MANAGED_SITE_ID = 'STH'"));
-    Exec(QStringLiteral("insert into SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) values ('M-WEB', 'HQ', 'WEB')"));
+    Exec(QStringLiteral(
+        "insert into SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) values ('M-WEB', 'HQ', 'WEB')"));
     struct TCase
     {
         const char* Site;
-        bool Managed, Virtual;   // the two settings
+        bool Managed, Virtual; // the two settings
         bool Allowed;
     };
     const TCase cases[] = {
-        {"HQ", false, false, true},  {"NTH", false, false, false}, {"NTH", true, false, true},  {"NTH", true, true, false},
-        {"WEB", true, true, true},   {"WEB", false, true, true},   {"WEB", false, false, false}, {"STH", true, false, false},
-        {"STH", true, true, false},
+        {"HQ", false, false, true},   {"NTH", false, false, false}, {"NTH", true, false, true},
+        {"NTH", true, true, false},   {"WEB", true, true, true},    {"WEB", false, true, true},
+        {"WEB", false, false, false}, {"STH", true, false, false},  {"STH", true, true, false},
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"BookVehicle\" set \"PUSite\" = '%1'").arg(QString::fromLatin1(c.Site)));
@@ -373,20 +405,21 @@ TEST_F(BookingCheckOutTest, AManagedSiteIsCheckedOutHereOnlyAsTheSettingsAllow)
         } catch (const Exception& e) {
             refusal = e.Message();
         }
-        EXPECT_EQ(refusal.isEmpty(), c.Allowed) << c.Site << " " << c.Managed << " " << c.Virtual << ": " << refusal.toStdString();
+        EXPECT_EQ(refusal.isEmpty(), c.Allowed)
+            << c.Site << " " << c.Managed << " " << c.Virtual << ": " << refusal.toStdString();
     }
 }
 
 TEST_F(BookingCheckOutTest, AnOnStopClientNeedsTheOverrideRightOrEndsTheCheckOutQuietly)
 {
     Exec(QStringLiteral("update \"Client\" set \"ClientStatus\" = -1"));
-    const QString noRight =
-        QStringLiteral("You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!");
+    const QString noRight = QStringLiteral(
+        "You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!");
     struct TCase
     {
         const char* Name;
         TModalResult Answer;
-        int Right;   // 1 granted, 0 refused, -1 the check raises
+        int Right; // 1 granted, 0 refused, -1 the check raises
         QString Refusal;
         int WindowShown;
     };
@@ -409,7 +442,8 @@ TEST_F(BookingCheckOutTest, AnOnStopClientNeedsTheOverrideRightOrEndsTheCheckOut
         m_screens.CheckOutShown = 0;
         EXPECT_EQ(Refusal(*dm), c.Refusal) << c.Name;
         EXPECT_EQ(m_screens.CheckOutShown, c.WindowShown) << c.Name;
-        EXPECT_EQ(asked, c.Answer == mrYes ? QStringList{QStringLiteral("frmClientPersonal.btnOnStop")} : QStringList()) << c.Name;
+        EXPECT_EQ(asked, c.Answer == mrYes ? QStringList{QStringLiteral("frmClientPersonal.btnOnStop")} : QStringList())
+            << c.Name;
     }
 }
 
@@ -432,10 +466,13 @@ TEST_F(BookingCheckOutTest, ACashHireMustBePaidBeforeCheckOut)
         {"paid here", mrOk, false, Cancelled, 1, 1},
     };
     m_payments.OnShow = [this] {
-        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") "
-                            "values ('R1', 'Payment', 'CASH', 132)"));
-        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                            "values ('A1', 'R1', 'B1', 132)"));
+        Exec(
+            QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") "
+                           "values ('R1', 'Payment', 'CASH', 132)"));
+        Exec(
+            QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                           "No\", \"Payment\") "
+                           "values ('A1', 'R1', 'B1', 132)"));
     };
     for (const TCase& c : cases) {
         SetBool("PAYMENT_USE_WEX_PAYMENTS", c.PortalPayments);
@@ -447,9 +484,10 @@ TEST_F(BookingCheckOutTest, ACashHireMustBePaidBeforeCheckOut)
         EXPECT_EQ(Refusal(*dm), c.Refusal) << c.Name;
         EXPECT_EQ(m_payments.Shown, c.OurWindowShown) << c.Name;
         EXPECT_EQ(m_screens.CheckOutShown, c.CheckOutShown) << c.Name;
-        const auto asked = std::count_if(m_presenter.Messages.cbegin(), m_presenter.Messages.cend(), [](const TMessageRequest& ARequest) {
-            return ARequest.Text.startsWith(QStringLiteral("You must take full payment"));
-        });
+        const auto asked = std::count_if(
+            m_presenter.Messages.cbegin(), m_presenter.Messages.cend(), [](const TMessageRequest& ARequest) {
+                return ARequest.Text.startsWith(QStringLiteral("You must take full payment"));
+            });
         EXPECT_EQ(asked, 1) << c.Name;
     }
 }
@@ -467,23 +505,39 @@ TEST_F(BookingCheckOutTest, TheCheckOutWindowsAnswerDecidesWhereTheBookingGoes)
         int Result;
         bool AskPrint;
         QString Refusal;
-        const char* Status;   // of the booking afterwards
-        QStringList Printed;   // status and source the database held at each print
+        const char* Status;  // of the booking afterwards
+        QStringList Printed; // status and source the database held at each print
     };
     const TCase cases[] = {
-        {"print and on hire", IBookingScreens::CheckOutPrintAndOnHire, false, QString(), "ON HIRE", {QStringLiteral("B1 ON HIRE/WEB")}},
+        {"print and on hire",
+         IBookingScreens::CheckOutPrintAndOnHire,
+         false,
+         QString(),
+         "ON HIRE",
+         {QStringLiteral("B1 ON HIRE/WEB")}},
         {"mobile job, no agreement", IBookingScreens::CheckOutMobileJob, false, QString(), "CHECKING OUT", {}},
-        {"mobile job with its agreement", IBookingScreens::CheckOutMobileJob, true, QString(), "CHECKING OUT",
+        {"mobile job with its agreement",
+         IBookingScreens::CheckOutMobileJob,
+         true,
+         QString(),
+         "CHECKING OUT",
          {QStringLiteral("B1 CHECKING OUT/WEB")}},
-        {"deliver", IBookingScreens::CheckOutDeliver, false, QString(), "CHECKING OUT", {QStringLiteral("B1 CHECKING OUT/WEB")}},
+        {"deliver",
+         IBookingScreens::CheckOutDeliver,
+         false,
+         QString(),
+         "CHECKING OUT",
+         {QStringLiteral("B1 CHECKING OUT/WEB")}},
         {"closed", 2, false, Cancelled, "BOOKING", {}},
     };
     SetBool("BOOKING_DO_PRE_RENTAL_VEHICLE_CHECK", false);
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"Rental No\" = null, \"Source Abrev\" = null, "
-                            "\"CResAssignStatus\" = null"));
+        Exec(QStringLiteral(
+            "update \"Booking\" set \"Status\" = 'BOOKING', \"Rental No\" = null, \"Source Abrev\" = null, "
+            "\"CResAssignStatus\" = null"));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'BOOKING'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(
+            QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
         auto dm = Module();
         m_printer.Printed.clear();
         m_screens.CheckOutResult = c.Result;
@@ -495,17 +549,22 @@ TEST_F(BookingCheckOutTest, TheCheckOutWindowsAnswerDecidesWhereTheBookingGoes)
                 ABooking->SetCheckingOutForDelivery();
         };
         EXPECT_EQ(Refusal(*dm), c.Refusal) << c.Name;
-        EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QString::fromLatin1(c.Status)) << c.Name;
+        EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QString::fromLatin1(c.Status))
+            << c.Name;
         EXPECT_EQ(m_printer.Printed, c.Printed) << c.Name;
         if (c.Result == IBookingScreens::CheckOutPrintAndOnHire) {
-            EXPECT_EQ(read("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("RA-100"));
-            EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("ON HIRE"));
+            EXPECT_EQ(read("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'"),
+                      QStringLiteral("RA-100"));
+            EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"),
+                      QStringLiteral("ON HIRE"));
         }
         if (c.Result == IBookingScreens::CheckOutDeliver) {
-            EXPECT_EQ(read("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("H"));
+            EXPECT_EQ(read("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'B1'"),
+                      QStringLiteral("H"));
         }
         if (c.Result == IBookingScreens::CheckOutMobileJob) {
-            EXPECT_EQ(read("select ACRISS_CODE_REQUESTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("MOBILE_RA"));
+            EXPECT_EQ(read("select ACRISS_CODE_REQUESTED from \"Booking\" where \"Booking No\" = 'B1'"),
+                      QStringLiteral("MOBILE_RA"));
         }
     }
     m_screens.BeforeCheckOutCloses = nullptr;
@@ -521,7 +580,8 @@ TEST_F(BookingCheckOutTest, TheCheckOutWindowsAnswerDecidesWhereTheBookingGoes)
     dm = Module();
     dm->RevertOnHireToBooking();
     EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("BOOKING"));
-    EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("AVAILABLE"));
+    EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"),
+              QStringLiteral("AVAILABLE"));
 }
 
 // A print that fails after the booking went ON HIRE leaves it ON HIRE, with its vehicle, and
@@ -544,13 +604,15 @@ TEST_F(BookingCheckOutTest, AFailedPrintAfterOnHireKeepsTheHireAndTheAgreementCa
         EXPECT_TRUE(e.Message().contains(QStringLiteral("printer offline"))) << e.Message().toStdString();
     }
     EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("ON HIRE"));
-    EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"),
+              QStringLiteral("ON HIRE"));
     EXPECT_EQ(read("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("0"));
 
     m_printer.Failure.clear();
     dm->PrintRentalAgreement();
     EXPECT_EQ(m_printer.Printed.size(), 1);
-    EXPECT_EQ(read("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("-1")) << "stored with the print";
+    EXPECT_EQ(read("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("-1"))
+        << "stored with the print";
     m_screens.CheckOutResult = 0;
 }
 
@@ -565,7 +627,7 @@ TEST_F(BookingCheckOutTest, ABookingAlreadyCheckingOutGoesThroughTheValidationWi
     const TCase cases[] = {
         {"ON HIRE", 0, 0, 0},
         {"CHECKING OUT", IBookingScreens::CheckOutValidationHandled, 1, 0},
-        {"CHECKING OUT", 2, 1, 1},   // closed another way: the checks run
+        {"CHECKING OUT", 2, 1, 1}, // closed another way: the checks run
         {"BOOKING", 0, 0, 1},
     };
     for (const TCase& c : cases) {
@@ -624,7 +686,8 @@ TEST_F(BookingCheckOutTest, ThePasswordQueryMasksOnlyWhileItRuns)
         auto* edit = new QLineEdit(&window);
         window.show();
         QCoreApplication::processEvents();
-        modes << AName + u'=' + (edit->echoMode() == QLineEdit::Password ? QStringLiteral("*") : QStringLiteral("plain"));
+        modes << AName + u'='
+                     + (edit->echoMode() == QLineEdit::Password ? QStringLiteral("*") : QStringLiteral("plain"));
     };
     m_presenter.OnInput = [&](const QString&, QString& AValue) {
         showAndRead(QStringLiteral("frmOverride"));
@@ -636,7 +699,8 @@ TEST_F(BookingCheckOutTest, ThePasswordQueryMasksOnlyWhileItRuns)
     EXPECT_TRUE(TPasswordInputQuery::Execute(QStringLiteral("ON STOP"), QStringLiteral("Password"), value));
     EXPECT_EQ(value, QStringLiteral("pw"));
     showAndRead(QStringLiteral("frmAfterwards"));
-    EXPECT_EQ(modes, (QStringList{QStringLiteral("frmOverride=*"), QStringLiteral("frmBooking=plain"), QStringLiteral("frmAfterwards=plain")}));
+    EXPECT_EQ(modes, (QStringList{QStringLiteral("frmOverride=*"), QStringLiteral("frmBooking=plain"),
+                                  QStringLiteral("frmAfterwards=plain")}));
 }
 
 class TMobile : public IBookingMobileJobs
@@ -655,12 +719,11 @@ TEST_F(BookingCheckOutTest, TheMobileStatusAnswerReachesTheModuleOnItsOwnThread)
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
         return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
     });
-    const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
+    const TLoggedOnTokenScope logOn; // the status check acts for a logged-on user
     TMobile mobile;
-    TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
-    auto unregister = qScopeGuard([] {
-        TSystemStatus::FreeInstance();
-    });
+    TRegistration bookingMobileJobsRegistration =
+        TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    auto unregister = qScopeGuard([] { TSystemStatus::FreeInstance(); });
     struct TCase
     {
         const char* Path;

@@ -30,11 +30,16 @@ protected:
     {
         BookingModuleTest::SetUp();
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Contact Telephone No\", "
-                            "GRACE_MINUTES, \"Account No\") values ('#C2', 'Bo Company', 'C', 'Bo', '01632 960999', 45, 'A2')"));
-        Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME, CONTACT_EMAIL) values "
-                            "('K1', '#C2', 'Fleet desk', 'fleet@example.com')"));
-        Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('K2', '#C1', 'Ada at home')"));
+        Exec(QStringLiteral(
+            "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Contact Telephone "
+            "No\", "
+            "GRACE_MINUTES, \"Account No\") values ('#C2', 'Bo Company', 'C', 'Bo', '01632 960999', 45, 'A2')"));
+        Exec(QStringLiteral(
+            "insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME, CONTACT_EMAIL) values "
+            "('K1', '#C2', 'Fleet desk', 'fleet@example.com')"));
+        Exec(
+            QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('K2', "
+                           "'#C1', 'Ada at home')"));
     }
     void TearDown() override
     {
@@ -109,7 +114,8 @@ TEST_F(BookingClientTest, TheInsuranceTypeIsFixedOnceTheBookingHasAnRANumber)
         numbered->CheckCanChangeInsuranceType();
         ADD_FAILURE() << "expected a refusal";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot alter the insurance type after a Rental Number has been assigned."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Cannot alter the insurance type after a Rental Number has been assigned."));
     }
 }
 
@@ -120,7 +126,7 @@ TEST_F(BookingClientTest, AClientThatSplitsByDefaultSplitsABookingWithoutItsOwnS
         const char* Name;
         int ClientDefault;
         bool ExistingConfiguration;
-        const char* Split;   // SPLIT_BILL_BOOKING once the booking is saved
+        const char* Split; // SPLIT_BILL_BOOKING once the booking is saved
         int OptOut;
     };
     const TCase cases[] = {
@@ -128,19 +134,25 @@ TEST_F(BookingClientTest, AClientThatSplitsByDefaultSplitsABookingWithoutItsOwnS
         {"does not split by default", 0, false, "<none>", 0},
         {"booking already configured", -1, true, "0", 0},
     };
-    const QString split = QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'");
-    const QString optOut = QStringLiteral("select OPT_OUT_OF_INTERIM_BILLING from \"Booking\" where \"Booking No\" = 'B1'");
+    const QString split =
+        QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'");
+    const QString optOut =
+        QStringLiteral("select OPT_OUT_OF_INTERIM_BILLING from \"Booking\" where \"Booking No\" = 'B1'");
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from split_billing_booking_configuration"));
         // An enquiry: assigning the client saves nothing of itself (a booked one is saved for the risk check).
         Exec(QStringLiteral("update \"Booking\" set OPT_OUT_OF_INTERIM_BILLING = 0, \"Status\" = 'ENQUIRY'"));
-        Exec(QStringLiteral("update \"Client\" set DEFAULT_TO_SPLIT_BILLING = %1 where \"Client No\" = '#C2'").arg(c.ClientDefault));
+        Exec(QStringLiteral("update \"Client\" set DEFAULT_TO_SPLIT_BILLING = %1 where \"Client No\" = '#C2'")
+                 .arg(c.ClientDefault));
         if (c.ExistingConfiguration)
-            Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING) values ('B1', 0)"));
+            Exec(QStringLiteral(
+                "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING) values ('B1', 0)"));
         auto dm = Loaded();
         dm->AssignClient(QStringLiteral("#C2"));
-        EXPECT_EQ(Value(split), c.ExistingConfiguration ? QStringLiteral("0") : QStringLiteral("<none>")) << c.Name << ": nothing before the save";
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"))->AsInteger(), c.OptOut) << c.Name;
+        EXPECT_EQ(Value(split), c.ExistingConfiguration ? QStringLiteral("0") : QStringLiteral("<none>"))
+            << c.Name << ": nothing before the save";
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"))->AsInteger(), c.OptOut)
+            << c.Name;
         EXPECT_EQ(dm->GetSplitBillBooking(), c.OptOut == -1) << c.Name;
         ASSERT_TRUE(dm->SaveBooking()) << c.Name;
         EXPECT_EQ(Value(split), QString::fromLatin1(c.Split)) << c.Name;
@@ -158,14 +170,20 @@ TEST_F(BookingClientTest, ARefusedBookingSaveStoresNoDefaultSplitRow)
     auto dm = Loaded();
     dm->AssignClient(QStringLiteral("#C2"));
     ASSERT_TRUE(dm->GetSplitBillBooking());
-    RunOnServer(m_app->Server(), QStringLiteral("CREATE TRIGGER refuse_booking BEFORE UPDATE ON \"Booking\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    RunOnServer(
+        m_app->Server(),
+        QStringLiteral(
+            "CREATE TRIGGER refuse_booking BEFORE UPDATE ON \"Booking\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(RefusalOf([&] { dm->SaveBooking(); }).isEmpty());
     RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER refuse_booking"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from split_billing_booking_configuration")), QStringLiteral("0"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Client No\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("#C1"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Client No\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("#C1"));
     // Saved once the database takes it, the row goes with the booking.
     ASSERT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'")), QStringLiteral("-1"));
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
+              QStringLiteral("-1"));
 }
 
 } // namespace

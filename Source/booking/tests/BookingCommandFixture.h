@@ -34,8 +34,10 @@ protected:
                     return it.value();
             return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
         };
-        Exec(QStringLiteral("update \"Booking\" set \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', \"Required Rate\" = 'STD', "
-                            "\"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', "
+                           "\"Required Rate\" = 'STD', "
+                           "\"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
     }
     void TearDown() override
     {
@@ -63,7 +65,9 @@ protected:
     }
     static void SetBool(const char* AKey, bool AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
     }
     bool WasAsked(const QString& AFragment) const
     {

@@ -84,21 +84,24 @@ TEST_F(BookingCreateConfirmTest, ANewBookingStartsNoEarlierThanNowUnlessBrokered
         const char* Name;
         double PickupDate, PickupTime, ReturnDate, ReturnTime;
         bool Brokered;
-        double Co, Ci;   // stored charge-from and charge-to
+        double Co, Ci; // stored charge-from and charge-to
     };
     const double now = Today + 11.0 / 24;
     const TCase cases[] = {
         {"yesterday 10:00", Today - 1, 10.0 / 24, Today + 2, 10.0 / 24, false, now, Today + 2 + 10.0 / 24},
-        {"brokered keeps its times", Today - 1, 10.0 / 24, Today + 2, 10.0 / 24, true, Today - 1 + 10.0 / 24, Today + 2 + 10.0 / 24},
-        {"today 10:00 to yesterday 12:00 moves both ends", Today - 1, 10.0 / 24, Today - 1, 12.0 / 24, false, now, Today + 12.0 / 24},
+        {"brokered keeps its times", Today - 1, 10.0 / 24, Today + 2, 10.0 / 24, true, Today - 1 + 10.0 / 24,
+         Today + 2 + 10.0 / 24},
+        {"today 10:00 to yesterday 12:00 moves both ends", Today - 1, 10.0 / 24, Today - 1, 12.0 / 24, false, now,
+         Today + 12.0 / 24},
         {"later today stays", Today, 15.0 / 24, Today + 1, 9.0 / 24, false, Today + 15.0 / 24, Today + 1 + 9.0 / 24},
     };
     for (const TCase& c : cases) {
         TCSBOOKING dm(nullptr, &m_app->Client());
         dm.Clock = [now] { return TDateTime(now); };
         m_screens.Shown.clear();
-        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(c.PickupDate), TDateTime(c.PickupTime), TDateTime(c.ReturnDate),
-                            TDateTime(c.ReturnTime), QString(), QStringLiteral("NTH"), c.Brokered);
+        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(c.PickupDate), TDateTime(c.PickupTime),
+                            TDateTime(c.ReturnDate), TDateTime(c.ReturnTime), QString(), QStringLiteral("NTH"),
+                            c.Brokered);
         EXPECT_NEAR(dm.GetChargeFromDateTime().Value(), c.Co, 1.0 / 86400) << c.Name;
         EXPECT_NEAR(dm.GetChargeToDateTime().Value(), c.Ci, 1.0 / 86400) << c.Name;
         EXPECT_NEAR(dm.GetPickupDateTime().Value(), c.Co, 1.0 / 86400) << c.Name;
@@ -108,10 +111,13 @@ TEST_F(BookingCreateConfirmTest, ANewBookingStartsNoEarlierThanNowUnlessBrokered
                     c.Ci, 1.0 / 86400)
             << c.Name;
         EXPECT_EQ(dm.GetStatus(), QStringLiteral("ENQUIRY")) << c.Name;
-        EXPECT_EQ(dm.qryBookVehicle()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("ENQUIRY")) << c.Name;
+        EXPECT_EQ(dm.qryBookVehicle()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("ENQUIRY"))
+            << c.Name;
         EXPECT_EQ(dm.qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger(), 1) << c.Name;
-        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("Own Insurance"))->AsString(), QStringLiteral("H")) << c.Name;
-        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->AsString(), c.Brokered ? QStringLiteral("B") : QString());
+        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("Own Insurance"))->AsString(), QStringLiteral("H"))
+            << c.Name;
+        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->AsString(),
+                  c.Brokered ? QStringLiteral("B") : QString());
         EXPECT_EQ(m_screens.Shown, QStringList{QStringLiteral("new ") + dm.GetBookingNo()}) << c.Name;
         // The window's first look at the lines of the new booking finds them, empty or quoted.
         ASSERT_TRUE(dm.qryCHRGLINE()->Active()) << c.Name;
@@ -122,8 +128,8 @@ TEST_F(BookingCreateConfirmTest, ANewBookingStartsNoEarlierThanNowUnlessBrokered
 
     TCSBOOKING dm(nullptr, &m_app->Client());
     try {
-        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(Today + 2), TDateTime(0.5), TDateTime(Today + 1), TDateTime(0.5),
-                            QString(), QStringLiteral("NTH"), false);
+        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(Today + 2), TDateTime(0.5), TDateTime(Today + 1),
+                            TDateTime(0.5), QString(), QStringLiteral("NTH"), false);
         ADD_FAILURE() << "expected a refusal";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The Charge From Date ("))) << e.Message().toStdString();
@@ -135,9 +141,10 @@ TEST_F(BookingCreateConfirmTest, ACentralReservationsSiteMarksItsBookingsAndBrok
     LoadCache(QStringLiteral("HQ"));
     for (const bool brokered : {false, true}) {
         TCSBOOKING dm(nullptr, &m_app->Client());
-        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(Today), TDateTime(0.5), TDateTime(Today + 1), TDateTime(0.5),
-                            QString(), QStringLiteral("STH"), brokered);
-        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->AsString(), brokered ? QStringLiteral("B") : QStringLiteral("E"));
+        dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(Today), TDateTime(0.5), TDateTime(Today + 1),
+                            TDateTime(0.5), QString(), QStringLiteral("STH"), brokered);
+        EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->AsString(),
+                  brokered ? QStringLiteral("B") : QStringLiteral("E"));
         EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResBooking"))->AsInteger(), -1);
         EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("InvoiceSite"))->AsString(), QStringLiteral("STH"));
     }
@@ -158,33 +165,39 @@ TEST_F(BookingCreateConfirmTest, ConfirmationStopsAtTheFirstFailedCheckAndSavesN
     struct TCase
     {
         const char* Name;
-        const char* Setup;   // SQL run before loading
+        const char* Setup; // SQL run before loading
         const char* Refusal;
     };
     const TCase cases[] = {
         {"archived pick-up site", "update \"Site Details\" set ARCHIVED = -1 where \"Site ID\" = 'NTH'",
          "The Pickup Site has been archived - cannot confirm the booking"},
-        {"archived return site", "update \"BookVehicle\" set \"ReturnSite\" = 'STH'; update \"Site Details\" set ARCHIVED = -1 where \"Site ID\" = 'STH'",
+        {"archived return site",
+         "update \"BookVehicle\" set \"ReturnSite\" = 'STH'; update \"Site Details\" set ARCHIVED = -1 where \"Site "
+         "ID\" = 'STH'",
          "The Return Site has been archived - cannot confirm then booking"},
         {"pending recalculation", "update \"Booking\" set PendingReCalc = -1",
          "The Quote must be recalculated before the Booking can be proceed"},
-        {"no client", "update \"Booking\" set \"Client No\" = '  '", "This booking cannot proceed without valid client."},
+        {"no client", "update \"Booking\" set \"Client No\" = '  '",
+         "This booking cannot proceed without valid client."},
         {"order reference", "update \"Client\" set ORDER_REF_MANDATORY = -1", "Order Ref is Mandatory"},
         {"zero length", "update \"Booking\" set \"Required CI Date\" = 60000, \"Required CI Time\" = '09:00:01'",
          "Cancelling Confirm - Zero Length Booking"},
         {"over the credit limit",
-         "update \"Client\" set \"Account No\" = 'A1'; insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, "
-         "\"Balance\", \"Credit Limit\", BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', -1, 400, 1000, 150, 300, 100); "
+         "update \"Client\" set \"Account No\" = 'A1'; insert into \"Account\" (\"Client No\", \"Account No\", "
+         "ENFORCE_CREDIT_CHECK, "
+         "\"Balance\", \"Credit Limit\", BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', -1, "
+         "400, 1000, 150, 300, 100); "
          "update \"Booking\" set \"Status\" = 'ENQUIRY', \"Sub Total\" = 200",
          "Cancelled"},
     };
     for (const TCase& c : cases) {
         // Every case starts from a booking that passes each check.
-        for (const char* reset : {"update \"Site Details\" set ARCHIVED = 0",
-                                  "update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH'",
-                                  "update \"Booking\" set \"Status\" = 'ENQUIRY', PendingReCalc = 0, \"Client No\" = '#C1', "
-                                  "\"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', \"Sub Total\" = 110",
-                                  "update \"Client\" set ORDER_REF_MANDATORY = 0, \"Account No\" = null", "delete from \"Account\""})
+        for (const char* reset :
+             {"update \"Site Details\" set ARCHIVED = 0",
+              "update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH'",
+              "update \"Booking\" set \"Status\" = 'ENQUIRY', PendingReCalc = 0, \"Client No\" = '#C1', "
+              "\"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', \"Sub Total\" = 110",
+              "update \"Client\" set ORDER_REF_MANDATORY = 0, \"Account No\" = null", "delete from \"Account\""})
             Exec(QString::fromLatin1(reset));
         for (const QString& sql : QString::fromLatin1(c.Setup).split(QStringLiteral("; ")))
             Exec(sql);
@@ -198,8 +211,12 @@ TEST_F(BookingCreateConfirmTest, ConfirmationStopsAtTheFirstFailedCheckAndSavesN
             refusal = e.Message();
         }
         EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal)) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"BOOKED_BY\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("<null>")) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("ENQUIRY")) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"BOOKED_BY\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("<null>"))
+            << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("ENQUIRY"))
+            << c.Name;
     }
 }
 
@@ -214,7 +231,8 @@ TEST_F(BookingCreateConfirmTest, TwoWholeSecondsIsNoLongerZeroLength)
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ENQUIRY'"));
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60000, \"Required CI Time\" = '%1'").arg(QString::fromLatin1(c.To)));
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60000, \"Required CI Time\" = '%1'")
+                 .arg(QString::fromLatin1(c.To)));
         auto dm = Loaded();
         m_presenter.Messages.clear();
         m_presenter.Answers = {mrNo};
@@ -231,25 +249,29 @@ TEST_F(BookingCreateConfirmTest, TwoWholeSecondsIsNoLongerZeroLength)
 
 TEST_F(BookingCreateConfirmTest, AConfirmedBookingIsStampedAndBooked)
 {
-    Exec(QStringLiteral("update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH', \"Status\" = 'ENQUIRY'"));
+    Exec(QStringLiteral(
+        "update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH', \"Status\" = 'ENQUIRY'"));
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
     LoadCache();
     auto dm = Loaded();
     dm->NetworkDriverRiskEnabled = false;
     dm->ConfirmBooking();
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("BOOKING"));
-    EXPECT_NE(Value(QStringLiteral("select BOOKED_ON from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("<null>"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("BOOKING"));
+    EXPECT_NE(Value(QStringLiteral("select BOOKED_ON from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("<null>"));
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("BOOKING"));
 }
 
 TEST_F(BookingCreateConfirmTest, ARefusedTagCheckKeepsWhatTheRiskCheckSaved)
 {
-    Exec(QStringLiteral("update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH', \"Status\" = 'ENQUIRY'"));
+    Exec(QStringLiteral(
+        "update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH', \"Status\" = 'ENQUIRY'"));
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
     struct TCase
     {
         bool RiskOnConfirm;
-        const char* Stored;   // the "Order Ref" typed before confirming, as the database holds it afterwards
+        const char* Stored; // the "Order Ref" typed before confirming, as the database holds it afterwards
     };
     const TCase cases[] = {{true, "PO-1"}, {false, "<null>"}};
     m_tags.Accept = false;
@@ -268,9 +290,11 @@ TEST_F(BookingCreateConfirmTest, ARefusedTagCheckKeepsWhatTheRiskCheckSaved)
             refusal = e.Message();
         }
         EXPECT_EQ(refusal, QStringLiteral("Aborting Confirm, GDPR checks failed")) << c.RiskOnConfirm;
-        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\" where \"Booking No\" = 'B1'")), QString::fromLatin1(c.Stored))
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QString::fromLatin1(c.Stored))
             << c.RiskOnConfirm;
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("ENQUIRY"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("ENQUIRY"));
     }
 }
 

@@ -17,11 +17,11 @@ TEST_F(BookingDeliveryCollectionTest, TheWindowWritesBothAddressesAndTheFlagsFol
     struct TCase
     {
         const char* Name;
-        const char* Delivery;   // comments typed
+        const char* Delivery; // comments typed
         const char* Collection;
         bool CopyToCollection;
-        const char* Stored;   // Delivery, Collection, collection line 1 and postcode as saved
-        bool StartFlagged = false;   // the row had both, with comments
+        const char* Stored;        // Delivery, Collection, collection line 1 and postcode as saved
+        bool StartFlagged = false; // the row had both, with comments
     };
     const TCase cases[] = {
         {"delivery only", "Leave at gate", "", false, "-1|0||"},
@@ -30,11 +30,13 @@ TEST_F(BookingDeliveryCollectionTest, TheWindowWritesBothAddressesAndTheFlagsFol
         {"both comments cleared", "", "", false, "0|0||", true},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Delivery\" = 0, \"Collection\" = 0, \"Delivery Comments\" = null, "
-                            "\"Collection Comments\" = null, COLLECTION_ADDRESS_LINE_1 = null, COLLECTION_ADDRESS_POSTCODE = null"));
+        Exec(QStringLiteral(
+            "update \"BookVehicle\" set \"Delivery\" = 0, \"Collection\" = 0, \"Delivery Comments\" = null, "
+            "\"Collection Comments\" = null, COLLECTION_ADDRESS_LINE_1 = null, COLLECTION_ADDRESS_POSTCODE = null"));
         if (c.StartFlagged)
-            Exec(QStringLiteral("update \"BookVehicle\" set \"Delivery\" = -1, \"Collection\" = -1, \"Delivery Comments\" = 'Gate', "
-                                "\"Collection Comments\" = 'Desk'"));
+            Exec(QStringLiteral(
+                "update \"BookVehicle\" set \"Delivery\" = -1, \"Collection\" = -1, \"Delivery Comments\" = 'Gate', "
+                "\"Collection Comments\" = 'Desk'"));
         auto dm = Loaded();
         dm->GotoFirstBookVehicle();
         TfrmDelCol form(dm.get());
@@ -48,9 +50,11 @@ TEST_F(BookingDeliveryCollectionTest, TheWindowWritesBothAddressesAndTheFlagsFol
         form.btnOK->click();
         EXPECT_EQ(form.ModalResult(), mrOk) << c.Name;
         dm->SaveBooking();
-        EXPECT_EQ(Value(QStringLiteral("select \"Delivery\" || '|' || \"Collection\" || '|' || coalesce(COLLECTION_ADDRESS_LINE_1, '') || '|' "
-                                       "|| coalesce(COLLECTION_ADDRESS_POSTCODE, '') from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
-                  QString::fromLatin1(c.Stored))
+        EXPECT_EQ(
+            Value(QStringLiteral(
+                "select \"Delivery\" || '|' || \"Collection\" || '|' || coalesce(COLLECTION_ADDRESS_LINE_1, '') || '|' "
+                "|| coalesce(COLLECTION_ADDRESS_POSTCODE, '') from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+            QString::fromLatin1(c.Stored))
             << c.Name;
     }
 }

@@ -32,21 +32,24 @@ protected:
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
-                            "where \"Booking No\" = 'B1'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No "
+                           "Used\" = 'tf-std-a' "
+                           "where \"Booking No\" = 'B1'"));
     }
     static TBookingConfigGroup* Settings() { return QuorvelConfigManager()->BookingConfigGroup(); }
     static QString Line(TCSBOOKING& ADm, const char* AItem, const char* AField)
     {
         TMWClientQuery* lines = ADm.qryCHRGLINE();
-        if (!lines->Locate(QStringLiteral("Item_Ref"), QLatin1String(AItem))) return QStringLiteral("<none>");
+        if (!lines->Locate(QStringLiteral("Item_Ref"), QLatin1String(AItem)))
+            return QStringLiteral("<none>");
         return lines->FieldByName(QLatin1String(AField))->AsString();
     }
 };
 
 TEST_F(BookingFuelTest, AFuelChargeKeepsLitresPriceAndTotalsConsistent)
 {
-    auto dm = Loaded();   // connects the program to the server's VAT rates: 20 % today
+    auto dm = Loaded(); // connects the program to the server's VAT rates: 20 % today
     TFuelCharge net(true, dm->Clock());
     net.RateIsNet = true;
     net.SetPricePerLitre(40, Money("1.2345"));
@@ -86,8 +89,12 @@ TEST_F(BookingFuelTest, AFuelChargeKeepsLitresPriceAndTotalsConsistent)
 TEST_F(BookingFuelTest, ThePricePerLitreComesFromTheClientTheSiteOrTheSetup)
 {
     auto dm = Loaded();
-    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-petrol', 'PETROL', '', '#C1', 0)"));
-    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    Exec(
+        QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values "
+                       "('fp-c1-petrol', 'PETROL', '', '#C1', 0)"));
+    Exec(
+        QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values "
+                       "('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
     struct TCase
     {
         const char* Name;
@@ -106,7 +113,8 @@ TEST_F(BookingFuelTest, ThePricePerLitreComesFromTheClientTheSiteOrTheSetup)
     for (const TCase& c : cases) {
         Settings()->SetBookingVaryFuelByClient(c.ByClient);
         Settings()->SetBookingFuelPricesBySite(c.BySite);
-        EXPECT_EQ(TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(QStringLiteral("#C1"), QStringLiteral("HQ"), QLatin1String(c.Fuel)),
+        EXPECT_EQ(TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(QStringLiteral("#C1"), QStringLiteral("HQ"),
+                                                                         QLatin1String(c.Fuel)),
                   Money(c.Price))
             << c.Name;
     }
@@ -119,7 +127,9 @@ TEST_F(BookingFuelTest, ThePricePerLitreComesFromTheClientTheSiteOrTheSetup)
 TEST_F(BookingFuelTest, TheBatchUpdateGivesEachBookingItsLookedUpPrice)
 {
     Exec(QStringLiteral("update \"Vehicle\" set \"Fuel Type\" = 'Diesel' where \"Registration No\" = 'DM24 ABC'"));
-    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c2-diesel', 'DIESEL', '', '#C2', 1.3)"));
+    Exec(
+        QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values "
+                       "('fp-c2-diesel', 'DIESEL', '', '#C2', 1.3)"));
     const int today = int(Now().Value());
     // B2 on hire, picked up 40 days ago and due back in 5; B3 back more than a month ago; B4
     // another client's (with its own price), B5 that client's at a site without prices.
@@ -137,46 +147,63 @@ TEST_F(BookingFuelTest, TheBatchUpdateGivesEachBookingItsLookedUpPrice)
         {"B5", "BOOKING", "#C2", "NTH", 60000, 60003},
     };
     for (const auto& b : bookings) {
-        RunOnServer(m_app->Server(), QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\", \"Required CO Date\", "
-                            "\"Required CI Date\") values (?, ?, ?, ?, ?, ?)"),
-             {QLatin1String(b.No), QLatin1String(b.Status), QLatin1String(b.Client), QLatin1String(b.Site), b.PickUp, b.Return});
-        RunOnServer(m_app->Server(), QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") values (?, ?, 1, "
-                            "'BOOKING', 'DM24 ABC')"),
-             {QStringLiteral("V") + QLatin1String(b.No), QLatin1String(b.No)});
+        RunOnServer(m_app->Server(),
+                    QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", "
+                                   "\"InvoiceSite\", \"Required CO Date\", "
+                                   "\"Required CI Date\") values (?, ?, ?, ?, ?, ?)"),
+                    {QLatin1String(b.No), QLatin1String(b.Status), QLatin1String(b.Client), QLatin1String(b.Site),
+                     b.PickUp, b.Return});
+        RunOnServer(m_app->Server(),
+                    QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                                   "\"RegistrationNo\") values (?, ?, 1, "
+                                   "'BOOKING', 'DM24 ABC')"),
+                    {QStringLiteral("V") + QLatin1String(b.No), QLatin1String(b.No)});
     }
-    const QStringList all{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"), QStringLiteral("B5")};
+    const QStringList all{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"),
+                          QStringLiteral("B5")};
     auto stored = [&](const QString& ANo) {
-        return Money(qPrintable(Value(QStringLiteral("select \"Fuel_Rate_Per_Litre\" from \"Booking\" where \"Booking No\" = '%1'").arg(ANo))));
+        return Money(qPrintable(Value(
+            QStringLiteral("select \"Fuel_Rate_Per_Litre\" from \"Booking\" where \"Booking No\" = '%1'").arg(ANo))));
     };
     auto dm = Loaded();
     const struct
     {
         const char* Run;
-        const char* Client;     // empty: every client
+        const char* Client; // empty: every client
         bool OnHire;
-        QStringList Updated;    // the rest keep 1
+        QStringList Updated; // the rest keep 1
     } runs[] = {
         {"the whole update", "", false, {QStringLiteral("B1"), QStringLiteral("B4"), QStringLiteral("B5")}},
-        {"the whole update with hires", "", true, {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4"), QStringLiteral("B5")}},
+        {"the whole update with hires",
+         "",
+         true,
+         {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4"), QStringLiteral("B5")}},
         {"a client's update", "#C2", false, {QStringLiteral("B4"), QStringLiteral("B5")}},
         {"a client's update with hires", "#C1", true, {QStringLiteral("B1"), QStringLiteral("B2")}},
     };
     for (const bool byClient : {false, true})
         for (const bool bySite : {false, true})
             for (const auto& r : runs) {
-                SCOPED_TRACE(QStringLiteral("%1, by client %2, by site %3").arg(QLatin1String(r.Run)).arg(byClient).arg(bySite).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1, by client %2, by site %3")
+                                 .arg(QLatin1String(r.Run))
+                                 .arg(byClient)
+                                 .arg(bySite)
+                                 .toStdString());
                 Settings()->SetBookingVaryFuelByClient(byClient);
                 Settings()->SetBookingFuelPricesBySite(bySite);
                 Exec(QStringLiteral("update \"Booking\" set \"Fuel_Rate_Per_Litre\" = 1"));
                 const QString client = QLatin1String(r.Client);
                 if (client.isEmpty())
-                    r.OnHire ? TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings() : TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+                    r.OnHire ? TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings()
+                             : TFuelPriceManager::GetInstance()->UpdateOpenBookings();
                 else if (r.OnHire)
                     TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, client);
                 else
                     TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, client);
                 for (const QString& no : all) {
-                    const Currency expected = r.Updated.contains(no) ? TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(no) : Money("1");
+                    const Currency expected = r.Updated.contains(no)
+                                                  ? TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(no)
+                                                  : Money("1");
                     EXPECT_EQ(stored(no), expected) << qPrintable(no);
                 }
             }
@@ -247,8 +274,12 @@ TEST_F(BookingFuelTest, ABrokerNetworkFuelLineIsWrittenNetOnANetCardAndGrossOnAG
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rate1);
         Settings()->SetBookingFuelRateIsNet(c.RateIsNet);
-        Exec(QStringLiteral("update TARIFF_RATE_CARD set GROSS_TARIFF = %1 where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'").arg(c.GrossCard));
-        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 1, \"Tariff No Used\" = 'ktn-card-north-2024' where \"Booking No\" = 'B1'"));
+        Exec(QStringLiteral(
+                 "update TARIFF_RATE_CARD set GROSS_TARIFF = %1 where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")
+                 .arg(c.GrossCard));
+        Exec(
+            QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 1, \"Tariff No Used\" = 'ktn-card-north-2024' where "
+                           "\"Booking No\" = 'B1'"));
         auto dm = Loaded();
         TMWClientQuery* booking = dm->qryBooking();
         booking->Edit();
@@ -271,17 +302,19 @@ TEST_F(BookingFuelTest, ApplyingAFuelChargeLeavesTheCallersEditOpen)
     TMWClientQuery* booking = dm->qryBooking();
     for (const bool callerEdits : {true, false}) {
         SCOPED_TRACE(callerEdits ? "in the caller's edit" : "browsing");
-        if (callerEdits) booking->Edit();
+        if (callerEdits)
+            booking->Edit();
         TFuelCharge charge(true, dm->Clock());
         charge.SetPricePerLitre(10, Money("1.5"));
         dm->ApplyFuelCharge(charge);
         EXPECT_EQ(booking->State() == dsEdit, callerEdits);
         EXPECT_EQ(booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsFloat(), 10);
-        if (callerEdits) booking->Post();
+        if (callerEdits)
+            booking->Post();
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -307,8 +340,11 @@ QString GridRows(TkbmMemTable* AGrid)
 TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
 {
     TFuelSitesDouble sites;
-    const TRegistration fuelPriceSitesRegistration = TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
-    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    const TRegistration fuelPriceSitesRegistration =
+        TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
+    Exec(
+        QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values "
+                       "('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
     const QString storedSites = QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY is null");
 
     // Only stored prices: nothing to offer for saving.
@@ -330,8 +366,11 @@ TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
         prices->SaveSitePrices();
     }
     EXPECT_EQ(Value(storedSites), QStringLiteral("4"));
-    EXPECT_EQ(Value(QStringLiteral("select PRICE from FUEL_PRICE where SITE_ID = 'S2' and FUEL_ID = 'DIESEL'")).toDouble(), 152.9);
-    EXPECT_EQ(Value(QStringLiteral("select PRICE from FUEL_PRICE where CLIENT_PKEY = '#C1'")).toDouble(), 1.25) << "client prices stay";
+    EXPECT_EQ(
+        Value(QStringLiteral("select PRICE from FUEL_PRICE where SITE_ID = 'S2' and FUEL_ID = 'DIESEL'")).toDouble(),
+        152.9);
+    EXPECT_EQ(Value(QStringLiteral("select PRICE from FUEL_PRICE where CLIENT_PKEY = '#C1'")).toDouble(), 1.25)
+        << "client prices stay";
 
     // The client's grid, zeroed and saved, replaces only that client's rows.
     std::unique_ptr<TFuelPrice> prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
@@ -342,7 +381,8 @@ TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
     prices->ZeroClientPrices();
     EXPECT_EQ(GridRows(grid), QStringLiteral("- - 0 0 0"));
     prices->SaveClientPrices(QStringLiteral("#C1"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")),
+              QStringLiteral("3"));
     EXPECT_EQ(Value(storedSites), QStringLiteral("4"));
 }
 
@@ -350,8 +390,11 @@ TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
 {
     TFuelSitesDouble sites;
     sites.Sites = {{QStringLiteral("HQ"), QStringLiteral("Head Office")}};
-    const TRegistration fuelPriceSitesRegistration = TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
-    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    const TRegistration fuelPriceSitesRegistration =
+        TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
+    Exec(
+        QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values "
+                       "('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
     QStringList shown;
     TModalResult answer = mrNo;
     m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
@@ -381,10 +424,11 @@ TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
     frame.ShowSitePrices();
     frame.SaveSitePrices();
     EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE")), QStringLiteral("0"));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?"), QStringLiteral("Updated!")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?"),
+                                  QStringLiteral("Updated!")}));
     // The update went through every open booking on the frame's bar.
     EXPECT_GT(frame.ProgressBar()->maximum(), 0);
     EXPECT_EQ(frame.ProgressBar()->value(), frame.ProgressBar()->maximum());
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,8 @@ TEST_F(BookingModuleBackendTest, ABookingLoadsItsChargeLinesAndSavesOnPostgreSQL
     dm->qryBooking()->FieldByName(QStringLiteral("Comments"))->SetAsString(QStringLiteral("Saved on PostgreSQL"));
     dm->qryBooking()->Post();
     EXPECT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("Saved on PostgreSQL"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("Saved on PostgreSQL"));
 }
 
 } // namespace

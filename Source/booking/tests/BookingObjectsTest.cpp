@@ -18,7 +18,7 @@ namespace {
 
 struct TLine
 {
-    const char* Key;       // Charge_Line_Rec_ID
+    const char* Key; // Charge_Line_Rec_ID
     const char* ItemRef;
     double Net;
     const char* Rate;
@@ -43,7 +43,8 @@ std::unique_ptr<TkbmMemTable> Lines(const QList<TLine>& ARows, bool AWithThirdPa
     add("RATE_CALC_DESCRIPTION", 100, ftString);
     add("RATE_CALC_DESCRIPTION_MODIFIED", 0, ftSmallint);
     add("OVERRIDE_VAT_PERIOD_ID", 38, ftString);
-    if (AWithThirdParty) add("BILL_THIRD_PARTY", 0, ftBoolean);
+    if (AWithThirdParty)
+        add("BILL_THIRD_PARTY", 0, ftBoolean);
     t->Open();
     for (const TLine& r : ARows) {
         t->Append();
@@ -63,13 +64,13 @@ QStringList Rows(TDataSet* ATable)
 {
     QStringList rows;
     for (ATable->First(); !ATable->Eof(); ATable->Next())
-        rows << ATable->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString() + u':' +
-                    ATable->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u':' +
-                    QString::number(ATable->FieldByName(QStringLiteral("Net"))->AsFloat());
+        rows << ATable->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString() + u':'
+                    + ATable->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u':'
+                    + QString::number(ATable->FieldByName(QStringLiteral("Net"))->AsFloat());
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 TEST(QuoteRequestItems, TakeTheLinesOfThePayerWithTheirChangesOnly)
 {
@@ -84,7 +85,7 @@ TEST(QuoteRequestItems, TakeTheLinesOfThePayerWithTheirChangesOnly)
     plain->Post();
     plain->Last();
     plain->Edit();
-    plain->FieldByName(QStringLiteral("No_Units"))->SetAsInteger(9);   // not modified: not sent
+    plain->FieldByName(QStringLiteral("No_Units"))->SetAsInteger(9); // not modified: not sent
     plain->FieldByName(QStringLiteral("NO_UNITS_MODIFIED"))->SetAsInteger(1);
     plain->FieldByName(QStringLiteral("RATE_CALC_DESCRIPTION"))->SetAsString(QStringLiteral("my text"));
     plain->FieldByName(QStringLiteral("RATE_CALC_DESCRIPTION_MODIFIED"))->SetAsInteger(-1);
@@ -137,28 +138,71 @@ TEST(MergeChargeLines, DuplicatesMissingRowsAndUpdates)
         bool DeleteMissing;
         QStringList Keep;
         bool UseKeep;
-        QStringList Expected;   // as the target is ordered after the merge: on the key
+        QStringList Expected; // as the target is ordered after the merge: on the key
     } cases[] = {
-        {"a second row of an item is deleted", "Item_Ref",
-         {{"T1", "CDW", 10, ""}, {"T2", "CDW", 11, ""}}, {}, false, {}, false, {"T1:CDW:10"}},
-        {"unless it is a RENT line without a positive net", "Item_Ref",
-         {{"T1", "RENT", 100, ""}, {"T2", "RENT", 0, ""}, {"T3", "RENT", -5, ""}}, {}, false, {}, false,
+        {"a second row of an item is deleted",
+         "Item_Ref",
+         {{"T1", "CDW", 10, ""}, {"T2", "CDW", 11, ""}},
+         {},
+         false,
+         {},
+         false,
+         {"T1:CDW:10"}},
+        {"unless it is a RENT line without a positive net",
+         "Item_Ref",
+         {{"T1", "RENT", 100, ""}, {"T2", "RENT", 0, ""}, {"T3", "RENT", -5, ""}},
+         {},
+         false,
+         {},
+         false,
          {"T1:RENT:100", "T2:RENT:0", "T3:RENT:-5"}},
-        {"a first row with an empty key is a duplicate", "Rate1",
-         {{"T1", "CDW", 10, ""}, {"T2", "ADDRV", 8, "8"}}, {}, false, {}, false, {"T2:ADDRV:8"}},
-        {"unless it is a RENT line without a positive net", "Rate1",
-         {{"T1", "RENT", 0, ""}, {"T2", "ADDRV", 8, "8"}}, {}, false, {}, false, {"T1:RENT:0", "T2:ADDRV:8"}},
-        {"missing rows go without a keep list", "Item_Ref",
-         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}, {"T3", "ADMIN", 25, ""}}, {{"S1", "RENT", 120, ""}}, true, {},
-         false, {"T1:RENT:120"}},
-        {"a keep list keeps its rows", "Item_Ref",
-         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}, {"T3", "ADMIN", 25, ""}}, {{"S1", "RENT", 120, ""}}, true,
-         {"FUEL"}, true, {"T2:FUEL:30", "T1:RENT:120"}},
-        {"without delete-missing every row stays", "Item_Ref",
-         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}}, {{"S1", "RENT", 120, ""}}, false, {}, false,
+        {"a first row with an empty key is a duplicate",
+         "Rate1",
+         {{"T1", "CDW", 10, ""}, {"T2", "ADDRV", 8, "8"}},
+         {},
+         false,
+         {},
+         false,
+         {"T2:ADDRV:8"}},
+        {"unless it is a RENT line without a positive net",
+         "Rate1",
+         {{"T1", "RENT", 0, ""}, {"T2", "ADDRV", 8, "8"}},
+         {},
+         false,
+         {},
+         false,
+         {"T1:RENT:0", "T2:ADDRV:8"}},
+        {"missing rows go without a keep list",
+         "Item_Ref",
+         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}, {"T3", "ADMIN", 25, ""}},
+         {{"S1", "RENT", 120, ""}},
+         true,
+         {},
+         false,
+         {"T1:RENT:120"}},
+        {"a keep list keeps its rows",
+         "Item_Ref",
+         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}, {"T3", "ADMIN", 25, ""}},
+         {{"S1", "RENT", 120, ""}},
+         true,
+         {"FUEL"},
+         true,
          {"T2:FUEL:30", "T1:RENT:120"}},
-        {"a new item is appended with the source's key", "Item_Ref",
-         {{"T1", "RENT", 100, ""}}, {{"S1", "RENT", 100, ""}, {"S2", "CDW", 12, ""}}, false, {}, false,
+        {"without delete-missing every row stays",
+         "Item_Ref",
+         {{"T1", "RENT", 100, ""}, {"T2", "FUEL", 30, ""}},
+         {{"S1", "RENT", 120, ""}},
+         false,
+         {},
+         false,
+         {"T2:FUEL:30", "T1:RENT:120"}},
+        {"a new item is appended with the source's key",
+         "Item_Ref",
+         {{"T1", "RENT", 100, ""}},
+         {{"S1", "RENT", 100, ""}, {"S2", "CDW", 12, ""}},
+         false,
+         {},
+         false,
          {"S2:CDW:12", "T1:RENT:100"}},
     };
     for (const auto& c : cases) {
@@ -185,8 +229,9 @@ TEST(MergeChargeLines, CopiesIntoAnEmptyOrClosedTargetAndRefusesABadSource)
     EXPECT_THROW(TBookingManager::MergeChargeLines(source.get(), empty.get(), nullptr, false, QStringLiteral("NOPE")),
                  EBookingManager);
     source->Close();
-    EXPECT_THROW(TBookingManager::MergeChargeLines(source.get(), empty.get(), nullptr, false, QStringLiteral("Item_Ref")),
-                 Exception);
+    EXPECT_THROW(
+        TBookingManager::MergeChargeLines(source.get(), empty.get(), nullptr, false, QStringLiteral("Item_Ref")),
+        Exception);
 }
 
 TEST(MergeChargeLines, TheRecordKeyIsNeverOverwritten)
@@ -206,7 +251,8 @@ TEST(MilesDriven, CountsOnlyRowsWithAHigherCheckInReading)
     MemTableManager()->AddFieldDef(rows.get(), QStringLiteral("PR Current Mileage"), 0, ftInteger);
     MemTableManager()->AddFieldDef(rows.get(), QStringLiteral("CI Mileage"), 0, ftInteger);
     rows->Open();
-    for (auto [out, in] : {std::pair{1000, 1250}, {2000, 0}, {500, 500}, {10, 40}}) rows->AppendRecord({out, in});
+    for (auto [out, in] : {std::pair{1000, 1250}, {2000, 0}, {500, 500}, {10, 40}})
+        rows->AppendRecord({out, in});
     rows->SetRecNo(2);
     EXPECT_EQ(TBookingManager::GetMilesDriven(rows.get()), 280);
     EXPECT_EQ(rows->RecNo(), 2) << "the position is kept";
@@ -218,34 +264,44 @@ namespace {
 
 void AddBooking(BookingObjectsTest& ATest, const QString& ANo, const QString& ATariffNo = QString())
 {
-    ATest.Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Client No\", \"Tariff No Used\") VALUES ('%1', 'C1', %2)")
-                  .arg(QString(ANo).replace(u'\'', QStringLiteral("''")), ATariffNo.isEmpty() ? QStringLiteral("NULL") : u'\'' + ATariffNo + u'\''));
+    ATest.Sql(QStringLiteral(
+                  "INSERT INTO \"Booking\" (\"Booking No\", \"Client No\", \"Tariff No Used\") VALUES ('%1', 'C1', %2)")
+                  .arg(QString(ANo).replace(u'\'', QStringLiteral("''")),
+                       ATariffNo.isEmpty() ? QStringLiteral("NULL") : u'\'' + ATariffNo + u'\''));
 }
 
 void AddVehicleRow(BookingObjectsTest& ATest, const QString& AKey, const QString& ABookingNo, const QString& AReg,
                    const QString& AStatus)
 {
-    ATest.Sql(QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"SeqNo\") "
-                             "VALUES ('%1', '%2', '%3', '%4', 1)").arg(AKey, ABookingNo, AReg, AStatus));
+    ATest.Sql(QStringLiteral(
+                  "INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"SeqNo\") "
+                  "VALUES ('%1', '%2', '%3', '%4', 1)")
+                  .arg(AKey, ABookingNo, AReg, AStatus));
 }
 
-void AddLine(BookingObjectsTest& ATest, const QString& AKey, const QString& ABookingNo, const QString& AItem, double ANet,
-             double AVat = 0)
+void AddLine(BookingObjectsTest& ATest, const QString& AKey, const QString& ABookingNo, const QString& AItem,
+             double ANet, double AVat = 0)
 {
     ATest.Sql(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                             "VALUES ('%1', '%2', 1, '%3', %4, %5)").arg(AKey, QString(ABookingNo).replace(u'\'', QStringLiteral("''")), AItem).arg(ANet).arg(AVat));
+                             "VALUES ('%1', '%2', 1, '%3', %4, %5)")
+                  .arg(AKey, QString(ABookingNo).replace(u'\'', QStringLiteral("''")), AItem)
+                  .arg(ANet)
+                  .arg(AVat));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BookingObjectsTest, AVehicleOnAnotherBookingIsFoundWhicheverRowComesFirst)
 {
     AddBooking(*this, QStringLiteral("TB1"));
     AddBooking(*this, QStringLiteral("TB2"));
     // This booking's own row sorts first.
-    AddVehicleRow(*this, QStringLiteral("V1"), QStringLiteral("TB1"), QStringLiteral("AB12CDE"), QStringLiteral("ON HIRE"));
-    AddVehicleRow(*this, QStringLiteral("V2"), QStringLiteral("TB2"), QStringLiteral("AB12CDE"), QStringLiteral("CHECKING OUT"));
-    AddVehicleRow(*this, QStringLiteral("V3"), QStringLiteral("TB2"), QStringLiteral("XY99ZZZ"), QStringLiteral("ON HIRE"));
+    AddVehicleRow(*this, QStringLiteral("V1"), QStringLiteral("TB1"), QStringLiteral("AB12CDE"),
+                  QStringLiteral("ON HIRE"));
+    AddVehicleRow(*this, QStringLiteral("V2"), QStringLiteral("TB2"), QStringLiteral("AB12CDE"),
+                  QStringLiteral("CHECKING OUT"));
+    AddVehicleRow(*this, QStringLiteral("V3"), QStringLiteral("TB2"), QStringLiteral("XY99ZZZ"),
+                  QStringLiteral("ON HIRE"));
     TBookingManager* manager = TBookingManager::GetInstance();
     QString other;
     EXPECT_TRUE(manager->IsVehicleInUseElsewhere(QStringLiteral("TB1"), QStringLiteral("AB12CDE"), other));
@@ -269,20 +325,26 @@ TEST_F(BookingObjectsTest, PaymentTotalsLeaveOutReturnedDepositsAndUnknownTypes)
         const char* Status;
         double Amount;
     } payments[] = {
-        {"R1", "Payment", "", 100},   {"R2", "Refund", "", -20},       {"R3", "Deposit", "HELD", 250},
+        {"R1", "Payment", "", 100},         {"R2", "Refund", "", -20}, {"R3", "Deposit", "HELD", 250},
         {"R4", "Deposit", "Returned", 300}, {"R5", "RefDep", "", -50}, {"R6", "payment", "", 999},
     };
     for (const auto& p : payments) {
-        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('%1', '%2', '%3', %4)")
+        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('%1', "
+                           "'%2', '%3', %4)")
                 .arg(QString::fromLatin1(p.Receipt), QString::fromLatin1(p.Type), QString::fromLatin1(p.Status))
                 .arg(p.Amount));
-        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                           "VALUES ('A%1', '%1', 'TB1', %2)").arg(QString::fromLatin1(p.Receipt)).arg(p.Amount));
+        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                           "No\", \"Payment\") "
+                           "VALUES ('A%1', '%1', 'TB1', %2)")
+                .arg(QString::fromLatin1(p.Receipt))
+                .arg(p.Amount));
     }
-    Sql(QStringLiteral("UPDATE \"Booking\" SET \"Gross Total\" = 100, \"Required Deposit\" = 250 WHERE \"Booking No\" = 'TB1'"));
+    Sql(QStringLiteral(
+        "UPDATE \"Booking\" SET \"Gross Total\" = 100, \"Required Deposit\" = 250 WHERE \"Booking No\" = 'TB1'"));
     TBookingManager::GetInstance()->UpdateBookingPaymentTotals(QStringLiteral("TB1"));
-    const TResultSet row = Sql(QStringLiteral("SELECT \"Total Payment\", \"Total Deposit\", OUTSTANDING_BALANCE FROM \"Booking\" "
-                                              "WHERE \"Booking No\" = 'TB1'"));
+    const TResultSet row =
+        Sql(QStringLiteral("SELECT \"Total Payment\", \"Total Deposit\", OUTSTANDING_BALANCE FROM \"Booking\" "
+                           "WHERE \"Booking No\" = 'TB1'"));
     ASSERT_EQ(row.Rows.size(), 1);
     EXPECT_EQ(row.Rows[0].value(0).value<Currency>(), Currency(80)) << "payment and refund";
     EXPECT_EQ(row.Rows[0].value(1).value<Currency>(), Currency(200)) << "the held deposit and the refund of one";
@@ -317,7 +379,8 @@ TEST_F(BookingObjectsTest, LoadsWrapTheirErrorsAndChargeLinesFollowTheBookings)
         TBookingManager::GetInstance()->NewBooking()->LoadBooking(QStringLiteral("TB404"), true);
         FAIL();
     } catch (const EBookingManager& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to load Booking \"TB404\": "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to load Booking \"TB404\": ")))
+            << e.Message().toStdString();
     }
 }
 
@@ -328,7 +391,8 @@ TEST_F(BookingObjectsTest, InsuranceChargesCountOnlyWhenInsurancePaymentsAreSpli
     AddLine(*this, QStringLiteral("L2"), QStringLiteral("TB1"), QStringLiteral("RENT"), 100, 20);
     TBookingManager* manager = TBookingManager::GetInstance();
     EXPECT_EQ(manager->GetInsuranceChargeTotal(QStringLiteral("TB1")), Currency(0)) << "not split";
-    Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
                        "('PAYMENT_SPLIT_INSURANCE_PAYMENTS', 'True'), ('PAYMENT_INSURANCE_ITEM_CATEGORY_ID', 'INS')"));
     FreeQuorvelConfigManager();
     TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
@@ -352,23 +416,25 @@ TEST_F(BookingObjectsTest, TemplateItemsAndPeriodsOfABookedTariffCannotBeDeleted
     AddBooking(*this, QStringLiteral("TB1"), QStringLiteral("tf-std-c"));
     std::unique_ptr<TTariffTemplate> booked = load();
     const int items = booked->GetItems()->GetDataset()->RecordCount();
-    booked->GetItems()->Delete();   // the flag is off
+    booked->GetItems()->Delete(); // the flag is off
     EXPECT_EQ(booked->GetItems()->GetDataset()->RecordCount(), items - 1);
     booked->GetItems()->CheckBookingsOnDelete = true;
     try {
         booked->GetItems()->Delete();
         FAIL();
     } catch (const ETariffTemplateItem& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to delete tariff template item. The tariff template has been assigned "
-                                              "to a tariff which is used by one or more bookings."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Unable to delete tariff template item. The tariff template has been assigned "
+                                 "to a tariff which is used by one or more bookings."));
     }
     EXPECT_EQ(booked->GetItems()->GetDataset()->RecordCount(), items - 1);
     try {
         booked->GetPeriods()->Delete();
         FAIL();
     } catch (const ETariffPeriod& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to delete tariff period. The tariff template has been assigned to a "
-                                              "tariff which is used by a booking(s)."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Unable to delete tariff period. The tariff template has been assigned to a "
+                                 "tariff which is used by a booking(s)."));
     }
 
     // The tariff itself: no other tariff depends on it, but a booking uses it.
@@ -397,7 +463,8 @@ TEST_P(BookingBackendTest, MergedQuoteLinesAreSavedWithTheBooking)
     quote->First();
     while (!quote->Eof()) {
         quote->Edit();
-        quote->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QStringLiteral("N") + quote->FieldByName(QStringLiteral("Item_Ref"))->AsString().left(4));
+        quote->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))
+            ->SetAsString(QStringLiteral("N") + quote->FieldByName(QStringLiteral("Item_Ref"))->AsString().left(4));
         quote->Post();
         quote->Next();
     }
@@ -412,11 +479,13 @@ TEST_P(BookingBackendTest, MergedQuoteLinesAreSavedWithTheBooking)
     lines->Post();
     booking->Save();
 
-    const TResultSet stored = Sql(QStringLiteral("SELECT Charge_Line_Rec_ID, Item_Ref, Net FROM CHRGLINE WHERE Booking_No = 'TB1' "
-                                                 "ORDER BY Item_Ref"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT Charge_Line_Rec_ID, Item_Ref, Net FROM CHRGLINE WHERE Booking_No = 'TB1' "
+                           "ORDER BY Item_Ref"));
     QStringList rows;
     for (const QVariantList& r : stored.Rows)
-        rows << r.value(0).toString() + u':' + r.value(1).toString() + u':' + QString::number(r.value(2).value<Currency>().ToDouble());
+        rows << r.value(0).toString() + u':' + r.value(1).toString() + u':'
+                    + QString::number(r.value(2).value<Currency>().ToDouble());
     EXPECT_EQ(rows, (QStringList{"NADDR:ADDRV:8", "L4:FUEL:30", "L1:RENT:120"}))
         << "the second CDW went as a duplicate, the first as missing; FUEL kept; RENT updated under its own key";
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CHRGLINE WHERE Booking_No = 'TB2'")), 1);
@@ -424,5 +493,6 @@ TEST_P(BookingBackendTest, MergedQuoteLinesAreSavedWithTheBooking)
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });

@@ -58,11 +58,13 @@ protected:
 
     void AddPayment(const QString& AReceipt, const QString& AType, const QString& AStatus, double AAmount)
     {
-        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Method of Payment\", \"Payment\") "
-                            "values ('%1', '%2', %3, 'CASH', %4)")
+        Exec(QStringLiteral(
+                 "insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Method of Payment\", \"Payment\") "
+                 "values ('%1', '%2', %3, 'CASH', %4)")
                  .arg(AReceipt, AType, AStatus.isEmpty() ? QStringLiteral("null") : u'\'' + AStatus + u'\'')
                  .arg(AAmount));
-        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking "
+                            "No\", \"Payment\") "
                             "values ('A%1', '%1', 'B1', %2)")
                  .arg(AReceipt)
                  .arg(AAmount));
@@ -77,7 +79,7 @@ TEST_F(BookingPaymentsTest, PaymentsAndHeldDepositsMakeTheOutstandingAmount)
     {
         const char* Name;
         double Gross, RequiredDeposit;
-        QList<std::tuple<const char*, const char*, double>> Rows;   // type, status, amount
+        QList<std::tuple<const char*, const char*, double>> Rows; // type, status, amount
         double Payments, Deposits, Outstanding;
         int MemPayments, MemDeposits;
     };
@@ -89,7 +91,10 @@ TEST_F(BookingPaymentsTest, PaymentsAndHeldDepositsMakeTheOutstandingAmount)
         {"returned deposits",
          100,
          50,
-         {{"Deposit", "RETURNED", 50}, {"Deposit", "Returned", 50}, {"RefDep", "returned", -50}, {"Deposit", "HELD", 30}},
+         {{"Deposit", "RETURNED", 50},
+          {"Deposit", "Returned", 50},
+          {"RefDep", "returned", -50},
+          {"Deposit", "HELD", 30}},
          0,
          30,
          120,
@@ -102,7 +107,8 @@ TEST_F(BookingPaymentsTest, PaymentsAndHeldDepositsMakeTheOutstandingAmount)
         int n = 0;
         for (const auto& [type, status, amount] : c.Rows)
             AddPayment(QStringLiteral("R%1").arg(++n), QString::fromLatin1(type), QString::fromLatin1(status), amount);
-        Exec(QStringLiteral("update \"Booking\" set \"Gross Total\" = %1, \"Required Deposit\" = %2, OUTSTANDING_BALANCE = 999")
+        Exec(QStringLiteral(
+                 "update \"Booking\" set \"Gross Total\" = %1, \"Required Deposit\" = %2, OUTSTANDING_BALANCE = 999")
                  .arg(c.Gross)
                  .arg(c.RequiredDeposit));
         auto dm = Loaded();
@@ -115,7 +121,9 @@ TEST_F(BookingPaymentsTest, PaymentsAndHeldDepositsMakeTheOutstandingAmount)
         EXPECT_EQ(summary.Deposits, Currency(c.Deposits)) << c.Name;
         EXPECT_EQ(summary.TotalOutstanding, Currency(c.Outstanding)) << c.Name;
         EXPECT_EQ(dm->GetOutstandingBalance(), Currency(c.Outstanding)) << c.Name;
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency(), Currency(c.Outstanding)) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency(),
+                  Currency(c.Outstanding))
+            << c.Name;
     }
 }
 
@@ -130,8 +138,10 @@ TEST_F(BookingPaymentsTest, ThePaymentsWindowsTotalsAreWrittenAndSaved)
     EXPECT_EQ(m_payments.Requests[0].InvoiceSite, QStringLiteral("HQ"));
     EXPECT_EQ(m_payments.Requests[0].RequiredDeposit, Currency(50));
     EXPECT_EQ(m_payments.Requests[0].GrossLessInsurance, Currency(132));
-    EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 132.0);
-    EXPECT_EQ(Value(QStringLiteral("select \"Total Deposit\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 50.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(),
+              132.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Total Deposit\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(),
+              50.0);
 }
 
 TEST_F(BookingPaymentsTest, AnEnquiryTakesNoPaymentAndThePortalOnlyOpensItsPage)
@@ -151,21 +161,25 @@ TEST_F(BookingPaymentsTest, AnEnquiryTakesNoPaymentAndThePortalOnlyOpensItsPage)
     auto portal = Loaded();
     portal->DisplayPayments();
     EXPECT_TRUE(m_payments.Requests.isEmpty());
-    EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 7.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(),
+              7.0);
 }
 
 TEST_F(BookingPaymentsTest, StoredCardsShowOnlyTheMaskedNumber)
 {
-    Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
-                        "('CC1', 'B1', 'VISA', 'enc:4444333322221114', 'enc:321')"));
-    Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
-                        "('CC2', 'B1', 'AMEX', 'garbled', 'garbled')"));
+    Exec(QStringLiteral(
+        "insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
+        "('CC1', 'B1', 'VISA', 'enc:4444333322221114', 'enc:321')"));
+    Exec(QStringLiteral(
+        "insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
+        "('CC2', 'B1', 'AMEX', 'garbled', 'garbled')"));
     auto dm = Loaded();
     dm->OpenCreditCards();
     TMWClientQuery* cards = dm->qryCreditCards();
     ASSERT_EQ(cards->RecordCount(), 2);
     cards->First();
-    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("VISA 4111xxxxxxxx4444"));
+    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(),
+              QStringLiteral("VISA 4111xxxxxxxx4444"));
     // No field of the list holds a clear card number or security text.
     for (TField* field : cards->Fields()) {
         EXPECT_NE(field->AsString(), QStringLiteral("4111222233334444")) << qPrintable(field->FieldName());
@@ -180,7 +194,8 @@ TEST_F(BookingPaymentsTest, StoredCardsShowOnlyTheMaskedNumber)
     // No grid column and no stream holds the clear texts.
     TDataSetModel model(cards);
     for (int column = 0; column < model.columnCount(); ++column)
-        EXPECT_FALSE(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().startsWith(QLatin1String("decoded")));
+        EXPECT_FALSE(
+            model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().startsWith(QLatin1String("decoded")));
     TkbmMemTable copy;
     copy.LoadFromDataSet(cards, mtcpoStructure);
     EXPECT_FALSE(copy.FindField(QStringLiteral("decoded_card_no")));
@@ -192,7 +207,8 @@ TEST_F(BookingPaymentsTest, StoredCardsShowOnlyTheMaskedNumber)
 TEST_F(BookingPaymentsTest, TheBookingsInvoicesHaveTheirPaidAmountsUpdatedFirst)
 {
     for (const char* row : {"('I1', 3, 'B1')", "('I2', 13, 'B1')", "('I3', 3, 'B2')"})
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"Type\", \"BookingNo\") values %1").arg(QString::fromLatin1(row)));
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"Type\", \"BookingNo\") values %1")
+                 .arg(QString::fromLatin1(row)));
     auto dm = Loaded();
     dm->GetInvoices(false);
     EXPECT_EQ(m_payments.PaidAmountUpdates, QStringList{QStringLiteral("B1")});

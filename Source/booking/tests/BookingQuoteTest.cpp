@@ -33,17 +33,18 @@ public:
     // The inner proxy belongs to the helper, as this one does.
     explicit TPricingRefusingProxy(TqmServiceHelper* AHelper)
         : TkbmMWServiceHelperProxy(AHelper), m_inner(static_cast<TkbmMWServiceHelperProxy*>(Inner(AHelper)))
-    {
-    }
+    {}
     TMWClientConnectionPool* GetConnectionPool() override { return m_inner->GetConnectionPool(); }
     TkbmCustomStreamFormat* GetStreamFormat(TComponent* AOwner) override { return m_inner->GetStreamFormat(AOwner); }
 
 protected:
-    QVariant DoCall(const QString& AService, const QString& AVersion, const QString& AFunction, const QVariantList& AArgs) override
+    QVariant DoCall(const QString& AService, const QString& AVersion, const QString& AFunction,
+                    const QVariantList& AArgs) override
     {
         if (QString(AService).remove(u'_').contains(QLatin1String("QUOTESERVICE"), Qt::CaseInsensitive)) {
             ++Calls;
-            if (Fail || Calls == FailAt) return QVariantList{false};
+            if (Fail || Calls == FailAt)
+                return QVariantList{false};
         }
         return m_inner->Call(AService, AVersion, AFunction, AArgs);
     }
@@ -76,9 +77,12 @@ protected:
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a', "
-                            "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00' where \"Booking No\" = 'B1'"));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No "
+                           "Used\" = 'tf-std-a', "
+                           "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00' where \"Booking No\" = 'B1'"));
+        Exec(QStringLiteral(
+            "update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
         Exec(QStringLiteral("update CHRGLINE set No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L2'"));
         TPricingRefusingProxy::Inner = ServiceHelperProxyClass();
         RegisterServiceHelperProxyClass(ServiceHelperProxyClassOf<TPricingRefusingProxy>());
@@ -98,10 +102,14 @@ protected:
     static QString Line(TCSBOOKING& ADm, const char* AItem, const char* AField)
     {
         TMWClientQuery* lines = ADm.qryCHRGLINE();
-        if (!lines->Locate(QStringLiteral("Item_Ref"), QLatin1String(AItem))) return QStringLiteral("<none>");
+        if (!lines->Locate(QStringLiteral("Item_Ref"), QLatin1String(AItem)))
+            return QStringLiteral("<none>");
         return lines->FieldByName(QLatin1String(AField))->AsString();
     }
-    static QString Booking(TCSBOOKING& ADm, const char* AField) { return ADm.qryBooking()->FieldByName(QLatin1String(AField))->AsString(); }
+    static QString Booking(TCSBOOKING& ADm, const char* AField)
+    {
+        return ADm.qryBooking()->FieldByName(QLatin1String(AField))->AsString();
+    }
     static void Set(TCSBOOKING& ADm, const char* AField, const QVariant& AValue)
     {
         TMWClientQuery* b = ADm.qryBooking();
@@ -113,9 +121,15 @@ protected:
     // The client pays the rental, the third party "#T1" the CDW.
     void SplitTheBooking()
     {
-        Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
-        Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
-        Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
+        Exec(
+            QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, "
+                           "THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+        Exec(
+            QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, "
+                           "CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
+        Exec(
+            QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, "
+                           "CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
     }
 
     TChooserDouble m_chooser;
@@ -131,26 +145,32 @@ TEST_F(BookingQuoteTest, TheRecalculationCreatesOrRecreatesAndReRatesOnlyWhenAll
         bool ReRate, Force;
         const char* Rent;
         const char* RentNet;
-        bool Created;   // the default items of the tariff come in
+        bool Created; // the default items of the tariff come in
     };
     const TCase cases[] = {
-        {"group change creates", "BOOKING", [](TCSBOOKING& dm) { Set(dm, "Required Group", QStringLiteral("C")); }, false, false, "55", "165", true},
+        {"group change creates", "BOOKING", [](TCSBOOKING& dm) { Set(dm, "Required Group", QStringLiteral("C")); },
+         false, false, "55", "165", true},
         {"forced creates", "BOOKING", nullptr, false, true, "45", "135", true},
-        {"date change re-rates before the hire", "BOOKING", [](TCSBOOKING& dm) { Set(dm, "Required CI Date", 60004.0); }, true, false, "45",
-         "180", false},
+        {"date change re-rates before the hire", "BOOKING",
+         [](TCSBOOKING& dm) { Set(dm, "Required CI Date", 60004.0); }, true, false, "45", "180", false},
         {"no re-rate keeps the rate", "BOOKING", nullptr, false, false, "40", "120", false},
         {"on hire keeps the rate", "ON HIRE", nullptr, true, false, "40", "120", false},
-        {"a forced recreate re-rates on hire", "ON HIRE", [](TCSBOOKING& dm) { dm.ForceQuoteRecreate(); }, true, false, "45", "135", false},
+        {"a forced recreate re-rates on hire", "ON HIRE", [](TCSBOOKING& dm) { dm.ForceQuoteRecreate(); }, true, false,
+         "45", "135", false},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'").arg(QLatin1String(c.Status)));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'")
+                 .arg(QLatin1String(c.Status)));
         auto dm = Loaded();
-        if (c.Change) c.Change(*dm);
+        if (c.Change)
+            c.Change(*dm);
         dm->RecalcQuote(c.ReRate, c.Force, false, 0);
         EXPECT_EQ(Line(*dm, "RENT", "Rate1"), QLatin1String(c.Rent)) << c.Name;
-        EXPECT_EQ(Currency::FromRaw(qint64(Line(*dm, "RENT", "Net").toDouble() * 10000)), Currency(QString::fromLatin1(c.RentNet).toInt()))
+        EXPECT_EQ(Currency::FromRaw(qint64(Line(*dm, "RENT", "Net").toDouble() * 10000)),
+                  Currency(QString::fromLatin1(c.RentNet).toInt()))
             << c.Name;
-        EXPECT_EQ(Line(*dm, "RENT", "Charge_Line_Rec_ID"), QStringLiteral("L1")) << c.Name << ": the booking keeps its key";
+        EXPECT_EQ(Line(*dm, "RENT", "Charge_Line_Rec_ID"), QStringLiteral("L1"))
+            << c.Name << ": the booking keeps its key";
         // A new quote brings the additional-driver line only with a driver; this booking has none.
         EXPECT_NE(Line(*dm, "ADDRV", "Item_Ref"), QStringLiteral("ADDRV")) << c.Name;
         EXPECT_EQ(Booking(*dm, "PendingReCalc"), QStringLiteral("0")) << c.Name;
@@ -178,8 +198,10 @@ TEST_F(BookingQuoteTest, TheClientsQuoteIsTheServersForTheSeededGroups)
     for (const char* group : groups)
         for (const auto& r : returns)
             for (int days = 1; days <= 30; ++days) {
-                const QString trace = QStringLiteral("%1, %2 days, %3").arg(QLatin1String(group)).arg(days).arg(QLatin1String(r.Name));
-                Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = '%1', \"Charge VAT\" = -1, \"Required CI Date\" = %2, "
+                const QString trace =
+                    QStringLiteral("%1, %2 days, %3").arg(QLatin1String(group)).arg(days).arg(QLatin1String(r.Name));
+                Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = '%1', \"Charge VAT\" = -1, \"Required "
+                                    "CI Date\" = %2, "
                                     "\"Required CI Time\" = '%3', GRACE_MINUTES = %4 where \"Booking No\" = 'B1'")
                          .arg(QLatin1String(group))
                          .arg(60000 + days)
@@ -193,8 +215,8 @@ TEST_F(BookingQuoteTest, TheClientsQuoteIsTheServersForTheSeededGroups)
                 const QVariantList reply =
                     m_app->Client()
                         .Request(QStringLiteral("CreateBookingQuoteService"), QString(), QString(),
-                                 {QStringLiteral("HQ"), QLatin1String(group), QStringLiteral("STD"), QVariant::fromValue(from),
-                                  QVariant::fromValue(to), r.Grace, true, 0, QString()})
+                                 {QStringLiteral("HQ"), QLatin1String(group), QStringLiteral("STD"),
+                                  QVariant::fromValue(from), QVariant::fromValue(to), r.Grace, true, 0, QString()})
                         .toList();
                 ASSERT_EQ(reply.size(), 3) << qPrintable(trace);
                 TkbmMemTable header, lines;
@@ -207,52 +229,67 @@ TEST_F(BookingQuoteTest, TheClientsQuoteIsTheServersForTheSeededGroups)
                               header.FieldByName(QLatin1String(total))->AsCurrency().Raw())
                         << qPrintable(trace) << " " << total;
                 ASSERT_TRUE(lines.Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT"))) << qPrintable(trace);
-                EXPECT_EQ(Line(*dm, "RENT", "No_Units"), lines.FieldByName(QStringLiteral("No_Units"))->AsString()) << qPrintable(trace);
-                EXPECT_EQ(Line(*dm, "RENT", "Net"), lines.FieldByName(QStringLiteral("Net"))->AsString()) << qPrintable(trace);
+                EXPECT_EQ(Line(*dm, "RENT", "No_Units"), lines.FieldByName(QStringLiteral("No_Units"))->AsString())
+                    << qPrintable(trace);
+                EXPECT_EQ(Line(*dm, "RENT", "Net"), lines.FieldByName(QStringLiteral("Net"))->AsString())
+                    << qPrintable(trace);
             }
 }
 
 TEST_F(BookingQuoteTest, TheOutstandingBalanceFollowsEachNewGrossTotal)
 {
     // 50 paid against the booking, no deposit asked.
-    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") values ('R1', 'Payment', 'CASH', 50)"));
-    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
-                        "values ('A1', 'R1', 'B1', 50)"));
+    Exec(
+        QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") values "
+                       "('R1', 'Payment', 'CASH', 50)"));
+    Exec(QStringLiteral(
+        "insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+        "values ('A1', 'R1', 'B1', 50)"));
     struct TCase
     {
         const char* Name;
         std::function<void(TCSBOOKING&)> Change;
-        double Outstanding;   // 0: whatever the new quote leaves
+        double Outstanding; // 0: whatever the new quote leaves
     };
     const TCase cases[] = {
         {"a recalculation", [](TCSBOOKING& dm) { dm.RecalcQuote(true, true, false, 0); }, 0},
-        {"a failed recalculation", [](TCSBOOKING& dm) {
+        {"a failed recalculation",
+         [](TCSBOOKING& dm) {
              TPricingRefusingProxy::Fail = true;
              dm.RecalcQuote(true, true, false, 0);
              TPricingRefusingProxy::Fail = false;
-         }, 82},
-        {"the portal's totals", [](TCSBOOKING& dm) {
+         },
+         82},
+        {"the portal's totals",
+         [](TCSBOOKING& dm) {
              dm.ApplyPortalQuoteTotals(QStringLiteral("{\"bookingNo\": \"B1\", \"netTotal\": 70, \"vatTotal\": 14}"));
-         }, 34},
-        {"the charges window's OK", [this](TCSBOOKING& dm) {
+         },
+         34},
+        {"the charges window's OK",
+         [this](TCSBOOKING& dm) {
              m_chooser.ChargesResult = IBookingScreens::ChargesWindowOk;
              dm.DisplayCharges();
              m_chooser.ChargesResult = 0;
-         }, 82},
+         },
+         82},
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set OUTSTANDING_BALANCE = 999 where \"Booking No\" = 'B1'"));
         auto dm = Loaded();
         c.Change(*dm);
         const Currency gross = dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
-        if (c.Outstanding != 0) EXPECT_EQ(gross - Currency(50), Currency(c.Outstanding)) << c.Name;
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency(), gross - Currency(50)) << c.Name;
+        if (c.Outstanding != 0)
+            EXPECT_EQ(gross - Currency(50), Currency(c.Outstanding)) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency(),
+                  gross - Currency(50))
+            << c.Name;
     }
 }
 
 TEST_F(BookingQuoteTest, AFixedGrossTotalIsMetUntilTheChargePeriodChanges)
 {
-    Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 200 where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 200 where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
     dm->RecalcQuote(true, false, false, 0);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(200));
@@ -292,7 +329,7 @@ TEST_F(BookingQuoteTest, TheQuoteChooserDecidesOnlyBetweenDifferentTotals)
     {
         const char* Name;
         bool Ask;
-        const char* RentRate;   // the line's own rate before the extension
+        const char* RentRate; // the line's own rate before the extension
         int Answer;
         bool Shown;
         const char* Rent;
@@ -305,7 +342,8 @@ TEST_F(BookingQuoteTest, TheQuoteChooserDecidesOnlyBetweenDifferentTotals)
     };
     for (const TCase& c : cases) {
         QuorvelConfigManager()->BookingConfigGroup()->SetBookingAskWhetherToHonourOriginalRateOnExtension(c.Ask);
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '%1' where Charge_Line_Rec_ID = 'L1'").arg(QLatin1String(c.RentRate)));
+        Exec(QStringLiteral("update CHRGLINE set Rate1 = '%1' where Charge_Line_Rec_ID = 'L1'")
+                 .arg(QLatin1String(c.RentRate)));
         m_chooser.Shown.clear();
         m_chooser.Answer = c.Answer;
         auto dm = Loaded();
@@ -323,7 +361,8 @@ TEST_F(BookingQuoteTest, AFailedPricingLeavesTheChargesStaleAndARaisedOneKeepsTh
     dm->ForceQuoteRecreate();
     TPricingRefusingProxy::Fail = true;
     dm->RecalcQuote(true, false, false, 0);
-    EXPECT_EQ(Booking(*dm, "PendingReCalc"), QStringLiteral("-1")) << "confirmation and check-out still see the stale charges";
+    EXPECT_EQ(Booking(*dm, "PendingReCalc"), QStringLiteral("-1"))
+        << "confirmation and check-out still see the stale charges";
     EXPECT_TRUE(dm->ForceRecreateQuote());
     EXPECT_EQ(Line(*dm, "RENT", "Rate1"), QStringLiteral("40"));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(132));
@@ -354,10 +393,12 @@ TEST_F(BookingQuoteTest, APendingRecalculationRunsAtLoadAndAFailureOnlyWarns)
     EXPECT_EQ(Line(*dm, "RENT", "Rate1"), QStringLiteral("45"));
     EXPECT_TRUE(shown.isEmpty());
 
-    Exec(QStringLiteral("update \"Booking\" set \"PendingReCalc\" = -1, \"Tariff No Used\" = 'gone' where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"PendingReCalc\" = -1, \"Tariff No Used\" = 'gone' where \"Booking No\" = 'B1'"));
     auto again = Loaded();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Booking recalc is pending. The following error has occured while attempting recalc: ")))
+    EXPECT_TRUE(shown[0].startsWith(
+        QStringLiteral("Booking recalc is pending. The following error has occured while attempting recalc: ")))
         << qPrintable(shown[0]);
     EXPECT_EQ(Booking(*again, "Booking No"), QStringLiteral("B1"));
 }
@@ -385,11 +426,14 @@ TEST_F(BookingQuoteTest, TheRentalDiscountLineIsWrittenByTariffSystem)
     TPricingRefusingProxy::Fail = true;
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1 where \"Booking No\" = 'B1'").arg(c.System));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '%1' where Charge_Line_Rec_ID = 'L1'").arg(QLatin1String(c.RentRate)));
+        Exec(QStringLiteral("update CHRGLINE set Rate1 = '%1' where Charge_Line_Rec_ID = 'L1'")
+                 .arg(QLatin1String(c.RentRate)));
         auto dm = Loaded();
         EXPECT_TRUE(dm->SetRentalDiscount(c.Percentage, c.Gross, c.Amount, 20)) << c.Name;
         EXPECT_EQ(Line(*dm, "RENTDISC", "Rate1"), QLatin1String(c.Rate)) << c.Name;
-        EXPECT_EQ(Line(*dm, "RENTDISC", "RateIsPercentOfRental"), c.Percentage ? QStringLiteral("-1") : QStringLiteral("0")) << c.Name;
+        EXPECT_EQ(Line(*dm, "RENTDISC", "RateIsPercentOfRental"),
+                  c.Percentage ? QStringLiteral("-1") : QStringLiteral("0"))
+            << c.Name;
         EXPECT_EQ(Line(*dm, "RENTDISC", "RATE_CALC_DESCRIPTION"), QStringLiteral("Rental Discount")) << c.Name;
     }
 }
@@ -418,7 +462,8 @@ TEST_F(BookingQuoteTest, AGrossTotalIsMetThroughAFixedGrossDiscount)
 {
     // VAT-rated net 100 at 20 %, nothing zero-rated.
     Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
     int recalculations = 0;
@@ -437,8 +482,10 @@ TEST_F(BookingQuoteTest, AGrossTotalIsMetThroughAFixedGrossDiscount)
 // net at 5 % (42 gross) make 162; 150 needs a gross discount of 12 at the rental rate.
 TEST_F(BookingQuoteTest, AGrossTotalCountsEachLineAtItsOwnVatRate)
 {
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 5, RateIsAltered = -1, Rate1 = 'F40' where Charge_Line_Rec_ID = 'L2'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 5, RateIsAltered = -1, Rate1 = 'F40' where Charge_Line_Rec_ID = 'L2'"));
     Exec(QStringLiteral("update DESCITEM set TAX_CODE = 'T5' where Item_Ref = 'CDW'"));
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
@@ -446,7 +493,8 @@ TEST_F(BookingQuoteTest, AGrossTotalCountsEachLineAtItsOwnVatRate)
     TMWClientQuery* lines = dm->qryCHRGLINE();
     QStringList priced;
     for (lines->First(); !lines->Eof(); lines->Next())
-        priced << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString() + u' '
+        priced << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' '
+                      + lines->FieldByName(QStringLiteral("Net"))->AsString() + u' '
                       + lines->FieldByName(QStringLiteral("VAT"))->AsString();
     ASSERT_EQ(priced.join(u','), QStringLiteral("CDW 40 2,RENT 100 20"));
     const Currency gross = dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
@@ -465,16 +513,33 @@ TEST_F(BookingQuoteTest, DiscountsAndGrossTotalsGiveTheClientTheServersTotals)
     {
         const char* Name;
         std::function<void(TCSBOOKING&)> Act;
-        const char* Gross;   // the gross total to meet, or nullptr
+        const char* Gross; // the gross total to meet, or nullptr
     };
     const TCase cases[] = {
         {"10 % off", [](TCSBOOKING& b) { b.SetRentalDiscount(true, false, 10, 20); }, nullptr},
         {"12.5 % off", [](TCSBOOKING& b) { b.SetRentalDiscount(true, false, Currency::FromRaw(125000), 20); }, nullptr},
-        {"7.77 net off at the item's rate", [](TCSBOOKING& b) { b.SetRentalDiscount(false, false, Currency::FromRaw(77700), -1); }, nullptr},
-        {"9.99 gross off", [](TCSBOOKING& b) { b.SetRentalDiscount(false, true, Currency::FromRaw(99900), 20); }, nullptr},
-        {"a gross total of 99.99", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(999900)); }, "99.99"},
-        {"a gross total of 150.01", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(1500100)); }, "150.01"},
-        {"a gross total of 0.05", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(500)); }, "0.05"},
+        {"7.77 net off at the item's rate",
+         [](TCSBOOKING& b) { b.SetRentalDiscount(false, false, Currency::FromRaw(77700), -1); }, nullptr},
+        {"9.99 gross off", [](TCSBOOKING& b) { b.SetRentalDiscount(false, true, Currency::FromRaw(99900), 20); },
+         nullptr},
+        {"a gross total of 99.99",
+         [](TCSBOOKING& b) {
+             b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+                               Currency::FromRaw(999900));
+         },
+         "99.99"},
+        {"a gross total of 150.01",
+         [](TCSBOOKING& b) {
+             b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+                               Currency::FromRaw(1500100));
+         },
+         "150.01"},
+        {"a gross total of 0.05",
+         [](TCSBOOKING& b) {
+             b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+                               Currency::FromRaw(500));
+         },
+         "0.05"},
     };
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     for (const TCase& c : cases) {
@@ -482,11 +547,14 @@ TEST_F(BookingQuoteTest, DiscountsAndGrossTotalsGiveTheClientTheServersTotals)
         auto dm = Loaded();
         c.Act(*dm);
         ASSERT_NE(Line(*dm, "RENTDISC", "Rate1"), QStringLiteral("<none>"));
-        auto total = [&](const char* AField) { return dm->qryBooking()->FieldByName(QLatin1String(AField))->AsCurrency(); };
+        auto total = [&](const char* AField) {
+            return dm->qryBooking()->FieldByName(QLatin1String(AField))->AsCurrency();
+        };
         const Currency sub = total("Sub Total"), vat = total("Vat Amount"), gross = total("Gross Total");
         Currency net, lineVat;
-        EXPECT_TRUE(dm->CheckChargeTotals(net, lineVat)) << "server " << sub.ToString().toStdString() << " + " << vat.ToString().toStdString()
-                                                         << ", lines " << net.ToString().toStdString() << " + " << lineVat.ToString().toStdString();
+        EXPECT_TRUE(dm->CheckChargeTotals(net, lineVat))
+            << "server " << sub.ToString().toStdString() << " + " << vat.ToString().toStdString() << ", lines "
+            << net.ToString().toStdString() << " + " << lineVat.ToString().toStdString();
         EXPECT_EQ(gross, sub + vat);
         EXPECT_EQ(RoundToPennies(gross), gross) << "whole pennies";
         if (c.Gross) {
@@ -515,8 +583,9 @@ TEST_F(BookingQuoteTest, TotalsFromTheLinesAndFromThePortal)
 
     dm->ApplyPortalQuoteTotals(QStringLiteral("{\"bookingNo\": \"B9\", \"netTotal\": 1}"));
     EXPECT_EQ(money("Sub Total"), Currency(110)) << "another booking's totals are ignored";
-    dm->ApplyPortalQuoteTotals(QStringLiteral("{\"bookingNo\": \"B1\", \"rentalNet\": 50, \"rentalVAT\": 10, \"netTotal\": 70, "
-                                              "\"vatTotal\": 14}"));
+    dm->ApplyPortalQuoteTotals(
+        QStringLiteral("{\"bookingNo\": \"B1\", \"rentalNet\": 50, \"rentalVAT\": 10, \"netTotal\": 70, "
+                       "\"vatTotal\": 14}"));
     EXPECT_EQ(money("Rental Total"), Currency(60)) << "with its VAT, unlike the lines' rental total";
     EXPECT_EQ(money("Gross Total"), Currency(84));
     EXPECT_TRUE(dm->qryBooking()->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE"))->IsNull());
@@ -526,7 +595,8 @@ TEST_F(BookingQuoteTest, TotalsFromTheLinesAndFromThePortal)
 TEST_F(BookingQuoteTest, ASplitBookingIsPricedInTwoPassesThatMeetTheFixedTotalTogether)
 {
     SplitTheBooking();
-    Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 200 where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 200 where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
     ASSERT_TRUE(dm->GetSplitBillBooking());
     TPricingRefusingProxy::Calls = 0;
@@ -538,7 +608,8 @@ TEST_F(BookingQuoteTest, ASplitBookingIsPricedInTwoPassesThatMeetTheFixedTotalTo
     // CDW 12 a day for the third party at the tariff; the client's rental takes the rest of the fixed total.
     EXPECT_EQ(Line(*dm, "CDW", "Rate1"), QStringLiteral("12"));
     EXPECT_EQ(gross("RENT"), Currency(200) - gross("CDW"));
-    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(200)) << "the sum of both quotes";
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(200))
+        << "the sum of both quotes";
     EXPECT_EQ(dm->ThirdPartySplitGross(), gross("CDW"));
     EXPECT_EQ(dm->ClientSplitGross(), gross("RENT"));
 }
@@ -565,4 +636,4 @@ TEST_F(BookingQuoteTest, AFailedPassOfASplitBookingChangesNothing)
     }
 }
 
-}  // namespace
+} // namespace

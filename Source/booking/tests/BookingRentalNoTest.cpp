@@ -22,9 +22,18 @@ class TLimitDialogsDouble : public IAccountLimitDialogs
 public:
     int Answer = mrYes;
     QStringList Shown;
-    int ShowAccountLimitWarning(const QString& AText) override { return Record(QStringLiteral("Account Limit Warning: ") + AText); }
-    int ShowConfirmBookingDialog(const QString& AText) override { return Record(QStringLiteral("Confirm Booking Dialog: ") + AText); }
-    int ShowAssignRANumberDialog(const QString& AText) override { return Record(QStringLiteral("Assign RA Number Dialog: ") + AText); }
+    int ShowAccountLimitWarning(const QString& AText) override
+    {
+        return Record(QStringLiteral("Account Limit Warning: ") + AText);
+    }
+    int ShowConfirmBookingDialog(const QString& AText) override
+    {
+        return Record(QStringLiteral("Confirm Booking Dialog: ") + AText);
+    }
+    int ShowAssignRANumberDialog(const QString& AText) override
+    {
+        return Record(QStringLiteral("Assign RA Number Dialog: ") + AText);
+    }
 
 private:
     int Record(const QString& AText)
@@ -67,8 +76,10 @@ protected:
     void AccountOverLimitExample(int AEnforce = -1)
     {
         Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'A1' where \"Client No\" = '#C1'"));
-        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, \"Balance\", \"Credit Limit\", "
-                            "BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', %1, 400, 1000, 150, 300, 100)")
+        Exec(QStringLiteral(
+                 "insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, \"Balance\", \"Credit "
+                 "Limit\", "
+                 "BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', %1, 400, 1000, 150, 300, 100)")
                  .arg(AEnforce));
         Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 200 where \"Booking No\" = 'B1'"));
     }
@@ -94,9 +105,11 @@ TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMom
         return QStringLiteral(" RA77 ");
     };
     dm->GenerateRentalNo(false, false);
-    EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("RA77"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("RA77"));
     // The charge-to (day 60030 17:00), not the charge-from.
-    EXPECT_NEAR(Loaded()->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->AsDateTime().Value(), 60030 + 17.0 / 24, 1e-6);
+    EXPECT_NEAR(Loaded()->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->AsDateTime().Value(),
+                60030 + 17.0 / 24, 1e-6);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_NET"))->AsCurrency(), Currency(110));
     EXPECT_EQ(dm->PendingRANumber(), QString()) << "saved, the number is the booking's alone";
 
@@ -114,15 +127,18 @@ TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMom
 // save, with the holder named; the same number at another site and a free number are saved.
 TEST_F(BookingRentalNoTest, ATypedRentalNoAnotherBookingOfTheSiteHoldsIsRefusedBeforeTheSave)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"InvoiceSite\") values "
-                        "('B7', 'BOOKING', '#C1', 'RA-77', 'HQ'), ('B8', 'BOOKING', '#C1', 'RA-88', 'NTH')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"InvoiceSite\") values "
+        "('B7', 'BOOKING', '#C1', 'RA-77', 'HQ'), ('B8', 'BOOKING', '#C1', 'RA-88', 'NTH')"));
     const struct
     {
         const char* Typed;
-        const char* Refusal;   // empty: saved
+        const char* Refusal; // empty: saved
     } cases[] = {
-        {"RA-77", "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
-        {" RA-77 ", "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
+        {"RA-77",
+         "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
+        {" RA-77 ",
+         "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
         {"RA-88", ""},
         {"RA-99", ""},
     };
@@ -142,15 +158,22 @@ TEST_F(BookingRentalNoTest, ATypedRentalNoAnotherBookingOfTheSiteHoldsIsRefusedB
 // attempt, and for no other booking.
 TEST_F(BookingRentalNoTest, AHeldNumberServesOnlyTheBookingItWasFetchedFor)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
-                        "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", TARIFF_PERIOD_ID, "
-                        "\"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "
-                        "values ('B2', 'BOOKING', '#C1', 'Booker', 60000, '09:00', 60030, '17:00', 0, 'HQ', 'P1', 110, 22, 132, 110)"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                        "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
-                        "values ('V2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60000, '09:00', 60030, '17:00', 'HQ', 0, 0)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L3', 'B2', 1, 'RENT', 100, 20)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L4', 'B2', 2, 'CDW', 10, 2)"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
+        "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", "
+        "TARIFF_PERIOD_ID, "
+        "\"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "
+        "values ('B2', 'BOOKING', '#C1', 'Booker', 60000, '09:00', 60030, '17:00', 0, 'HQ', 'P1', 110, 22, 132, 110)"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
+        "values ('V2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60000, '09:00', 60030, '17:00', 'HQ', 0, 0)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                       "('L3', 'B2', 1, 'RENT', 100, 20)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                       "('L4', 'B2', 2, 'CDW', 10, 2)"));
     TServiceRegistry& services = m_app->Server().Services();
     const TServiceRegistry::Entry* real = services.Find(QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"));
     ASSERT_NE(real, nullptr);
@@ -164,7 +187,10 @@ TEST_F(BookingRentalNoTest, AHeldNumberServesOnlyTheBookingItWasFetchedFor)
             return saved.Handler(ctx, args);
         },
         saved.Right, saved.Version);
-    const auto restore = qScopeGuard([&] { services.Replace(QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"), saved.Handler, saved.Right, saved.Version); });
+    const auto restore = qScopeGuard([&] {
+        services.Replace(QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"), saved.Handler, saved.Right,
+                         saved.Version);
+    });
 
     struct TCase
     {
@@ -190,7 +216,8 @@ TEST_F(BookingRentalNoTest, AHeldNumberServesOnlyTheBookingItWasFetchedFor)
 
         dm->getBkRecs(QString::fromLatin1(c.Then));
         dm->GenerateRentalNo(false, false);
-        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Then))),
+        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = '%1'")
+                            .arg(QString::fromLatin1(c.Then))),
                   QString::fromLatin1(c.Number));
         EXPECT_EQ(fetches, c.Fetches);
         EXPECT_EQ(dm->PendingRANumber(), QString());
@@ -211,7 +238,10 @@ TEST_F(BookingRentalNoTest, DecliningInAdvanceReturnsQuietlyUnlessTheSettingDema
     for (const bool demanded : {false, true}) {
         QuorvelConfigManager()->BookingConfigGroup()->SetBookingRANumberMustBeGeneratedBeforePrinting(demanded);
         auto dm = Loaded();
-        dm->FetchNextRANumber = [](const QString&) -> QString { ADD_FAILURE() << "no number is fetched"; return QString(); };
+        dm->FetchNextRANumber = [](const QString&) -> QString {
+            ADD_FAILURE() << "no number is fetched";
+            return QString();
+        };
         m_presenter.Answers = {mrNo};
         if (demanded)
             EXPECT_THROW(
@@ -219,8 +249,9 @@ TEST_F(BookingRentalNoTest, DecliningInAdvanceReturnsQuietlyUnlessTheSettingDema
                     try {
                         dm->GenerateRentalNo(true, true);
                     } catch (const Exception& e) {
-                        EXPECT_EQ(e.Message(), QStringLiteral("Security Settings do not allow the Rental Agreement to be printed "
-                                                              "without a Rental Agreement Number!"));
+                        EXPECT_EQ(e.Message(),
+                                  QStringLiteral("Security Settings do not allow the Rental Agreement to be printed "
+                                                 "without a Rental Agreement Number!"));
                         throw;
                     }
                 },
@@ -229,7 +260,8 @@ TEST_F(BookingRentalNoTest, DecliningInAdvanceReturnsQuietlyUnlessTheSettingDema
             dm->GenerateRentalNo(true, true);
         EXPECT_TRUE(dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString().isEmpty());
         ASSERT_FALSE(m_presenter.Messages.isEmpty());
-        EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Do you wish to generate a Rental Agreement No in advance of Check Out ?"));
+        EXPECT_EQ(m_presenter.Messages.last().Text,
+                  QStringLiteral("Do you wish to generate a Rental Agreement No in advance of Check Out ?"));
     }
 }
 
@@ -238,9 +270,9 @@ TEST_F(BookingRentalNoTest, FiveFailedTriesAreLoggedThenTheUserDecidesWhetherToT
     struct TCase
     {
         QList<TModalResult> Answers;
-        int SucceedsAt;   // the call that answers; 0: none does
+        int SucceedsAt; // the call that answers; 0: none does
         int Fetches;
-        const char* Result;   // nullptr: raises
+        const char* Result; // nullptr: raises
     };
     const TCase cases[] = {
         {{mrNo}, 6, 5, nullptr},
@@ -268,13 +300,17 @@ TEST_F(BookingRentalNoTest, FiveFailedTriesAreLoggedThenTheUserDecidesWhetherToT
                 dm->GetNextRANumber(QStringLiteral("HQ"));
                 ADD_FAILURE() << "expected a refusal";
             } catch (const Exception& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Error, cannot generate a Rental Agreement Number.  Please contact Quorvel Support"));
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral(
+                              "Error, cannot generate a Rental Agreement Number.  Please contact Quorvel Support"));
             }
         }
         EXPECT_EQ(fetches, c.Fetches);
         ASSERT_EQ(m_presenter.Messages.size(), c.Answers.size());
-        EXPECT_EQ(m_presenter.Messages[0].Text,
-                  QStringLiteral("Quorvel has been unable to generate a valid Rental Agreement No.  Would you like to try again?"));
+        EXPECT_EQ(
+            m_presenter.Messages[0].Text,
+            QStringLiteral(
+                "Quorvel has been unable to generate a valid Rental Agreement No.  Would you like to try again?"));
     }
 }
 
@@ -287,18 +323,19 @@ TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
         bool OnHire;
         const char* Status;
         int Answer;
-        const char* Window;    // nullptr: nothing shown
-        const char* Refusal;   // nullptr: passes
+        const char* Window;  // nullptr: nothing shown
+        const char* Refusal; // nullptr: passes
     };
     const TCase cases[] = {
         // 1000 >= 400 + 300 + 100 + 200 at check-out.
         {true, "BOOKING", mrNo, nullptr, nullptr},
         // 1000 < 150 + 300 + 100 + 400 + 200 at confirmation.
-        {false, "ENQUIRY", mrNo, "Confirm Booking Dialog: This booking will take the Account over its Credit Limit. Do you wish to proceed?",
+        {false, "ENQUIRY", mrNo,
+         "Confirm Booking Dialog: This booking will take the Account over its Credit Limit. Do you wish to proceed?",
          "Cancelled"},
         {false, "ENQUIRY", mrYes, "Confirm Booking Dialog", nullptr},
-        {false, "BOOKING", mrNo, "Assign RA Number Dialog: Do you want to assign an RA number to this over credit limit booking?",
-         "Cancelled"},
+        {false, "BOOKING", mrNo,
+         "Assign RA Number Dialog: Do you want to assign an RA number to this over credit limit booking?", "Cancelled"},
         {false, "BOOKING", mrCancel, "Assign RA Number Dialog", nullptr},
     };
     for (const TCase& c : cases) {
@@ -315,7 +352,8 @@ TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
         EXPECT_EQ(refusal, c.Refusal ? QString::fromLatin1(c.Refusal) : QString()) << c.Status << c.OnHire;
         if (c.Window) {
             ASSERT_EQ(m_dialogs.Shown.size(), 1);
-            EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QString::fromLatin1(c.Window))) << m_dialogs.Shown[0].toStdString();
+            EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QString::fromLatin1(c.Window)))
+                << m_dialogs.Shown[0].toStdString();
         } else {
             EXPECT_TRUE(m_dialogs.Shown.isEmpty());
         }
@@ -332,8 +370,9 @@ TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
         else
             EXPECT_THROW(dm->CheckCreditLimit(true, false, TDateTime(0)), Exception);
         ASSERT_EQ(m_dialogs.Shown.size(), 1);
-        EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QStringLiteral("Account Limit Warning: This booking will take the Account over its Credit "
-                                                                 "Limit. Do you wish to override?")));
+        EXPECT_TRUE(m_dialogs.Shown[0].startsWith(
+            QStringLiteral("Account Limit Warning: This booking will take the Account over its Credit "
+                           "Limit. Do you wish to override?")));
     }
 }
 
@@ -342,9 +381,11 @@ TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAnd
 {
     AccountOverLimitExample();
     // B1 priced on the STD tariff of group A, so that the what-if quote succeeds.
-    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
-                        "where \"Booking No\" = 'B1'"));
-    const TServiceRegistry::Entry* real = m_app->Server().Services().Find(QStringLiteral("RecreateBookingQuoteService"), QString());
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
+        "where \"Booking No\" = 'B1'"));
+    const TServiceRegistry::Entry* real =
+        m_app->Server().Services().Find(QStringLiteral("RecreateBookingQuoteService"), QString());
     ASSERT_NE(real, nullptr);
     const TServiceHandler pricing = real->Handler;
     const TServiceRight right = real->Right;
@@ -353,11 +394,12 @@ TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAnd
         const char* Name;
         bool Split;
         bool Fails;
-        const char* Items;     // the items priced
-        const char* Refusal;   // nullptr: no refusal
+        const char* Items;   // the items priced
+        const char* Refusal; // nullptr: no refusal
     };
     const TCase cases[] = {
-        {"a failed quote", false, true, "CDW,RENT", "The booking could not be priced for the period; the credit check cannot be made."},
+        {"a failed quote", false, true, "CDW,RENT",
+         "The booking could not be priced for the period; the credit check cannot be made."},
         {"a whole bill", false, false, "CDW,RENT", nullptr},
         {"a split bill", true, false, "RENT", nullptr},
     };
@@ -368,10 +410,17 @@ TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAnd
         Exec(QStringLiteral("update CHRGLINE set BILL_CLIENT = true, BILL_THIRD_PARTY = false"));
         if (c.Split) {
             // The client pays the rental, the third party "#T1" the CDW.
-            Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
-            Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
-            Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
-            Exec(QStringLiteral("update CHRGLINE set BILL_CLIENT = false, BILL_THIRD_PARTY = true where Item_Ref = 'CDW'"));
+            Exec(
+                QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, "
+                               "THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+            Exec(
+                QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, "
+                               "CHARGE_LINE_ID, CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
+            Exec(
+                QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, "
+                               "CHARGE_LINE_ID, CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
+            Exec(QStringLiteral(
+                "update CHRGLINE set BILL_CLIENT = false, BILL_THIRD_PARTY = true where Item_Ref = 'CDW'"));
         }
         QStringList priced;
         QVariantList reRate;
@@ -383,7 +432,8 @@ TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAnd
                 for (items.First(); !items.Eof(); items.Next())
                     priced << items.FieldByName(QStringLiteral("item_ref"))->AsString();
                 reRate << args.value(7);
-                if (fails) return QVariantList{false, QVariant(), QVariant()};
+                if (fails)
+                    return QVariantList{false, QVariant(), QVariant()};
                 return pricing(ctx, args);
             },
             TServiceRight::AnyUser());
@@ -400,7 +450,8 @@ TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAnd
         EXPECT_EQ(priced.join(u','), QLatin1String(c.Items));
         EXPECT_EQ(reRate, QVariantList{false}) << "not re-rated";
         EXPECT_EQ(refusal, c.Refusal ? QString::fromLatin1(c.Refusal) : QString());
-        if (c.Fails) EXPECT_TRUE(m_dialogs.Shown.isEmpty()) << "nothing to ask about without an amount";
+        if (c.Fails)
+            EXPECT_TRUE(m_dialogs.Shown.isEmpty()) << "nothing to ask about without an amount";
     }
     m_app->Server().Services().Replace(QStringLiteral("RecreateBookingQuoteService"), QString(), pricing, right);
 }
@@ -426,7 +477,8 @@ TEST_F(BookingRentalNoTest, PrintingSavesHandsTheBookingToThePrinterAndMarksItPr
     auto dm = Loaded();
     SetBookingField(*dm, QStringLiteral("Comments"), QStringLiteral("print me"));
     dm->PrintRentalAgreement();
-    EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("print me"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("print me"));
     ASSERT_EQ(m_printer.Requests.size(), 1);
     const IdmReportRA::TPrintRequest& r = m_printer.Requests[0];
     EXPECT_EQ(r.BookingNo, QStringLiteral("B1"));
@@ -435,7 +487,8 @@ TEST_F(BookingRentalNoTest, PrintingSavesHandsTheBookingToThePrinterAndMarksItPr
     EXPECT_TRUE(r.PrintCharges);
     EXPECT_EQ(r.Flag, 1);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger(), -1);
-    EXPECT_EQ(Value(QStringLiteral("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("-1"))
+    EXPECT_EQ(Value(QStringLiteral("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("-1"))
         << "stored with the print, no later save needed";
 
     // A later print that printed nothing leaves the mark.
@@ -455,12 +508,14 @@ TEST_F(BookingRentalNoTest, AnAccountsPrintChargesChoiceFollowsTheHireStage)
         bool Expected;
     };
     const TCase cases[] = {
-        {1, "BOOKING", false}, {2, "BOOKING", true}, {2, "CHECKED IN", false}, {3, "BOOKING", false},
+        {1, "BOOKING", false},   {2, "BOOKING", true},  {2, "CHECKED IN", false}, {3, "BOOKING", false},
         {3, "CHECKED IN", true}, {4, "RETURNED", true}, {9, "BOOKING", true},
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from \"Account\""));
-        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", PRINT_CHARGES) values ('#C1', 'A1', %1)").arg(c.Choice));
+        Exec(QStringLiteral(
+                 "insert into \"Account\" (\"Client No\", \"Account No\", PRINT_CHARGES) values ('#C1', 'A1', %1)")
+                 .arg(c.Choice));
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
         auto dm = Loaded();
         EXPECT_EQ(dm->GetPrintCharges(), c.Expected) << c.Choice << " " << c.Status;

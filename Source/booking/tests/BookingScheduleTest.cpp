@@ -23,13 +23,16 @@ protected:
     {
         Exec(QStringLiteral("delete from schedule"));
         Exec(QStringLiteral("delete from schedule_configuration where RELATED_ITEM_TYPE <> 'GLOBAL'"));
-        Exec(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        Exec(QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                            "RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
                             "IS_ACTIVE, INVOICE_IN_ARREARS) values ('sc-b1', 'B1', 'BOOKING', 'BILLING', %1, %2)")
                  .arg(AActive ? -1 : 0)
                  .arg(AInArrears ? -1 : 0));
         if (AWithSchedule)
-            Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
-                                "SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values ('s-b1', %1, %2, %3, 'B1', 'BOOKING', 'BILLING', 'sc-b1')")
+            Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, "
+                                "RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+                                "SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values ('s-b1', %1, %2, %3, 'B1', "
+                                "'BOOKING', 'BILLING', 'sc-b1')")
                      .arg(AState)
                      .arg(From + FromTime, 0, 'f', 10)
                      .arg(To + ToTime, 0, 'f', 10));
@@ -37,9 +40,9 @@ protected:
 
     void Update(TCSBOOKING* ADm, const QString& AStatus, bool AOptedOut, bool AVOR)
     {
-        TBookingScheduleHelper::UpdateBillingSchedule(QStringLiteral("B1"), ADm->GetBillingSchedule(), AStatus, AOptedOut, AVOR, true, false,
-                                                      ToTime, FromTime, To, From, ADm->GetClientScheduleConfiguration(),
-                                                      ADm->GetBookingScheduleConfiguration());
+        TBookingScheduleHelper::UpdateBillingSchedule(
+            QStringLiteral("B1"), ADm->GetBillingSchedule(), AStatus, AOptedOut, AVOR, true, false, ToTime, FromTime,
+            To, From, ADm->GetClientScheduleConfiguration(), ADm->GetBookingScheduleConfiguration());
     }
 };
 
@@ -77,7 +80,8 @@ TEST_F(BookingScheduleTest, HeldClosedAndFailedSchedulesRunAgainWhenNothingHolds
         const char* Status;
         int To;
     };
-    const TCase cases[] = {{5, "ON HIRE", 2}, {6, "ON HIRE", 1}, {6, "CHECKED IN", 6}, {7, "RETURNED", 2}, {3, "ON HIRE", 3}};
+    const TCase cases[] = {
+        {5, "ON HIRE", 2}, {6, "ON HIRE", 1}, {6, "CHECKED IN", 6}, {7, "RETURNED", 2}, {3, "ON HIRE", 3}};
     for (const TCase& c : cases) {
         Prepare(true, false, true, c.From);
         Exec(QStringLiteral("update schedule set ADDITIONAL_INFORMATION = 'Booking is VOR'"));
@@ -85,7 +89,8 @@ TEST_F(BookingScheduleTest, HeldClosedAndFailedSchedulesRunAgainWhenNothingHolds
         Update(dm.get(), QLatin1String(c.Status), false, false);
         TSchedule* s = dm->GetBillingSchedule();
         EXPECT_EQ(s->GetScheduleState(), c.To) << c.From << " " << c.Status;
-        if (c.To != c.From) EXPECT_TRUE(s->GetFieldAsString(QStringLiteral("ADDITIONAL_INFORMATION")).isEmpty()) << c.From;
+        if (c.To != c.From)
+            EXPECT_TRUE(s->GetFieldAsString(QStringLiteral("ADDITIONAL_INFORMATION")).isEmpty()) << c.From;
     }
 }
 
@@ -96,14 +101,18 @@ TEST_F(BookingScheduleTest, ANewScheduleStartsAfterWhatWasBilledAlready)
         double BilledUpTo;
         double Start;
     };
-    const TCase cases[] = {{0, From + FromTime}, {From - 1, From + FromTime}, {From, From + 1 + FromTime}, {From + 10, From + 11 + FromTime}};
+    const TCase cases[] = {{0, From + FromTime},
+                           {From - 1, From + FromTime},
+                           {From, From + 1 + FromTime},
+                           {From + 10, From + 11 + FromTime}};
     for (const TCase& c : cases) {
         Prepare(true, false, false);
         auto dm = Loaded();
         TSchedule* s = dm->GetBillingSchedule();
         s->LoadScheduleByRelatedItemID(QStringLiteral("B1"), QStringLiteral("BOOKING"), QStringLiteral("BILLING"));
         TBookingScheduleHelper::CreateBillingSchedule(QStringLiteral("B1"), s, ToTime, FromTime, To, From, c.BilledUpTo,
-                                                      dm->GetClientScheduleConfiguration(), dm->GetBookingScheduleConfiguration());
+                                                      dm->GetClientScheduleConfiguration(),
+                                                      dm->GetBookingScheduleConfiguration());
         ASSERT_FALSE(s->IsEmpty()) << c.BilledUpTo;
         EXPECT_EQ(s->GetScheduleState(), TSchedule::ssNew);
         EXPECT_NEAR(s->GetStartDate(), c.Start, 1e-6) << c.BilledUpTo;
@@ -120,9 +129,11 @@ TEST_F(BookingScheduleTest, ANewScheduleStartsAfterWhatWasBilledAlready)
         TSchedule* s = dm->GetBillingSchedule();
         s->LoadScheduleByRelatedItemID(QStringLiteral("B1"), QStringLiteral("BOOKING"), QStringLiteral("BILLING"));
         TBookingScheduleHelper::CreateBillingSchedule(QStringLiteral("B1"), s, ToTime, FromTime, To, From, 0,
-                                                      dm->GetClientScheduleConfiguration(), dm->GetBookingScheduleConfiguration());
+                                                      dm->GetClientScheduleConfiguration(),
+                                                      dm->GetBookingScheduleConfiguration());
         EXPECT_EQ(s->IsEmpty(), !active);
-        if (active) EXPECT_TRUE(s->GetFieldValue(QStringLiteral("SCHEDULE_DATE")).isNull());
+        if (active)
+            EXPECT_TRUE(s->GetFieldValue(QStringLiteral("SCHEDULE_DATE")).isNull());
     }
 }
 
@@ -148,16 +159,19 @@ TEST_F(BookingScheduleTest, TheSaveStartsTheScheduleOfAHireAndCompletingClosesIt
         auto dm = Loaded();
         dm->SetOptOutOfInterimBilling(false);
         ASSERT_TRUE(dm->SaveBooking());
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")), partBill == -1 ? QStringLiteral("0") : QStringLiteral("1"))
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")),
+                  partBill == -1 ? QStringLiteral("0") : QStringLiteral("1"))
             << partBill;
-        EXPECT_EQ(dm->GetBookingContractAs(), 0) << "a part bill and a configuration without CONTRACT_AS bill as corrective";
+        EXPECT_EQ(dm->GetBookingContractAs(), 0)
+            << "a part bill and a configuration without CONTRACT_AS bill as corrective";
     }
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN'"));
     auto dm = Loaded();
     dm->CloseBillingSchedule();
     dm->SaveBillingSchedule();
     EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE from schedule")), QStringLiteral("6"));
-    EXPECT_EQ(Value(QStringLiteral("select ADDITIONAL_INFORMATION from schedule")), QStringLiteral("Booking Checked In"));
+    EXPECT_EQ(Value(QStringLiteral("select ADDITIONAL_INFORMATION from schedule")),
+              QStringLiteral("Booking Checked In"));
 
     Exec(QStringLiteral("update \"Booking\" set TARIFF_PERIOD_ID = ' '"));
     EXPECT_EQ(Loaded()->GetBookingContractAs(), 1) << "a blank tariff period bills as the sum of bills";
@@ -174,8 +188,10 @@ TEST_F(BookingScheduleTest, ABookingWithoutAScheduleHasNothingToCloseAfterAReloa
         auto dm = Loaded();
         before(*dm);
         EXPECT_EQ(RefusalOf([&] { dm->CloseBillingSchedule(); }), QString()) << name;
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")), QStringLiteral("0")) << name;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")),
+                  QStringLiteral("0"))
+            << name;
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,19 +12,28 @@ TEST_F(BookingModuleTest, TheCheckInListsThePackedClientSendsAreTheRowsTheServer
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED' where \"Booking No\" = 'B1'"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'FINALISED' where \"BKVeh\" = 'V1'"));
     // A quote inside a value must survive the packing.
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\") values ('O''B', 'FINALISED', '#C1', 'HQ')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
-                        "values ('VO''B', 'O''B', 1, 'FINALISED', 'DM24 ABC')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\") values ('B2', 'FINALISED', '#C1', 'HQ')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\") values "
+                       "('O''B', 'FINALISED', '#C1', 'HQ')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+        "values ('VO''B', 'O''B', 1, 'FINALISED', 'DM24 ABC')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\") values "
+                       "('B2', 'FINALISED', '#C1', 'HQ')"));
 
     BookingServiceHelper()->CheckInFinaliseBooking({QStringLiteral("B1"), QStringLiteral("O'B")},
                                                    {QStringLiteral("V1"), QStringLiteral("VO'B")});
     TBooking_ServiceHelper::FreeInstance();
 
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("CHECKED IN"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'O''B'")), QStringLiteral("CHECKED IN"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'VO''B'")), QStringLiteral("CHECKED IN"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B2'")), QStringLiteral("FINALISED"))
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("CHECKED IN"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'O''B'")),
+              QStringLiteral("CHECKED IN"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'VO''B'")),
+              QStringLiteral("CHECKED IN"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B2'")),
+              QStringLiteral("FINALISED"))
         << "a booking not named stays";
 }
 
@@ -34,7 +43,9 @@ TEST_F(BookingModuleTest, TheFinalInvoiceTheServerMakesIsTheNumberTheBookingKeep
     EXPECT_EQ(dm->CreateFinalBookingInvoice(), 0);
     const QString number = dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString();
     EXPECT_FALSE(number.isEmpty());
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"Type\" = 3")), number);
+    EXPECT_EQ(Value(QStringLiteral(
+                  "select \"InvoiceNo\" from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"Type\" = 3")),
+              number);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINALINVOICED"))->AsString(), QStringLiteral("-1"));
 
     // Lines that sum to nothing: the server's error row is read as the zero sub total it is.

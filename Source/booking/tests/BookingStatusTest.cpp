@@ -33,7 +33,7 @@ const QString B = QStringLiteral("B1");
 const QString V = QStringLiteral("V1");
 const QString R = QStringLiteral("DM24 ABC");
 
-}  // namespace
+} // namespace
 
 // Each method's seven values, seen in what the server stored: Null CRES values leave the
 // columns, empty ones clear the assign status, and only a given vehicle status reaches the vehicle.
@@ -42,32 +42,57 @@ TEST_F(BookingModuleTest, EachStatusMethodSendsItsSevenValues)
     using U = TBookingStatusUpdater;
     const TUpdateCase cases[] = {
         {"Booking", "ENQUIRY", [](TCSBOOKING* m) { return U::SetStatusBooking(m, B, V); }, "BOOKING", "E", "-1", "X"},
-        {"CResAccepted(false)", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusBookingCResAccepted(m, B, V, false); }, "BOOKING", "A", "0", "X"},
-        {"CResAccepted(true)", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusBookingCResAccepted(m, B, V, true); }, "BOOKING", "A", "-1", "X"},
-        {"CResCleared", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusBookingCResCleared(m, B, V); }, "BOOKING", "<null>", "0", "X"},
-        {"CentralPending", "ENQUIRY", [](TCSBOOKING* m) { return U::SetStatusCentralPending(m, B, V); }, "CENTRAL", "P", "-1", "X"},
-        {"CentralRejected", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusCentralRejected(m, B, V); }, "CENTRAL", "R", "-1", "X"},
-        {"EnquiryRejected", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusEnquiryRejected(m, B, V); }, "ENQUIRY", "<null>", "0", "X"},
-        {"Unconfirmed", "ENQUIRY", [](TCSBOOKING* m) { return U::SetStatusUnconfirmed(m, B, V); }, "UNCONFIRMED", "E", "-1", "X"},
-        {"Enquiry", "UNCONFIRMED", [](TCSBOOKING* m) { return U::SetStatusEnquiry(m, B, V); }, "ENQUIRY", "E", "-1", "X"},
-        {"VehicleAvailable", "CHECKING OUT", [](TCSBOOKING* m) { return U::SetStatusBookingVehicleAvailable(m, B, V, R); }, "BOOKING", "E", "-1", "AVAILABLE"},
-        {"CheckingOut", "BOOKING", [](TCSBOOKING* m) { return U::SetStatusCheckingOut(m, B, V, R); }, "CHECKING OUT", "E", "-1", "CHECKING OUT"},
-        {"OnHire", "CHECKING OUT", [](TCSBOOKING* m) { return U::SetStatusOnHire(m, B, V, R); }, "ON HIRE", "E", "-1", "ON HIRE"},
-        {"Returned", "OVERDUE_CI", [](TCSBOOKING* m) { return U::SetStatusReturned(m, B, V, R); }, "RETURNED", "E", "-1", "RETURNED"},
-        {"Finalised(false)", "RETURNED", [](TCSBOOKING* m) { return U::SetStatusFinalised(m, B, V, R, false); }, "FINALISED", "E", "-1", "X"},
-        {"Finalised(true)", "RETURNED", [](TCSBOOKING* m) { return U::SetStatusFinalised(m, B, V, R, true); }, "FINALISED", "E", "-1", "AVAILABLE"},
-        {"CheckedIn", "FINALISED", [](TCSBOOKING* m) { return U::SetStatusCheckedIn(m, B, V); }, "CHECKED IN", "E", "-1", "X"},
-        {"CheckedInVehicleAvailable", "TRANSFER", [](TCSBOOKING* m) { return U::SetStatusCheckedInVehicleAvailable(m, B, V, R); }, "CHECKED IN", "E", "-1", "AVAILABLE"},
+        {"CResAccepted(false)", "CENTRAL",
+         [](TCSBOOKING* m) { return U::SetStatusBookingCResAccepted(m, B, V, false); }, "BOOKING", "A", "0", "X"},
+        {"CResAccepted(true)", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusBookingCResAccepted(m, B, V, true); },
+         "BOOKING", "A", "-1", "X"},
+        {"CResCleared", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusBookingCResCleared(m, B, V); }, "BOOKING",
+         "<null>", "0", "X"},
+        {"CentralPending", "ENQUIRY", [](TCSBOOKING* m) { return U::SetStatusCentralPending(m, B, V); }, "CENTRAL", "P",
+         "-1", "X"},
+        {"CentralRejected", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusCentralRejected(m, B, V); }, "CENTRAL",
+         "R", "-1", "X"},
+        {"EnquiryRejected", "CENTRAL", [](TCSBOOKING* m) { return U::SetStatusEnquiryRejected(m, B, V); }, "ENQUIRY",
+         "<null>", "0", "X"},
+        {"Unconfirmed", "ENQUIRY", [](TCSBOOKING* m) { return U::SetStatusUnconfirmed(m, B, V); }, "UNCONFIRMED", "E",
+         "-1", "X"},
+        {"Enquiry", "UNCONFIRMED", [](TCSBOOKING* m) { return U::SetStatusEnquiry(m, B, V); }, "ENQUIRY", "E", "-1",
+         "X"},
+        {"VehicleAvailable", "CHECKING OUT",
+         [](TCSBOOKING* m) { return U::SetStatusBookingVehicleAvailable(m, B, V, R); }, "BOOKING", "E", "-1",
+         "AVAILABLE"},
+        {"CheckingOut", "BOOKING", [](TCSBOOKING* m) { return U::SetStatusCheckingOut(m, B, V, R); }, "CHECKING OUT",
+         "E", "-1", "CHECKING OUT"},
+        {"OnHire", "CHECKING OUT", [](TCSBOOKING* m) { return U::SetStatusOnHire(m, B, V, R); }, "ON HIRE", "E", "-1",
+         "ON HIRE"},
+        {"Returned", "OVERDUE_CI", [](TCSBOOKING* m) { return U::SetStatusReturned(m, B, V, R); }, "RETURNED", "E",
+         "-1", "RETURNED"},
+        {"Finalised(false)", "RETURNED", [](TCSBOOKING* m) { return U::SetStatusFinalised(m, B, V, R, false); },
+         "FINALISED", "E", "-1", "X"},
+        {"Finalised(true)", "RETURNED", [](TCSBOOKING* m) { return U::SetStatusFinalised(m, B, V, R, true); },
+         "FINALISED", "E", "-1", "AVAILABLE"},
+        {"CheckedIn", "FINALISED", [](TCSBOOKING* m) { return U::SetStatusCheckedIn(m, B, V); }, "CHECKED IN", "E",
+         "-1", "X"},
+        {"CheckedInVehicleAvailable", "TRANSFER",
+         [](TCSBOOKING* m) { return U::SetStatusCheckedInVehicleAvailable(m, B, V, R); }, "CHECKED IN", "E", "-1",
+         "AVAILABLE"},
     };
     for (const TUpdateCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResAssignStatus\" = 'E', \"CResBooking\" = -1").arg(QLatin1String(c.From)));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResAssignStatus\" = 'E', \"CResBooking\" = -1")
+                .arg(QLatin1String(c.From)));
         Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'X' where \"Registration No\" = 'DM24 ABC'"));
         EXPECT_TRUE(c.Run(nullptr)) << c.Name;
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QLatin1String(c.Status)) << c.Name;
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\"")), QLatin1String(c.Status)) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\"")), QLatin1String(c.CResAssign)) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"CResBooking\" from \"Booking\"")), QLatin1String(c.CResBooking)) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), QLatin1String(c.VehicleStatus)) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\"")), QLatin1String(c.CResAssign))
+            << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"CResBooking\" from \"Booking\"")), QLatin1String(c.CResBooking))
+            << c.Name;
+        EXPECT_EQ(
+            Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QLatin1String(c.VehicleStatus))
+            << c.Name;
     }
 }
 
@@ -78,7 +103,8 @@ TEST_F(BookingModuleTest, AStatusChangeReloadsTheModuleAndARefusedOneReloadsNoth
     TBookingStatusUpdater::SetStatusCheckingOut(dm.get(), B, V, R);
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("CHECKING OUT")) << "the module shows the server's view";
     EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("CHECKING OUT"));
-    EXPECT_EQ(dm->Vehicle()->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("CHECKING OUT"))
+    EXPECT_EQ(dm->Vehicle()->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(),
+              QStringLiteral("CHECKING OUT"))
         << "the vehicle of the registration is reloaded too";
 
     // Changed behind the module's back: a refused move must leave the module as it was.
@@ -91,10 +117,14 @@ TEST_F(BookingModuleTest, AStatusChangeReloadsTheModuleAndARefusedOneReloadsNoth
 
 TEST_F(BookingModuleTest, AReplacedVehicleRowIsCheckedInAlone)
 {
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\") values ('V0', 'B1', 0, 'ON HIRE')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\") values ('V0', "
+                       "'B1', 0, 'ON HIRE')"));
     TBookingStatusUpdater::SetBookVehicleCheckedIn(QStringLiteral("V0"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V0'")), QStringLiteral("CHECKED IN"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("BOOKING"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V0'")),
+              QStringLiteral("CHECKED IN"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+              QStringLiteral("BOOKING"));
     EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("BOOKING"));
 }
 
@@ -181,7 +211,8 @@ TEST_F(BookingModuleTest, HistoryNotesGetAGuidKeyEach)
 {
     TBookingHistoryManager::GetInstance()->AddHistory(B, QStringLiteral("BOOKING_REJECTED"));
     TBookingHistoryManager::GetInstance()->AddHistory(B, QStringLiteral("BOOKING_CANCELLED"));
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKING_HISTORY where BOOKING_NO = 'B1'")), QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKING_HISTORY where BOOKING_NO = 'B1'")),
+              QStringLiteral("2"));
     const QString id = Value(QStringLiteral("select ID from BOOKING_HISTORY where NOTE = 'BOOKING_CANCELLED'"));
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(id, id.toLower());
@@ -205,12 +236,14 @@ TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
     EXPECT_FALSE(helper->RecalcBooking(QStringLiteral("NOPE"), true));
 
     QVariant erroredReply;
-    m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),
-                                        [&](TServiceContext&, const QVariantList&) { return erroredReply; }, TServiceRight::AnyUser());
+    m_app->Server().Services().Replace(
+        QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),
+        [&](TServiceContext&, const QVariantList&) { return erroredReply; }, TServiceRight::AnyUser());
     std::unique_ptr<TkbmMemTable> errored(new TkbmMemTable());
     erroredReply = QVariantList{QStringLiteral("ERR"), QVariant()};
     helper->LoadErroredBookings(errored.get());
     EXPECT_FALSE(errored->Active());
-    EXPECT_EQ(TBooking_ServiceHelper::QuotedList({QStringLiteral("B1"), QStringLiteral("O'B")}), QStringLiteral("'B1','O''B'"));
+    EXPECT_EQ(TBooking_ServiceHelper::QuotedList({QStringLiteral("B1"), QStringLiteral("O'B")}),
+              QStringLiteral("'B1','O''B'"));
     TBooking_ServiceHelper::FreeInstance();
 }

@@ -87,13 +87,15 @@ TEST_F(BookingWindowSupportTest, TheSummaryNamesWhatTheBookingStillNeeds)
         {"DM24 ABC", -1, 0, "DM24 ABC", "Delivery Required"},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = '%1', CURRENT_REG_NO = '%1', \"Delivery\" = %2, \"Collection\" = %3")
+        Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = '%1', CURRENT_REG_NO = '%1', \"Delivery\" "
+                            "= %2, \"Collection\" = %3")
                  .arg(QString::fromLatin1(c.Reg))
                  .arg(c.Delivery)
                  .arg(c.Collection));
         auto dm = Loaded();
         EXPECT_EQ(Summary(*dm, "RegNo"), QString::fromLatin1(c.RegNo));
-        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("DelColRequired"))->AsString(), QString::fromLatin1(c.DelCol));
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("DelColRequired"))->AsString(),
+                  QString::fromLatin1(c.DelCol));
         EXPECT_EQ(dm->mtSummaryDetails()->RecordCount(), 1);
         EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("InsuranceType"))->AsString(),
                   QStringLiteral("Hire Company's Own Insurance"));
@@ -104,7 +106,7 @@ TEST_F(BookingWindowSupportTest, TheSummaryNamesTheCoverAndWhetherTheProductQuot
 {
     struct TCase
     {
-        int Kind;   // RIVAL_INSURANCE, hire company's cover
+        int Kind; // RIVAL_INSURANCE, hire company's cover
         bool History;
         const char* Type;
         bool Quoted;
@@ -118,22 +120,27 @@ TEST_F(BookingWindowSupportTest, TheSummaryNamesTheCoverAndWhetherTheProductQuot
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from BOOKING_VIS_HISTORY"));
         if (c.History)
-            Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_NO) values ('h1', 'B1')"));
+            Exec(QStringLiteral(
+                "insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_NO) values ('h1', 'B1')"));
         Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = %1, \"Use_Client_INS\" = 0").arg(c.Kind));
         auto dm = Loaded();
         EXPECT_EQ(Summary(*dm, "InsuranceType"), QLatin1String(c.Type)) << c.Kind << c.History;
-        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean(), c.Quoted) << c.Kind << c.History;
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean(), c.Quoted)
+            << c.Kind << c.History;
     }
 }
 
 TEST_F(BookingWindowSupportTest, TheTrackerEstimatesTheWholeHireFromTheDistanceSoFar)
 {
     // An 8-day hire from day 60000 09:00, checked out at 5,000 miles.
-    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Required CI Date\" = 60008, \"Required CI Time\" = '09:00'"));
-    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"PR Current Mileage\" = 5000, \"ReturnDate\" = 60008, "
-                        "\"ReturnTime\" = '09:00'"));
+    Exec(QStringLiteral(
+        "update \"Booking\" set \"Status\" = 'ON HIRE', \"Required CI Date\" = 60008, \"Required CI Time\" = '09:00'"));
+    Exec(QStringLiteral(
+        "update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"PR Current Mileage\" = 5000, \"ReturnDate\" = 60008, "
+        "\"ReturnTime\" = '09:00'"));
     Exec(QStringLiteral("delete from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"));
-    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", ESTIMATED_TRACKER_ODOMETER) values ('DM24 ABC', 6000)"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle Stats\" (\"Registration No\", ESTIMATED_TRACKER_ODOMETER) values ('DM24 ABC', 6000)"));
     struct TCase
     {
         const char* Name;
@@ -151,7 +158,8 @@ TEST_F(BookingWindowSupportTest, TheTrackerEstimatesTheWholeHireFromTheDistanceS
         {"before pick-up", -1, 60000.2, 1000, 1000},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'").arg(c.TrackerFitted));
+        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'")
+                 .arg(c.TrackerFitted));
         auto dm = Loaded();
         dm->Clock = [&c] { return TDateTime(c.Now); };
         dm->BuildSummaryDataSet();
@@ -190,14 +198,16 @@ TEST_F(BookingWindowSupportTest, TheDefaultCoverFollowsTheSchemeAndWhoseInsuranc
     {
         int VisType;
         bool Rival;
-        int ClientCover;   // Use_Client_INS
+        int ClientCover; // Use_Client_INS
         bool DefaultCoi, DefaultHoi, CoiEnabled;
         int Expected;
     };
     const TCase cases[] = {
-        {0, true, -1, true, true, true, 0},   {1, true, -1, true, false, false, -1}, {1, true, -1, false, true, false, 0},
-        {1, true, 0, false, true, false, 1},  {1, false, 0, true, true, true, 0},    {2, false, -1, true, false, true, 2},
-        {2, false, -1, true, true, false, 0}, {2, false, 0, false, true, false, 2},  {2, false, 0, true, false, true, 0},
+        {0, true, -1, true, true, true, 0},   {1, true, -1, true, false, false, -1},
+        {1, true, -1, false, true, false, 0}, {1, true, 0, false, true, false, 1},
+        {1, false, 0, true, true, true, 0},   {2, false, -1, true, false, true, 2},
+        {2, false, -1, true, true, false, 0}, {2, false, 0, false, true, false, 2},
+        {2, false, 0, true, false, true, 0},
     };
     for (const TCase& c : cases) {
         config->VISSettingsConfigGroup()->VISTypeSetting.Set(c.VisType);
@@ -224,8 +234,10 @@ TEST_F(BookingWindowSupportTest, ATariffRateThatCannotBePricedIsPutBack)
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Required Rate"))->AsString(), QStringLiteral("STD"));
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     const QString text = m_presenter.Messages.last().Text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("The following error occurred while changing tariff rate: \""))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\" Tariff rate has been reverted back to \"STD\""))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The following error occurred while changing tariff rate: \"")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\" Tariff rate has been reverted back to \"STD\"")))
+        << text.toStdString();
     EXPECT_FALSE(dm->ChargeEditorOpen);
 }
 
@@ -234,27 +246,30 @@ TEST_F(BookingWindowSupportTest, APostcodeFillsItsSideAndADeliveryAlsoAnEmptyCol
     struct TCase
     {
         const char* Name;
-        bool Delivery;                        // the side looked up
-        const char* Postcode;                 // typed in the side's postcode
-        const char* Line1;                    // typed in the side's first line
-        bool Copy;                            // BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS
-        const char* CollectionLine1;          // already on the other side
-        const char* Error;                    // the refusal, empty when found
-        const char* SideLine1;                // the looked-up side's first line afterwards
-        const char* CollectionAfter;          // delivery only: collection line 1 afterwards
+        bool Delivery;               // the side looked up
+        const char* Postcode;        // typed in the side's postcode
+        const char* Line1;           // typed in the side's first line
+        bool Copy;                   // BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS
+        const char* CollectionLine1; // already on the other side
+        const char* Error;           // the refusal, empty when found
+        const char* SideLine1;       // the looked-up side's first line afterwards
+        const char* CollectionAfter; // delivery only: collection line 1 afterwards
     };
     const TCase cases[] = {
         {"delivery copied to an empty collection", true, "NR1 1AA", "", true, "", "", "Station Road", "Station Road"},
-        {"a collection with a first line keeps it", true, "NR1 1AA", "", true, "Dock Lane", "", "Station Road", "Dock Lane"},
+        {"a collection with a first line keeps it", true, "NR1 1AA", "", true, "Dock Lane", "", "Station Road",
+         "Dock Lane"},
         {"no copy without the setting", true, "NR1 1AA", "", false, "", "", "Station Road", ""},
-        {"the first line when the postcode is empty", false, "", "12 NR1 1AA", false, "", "", "12 Station Road", nullptr},
+        {"the first line when the postcode is empty", false, "", "12 NR1 1AA", false, "", "", "12 Station Road",
+         nullptr},
         {"an unknown postcode changes nothing", true, "ZZ9 9ZZ", "typed", true, "", "!6!", "typed", ""},
     };
     for (const TCase& c : cases) {
         QuorvelConfigManager()->BookingConfigGroup()->SetBookingCopyDeliveryAddressToCollectionAddress(c.Copy);
         const QString side = c.Delivery ? QStringLiteral("DELIVERY_ADDRESS_") : QStringLiteral("COLLECTION_ADDRESS_");
-        Exec(QStringLiteral("update \"BookVehicle\" set DELIVERY_ADDRESS_LINE_1 = '', DELIVERY_ADDRESS_POSTCODE = '', "
-                            "COLLECTION_ADDRESS_LINE_1 = '%1', COLLECTION_ADDRESS_POSTCODE = '', COLLECTION_ADDRESS_TOWN = ''")
+        Exec(QStringLiteral(
+                 "update \"BookVehicle\" set DELIVERY_ADDRESS_LINE_1 = '', DELIVERY_ADDRESS_POSTCODE = '', "
+                 "COLLECTION_ADDRESS_LINE_1 = '%1', COLLECTION_ADDRESS_POSTCODE = '', COLLECTION_ADDRESS_TOWN = ''")
                  .arg(QLatin1String(c.CollectionLine1)));
         Exec(QStringLiteral("update \"BookVehicle\" set %1LINE_1 = '%2', %1POSTCODE = '%3'")
                  .arg(side, QLatin1String(c.Line1), QLatin1String(c.Postcode)));
@@ -272,7 +287,9 @@ TEST_F(BookingWindowSupportTest, APostcodeFillsItsSideAndADeliveryAlsoAnEmptyCol
             EXPECT_EQ(row->FieldByName(side + QStringLiteral("TOWN"))->AsString(), QStringLiteral("Northam")) << c.Name;
         }
         if (c.CollectionAfter) {
-            EXPECT_EQ(row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString(), QLatin1String(c.CollectionAfter)) << c.Name;
+            EXPECT_EQ(row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString(),
+                      QLatin1String(c.CollectionAfter))
+                << c.Name;
         }
     }
     FinalizePostcodeUnit();
@@ -283,11 +300,11 @@ TEST_F(BookingWindowSupportTest, ThePolicyWindowPutsANewPolicyOnTheClientsCoverU
     struct TCase
     {
         const char* Name;
-        const char* Existing;   // CoverNoteRequired of a stored policy; nullptr: none stored
+        const char* Existing; // CoverNoteRequired of a stored policy; nullptr: none stored
         int Result;
-        bool Required;          // what the window was told
-        int ClientCover;        // Use_Client_INS afterwards
-        const char* Display;    // the display row's policy number afterwards
+        bool Required;       // what the window was told
+        int ClientCover;     // Use_Client_INS afterwards
+        const char* Display; // the display row's policy number afterwards
     };
     const TCase cases[] = {
         {"a new policy", nullptr, mrOk, false, -1, "P-NEW"},
@@ -300,33 +317,41 @@ TEST_F(BookingWindowSupportTest, ThePolicyWindowPutsANewPolicyOnTheClientsCoverU
         Exec(QStringLiteral("delete from \"Booking Insurance\""));
         Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = 0"));
         if (c.Existing)
-            Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy No\", CoverNoteRequired) "
-                                "values ('B1', 'Fleet Mutual', 'P-OLD', %1)").arg(QLatin1String(c.Existing)));
+            Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy "
+                                "No\", CoverNoteRequired) "
+                                "values ('B1', 'Fleet Mutual', 'P-OLD', %1)")
+                     .arg(QLatin1String(c.Existing)));
         m_windows.CoverNoteRequired.clear();
         m_windows.InsuranceResult = c.Result;
         m_windows.TypedPolicyNo = QStringLiteral("P-NEW");
         auto dm = Loaded();
         dm->OpenBookingInsurance();
         EXPECT_EQ(m_windows.CoverNoteRequired, QList<bool>{c.Required}) << c.Name;
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->AsInteger(), c.ClientCover) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->AsInteger(), c.ClientCover)
+            << c.Name;
         TDataSet* policy = dm->qryBKInsurance();
         EXPECT_EQ(policy->State(), dsBrowse) << c.Name;
         EXPECT_EQ(policy->RecordCount(), c.Existing ? 1 : (c.Result == mrOk ? 1 : 0)) << c.Name;
         if (c.Existing) {
-            EXPECT_EQ(policy->FieldByName(QStringLiteral("Policy No"))->AsString(), QLatin1String(c.Result == mrOk ? "P-NEW" : "P-OLD"))
+            EXPECT_EQ(policy->FieldByName(QStringLiteral("Policy No"))->AsString(),
+                      QLatin1String(c.Result == mrOk ? "P-NEW" : "P-OLD"))
                 << c.Name;
         }
         EXPECT_EQ(dm->HasInsuranceRecord, c.Display != nullptr || c.Existing != nullptr) << c.Name;
         if (c.Display) {
-            EXPECT_EQ(dm->qryDispBKIns()->FieldByName(QStringLiteral("Policy No"))->AsString(), QLatin1String(c.Display)) << c.Name;
+            EXPECT_EQ(dm->qryDispBKIns()->FieldByName(QStringLiteral("Policy No"))->AsString(),
+                      QLatin1String(c.Display))
+                << c.Name;
         }
         if (c.Existing && QByteArray(c.Existing) == "null" && c.Result == mrOk) {
             EXPECT_EQ(policy->FieldByName(QStringLiteral("CoverNoteRequired"))->AsInteger(), 0) << c.Name;
         }
         if (c.Result == mrOk) {
             ASSERT_TRUE(dm->SaveBooking()) << c.Name;
-            EXPECT_EQ(Value(QStringLiteral("select \"Policy No\" from \"Booking Insurance\" where \"Booking No\" = 'B1'")),
-                      QStringLiteral("P-NEW")) << c.Name;
+            EXPECT_EQ(
+                Value(QStringLiteral("select \"Policy No\" from \"Booking Insurance\" where \"Booking No\" = 'B1'")),
+                QStringLiteral("P-NEW"))
+                << c.Name;
         }
     }
 }
@@ -345,12 +370,17 @@ public:
     }
     TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs) override
     {
-        Shown << QStringLiteral("%1 %2 access %3").arg(AClassName, ADataModule->GetRegistrationNo()).arg(AArgs.value(QStringLiteral("AccessMode")).toInt());
+        Shown << QStringLiteral("%1 %2 access %3")
+                     .arg(AClassName, ADataModule->GetRegistrationNo())
+                     .arg(AArgs.value(QStringLiteral("AccessMode")).toInt());
         auto* form = new TForm;
         form->setObjectName(AClassName);
         return form;
     }
-    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { Shown << QStringLiteral("history %1 %2").arg(ACategory, AKey); }
+    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override
+    {
+        Shown << QStringLiteral("history %1 %2").arg(ACategory, AKey);
+    }
 };
 
 class BookingVehicleWindowsTest : public BookingWindowSupportTest
@@ -370,7 +400,9 @@ protected:
     }
     static void SetBool(const char* AKey, bool AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
     }
 
     TVehicleWindowsDouble m_vehicleWindows;
@@ -380,11 +412,12 @@ protected:
 
 TEST_F(BookingVehicleWindowsTest, TheVehicleWarningsShowUnlessAllIsWellAndThatIsSetToStayQuiet)
 {
-    const QString passesExit = QStringLiteral("This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n");
+    const QString passesExit =
+        QStringLiteral("This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n");
     struct TCase
     {
         const char* Name;
-        bool HasExitDate;   // the seeded exit date lies before the hire
+        bool HasExitDate; // the seeded exit date lies before the hire
         bool ChecksEnabled;
         bool QuietWhenWell;
         int Shown;
@@ -397,7 +430,8 @@ TEST_F(BookingVehicleWindowsTest, TheVehicleWarningsShowUnlessAllIsWellAndThatIs
         {"nothing to warn of, quiet setting on", false, false, true, 0, false, false},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = %1, \"Exit Mileage\" = null where \"Registration No\" = 'DM24 ABC'")
+        Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = %1, \"Exit Mileage\" = null where \"Registration "
+                            "No\" = 'DM24 ABC'")
                  .arg(c.HasExitDate ? QStringLiteral("46508") : QStringLiteral("null")));
         Exec(QStringLiteral("update Setup set VEHICLE_CHECKS_ENABLED = %1").arg(c.ChecksEnabled ? -1 : 0));
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
@@ -409,8 +443,10 @@ TEST_F(BookingVehicleWindowsTest, TheVehicleWarningsShowUnlessAllIsWellAndThatIs
         if (!c.Shown)
             continue;
         const QString shown = m_vehicleWindows.Shown[0];
-        EXPECT_EQ(shown.startsWith(QStringLiteral("details [") + passesExit + u']'), c.ExitText) << c.Name << ": " << shown.toStdString();
-        EXPECT_EQ(shown.contains(QStringLiteral("The proposed exit date (")), c.ServiceText) << c.Name << ": " << shown.toStdString();
+        EXPECT_EQ(shown.startsWith(QStringLiteral("details [") + passesExit + u']'), c.ExitText)
+            << c.Name << ": " << shown.toStdString();
+        EXPECT_EQ(shown.contains(QStringLiteral("The proposed exit date (")), c.ServiceText)
+            << c.Name << ": " << shown.toStdString();
     }
 }
 
@@ -432,11 +468,13 @@ TEST_F(BookingVehicleWindowsTest, TheAuditHistoryIsTheBookingsWhenTheSecurityScr
     auto dm = Loaded();
     dm->ViewAuditHistory();
     EXPECT_TRUE(m_vehicleWindows.Shown.isEmpty());
-    const TRegistration bookingAuditHistoryRegistration = TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
+    const TRegistration bookingAuditHistoryRegistration =
+        TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
     dm->ViewAuditHistory();
     EXPECT_EQ(m_vehicleWindows.Shown, QStringList{QStringLiteral("history Booking B1")});
     dm->ViewBookingHistory();
-    EXPECT_EQ(m_vehicleWindows.Shown, (QStringList{QStringLiteral("history Booking B1"), QStringLiteral("history Booking B1")}));
+    EXPECT_EQ(m_vehicleWindows.Shown,
+              (QStringList{QStringLiteral("history Booking B1"), QStringLiteral("history Booking B1")}));
 }
 
 } // namespace

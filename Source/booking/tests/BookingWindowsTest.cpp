@@ -37,8 +37,9 @@ public:
     {
         Calls << QStringLiteral("service ") + AExit + u'/' + AService;
     }
-    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                             TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*) override
+    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool,
+                             TBillingConfiguration*, TBillingConfiguration*, TBillingConfiguration*,
+                             TScheduleConfiguration*) override
     {
         Calls << QStringLiteral("billing schedule");
         return Ok;
@@ -47,8 +48,8 @@ public:
                        const QString& AReference, const QString& APrevious, bool AAvailableOnly) override
     {
         Calls << QStringLiteral("search owner=%1 site=%2 group=%3 ref=%4 prev=%5 available=%6")
-                     .arg(AOwner ? QStringLiteral("booking") : QStringLiteral("none"), ASiteId, AGroup, AReference, APrevious,
-                          AAvailableOnly ? QStringLiteral("yes") : QStringLiteral("no"));
+                     .arg(AOwner ? QStringLiteral("booking") : QStringLiteral("none"), ASiteId, AGroup, AReference,
+                          APrevious, AAvailableOnly ? QStringLiteral("yes") : QStringLiteral("no"));
         AResult.RegistrationNo = QStringLiteral("DM24 XYZ");
     }
     int ChooseQuote(TDataSet*, TDataSet*, const QString&) override
@@ -71,7 +72,10 @@ public:
     void ShowBookingsDueToBeBilled() override { Calls << QStringLiteral("due"); }
     void ShowBookingsLastBilledUpTo() override { Calls << QStringLiteral("last billed"); }
     void ShowBookingsToBeConverted() override { Calls << QStringLiteral("to convert"); }
-    void ShowSplitBillingConfiguration(TCSBOOKING*, TSplitBillingBookingConfiguration*) override { Calls << QStringLiteral("split"); }
+    void ShowSplitBillingConfiguration(TCSBOOKING*, TSplitBillingBookingConfiguration*) override
+    {
+        Calls << QStringLiteral("split");
+    }
     int ConfirmSplitBillChargesSetup() override
     {
         Calls << QStringLiteral("confirm split");
@@ -183,8 +187,9 @@ TEST_F(BookingWindowsTest, TheVehicleSearchesHandOverTheBookingsNumberGroupAndCu
     Manager()->SearchVehicleForBooking(dm.get(), true, result, QStringLiteral("HQ"));
     EXPECT_EQ(result.RegistrationNo, QStringLiteral("DM24 XYZ"));
     Manager()->SearchVehicle(QStringLiteral("B9"), QStringLiteral("NORTH"), QStringLiteral("C"), false, result);
-    EXPECT_EQ(m_screens.Calls, (QStringList{QStringLiteral("search owner=booking site=HQ group=B ref=B1 prev=DM24 ABC available=yes"),
-                                            QStringLiteral("search owner=none site=NORTH group=C ref=B9 prev= available=no")}));
+    EXPECT_EQ(m_screens.Calls,
+              (QStringList{QStringLiteral("search owner=booking site=HQ group=B ref=B1 prev=DM24 ABC available=yes"),
+                           QStringLiteral("search owner=none site=NORTH group=C ref=B9 prev= available=no")}));
 }
 
 TEST_F(BookingWindowsTest, WithoutTheWindowsAnOperationSaysSoAndDoesNothing)
@@ -214,4 +219,4 @@ TEST_F(BookingWindowsTest, WithoutTheWindowsAnOperationSaysSoAndDoesNothing)
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,10 @@
 
 #include <cmath>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -49,24 +52,34 @@ protected:
         FreeSingletonManager();
         RegisterQuorvelClientErrorControllerUnit();
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
         m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        TQuorvelConfigManager::RegisterConfigManagerClass(
+            TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Account No\") "
-                            "values ('#C1', 'Ada Hirer', 'P', 'Ada', 'ACC1')"));
-        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('#C1', 'ACC1', 0)"));
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Cust is an Account\", "
-                            "\"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", \"Sub Total\", "
-                            "\"Vat Amount\", \"Gross Total\", \"Net Total\", TARIFF_SYSTEM, \"InvoiceSite\") "
-                            "values ('B1', 'BOOKING', '#C1', 'Booker', -1, 46000, '09:00', 46002, '09:00', 100, 20, 120, 100, 0, 'HQ')"));
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                            "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\") "
-                            "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC', 46000, '09:00', 46002, '09:00', 'HQ', 0)"));
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                            "values ('L1', 'B1', 1, 'RENT', 100, 20)"));
+        Exec(QStringLiteral(
+            "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Account No\") "
+            "values ('#C1', 'Ada Hirer', 'P', 'Ada', 'ACC1')"));
+        Exec(QStringLiteral(
+            "insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('#C1', 'ACC1', 0)"));
+        Exec(QStringLiteral(
+            "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Cust is an "
+            "Account\", "
+            "\"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", \"Sub Total\", "
+            "\"Vat Amount\", \"Gross Total\", \"Net Total\", TARIFF_SYSTEM, \"InvoiceSite\") "
+            "values ('B1', 'BOOKING', '#C1', 'Booker', -1, 46000, '09:00', 46002, '09:00', 100, 20, 120, 100, 0, "
+            "'HQ')"));
+        Exec(
+            QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                           "\"RegistrationNo\", \"PUDate\", "
+                           "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\") "
+                           "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC', 46000, '09:00', 46002, '09:00', 'HQ', 0)"));
+        Exec(
+            QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                           "values ('L1', 'B1', 1, 'RENT', 100, 20)"));
     }
 
     void TearDown() override
@@ -159,13 +172,15 @@ TEST_F(CSBookingTest, EachRefusedSaveSendsNothing)
         std::function<void(TCSBOOKING&)> Change;
         QString Message;
     };
-    const QString totals = QStringLiteral("WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
-                                          "View the charge details screen to recalculate and correct this error before proceeding.");
+    const QString totals = QStringLiteral(
+        "WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
+        "View the charge details screen to recalculate and correct this error before proceeding.");
     const QList<TCase> cases{
         {"locked vehicle without memo",
          [](TCSBOOKING& b) { Set(b.qryBookVehicle(), QStringLiteral("Lock Allocated Reg No"), -1); },
          QStringLiteral("This vehicle is locked, please give reason in Memo.")},
-        {"gross one hundredth over", [](TCSBOOKING& b) { Set(b.qryBooking(), QStringLiteral("Gross Total"), 120.01); }, totals},
+        {"gross one hundredth over", [](TCSBOOKING& b) { Set(b.qryBooking(), QStringLiteral("Gross Total"), 120.01); },
+         totals},
         {"gross one hundredth over in tariff system 2",
          [](TCSBOOKING& b) {
              Set(b.qryBooking(), QStringLiteral("TARIFF_SYSTEM"), 2);
@@ -178,8 +193,7 @@ TEST_F(CSBookingTest, EachRefusedSaveSendsNothing)
              Set(b.qryBooking(), QStringLiteral("Gross Total"), 110);
          },
          totals},
-        {"mandatory order ref",
-         [](TCSBOOKING& b) { Set(b.qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY"), -1); },
+        {"mandatory order ref", [](TCSBOOKING& b) { Set(b.qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY"), -1); },
          QStringLiteral("Order Ref is Mandatory")},
         {"no client", [](TCSBOOKING& b) { Set(b.qryBooking(), QStringLiteral("Client No"), QString()); },
          QStringLiteral("A Client is Required to Save this Booking.")},
@@ -202,7 +216,8 @@ TEST_F(CSBookingTest, EachRefusedSaveSendsNothing)
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.Message) << c.Name;
         }
-        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"Second Id\", '') || '/' || rec_versionno from \"Booking\"")), QStringLiteral("/0"))
+        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"Second Id\", '') || '/' || rec_versionno from \"Booking\"")),
+                  QStringLiteral("/0"))
             << c.Name;
     }
 
@@ -219,7 +234,8 @@ TEST_F(CSBookingTest, EachRefusedSaveSendsNothing)
     // A second save right after does not collide.
     Set(dm->qryBooking(), QStringLiteral("Order Ref"), QStringLiteral("AGAIN"));
     EXPECT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || rec_versionno from \"Booking\"")), QStringLiteral("AGAIN/2"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || rec_versionno from \"Booking\"")),
+              QStringLiteral("AGAIN/2"));
 }
 
 TEST_F(CSBookingTest, TheSecondOfTwoModulesOnOneBookingIsAskedToReload)
@@ -243,14 +259,16 @@ TEST_F(CSBookingTest, TheSecondOfTwoModulesOnOneBookingIsAskedToReload)
             EXPECT_FALSE(second->SaveBooking());
             EXPECT_EQ(listened, 1);
             // The reloaded booking shows the other user's change.
-            EXPECT_EQ(second->qryBooking()->FieldByName(QStringLiteral("Order Ref"))->AsString(), QStringLiteral("FIRST"));
+            EXPECT_EQ(second->qryBooking()->FieldByName(QStringLiteral("Order Ref"))->AsString(),
+                      QStringLiteral("FIRST"));
         } else {
             try {
                 second->SaveBooking();
                 ADD_FAILURE() << "the stale save passed";
             } catch (const EQVException& e) {
                 EXPECT_EQ(e.Message().section(u'\n', 0, 0), QStringLiteral("Failed To Resolve Transaction"));
-                EXPECT_TRUE(e.Message().section(u'\n', 1).contains(QStringLiteral("changed or deleted by another user")))
+                EXPECT_TRUE(
+                    e.Message().section(u'\n', 1).contains(QStringLiteral("changed or deleted by another user")))
                     << e.Message().toStdString();
             }
             EXPECT_EQ(listened, 0);
@@ -277,7 +295,8 @@ TEST_F(CSBookingTest, ASaveThatChangedNothingOnTheServerLeavesTheNextSaveFree)
     Set(dm->qryBooking(), QStringLiteral("Order Ref"), QStringLiteral("CHANGED"));
     EXPECT_TRUE(dm->SaveBooking());
     EXPECT_TRUE(m_presenter.Forms.isEmpty()) << m_presenter.Forms.join(u',').toStdString();
-    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || rec_versionno from \"Booking\"")), QStringLiteral("CHANGED/4"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || rec_versionno from \"Booking\"")),
+              QStringLiteral("CHANGED/4"));
 }
 
 TEST_F(CSBookingTest, VehicleChangesTouchTheOldVehicleAndOnlyARemovalUpdatesItsTimes)
@@ -288,10 +307,12 @@ TEST_F(CSBookingTest, VehicleChangesTouchTheOldVehicleAndOnlyARemovalUpdatesItsT
         auto dm = Loaded();
         Set(dm->qryBookVehicle(), QStringLiteral("RegistrationNo"), QString::fromLatin1(next));
         ASSERT_TRUE(dm->SaveBooking());
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'DM24 ABC' and UPDATEDAT > 2")),
+        EXPECT_EQ(Value(QStringLiteral(
+                      "select count(*) from \"Vehicle\" where \"Registration No\" = 'DM24 ABC' and UPDATEDAT > 2")),
                   QStringLiteral("1"))
             << next;
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'DM24 ABC' and ALLOC_CHART_UPDATEDAT > 2")),
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'DM24 ABC' and "
+                                       "ALLOC_CHART_UPDATEDAT > 2")),
                   QString::fromLatin1(*next ? "0" : "1"))
             << next;
     }
@@ -302,7 +323,8 @@ TEST_F(CSBookingTest, ASaveWithoutChangesSendsNothingButRefreshesTheVersionAndTh
     Exec(QStringLiteral("update \"Booking\" set \"Contact Name\" = 'Booker', FINALINVOICED = 0"));
     auto dm = Loaded();
     // The server's own table: another save raised the version.
-    RunOnServer(m_app->Server(), QStringLiteral("insert into entity_version (entity_id, version_number) values ('B1', 7)"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("insert into entity_version (entity_id, version_number) values ('B1', 7)"));
     EXPECT_TRUE(dm->SaveBooking());
     EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")), QStringLiteral("0"));
     EXPECT_EQ(dm->DataSyncVersionNo(), 7);
@@ -313,10 +335,12 @@ TEST_F(CSBookingTest, ASaveWithoutChangesSendsNothingButRefreshesTheVersionAndTh
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINALINVOICED"))->AsInteger(), 0);
     dm->SetFinalInvoiced(-2);
     dm->qryBooking()->Post();
-    TQuorvelDataLayer::SetReadOnlyFieldValue(dm->qryBooking(), QStringLiteral("Status"), QStringLiteral("CANCELLED"), true);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(dm->qryBooking(), QStringLiteral("Status"), QStringLiteral("CANCELLED"),
+                                             true);
     EXPECT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || FINALINVOICED || '/' || rec_versionno from \"Booking\"")),
-              QStringLiteral("BOOKING/0/1"));
+    EXPECT_EQ(
+        Value(QStringLiteral("select \"Status\" || '/' || FINALINVOICED || '/' || rec_versionno from \"Booking\"")),
+        QStringLiteral("BOOKING/0/1"));
 }
 
 TEST_F(CSBookingTest, OnlyTheFirstModuleHoldsTheEventsAndABookingNumberMatchesExactly)
@@ -341,9 +365,12 @@ TEST_F(CSBookingTest, OnlyTheFirstModuleHoldsTheEventsAndABookingNumberMatchesEx
 
 TEST_F(CSBookingTest, VehicleRowsRunFromTheVehicleNowOnTheBookingAndBadTimesHaveDefaults)
 {
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\") "
-                        "values ('V2', 'B1', 2, 'DM24 XYZ', 46001, 'xx:yy')"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\") values ('V0', 'B1', -1, '')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\") "
+        "values ('V2', 'B1', 2, 'DM24 XYZ', 46001, 'xx:yy')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\") values "
+                       "('V0', 'B1', -1, '')"));
     Exec(QStringLiteral("update \"Booking\" set \"Required CO Time\" = '25:99'"));
     // The load itself reads the stored charge-from time and refuses a text that is no time.
     EXPECT_THROW(Loaded(), Exception);
@@ -369,17 +396,21 @@ TEST_F(CSBookingTest, VehicleRowsRunFromTheVehicleNowOnTheBookingAndBadTimesHave
         for (v->First(); !v->Eof(); v->Next())
             seen.append(QStringLiteral("%1:%2:%3:%4")
                             .arg(v->FieldByName(QStringLiteral("SeqNo"))->AsString(),
-                                 v->FieldByName(QStringLiteral("planned_changeover"))->AsBoolean() ? QStringLiteral("P") : QStringLiteral("-"),
-                                 v->FieldByName(QStringLiteral("CALC_PU_DT"))->IsNull() ? QStringLiteral("null")
-                                                                                        : v->FieldByName(QStringLiteral("CALC_PU_DT"))->AsString(),
+                                 v->FieldByName(QStringLiteral("planned_changeover"))->AsBoolean()
+                                     ? QStringLiteral("P")
+                                     : QStringLiteral("-"),
+                                 v->FieldByName(QStringLiteral("CALC_PU_DT"))->IsNull()
+                                     ? QStringLiteral("null")
+                                     : v->FieldByName(QStringLiteral("CALC_PU_DT"))->AsString(),
                                  v->FieldByName(QStringLiteral("CALC_RETURN_DT"))->IsNull()
                                      ? QStringLiteral("null")
                                      : QString::number(v->FieldByName(QStringLiteral("CALC_RETURN_DT"))->AsFloat())));
         return seen;
     };
-    const QStringList expected{QStringLiteral("2:-:null:null"),
-                               QStringLiteral("1:-:") + DateTimeToStr(TDateTime(46000.375)) + QStringLiteral(":46002.4"),
-                               QStringLiteral("-1:P:null:null")};
+    const QStringList expected{
+        QStringLiteral("2:-:null:null"),
+        QStringLiteral("1:-:") + DateTimeToStr(TDateTime(46000.375)) + QStringLiteral(":46002.4"),
+        QStringLiteral("-1:P:null:null")};
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CALC_RETURN_DT"))->DataType(), ftDateTime);
     dm->RefreshBookVehicles();
@@ -395,18 +426,25 @@ TEST_F(CSBookingTest, TheBookingShowsItsPaymentsAndMileageAllowanceAsText)
         QString Allowance;
         QString Mileage;
     };
-    for (const TCase& c : {TCase{QStringLiteral("null"), QStringLiteral("Unlimited")}, TCase{QStringLiteral("-1"), QStringLiteral("Unlimited")},
-                           TCase{QStringLiteral("250"), QStringLiteral("250")}, TCase{QStringLiteral("0"), QStringLiteral("0")}}) {
-        Exec(QStringLiteral("update \"Booking\" set MILEAGE_ALLOWANCE = %1, \"Total Payment\" = 1234.5, \"Total Deposit\" = null")
+    for (const TCase& c :
+         {TCase{QStringLiteral("null"), QStringLiteral("Unlimited")},
+          TCase{QStringLiteral("-1"), QStringLiteral("Unlimited")}, TCase{QStringLiteral("250"), QStringLiteral("250")},
+          TCase{QStringLiteral("0"), QStringLiteral("0")}}) {
+        Exec(QStringLiteral(
+                 "update \"Booking\" set MILEAGE_ALLOWANCE = %1, \"Total Payment\" = 1234.5, \"Total Deposit\" = null")
                  .arg(c.Allowance));
         auto dm = Loaded();
         TDataSet* b = dm->qryBooking();
-        EXPECT_EQ(b->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"))->AsString(), c.Mileage) << c.Allowance.toStdString();
-        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(), CurrToStrF(Currency(1234.5), ffCurrency, 2));
-        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_DEPOSIT_DISPLAY"))->AsString(), CurrToStrF(Currency(), ffCurrency, 2));
+        EXPECT_EQ(b->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"))->AsString(), c.Mileage)
+            << c.Allowance.toStdString();
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(),
+                  CurrToStrF(Currency(1234.5), ffCurrency, 2));
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_DEPOSIT_DISPLAY"))->AsString(),
+                  CurrToStrF(Currency(), ffCurrency, 2));
         // The calculated fields travel nowhere: a save writes the edited column only.
         Set(b, QStringLiteral("Total Payment"), 10);
-        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(), CurrToStrF(Currency(10), ffCurrency, 2));
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(),
+                  CurrToStrF(Currency(10), ffCurrency, 2));
         ASSERT_TRUE(dm->SaveBooking());
         EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\"")), QStringLiteral("10"));
     }
@@ -430,11 +468,16 @@ TEST_F(CSBookingTest, DeliveryFollowsItsCommentsAndAddressLines)
 
 TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
 {
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C1')"));
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '#GONE')"));
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C1')"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', "
+                       "'B1', '#GONE')"));
     Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('K1', 'B1', 'VISA')"));
-    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('{c1}', '#C1', 'Bob')"));
-    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", \"Credit Limit\") values ('#C2', 'ACC2', 500)"));
+    Exec(QStringLiteral(
+        "insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('{c1}', '#C1', 'Bob')"));
+    Exec(QStringLiteral(
+        "insert into \"Account\" (\"Client No\", \"Account No\", \"Credit Limit\") values ('#C2', 'ACC2', 500)"));
     auto dm = Loaded();
     struct TCase
     {
@@ -442,20 +485,29 @@ TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
         QString Param;
         QVariant Value;
         QString Field;
-        QString Expected;   // the field of every row, joined by ","
+        QString Expected; // the field of every row, joined by ","
     };
     const QList<TCase> cases{
-        {dm->qryAddDrvList(), QStringLiteral("PBKNO"), QStringLiteral("B1"), QStringLiteral("Name"), QStringLiteral("Ada Hirer,???")},
-        {dm->qryCreditCards(), QStringLiteral("pBookingNumber"), QStringLiteral("B1"), QStringLiteral("CARD_TYPE"), QStringLiteral("VISA")},
-        {dm->qClientContacts(), QStringLiteral("iclient_no"), QStringLiteral("#C1"), QStringLiteral("CONTACT_NAME"), QStringLiteral("Bob")},
-        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("DM24 ABC"), QStringLiteral("Registration No"), QStringLiteral("DM24 ABC")},
-        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("NO SUCH"), QStringLiteral("Registration No"), QString()},
-        {dm->qryAccountInfo(), QStringLiteral("pAccountNo"), QStringLiteral("ACC2"), QStringLiteral("Credit Limit"), QStringLiteral("500")},
-        {dm->qVehicleMakeModel(), QStringLiteral("reg_no"), QStringLiteral("DM24 ABC"), QStringLiteral("reg_no"), QStringLiteral("DM24 ABC")},
-        {dm->qNoteCount(), QStringLiteral("bookno"), QStringLiteral("B1"), QStringLiteral("note_count"), QStringLiteral("0")},
-        {dm->qBookingFinancials(), QStringLiteral("booking_no"), QStringLiteral("B1"), QStringLiteral("Gross Total"), QStringLiteral("120")},
+        {dm->qryAddDrvList(), QStringLiteral("PBKNO"), QStringLiteral("B1"), QStringLiteral("Name"),
+         QStringLiteral("Ada Hirer,???")},
+        {dm->qryCreditCards(), QStringLiteral("pBookingNumber"), QStringLiteral("B1"), QStringLiteral("CARD_TYPE"),
+         QStringLiteral("VISA")},
+        {dm->qClientContacts(), QStringLiteral("iclient_no"), QStringLiteral("#C1"), QStringLiteral("CONTACT_NAME"),
+         QStringLiteral("Bob")},
+        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("DM24 ABC"), QStringLiteral("Registration No"),
+         QStringLiteral("DM24 ABC")},
+        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("NO SUCH"), QStringLiteral("Registration No"),
+         QString()},
+        {dm->qryAccountInfo(), QStringLiteral("pAccountNo"), QStringLiteral("ACC2"), QStringLiteral("Credit Limit"),
+         QStringLiteral("500")},
+        {dm->qVehicleMakeModel(), QStringLiteral("reg_no"), QStringLiteral("DM24 ABC"), QStringLiteral("reg_no"),
+         QStringLiteral("DM24 ABC")},
+        {dm->qNoteCount(), QStringLiteral("bookno"), QStringLiteral("B1"), QStringLiteral("note_count"),
+         QStringLiteral("0")},
+        {dm->qBookingFinancials(), QStringLiteral("booking_no"), QStringLiteral("B1"), QStringLiteral("Gross Total"),
+         QStringLiteral("120")},
     };
-    EXPECT_EQ(dm->GetAdditionalDriverClientNo(), QString());   // the driver list is closed
+    EXPECT_EQ(dm->GetAdditionalDriverClientNo(), QString()); // the driver list is closed
     for (const TCase& c : cases) {
         c.DataSet->Close();
         c.DataSet->ParamByName(c.Param).Value = c.Value;
@@ -463,7 +515,8 @@ TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
         QStringList values;
         for (c.DataSet->First(); !c.DataSet->Eof(); c.DataSet->Next())
             values.append(c.DataSet->FieldByName(c.Field)->AsString());
-        EXPECT_EQ(values.join(u','), c.Expected) << c.DataSet->objectName().toStdString() << " " << c.Value.toString().toStdString();
+        EXPECT_EQ(values.join(u','), c.Expected)
+            << c.DataSet->objectName().toStdString() << " " << c.Value.toString().toStdString();
     }
     dm->qryAddDrvList()->First();
     EXPECT_EQ(dm->GetAdditionalDriverClientNo(), QStringLiteral("#C1"));
@@ -531,7 +584,10 @@ struct TInsuranceHistoryDouble : IBookingInsuranceHistory, IBookingInsuranceMana
         struct TForward : TInsuranceHistoryDouble
         {
             TInsuranceHistoryDouble* Owner;
-            void LoadSingleBooking(const QString& ABookingNo, bool AOpen) override { Owner->LoadSingleBooking(ABookingNo, AOpen); }
+            void LoadSingleBooking(const QString& ABookingNo, bool AOpen) override
+            {
+                Owner->LoadSingleBooking(ABookingNo, AOpen);
+            }
         };
         auto history = std::make_unique<TForward>();
         history->Owner = owner;
@@ -543,8 +599,9 @@ struct TInsuranceHistoryDouble : IBookingInsuranceHistory, IBookingInsuranceMana
 
 TEST_F(CSBookingTest, PickupAndReturnAreEditedOnTheFirstAndTheCurrentVehicle)
 {
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
-                        "\"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', 2, 'DM24 XYZ', 46001, '12:00', 46004, '18:00')"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
+        "\"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', 2, 'DM24 XYZ', 46001, '12:00', 46004, '18:00')"));
     auto dm = Loaded();
     EXPECT_THROW(dm->EditPickupAndReturn(), EQuorvelUIManager);
 
@@ -552,18 +609,20 @@ TEST_F(CSBookingTest, PickupAndReturnAreEditedOnTheFirstAndTheCurrentVehicle)
     const TRegistration pUReturnEditRegistration = TUIManagerRegistry::Register<IPUReturnEdit>([&] { return &dialog; });
     dialog.Ok = false;
     dm->EditPickupAndReturn();
-    EXPECT_EQ(dialog.PickupIn.Value(), 46000.375);   // the first vehicle's pick-up
-    EXPECT_EQ(dialog.ReturnIn.Value(), 46004.75);    // the current vehicle's return
+    EXPECT_EQ(dialog.PickupIn.Value(), 46000.375); // the first vehicle's pick-up
+    EXPECT_EQ(dialog.ReturnIn.Value(), 46004.75);  // the current vehicle's return
     EXPECT_FALSE(dm->qryBookVehicle()->HasChanges());
 
     dialog.Ok = true;
     dm->EditPickupAndReturn();
     ASSERT_TRUE(dm->SaveBooking());
-    EXPECT_EQ(m_app->Rows(QStringLiteral("select \"BKVeh\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" "
-                                         "order by \"BKVeh\"")),
-              QStringLiteral("V1|") + DateTimeToStr(TDateTime(45999)) + QStringLiteral("|") + TimeToStr(TDateTime(0.25)) + QStringLiteral("|") + DateTimeToStr(TDateTime(46002))
-                  + QStringLiteral("|09:00;V2|") + DateTimeToStr(TDateTime(46001)) + QStringLiteral("|12:00|")
-                  + DateTimeToStr(TDateTime(46005)) + QStringLiteral("|") + TimeToStr(TDateTime(0.75)));
+    EXPECT_EQ(m_app->Rows(QStringLiteral(
+                  "select \"BKVeh\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" "
+                  "order by \"BKVeh\"")),
+              QStringLiteral("V1|") + DateTimeToStr(TDateTime(45999)) + QStringLiteral("|") + TimeToStr(TDateTime(0.25))
+                  + QStringLiteral("|") + DateTimeToStr(TDateTime(46002)) + QStringLiteral("|09:00;V2|")
+                  + DateTimeToStr(TDateTime(46001)) + QStringLiteral("|12:00|") + DateTimeToStr(TDateTime(46005))
+                  + QStringLiteral("|") + TimeToStr(TDateTime(0.75)));
 }
 
 TEST_F(CSBookingTest, TheInsuranceLogIsMadeOnceByTheInsuranceSubsystem)
@@ -571,7 +630,8 @@ TEST_F(CSBookingTest, TheInsuranceLogIsMadeOnceByTheInsuranceSubsystem)
     auto dm = Loaded();
     EXPECT_THROW(dm->GetInsuranceHistory(), EQuorvelUIManager);
     TInsuranceHistoryDouble manager;
-    const TRegistration bookingInsuranceManagerRegistration = TUIManagerRegistry::Register<IBookingInsuranceManager>([&] { return &manager; });
+    const TRegistration bookingInsuranceManagerRegistration =
+        TUIManagerRegistry::Register<IBookingInsuranceManager>([&] { return &manager; });
     IBookingInsuranceHistory* history = dm->GetInsuranceHistory();
     EXPECT_EQ(dm->GetInsuranceHistory(), history);
     EXPECT_EQ(manager.Calls, (QStringList{QStringLiteral("new"), QStringLiteral("load B1 1")}));
@@ -590,8 +650,9 @@ TEST_F(CSBookingTest, TheBookingObjectIsReadAgainAfterAReload)
 TEST_F(CSBookingTest, AChargeLinePostedInTheChargesWindowReturnsToTheRememberedLine)
 {
     Exec(QStringLiteral("update CHRGLINE set Net = 60, VAT = 12"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                        "values ('L2', 'B1', 2, 'CDW', 40, 8)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                       "values ('L2', 'B1', 2, 'CDW', 40, 8)"));
     auto dm = Loaded();
     TMWClientQuery* lines = dm->qryCHRGLINE();
     lines->ParamByName(QStringLiteral("BOOKNO")).Value = QStringLiteral("B1");
@@ -604,7 +665,8 @@ TEST_F(CSBookingTest, AChargeLinePostedInTheChargesWindowReturnsToTheRememberedL
         Set(lines, QStringLiteral("No_Items"), editorOpen ? 3 : 2);
         EXPECT_FALSE(lines->ControlsDisabled()) << editorOpen;
         EXPECT_EQ(dm->LastPostedChargeLineId, editorOpen ? QStringLiteral("L2") : QString()) << editorOpen;
-        EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QStringLiteral("L2")) << editorOpen;
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QStringLiteral("L2"))
+            << editorOpen;
     }
     // Suspended, the handler leaves the lines alone.
     dm->ChargeLineUpdatesSuspended = 1;
@@ -620,15 +682,18 @@ TEST_F(CSBookingTest, TheClientsGraceDayConfigurationsAndTheVehicleReload)
 {
     auto dm = Loaded();
     EXPECT_FALSE(dm->GetHasClientGraceDayConfiguration());
-    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
-                        "GRACE_DAY_CONFIGURATION_TYPE) values ('G1', 'Sundays', 0)"));
-    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, "
-                        "RELATED_ITEM_TYPE) values ('G1', '#C1', 'CLIENT')"));
+    Exec(
+        QStringLiteral("insert into GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
+                       "GRACE_DAY_CONFIGURATION_TYPE) values ('G1', 'Sundays', 0)"));
+    Exec(
+        QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                       "RELATED_ITEM_TYPE) values ('G1', '#C1', 'CLIENT')"));
     EXPECT_TRUE(dm->GetHasClientGraceDayConfiguration());
 
     dm->ReloadVehicle(QStringLiteral("DM24 ABC"));
     EXPECT_EQ(dm->Vehicle()->GetRegistrationNo(), QStringLiteral("DM24 ABC"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'ZZ' where \"Registration No\" = 'DM24 ABC'"));
-    dm->ReloadVehicle(QStringLiteral("DM24 ABC"));   // forced: the server's row again
-    EXPECT_EQ(dm->Vehicle()->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString(), QStringLiteral("ZZ"));
+    dm->ReloadVehicle(QStringLiteral("DM24 ABC")); // forced: the server's row again
+    EXPECT_EQ(dm->Vehicle()->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString(),
+              QStringLiteral("ZZ"));
 }

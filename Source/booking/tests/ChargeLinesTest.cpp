@@ -37,7 +37,8 @@ public:
         Modes << AMode;
         EditorOpen = ABooking->ChargeEditorOpen;
         CopiedLines = ABooking->qChrglineCopy()->Active() ? ABooking->qChrglineCopy()->RecordCount() : -1;
-        if (Edit) Edit(*ABooking);
+        if (Edit)
+            Edit(*ABooking);
         return Result;
     }
     std::function<void(TCSBOOKING&)> Edit;
@@ -50,10 +51,13 @@ public:
 class TInvoicingDouble : public IBookingInvoicing
 {
 public:
-    QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo, const QString& AInvoiceSite,
-                                 const QString& ANotes, const TInvoiceLineRequest& ALine) override
+    QString CreateBookingInvoice(int AType, const QString& ABookingNo, const QString& AClientNo,
+                                 const QString& AInvoiceSite, const QString& ANotes,
+                                 const TInvoiceLineRequest& ALine) override
     {
-        Calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(AType).arg(ABookingNo, AClientNo, AInvoiceSite, ANotes, ALine.ItemRef, ALine.Description);
+        Calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(AType)
+                     .arg(ABookingNo, AClientNo, AInvoiceSite, ANotes, ALine.ItemRef, ALine.Description);
         Lines << ALine;
         return QStringLiteral("S1");
     }
@@ -83,10 +87,16 @@ protected:
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a', "
-                            "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00' where \"Booking No\" = 'B1'"));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 where Charge_Line_Rec_ID = 'L1'"));
-        Exec(QStringLiteral("update CHRGLINE set Rate1 = '5', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 where Charge_Line_Rec_ID = 'L2'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No "
+                           "Used\" = 'tf-std-a', "
+                           "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00' where \"Booking No\" = 'B1'"));
+        Exec(
+            QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 "
+                           "where Charge_Line_Rec_ID = 'L1'"));
+        Exec(
+            QStringLiteral("update CHRGLINE set Rate1 = '5', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 "
+                           "where Charge_Line_Rec_ID = 'L2'"));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; }));
     }
@@ -101,14 +111,16 @@ protected:
     static QString Line(TCSBOOKING& ADm, const QString& AItem, const char* AField)
     {
         TMWClientQuery* lines = ADm.qryCHRGLINE();
-        if (!lines->Locate(QStringLiteral("Item_Ref"), AItem)) return QStringLiteral("<none>");
+        if (!lines->Locate(QStringLiteral("Item_Ref"), AItem))
+            return QStringLiteral("<none>");
         return lines->FieldByName(QLatin1String(AField))->AsString();
     }
     // A money field of a line, read as the program reads it.
     static Currency LineMoney(TCSBOOKING& ADm, const QString& AItem, const char* AField)
     {
         TMWClientQuery* lines = ADm.qryCHRGLINE();
-        if (!lines->Locate(QStringLiteral("Item_Ref"), AItem)) return Currency(-1);
+        if (!lines->Locate(QStringLiteral("Item_Ref"), AItem))
+            return Currency(-1);
         return lines->FieldByName(QLatin1String(AField))->AsCurrency();
     }
     // Edits a line as the charges window does.
@@ -129,9 +141,11 @@ protected:
     }
     void AddDriver(const QString& ANo, const QString& AClient, const QString& AName, const QString& AName2)
     {
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('%1', '%2', '%3', 'P')")
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values "
+                            "('%1', '%2', '%3', 'P')")
                  .arg(AClient, AName, AName2));
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '%2')")
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                            "('%1', 'B1', '%2')")
                  .arg(ANo, AClient));
     }
     void CaptureMessages()
@@ -154,7 +168,7 @@ TEST_F(ChargeLinesTest, RatesTypedInTheChargesWindowAreNormalisedAndMarked)
         const char* Name;
         int System;
         const char* Item;
-        int Percent;   // RateIsPercentOfRental before the edit
+        int Percent; // RateIsPercentOfRental before the edit
         const char* Typed;
         const char* Stored;
         int PercentAfter;
@@ -173,7 +187,8 @@ TEST_F(ChargeLinesTest, RatesTypedInTheChargesWindowAreNormalisedAndMarked)
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1 where \"Booking No\" = 'B1'").arg(c.System));
-        Exec(QStringLiteral("update CHRGLINE set Item_Ref = '%1', RateIsPercentOfRental = %2 where Charge_Line_Rec_ID = 'L2'")
+        Exec(QStringLiteral(
+                 "update CHRGLINE set Item_Ref = '%1', RateIsPercentOfRental = %2 where Charge_Line_Rec_ID = 'L2'")
                  .arg(QLatin1String(std::strcmp(c.Item, "RENT") == 0 ? "CDW" : c.Item))
                  .arg(c.Percent));
         auto dm = Loaded();
@@ -182,7 +197,8 @@ TEST_F(ChargeLinesTest, RatesTypedInTheChargesWindowAreNormalisedAndMarked)
         EXPECT_EQ(Line(*dm, QLatin1String(c.Item), "Rate1"), QLatin1String(c.Stored)) << c.Name;
         EXPECT_EQ(Line(*dm, QLatin1String(c.Item), "RateIsPercentOfRental").toInt(), c.PercentAfter) << c.Name;
         EXPECT_EQ(Line(*dm, QLatin1String(c.Item), "RateIsAltered"), QStringLiteral("-1")) << c.Name;
-        EXPECT_EQ(dm->qryCHRGLINE()->FieldByName(QStringLiteral("RateIsAltered"))->DisplayText(), QStringLiteral("*")) << c.Name;
+        EXPECT_EQ(dm->qryCHRGLINE()->FieldByName(QStringLiteral("RateIsAltered"))->DisplayText(), QStringLiteral("*"))
+            << c.Name;
         EXPECT_FALSE(dm->qryCHRGLINE()->ControlsDisabled()) << c.Name;
     }
 }
@@ -199,13 +215,17 @@ TEST_F(ChargeLinesTest, AChangedLineDropsTheFixedGrossTotalButADiscountLineKeeps
         bool FixedKept;
     };
     const TCase cases[] = {
-        {"description of the rental", "RENT", "RATE_CALC_DESCRIPTION", QStringLiteral("3 days"), "RATE_CALC_DESCRIPTION_MODIFIED", false},
+        {"description of the rental", "RENT", "RATE_CALC_DESCRIPTION", QStringLiteral("3 days"),
+         "RATE_CALC_DESCRIPTION_MODIFIED", false},
         {"units of the rental", "RENT", "No_Units", 4, "NO_UNITS_MODIFIED", false},
-        {"description of a discount", "RENTDISC", "RATE_CALC_DESCRIPTION", QStringLiteral("Loyalty"), "RATE_CALC_DESCRIPTION_MODIFIED", true},
+        {"description of a discount", "RENTDISC", "RATE_CALC_DESCRIPTION", QStringLiteral("Loyalty"),
+         "RATE_CALC_DESCRIPTION_MODIFIED", true},
         {"rate of a voucher", "VOUCHER", "Rate1", QStringLiteral("F-5"), "RateIsAltered", true},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 150 where \"Booking No\" = 'B1'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 150 where "
+                           "\"Booking No\" = 'B1'"));
         Exec(QStringLiteral("update CHRGLINE set Item_Ref = '%1' where Charge_Line_Rec_ID = 'L2'")
                  .arg(std::strcmp(c.Item, "RENT") == 0 ? QStringLiteral("CDW") : QLatin1String(c.Item)));
         auto dm = Loaded();
@@ -213,7 +233,8 @@ TEST_F(ChargeLinesTest, AChangedLineDropsTheFixedGrossTotalButADiscountLineKeeps
         EditLine(*dm, QLatin1String(c.Item), c.Field, c.Value);
         EXPECT_EQ(Line(*dm, QLatin1String(c.Item), c.Flag), QStringLiteral("-1")) << c.Name;
         EXPECT_EQ(dm->GetFixedGrossTotal(), c.FixedKept) << c.Name;
-        EXPECT_EQ(Line(*dm, QLatin1String(c.Item), "RateIsAltered") == QLatin1String("-1"), std::strcmp(c.Flag, "RateIsAltered") == 0)
+        EXPECT_EQ(Line(*dm, QLatin1String(c.Item), "RateIsAltered") == QLatin1String("-1"),
+                  std::strcmp(c.Flag, "RateIsAltered") == 0)
             << c.Name << ": only what changed is marked";
     }
 
@@ -261,7 +282,8 @@ TEST_F(ChargeLinesTest, TickingTemplateItemsAddsAndRemovesLines)
     AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
     AddDriver(QStringLiteral("D2"), QStringLiteral("#C3"), QStringLiteral("Lovelace"), QStringLiteral("Ann"));
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1' where \"Client No\" = '#C1'").arg(QLatin1String(c.ClientType)));
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1' where \"Client No\" = '#C1'")
+                 .arg(QLatin1String(c.ClientType)));
         auto dm = Loaded();
         dm->RefreshTemplateItemIncludes();
         // Ticked in the open charges window.
@@ -316,7 +338,7 @@ TEST_F(ChargeLinesTest, AFailedIncludeSwitchLeavesTheLinesAndTheSwitchAsTheyWere
     const struct
     {
         const char* Item;
-        bool Ticked;   // before the switch
+        bool Ticked; // before the switch
     } cases[] = {{"CDW", true}, {"ADDRV", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Item);
@@ -328,7 +350,8 @@ TEST_F(ChargeLinesTest, AFailedIncludeSwitchLeavesTheLinesAndTheSwitchAsTheyWere
         const auto state = [&] {
             QStringList rows;
             for (lines->First(); !lines->Eof(); lines->Next())
-                rows << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString();
+                rows << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' '
+                            + lines->FieldByName(QStringLiteral("Net"))->AsString();
             return rows.join(u',') + QStringLiteral(" changes %1 total ").arg(lines->ChangeCount())
                    + dm->qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsString();
         };
@@ -356,7 +379,7 @@ TEST_F(ChargeLinesTest, ANewQuoteCarriesTheDriverLineOnlyWithDrivers)
     {
         const char* Name;
         int Drivers;
-        const char* Items;   // of the ADDRV line, "<none>" without one
+        const char* Items; // of the ADDRV line, "<none>" without one
         int Warnings;
     };
     const TCase cases[] = {
@@ -367,8 +390,8 @@ TEST_F(ChargeLinesTest, ANewQuoteCarriesTheDriverLineOnlyWithDrivers)
     int added = 0;
     for (const TCase& c : cases) {
         for (; added < c.Drivers; ++added)
-            AddDriver(QStringLiteral("D%1").arg(added + 1), QStringLiteral("#C%1").arg(added + 2), QStringLiteral("Byron"),
-                      QStringLiteral("Ada"));
+            AddDriver(QStringLiteral("D%1").arg(added + 1), QStringLiteral("#C%1").arg(added + 2),
+                      QStringLiteral("Byron"), QStringLiteral("Ada"));
         auto dm = Loaded();
         dm->RecalcQuote(false, true, false, 0);
         EXPECT_EQ(Line(*dm, QStringLiteral("ADDRV"), "No_Items").section(u'.', 0, 0), QLatin1String(c.Items)) << c.Name;
@@ -415,17 +438,24 @@ TEST_F(ChargeLinesTest, WarningsAboutLines)
     const auto fixed = [](TCSBOOKING& dm) { dm.WarnFixedRentalCharge(); };
     const TCase cases[] = {
         {"two lines without units warn once", "update CHRGLINE set No_Units = 0", zeroUnits, 1},
-        {"a mileage line without units does not", "update CHRGLINE set No_Units = 0, Item_Ref = 'MLS' where Charge_Line_Rec_ID = 'L2'",
-         zeroUnits, 0},
+        {"a mileage line without units does not",
+         "update CHRGLINE set No_Units = 0, Item_Ref = 'MLS' where Charge_Line_Rec_ID = 'L2'", zeroUnits, 0},
         {"units the user set to zero do not", "update CHRGLINE set No_Units = 0, NO_UNITS_MODIFIED = -1", zeroUnits, 0},
-        {"a driver charge without a driver", "update CHRGLINE set Item_Ref = 'addrv' where Charge_Line_Rec_ID = 'L2'", driver, 1},
+        {"a driver charge without a driver", "update CHRGLINE set Item_Ref = 'addrv' where Charge_Line_Rec_ID = 'L2'",
+         driver, 1},
         {"no driver charge", "update CHRGLINE set Item_Ref = 'CDW' where Charge_Line_Rec_ID = 'L2'", driver, 0},
-        {"a fixed rental the user set", "update CHRGLINE set Rate1 = 'F100', RateIsAltered = -1 where Charge_Line_Rec_ID = 'L1'", fixed, 1},
-        {"a fixed rental of the quote", "update CHRGLINE set Rate1 = 'F100', RateIsAltered = 0 where Charge_Line_Rec_ID = 'L1'", fixed, 0},
+        {"a fixed rental the user set",
+         "update CHRGLINE set Rate1 = 'F100', RateIsAltered = -1 where Charge_Line_Rec_ID = 'L1'", fixed, 1},
+        {"a fixed rental of the quote",
+         "update CHRGLINE set Rate1 = 'F100', RateIsAltered = 0 where Charge_Line_Rec_ID = 'L1'", fixed, 0},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update CHRGLINE set No_Units = 3, NO_UNITS_MODIFIED = 0, Rate1 = '40', RateIsAltered = 0 where Charge_Line_Rec_ID = 'L1'"));
-        Exec(QStringLiteral("update CHRGLINE set No_Units = 3, NO_UNITS_MODIFIED = 0, Item_Ref = 'CDW' where Charge_Line_Rec_ID = 'L2'"));
+        Exec(
+            QStringLiteral("update CHRGLINE set No_Units = 3, NO_UNITS_MODIFIED = 0, Rate1 = '40', RateIsAltered = 0 "
+                           "where Charge_Line_Rec_ID = 'L1'"));
+        Exec(
+            QStringLiteral("update CHRGLINE set No_Units = 3, NO_UNITS_MODIFIED = 0, Item_Ref = 'CDW' where "
+                           "Charge_Line_Rec_ID = 'L2'"));
         Exec(QLatin1String(c.Setup));
         auto dm = Loaded();
         dm->qryCHRGLINE()->Last();
@@ -434,7 +464,8 @@ TEST_F(ChargeLinesTest, WarningsAboutLines)
         c.Warn(*dm);
         EXPECT_EQ(m_shown.size(), c.Shown) << c.Name << ": " << qPrintable(m_shown.join(u'|'));
         if (&c < &cases[3]) {
-            EXPECT_EQ(dm->qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), current) << c.Name << ": the current line stays";
+            EXPECT_EQ(dm->qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), current)
+                << c.Name << ": the current line stays";
         }
     }
     AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
@@ -447,8 +478,9 @@ TEST_F(ChargeLinesTest, WarningsAboutLines)
 
 TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
 {
-    Exec(QStringLiteral("update \"Booking\" set \"Excess Payment No CDW\" = 900, \"Excess Payment With CDW\" = 250, "
-                        "\"Use_Client_INS\" = 0 where \"Booking No\" = 'B1'"));
+    Exec(
+        QStringLiteral("update \"Booking\" set \"Excess Payment No CDW\" = 900, \"Excess Payment With CDW\" = 250, "
+                       "\"Use_Client_INS\" = 0 where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
     SetBooking(*dm, "PendingReCalc", -1);
     // The window unticks the CDW item, which removes its line and recalculates.
@@ -467,7 +499,8 @@ TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
     EXPECT_FALSE(dm->ChargeEditorOpen);
     EXPECT_FALSE(dm->qChrglineCopy()->Active());
     EXPECT_FALSE(dm->qryTMPLITEMS()->Active());
-    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("0"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'B1'")), QStringLiteral("1"));
     EXPECT_EQ(Value(QStringLiteral("select \"Insurance_XS\" from \"Booking\" where \"Booking No\" = 'B1'")),
               Value(QStringLiteral("select \"Excess Payment No CDW\" from \"Booking\" where \"Booking No\" = 'B1'")))
@@ -497,14 +530,16 @@ TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
         ASSERT_EQ(m_screens.Modes.size(), 1) << c.Name;
         EXPECT_EQ(m_screens.Modes[0], c.Mode) << c.Name;
         EXPECT_FALSE(again->ChargeEditorOpen) << c.Name;
-        EXPECT_EQ(again->qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->AsInteger(), -1) << c.Name << ": a cancelled window changes nothing";
+        EXPECT_EQ(again->qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->AsInteger(), -1)
+            << c.Name << ": a cancelled window changes nothing";
     }
 }
 
 TEST_F(ChargeLinesTest, TagsOfTheClientAndThenEachDriverMayStopTheStage)
 {
     TClientTagsDouble tags;
-    const TRegistration bookingClientTagsRegistration = TUIManagerRegistry::Register<IBookingClientTags>([&] { return &tags; });
+    const TRegistration bookingClientTagsRegistration =
+        TUIManagerRegistry::Register<IBookingClientTags>([&] { return &tags; });
     AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
     AddDriver(QStringLiteral("D2"), QStringLiteral("#C3"), QStringLiteral("Lovelace"), QStringLiteral("Ann"));
     struct TCase
@@ -539,13 +574,14 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
 {
     // A fixed rental, so that the quote keeps what Fix All asks for.
     Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     struct TCase
     {
         const char* Name;
         double Paid;
-        const char* Invoices;   // gross totals of type 3 invoices, then one of type 13
+        const char* Invoices; // gross totals of type 3 invoices, then one of type 13
         const char* Call;
         double Gross;
     };
@@ -557,21 +593,30 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from \"Invoice Header\""));
         Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
-        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'").arg(c.Paid));
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = "
+                            "120 where \"Booking No\" = 'B1'")
+                 .arg(c.Paid));
         int n = 0;
         for (const QString& gross : QString::fromLatin1(c.Invoices).split(u',', Qt::SkipEmptyParts))
-            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('I%1', 'B1', 3, %2)")
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") "
+                                "values ('I%1', 'B1', 3, %2)")
                      .arg(++n)
                      .arg(gross));
         // A component invoice is not the booking's own; an invoice of another type is not counted.
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('IC', 'B1', 13, 500)"));
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('IO', 'B1', 1, 400)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") "
+                           "values ('IC', 'B1', 13, 500)"));
+        Exec(
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") "
+                           "values ('IO', 'B1', 1, 400)"));
         m_invoicing.Calls.clear();
         m_invoicing.Lines.clear();
         auto dm = Loaded();
         dm->FixAll();
-        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(c.Paid)) << c.Name;
-        EXPECT_EQ(Value(QStringLiteral("select FIXED_GROSS_TOTAL from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("-1"))
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(c.Paid))
+            << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select FIXED_GROSS_TOTAL from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QStringLiteral("-1"))
             << c.Name << ": saved";
         EXPECT_EQ(m_invoicing.Calls.join(u'|'), QLatin1String(c.Call)) << c.Name;
         if (m_invoicing.Lines.size() == 1) {
@@ -585,17 +630,19 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
 TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
 {
     Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     TBookingInvoicing invoicing;
-    const TRegistration bookingInvoicingRegistration = TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    const TRegistration bookingInvoicingRegistration =
+        TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
     struct TCase
     {
         const char* Name;
         double Paid, Invoiced;
         int Type;
         double Gross;
-        const char* NumberSource;   // the Setup's SALES_INV_INV_TYPE
+        const char* NumberSource; // the Setup's SALES_INV_INV_TYPE
         bool Numbered;
     };
     const TCase cases[] = {
@@ -606,10 +653,14 @@ TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
         Exec(QStringLiteral("delete from \"Invoice Item\""));
         Exec(QStringLiteral("delete from \"Invoice Header\""));
         Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
-        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'").arg(c.Paid));
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = "
+                            "120 where \"Booking No\" = 'B1'")
+                 .arg(c.Paid));
         if (c.Invoiced != 0)
-            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", \"InvoiceNo\") "
-                                "values ('I1', 'B1', 3, %1, 'OLD1')").arg(c.Invoiced));
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", "
+                                "\"InvoiceNo\") "
+                                "values ('I1', 'B1', 3, %1, 'OLD1')")
+                     .arg(c.Invoiced));
         Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = '%1'").arg(QLatin1String(c.NumberSource)));
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         auto dm = Loaded();
@@ -620,32 +671,40 @@ TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
         EXPECT_EQ(!Value(QStringLiteral("select \"InvoiceNo\"") + where).trimmed().isEmpty(), c.Numbered) << c.Name;
         EXPECT_EQ(Value(QStringLiteral("select \"ClientNo\"") + where), QStringLiteral("#C1")) << c.Name;
         EXPECT_EQ(Value(QStringLiteral("select \"Site_ID\"") + where), QStringLiteral("HQ")) << c.Name;
-        const QString line = QStringLiteral(" from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
-                                            "where h.\"Notes\" = 'Created by Fix All'");
-        EXPECT_EQ(Value(QStringLiteral("select i.\"Item_Ref\" || ' ' || i.\"Description\"") + line), QStringLiteral("RENT Rental - Fix All Used"))
+        const QString line = QStringLiteral(
+            " from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+            "where h.\"Notes\" = 'Created by Fix All'");
+        EXPECT_EQ(Value(QStringLiteral("select i.\"Item_Ref\" || ' ' || i.\"Description\"") + line),
+                  QStringLiteral("RENT Rental - Fix All Used"))
             << c.Name;
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"GrossTotal\"") + line).toDouble(), c.Gross) << c.Name;
-        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"NetTotal\" + i.\"VatAmount\"") + line).toDouble(), c.Gross) << c.Name;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"NetTotal\" + i.\"VatAmount\"") + line).toDouble(), c.Gross)
+            << c.Name;
         // The reload shows the new invoice beside the old ones.
         EXPECT_EQ(dm->qInvoices()->RecordCount(), c.Invoiced != 0 ? 2 : 1) << c.Name;
     }
-    const TRegistration bookingInvoicingRegistration2 = TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
+    const TRegistration bookingInvoicingRegistration2 =
+        TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
 }
 
 // Credit notes are stored positive; a second run finds the booking invoiced to its gross.
 TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBookingsVatPeriod)
 {
     Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
-    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 17.5, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral(
+        "update CHRGLINE set VAT_Rating = 17.5, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
     // The hire is held to the older period (17.5 %); today's has 20 %.
-    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2010', FORCE_VAT_PERIOD_ID = 'vp-2010' where \"Booking No\" = 'B1'"));
+    Exec(
+        QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2010', FORCE_VAT_PERIOD_ID = 'vp-2010' where "
+                       "\"Booking No\" = 'B1'"));
     TBookingInvoicing invoicing;
-    const TRegistration bookingInvoicingRegistration = TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    const TRegistration bookingInvoicingRegistration =
+        TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
     struct TCase
     {
         const char* Name;
-        const char* Invoices;   // type:gross, ...
-        int Type;               // of the one Fix All invoice
+        const char* Invoices; // type:gross, ...
+        int Type;             // of the one Fix All invoice
         const char* Gross;
         const char* Net;
         const char* Vat;
@@ -661,12 +720,17 @@ TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBooki
         Exec(QStringLiteral("delete from \"Invoice Item\""));
         Exec(QStringLiteral("delete from \"Invoice Header\""));
         Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
-        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = 90, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'"));
+        Exec(
+            QStringLiteral("update \"Booking\" set \"Total Payment\" = 90, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = "
+                           "120 where \"Booking No\" = 'B1'"));
         int n = 0;
         for (const QString& invoice : QString::fromLatin1(c.Invoices).split(u',', Qt::SkipEmptyParts)) {
             const QStringList parts = invoice.split(u':');
-            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", \"InvoiceNo\") "
-                                "values ('I%1', 'B1', %2, %3, 'OLD%1')").arg(++n).arg(parts[0], parts[1]));
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", "
+                                "\"InvoiceNo\") "
+                                "values ('I%1', 'B1', %2, %3, 'OLD%1')")
+                     .arg(++n)
+                     .arg(parts[0], parts[1]));
         }
         for (int run = 1; run <= 2; ++run) {
             auto dm = Loaded();
@@ -676,11 +740,14 @@ TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBooki
         ASSERT_EQ(Value(QStringLiteral("select count(*)") + where), QStringLiteral("1"));
         EXPECT_EQ(Value(QStringLiteral("select \"Type\"") + where).toInt(), c.Type);
         EXPECT_EQ(Value(QStringLiteral("select VAT_PERIOD_ID") + where), QStringLiteral("vp-2010"));
-        const QString line = QStringLiteral(" from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
-                                            "where h.\"Notes\" = 'Created by Fix All'");
+        const QString line = QStringLiteral(
+            " from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+            "where h.\"Notes\" = 'Created by Fix All'");
         const auto money = [&](const char* AColumn) {
             Currency value;
-            EXPECT_TRUE(Currency::TryParse(Value(QStringLiteral("select i.\"%1\"").arg(QLatin1String(AColumn)) + line), value)) << AColumn;
+            EXPECT_TRUE(
+                Currency::TryParse(Value(QStringLiteral("select i.\"%1\"").arg(QLatin1String(AColumn)) + line), value))
+                << AColumn;
             return value.ToString();
         };
         EXPECT_EQ(money("GrossTotal"), QLatin1String(c.Gross));
@@ -690,18 +757,24 @@ TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBooki
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
 {
     // Two interim bills; a rental-with-insurance line goes to the rental line, an item without a line gets one.
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB1', 'B1', 1)"));
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB2', 'B1', 1)"));
-    const char* items[][4] = {{"i1", "IB1", "RENT", "50"}, {"i2", "IB2", "RENT", "25"}, {"i3", "IB2", "RENTCINS", "10"}, {"i4", "IB1", "XYZ", "5"}};
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB1', 'B1', 1)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB2', 'B1', 1)"));
+    const char* items[][4] = {{"i1", "IB1", "RENT", "50"},
+                              {"i2", "IB2", "RENT", "25"},
+                              {"i3", "IB2", "RENTCINS", "10"},
+                              {"i4", "IB1", "XYZ", "5"}};
     for (const auto& i : items)
-        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", \"VatAmount\", \"GrossTotal\") "
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", "
+                            "\"VatAmount\", \"GrossTotal\") "
                             "values ('%1', '%2', '%3', %4, %4 / 5, %4 * 1.2)")
                  .arg(QLatin1String(i[0]), QLatin1String(i[1]), QLatin1String(i[2]), QLatin1String(i[3])));
     auto dm = Loaded();
@@ -718,7 +791,7 @@ TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
     EXPECT_FALSE(dm->UpdatingChargeLines);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -740,7 +813,7 @@ protected:
         ChargeLinesTest::TearDown();
     }
     QByteArray Reply;
-    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
+    const TLoggedOnTokenScope m_logOn; // the portal calls act for a logged-on user
     TLocalHttpServer m_server{[this](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(Reply); }};
     TOnlineServiceSettings m_saved;
 };
@@ -768,14 +841,17 @@ TEST_F(PortalDriverCountTest, CheckOutStopsWhenThePortalChargesAnotherDriverCoun
             dm->CheckPortalDriverCount();
         } catch (const EQVAddDriverNotAssignedException& e) {
             refused = true;
-            EXPECT_STREQ(e.what(), "You are charging for a different number of drivers than you have details for.  Aborting Checkout");
+            EXPECT_STREQ(
+                e.what(),
+                "You are charging for a different number of drivers than you have details for.  Aborting Checkout");
         }
         EXPECT_EQ(refused, c.Refused) << c.Name;
     }
-    EXPECT_TRUE(m_server.Requests().last().Target.contains("booking/getQuoteSummary/")) << m_server.Requests().last().Target.constData();
+    EXPECT_TRUE(m_server.Requests().last().Target.contains("booking/getQuoteSummary/"))
+        << m_server.Requests().last().Target.constData();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -783,7 +859,9 @@ TEST_F(PortalDriverCountTest, UnderThePortalsTariffsARecalculationTakesThePortal
 {
     Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 2 where \"Booking No\" = 'B1'"));
     AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
-    Reply = "{\"bookingNo\": \"B1\", \"rentalNet\": 90, \"rentalVAT\": 18, \"netTotal\": 100, \"vatTotal\": 20, \"mileageAllowance\": 300}";
+    Reply =
+        "{\"bookingNo\": \"B1\", \"rentalNet\": 90, \"rentalVAT\": 18, \"netTotal\": 100, \"vatTotal\": 20, "
+        "\"mileageAllowance\": 300}";
     auto dm = Loaded();
     dm->RecalcQuote(true, true, false, 0);
     ASSERT_FALSE(m_server.Requests().isEmpty());
@@ -803,4 +881,4 @@ TEST_F(PortalDriverCountTest, UnderThePortalsTariffsARecalculationTakesThePortal
     EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Rate1"), QStringLiteral("40")) << "the portal prices; the lines stay";
 }
 
-}  // namespace
+} // namespace

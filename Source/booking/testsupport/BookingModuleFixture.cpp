@@ -31,15 +31,24 @@ void BookingModuleTest::SetUp()
 
 void BookingModuleTest::SeedBooking()
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\") values ('#C1', 'Ada Hirer', 'P', 'Ada')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
-                        "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", TARIFF_PERIOD_ID, \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "
-                        "values ('B1', 'BOOKING', '#C1', 'Booker', 60000, '09:00', 60030, '17:00', 0, 'HQ', 'P1', 110, 22, 132, 110)"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
-                        "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
-                        "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC', 60000, '09:00', 60030, '17:00', 'HQ', 0, 0)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L1', 'B1', 1, 'RENT', 100, 20)"));
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L2', 'B1', 2, 'CDW', 10, 2)"));
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\") values "
+                       "('#C1', 'Ada Hirer', 'P', 'Ada')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
+        "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", "
+        "TARIFF_PERIOD_ID, \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "
+        "values ('B1', 'BOOKING', '#C1', 'Booker', 60000, '09:00', 60030, '17:00', 0, 'HQ', 'P1', 110, 22, 132, 110)"));
+    Exec(QStringLiteral(
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+        "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
+        "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC', 60000, '09:00', 60030, '17:00', 'HQ', 0, 0)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                       "('L1', 'B1', 1, 'RENT', 100, 20)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                       "('L2', 'B1', 2, 'CDW', 10, 2)"));
 }
 
 void BookingModuleTest::TearDown()
@@ -85,5 +94,7 @@ QString BookingModuleTest::Value(const QString& ASql)
     q.SetClient(&m_app->Client());
     q.SetSQL(ASql);
     q.Open();
-    return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->IsNull() ? QStringLiteral("<null>") : q.Fields()[0]->AsString();
+    return q.IsEmpty()               ? QStringLiteral("<none>")
+           : q.Fields()[0]->IsNull() ? QStringLiteral("<null>")
+                                     : q.Fields()[0]->AsString();
 }

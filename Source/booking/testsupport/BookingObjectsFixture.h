@@ -19,7 +19,10 @@ class TBookingTestApplication : public TQuorvelApplication
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TBookingTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -50,4 +53,3 @@ class BookingBackendTest : public BookingObjectsTest, public testing::WithParamI
 protected:
     TSqlBackend Backend() const override { return GetParam(); }
 };
-

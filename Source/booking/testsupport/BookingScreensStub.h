@@ -13,15 +13,15 @@ public:
     bool ConfirmCheckInDates(TCSBOOKING*) override { return true; }
     bool ConfirmCheckOutDates(TCSBOOKING*) override { return true; }
     void ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&) override {}
-    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                             TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*) override
+    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool,
+                             TBillingConfiguration*, TBillingConfiguration*, TBillingConfiguration*,
+                             TScheduleConfiguration*) override
     {
         return true;
     }
     int ChooseQuote(TDataSet*, TDataSet*, const QString&) override { return ChooseRecalculatedQuote; }
     int ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) override { return 0; }
-    void SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&,
-                       bool) override
-    {
-    }
+    void SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&,
+                       const QString&, bool) override
+    {}
 };

@@ -36,7 +36,8 @@ protected:
     static QStringList Models(TMakeModel& AMakeModel)
     {
         QStringList models;
-        for (AMakeModel.First(); !AMakeModel.Eof(); AMakeModel.Next()) models << AMakeModel.GetModel();
+        for (AMakeModel.First(); !AMakeModel.Eof(); AMakeModel.Next())
+            models << AMakeModel.GetModel();
         return models;
     }
     static QByteArray Jpeg(int AWidth, int AHeight)
@@ -58,15 +59,15 @@ protected:
 const QString Guid36 = QStringLiteral("c47a0000-0000-4000-8000-0000000000a1");
 const QString Guid38 = QStringLiteral("{c47a0000-0000-4000-8000-0000000000a2}");
 
-}  // namespace
+} // namespace
 
 TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
 {
     StoreModel(QStringLiteral("17"), QStringLiteral("OLDMAKE"), QStringLiteral("RELIC"), QStringLiteral("SALOON"));
     StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("GERMAN HATCH"));
     StoreModel(Guid38, QStringLiteral("AMANDA"), QStringLiteral("ALPHA"), QStringLiteral("ESTATE"));
-    StoreModel(QStringLiteral("c47a0000-0000-4000-8000-0000000000a3"), QStringLiteral("Corvan"), QStringLiteral("Tourer"),
-               QStringLiteral("Van"));
+    StoreModel(QStringLiteral("c47a0000-0000-4000-8000-0000000000a3"), QStringLiteral("Corvan"),
+               QStringLiteral("Tourer"), QStringLiteral("Van"));
     std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
     mm->LoadCurrentMakeModels();
     EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "Tourer", "ZETA"}));
@@ -119,9 +120,9 @@ TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
     mm->GetImage()->SetImage(Jpeg(40, 30));
     mm->GetImage()->Post();
     ASSERT_TRUE(mm->SaveWithImage());
-    const QList<QVariantList> rows =
-        SelectRows(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
-                           "JOIN IMAGES i ON i.RELATED_ITEM_ID = m.\"MakeModel No\""));
+    const QList<QVariantList> rows = SelectRows(
+        QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
+                       "JOIN IMAGES i ON i.RELATED_ITEM_ID = m.\"MakeModel No\""));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toInt(), -1);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("MODEL"));
@@ -164,8 +165,9 @@ TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
 {
     QString json = QStringLiteral("[");
     for (int i = 1; i <= 10; ++i)
-        json += QStringLiteral("%1{\"id\":\"F%2\",\"label\":\"Frog %2\",\"urlToImage\":\"https://portal.test/f%2.jpg\"}")
-                    .arg(i == 1 ? QString() : QStringLiteral(","), QString::number(i));
+        json +=
+            QStringLiteral("%1{\"id\":\"F%2\",\"label\":\"Frog %2\",\"urlToImage\":\"https://portal.test/f%2.jpg\"}")
+                .arg(i == 1 ? QString() : QStringLiteral(","), QString::number(i));
     json += u']';
     QStringList fetched;
     const QByteArray picture = Jpeg(20, 10);
@@ -175,7 +177,8 @@ TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
     });
     TfrmFrogList picker(&frogs);
     TDataSet* ds = frogs.GetDataSet();
-    for (int i = 0; i < 9; ++i) ds->Next();
+    for (int i = 0; i < 9; ++i)
+        ds->Next();
     EXPECT_TRUE(fetched.isEmpty());
     EXPECT_TRUE(picker.tmrLoadImage->isActive());
     picker.LoadCurrentImage();
@@ -198,11 +201,8 @@ TEST_F(CatalogueTest, AMakeAndModelAlreadyStoredIsRefusedAndNothingIsWritten)
         const char* Model;
         bool Refused;
     } cases[] = {
-        {"VOLTA", "ZETA", true},
-        {"volta", "Zeta ", true},
-        {" VOLTA", "ZETA", true},
-        {"VOLTA", "ZETA GT", false},
-        {"VOLTAR", "ZETA", false},
+        {"VOLTA", "ZETA", true},     {"volta", "Zeta ", true},  {" VOLTA", "ZETA", true},
+        {"VOLTA", "ZETA GT", false}, {"VOLTAR", "ZETA", false},
     };
     for (const auto& c : cases) {
         std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
@@ -218,10 +218,12 @@ TEST_F(CatalogueTest, AMakeAndModelAlreadyStoredIsRefusedAndNothingIsWritten)
         } catch (const Exception& e) {
             refusal = e.Message();
         }
-        EXPECT_EQ(refusal, c.Refused ? TMakeModel::DuplicateMakeModelText(QString::fromLatin1(c.Make), QString::fromLatin1(c.Model))
+        EXPECT_EQ(refusal, c.Refused ? TMakeModel::DuplicateMakeModelText(QString::fromLatin1(c.Make),
+                                                                          QString::fromLatin1(c.Model))
                                      : QString())
             << c.Make << "|" << c.Model;
-        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\"")), before + (c.Refused ? 0 : 1)) << c.Make << "|" << c.Model;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\"")), before + (c.Refused ? 0 : 1))
+            << c.Make << "|" << c.Model;
         if (!c.Refused)
             Sql(QStringLiteral("DELETE FROM \"Make and Model\" WHERE \"MakeModel No\" <> ?"), {Guid36});
     }

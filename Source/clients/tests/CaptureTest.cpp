@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,8 +108,14 @@ protected:
         ClientFixture::TearDown();
     }
 
-    static QImage ClipboardPicture() { return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()); }
-    static QByteArray ClipboardJpeg() { return QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/jpeg")); }
+    static QImage ClipboardPicture()
+    {
+        return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    }
+    static QByteArray ClipboardJpeg()
+    {
+        return QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/jpeg"));
+    }
 
     TImageFileCapture m_cameras;
     TImageFileCapture m_scanners;
@@ -118,7 +123,8 @@ protected:
 
 TEST(CaptureTest, TheGrabberSelectsTheLastDriverNamedInTheStoredTextElseTheFirst)
 {
-    const QStringList items = {QStringLiteral("0 - Desk Cam 1.0"), QStringLiteral("1 - Wide Cam 2.1"), QStringLiteral("2 - Desk Cam 1.0")};
+    const QStringList items = {QStringLiteral("0 - Desk Cam 1.0"), QStringLiteral("1 - Wide Cam 2.1"),
+                               QStringLiteral("2 - Desk Cam 1.0")};
     const struct
     {
         const char* Stored;
@@ -240,12 +246,16 @@ TEST_F(CaptureWindowsTest, TheScannerSavesThePageUnderANewNameInTheScansFolder)
     form.RefreshScanners();
     form.cbScanners->setCurrentText(QStringLiteral("Acme Flatbed"));
     form.Scan(false);
-    EXPECT_EQ(QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetPreferredScanner(), QStringLiteral("Acme Flatbed"));
+    EXPECT_EQ(QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetPreferredScanner(),
+              QStringLiteral("Acme Flatbed"));
     EXPECT_EQ(form.Page().size(), QSize(245, 220));
     form.Accept();
     const QFileInfo saved(form.FileName());
     EXPECT_EQ(saved.absolutePath(), QDir(scans).absolutePath());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.jpg$")).match(saved.fileName()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.jpg$"))
+            .match(saved.fileName())
+            .hasMatch())
         << saved.fileName().toStdString();
     EXPECT_EQ(QImage(form.FileName()).size(), QSize(245, 220));
 }

@@ -16,15 +16,22 @@ protected:
     {
         ClientFixture::SetUp();
         TTestSecurityManager::Install();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#H1', 'P', 'HIRER')"));
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", \"Licence No\", \"ClientStatus\", "
-                            "\"Contact Address1\", \"Contact Post Code\", \"Account No\") "
-                            "values ('#D1', 'P', 'DRIVER', 'Dora', 'LIC1', -1, '1 Lane', 'NR1 1AA', 'ACC2')"));
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", \"ClientStatus\", \"Account No\") "
-                            "values ('#D2', 'P', 'DRIVER', 'Dave', 0, 'ACC1')"));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        Exec(QStringLiteral(
+            "insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#H1', 'P', 'HIRER')"));
+        Exec(
+            QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", \"Licence "
+                           "No\", \"ClientStatus\", "
+                           "\"Contact Address1\", \"Contact Post Code\", \"Account No\") "
+                           "values ('#D1', 'P', 'DRIVER', 'Dora', 'LIC1', -1, '1 Lane', 'NR1 1AA', 'ACC2')"));
+        Exec(
+            QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", "
+                           "\"ClientStatus\", \"Account No\") "
+                           "values ('#D2', 'P', 'DRIVER', 'Dave', 0, 'ACC1')"));
         for (const char* driver : {"#D1", "#D2"})
-            Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID) "
+            Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, "
+                                "ADD_DRIVER_CLIENT_ID) "
                                 "values ('%1', '#H1', '%1')")
                      .arg(QLatin1String(driver)));
     }
@@ -49,12 +56,15 @@ TEST_F(ClientAddDriverListTest, TheListShowsTheDriversAndClosesWithOkOnlyOnceADr
             EXPECT_EQ(list.windowTitle(), QStringLiteral("Additional Driver List"));
             TDataGrid* grid = list.grdClients;
             QStringList captions;
-            for (TGridColumn* column : grid->VisibleColumns()) captions << column->Caption();
-            EXPECT_EQ(captions.join(u','), QStringLiteral("Client No,Name,Forename(s),Licence No,On Stop,Address 1,Post Code,Account No"));
+            for (TGridColumn* column : grid->VisibleColumns())
+                captions << column->Caption();
+            EXPECT_EQ(captions.join(u','),
+                      QStringLiteral("Client No,Name,Forename(s),Licence No,On Stop,Address 1,Post Code,Account No"));
             EXPECT_EQ(grid->ColumnForField(QStringLiteral("ClientStatus"))->Kind(), gckCheckBox);
             // By account number: Dave's "ACC1" first.
             grid->SetFocusedRecord(grid->DisplayRowRecord(0));
-            EXPECT_EQ(grid->CellText(grid->FocusedRecord(), grid->ColumnForField(QStringLiteral("Name2"))), QStringLiteral("Dave"));
+            EXPECT_EQ(grid->CellText(grid->FocusedRecord(), grid->ColumnForField(QStringLiteral("Name2"))),
+                      QStringLiteral("Dave"));
             if (view)
                 list.btnView->click();
             list.btnDone->click();

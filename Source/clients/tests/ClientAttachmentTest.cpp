@@ -41,7 +41,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -58,7 +61,8 @@ protected:
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
         TRackspaceFileStorageHelper* storage = TRackspaceFileStorageHelper::GetInstance();
         storage->Account = [this] {
-            return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"), m_storage.Url(QStringLiteral("tokens"))};
+            return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"),
+                                     m_storage.Url(QStringLiteral("tokens"))};
         };
         storage->Clock = [this] { return m_now; };
     }
@@ -86,7 +90,10 @@ protected:
         }
         TServerDatabase::Close(name);
     }
-    void EnableDocuments(bool AOn) { QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(AOn); }
+    void EnableDocuments(bool AOn)
+    {
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(AOn);
+    }
 
     TStorageDouble m_storage;
     TOnlineServiceSettings m_saved;
@@ -95,7 +102,8 @@ protected:
 TEST_F(ClientAttachmentTest, MetadataRoundTripsThroughItsXml)
 {
     EXPECT_EQ(TXMLAttachmentMetaList::FromPairs({}), QString());
-    const QString xml = TXMLAttachmentMetaList::FromPairs({QStringLiteral("Colour=Red"), QStringLiteral("Note=a<b & c=d")});
+    const QString xml =
+        TXMLAttachmentMetaList::FromPairs({QStringLiteral("Colour=Red"), QStringLiteral("Note=a<b & c=d")});
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<AttachmentMetaList><AttachmentMeta><Name>Colour</Name><Type></Type>")));
     TXMLAttachmentMetaList list = TXMLAttachmentMetaList::Parse(xml);
     ASSERT_EQ(list.Count(), 2);
@@ -119,19 +127,21 @@ TEST_F(ClientAttachmentTest, AnAddedFileIsUploadedAndAFailedUploadIsReportedWith
                  Exception);
     EXPECT_EQ(attachments->GetDataset()->RecordCount(), 0);
 
-    attachments->AddFileAttachment(File(QStringLiteral("terms.pdf")), QStringLiteral("N1"), {QStringLiteral("Page=2")}, QString(),
-                                   QStringLiteral("k-1"), QStringLiteral("NOTE"));
+    attachments->AddFileAttachment(File(QStringLiteral("terms.pdf")), QStringLiteral("N1"), {QStringLiteral("Page=2")},
+                                   QString(), QStringLiteral("k-1"), QStringLiteral("NOTE"));
     attachments->Save();
-    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_TYPE, FILE_ATTACHMENT_URL, "
-                                  "FILE_ATTACHMENT_THUMB_URL from FILE_ATTACHMENT")),
-              QStringLiteral("k-1|terms.pdf|NOTE|http://cdn.example/c1/") + m_storage.ObjectCalls().first().section(u'/', -1) + u'|');
+    EXPECT_EQ(
+        Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_TYPE, FILE_ATTACHMENT_URL, "
+                            "FILE_ATTACHMENT_THUMB_URL from FILE_ATTACHMENT")),
+        QStringLiteral("k-1|terms.pdf|NOTE|http://cdn.example/c1/") + m_storage.ObjectCalls().first().section(u'/', -1)
+            + u'|');
     EXPECT_TRUE(FileAttachmentManager()->ItemHasAttachments(QStringLiteral("N1"), QStringLiteral("NOTE")));
     EXPECT_FALSE(FileAttachmentManager()->ItemHasAttachments(QStringLiteral("N1"), QStringLiteral("VEHICLE")));
 
     m_storage.DropObjectUpload = true;
     try {
-        attachments->AddFileAttachment(File(QStringLiteral("second.pdf")), QStringLiteral("N1"), {}, QString(), QStringLiteral("k-2"),
-                                       QStringLiteral("NOTE"));
+        attachments->AddFileAttachment(File(QStringLiteral("second.pdf")), QStringLiteral("N1"), {}, QString(),
+                                       QStringLiteral("k-2"), QStringLiteral("NOTE"));
         ADD_FAILURE() << "an interrupted upload passed";
     } catch (const EFileAttachment& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot upload file : "))) << e.Message().toStdString();
@@ -143,13 +153,22 @@ TEST_F(ClientAttachmentTest, AnAddedFileIsUploadedAndAFailedUploadIsReportedWith
 TEST_F(ClientAttachmentTest, TheDisplayTableShowsTheAttributeValuesThatHaveAColumn)
 {
     const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
-    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
-                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1'), ('ad-insurer', 'Insurer', 1, 0, '%1')").arg(type));
-    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
-                        "FILE_ATTACHMENT_TYPE_HDR_ID, FILE_ATTACHMENT_URL) values ('fa-1', 'cert.pdf', 'REG1', 'VEHICLE', '%1', 'http://x/1'), "
-                        "('fa-2', 'plain.pdf', 'REG1', 'VEHICLE', '', 'http://x/2')").arg(type));
-    Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
-                        "values ('av-1', 'ad-policy', 'fa-1', '%1', 'P-77'), ('av-2', 'ad-gone', 'fa-1', '%1', 'ignored')").arg(type));
+    Exec(QStringLiteral(
+             "insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, "
+             "ATTRIBUTE_GROUP, "
+             "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1'), ('ad-insurer', 'Insurer', 1, 0, '%1')")
+             .arg(type));
+    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, "
+                        "RELATED_ITEM_TYPE, "
+                        "FILE_ATTACHMENT_TYPE_HDR_ID, FILE_ATTACHMENT_URL) values ('fa-1', 'cert.pdf', 'REG1', "
+                        "'VEHICLE', '%1', 'http://x/1'), "
+                        "('fa-2', 'plain.pdf', 'REG1', 'VEHICLE', '', 'http://x/2')")
+             .arg(type));
+    Exec(QStringLiteral(
+             "insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, "
+             "ATTRIBUTE_VALUE) "
+             "values ('av-1', 'ad-policy', 'fa-1', '%1', 'P-77'), ('av-2', 'ad-gone', 'fa-1', '%1', 'ignored')")
+             .arg(type));
     std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
     attachments->LoadFileAttachmentsByRelatedItem(QStringLiteral("REG1"), QStringLiteral("VEHICLE"), true);
     attachments->InitialiseDisplayDataSet(QStringLiteral("REG1"));
@@ -159,8 +178,9 @@ TEST_F(ClientAttachmentTest, TheDisplayTableShowsTheAttributeValuesThatHaveAColu
     for (int i = 0; i < display->Fields().Count(); ++i)
         names.append(display->Fields()[i]->FieldName().toLower());
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("f_ad-insurer"), QStringLiteral("f_ad-policy"), QStringLiteral("file_attachment_id"),
-                                  QStringLiteral("file_attachment_name"), QStringLiteral("file_attachment_url")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("f_ad-insurer"), QStringLiteral("f_ad-policy"),
+                                  QStringLiteral("file_attachment_id"), QStringLiteral("file_attachment_name"),
+                                  QStringLiteral("file_attachment_url")}));
     EXPECT_FALSE(display->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->Visible());
     ASSERT_EQ(display->RecordCount(), 2);
     ASSERT_TRUE(display->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), QStringLiteral("fa-1")));
@@ -179,15 +199,21 @@ TEST_F(ClientAttachmentTest, TheExpiryFollowsTheTypesNumberAndUnit)
         TDateTime Expected;
     };
     const Case cases[] = {
-        {true, "2 Weeks", EncodeDate(2025, 6, 15)},  {true, "2 weeks", EncodeDate(2025, 6, 15)},
-        {true, "10 DAYS", EncodeDate(2025, 6, 11)},  {true, "3 Months", EncodeDate(2025, 9, 1)},
-        {true, "1 Years", EncodeDate(2026, 6, 1)},   {true, "x Days", today},
-        {true, "2 Fortnights", now},                 {true, "2", now},
-        {true, "", now},                             {false, "2 Weeks", EncodeDate(2025, 9, 1)},
+        {true, "2 Weeks", EncodeDate(2025, 6, 15)},
+        {true, "2 weeks", EncodeDate(2025, 6, 15)},
+        {true, "10 DAYS", EncodeDate(2025, 6, 11)},
+        {true, "3 Months", EncodeDate(2025, 9, 1)},
+        {true, "1 Years", EncodeDate(2026, 6, 1)},
+        {true, "x Days", today},
+        {true, "2 Fortnights", now},
+        {true, "2", now},
+        {true, "", now},
+        {false, "2 Weeks", EncodeDate(2025, 9, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ExpiresAfter);
-        EXPECT_EQ(double(TClientAttachmentType::ExpiryFor(c.HasType, QString::fromLatin1(c.ExpiresAfter), now)), double(c.Expected));
+        EXPECT_EQ(double(TClientAttachmentType::ExpiryFor(c.HasType, QString::fromLatin1(c.ExpiresAfter), now)),
+                  double(c.Expected));
     }
 }
 
@@ -196,7 +222,8 @@ TEST_F(ClientAttachmentTest, LoadingAddsAStoredPlaceholderPerType)
     std::unique_ptr<TClientAttachment> documents(ClientAttachmentManager()->NewClientAttachment());
     documents->LoadAttachments(QStringLiteral("#C1001"));
     EXPECT_EQ(documents->GetDataset()->RecordCount(), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select CLIENT_NO, ATTACHMENT_TYPE_ID, FORCE_EXPIRY, ATTACHMENT_URL from CLIENT_ATTACHMENT")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select CLIENT_NO, ATTACHMENT_TYPE_ID, FORCE_EXPIRY, ATTACHMENT_URL from CLIENT_ATTACHMENT")),
               QStringLiteral("#C1001|") + LicenceType + QStringLiteral("|-1|"));
     // Loading again adds nothing.
     documents->LoadAttachments(QStringLiteral("#C1001"));
@@ -214,8 +241,8 @@ TEST_F(ClientAttachmentTest, EnforcedDocumentsMustBeStoredAndOnlyForcedOnesExpir
         bool Stored;
         int ForceExpiry;
         int DaysLeft;
-        bool Hirer;    // role 0
-        bool Driver;   // role 3
+        bool Hirer;  // role 0
+        bool Driver; // role 3
     };
     const Case cases[] = {
         {"documents switched off", false, -1, -1, false, -1, 0, true, true},
@@ -272,10 +299,12 @@ TEST_F(ClientAttachmentTest, ARefusedDeleteKeepsTheStoredObjectOfItsRow)
     documents->SetNotes(QStringLiteral("obj-2.pdf"));
     documents->Post();
     documents->Save();
-    Native(QStringLiteral("create trigger keep_documents before delete on CLIENT_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    Native(QStringLiteral(
+        "create trigger keep_documents before delete on CLIENT_ATTACHMENT begin select raise(abort, 'refused'); end"));
     documents->Delete();
     EXPECT_THROW(documents->Save(), Exception);
-    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE"))) << "the row still names its object";
+    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE")))
+        << "the row still names its object";
     EXPECT_EQ(Rows(QStringLiteral("select NOTES from CLIENT_ATTACHMENT")), QStringLiteral("obj-2.pdf"));
 
     // Allowed again, the same pending delete goes through and takes the object with it.
@@ -293,29 +322,36 @@ TEST_F(ClientAttachmentTest, TheFrameKeepsAnObjectWhoseRowWasNotDeletedAndRemove
     const QString object = QUrl(frame.ListObject()->GetFileAttachmentURL()).fileName();
     ASSERT_FALSE(object.isEmpty());
 
-    Native(QStringLiteral("create trigger keep_files before delete on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    Native(QStringLiteral(
+        "create trigger keep_files before delete on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
     MessageAnswers = {mrYes};
     EXPECT_THROW(frame.RemoveAttachment(), Exception);
-    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE"))) << m_storage.ObjectCalls().join(u' ').toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")), QStringLiteral("1"));
+    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE")))
+        << m_storage.ObjectCalls().join(u' ').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")),
+              QStringLiteral("1"));
     Native(QStringLiteral("drop trigger keep_files"));
 
     // A save the database refuses leaves neither a row nor the uploaded copy.
-    Native(QStringLiteral("create trigger no_new_files before insert on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    Native(QStringLiteral(
+        "create trigger no_new_files before insert on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
     m_presenter.Messages.clear();
     frame.AttachFile(File(QStringLiteral("refused.pdf"), 10));
-    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"refused.pdf\": "))) << Messages().toStdString();
+    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"refused.pdf\": ")))
+        << Messages().toStdString();
     EXPECT_TRUE(Messages().endsWith(QStringLiteral("The uploaded copy was removed."))) << Messages().toStdString();
     const QStringList calls = m_storage.ObjectCalls();
     ASSERT_GE(calls.size(), 2);
     EXPECT_TRUE(calls.last().startsWith(QStringLiteral("DELETE /v1/acct/comp-1/"))) << calls.join(u' ').toStdString();
     EXPECT_NE(calls.last(), QStringLiteral("DELETE /v1/acct/comp-1/") + object);
     Native(QStringLiteral("drop trigger no_new_files"));
-    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")), QStringLiteral("kept.pdf"));
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")),
+              QStringLiteral("kept.pdf"));
 
     // The next file goes in alone: the refused row is not sent again.
     frame.AttachFile(File(QStringLiteral("next.pdf"), 10));
-    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8' order by 1")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8' order by 1")),
               QStringLiteral("kept.pdf;next.pdf"));
 }
 
@@ -345,7 +381,8 @@ TEST_F(ClientAttachmentTest, AReplacedDocumentDropsTheOldObjectOnlyOnceTheNewOne
     TFileStorageResponse stored;
     dm->UploadAttachment(file, stored, EncodeDate(2026, 1, 1));
     ASSERT_FALSE(stored.Failed);
-    EXPECT_EQ(Rows(QStringLiteral("select NOTES, FORCE_EXPIRY from CLIENT_ATTACHMENT")), stored.ObjectName + QStringLiteral("|-1"));
+    EXPECT_EQ(Rows(QStringLiteral("select NOTES, FORCE_EXPIRY from CLIENT_ATTACHMENT")),
+              stored.ObjectName + QStringLiteral("|-1"));
     const QStringList calls = m_storage.ObjectCalls();
     ASSERT_GE(calls.size(), 2);
     EXPECT_EQ(calls.last(), QStringLiteral("DELETE /v1/acct/comp-1/old.pdf"));
@@ -365,13 +402,16 @@ TEST_F(ClientAttachmentTest, TheFrameTakesFilesUpToTheLimitAndReportsAFailedUplo
         frame.AttachFile(File(QStringLiteral("over.pdf"), 1025));
         ADD_FAILURE() << "a file over the limit was taken";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("File attachment \"%1\" exceeds maximum size of 1KB").arg(m_dir.filePath(QStringLiteral("over.pdf"))));
+        EXPECT_EQ(e.Message(), QStringLiteral("File attachment \"%1\" exceeds maximum size of 1KB")
+                                   .arg(m_dir.filePath(QStringLiteral("over.pdf"))));
     }
     m_storage.DropObjectUpload = true;
     frame.AttachFile(File(QStringLiteral("lost.pdf"), 10));
-    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"lost.pdf\": Cannot upload file : "))) << Messages().toStdString();
+    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"lost.pdf\": Cannot upload file : ")))
+        << Messages().toStdString();
     EXPECT_EQ(added.size(), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N7'")), QStringLiteral("exact.pdf"));
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N7'")),
+              QStringLiteral("exact.pdf"));
     EXPECT_EQ(frame.ListObject()->GetDataset()->RecordCount(), 1);
 
     // Removing drops the stored object too.
@@ -385,7 +425,8 @@ TEST_F(ClientAttachmentTest, TheFrameTakesFilesUpToTheLimitAndReportsAFailedUplo
 
 TEST_F(ClientAttachmentTest, OpeningAStoredBlobWritesOnlyItsNameIntoTheProgramsFolder)
 {
-    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, "
+                        "RELATED_ITEM_TYPE, "
                         "FILE_ATTACHMENT_BLOB) values ('fa-9', '../../etc/evil.txt', 'N8', 'NOTE', :blob)"),
          {QByteArray("stored bytes")});
     TframeFileAttachments frame;
@@ -412,8 +453,8 @@ TEST_F(ClientAttachmentTest, OpeningAStoredBlobWritesOnlyItsNameIntoTheProgramsF
 TEST_F(ClientAttachmentTest, OnlyPicturesAndPdfsArePickedAsDocuments)
 {
     auto dm = NewModule();
-    const std::pair<const char*, bool> cases[] = {{"scan.JPG", true}, {"scan.jpeg", true}, {"licence.pdf", true},
-                                                  {"notes.txt", false}, {"noextension", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"scan.JPG", true}, {"scan.jpeg", true}, {"licence.pdf", true}, {"notes.txt", false}, {"noextension", false}};
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
         const QString path = m_dir.filePath(QString::fromLatin1(name));
@@ -448,7 +489,8 @@ public:
     {
         auto* holder = new QObject;
         holder->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
         delete holder;
         m_thread.quit();
         m_thread.wait();
@@ -469,8 +511,7 @@ QPair<int, QByteArray> Fetch(const QString& AUrl)
     body.open(QIODevice::WriteOnly);
     try {
         client.SendRequest(QStringLiteral("GET"), AUrl, &body, nullptr, nullptr);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return {client.GetStatusCode(), body.data()};
 }
 
@@ -478,11 +519,13 @@ TEST_F(ClientAttachmentTest, TheServersStorageStandInStoresServesAndDeletesAnAtt
 {
     TStandInStorage standIn(m_app->Server());
     // The storage account's key is the server's secret; the stand-in checks the one it holds.
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES "
-                                                "('RACKSPACE_API_PKEY', 'key-1') ON CONFLICT (configuration_name) DO UPDATE "
-                                                "SET configuration_value = excluded.configuration_value"));
+    RunOnServer(m_app->Server(),
+                QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES "
+                               "('RACKSPACE_API_PKEY', 'key-1') ON CONFLICT (configuration_name) DO UPDATE "
+                               "SET configuration_value = excluded.configuration_value"));
     TRackspaceFileStorageHelper::GetInstance()->Account = [&] {
-        return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("key-1"), StorageServiceAuthURL(QStringLiteral("127.0.0.1"), standIn.Port())};
+        return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("key-1"),
+                                 StorageServiceAuthURL(QStringLiteral("127.0.0.1"), standIn.Port())};
     };
     TframeFileAttachments frame;
     frame.SetItem(QStringLiteral("N9"), QStringLiteral("NOTE"));
@@ -490,7 +533,8 @@ TEST_F(ClientAttachmentTest, TheServersStorageStandInStoresServesAndDeletesAnAtt
     frame.AttachFile(file);
     ASSERT_EQ(Messages(), QString());
     const QString url = frame.ListObject()->GetFileAttachmentURL();
-    EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/storage/public/comp-1/").arg(standIn.Port()))) << url.toStdString();
+    EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/storage/public/comp-1/").arg(standIn.Port())))
+        << url.toStdString();
     EXPECT_EQ(Fetch(url), (QPair<int, QByteArray>{200, QByteArray(5000, 'x')}));
 
     MessageAnswers = {mrYes};
@@ -532,7 +576,8 @@ TEST_F(ClientAttachmentTest, TheUploadWindowChecksTheFileAndAsksAboutAPastExpiry
     form->Save();
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_EQ(dm->GetClientAttachment()->GetExpiresOn(), EncodeDate(2025, 5, 1));
-    EXPECT_EQ(Rows(QStringLiteral("select FORCE_EXPIRY, count(*) from CLIENT_ATTACHMENT where NOTES <> '' group by FORCE_EXPIRY")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select FORCE_EXPIRY, count(*) from CLIENT_ATTACHMENT where NOTES <> '' group by FORCE_EXPIRY")),
               QStringLiteral("-1|1"));
 
     // A future expiry is stored without a question.
@@ -604,22 +649,26 @@ TEST_F(ClientAttachmentTest, TheTypeWindowShowsAndStoresTheValidity)
     Set(types->GetDataset(), "CLIENT_ATTACHMENT_TYPE_NAME", QString());
     EXPECT_THROW(form.Save(), EfrmClientAttachmentType);
     form.CancelChanges();
-    EXPECT_EQ(Rows(QStringLiteral("select CLIENT_ATTACHMENT_TYPE_NAME from CLIENT_ATTACHMENT_TYPE")), QStringLiteral("Driving Licence"));
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENT_ATTACHMENT_TYPE_NAME from CLIENT_ATTACHMENT_TYPE")),
+              QStringLiteral("Driving Licence"));
 
     form.seExpiresAfter->setValue(5);
     form.cbExpiresUnit->setCurrentIndex(form.cbExpiresUnit->findText(QStringLiteral("Years")));
     form.chkAllowOverride->click();
     form.Save();
     EXPECT_EQ(form.ModalResult(), mrOk);
-    EXPECT_EQ(Rows(QStringLiteral("select EXPIRES_AFTER, ENFORCE_FOR_CLIENT, ALLOW_OVERRIDE from CLIENT_ATTACHMENT_TYPE")),
-              QStringLiteral("5 Years|-1|0"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select EXPIRES_AFTER, ENFORCE_FOR_CLIENT, ALLOW_OVERRIDE from CLIENT_ATTACHMENT_TYPE")),
+        QStringLiteral("5 Years|-1|0"));
 }
 
 TEST_F(ClientAttachmentTest, ANewAttachmentStoresItsTypesAttributesAndTheDocumentsFrameShowsThem)
 {
     const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
-    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
-                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')").arg(type));
+    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, "
+                        "ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')")
+             .arg(type));
     TframeFileAttachmentsEnhanced frame;
     QStringList opened;
     frame.Opener = [&](const QString& ATarget) {
@@ -633,7 +682,8 @@ TEST_F(ClientAttachmentTest, ANewAttachmentStoresItsTypesAttributesAndTheDocumen
         EXPECT_THROW(form.Upload(), EfrmNewAttachment);
         m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
         form.PickFile();
-        form.cbAttachmentType->setCurrentIndex(form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
+        form.cbAttachmentType->setCurrentIndex(
+            form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
         ASSERT_EQ(form.frameAttributes->Nodes().Count(), 1);
         form.frameAttributes->SetRowValue(form.frameAttributes->Nodes().At(0), QStringLiteral("P-9"));
         // An interrupted upload adds no row and keeps the window open.
@@ -643,11 +693,15 @@ TEST_F(ClientAttachmentTest, ANewAttachmentStoresItsTypesAttributesAndTheDocumen
         m_storage.DropObjectUpload = false;
         form.Upload();
         EXPECT_EQ(form.ModalResult(), mrOk);
-        EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_TYPE_HDR_ID, RELATED_ITEM_TYPE from FILE_ATTACHMENT")),
-                  form.NewKey() + u'|' + type + QStringLiteral("|VEHICLE"));
-        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'")
-                           .arg(form.NewKey())),
-                  form.NewKey() + u'|' + type + QStringLiteral("|P-9"));
+        EXPECT_EQ(
+            Rows(QStringLiteral(
+                "select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_TYPE_HDR_ID, RELATED_ITEM_TYPE from FILE_ATTACHMENT")),
+            form.NewKey() + u'|' + type + QStringLiteral("|VEHICLE"));
+        EXPECT_EQ(
+            Rows(QStringLiteral(
+                     "select ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'")
+                     .arg(form.NewKey())),
+            form.NewKey() + u'|' + type + QStringLiteral("|P-9"));
     };
     frame.SetItem(QStringLiteral("REG9"), QStringLiteral("VEHICLE"));
     EXPECT_FALSE(frame.btnDeleteDocument->isEnabled());
@@ -691,7 +745,8 @@ TEST_F(ClientAttachmentTest, UploadingWithoutATypeStoresAnEmptyType)
     EXPECT_EQ(form.cbAttachmentType->count(), 2);
     form.PickFile();
     form.Upload();
-    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME, coalesce(FILE_ATTACHMENT_TYPE_HDR_ID, 'null') from FILE_ATTACHMENT")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select FILE_ATTACHMENT_NAME, coalesce(FILE_ATTACHMENT_TYPE_HDR_ID, 'null') from FILE_ATTACHMENT")),
               QStringLiteral("plain.pdf|"));
 }
 
@@ -700,23 +755,30 @@ TEST_F(ClientAttachmentTest, UploadingWithoutATypeStoresAnEmptyType)
 TEST_F(ClientAttachmentTest, ANewAttachmentsValuesAndRowAreStoredTogetherOrNotAtAll)
 {
     const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
-    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
-                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')").arg(type));
+    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, "
+                        "ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')")
+             .arg(type));
     std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
     std::unique_ptr<TFileAttachmentTypeHdr> types(FileAttachmentManager()->NewFileAttachmentTypeHdr());
     types->LoadAll();
     const QString file = File(QStringLiteral("cert.pdf"));
     m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
-    const QString rows = QStringLiteral("select (select count(*) from FILE_ATTACHMENT) || '/' || "
-                                        "(select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE = 'P-4')");
+    const QString rows = QStringLiteral(
+        "select (select count(*) from FILE_ATTACHMENT) || '/' || "
+        "(select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE = 'P-4')");
     for (const char* refused : {"ATTRIBUTE_VALUES", "FILE_ATTACHMENT", ""}) {
         SCOPED_TRACE(refused);
         const QString table = QString::fromLatin1(refused);
         if (!table.isEmpty())
-            Native(QStringLiteral("create trigger refused_by_the_test before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
+            Native(
+                QStringLiteral(
+                    "create trigger refused_by_the_test before insert on %1 begin select raise(abort, 'refused'); end")
+                    .arg(table));
         TfrmNewAttachment form(QStringLiteral("VEHICLE"), QStringLiteral("REG4"), types.get(), attachments.get());
         form.PickFile();
-        form.cbAttachmentType->setCurrentIndex(form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
+        form.cbAttachmentType->setCurrentIndex(
+            form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
         ASSERT_EQ(form.frameAttributes->Nodes().Count(), 1);
         form.frameAttributes->SetRowValue(form.frameAttributes->Nodes().At(0), QStringLiteral("P-4"));
         const int callsBefore = m_storage.ObjectCalls().size();
@@ -724,7 +786,8 @@ TEST_F(ClientAttachmentTest, ANewAttachmentsValuesAndRowAreStoredTogetherOrNotAt
             form.Upload();
             EXPECT_EQ(form.ModalResult(), mrOk);
             EXPECT_EQ(Rows(rows), QStringLiteral("1/1"));
-            EXPECT_EQ(Rows(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'").arg(form.NewKey())),
+            EXPECT_EQ(Rows(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'")
+                               .arg(form.NewKey())),
                       QStringLiteral("P-4"));
             EXPECT_FALSE(m_storage.Objects.isEmpty());
             continue;
@@ -747,8 +810,9 @@ TEST_F(ClientAttachmentTest, TheSetupPageAddsAndEditsTypesThroughTheTypeWindow)
 {
     TframeClientAttachmentTypes page;
     page.Load();
-    const QString names = QStringLiteral("select CLIENT_ATTACHMENT_TYPE_NAME || ':' || EXPIRES_AFTER from CLIENT_ATTACHMENT_TYPE "
-                                         "order by CLIENT_ATTACHMENT_TYPE_NAME");
+    const QString names = QStringLiteral(
+        "select CLIENT_ATTACHMENT_TYPE_NAME || ':' || EXPIRES_AFTER from CLIENT_ATTACHMENT_TYPE "
+        "order by CLIENT_ATTACHMENT_TYPE_NAME");
     const QString before = Rows(names);
     ASSERT_EQ(page.grdTypes->DataSet()->RecordCount(), 1);
     QString shown;

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
     }
 };
 
@@ -32,8 +33,9 @@ TEST_F(ClientBillingScheduleTest, AScheduleIsWrittenOnlyWhenChangedAndAChangeToA
     TframeClientBillingSchedule page;
     page.LoadForClient(dm.get(), QStringLiteral("#C1002"));
     EXPECT_TRUE(page.frameScheduleConfiguration->radMonthly->isChecked()) << "the GLOBAL one stands in";
-    const QString count =
-        QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = '#C1002' and RELATED_ITEM_TYPE = 'CLIENT'");
+    const QString count = QStringLiteral(
+        "select count(*) from schedule_configuration where RELATED_ITEM_ID = '#C1002' and RELATED_ITEM_TYPE = "
+        "'CLIENT'");
     ASSERT_TRUE(page.Save());
     EXPECT_EQ(Rows(count), QStringLiteral("0")) << "nothing changed, nothing written";
     page.frameScheduleConfiguration->chkActive->setChecked(true);
@@ -67,12 +69,15 @@ TEST_F(ClientBillingScheduleTest, BothClientWindowsShowTheirBillingPageBoundToTh
     EXPECT_TRUE(personal.pcClient->isTabEnabled(tab));
     EXPECT_EQ(personal.pcClient->tabText(tab), QStringLiteral("Billing"));
     EXPECT_TRUE(personal.BillingScheduleFrame()->Loaded());
-    EXPECT_TRUE(personal.BillingScheduleFrame()->frameScheduleConfiguration->radMonthly->isChecked()) << "the GLOBAL one stands in";
+    EXPECT_TRUE(personal.BillingScheduleFrame()->frameScheduleConfiguration->radMonthly->isChecked())
+        << "the GLOBAL one stands in";
     personal.BillingScheduleFrame()->frameScheduleConfiguration->chkActive->setChecked(true);
     personal.SaveBillingSchedule();
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from schedule_configuration where RELATED_ITEM_ID = '#C1001' and RELATED_ITEM_TYPE = "
-                                  "'CLIENT' and IS_ACTIVE <> 0")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select count(*) from schedule_configuration where RELATED_ITEM_ID = '#C1001' and RELATED_ITEM_TYPE = "
+            "'CLIENT' and IS_ACTIVE <> 0")),
+        QStringLiteral("1"));
     const QString path = QDir::temp().filePath(QStringLiteral("moneytabs-client-billing.png"));
     personal.pcClient->setCurrentIndex(tab);
     EXPECT_TRUE(personal.grab().save(path));
@@ -89,4 +94,4 @@ TEST_F(ClientBillingScheduleTest, BothClientWindowsShowTheirBillingPageBoundToTh
     EXPECT_TRUE(companyBound) << Messages().toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -25,13 +28,15 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
     }
 };
 
 TEST_F(ClientFramesTest, WillPayAddsAndRemovesTheClientsItemRowsWhichTheSaveStores)
 {
-    const QString rows = QStringLiteral("select CLIENT_ID, DESC_ITEM_ID from split_billing_client_configuration order by DESC_ITEM_ID");
+    const QString rows =
+        QStringLiteral("select CLIENT_ID, DESC_ITEM_ID from split_billing_client_configuration order by DESC_ITEM_ID");
     TframeSplitBillingClientConfiguration frame;
     frame.LoadForClient(QStringLiteral("#C1001"));
     ASSERT_GT(frame.Items()->RecordCount(), 1);
@@ -40,9 +45,12 @@ TEST_F(ClientFramesTest, WillPayAddsAndRemovesTheClientsItemRowsWhichTheSaveStor
         const char* Item;
         bool WillPay;
     } steps[] = {
-        {"CDW", true}, {"RENT", true}, {"RENT", false},
+        {"CDW", true},
+        {"RENT", true},
+        {"RENT", false},
         // Unticking an item that has no row, or ticking one that has, changes nothing.
-        {"RENTCINS", false}, {"CDW", true},
+        {"RENTCINS", false},
+        {"CDW", true},
     };
     for (const auto& s : steps)
         frame.SetWillPay(QString::fromLatin1(s.Item), s.WillPay);
@@ -64,10 +72,12 @@ TEST_F(ClientFramesTest, WillPayAddsAndRemovesTheClientsItemRowsWhichTheSaveStor
 
 TEST_F(ClientFramesTest, AnAddedGraceDayConfigurationWaitsForTheSaveAndOneAlreadyAssignedAddsNothing)
 {
-    Exec(QStringLiteral("INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
-                        "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0), ('gd-2', 'Bank holidays', 1)"));
-    const QString rows = QStringLiteral("select GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE "
-                                        "from GRACE_DAY_CONFIGURATION_ASSIGNMENT order by GRACE_DAY_CONFIGURATION_ID");
+    Exec(
+        QStringLiteral("INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
+                       "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0), ('gd-2', 'Bank holidays', 1)"));
+    const QString rows = QStringLiteral(
+        "select GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE "
+        "from GRACE_DAY_CONFIGURATION_ASSIGNMENT order by GRACE_DAY_CONFIGURATION_ID");
     TframeClientGraceDayConfigurations frame;
     QStringList picked;
     int selections = 0;
@@ -135,15 +145,18 @@ TEST_F(ClientFramesTest, ASwitchWithoutItsRightKeepsItsFieldSilentlyAndDefaultCO
             client->Post();
         EXPECT_EQ(client->FieldByName(QString::fromLatin1(c.Field))->AsInteger(), c.After) << c.Box << c.Allowed;
     }
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("frmClientPersonal.NO_VAT"), QStringLiteral("frmClientPersonal.RetailClient"),
-                                  QStringLiteral("frmClientPersonal.NO_VAT")}));
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("frmClientPersonal.NO_VAT"), QStringLiteral("frmClientPersonal.RetailClient"),
+                           QStringLiteral("frmClientPersonal.NO_VAT")}));
     EXPECT_EQ(Messages(), QString());
 
     auto* coi = form.findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI"));
     coi->click();
     EXPECT_FALSE(coi->isChecked());
     EXPECT_EQ(client->FieldByName(QStringLiteral("DEFAULT_COI"))->AsInteger(), 0);
-    EXPECT_EQ(Messages(), QStringLiteral("This client has no insurance details. Please enter some insurance details before Defaulting COI."));
+    EXPECT_EQ(Messages(),
+              QStringLiteral(
+                  "This client has no insurance details. Please enter some insurance details before Defaulting COI."));
 }
 
 TEST_F(ClientFramesTest, TheFuelTabShowsWithTheSettingAndTheCompanyAlsoNeedsAccountEdits)
@@ -161,7 +174,8 @@ TEST_F(ClientFramesTest, TheFuelTabShowsWithTheSettingAndTheCompanyAlsoNeedsAcco
         dm->AllowAccountEdit = c.AccountEdit;
         dm->OpenClient(QStringLiteral("#C1001"));
         TfrmClientPersonal personal(dm.get());
-        EXPECT_EQ(personal.pcClient->isTabVisible(personal.pcClient->indexOf(personal.FuelTab())), c.Private) << c.Vary << c.AccountEdit;
+        EXPECT_EQ(personal.pcClient->isTabVisible(personal.pcClient->indexOf(personal.FuelTab())), c.Private)
+            << c.Vary << c.AccountEdit;
         EXPECT_EQ(personal.FuelFrame()->isEnabled(), c.AccountEdit);
         bool companyShown = false;
         FormAnswers[QStringLiteral("frmCompanyClient")] = [&](TForm& AWindow) {
@@ -178,8 +192,8 @@ TEST_F(ClientFramesTest, TheFuelTabShowsWithTheSettingAndTheCompanyAlsoNeedsAcco
 TEST_F(ClientFramesTest, ANewClientHasNoTabsWhoseRowsHangOffTheStoredClient)
 {
     QuorvelConfigManager()->BookingConfigGroup()->SetBookingVaryFuelByClient(true);
-    const QStringList dependent = {QStringLiteral("tsWebAccess"), QStringLiteral("tsGraceDays"), QStringLiteral("tsSplitBilling"),
-                                   QStringLiteral("tsFuel")};
+    const QStringList dependent = {QStringLiteral("tsWebAccess"), QStringLiteral("tsGraceDays"),
+                                   QStringLiteral("tsSplitBilling"), QStringLiteral("tsFuel")};
     for (const bool stored : {false, true}) {
         QStringList shown;
         FormAnswers[QStringLiteral("frmClientPersonal")] = [&](TForm& AWindow) {
@@ -193,8 +207,7 @@ TEST_F(ClientFramesTest, ANewClientHasNoTabsWhoseRowsHangOffTheStoredClient)
         QString out;
         try {
             dm->EditPersonalClient(stored ? QStringLiteral("#C1001") : QString(), 1, 0, out);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         EXPECT_EQ(shown, stored ? dependent : QStringList()) << stored;
     }
 }

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -52,13 +55,28 @@ TEST_F(ClientImportTest, TheTemplateHoldsThe48ColumnsAndQuotedCellsReadBack)
 TEST_F(ClientImportTest, RowsWithOneReferenceUpdateOneClientAndSourcesAreShared)
 {
     const QList<TRow> rows = {
-        {{"client_ref", "EXT1"}, {"client_status", "1"}, {"client_type", "p"}, {"client_name", "SMITH"},
-         {"source_of_client", "FAIR"}, {"client_forename", "JOHN"}, {"sex", "m"}, {"date_of_birth", "01/02/1980"},
-         {"licence_no", "SMITH801020J99AB"}, {"contact_address_town", "Northam"}, {"licence_or_ho_address_town", "Southam"}},
-        {{"client_ref", "ext1"}, {"client_status", "0"}, {"client_type", "P"}, {"client_name", "SMITH-JONES"},
-         {"source_of_client", "fair"}, {"def_field_15", "from the second row"}},
+        {{"client_ref", "EXT1"},
+         {"client_status", "1"},
+         {"client_type", "p"},
+         {"client_name", "SMITH"},
+         {"source_of_client", "FAIR"},
+         {"client_forename", "JOHN"},
+         {"sex", "m"},
+         {"date_of_birth", "01/02/1980"},
+         {"licence_no", "SMITH801020J99AB"},
+         {"contact_address_town", "Northam"},
+         {"licence_or_ho_address_town", "Southam"}},
+        {{"client_ref", "ext1"},
+         {"client_status", "0"},
+         {"client_type", "P"},
+         {"client_name", "SMITH-JONES"},
+         {"source_of_client", "fair"},
+         {"def_field_15", "from the second row"}},
         {{"client_status", "yes"}, {"client_type", "C"}, {"client_name", "ACME LTD"}, {"client_forename", "IGNORED"}},
-        {{"client_ref", "EXT2"}, {"client_status", "-1"}, {"client_type", "C"}, {"client_name", "BETA LTD"},
+        {{"client_ref", "EXT2"},
+         {"client_status", "-1"},
+         {"client_type", "C"},
+         {"client_name", "BETA LTD"},
          {"source_of_client", "Web"}},
     };
     TdmClientImport import;
@@ -68,15 +86,18 @@ TEST_F(ClientImportTest, RowsWithOneReferenceUpdateOneClientAndSourcesAreShared)
     ASSERT_TRUE(import.ValidateClients(nullptr, &memo)) << memo.toPlainText().toStdString();
     import.ImportClients(nullptr, &memo);
 
-    EXPECT_EQ(Rows(QStringLiteral("select EXTERNAL_REF, \"Client Type\", \"Name\", \"Name2\", \"Sex\", \"ClientStatus\", \"Source Abrev\", "
-                                  "\"Contact Town\", \"Town\", \"Employer Town\", \"DefField_Text_15\" from \"Client\" "
-                                  "where \"Client No\" not like '#C10%' order by \"Name\"")),
-              QStringLiteral("|C|ACME LTD|||-1|IMPORT||||;"
-                             "EXT2|C|BETA LTD|||-1|src-3||||;"
-                             "ext1|P|SMITH-JONES||MALE|0|FAIR||||from the second row"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select EXTERNAL_REF, \"Client Type\", \"Name\", \"Name2\", \"Sex\", \"ClientStatus\", \"Source Abrev\", "
+            "\"Contact Town\", \"Town\", \"Employer Town\", \"DefField_Text_15\" from \"Client\" "
+            "where \"Client No\" not like '#C10%' order by \"Name\"")),
+        QStringLiteral("|C|ACME LTD|||-1|IMPORT||||;"
+                       "EXT2|C|BETA LTD|||-1|src-3||||;"
+                       "ext1|P|SMITH-JONES||MALE|0|FAIR||||from the second row"));
     // "FAIR" is new and serves the later "fair"; "Web" finds the existing source by its description.
-    EXPECT_EQ(Rows(QStringLiteral("select \"SourcePKey\", \"Description\" from \"Source\" where \"SourcePKey\" in ('FAIR', 'IMPORT') "
-                                  "order by 1")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select \"SourcePKey\", \"Description\" from \"Source\" where \"SourcePKey\" in ('FAIR', 'IMPORT') "
+                  "order by 1")),
               QStringLiteral("FAIR|FAIR;IMPORT|IMPORT"));
     // A row without a reference always makes a new client.
     TdmClientImport again;
@@ -88,9 +109,18 @@ TEST_F(ClientImportTest, RowsWithOneReferenceUpdateOneClientAndSourcesAreShared)
 TEST_F(ClientImportTest, ASourceLongerThanItsKeyIsStoredInTheWidthsTheTablesHold)
 {
     const QList<TRow> rows = {
-        {{"client_ref", "EXT7"}, {"client_type", "C"}, {"client_name", "GAMMA LTD"}, {"source_of_client", "TRADE SHOW NORTH"}},
-        {{"client_ref", "EXT8"}, {"client_type", "C"}, {"client_name", "DELTA LTD"}, {"source_of_client", "trade show north"}},
-        {{"client_ref", "EXT9"}, {"client_type", "C"}, {"client_name", "OMEGA LTD"}, {"source_of_client", "TRADE SHOW SOUTH"}},
+        {{"client_ref", "EXT7"},
+         {"client_type", "C"},
+         {"client_name", "GAMMA LTD"},
+         {"source_of_client", "TRADE SHOW NORTH"}},
+        {{"client_ref", "EXT8"},
+         {"client_type", "C"},
+         {"client_name", "DELTA LTD"},
+         {"source_of_client", "trade show north"}},
+        {{"client_ref", "EXT9"},
+         {"client_type", "C"},
+         {"client_name", "OMEGA LTD"},
+         {"source_of_client", "TRADE SHOW SOUTH"}},
     };
     TdmClientImport import;
     import.LoadFromFile(CsvFile(rows));
@@ -110,7 +140,10 @@ TEST_F(ClientImportTest, AnInvalidRowStopsTheImportBeforeAnyWrite)
 {
     const QList<TRow> rows = {
         {{"client_ref", "OK1"}, {"client_type", "C"}, {"client_name", "GOOD LTD"}},
-        {{"client_ref", "BAD1"}, {"client_type", "X"}, {"client_name", ""}, {"account_no", "1234567890"},
+        {{"client_ref", "BAD1"},
+         {"client_type", "X"},
+         {"client_name", ""},
+         {"account_no", "1234567890"},
          {"date_of_birth", "31/02/1980"}},
         {{"client_type", "P"}, {"client_name", QString(51, u'N')}, {"client_forename", QString(31, u'F')}},
     };
@@ -127,8 +160,11 @@ TEST_F(ClientImportTest, AnInvalidRowStopsTheImportBeforeAnyWrite)
     EXPECT_EQ(form.mmoResults->toPlainText(),
               QStringLiteral("Client BAD1 Empty client Name / Invalid Client Type: X / Account No. is too long: 10 / "
                              "Invalid Date of Birth : 31/02/1980\n"
-                             "Client ") + QString(51, u'N') + QStringLiteral(" Client Name is too long: 51 / Client Forename is too long: 31"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Client No\" not like '#C10%'")), QStringLiteral("0"));
+                             "Client ")
+                  + QString(51, u'N')
+                  + QStringLiteral(" Client Name is too long: 51 / Client Forename is too long: 31"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Client No\" not like '#C10%'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(ClientImportTest, OnlyAYesKindOfTextPutsAnImportedClientOnStop)
@@ -136,21 +172,26 @@ TEST_F(ClientImportTest, OnlyAYesKindOfTextPutsAnImportedClientOnStop)
     const struct
     {
         const char* Text;
-        const char* Stored;   // nullptr: a row error
-    } cases[] = {{"", "0"},      {"0", "0"},     {"no", "0"},   {"N", "0"},     {"False", "0"}, {"yes", "-1"},
-                 {"Y", "-1"},    {"TRUE", "-1"}, {"1", "-1"},   {"-1", "-1"},   {" yes ", "-1"}, {"maybe", nullptr},
-                 {"2", nullptr}, {"on stop", nullptr}};
+        const char* Stored; // nullptr: a row error
+    } cases[] = {{"", "0"},       {"0", "0"},         {"no", "0"},    {"N", "0"},          {"False", "0"},
+                 {"yes", "-1"},   {"Y", "-1"},        {"TRUE", "-1"}, {"1", "-1"},         {"-1", "-1"},
+                 {" yes ", "-1"}, {"maybe", nullptr}, {"2", nullptr}, {"on stop", nullptr}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         const QString ref = QStringLiteral("STOP%1").arg(++n);
         TdmClientImport import;
-        import.LoadFromFile(CsvFile({{{"client_ref", ref}, {"client_status", QString::fromLatin1(c.Text)}, {"client_type", "C"},
-                                      {"client_name", "STOP LTD"}}}));
+        import.LoadFromFile(CsvFile(
+            {{ {"client_ref", ref},
+               {"client_status", QString::fromLatin1(c.Text)},
+               {"client_type", "C"},
+               { "client_name",
+                 "STOP LTD" } }}));
         QPlainTextEdit memo;
         EXPECT_EQ(import.ValidateClients(nullptr, &memo), c.Stored != nullptr) << memo.toPlainText().toStdString();
         if (!c.Stored) {
-            EXPECT_TRUE(memo.toPlainText().contains(QStringLiteral("Invalid Client Status : ") + QString::fromLatin1(c.Text)));
+            EXPECT_TRUE(
+                memo.toPlainText().contains(QStringLiteral("Invalid Client Status : ") + QString::fromLatin1(c.Text)));
             continue;
         }
         import.ImportClients(nullptr, nullptr);

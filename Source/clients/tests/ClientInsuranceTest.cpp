@@ -31,12 +31,20 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
-const QString Standard[7] = {QString(), StandardQuestionKey(1), StandardQuestionKey(2), StandardQuestionKey(3),
-                             StandardQuestionKey(4), StandardQuestionKey(5), StandardQuestionKey(6)};
+const QString Standard[7] = {QString(),
+                             StandardQuestionKey(1),
+                             StandardQuestionKey(2),
+                             StandardQuestionKey(3),
+                             StandardQuestionKey(4),
+                             StandardQuestionKey(5),
+                             StandardQuestionKey(6)};
 
 // The lookup cache's rights module, without users.
 class TNoUsers : public TComponent, public IGlobalCCRightsModule
@@ -56,16 +64,20 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
     }
 
     // The driver's slot on booking B1, with the one-letter answers given.
     void AddDriverSlot(const QString& ALetters)
     {
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", "
-                            "\"Physical/Mental Defects\", \"Previous Convictions\", \"Proposals Declined\", \"Accidents/Claims\", "
-                            "\"Question 5\", \"Question 6\") values ('#AD1', 'B1', '#C1003', -1, :a, :b, :c, :d, :e, :f)"),
-             {ALetters.mid(0, 1), ALetters.mid(1, 1), ALetters.mid(2, 1), ALetters.mid(3, 1), ALetters.mid(4, 1), ALetters.mid(5, 1)});
+        Exec(QStringLiteral(
+                 "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", "
+                 "\"FullDetsRequired\", "
+                 "\"Physical/Mental Defects\", \"Previous Convictions\", \"Proposals Declined\", \"Accidents/Claims\", "
+                 "\"Question 5\", \"Question 6\") values ('#AD1', 'B1', '#C1003', -1, :a, :b, :c, :d, :e, :f)"),
+             {ALetters.mid(0, 1), ALetters.mid(1, 1), ALetters.mid(2, 1), ALetters.mid(3, 1), ALetters.mid(4, 1),
+              ALetters.mid(5, 1)});
         m_slot.reset(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
         m_slot->SetSQL(QStringLiteral("select * from \"Additional Driver\" where \"AddDrv No\" = :k"));
         m_slot->SetTableName(QStringLiteral("Additional Driver"));
@@ -73,21 +85,23 @@ protected:
         QuorvelDataLayer()->OpenQuery(m_slot.get(), {QStringLiteral("#AD1")}, true, 0);
     }
 
-    std::unique_ptr<TInsuranceQuestionsUIManager> Driver(const QString& ABookingNo = QStringLiteral("B1"), bool AScheme = false,
-                                                         TDataSet* APerson = nullptr)
+    std::unique_ptr<TInsuranceQuestionsUIManager> Driver(const QString& ABookingNo = QStringLiteral("B1"),
+                                                         bool AScheme = false, TDataSet* APerson = nullptr)
     {
-        return std::make_unique<TInsuranceQuestionsUIManager>(nullptr, ietAdditionalDriver, ABookingNo, QStringLiteral("#C1003"), AScheme,
-                                                              APerson);
+        return std::make_unique<TInsuranceQuestionsUIManager>(nullptr, ietAdditionalDriver, ABookingNo,
+                                                              QStringLiteral("#C1003"), AScheme, APerson);
     }
 
     // The answers stored for the driver on the booking: the last character of a key of the
     // form 0000…000N, "T" for the seeded towing question, and the answer, in key order.
     QString Stored(const QString& ABookingNo = QStringLiteral("B1"))
     {
-        return Rows(QStringLiteral("select case when QUESTION_PKEY like '00000000-%' then substr(QUESTION_PKEY, 36, 1) else 'T' end, "
-                                   "ANSWER from INSURANCE_QUESTION_ANSWERS where BOOKING_NO = '%1' and CLIENT_NO = '#C1003' "
-                                   "order by QUESTION_PKEY")
-                        .arg(ABookingNo));
+        return Rows(
+            QStringLiteral(
+                "select case when QUESTION_PKEY like '00000000-%' then substr(QUESTION_PKEY, 36, 1) else 'T' end, "
+                "ANSWER from INSURANCE_QUESTION_ANSWERS where BOOKING_NO = '%1' and CLIENT_NO = '#C1003' "
+                "order by QUESTION_PKEY")
+                .arg(ABookingNo));
     }
     static QString Label(const QString& AKey)
     {
@@ -121,15 +135,18 @@ protected:
 
 TEST_F(ClientInsuranceTest, TheInsuranceWindowStoresItsTimesAsTextAndRefusesOkWhileAMandatoryFieldIsEmpty)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#C77', 'P', 'NEW')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#C77', 'P', 'NEW')"));
     auto dm = NewModule();
     QuorvelDataLayer()->OpenQuery(dm->qPersonalClient(), {QStringLiteral("#C77")}, true, 0);
 
     // A client without insurance is asked first; a refusal opens no window and stores nothing.
     MessageAnswers = {mrCancel};
     dm->EditInsurance(TdmClient::ckPrivate);
-    EXPECT_EQ(Messages(), QStringLiteral("This client does not have insurance details, do you wish to enter some now?"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client Insurance\" where \"Client No\" = '#C77'")), QStringLiteral("0"));
+    EXPECT_EQ(Messages(),
+              QStringLiteral("This client does not have insurance details, do you wish to enter some now?"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client Insurance\" where \"Client No\" = '#C77'")),
+              QStringLiteral("0"));
     m_presenter.Messages.clear();
 
     QStringList shown;
@@ -160,31 +177,40 @@ TEST_F(ClientInsuranceTest, TheInsuranceWindowStoresItsTimesAsTextAndRefusesOkWh
     };
     MessageAnswers = {mrOk};
     dm->EditInsurance(TdmClient::ckPrivate);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("00:00"), QString::number(mrNone), QString::number(mrNone), QString::number(mrNone)}));
-    EXPECT_EQ(Messages().toStdString(), "This client does not have insurance details, do you wish to enter some now?|Check Mandatory Fields\r\n\r\n"
-              "Company\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date|"
-              "The insurance cannot end before it starts.|The insurance cannot end before it starts.");
-    EXPECT_EQ(Rows(QStringLiteral("select \"Insurance Company\", \"Policy No\", \"Starting Time\", \"Ending Time\" from \"Client Insurance\" "
-                                  "where \"Client No\" = '#C77'")),
-              QStringLiteral("Fleetguard|P-1|09:05|17:30"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("00:00"), QString::number(mrNone), QString::number(mrNone),
+                                  QString::number(mrNone)}));
+    EXPECT_EQ(
+        Messages().toStdString(),
+        "This client does not have insurance details, do you wish to enter some now?|Check Mandatory Fields\r\n\r\n"
+        "Company\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date|"
+        "The insurance cannot end before it starts.|The insurance cannot end before it starts.");
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select \"Insurance Company\", \"Policy No\", \"Starting Time\", \"Ending Time\" from \"Client Insurance\" "
+            "where \"Client No\" = '#C77'")),
+        QStringLiteral("Fleetguard|P-1|09:05|17:30"));
 
     // Opened again, the stored times are shown; Cancel leaves the row as it was.
     shown.clear();
     FormAnswers[QStringLiteral("frmClientInsurance")] = [&](TForm& AWindow) {
         auto& form = static_cast<TfrmClientInsurance&>(AWindow);
         form.show();
-        shown.append(form.edtStartTime->time().toString(QStringLiteral("HH:mm")) + u'-' + form.edtEndTime->time().toString(QStringLiteral("HH:mm")));
+        shown.append(form.edtStartTime->time().toString(QStringLiteral("HH:mm")) + u'-'
+                     + form.edtEndTime->time().toString(QStringLiteral("HH:mm")));
         Set(dm->qClientIns(), "Policy No", QStringLiteral("CHANGED"));
         return mrCancel;
     };
     dm->EditInsurance(TdmClient::ckPrivate);
     EXPECT_EQ(shown, QStringList{QStringLiteral("09:05-17:30")});
-    EXPECT_EQ(Rows(QStringLiteral("select \"Policy No\" from \"Client Insurance\" where \"Client No\" = '#C77'")), QStringLiteral("P-1"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Policy No\" from \"Client Insurance\" where \"Client No\" = '#C77'")),
+              QStringLiteral("P-1"));
 }
 
 TEST_F(ClientInsuranceTest, TheBadRiskWindowEnablesByModeAndRemovesTheRecordOnlyWhenConfirmed)
 {
-    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('HOLLI907220S99AB', 'HOLLIS', 'Unpaid damage')"));
+    Exec(
+        QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('HOLLI907220S99AB', "
+                       "'HOLLIS', 'Unpaid damage')"));
     auto dm = NewModule();
     QuorvelDataLayer()->OpenQuery(dm->qBadRisk(), {QStringLiteral("HOLLI907220S99AB")}, true, 0);
     struct Mode
@@ -197,8 +223,8 @@ TEST_F(ClientInsuranceTest, TheBadRiskWindowEnablesByModeAndRemovesTheRecordOnly
     for (const Mode& m : {Mode{0, false, false, false}, Mode{1, true, true, true}, Mode{2, false, true, true}}) {
         SCOPED_TRACE(m.Mode);
         TfrmBadRisk form(dm.get(), m.Mode);
-        for (QWidget* w : std::initializer_list<QWidget*>{form.edtSurname, form.edtForenames, form.edtTitle, form.edtSex,
-                                                          form.edtLicenceNo, form.edtDOB})
+        for (QWidget* w : std::initializer_list<QWidget*>{form.edtSurname, form.edtForenames, form.edtTitle,
+                                                          form.edtSex, form.edtLicenceNo, form.edtDOB})
             EXPECT_EQ(w->isEnabled(), m.Details) << w->objectName().toStdString();
         EXPECT_EQ(form.memReason->isEnabled(), m.Reason);
         EXPECT_EQ(form.btnCancel->isVisibleTo(&form), m.Cancel);
@@ -223,7 +249,8 @@ TEST_F(ClientInsuranceTest, TheBadRiskWindowEnablesByModeAndRemovesTheRecordOnly
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(Messages(), QStringLiteral("Are you sure you wish to remove the Bad Risk for this client?|"
                                          "Are you sure you wish to remove the Bad Risk for this client?"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Bad Risk\" where \"Licence No\" = 'HOLLI907220S99AB'")), QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Bad Risk\" where \"Licence No\" = 'HOLLI907220S99AB'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(ClientInsuranceTest, TheMugshotShowsTheRowsPhotoLargerOrSaysThereIsNone)
@@ -264,8 +291,11 @@ TEST_F(ClientInsuranceTest, TheMugshotShowsTheRowsPhotoLargerOrSaysThereIsNone)
 TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnlyExactLettersFromThePersonsRow)
 {
     // A scheme question and an inactive hire company question besides the seeded ones.
-    Exec(QStringLiteral("insert into INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, QUESTION, QUESTION_IS_ACTIVE) values "
-                        "('00000000-0000-0000-0000-00000000000S', 2, 'Scheme?', -1), ('00000000-0000-0000-0000-00000000000X', 4, 'Old?', 0)"));
+    Exec(
+        QStringLiteral("insert into INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, QUESTION, "
+                       "QUESTION_IS_ACTIVE) values "
+                       "('00000000-0000-0000-0000-00000000000S', 2, 'Scheme?', -1), "
+                       "('00000000-0000-0000-0000-00000000000X', 4, 'Old?', 0)"));
     // Defects "Y", convictions "y", declined and accidents "N", question 5 blank, question 6 "N".
     AddDriverSlot(QStringLiteral("YyNN N"));
     {
@@ -278,7 +308,8 @@ TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnl
         EXPECT_EQ(manager->Question6Answer(), iqatNo);
         EXPECT_FALSE(manager->AllQuestionsAnswered());
         EXPECT_EQ(manager->AccidentsQuestionText(),
-                  QStringLiteral("Have you been involved in any motoring accident or made any claim in the last five years?"));
+                  QStringLiteral(
+                      "Have you been involved in any motoring accident or made any claim in the last five years?"));
     }
     // Stored unanswered at once: the letters reach the answer rows only with a save.
     EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;T|0"));
@@ -302,7 +333,8 @@ TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnl
 TEST_F(ClientInsuranceTest, TheAnswerRowsWinOverThePersonsLettersAndASaveWritesThemBack)
 {
     AddDriverSlot(QStringLiteral("NNNNNN"));
-    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) "
+    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, QUESTION_PKEY, "
+                        "BOOKING_NO, CLIENT_NO, ANSWER) "
                         "values ('a1', :k, 'B1', '#C1003', 1)"),
          {Standard[1]});
     auto manager = Driver(QStringLiteral("B1"), false, m_slot.get());
@@ -315,12 +347,15 @@ TEST_F(ClientInsuranceTest, TheAnswerRowsWinOverThePersonsLettersAndASaveWritesT
     QuorvelDataLayer()->ResolveDatasetArray(resolve);
     QuorvelDataLayer()->ResolveDatasets({m_slot.get()});
     // Defects from the answer row, question 5 unanswered writes an empty letter.
-    EXPECT_EQ(Rows(QStringLiteral("select \"Physical/Mental Defects\", \"Previous Convictions\", coalesce(\"Question 5\", 'null'), "
-                                  "\"MedicalConditionID\" from \"Additional Driver\" where \"AddDrv No\" = '#AD1'")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select \"Physical/Mental Defects\", \"Previous Convictions\", coalesce(\"Question 5\", 'null'), "
+                  "\"MedicalConditionID\" from \"Additional Driver\" where \"AddDrv No\" = '#AD1'")),
               QStringLiteral("Y|N||2"));
-    EXPECT_EQ(Rows(QStringLiteral("select ANSWER from INSURANCE_QUESTION_ANSWERS where QUESTION_PKEY = '%1' and CLIENT_NO = '#C1003'")
-                       .arg(Standard[5])),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+                 "select ANSWER from INSURANCE_QUESTION_ANSWERS where QUESTION_PKEY = '%1' and CLIENT_NO = '#C1003'")
+                 .arg(Standard[5])),
+        QStringLiteral("0"));
 }
 
 TEST_F(ClientInsuranceTest, TheColumnsFollowTheEntityKind)
@@ -331,43 +366,55 @@ TEST_F(ClientInsuranceTest, TheColumnsFollowTheEntityKind)
         int Question;
         const char* Column;
     };
-    const Case cases[] = {{ietAdditionalDriver, 1, "Physical/Mental Defects"}, {ietAdditionalDriver, 4, "Accidents/Claims"},
-                          {ietBookingClient, 1, "Client Physical/Mental Defects"}, {ietBookingClient, 3, "Client Proposals Declined"},
-                          {ietBookingClient, 5, "Question 5"}, {ietBookingClient, 6, "Question 6"}};
+    const Case cases[] = {{ietAdditionalDriver, 1, "Physical/Mental Defects"},
+                          {ietAdditionalDriver, 4, "Accidents/Claims"},
+                          {ietBookingClient, 1, "Client Physical/Mental Defects"},
+                          {ietBookingClient, 3, "Client Proposals Declined"},
+                          {ietBookingClient, 5, "Question 5"},
+                          {ietBookingClient, 6, "Question 6"}};
     for (const Case& c : cases) {
-        TInsuranceQuestionsUIManager manager(nullptr, c.Kind, QStringLiteral("B9"), QStringLiteral("#C1003"), false, nullptr);
+        TInsuranceQuestionsUIManager manager(nullptr, c.Kind, QStringLiteral("B9"), QStringLiteral("#C1003"), false,
+                                             nullptr);
         EXPECT_EQ(manager.PersonColumn(c.Question), QString::fromLatin1(c.Column));
     }
-    TInsuranceQuestionsUIManager unknown(nullptr, ietUnknown, QStringLiteral("B9"), QStringLiteral("#C1003"), false, nullptr);
+    TInsuranceQuestionsUIManager unknown(nullptr, ietUnknown, QStringLiteral("B9"), QStringLiteral("#C1003"), false,
+                                         nullptr);
     try {
         unknown.PersonColumn(1);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unknown Insurance Entity Type"));
     }
-    for (auto [text, answer] : {std::pair{"Y", iqatYes}, std::pair{"N", iqatNo}, std::pair{"y", iqatUnknown}, std::pair{"Yes", iqatUnknown},
-                                std::pair{"", iqatUnknown}})
+    for (auto [text, answer] : {std::pair{"Y", iqatYes}, std::pair{"N", iqatNo}, std::pair{"y", iqatUnknown},
+                                std::pair{"Yes", iqatUnknown}, std::pair{"", iqatUnknown}})
         EXPECT_EQ(TInsuranceQuestionsUIManager::AnswerFromText(QString::fromLatin1(text)), answer) << text;
 }
 
 TEST_F(ClientInsuranceTest, NewRowsTakeTheDriversRecentAnswersButNeverChangeAnExistingRow)
 {
     // An earlier booking's answers: yes to defects, an unanswered question 5, a no to question 6.
-    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, UPDATEDAT, QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) "
-                        "values ('p1', :t, :k1, 'B0', '#C1003', 1), ('p5', :t, :k5, 'B0', '#C1003', 0), ('p6', :t, :k6, 'B0', '#C1003', 2)"),
+    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, UPDATEDAT, "
+                        "QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) "
+                        "values ('p1', :t, :k1, 'B0', '#C1003', 1), ('p5', :t, :k5, 'B0', '#C1003', 0), ('p6', :t, "
+                        ":k6, 'B0', '#C1003', 2)"),
          {Now().Value() - 3, Standard[1], Standard[5], Standard[6]});
     // Booking B2 already holds an unanswered defects row.
-    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) "
+    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, QUESTION_PKEY, "
+                        "BOOKING_NO, CLIENT_NO, ANSWER) "
                         "values ('b2', :k1, 'B2', '#C1003', 0)"),
          {Standard[1]});
     Driver(QStringLiteral("B2"));
-    EXPECT_EQ(Messages(), QStringLiteral("The inusrance answers have been populated from previous answers. \r\nCheck that they are still valid"));
+    EXPECT_EQ(
+        Messages(),
+        QStringLiteral(
+            "The inusrance answers have been populated from previous answers. \r\nCheck that they are still valid"));
     EXPECT_EQ(Stored(QStringLiteral("B2")), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|2;T|0"));
 
     // With the setting at 0 nothing is taken over and nothing is said.
     m_presenter.Messages.clear();
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
-                        "('VIS_POPULATE_ANSWERS_FROM_PREVIOUS_ANSWERS_DAYS_ALLOWED', '0')"));
+    Exec(
+        QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                       "('VIS_POPULATE_ANSWERS_FROM_PREVIOUS_ANSWERS_DAYS_ALLOWED', '0')"));
     FreeQuorvelConfigManager();
     Driver(QStringLiteral("B3"));
     EXPECT_EQ(Messages(), QString());
@@ -390,7 +437,8 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     QStringList keys;
     for (rows->First(); !rows->Eof(); rows->Next())
         keys.append(Label(rows->FieldByName(QStringLiteral("QUESTION_PKEY"))->AsString()));
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("T")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"),
+                                 QStringLiteral("T")}));
 
     // Done on the empty accidents list answers no, and a later accident changes nothing until Done again.
     frame->chkAccidentsDone->click();
@@ -421,10 +469,14 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     form.Ok();
     EXPECT_EQ(form.ModalResult(), mrOk);
     EXPECT_EQ(Stored(), QStringLiteral("1|2;2|1;3|2;4|1;5|2;6|2;T|2"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Amount Own Damage\" from \"Accident Claim\" where \"Client No\" = '#C1003'")), QStringLiteral("450"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Client Conviction Code\" where \"Client No\" = '#C1003'")), QStringLiteral("cc-sp30"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select \"Amount Own Damage\" from \"Accident Claim\" where \"Client No\" = '#C1003'")),
+        QStringLiteral("450"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Client Conviction Code\" where \"Client No\" = '#C1003'")),
+              QStringLiteral("cc-sp30"));
     QuorvelDataLayer()->ResolveDatasets({m_slot.get()});
-    EXPECT_EQ(Rows(QStringLiteral("select \"Physical/Mental Defects\", \"Previous Convictions\", \"Accidents/Claims\" from \"Additional Driver\"")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Physical/Mental Defects\", \"Previous Convictions\", \"Accidents/Claims\" "
+                                  "from \"Additional Driver\"")),
               QStringLiteral("N|Y|Y"));
 }
 
@@ -511,13 +563,14 @@ TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColu
     TkbmMemTable booking;
     booking.setObjectName(QStringLiteral("qryBooking"));
     TMemTableManager tables;
-    for (const char* name : {"Client Physical/Mental Defects", "Client Previous Convictions", "Client Proposals Declined",
-                             "Client Accidents/Claims", "Question 5", "Question 6", "MedicalConditionID"})
+    for (const char* name :
+         {"Client Physical/Mental Defects", "Client Previous Convictions", "Client Proposals Declined",
+          "Client Accidents/Claims", "Question 5", "Question 6", "MedicalConditionID"})
         tables.AddFieldDef(&booking, QString::fromLatin1(name), 6, ftString);
     booking.Open();
     booking.Append();
-    for (const char* name : {"Client Physical/Mental Defects", "Client Previous Convictions", "Client Proposals Declined",
-                             "Client Accidents/Claims", "Question 5", "Question 6"})
+    for (const char* name : {"Client Physical/Mental Defects", "Client Previous Convictions",
+                             "Client Proposals Declined", "Client Accidents/Claims", "Question 5", "Question 6"})
         booking.FieldByName(QString::fromLatin1(name))->SetAsString(QStringLiteral("N"));
     booking.Post();
 
@@ -534,7 +587,8 @@ TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColu
         form.Ok();
         return form.ModalResult() == mrOk ? mrOk : mrCancel;
     };
-    EXPECT_TRUE(questions->ShowQuestions(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5"), QStringLiteral("SAM HOLLIS")));
+    EXPECT_TRUE(questions->ShowQuestions(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5"),
+                                         QStringLiteral("SAM HOLLIS")));
     EXPECT_EQ(caption, QStringLiteral("Insurance questions for SAM HOLLIS"));
     EXPECT_EQ(Stored(QStringLiteral("B5")), QStringLiteral("1|2;2|2;3|2;4|2;5|2;6|2;T|1"));
     EXPECT_TRUE(questions->AllQuestionsAnswered(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5")));

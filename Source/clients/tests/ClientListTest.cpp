@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -56,7 +59,8 @@ protected:
             QStringList values;
             for (int i = start; i < std::min(AFirst + ACount, start + 500); ++i)
                 values.append(QStringLiteral("('#X%1', 'P', 'BULK')").arg(i));
-            Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ") + values.join(u','));
+            Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ")
+                 + values.join(u','));
         }
     }
 
@@ -91,8 +95,10 @@ TEST_F(ClientListTest, TheDataModuleSqlFollowsTheCriteriaInOrder)
     };
     auto dm = NewModule();
     const QString head = QStringLiteral(
-        "SELECT FIRST 3000 \"Client\".\"Client No\", \"Client\".\"Client Type\", \"Client\".\"Account No\", \"Client\".\"Name\", "
-        "\"Client\".\"Name2\", \"Client\".\"Licence No\", \"Client\".\"ClientStatus\", \"Client\".\"Contact Address1\", "
+        "SELECT FIRST 3000 \"Client\".\"Client No\", \"Client\".\"Client Type\", \"Client\".\"Account No\", "
+        "\"Client\".\"Name\", "
+        "\"Client\".\"Name2\", \"Client\".\"Licence No\", \"Client\".\"ClientStatus\", \"Client\".\"Contact "
+        "Address1\", "
         "\"Client\".\"Contact Post Code\", \"Client\".\"Contact Address2\", \"Client\".\"Contact Town\", "
         "\"Client\".\"Contact County\" FROM \"Client\"");
     for (const Case& c : cases) {
@@ -147,9 +153,14 @@ TEST_F(ClientListTest, ASearchTextPicksTheCriterionByItsFirstCharacter)
     };
     const QList<Case> cases = {
         {QStringLiteral("##C1002"), "AccountNo", QStringLiteral("#C1002"), nullptr, {}, QStringLiteral("#C1002")},
-        {QStringLiteral("'HOLLI907220S99AB"), "LicenceNumber", QStringLiteral("HOLLI907220S99AB"), nullptr, {}, QStringLiteral("#C1003")},
-        {QStringLiteral("OKAFOR!DAVID "), "ClientName", QStringLiteral("OKAFOR"), "ClientName2", QStringLiteral("DAVID"),
-         QStringLiteral("#C1004")},
+        {QStringLiteral("'HOLLI907220S99AB"),
+         "LicenceNumber",
+         QStringLiteral("HOLLI907220S99AB"),
+         nullptr,
+         {},
+         QStringLiteral("#C1003")},
+        {QStringLiteral("OKAFOR!DAVID "), "ClientName", QStringLiteral("OKAFOR"), "ClientName2",
+         QStringLiteral("DAVID"), QStringLiteral("#C1004")},
         {QStringLiteral("PARKER"), "ClientName", QStringLiteral("PARKER"), nullptr, {}, QStringLiteral("#C1001")},
     };
     for (const Case& c : cases) {
@@ -177,7 +188,9 @@ TEST_F(ClientListTest, ASearchTextPicksTheCriterionByItsFirstCharacter)
         TfrmClientList list;
         int rows = -1;
         FormAnswers[QStringLiteral("frmClientList")] = [&](TForm&) {
-            rows = list.grdClients->DataSet() && list.grdClients->DataSet()->Active() ? list.grdClients->DataSet()->RecordCount() : 0;
+            rows = list.grdClients->DataSet() && list.grdClients->DataSet()->Active()
+                       ? list.grdClients->DataSet()->RecordCount()
+                       : 0;
             return mrCancel;
         };
         list.ShowList(true, bare, QString());
@@ -189,11 +202,11 @@ TEST_F(ClientListTest, TheStatusLineShowsTheCapAtExactly3000Rows)
 {
     const QString capText = QStringLiteral("Max records (3000) reached - refine Search Criteria.");
     TfrmClientList list;
-    AddClients(1, 2995);   // 2999 clients in all
+    AddClients(1, 2995); // 2999 clients in all
     list.actSearch->trigger();
     EXPECT_EQ(list.grdClients->DataSet()->RecordCount(), 2999);
     EXPECT_EQ(list.lblStatus->text(), QStringLiteral("  2999 Clients Found. "));
-    AddClients(2996, 2);   // 3001: the list stops at 3000
+    AddClients(2996, 2); // 3001: the list stops at 3000
     list.actSearch->trigger();
     EXPECT_EQ(list.grdClients->DataSet()->RecordCount(), 3000);
     EXPECT_EQ(list.lblStatus->text(), QStringLiteral("  3000 Clients Found. ") + capText);
@@ -210,10 +223,16 @@ TEST_F(ClientListTest, TypeFiltersFixTheTypeAndDisableTheOtherKindOfNewClient)
         QStringList Found;
     };
     const QList<Case> cases = {
-        {QStringLiteral("P"), true, false, false,
+        {QStringLiteral("P"),
+         true,
+         false,
+         false,
          {QStringLiteral("#C1001"), QStringLiteral("#C1003"), QStringLiteral("#C1004")}},
         {QStringLiteral("C"), false, true, false, {QStringLiteral("#C1002")}},
-        {QString(), true, true, true,
+        {QString(),
+         true,
+         true,
+         true,
          {QStringLiteral("#C1001"), QStringLiteral("#C1002"), QStringLiteral("#C1003"), QStringLiteral("#C1004")}},
     };
     for (const Case& c : cases) {
@@ -222,7 +241,8 @@ TEST_F(ClientListTest, TypeFiltersFixTheTypeAndDisableTheOtherKindOfNewClient)
         FormAnswers[QStringLiteral("frmClientList")] = [&](TForm&) {
             EXPECT_EQ(list.actNewPrivate->isEnabled(), c.NewPrivate);
             EXPECT_EQ(list.actNewCompany->isEnabled(), c.NewCompany);
-            EXPECT_EQ(list.Helper()->Criteria()->ClientItem(QStringLiteral("ClientType"))->Control()->isEnabled(), c.TypeEnabled);
+            EXPECT_EQ(list.Helper()->Criteria()->ClientItem(QStringLiteral("ClientType"))->Control()->isEnabled(),
+                      c.TypeEnabled);
             list.actSearch->trigger();
             QStringList found;
             TDataSet* ds = list.grdClients->DataSet();
@@ -270,7 +290,8 @@ TEST_F(ClientListTest, ThePrintedGridHoldsTheShownColumnsAndRows)
     TfrmClientList list;
     list.actSearch->trigger();
     const QString html = list.PrintableGrid();
-    EXPECT_TRUE(html.contains(QStringLiteral("<th>Client No.</th><th>Account No.</th><th>Type</th>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<th>Client No.</th><th>Account No.</th><th>Type</th>")))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<td>#C1004</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>Private</td>")));
     EXPECT_EQ(html.count(QStringLiteral("<tr>")), list.grdClients->DataSet()->RecordCount() + 1);
@@ -300,7 +321,8 @@ namespace {
 class TChangeNotesDouble : public IClientChangeNotes
 {
 public:
-    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo,
+                       const QString& ANoteType) override
     {
         ABatch.AfterStored([=, this] { Notes.append(ANoteType + u'|' + AClientNo + u'|' + AText); });
     }
@@ -326,7 +348,8 @@ public:
 TEST_F(ClientListTest, ASavedTrackedChangeLeavesANoteOnlyWhenAllowed)
 {
     TChangeNotesDouble notes;
-    const TRegistration clientChangeNotesRegistration = TUIManagerRegistry::Register<IClientChangeNotes>([&notes] { return &notes; });
+    const TRegistration clientChangeNotesRegistration =
+        TUIManagerRegistry::Register<IClientChangeNotes>([&notes] { return &notes; });
     struct Case
     {
         const char* Title;
@@ -369,9 +392,10 @@ TEST_F(ClientListTest, ASavedTrackedChangeLeavesANoteOnlyWhenAllowed)
             window.AuditSave();
         }
         EXPECT_EQ(asked, c.Track && c.Changed);
-        EXPECT_EQ(notes.Notes, c.Noted ? QStringList{QStringLiteral("CLIENT_MOD|#C1001|Client record modified by user : branch\r\n"
-                                                                    "Name: PARKER -> PARKES")}
-                                       : QStringList{});
+        EXPECT_EQ(notes.Notes,
+                  c.Noted ? QStringList{QStringLiteral("CLIENT_MOD|#C1001|Client record modified by user : branch\r\n"
+                                                       "Name: PARKER -> PARKES")}
+                          : QStringList{});
     }
 }
 

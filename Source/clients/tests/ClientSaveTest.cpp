@@ -29,7 +29,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -38,7 +41,8 @@ namespace {
 class TBatchChangeNotes : public IClientChangeNotes
 {
 public:
-    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo,
+                       const QString& ANoteType) override
     {
         TQuorvelDataLayer* layer = QuorvelDataLayer();
         std::shared_ptr<TMWClientQuery> note(layer->CreateRawQuery(true));
@@ -85,12 +89,14 @@ protected:
         if (!TTestDatabase(GetParam()).Available())
             GTEST_SKIP() << TTestDatabase::SkipReason();
         ClientFixture::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
         m_registrations.Add(TUIManagerRegistry::Register<IClientChangeNotes>([this] { return &m_notes; }));
         m_registrations.Add(TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; }));
         QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsTrackChanges(true);
-        Exec(QStringLiteral("INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
-                            "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
+            "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0)"));
     }
 
     void TearDown() override
@@ -121,13 +127,16 @@ protected:
         const QString table = ATable == ATable.toUpper() ? ATable : u'"' + ATable + u'"';
         if (GetParam() == TSqlBackend::SQLite) {
             for (const char* kind : {"INSERT", "UPDATE"}) {
-                const QString trigger = QStringLiteral("refuse_%1_%2").arg(ATable, QString::fromLatin1(kind)).replace(u' ', u'_');
-                Ddl(AOn ? QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                const QString trigger =
+                    QStringLiteral("refuse_%1_%2").arg(ATable, QString::fromLatin1(kind)).replace(u' ', u'_');
+                Ddl(AOn ? QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused by "
+                                         "the test'); END")
                               .arg(trigger, QString::fromLatin1(kind), table)
                         : QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
             }
         } else {
-            Ddl(AOn ? QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT refused_by_the_test CHECK (false) NOT VALID").arg(table)
+            Ddl(AOn ? QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT refused_by_the_test CHECK (false) NOT VALID")
+                          .arg(table)
                     : QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT refused_by_the_test").arg(table));
         }
     }
@@ -136,12 +145,14 @@ protected:
     QMap<QString, QString> Snapshot()
     {
         QMap<QString, QString> tables;
-        tables[QStringLiteral("Client")] = Rows(QStringLiteral("select \"Contact Address1\", \"Contact Telephone No\" from \"Client\" "
-                                                               "where \"Client No\" = '#C1002'"));
-        for (const char* table : {"BOOKING_CONTACT", "ATTRIBUTE_VALUES", "WEB_USER", "GRACE_DAY_CONFIGURATION_ASSIGNMENT",
-                                  "split_billing_client_configuration", "schedule_configuration", "billing_configuration",
-                                  "notes_history"})
-            tables[QString::fromLatin1(table)] = Rows(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table)));
+        tables[QStringLiteral("Client")] =
+            Rows(QStringLiteral("select \"Contact Address1\", \"Contact Telephone No\" from \"Client\" "
+                                "where \"Client No\" = '#C1002'"));
+        for (const char* table :
+             {"BOOKING_CONTACT", "ATTRIBUTE_VALUES", "WEB_USER", "GRACE_DAY_CONFIGURATION_ASSIGNMENT",
+              "split_billing_client_configuration", "schedule_configuration", "billing_configuration", "notes_history"})
+            tables[QString::fromLatin1(table)] =
+                Rows(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table)));
         return tables;
     }
 
@@ -168,9 +179,8 @@ protected:
                 for (int i = 0; i < nodes.Count(); ++i)
                     if (nodes.At(i)->DefinitionKey == QLatin1String("a77e0000-0000-4000-8000-000000000005"))
                         form.AttributesFrame()->SetRowValue(nodes.At(i), QStringLiteral("PAT LEE"));
-                form.WebAccessFrame()->SendMail = [](const QString&, const QString&, const QString&, const QString&, QString&) {
-                    return true;
-                };
+                form.WebAccessFrame()->SendMail = [](const QString&, const QString&, const QString&, const QString&,
+                                                     QString&) { return true; };
                 form.WebAccessFrame()->edtUsername->setText(QStringLiteral("pat.lee"));
                 form.LoadGraceDays();
                 form.GraceDaysFrame()->SelectConfigurations = [](QStringList& AIDs, TGraceDayConfiguration*) {
@@ -227,14 +237,18 @@ TEST_P(ClientSaveTest, ARefusalOfAnyPartStoresNoneOfTheSaveAndTheWholeSaveStores
     const QMap<QString, QString> after = Snapshot();
     for (const QString& table : before.keys())
         EXPECT_NE(after.value(table), before.value(table)) << table.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("select USERNAME from WEB_USER where RELATED_ITEM_ID = '#C1002'")), QStringLiteral("pat.lee"));
-    EXPECT_EQ(Rows(QStringLiteral("select entity_pkey, notes_history_type_pkey from notes_history")), QStringLiteral("#C1002|CLIENT_MOD"));
+    EXPECT_EQ(Rows(QStringLiteral("select USERNAME from WEB_USER where RELATED_ITEM_ID = '#C1002'")),
+              QStringLiteral("pat.lee"));
+    EXPECT_EQ(Rows(QStringLiteral("select entity_pkey, notes_history_type_pkey from notes_history")),
+              QStringLiteral("#C1002|CLIENT_MOD"));
 }
 
 TEST_P(ClientSaveTest, ADeclaredDriverIsStoredOnlyWithTheDriverWindowsOK)
 {
-    const QString drivers = QStringLiteral("select \"Booking No\", \"Client No\" from \"Additional Driver\" where \"Client No\" = '#C1003'");
-    const QString phone = QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1003'");
+    const QString drivers = QStringLiteral(
+        "select \"Booking No\", \"Client No\" from \"Additional Driver\" where \"Client No\" = '#C1003'");
+    const QString phone =
+        QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1003'");
     const QString before = Rows(phone);
     ASSERT_EQ(Rows(drivers), QString());
     for (const TModalResult answer : {mrCancel, mrOk}) {
@@ -260,6 +274,7 @@ TEST_P(ClientSaveTest, ADeclaredDriverIsStoredOnlyWithTheDriverWindowsOK)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ClientSaveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ClientSaveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

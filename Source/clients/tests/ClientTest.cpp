@@ -48,7 +48,10 @@
 #include <map>
 #include <set>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -58,8 +61,7 @@ QString DateText(TField* AField)
 }
 
 class ClientTest : public ClientFixture
-{
-};
+{};
 
 std::set<QString> RequiredFields(TDataSet* ADataSet)
 {
@@ -74,7 +76,7 @@ TEST_F(ClientTest, RequiredFieldsFollowTheModeAndTheSettings)
 {
     struct Case
     {
-        int Kind;   // 0 private, 1 company, 3 driver
+        int Kind; // 0 private, 1 company, 3 driver
         int Mode;
         bool Courtesy;
         bool DriverRisk;
@@ -83,23 +85,48 @@ TEST_F(ClientTest, RequiredFieldsFollowTheModeAndTheSettings)
     };
     const std::vector<Case> cases = {
         {0, 0, false, true, {}, {"Client No", "Name", "DOB"}},
-        {0, 1, false, false, {"Name", "Name2", "Source Abrev", "Contact Telephone No", "Occupation"},
+        {0,
+         1,
+         false,
+         false,
+         {"Name", "Name2", "Source Abrev", "Contact Telephone No", "Occupation"},
          {"DOB", "Post Code", "Contact Address1", "Licence No", "EMPLOYMENT_STATUS"}},
         {0, 1, false, true, {"Name", "Post Code", "DOB"}, {"Contact Address1", "Licence No"}},
-        {0, 2, false, false, {"Contact Address1", "Contact Town", "DOB", "Licence No", "Sex", "Issued By", "Expiry Date", "Validity Groups"},
+        {0,
+         2,
+         false,
+         false,
+         {"Contact Address1", "Contact Town", "DOB", "Licence No", "Sex", "Issued By", "Expiry Date",
+          "Validity Groups"},
          {"EMPLOYMENT_STATUS", "IssueNo", "LicenceType"}},
-        {0, 2, true, false, {"DOB", "Contact Address1", "Contact Post Code"}, {"Licence No", "Sex", "Issued By", "IssueNo", "Occupation"}},
+        {0,
+         2,
+         true,
+         false,
+         {"DOB", "Contact Address1", "Contact Post Code"},
+         {"Licence No", "Sex", "Issued By", "IssueNo", "Occupation"}},
         {0, 3, false, false, {"EMPLOYMENT_STATUS", "LicenceType", "Licence No"}, {}},
-        {1, 1, false, false, {"Name", "Contact Town", "Contact Name", "Contact Telephone No"}, {"Employer Address1", "Contact Post Code"}},
+        {1,
+         1,
+         false,
+         false,
+         {"Name", "Contact Town", "Contact Name", "Contact Telephone No"},
+         {"Employer Address1", "Contact Post Code"}},
         {1, 1, false, true, {"Contact Post Code"}, {"Employer Address1"}},
-        {1, 2, false, false, {"Employer Address1", "Employer Post Code", "Employer Telephone No", "Contact Address1"}, {}},
+        {1,
+         2,
+         false,
+         false,
+         {"Employer Address1", "Employer Post Code", "Employer Telephone No", "Contact Address1"},
+         {}},
         {1, 0, false, true, {}, {"Client No", "Name"}},
         {3, 2, true, false, {"DOB", "Name", "Name2"}, {"Occupation", "Licence No", "EMPLOYMENT_STATUS"}},
         {3, 3, false, false, {"EMPLOYMENT_STATUS", "LicenceType", "Occupation", "Licence No"}, {}},
     };
     for (const Case& c : cases) {
         QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(c.DriverRisk);
-        QuorvelConfigManager()->GeneralSettingsConfigGroup()->WriteBool(QStringLiteral("GENERAL_COURTESY_SYSTEM"), c.Courtesy);
+        QuorvelConfigManager()->GeneralSettingsConfigGroup()->WriteBool(QStringLiteral("GENERAL_COURTESY_SYSTEM"),
+                                                                        c.Courtesy);
         // The courtesy case also asks for the occupation through the client's own flag.
         QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsOccupationMandatory(!c.Courtesy);
         auto dm = NewModule();
@@ -123,11 +150,13 @@ TEST_F(ClientTest, RequiredFieldsFollowTheModeAndTheSettings)
             dm->SetDriverRequiredFields(c.Mode);
         const std::set<QString> required = RequiredFields(ds);
         for (const char* name : c.Required)
-            EXPECT_TRUE(required.count(QString::fromLatin1(name))) << "kind " << c.Kind << " mode " << c.Mode << " courtesy " << c.Courtesy
-                                                                  << " risk " << c.DriverRisk << ": " << name;
+            EXPECT_TRUE(required.count(QString::fromLatin1(name)))
+                << "kind " << c.Kind << " mode " << c.Mode << " courtesy " << c.Courtesy << " risk " << c.DriverRisk
+                << ": " << name;
         for (const char* name : c.NotRequired)
-            EXPECT_FALSE(required.count(QString::fromLatin1(name))) << "kind " << c.Kind << " mode " << c.Mode << " courtesy " << c.Courtesy
-                                                                   << " risk " << c.DriverRisk << ": " << name;
+            EXPECT_FALSE(required.count(QString::fromLatin1(name)))
+                << "kind " << c.Kind << " mode " << c.Mode << " courtesy " << c.Courtesy << " risk " << c.DriverRisk
+                << ": " << name;
         if (c.Mode == 0)
             EXPECT_TRUE(required.empty());
     }
@@ -141,7 +170,7 @@ TEST_F(ClientTest, DvlaLicenceNumbersAreTestedAgainstTheHolder)
         const char* Forenames;
         const char* Licence;
         int Code;
-        const char* Sex;   // nullptr: unchanged
+        const char* Sex; // nullptr: unchanged
         const char* Dob;
     };
     const Case cases[] = {
@@ -178,7 +207,9 @@ TEST_F(ClientTest, DvlaLicenceNumbersAreTestedAgainstTheHolder)
         Set(ds, "Name2", QString::fromLatin1(c.Forenames));
         Set(ds, "Sex", QStringLiteral("UNSET"));
         EXPECT_EQ(dm->CheckDvlaLicence(QString::fromLatin1(c.Licence), 0), c.Code) << c.Licence;
-        EXPECT_EQ(ds->FieldByName(QStringLiteral("Sex"))->AsString(), c.Sex ? QString::fromLatin1(c.Sex) : QStringLiteral("UNSET")) << c.Licence;
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("Sex"))->AsString(),
+                  c.Sex ? QString::fromLatin1(c.Sex) : QStringLiteral("UNSET"))
+            << c.Licence;
         EXPECT_EQ(DateText(ds->FieldByName(QStringLiteral("DOB"))), QString::fromLatin1(c.Dob)) << c.Licence;
     }
 
@@ -206,7 +237,8 @@ TEST_F(ClientTest, TheExpiryFollowsTheDateOfBirthOnlyWhenItDidBefore)
     other->OpenClient(QStringLiteral("#C1001"));
     Set(other->qPersonalClient(), "Expiry Date", QVariant::fromValue(EncodeDate(2030, 1, 1)));
     EXPECT_EQ(other->CheckDvlaLicence(QStringLiteral("PARKE851145A99XY"), 0), 0);
-    EXPECT_EQ(DateText(other->qPersonalClient()->FieldByName(QStringLiteral("Expiry Date"))), QStringLiteral("01/01/2030"));
+    EXPECT_EQ(DateText(other->qPersonalClient()->FieldByName(QStringLiteral("Expiry Date"))),
+              QStringLiteral("01/01/2030"));
 
     // A driver's new test date puts the expiry on the 70th birthday itself and counts the years held.
     auto driver = NewModule();
@@ -251,7 +283,8 @@ TEST_F(ClientTest, TheExpiryIsMatchedWithTheDateOfBirthDayForDay)
         bool Follows;
     } cases[] = {
         {"the day before the 70th birthday", dob, EncodeDate(2055, 1, 13), true},
-        {"both with a time of day", TDateTime(dob.Value() + 0.65), TDateTime(EncodeDate(2055, 1, 13).Value() + 0.375), true},
+        {"both with a time of day", TDateTime(dob.Value() + 0.65), TDateTime(EncodeDate(2055, 1, 13).Value() + 0.375),
+         true},
         {"the 70th birthday itself, late in the day", dob, TDateTime(EncodeDate(2055, 1, 14).Value() + 0.9), true},
         {"an expiry of its own", TDateTime(dob.Value() + 0.65), EncodeDate(2030, 1, 1), false},
     };
@@ -279,20 +312,23 @@ TEST_F(ClientTest, CheckOutChecksOfTheHirer)
     auto dm = NewModule();
     bool reload = false;
     // Client not driver: nothing is asked, even of a client that would fail.
-    dm->CheckClientForCheckOut(QStringLiteral("B1"), QStringLiteral("#NOSUCH"), QStringLiteral("P"), 2, 21, false, true, reload);
+    dm->CheckClientForCheckOut(QStringLiteral("B1"), QStringLiteral("#NOSUCH"), QStringLiteral("P"), 2, 21, false, true,
+                               reload);
     EXPECT_TRUE(reload);
     EXPECT_TRUE(m_presenter.Forms.isEmpty());
     EXPECT_TRUE(m_presenter.Messages.isEmpty());
     EXPECT_TRUE(dm->CheckBookingNo.isEmpty());
 
-    dm->CheckClientForCheckOut(QStringLiteral("B1"), QStringLiteral("#C1001"), QStringLiteral("P"), 2, 21, false, false, reload);
+    dm->CheckClientForCheckOut(QStringLiteral("B1"), QStringLiteral("#C1001"), QStringLiteral("P"), 2, 21, false, false,
+                               reload);
     EXPECT_FALSE(reload);
     EXPECT_EQ(dm->CheckBookingNo, QStringLiteral("B1"));
     EXPECT_TRUE(m_presenter.Forms.isEmpty());
 
     // Too young for the group: the warning, the window, and its cancel stops the check-out.
     try {
-        dm->CheckClientForCheckOut(QStringLiteral("B2"), QStringLiteral("#C1001"), QString(), 2, 99, false, false, reload);
+        dm->CheckClientForCheckOut(QStringLiteral("B2"), QStringLiteral("#C1001"), QString(), 2, 99, false, false,
+                                   reload);
         ADD_FAILURE() << "no exception";
     } catch (const EQVException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to validate Client"));
@@ -305,19 +341,21 @@ TEST_F(ClientTest, CheckOutChecksOfTheHirer)
     Exec(QStringLiteral("update \"Client\" set \"Contact Name\" = null where \"Client No\" = '#C1002'"));
     for (int mode : {2, 3}) {
         auto company = NewModule();
-        EXPECT_THROW(company->CheckClientForCheckOut(QStringLiteral("B3"), QStringLiteral("#C1002"), QStringLiteral("C"), mode, 0,
-                                                     false, false, reload),
+        EXPECT_THROW(company->CheckClientForCheckOut(QStringLiteral("B3"), QStringLiteral("#C1002"),
+                                                     QStringLiteral("C"), mode, 0, false, false, reload),
                      EQVException)
             << mode;
     }
     // A window confirmed after a failed check asks the caller to read the client again.
     FormAnswers[QStringLiteral("TfrmCompanyDetails")] = [&](TForm&) { return mrOk; };
     auto company = NewModule();
-    company->CheckClientForCheckOut(QStringLiteral("B3"), QStringLiteral("#C1002"), QStringLiteral("C"), 2, 0, false, false, reload);
+    company->CheckClientForCheckOut(QStringLiteral("B3"), QStringLiteral("#C1002"), QStringLiteral("C"), 2, 0, false,
+                                    false, reload);
     EXPECT_TRUE(reload);
 
     try {
-        dm->CheckClientForCheckOut(QStringLiteral("B4"), QStringLiteral("#C1001"), QStringLiteral("X"), 2, 0, false, false, reload);
+        dm->CheckClientForCheckOut(QStringLiteral("B4"), QStringLiteral("#C1001"), QStringLiteral("X"), 2, 0, false,
+                                   false, reload);
         ADD_FAILURE() << "no exception";
     } catch (const EQVException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Invalid Client type"));
@@ -347,9 +385,10 @@ TEST_F(ClientTest, ANewPrivateClientIsStoredWithItsDefaultsAndItsPreparedAccount
     QString accountInWindow;
     FormAnswers[QStringLiteral("TfrmClientDetails")] = [&](TForm&) {
         TDataSet* ds = dm->qPersonalClient();
-        for (const auto& [field, value] : {std::pair{"Name", "GREEN"}, std::pair{"Name2", "TOM"}, std::pair{"Source Abrev", "src-1"},
-                                           std::pair{"Contact Telephone No", "01234"}, std::pair{"Occupation", "Teacher"},
-                                           std::pair{"Post Code", "NM1 1AA"}})
+        for (const auto& [field, value] :
+             {std::pair{"Name", "GREEN"}, std::pair{"Name2", "TOM"}, std::pair{"Source Abrev", "src-1"},
+              std::pair{"Contact Telephone No", "01234"}, std::pair{"Occupation", "Teacher"},
+              std::pair{"Post Code", "NM1 1AA"}})
             Set(ds, field, QString::fromLatin1(value));
         Set(ds, "DOB", QVariant::fromValue(EncodeDate(1990, 1, 1)));
         ds->Post();
@@ -364,10 +403,13 @@ TEST_F(ClientTest, ANewPrivateClientIsStoredWithItsDefaultsAndItsPreparedAccount
     dm->NewPersonalClient(number);
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(accountInWindow, number);
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\", \"Issued By\", RETAIL_CLIENT, \"ClientStatus\", \"Held Years\", \"NoVATClient\", "
-                                  "\"Account No\", GRACE_MINUTES from \"Client\" where \"Client No\" = '%1'").arg(number)),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\", \"Issued By\", RETAIL_CLIENT, \"ClientStatus\", \"Held "
+                                  "Years\", \"NoVATClient\", "
+                                  "\"Account No\", GRACE_MINUTES from \"Client\" where \"Client No\" = '%1'")
+                       .arg(number)),
               QStringLiteral("P|DVLA|-1|0|0|0|%1|").arg(number));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Account No\", \"RetailClient\" from \"Account\" where \"Client No\" = '%1'").arg(number)),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Account No\", \"RetailClient\" from \"Account\" where \"Client No\" = '%1'")
+                       .arg(number)),
               QStringLiteral("%1|-1").arg(number));
 }
 
@@ -375,9 +417,13 @@ TEST_F(ClientTest, AnAccountMarksOpenBookingsOnlyAfterBothAnswersAndStoresThemOn
 {
     for (const char* booking : {"B10|BOOKING", "B11|ON HIRE", "B12|CHECKED IN"}) {
         const QStringList parts = QString::fromLatin1(booking).split(u'|');
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values (:b, '#C1003', :s)"), {parts[0], parts[1]});
+        Exec(QStringLiteral(
+                 "insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values (:b, '#C1003', :s)"),
+             {parts[0], parts[1]});
     }
-    const QString marks = QStringLiteral("select \"Booking No\", \"Cust is an Account\" from \"Booking\" where \"Client No\" = '#C1003' order by \"Booking No\"");
+    const QString marks = QStringLiteral(
+        "select \"Booking No\", \"Cust is an Account\" from \"Booking\" where \"Client No\" = '#C1003' order by "
+        "\"Booking No\"");
     const QString accounts = QStringLiteral("select count(*) from \"Account\" where \"Client No\" = '#C1003'");
     FormAnswers[QStringLiteral("frmClientAccount")] = [&](TForm&) { return mrCancel; };
     struct Case
@@ -417,10 +463,13 @@ TEST_F(ClientTest, AnAccountMarksOpenBookingsOnlyAfterBothAnswersAndStoresThemOn
         return mrYes;
     };
     EXPECT_THROW(dm->DeleteAccount(), EQVException);
-    m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst(); };
+    m_presenter.OnMessage = [this](const TMessageRequest&) {
+        return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst();
+    };
     EXPECT_EQ(Rows(accounts), QStringLiteral("1"));
     EXPECT_EQ(Rows(marks), QStringLiteral("B10|-1;B12|0"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Account No\" from \"Client\" where \"Client No\" = '#C1003'")), QStringLiteral("#C1003"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Account No\" from \"Client\" where \"Client No\" = '#C1003'")),
+              QStringLiteral("#C1003"));
     EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("Account No"))->AsString(), QStringLiteral("#C1003"));
     EXPECT_EQ(dm->qAccount()->RecordCount(), 1);
 
@@ -436,9 +485,11 @@ TEST_F(ClientTest, AnAccountMarksOpenBookingsOnlyAfterBothAnswersAndStoresThemOn
 TEST_F(ClientTest, AccountTotalsAskTheServerWithTheQuotedAccountNumber)
 {
     Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'O''NEIL' where \"Client No\" = '#C1001'"));
-    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('#C1001', 'O''NEIL', 0)"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
-                        "values ('B20', '#C1001', 'BOOKING', 120, -1)"));
+    Exec(QStringLiteral(
+        "insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('#C1001', 'O''NEIL', 0)"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
+        "values ('B20', '#C1001', 'BOOKING', 120, -1)"));
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     dm->OpenAccount(QStringLiteral("#C1001"), false);
@@ -453,8 +504,9 @@ TEST_F(ClientTest, TheAccountWindowShowsAndStoresPrintCharges)
         QVariant Stored;
         bool System, Pre, Post;
     };
-    const Case cases[] = {{QVariant(), true, false, false}, {0, true, false, false}, {5, true, false, false}, {1, false, false, false},
-                          {2, false, true, false},          {3, false, false, true}, {4, false, true, true}};
+    const Case cases[] = {
+        {QVariant(), true, false, false}, {0, true, false, false}, {5, true, false, false}, {1, false, false, false},
+        {2, false, true, false},          {3, false, false, true}, {4, false, true, true}};
     for (const Case& c : cases) {
         Exec(QStringLiteral("update \"Account\" set PRINT_CHARGES = :p where \"Client No\" = '#C1002'"), {c.Stored});
         auto dm = NewModule();
@@ -468,7 +520,8 @@ TEST_F(ClientTest, TheAccountWindowShowsAndStoresPrintCharges)
         EXPECT_EQ(form.grpAccountSettings->isEnabled(), !c.System);
         form.Confirm();
         EXPECT_EQ(form.ModalResult(), mrOk);
-        EXPECT_EQ(dm->qAccount()->FieldByName(QStringLiteral("PRINT_CHARGES"))->AsInteger(), c.System ? 5 : c.Stored.toInt());
+        EXPECT_EQ(dm->qAccount()->FieldByName(QStringLiteral("PRINT_CHARGES"))->AsInteger(),
+                  c.System ? 5 : c.Stored.toInt());
     }
     auto dm = NewModule();
     dm->OpenAccount(QStringLiteral("#C1002"), true);
@@ -501,16 +554,20 @@ TEST_F(ClientTest, AccountTypesAreStoredOnOkAndDiscardedOnCancel)
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from ACCOUNTTYPE where ACCOUNTTYPEDESC = 'Fleet'")),
                   confirm ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    EXPECT_TRUE(Rows(QStringLiteral("select ACCOUNTTYPE from ACCOUNTTYPE where ACCOUNTTYPEDESC = 'Fleet'")).startsWith(u'#'));
+    EXPECT_TRUE(
+        Rows(QStringLiteral("select ACCOUNTTYPE from ACCOUNTTYPE where ACCOUNTTYPEDESC = 'Fleet'")).startsWith(u'#'));
 }
 
 TEST_F(ClientTest, DriversOfABooking)
 {
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\") values ('#AD1', 'B100', '#C1003', -1)"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", "
+                       "\"FullDetsRequired\") values ('#AD1', 'B100', '#C1003', -1)"));
     auto dm = NewModule();
     EXPECT_FALSE(dm->AssignDriverToBooking(QString(), QStringLiteral("B100"), QStringLiteral("#C1003")));
     EXPECT_EQ(Messages(), QStringLiteral("This driver is already assigned to this booking"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = 'B100'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = 'B100'")),
+              QStringLiteral("1"));
 
     // The first driver of a booking is its primary one.
     dm->NextDriverPrimary = true;
@@ -518,7 +575,8 @@ TEST_F(ClientTest, DriversOfABooking)
         ASSERT_TRUE(dm->AssignDriverToBooking(QString(), QStringLiteral("B200"), QString::fromLatin1(driver)));
         dm->SaveAdditionalDriver();
     }
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"PrimaryDriver\", \"FullDetsRequired\" from \"Additional Driver\" where \"Booking No\" = 'B200' order by \"Client No\"")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"PrimaryDriver\", \"FullDetsRequired\" from \"Additional "
+                                  "Driver\" where \"Booking No\" = 'B200' order by \"Client No\"")),
               QStringLiteral("#C1003|0|-1;#C1004|-1|-1"));
 
     // A new driver: "Sex" left empty is stored as "Unknown", the blank conviction line is not stored.
@@ -526,8 +584,9 @@ TEST_F(ClientTest, DriversOfABooking)
     FormAnswers[QStringLiteral("TfrmAddDriverDetails")] = [&](TForm&) {
         TDataSet* ds = dm->qAddDriver();
         newNumber = ds->FieldByName(QStringLiteral("Client No"))->AsString();
-        for (const auto& [field, value] : {std::pair{"Name", "BROWN"}, std::pair{"Name2", "AMY"}, std::pair{"Contact Telephone No", "0123"},
-                                           std::pair{"Post Code", "NM9 9ZZ"}})
+        for (const auto& [field, value] :
+             {std::pair{"Name", "BROWN"}, std::pair{"Name2", "AMY"}, std::pair{"Contact Telephone No", "0123"},
+              std::pair{"Post Code", "NM9 9ZZ"}})
             Set(ds, field, QString::fromLatin1(value));
         Set(ds, "DOB", QVariant::fromValue(EncodeDate(1992, 2, 2)));
         dm->AssignDriverToBooking(QString(), QStringLiteral("B300"), newNumber);
@@ -535,15 +594,22 @@ TEST_F(ClientTest, DriversOfABooking)
     };
     dm->NewBookingDriver(QStringLiteral("B300"), 1, QString());
     ASSERT_FALSE(newNumber.isEmpty());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\", \"Sex\", \"Issued By\" from \"Client\" where \"Client No\" = '%1'").arg(newNumber)),
-              QStringLiteral("P|Unknown|DVLA"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client Conviction Code\" where \"Client No\" = '%1'").arg(newNumber)), QStringLiteral("0"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client No\" from \"Additional Driver\" where \"Booking No\" = 'B300'")), newNumber);
+    EXPECT_EQ(
+        Rows(QStringLiteral("select \"Client Type\", \"Sex\", \"Issued By\" from \"Client\" where \"Client No\" = '%1'")
+                 .arg(newNumber)),
+        QStringLiteral("P|Unknown|DVLA"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client Conviction Code\" where \"Client No\" = '%1'")
+                       .arg(newNumber)),
+              QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Client No\" from \"Additional Driver\" where \"Booking No\" = 'B300'")),
+              newNumber);
 }
 
 TEST_F(ClientTest, ShowingADriverOfASlotLeavesTheHirerAsItIs)
 {
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\") values ('#AD5', 'B400', '#C1004', -1)"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", "
+                       "\"FullDetsRequired\") values ('#AD5', 'B400', '#C1004', -1)"));
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     QString driverName, hirerName;
@@ -557,11 +623,14 @@ TEST_F(ClientTest, ShowingADriverOfASlotLeavesTheHirerAsItIs)
     EXPECT_EQ(hirerName, QStringLiteral("PARKER"));
 
     // An empty slot goes to the client search; an answer the search does not give is reported.
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"FullDetsRequired\") values ('#AD6', 'B400', -1)"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"FullDetsRequired\") values "
+                       "('#AD6', 'B400', -1)"));
     bool driverSearch = false;
     FormAnswers[QStringLiteral("frmClientListSearch")] = [&](TForm& AForm) {
         auto& search = static_cast<TfrmClientListSearch&>(AForm);
-        driverSearch = !search.btnNewAddDriver->isHidden() && search.btnNewPersonal->isHidden() && search.rbPrivate->isChecked();
+        driverSearch =
+            !search.btnNewAddDriver->isHidden() && search.btnNewPersonal->isHidden() && search.rbPrivate->isChecked();
         return 77;
     };
     EXPECT_TRUE(dm->EditBookingDriver(QStringLiteral("B400"), QStringLiteral("#AD6"), 1));
@@ -586,23 +655,29 @@ TEST_F(ClientTest, TheStandingDriverListKeepsOnePrimaryDriver)
     dm->qCompanyClient()->Close();
     QuorvelDataLayer()->OpenQuery(dm->qCompanyClient(), {QStringLiteral("#C1002")}, true, 0);
     dm->SaveCompanyClient();
-    EXPECT_EQ(Rows(QStringLiteral("select ADD_DRIVER_CLIENT_ID, DEFAULT_DRIVER, PRIMARY_DRIVER from CLIENT_ADDITIONAL_DRIVERS where CLIENT_ID = '#C1002' order by ADD_DRIVER_CLIENT_ID")),
-              QStringLiteral("#C1003|-1|0;#C1004|-1|-1"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select ADD_DRIVER_CLIENT_ID, DEFAULT_DRIVER, PRIMARY_DRIVER from "
+                            "CLIENT_ADDITIONAL_DRIVERS where CLIENT_ID = '#C1002' order by ADD_DRIVER_CLIENT_ID")),
+        QStringLiteral("#C1003|-1|0;#C1004|-1|-1"));
 }
 
 TEST_F(ClientTest, SourcesAndReferrersOfAClientForABooking)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B30', '#C1001', 'CHECKED IN')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B31', '#C1004', 'ENQUIRY')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B30', '#C1001', 'CHECKED IN')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B31', '#C1004', 'ENQUIRY')"));
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
     for (bool previous : {false, true}) {
         settings->SetClientUsePreviousAsSourceAfterOneHire(previous);
-        EXPECT_EQ(TSourceManager::GetClientSourceID(QStringLiteral("#C1001")).toString(), previous ? QStringLiteral("PREV") : QStringLiteral("src-1"));
+        EXPECT_EQ(TSourceManager::GetClientSourceID(QStringLiteral("#C1001")).toString(),
+                  previous ? QStringLiteral("PREV") : QStringLiteral("src-1"));
         EXPECT_EQ(TSourceManager::GetClientSourceID(QStringLiteral("#C1004")).toString(), QStringLiteral("src-1"));
         EXPECT_TRUE(TSourceManager::GetClientSourceID(QStringLiteral("#NOSUCH")).isNull());
     }
     // Each answer names a source the booking's source list holds.
-    EXPECT_EQ(Rows(QStringLiteral("select \"SourcePKey\" from \"Source\" where \"SourcePKey\" in ('PREV', 'src-1') order by 1")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select \"SourcePKey\" from \"Source\" where \"SourcePKey\" in ('PREV', 'src-1') order by 1")),
               QStringLiteral("PREV;src-1"));
 
     TSourceManager* sources = TSourceManager::GetInstance();
@@ -672,8 +747,8 @@ TEST_F(ClientTest, ReadSideClientObjects)
     std::unique_ptr<TClient> anna(manager->LoadClient(QStringLiteral("#C1001")));
     EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy"), anna->GetDOB()), QStringLiteral("14/03/1985"));
     EXPECT_EQ(anna->GetPkey(), QStringLiteral("#C1001"));
-    for (const auto& [code, kind] : {std::pair{"P", 0}, std::pair{"C", 1}, std::pair{"Both", 2}, std::pair{"AdditionalDriver", 3},
-                                     std::pair{"p", 4}, std::pair{"", 4}})
+    for (const auto& [code, kind] : {std::pair{"P", 0}, std::pair{"C", 1}, std::pair{"Both", 2},
+                                     std::pair{"AdditionalDriver", 3}, std::pair{"p", 4}, std::pair{"", 4}})
         EXPECT_EQ(TClientManager::ClientTypeFromCode(QString::fromLatin1(code)), kind) << code;
 }
 
@@ -709,7 +784,9 @@ TEST_F(ClientTest, ConvictionCodeWindows)
     codes->SetFieldValue(QStringLiteral("Code"), QStringLiteral("TT98"));
     TfrmConvictionCodesView view(codes.get());
     view.btnSave->click();
-    EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Conviction Codes\" where CODE_PKEY = '%1'").arg(codes->GetCodePkey())), QStringLiteral("TT98"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Conviction Codes\" where CODE_PKEY = '%1'")
+                       .arg(codes->GetCodePkey())),
+              QStringLiteral("TT98"));
 
     // A code already there, in any case, is refused; the row itself may be saved again.
     view.btnSave->click();
@@ -721,7 +798,8 @@ TEST_F(ClientTest, ConvictionCodeWindows)
     } catch (const EConvictionCodeManager& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("The conviction code tt98 already exists."));
     }
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Conviction Codes\" where upper(\"Code\") = 'TT98'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Conviction Codes\" where upper(\"Code\") = 'TT98'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ClientTest, SetUpWindowsOfReferrersAndSources)
@@ -736,7 +814,8 @@ TEST_F(ClientTest, SetUpWindowsOfReferrersAndSources)
     setup.qReferrer()->FieldByName(QStringLiteral("REFERRER_NAME"))->SetAsString(QStringLiteral("GARAGE ONE"));
     referrer.btnSave->click();
     EXPECT_EQ(referrer.ModalResult(), mrOk);
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from REFERRER where REFERRER_NAME = 'GARAGE ONE'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from REFERRER where REFERRER_NAME = 'GARAGE ONE'")),
+              QStringLiteral("1"));
 
     QuorvelDataLayer()->OpenQuery(setup.qSource(), {}, true, 0);
     setup.qSource()->Append();
@@ -748,12 +827,15 @@ TEST_F(ClientTest, SetUpWindowsOfReferrersAndSources)
     source.btnOK->click();
     EXPECT_EQ(source.ModalResult(), mrOk);
     setup.SaveSources();
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Source\" where \"Description\" = 'RADIO'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Source\" where \"Description\" = 'RADIO'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ClientTest, BadRiskInsuranceAndLicenceCheckRecords)
 {
-    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', 'PARKER', 'Damage')"));
+    Exec(
+        QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', "
+                       "'PARKER', 'Damage')"));
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     // The record loaded with the client is not read again.
@@ -783,7 +865,8 @@ TEST_F(ClientTest, BadRiskInsuranceAndLicenceCheckRecords)
     MessageAnswers = {mrOk};
     EXPECT_TRUE(other->CheckBadRisk(0, false));
     EXPECT_TRUE(editable.toBool());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Surname\", \"Forenames\", \"Sex\", DOB from \"Bad Risk\" where \"Licence No\" = 'HOLLI907220S99AB'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Surname\", \"Forenames\", \"Sex\", DOB from \"Bad Risk\" where \"Licence "
+                                  "No\" = 'HOLLI907220S99AB'")),
               QStringLiteral("HOLLIS|SAM|MALE|22/07/1990"));
 
     // Insurance details: added on OK to the question, stored on OK of the window.
@@ -793,7 +876,8 @@ TEST_F(ClientTest, BadRiskInsuranceAndLicenceCheckRecords)
     };
     MessageAnswers = {mrOk};
     other->EditInsurance(0);
-    EXPECT_EQ(Rows(QStringLiteral("select \"CoverNoteRequired\", \"Starting Time\" from \"Client Insurance\" where \"Client No\" = '#C1003'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"CoverNoteRequired\", \"Starting Time\" from \"Client Insurance\" where "
+                                  "\"Client No\" = '#C1003'")),
               QStringLiteral("0|09:05"));
     EXPECT_TRUE(other->HasInsurance(QStringLiteral("#C1003")));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), other->GetInsuranceStartTime()), QStringLiteral("09:05"));
@@ -801,7 +885,8 @@ TEST_F(ClientTest, BadRiskInsuranceAndLicenceCheckRecords)
 
     // The licence check is stored at once; another kind is refused.
     dm->RecordLicenceCheck(0, QStringLiteral("USER-7"));
-    EXPECT_EQ(Rows(QStringLiteral("select LICENCE_CHECKED_BY from \"Client\" where \"Client No\" = '#C1001'")), QStringLiteral("USER-7"));
+    EXPECT_EQ(Rows(QStringLiteral("select LICENCE_CHECKED_BY from \"Client\" where \"Client No\" = '#C1001'")),
+              QStringLiteral("USER-7"));
     EXPECT_THROW(dm->RecordLicenceCheck(1, QStringLiteral("USER-7")), EQVException);
 
     // The occupation picker writes the chosen occupation.

@@ -54,7 +54,10 @@ class TClientTestApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TClientTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -84,10 +87,12 @@ protected:
         FreeSingletonManager();
         RegisterQuorvelClientErrorControllerUnit();
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
         m_app = std::make_unique<TInProcessAppClient>(DatabaseUrl());
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        TQuorvelConfigManager::RegisterConfigManagerClass(
+            TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
         m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; }));
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);

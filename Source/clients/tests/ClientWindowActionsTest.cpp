@@ -55,7 +55,10 @@ public:
     {
         Calls.append(QStringLiteral("task ") + ASiteID + u' ' + AClientNo);
     }
-    void ShowEntityAlertNotes(const QString& AClientNo) override { Calls.append(QStringLiteral("alerts ") + AClientNo); }
+    void ShowEntityAlertNotes(const QString& AClientNo) override
+    {
+        Calls.append(QStringLiteral("alerts ") + AClientNo);
+    }
 };
 
 // The private, company and driver windows over the demonstration clients: #C1001 a private
@@ -94,11 +97,16 @@ TEST_F(ClientWindowActionsTest, TheCourtesySystemHidesTheLicenceDetailsAndKeepsA
         bool LicenceHidden;
         bool PrivateOccupationHidden;
     };
-    const Case cases[] = {{false, false, false, false}, {false, true, false, false}, {true, false, true, true}, {true, true, true, false}};
+    const Case cases[] = {{false, false, false, false},
+                          {false, true, false, false},
+                          {true, false, true, true},
+                          {true, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Courtesy << c.OccupationMandatory);
-        QuorvelConfigManager()->GeneralSettingsConfigGroup()->WriteBool(QStringLiteral("GENERAL_COURTESY_SYSTEM"), c.Courtesy);
-        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsOccupationMandatory(c.OccupationMandatory);
+        QuorvelConfigManager()->GeneralSettingsConfigGroup()->WriteBool(QStringLiteral("GENERAL_COURTESY_SYSTEM"),
+                                                                        c.Courtesy);
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsOccupationMandatory(
+            c.OccupationMandatory);
         auto clients = Private();
         TfrmClientPersonal client(clients.get());
         for (const char* name : {"gbLicenceAddress", "cbSex", "lcbEmploymentStatus", "btnCopyContact"})
@@ -123,10 +131,12 @@ TEST_F(ClientWindowActionsTest, TheReportsDropDownOffersTheStoredClientQueriesAn
         EXPECT_FALSE(form.btnReports->isEnabled()) << "no stored queries without the query screens";
     }
     TStoredQueries queries;
-    const TRegistration userDefinedQueriesRegistration = TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
-    queries.Stored = {{QStringLiteral("Fleet list"), QStringLiteral("select * from Vehicle")},
-                      {QStringLiteral("Client spend"), QStringLiteral("@:client_id select sum(x) from t where c = :client_id")},
-                      {QStringLiteral("Indented"), QStringLiteral(" @:client_id select 1")}};
+    const TRegistration userDefinedQueriesRegistration =
+        TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
+    queries.Stored = {
+        {QStringLiteral("Fleet list"), QStringLiteral("select * from Vehicle")},
+        {QStringLiteral("Client spend"), QStringLiteral("@:client_id select sum(x) from t where c = :client_id")},
+        {QStringLiteral("Indented"), QStringLiteral(" @:client_id select 1")}};
     {
         TfrmClientPersonal form(clients.get());
         ASSERT_TRUE(form.btnReports->isEnabled());
@@ -151,7 +161,8 @@ TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheCl
         EXPECT_FALSE(form.btnNewTask->isEnabled());
         EXPECT_FALSE(form.btnViewNotes->isEnabled());
     }
-    const TRegistration clientNoteWindowsRegistration = TUIManagerRegistry::Register<IClientNoteWindows>([&] { return &notes; });
+    const TRegistration clientNoteWindowsRegistration =
+        TUIManagerRegistry::Register<IClientNoteWindows>([&] { return &notes; });
     {
         TfrmClientPersonal form(clients.get());
         form.btnNewTask->click();
@@ -160,7 +171,8 @@ TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheCl
     auto drivers = Driver();
     TfrmAddDriver driver(drivers.get(), false, QStringLiteral("B1"));
     driver.findChild<QPushButton*>(QStringLiteral("btnNewTask"))->click();
-    EXPECT_EQ(notes.Calls, (QStringList{QStringLiteral("task HQ #C1001"), QStringLiteral("notes #C1001"), QStringLiteral("task HQ #C1003")}));
+    EXPECT_EQ(notes.Calls, (QStringList{QStringLiteral("task HQ #C1001"), QStringLiteral("notes #C1001"),
+                                        QStringLiteral("task HQ #C1003")}));
 
     // Opening a stored client's window raises its alerts, once however often it is shown.
     notes.Calls.clear();
@@ -171,7 +183,6 @@ TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheCl
         form.show();
     }
     EXPECT_EQ(notes.Calls, QStringList{QStringLiteral("alerts #C1001")});
-
 }
 
 TEST_F(ClientWindowActionsTest, DocumentRowsArePaintedOnlyWhileValidatingAndByTheRolesEnforcement)
@@ -246,7 +257,8 @@ TEST_F(ClientWindowActionsTest, TheDriversDocumentCanBeViewedOnlyOnceItHasAFile)
 TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithTheClientNumber)
 {
     TStoredQueries queries;
-    const TRegistration userDefinedQueriesRegistration = TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
+    const TRegistration userDefinedQueriesRegistration =
+        TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
     const struct
     {
         const char* Stored;
@@ -254,8 +266,10 @@ TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithT
     } cases[] = {
         {"@:client_id select * from t where c = :client_id", "select * from t where c = '#C1001'"},
         {"\"Spend\" @:client_id select 1 from t where c = @:client_id", "select 1 from t where c = '#C1001'"},
-        {"select * from t where c = @:client_id and d = :client_id", "select * from t where c = '#C1001' and d = '#C1001'"},
-        {"select * from t where c = :client_id or d = :client_id or e = :client_idx", "select * from t where c = '#C1001' or d = '#C1001' or e = :client_idx"},
+        {"select * from t where c = @:client_id and d = :client_id",
+         "select * from t where c = '#C1001' and d = '#C1001'"},
+        {"select * from t where c = :client_id or d = :client_id or e = :client_idx",
+         "select * from t where c = '#C1001' or d = '#C1001' or e = :client_idx"},
     };
     auto clients = Private();
     for (const auto& c : cases) {
@@ -275,27 +289,34 @@ class TInvoiceScreens : public IClientInvoices
 {
 public:
     QStringList Shown;
-    void ShowInvoice(int AInvoiceType, const QString& AInvoiceID) override { Shown.append(QString::number(AInvoiceType) + u' ' + AInvoiceID); }
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceID) override
+    {
+        Shown.append(QString::number(AInvoiceType) + u' ' + AInvoiceID);
+    }
 };
 } // namespace
 
 TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAndExportTheirComponents)
 {
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", \"GrossTotal\") "
-                        "values ('#OLD-CINV', '1990', 14, '#C1002', 'HQ', 45600, 10)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                       "\"Site_ID\", \"InvoiceDate\", \"GrossTotal\") "
+                       "values ('#OLD-CINV', '1990', 14, '#C1002', 'HQ', 45600, 10)"));
     {
         TframeClientConsolidatedInvoices frame;
         EXPECT_FALSE(frame.btnViewInvoice->isEnabled()) << "no invoice screens to open it in";
     }
     TInvoiceScreens screens;
-    const TRegistration clientInvoicesRegistration = TUIManagerRegistry::Register<IClientInvoices>([&] { return &screens; });
+    const TRegistration clientInvoicesRegistration =
+        TUIManagerRegistry::Register<IClientInvoices>([&] { return &screens; });
     TframeClientConsolidatedInvoices frame;
     frame.LoadForClient(QStringLiteral("#C1002"));
     TDataSet* rows = frame.grdInvoices->DataSet();
     QStringList listed;
     for (rows->First(); !rows->Eof(); rows->Next())
         listed.append(rows->FieldByName(QStringLiteral("InvoiceNo"))->AsString());
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("2001"), QStringLiteral("1990")})) << "only consolidated invoices, newest first";
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("2001"), QStringLiteral("1990")}))
+        << "only consolidated invoices, newest first";
 
     rows->First();
     frame.ViewInvoice();
@@ -319,7 +340,8 @@ TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAn
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     QByteArray bytes = written.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with its byte-order mark";
-    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"InvoiceNo\""))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"2001/1\""))) << lines[1].toStdString();
@@ -327,8 +349,9 @@ TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAn
     EXPECT_EQ(Messages(), QStringLiteral("File saved in ") + file + QStringLiteral(".csv"));
 
     // Where a customer's import needs the old code page, the setting asks for it.
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
-                        "('GENERAL_CSV_EXPORT_ENCODING', 'WINDOWS-1252')"));
+    Exec(
+        QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                       "('GENERAL_CSV_EXPORT_ENCODING', 'WINDOWS-1252')"));
     FreeQuorvelConfigManager();
     written.close();
     frame.ExportComponentSummary();
@@ -344,18 +367,21 @@ TEST_F(ClientWindowActionsTest, TheMailButtonFollowsTheAddressAndWritesFromTheHi
         const char* Company;
         const char* Url;
     } urls[] = {
-        {"NORTHAM HIRE", "mailto:ann@example.org?subject=Email%20from%20NORTHAM%20HIRE&body=%0D%0A%0D%0A%0D%0ANORTHAM%20HIRE"},
+        {"NORTHAM HIRE",
+         "mailto:ann@example.org?subject=Email%20from%20NORTHAM%20HIRE&body=%0D%0A%0D%0A%0D%0ANORTHAM%20HIRE"},
         // An ampersand in the name stays in the subject instead of starting another field.
         {"A&B VANS", "mailto:ann@example.org?subject=Email%20from%20A%26B%20VANS&body=%0D%0A%0D%0A%0D%0AA%26B%20VANS"},
     };
     for (const auto& u : urls)
-        EXPECT_EQ(TfrmClient::MailToUrl(QStringLiteral("ann@example.org"), QString::fromUtf8(u.Company)), QString::fromUtf8(u.Url));
+        EXPECT_EQ(TfrmClient::MailToUrl(QStringLiteral("ann@example.org"), QString::fromUtf8(u.Company)),
+                  QString::fromUtf8(u.Url));
 
     auto clients = Private();
     TfrmClientPersonal form(clients.get());
     auto* mail = form.findChild<QToolButton*>(QStringLiteral("btnMail"));
     ASSERT_NE(mail, nullptr);
-    const std::pair<const char*, bool> texts[] = {{"anna.parker@example.org", true}, {"", false}, {"anna at example", false}};
+    const std::pair<const char*, bool> texts[] = {
+        {"anna.parker@example.org", true}, {"", false}, {"anna at example", false}};
     for (const auto& [text, enabled] : texts) {
         form.edtEmail->setText(QString::fromUtf8(text));
         EXPECT_EQ(mail->isEnabled(), enabled) << text;
@@ -368,13 +394,14 @@ TEST_F(ClientWindowActionsTest, MakeRiskReportOnlyReadsWhateverTheWindowHolds)
     {
         const char* Title;
         const char* Email;
-        int TestYear;   // Date of Test for a client born 1 March 2000, issued by "DVLA"
+        int TestYear; // Date of Test for a client born 1 March 2000, issued by "DVLA"
     } cases[] = {
         {"checks would pass", "anna.parker@example.org", 2016},
         {"under 16 at the test", "anna.parker@example.org", 2015},
         {"an invalid address", "anna at example", 2016},
     };
-    const QString stored = QStringLiteral("select \"EMail\", CLIENT_DISCOUNT_PERCENT from \"Client\" where \"Client No\" = '#C1001'");
+    const QString stored =
+        QStringLiteral("select \"EMail\", CLIENT_DISCOUNT_PERCENT from \"Client\" where \"Client No\" = '#C1001'");
     const QString before = Rows(stored);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -387,7 +414,9 @@ TEST_F(ClientWindowActionsTest, MakeRiskReportOnlyReadsWhateverTheWindowHolds)
         Set(client, "Issued By", QStringLiteral("DVLA"));
         TfrmClientPersonal form(clients.get());
         QStringList opened;
-        form.RiskButton()->OpenReport = [&](const QString& AClientNo, const QString& ASite) { opened.append(AClientNo + u' ' + ASite); };
+        form.RiskButton()->OpenReport = [&](const QString& AClientNo, const QString& ASite) {
+            opened.append(AClientNo + u' ' + ASite);
+        };
         form.seDiscount->setValue(12.5);
         form.btnMakeRiskReport->click();
         EXPECT_TRUE(client->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT"))->AsFloat() != 12.5);
@@ -420,7 +449,9 @@ TEST_F(ClientWindowActionsTest, PenaltyPointsAreAddedForTheClientAndDeletedOnlyA
 
 TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCoverNoteOnlyWhenAskedFor)
 {
-    Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Starting Time\", \"CoverNoteStartingTime\") values ('B77', '09:30', '')"));
+    Exec(
+        QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Starting Time\", "
+                       "\"CoverNoteStartingTime\") values ('B77', '09:30', '')"));
     const struct
     {
         bool CoverNoteRequired;
@@ -431,7 +462,8 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
         SCOPED_TRACE(testing::Message() << c.CoverNoteRequired << c.CoverNoteGiven);
         m_presenter.Messages.clear();
         std::unique_ptr<TMWClientQuery> row(QuorvelDataLayer()->CreateRawQuery(true));
-        QuorvelDataLayer()->SetSQL(row.get(), QStringLiteral("select * from \"Booking Insurance\" where \"Booking No\" = 'B77'"));
+        QuorvelDataLayer()->SetSQL(row.get(),
+                                   QStringLiteral("select * from \"Booking Insurance\" where \"Booking No\" = 'B77'"));
         QuorvelDataLayer()->OpenQuery(row.get(), {}, true, 0);
         TfrmBookInsurance form(row.get(), c.CoverNoteRequired);
         form.show();
@@ -439,14 +471,20 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
         EXPECT_EQ(form.edtCoverNoteStartTime->time(), QTime(0, 0)) << "an empty one leaves its box alone";
         form.Ok();
         // Every empty mandatory field is named, the cover note's too when it is asked for.
-        const std::string policyFields = "Check Mandatory Fields\r\n\r\nCompany\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date";
+        const std::string policyFields =
+            "Check Mandatory Fields\r\n\r\nCompany\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date";
         EXPECT_EQ(Messages().toStdString(),
-                  policyFields + (c.CoverNoteRequired ? "\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date" : ""))
+                  policyFields
+                      + (c.CoverNoteRequired ? "\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date"
+                                             : ""))
             << "no policy yet";
         const std::pair<const char*, QVariant> policy[] = {
-            {"Insurance Company", QStringLiteral("ACME MUTUAL")}, {"Contact Name", QStringLiteral("PAT")},
-            {"Contact Telephone No", QStringLiteral("0123")},    {"Policy No", QStringLiteral("P-1")},
-            {"Starting Date", QVariant::fromValue(EncodeDate(2026, 1, 1))}, {"Ending Date", QVariant::fromValue(EncodeDate(2026, 12, 31))}};
+            {"Insurance Company", QStringLiteral("ACME MUTUAL")},
+            {"Contact Name", QStringLiteral("PAT")},
+            {"Contact Telephone No", QStringLiteral("0123")},
+            {"Policy No", QStringLiteral("P-1")},
+            {"Starting Date", QVariant::fromValue(EncodeDate(2026, 1, 1))},
+            {"Ending Date", QVariant::fromValue(EncodeDate(2026, 12, 31))}};
         for (const auto& [field, value] : policy)
             Set(row.get(), field, value);
         if (c.CoverNoteGiven) {
@@ -463,8 +501,9 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
             EXPECT_EQ(row->FieldByName(QStringLiteral("Starting Time"))->AsString(), QStringLiteral("09:30"));
             EXPECT_EQ(row->FieldByName(QStringLiteral("Ending Time"))->AsString(), QStringLiteral("17:45"));
         } else {
-            EXPECT_EQ(Messages().toStdString(),
-                      "Check Mandatory Fields\r\n\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date");
+            EXPECT_EQ(
+                Messages().toStdString(),
+                "Check Mandatory Fields\r\n\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date");
         }
     }
 }

@@ -47,7 +47,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -58,7 +61,8 @@ public:
     QStringList Calls;
     // What a window's answers add to the client's save.
     std::function<void(TResolveBatch&)> Answers;
-    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName, std::function<void(TResolveBatch&)>& AAnswers) override
+    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName,
+                            std::function<void(TResolveBatch&)>& AAnswers) override
     {
         AAnswers = Answers;
         Calls.append(AClientNo + u'|' + AClientName);
@@ -74,7 +78,8 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
         m_registrations.Add(TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; }));
     }
     void TearDown() override
@@ -85,7 +90,8 @@ protected:
 
     // Opens the client in the mode, lets APrepare change it in the window, presses Save and
     // cancels when the window stays open. The texts shown, joined by "|".
-    QString EditAndSave(const QString& AClientNo, int AMode, int AMinimumAge, const std::function<void(TfrmClient&)>& APrepare,
+    QString EditAndSave(const QString& AClientNo, int AMode, int AMinimumAge,
+                        const std::function<void(TfrmClient&)>& APrepare,
                         const QString& AForm = QStringLiteral("frmClientPersonal"))
     {
         QString raised;
@@ -124,7 +130,6 @@ protected:
         return texts.join(u'|');
     }
 
-
     static void SetField(TfrmClient& AForm, const char* AField, const QVariant& AValue)
     {
         Set(AForm.dsClient()->DataSet(), AField, AValue);
@@ -136,13 +141,14 @@ protected:
 TEST_F(ClientWindowsTest, TheSaveStopsAtTheFirstFailedCheckAndStoresNothing)
 {
     QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(true);
-    const QString dvla16 = QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! ");
+    const QString dvla16 =
+        QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! ");
     struct Case
     {
         const char* Title;
         int Mode;
         std::function<void(TfrmClient&)> Prepare;
-        QString Shown;   // empty: the save goes through
+        QString Shown; // empty: the save goes through
     };
     const QList<Case> cases = {
         {"invalid e-mail", 2, [](TfrmClient& f) { SetField(f, "EMail", QStringLiteral("anna at example")); },
@@ -173,14 +179,18 @@ TEST_F(ClientWindowsTest, TheSaveStopsAtTheFirstFailedCheckAndStoresNothing)
         {"documents missing", 2, [](TfrmClient&) {},
          QStringLiteral("Ensure you have attached the required documents and that they have not expired.")},
     };
-    const QString before = Rows(QStringLiteral("select \"Name\", \"EMail\", DOB, \"Date of Test\" from \"Client\" where \"Client No\" = '#C1001'"));
+    const QString before = Rows(QStringLiteral(
+        "select \"Name\", \"EMail\", DOB, \"Date of Test\" from \"Client\" where \"Client No\" = '#C1001'"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Title);
         EXPECT_EQ(EditAndSave(QStringLiteral("#C1001"), c.Mode, 0, c.Prepare), c.Shown);
-        const QString after = Rows(QStringLiteral("select \"Name\", \"EMail\", DOB, \"Date of Test\" from \"Client\" where \"Client No\" = '#C1001'"));
+        const QString after = Rows(QStringLiteral(
+            "select \"Name\", \"EMail\", DOB, \"Date of Test\" from \"Client\" where \"Client No\" = '#C1001'"));
         if (c.Shown.isEmpty()) {
             EXPECT_NE(after, before);
-            Exec(QStringLiteral("update \"Client\" set DOB = 31120, \"Date of Test\" = 38504, \"Issued By\" = 'DVLA' where \"Client No\" = '#C1001'"));
+            Exec(
+                QStringLiteral("update \"Client\" set DOB = 31120, \"Date of Test\" = 38504, \"Issued By\" = 'DVLA' "
+                               "where \"Client No\" = '#C1001'"));
         } else {
             EXPECT_EQ(after, before);
         }
@@ -227,14 +237,17 @@ TEST_F(ClientWindowsTest, ANewClientIsStoredOnlyWhenItsConsentTagsPass)
         answers.push_back(tag);
     };
     const QString tags = QStringLiteral("select count(*) from TAG");
-    EXPECT_EQ(EditAndSave(QString(), 1, 0, [&](TfrmClient& f) {
-        fill(f);
-        SetField(f, "EMail", QStringLiteral("jo at example"));
-    }), QStringLiteral("The email address is invalid - please correct before saving."));
+    EXPECT_EQ(EditAndSave(QString(), 1, 0,
+                          [&](TfrmClient& f) {
+                              fill(f);
+                              SetField(f, "EMail", QStringLiteral("jo at example"));
+                          }),
+              QStringLiteral("The email address is invalid - please correct before saving."));
     EXPECT_EQ(Rows(count), clients);
     EXPECT_EQ(Rows(tags), QStringLiteral("0"));
     EXPECT_EQ(EditAndSave(QString(), 1, 0, fill), QString());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\" from \"Client\" where \"Name\" = 'NEWMAN'")), QStringLiteral("P"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\" from \"Client\" where \"Name\" = 'NEWMAN'")),
+              QStringLiteral("P"));
     EXPECT_EQ(Rows(tags), QStringLiteral("1"));
 }
 
@@ -324,14 +337,16 @@ TEST_F(ClientWindowsTest, TheMinimumAgeCountsCalendarYearsAndOnlyAnAllowedOverri
     QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(false);
     EXPECT_EQ(EditAndSave(QStringLiteral("#C1001"), 2, 21, young), QString());
     EXPECT_FALSE(overrideEnabled);
-    EXPECT_EQ(Rows(QStringLiteral("select \"Issued By\" from \"Client\" where \"Client No\" = '#C1001'")), QStringLiteral("DVLA"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Issued By\" from \"Client\" where \"Client No\" = '#C1001'")),
+              QStringLiteral("DVLA"));
     QuorvelConfigManager()->BookingConfigGroup()->SetBookingAllowMinAgeOverride(true);
     TfrmClientOverrideMinimumAge form(QStringLiteral("B1"), QStringLiteral("#C1001"), EncodeDate(1997, 3, 1), 21);
     EXPECT_TRUE(form.btnOverride->isEnabled());
 
     m_now = EncodeDateTime(2018, 3, 1, 0, 0, 0, 0);
     EXPECT_EQ(EditAndSave(QStringLiteral("#C1001"), 2, 21, young), QString());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Issued By\" from \"Client\" where \"Client No\" = '#C1001'")), QStringLiteral("DVA"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Issued By\" from \"Client\" where \"Client No\" = '#C1001'")),
+              QStringLiteral("DVA"));
 }
 
 TEST_F(ClientWindowsTest, TheAgeTextCountsYearsMonthsAndDays)
@@ -347,7 +362,8 @@ TEST_F(ClientWindowsTest, TheAgeTextCountsYearsMonthsAndDays)
     for (const auto& [born, text] : cases)
         EXPECT_EQ(TDateFuncs::GetAgeText(born, today), QString::fromLatin1(text));
     // Born later today still counts as today; a day later has no age.
-    EXPECT_EQ(TDateFuncs::GetAgeText(EncodeDateTime(2025, 6, 1, 23, 0, 0, 0), today), QStringLiteral("0 year, 0 month and 0 day"));
+    EXPECT_EQ(TDateFuncs::GetAgeText(EncodeDateTime(2025, 6, 1, 23, 0, 0, 0), today),
+              QStringLiteral("0 year, 0 month and 0 day"));
     for (const TDateTime future : {EncodeDate(2025, 6, 2), EncodeDate(2030, 1, 1)})
         EXPECT_THROW(TDateFuncs::GetAgeText(future, today), Exception);
 }
@@ -363,8 +379,9 @@ TEST_F(ClientWindowsTest, AnEditedClientLeavesAnAuditNoteListingItsChangedFields
     Set(dm->qPersonalClient(), "CONTACT_COUNTRY", QStringLiteral("GB"));
     Set(dm->qPersonalClient(), "Occupation", QStringLiteral("PILOT"));
     EXPECT_TRUE(form.HasTrackedChanges());
-    EXPECT_EQ(form.GetChangeAuditText(), QStringLiteral("Changed Client Contact Town from \"Northam\" to \"SOUTHAM\"\r\n"
-                                                        "Changed Client Contact Country from \"\" to \"GB\""));
+    EXPECT_EQ(form.GetChangeAuditText(),
+              QStringLiteral("Changed Client Contact Town from \"Northam\" to \"SOUTHAM\"\r\n"
+                             "Changed Client Contact Country from \"\" to \"GB\""));
     dm->qPersonalClient()->Cancel();
     Set(dm->qPersonalClient(), "Occupation", QStringLiteral("PILOT"));
     EXPECT_FALSE(form.HasTrackedChanges());
@@ -382,7 +399,8 @@ TEST_F(ClientWindowsTest, TheLicenceCheckTurnsYellowAfterTheSettingsWeeks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.DaysAgo);
         QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsLicenceCheckLastsForWeeks(c.Weeks);
-        Exec(QStringLiteral("update \"Client\" set LICENCE_CHECKED_DT = %1 where \"Client No\" = '#C1001'").arg(QString::number(m_now.Value() - c.DaysAgo, 'g', 17)));
+        Exec(QStringLiteral("update \"Client\" set LICENCE_CHECKED_DT = %1 where \"Client No\" = '#C1001'")
+                 .arg(QString::number(m_now.Value() - c.DaysAgo, 'g', 17)));
         auto dm = NewModule();
         dm->OpenClient(QStringLiteral("#C1001"));
         TfrmClientPersonal form(dm.get());
@@ -429,7 +447,8 @@ TEST_F(ClientWindowsTest, TheCompanyWindowTakesTheBaseMandatoryCheckBlanksFailHi
 
 TEST_F(ClientWindowsTest, TheVehicleTransferClientLeavesOnlyCancel)
 {
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#VT1', 'C', 'VEHICLE TRANSFER')"));
+    Exec(QStringLiteral(
+        "insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#VT1', 'C', 'VEHICLE TRANSFER')"));
     auto dm = NewModule();
     QStringList enabled;
     FormAnswers[QStringLiteral("frmCompanyClient")] = [&](TForm& AWindow) {
@@ -445,10 +464,12 @@ TEST_F(ClientWindowsTest, TheVehicleTransferClientLeavesOnlyCancel)
 
 TEST_F(ClientWindowsTest, ADemonstrationCompanySavesWithItsContactsOnceItsMandatoryAttributeIsGiven)
 {
-    const QString phone = QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1002'");
+    const QString phone =
+        QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1002'");
     const QString before = Rows(phone);
-    const QString values = QStringLiteral("select ENTITY_ID, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = "
-                                          "'a77e0000-0000-4000-8000-000000000005'");
+    const QString values = QStringLiteral(
+        "select ENTITY_ID, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = "
+        "'a77e0000-0000-4000-8000-000000000005'");
     const struct
     {
         const char* Manager;
@@ -461,20 +482,25 @@ TEST_F(ClientWindowsTest, ADemonstrationCompanySavesWithItsContactsOnceItsMandat
         {"PAT LEE", "", true},
     };
     for (const auto& c : cases) {
-        const QString saved = EditAndSave(QStringLiteral("#C1002"), 1, 0, [&](TfrmClient& AForm) {
-            auto& form = static_cast<TfrmCompanyClient&>(AForm);
-            form.AddContact();
-            Set(form.ClientModule()->qClientContacts(), "CONTACT_NAME", QStringLiteral("Pat Lee"));
-            SetField(form, "Contact Telephone No", QStringLiteral("01234 999000"));
-            const TAttributeNodeList& nodes = form.AttributesFrame()->Nodes();
-            for (int i = 0; i < nodes.Count(); ++i)
-                if (nodes.At(i)->DefinitionKey == QLatin1String("a77e0000-0000-4000-8000-000000000005") && *c.Manager)
-                    form.AttributesFrame()->SetRowValue(nodes.At(i), QString::fromLatin1(c.Manager));
-        }, QStringLiteral("frmCompanyClient"));
+        const QString saved = EditAndSave(
+            QStringLiteral("#C1002"), 1, 0,
+            [&](TfrmClient& AForm) {
+                auto& form = static_cast<TfrmCompanyClient&>(AForm);
+                form.AddContact();
+                Set(form.ClientModule()->qClientContacts(), "CONTACT_NAME", QStringLiteral("Pat Lee"));
+                SetField(form, "Contact Telephone No", QStringLiteral("01234 999000"));
+                const TAttributeNodeList& nodes = form.AttributesFrame()->Nodes();
+                for (int i = 0; i < nodes.Count(); ++i)
+                    if (nodes.At(i)->DefinitionKey == QLatin1String("a77e0000-0000-4000-8000-000000000005")
+                        && *c.Manager)
+                        form.AttributesFrame()->SetRowValue(nodes.At(i), QString::fromLatin1(c.Manager));
+            },
+            QStringLiteral("frmCompanyClient"));
         EXPECT_EQ(saved, QString::fromLatin1(c.Shown)) << c.Manager;
         EXPECT_EQ(Rows(phone), c.Stored ? QStringLiteral("01234 999000") : before) << c.Manager;
         EXPECT_EQ(Rows(QStringLiteral("select CONTACT_NAME, CLIENT_NO from BOOKING_CONTACT")),
-                  c.Stored ? QStringLiteral("Pat Lee|#C1002") : QString()) << c.Manager;
+                  c.Stored ? QStringLiteral("Pat Lee|#C1002") : QString())
+            << c.Manager;
         EXPECT_EQ(Rows(values), c.Stored ? QStringLiteral("#C1002|PAT LEE") : QString()) << c.Manager;
     }
 }
@@ -495,7 +521,8 @@ TEST_F(ClientWindowsTest, TheDriversOccupationMustBePickedWhateverTheAgeAndDocum
     Set(dm->qAddDriver(), "OccupationID", 2);
     form.SetValidation(0, true);
     form.Save();
-    EXPECT_EQ(Messages(), QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
+    EXPECT_EQ(Messages(),
+              QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
     EXPECT_EQ(form.pcDriver->currentWidget(), form.tsAttachments);
 
     m_presenter.Messages.clear();
@@ -510,7 +537,9 @@ TEST_F(ClientWindowsTest, AnUnderAgeDriversOverrideIsForTheDriverNotTheHirer)
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     QuorvelDataLayer()->OpenQuery(dm->qAddDriver(), {QStringLiteral("#C1003")}, true, 0);
-    dm->qAddDriver()->FieldByName(QStringLiteral("DOB"))->SetRequired(true);   // the age is checked on a required birth date
+    dm->qAddDriver()
+        ->FieldByName(QStringLiteral("DOB"))
+        ->SetRequired(true); // the age is checked on a required birth date
     TfrmAddDriver form(dm.get(), false, QStringLiteral("B1"));
     form.SetValidation(99, false);
     QString overrideFor;
@@ -529,7 +558,8 @@ TEST_F(ClientWindowsTest, ANewClientsDocumentRowsAreStoredOnlyWithTheClient)
     QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(true);
     const QString documents = QStringLiteral("select count(*) from CLIENT_ATTACHMENT");
     const QString orphans = QStringLiteral(
-        "select count(*) from CLIENT_ATTACHMENT a where not exists (select 1 from \"Client\" c where c.\"Client No\" = a.CLIENT_NO)");
+        "select count(*) from CLIENT_ATTACHMENT a where not exists (select 1 from \"Client\" c where c.\"Client No\" = "
+        "a.CLIENT_NO)");
     auto fill = [](TfrmClient& f) {
         SetField(f, "Name", QStringLiteral("NEWMAN"));
         SetField(f, "Name2", QStringLiteral("JO"));
@@ -569,18 +599,21 @@ TEST_F(ClientWindowsTest, ANewClientsDocumentRowsAreStoredOnlyWithTheClient)
         auto dm = NewModule();
         QString out;
         dm->EditPersonalClient(QString(), 1, 0, out);
-        EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Name\" = 'NEWMAN'")), QString::fromLatin1(step.Stored));
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Name\" = 'NEWMAN'")),
+                  QString::fromLatin1(step.Stored));
         EXPECT_EQ(Rows(orphans), QStringLiteral("0"));
     }
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT a join \"Client\" c on c.\"Client No\" = a.CLIENT_NO "
-                                  "where c.\"Name\" = 'NEWMAN'")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select count(*) from CLIENT_ATTACHMENT a join \"Client\" c on c.\"Client No\" = a.CLIENT_NO "
+                  "where c.\"Name\" = 'NEWMAN'")),
               QStringLiteral("1"));
 
     // A stored client's placeholders are stored at once, as before.
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     TfrmClientPersonal form(dm.get());
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT where CLIENT_NO = '#C1001'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT where CLIENT_NO = '#C1001'")),
+              QStringLiteral("1"));
 
     // A new driver opened and cancelled leaves no rows.
     const QString driverRows = Rows(documents);
@@ -607,9 +640,11 @@ public:
 TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnswersOnlyWhenAllAreGiven)
 {
     TMedicalWindow medical;
-    const TRegistration medicalConditionsWindowRegistration = TUIManagerRegistry::Register<IMedicalConditionsWindow>([&medical] { return &medical; });
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", "
-                        "\"Physical/Mental Defects\", \"Proposals Declined\") values ('#AD1', 'B1', '#C1003', -1, 'Y', 'N')"));
+    const TRegistration medicalConditionsWindowRegistration =
+        TUIManagerRegistry::Register<IMedicalConditionsWindow>([&medical] { return &medical; });
+    Exec(QStringLiteral(
+        "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", "
+        "\"Physical/Mental Defects\", \"Proposals Declined\") values ('#AD1', 'B1', '#C1003', -1, 'Y', 'N')"));
     auto dm = NewModule();
     QuorvelDataLayer()->OpenQuery(dm->qAddDriverDets(), {QStringLiteral("#AD1")}, true, 0);
 
@@ -621,10 +656,12 @@ TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnsw
         int Height;
         const char* Loaded;
     };
-    const Height heights[] = {{"", "", 421, "NY  NN"}, {"Question five?", "", 490, "NY   N"}, {"Question five?", "Six?", 562, "NY    "}};
+    const Height heights[] = {
+        {"", "", 421, "NY  NN"}, {"Question five?", "", 490, "NY   N"}, {"Question five?", "Six?", 562, "NY    "}};
     for (const Height& h : heights) {
         SCOPED_TRACE(h.Height);
-        Exec(QStringLiteral("update Setup set \"Booking Question 5 Text\" = :text5, \"Booking Question 6 Text\" = :text6"),
+        Exec(QStringLiteral(
+                 "update Setup set \"Booking Question 5 Text\" = :text5, \"Booking Question 6 Text\" = :text6"),
              {QString::fromLatin1(h.Text5), QString::fromLatin1(h.Text6)});
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         TdmInsuranceQuestions questions;
@@ -643,7 +680,8 @@ TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnsw
     // leaves the defects question open, and only a full set is stored.
     Exec(QStringLiteral("update Setup set \"Booking Question 5 Text\" = '', \"Booking Question 6 Text\" = ''"));
     QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
-    Exec(QStringLiteral("update \"Additional Driver\" set \"Physical/Mental Defects\" = null where \"AddDrv No\" = '#AD1'"));
+    Exec(QStringLiteral(
+        "update \"Additional Driver\" set \"Physical/Mental Defects\" = null where \"AddDrv No\" = '#AD1'"));
     QuorvelDataLayer()->OpenQuery(dm->qAddDriverDets(), {QStringLiteral("#AD1")}, true, 0);
     QuorvelDataLayer()->OpenQuery(dm->qAddDriver(), {QStringLiteral("#C1003")}, true, 0);
     QStringList steps;
@@ -675,18 +713,21 @@ TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnsw
                                   "\"Previous Convictions\", \"Question 5\", \"Question 6\", \"MedicalConditionID\" "
                                   "from \"Additional Driver\" where \"AddDrv No\" = '#AD1'")),
               QStringLiteral("N|Y|Y|N|N|N|3"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Accident Claim\" where \"Client No\" = '#C1003'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Accident Claim\" where \"Client No\" = '#C1003'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ClientWindowsTest, WebAccessStoresTheDigestSendsThePasswordOnlyWhenDueAndFollowsTheAccountBox)
 {
-    const QString user = QStringLiteral("select USERNAME, ALLOW_ACCESS, ROLES, PASSWORD from WEB_USER where RELATED_ITEM_ID = '#C1001'");
+    const QString user =
+        QStringLiteral("select USERNAME, ALLOW_ACCESS, ROLES, PASSWORD from WEB_USER where RELATED_ITEM_ID = '#C1001'");
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     TframeWebAccess frame;
     QStringList sent;
     frame.SendMail = [&](const QString&, const QString& ATo, const QString& ASubject, const QString& AText, QString&) {
-        sent.append(ATo + u'|' + ASubject + u'|' + AText.section(QStringLiteral("Your Password is: "), 1).section(u'\r', 0, 0));
+        sent.append(ATo + u'|' + ASubject + u'|'
+                    + AText.section(QStringLiteral("Your Password is: "), 1).section(u'\r', 0, 0));
         return true;
     };
     auto bind = [&] {
@@ -767,12 +808,15 @@ TEST_F(ClientWindowsTest, AWebAccessRefusalInTheClientSaveStoresNeitherTheClient
     // With a user name the client row and then its web user are stored.
     const QString saved = EditAndSave(QStringLiteral("#C1001"), 1, 0, [](TfrmClient& f) {
         SetField(f, "Name", QStringLiteral("PARKES"));
-        f.WebAccessFrame()->SendMail = [](const QString&, const QString&, const QString&, const QString&, QString&) { return true; };
+        f.WebAccessFrame()->SendMail = [](const QString&, const QString&, const QString&, const QString&, QString&) {
+            return true;
+        };
         f.WebAccessFrame()->edtUsername->setText(QStringLiteral("anna.p"));
     });
     EXPECT_EQ(saved, QString());
     EXPECT_EQ(Rows(name), QStringLiteral("PARKES"));
-    EXPECT_EQ(Rows(QStringLiteral("select USERNAME from WEB_USER where RELATED_ITEM_ID = '#C1001'")), QStringLiteral("anna.p"));
+    EXPECT_EQ(Rows(QStringLiteral("select USERNAME from WEB_USER where RELATED_ITEM_ID = '#C1001'")),
+              QStringLiteral("anna.p"));
 
     // A new client has no web access tab.
     bool newShown = true;
@@ -790,11 +834,12 @@ TEST_F(ClientWindowsTest, ThePortalInvitationSplitsTheContactNameAndStaysOpenOnT
         EXPECT_EQ(f + u'|' + l, QString::fromLatin1(first) + u'|' + QString::fromLatin1(last)) << contact;
     }
 
-    TfrmRegisterPortalUser form(QStringLiteral("#C1001"), QStringLiteral("anna.parker@example.org"), QStringLiteral("07700 900123"),
-                                QStringLiteral("PARKER"), QString());
+    TfrmRegisterPortalUser form(QStringLiteral("#C1001"), QStringLiteral("anna.parker@example.org"),
+                                QStringLiteral("07700 900123"), QStringLiteral("PARKER"), QString());
     QStringList calls;
     QString reply = QStringLiteral("no such company");
-    form.CreateUser = [&](const QString& AKey, const QString& AEmail, const QString& AFirst, const QString& ALast, const QString& APhone) {
+    form.CreateUser = [&](const QString& AKey, const QString& AEmail, const QString& AFirst, const QString& ALast,
+                          const QString& APhone) {
         calls.append(QStringList{AKey, AEmail, AFirst, ALast, APhone}.join(u'|'));
         return reply;
     };
@@ -808,7 +853,8 @@ TEST_F(ClientWindowsTest, ThePortalInvitationSplitsTheContactNameAndStaysOpenOnT
     reply.clear();
     form.Invite();
     EXPECT_EQ(form.ModalResult(), mrOk);
-    const QString key = TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#C1001"), OnlineServiceSettings().GetCompanyDetailsPkey());
+    const QString key =
+        TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#C1001"), OnlineServiceSettings().GetCompanyDetailsPkey());
     EXPECT_EQ(calls, (QStringList(2, key + QStringLiteral("|anna.parker@example.org|ANNA|PARKER|07700 900123"))));
 }
 

@@ -28,16 +28,20 @@ protected:
         ClientFixture::SetUp();
         RegisterQuorvelCriteriaUnit();
         for (const auto& [id, type] : {std::pair{"#CI1", 13}, std::pair{"#CI2", 13}, std::pair{"#IB1", 1}})
-            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
-                                "\"NetTotal\", \"VATAmount\", \"GrossTotal\", consolidate_invoice) values ('%1', '', %2, '#C1002', 'HQ', 45800, 10, 2, 12, %3)")
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                                "\"Site_ID\", \"InvoiceDate\", "
+                                "\"NetTotal\", \"VATAmount\", \"GrossTotal\", consolidate_invoice) values ('%1', '', "
+                                "%2, '#C1002', 'HQ', 45800, 10, 2, 12, %3)")
                      .arg(QString::fromLatin1(id))
                      .arg(type)
                      .arg(type == 13 ? -1 : 0));
-        m_app->Server().Services().Replace(QStringLiteral("ConsolidateInvoices"), QString(),
-                                           [this](TServiceContext&, const QVariantList& AArgs) {
-                                               Sent = AArgs;
-                                               return QVariant(Answer);
-                                           }, TServiceRight::AnyUser());
+        m_app->Server().Services().Replace(
+            QStringLiteral("ConsolidateInvoices"), QString(),
+            [this](TServiceContext&, const QVariantList& AArgs) {
+                Sent = AArgs;
+                return QVariant(Answer);
+            },
+            TServiceRight::AnyUser());
     }
     void TearDown() override
     {
@@ -56,7 +60,8 @@ TEST_F(ConsolidatedInvoicingTest, TheListShowsConsolidatingClientsWithTheirLastC
     EXPECT_EQ(list.windowTitle(), QStringLiteral("Consolidated Invoicing Clients"));
     TDataSet* ds = list.Clients()->GetQuery();
     ASSERT_TRUE(ds->Locate(QStringLiteral("Client No"), QStringLiteral("#C1002")));
-    EXPECT_EQ(int(ds->FieldByName(QStringLiteral("LAST_CONSOLIDATED_DATE"))->AsFloat()), 45720) << "the seeded consolidated invoice";
+    EXPECT_EQ(int(ds->FieldByName(QStringLiteral("LAST_CONSOLIDATED_DATE"))->AsFloat()), 45720)
+        << "the seeded consolidated invoice";
     EXPECT_EQ(list.StatusText(), QStringLiteral("  %1 Consolidated Invoicing Clients Found").arg(ds->RecordCount()));
 }
 
@@ -70,8 +75,12 @@ TEST_F(ConsolidatedInvoicingTest, ConsolidatingAsksAboutWaitingBillsAndSendsZero
     EXPECT_TRUE(detail.btnConsolidate->isEnabled());
     // The footer sums show two decimals, whole pounds too.
     const QString pound(QChar(0xA3));
-    EXPECT_EQ(detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("NetTotal"))), pound + QStringLiteral(" 20.00"));
-    EXPECT_EQ(detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("VATAmount"))), pound + QStringLiteral(" 4.00"));
+    EXPECT_EQ(
+        detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("NetTotal"))),
+        pound + QStringLiteral(" 20.00"));
+    EXPECT_EQ(
+        detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("VATAmount"))),
+        pound + QStringLiteral(" 4.00"));
 
     MessageAnswers = {mrNo};
     detail.Consolidate();
@@ -101,8 +110,10 @@ TEST_F(ConsolidatedInvoicingTest, ConsolidatingAsksAboutWaitingBillsAndSendsZero
 
 TEST_F(ConsolidatedInvoicingTest, AcceptingAsksOnceForOneBillOrSeveralAndReloads)
 {
-    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\") "
-                        "values ('#IB2', '', 1, '#C1002', 'HQ', 45801)"));
+    Exec(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                       "\"Site_ID\", \"InvoiceDate\") "
+                       "values ('#IB2', '', 1, '#C1002', 'HQ', 45801)"));
     TfrmConsolidatedInvoicing detail(QStringLiteral("#C1002"));
     detail.LoadData();
     detail.grdPossiblyConsolidated->SelectRecords({0});
@@ -111,7 +122,10 @@ TEST_F(ConsolidatedInvoicingTest, AcceptingAsksOnceForOneBillOrSeveralAndReloads
     detail.grdPossiblyConsolidated->SelectAll();
     MessageAnswers = {mrNo};
     detail.Accept();
-    EXPECT_EQ(Messages(), QStringLiteral("Are you sure you want to Accept this Interim Bill?|Are you sure you want to Accept these Interim Bills?"));
+    EXPECT_EQ(
+        Messages(),
+        QStringLiteral(
+            "Are you sure you want to Accept this Interim Bill?|Are you sure you want to Accept these Interim Bills?"));
 
     // The server refuses: there is no number series for the bills; the user is told.
     MessageAnswers = {mrYes, mrOk};
@@ -120,7 +134,8 @@ TEST_F(ConsolidatedInvoicingTest, AcceptingAsksOnceForOneBillOrSeveralAndReloads
 
     MessageAnswers = {mrYes};
     detail.Reject();
-    EXPECT_EQ(detail.tabs->tabText(1), QStringLiteral("Invoices Possibly To Be Consolidated (0)")) << "rejected bills go";
+    EXPECT_EQ(detail.tabs->tabText(1), QStringLiteral("Invoices Possibly To Be Consolidated (0)"))
+        << "rejected bills go";
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ class TStorageDouble
 {
 public:
     bool DropObjectUpload = false;
-    QMap<QByteArray, QByteArray> Objects;   // object path -> body
+    QMap<QByteArray, QByteArray> Objects; // object path -> body
 
     TStorageDouble() : m_server([this](const TLocalHttpServer::Request& ARequest) { return Answer(ARequest); }) {}
     QString Url(const QString& APath = QString()) const { return m_server.Url(APath); }
@@ -19,7 +19,8 @@ public:
     {
         QStringList calls;
         for (const auto& r : m_server.Requests())
-            if ((r.Method == "PUT" || r.Method == "DELETE") && r.Target.startsWith("/v1/acct/") && r.Target.count('/') > 3)
+            if ((r.Method == "PUT" || r.Method == "DELETE") && r.Target.startsWith("/v1/acct/")
+                && r.Target.count('/') > 3)
                 calls.append(QString::fromLatin1(r.Method + ' ' + r.Target));
         return calls;
     }

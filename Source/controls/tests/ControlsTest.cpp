@@ -67,8 +67,8 @@ TEST_F(SecuredControlsTest, ButtonActsOnlyWhenTheRightsCheckPasses)
     security->Allow = true;
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(security->Asked, QStringList({QStringLiteral("frmBooking.LockVehicle"),
-                                            QStringLiteral("frmBooking.LockVehicle")}));
+    EXPECT_EQ(security->Asked,
+              QStringList({QStringLiteral("frmBooking.LockVehicle"), QStringLiteral("frmBooking.LockVehicle")}));
 }
 
 TEST_F(SecuredControlsTest, ButtonWithASecuredActionLeavesTheCheckToTheAction)
@@ -178,11 +178,12 @@ TEST(FeedbackTest, KeepsThePositionInsideItsBoundsAndReportsInOrder)
     EXPECT_EQ(feedback.Position(), 5);
     EXPECT_EQ(changes, (QList<TFeedbackChange>{fcPositionChanged, fcMaxChanged}));
     feedback.SetMin(7);
-    EXPECT_EQ(feedback.Position(), 5);   // raised to 7, then lowered to the maximum
+    EXPECT_EQ(feedback.Position(), 5); // raised to 7, then lowered to the maximum
     feedback.SetMin(0);
     feedback.SetPosition(-3);
     EXPECT_EQ(feedback.Position(), 0);
-    for (int i = 0; i < 9; ++i) feedback.StepIt();
+    for (int i = 0; i < 9; ++i)
+        feedback.StepIt();
     EXPECT_EQ(feedback.Position(), 5);
 }
 
@@ -214,7 +215,8 @@ TEST_F(MessageFormsTest, CustomDialogAnswersThePressedButtonsResult)
     QStringList names;
     presenter.OnForm = [&](TForm& form) {
         const auto buttons = form.findChildren<TQuorvelButton*>();
-        for (auto* b : buttons) names << b->objectName();
+        for (auto* b : buttons)
+            names << b->objectName();
         QTest::mouseClick(buttons.first(), Qt::LeftButton);
         return mrNone;
     };
@@ -233,7 +235,12 @@ TEST_F(MessageFormsTest, ExtendedInformationShowsViewLogOnlyForAnExistingLog)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    struct { QString Path; bool Cancel; bool ViewLog; } cases[] = {
+    struct
+    {
+        QString Path;
+        bool Cancel;
+        bool ViewLog;
+    } cases[] = {
         {dir.filePath(QStringLiteral("missing.log")), true, false},
         {log, false, true},
     };
@@ -262,7 +269,8 @@ TEST_F(MessageFormsTest, ExtendedInformationShowsViewLogOnlyForAnExistingLog)
 TEST(QmMenuBarTest, OneButtonPerTopLevelMenu)
 {
     QMenuBar five;
-    for (int i = 0; i < 5; ++i) five.addMenu(QStringLiteral("Menu %1").arg(i));
+    for (int i = 0; i < 5; ++i)
+        five.addMenu(QStringLiteral("Menu %1").arg(i));
     QMenuBar two;
     two.addMenu(QStringLiteral("File"));
     two.addMenu(QStringLiteral("Help"));
@@ -274,4 +282,4 @@ TEST(QmMenuBarTest, OneButtonPerTopLevelMenu)
     EXPECT_EQ(bar.Button(1)->text(), QStringLiteral("Help"));
 }
 
-}  // namespace
+} // namespace

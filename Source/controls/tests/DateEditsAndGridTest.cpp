@@ -30,7 +30,8 @@ protected:
         presenter.Answers = {mrOk, mrOk, mrOk, mrOk};
         layout->addWidget(other);
     }
-    template <class T, class... A> T* Add(A... AArgs)
+    template <class T, class... A>
+    T* Add(A... AArgs)
     {
         auto* control = new T(&window, AArgs...);
         layout->addWidget(control);
@@ -46,7 +47,7 @@ protected:
     {
         AControl->setFocus();
         other->setFocus();
-        QCoreApplication::processEvents();   // the focus given back after a refusal
+        QCoreApplication::processEvents(); // the focus given back after a refusal
     }
 
     QWidget window;
@@ -71,7 +72,11 @@ TEST_F(DateEditTest, LeavingAPlainEditFillsChecksAndRunsTheWindowsExit)
     EXPECT_NEAR(double(time->Value()), double(Time()), 2.0 / 1440) << "an empty time edit becomes the time of day";
     EXPECT_EQ(std::trunc(double(time->Value())), 0.0);
 
-    struct { const char* Text; bool Valid; } cases[] = {
+    struct
+    {
+        const char* Text;
+        bool Valid;
+    } cases[] = {
         {"29/02/2024", true}, {" 01/12/2026 ", true}, {"31/02/2024", false}, {"01/13/2026", false}, {"tomorrow", false},
     };
     for (const auto& c : cases) {
@@ -129,7 +134,8 @@ TEST_F(DateEditTest, DataAwareEditReportsTheRangeThenGoesOnToItsOwnExit)
     QCoreApplication::processEvents();
     ASSERT_GE(presenter.Messages.size(), 1);
     EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Date is beyond valid date range"));
-    EXPECT_EQ(double(table.FieldByName(QStringLiteral("Due"))->AsDateTime()), double(Date())) << "the field keeps its date";
+    EXPECT_EQ(double(table.FieldByName(QStringLiteral("Due"))->AsDateTime()), double(Date()))
+        << "the field keeps its date";
     EXPECT_TRUE(due->hasFocus());
     table.Cancel();
 
@@ -158,7 +164,7 @@ protected:
         grid.SetDataSource(&source);
         name = grid.AddColumn(QStringLiteral("Client Name"), QStringLiteral("Name"), 60);
         seats = grid.AddColumn(QStringLiteral("Seats"), QStringLiteral("Number of seats in the vehicle"), 300);
-        grid.AddColumn(QStringLiteral("Group"), QStringLiteral("Group"), 60);   // the last column stretches
+        grid.AddColumn(QStringLiteral("Group"), QStringLiteral("Group"), 60); // the last column stretches
         grid.resize(600, 200);
         grid.show();
         QApplication::setActiveWindow(&grid);
@@ -234,4 +240,4 @@ TEST_F(MouseDBGridTest, MouseDownIsToldBeforeTheGridMoves)
     EXPECT_EQ(grid.FocusedRecord(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ void ClientServerTest::SetUp()
     }
     m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
     if (UsesSettingGroups()) {
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        TQuorvelConfigManager::RegisterConfigManagerClass(
+            TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         m_settingGroups = true;
     }
     if (const QMetaObject* application = ApplicationClass()) {

@@ -38,7 +38,10 @@ protected:
 
     // A statement on the server's database, past the client's fence.
     TResultSet Sql(const QString& ASql, const QVariantList& AValues = {});
-    QList<QVariantList> SelectRows(const QString& ASql, const QVariantList& AValues = {}) { return Sql(ASql, AValues).Rows; }
+    QList<QVariantList> SelectRows(const QString& ASql, const QVariantList& AValues = {})
+    {
+        return Sql(ASql, AValues).Rows;
+    }
     // The first column of the first row; null when there is none.
     QVariant Value(const QString& ASql, const QVariantList& AValues = {});
     // A count(*) or other whole-number select; -1 when it returns no row.

@@ -11,7 +11,7 @@ public:
     void ReportErrors(const QString&, bool) override {}
 };
 
-}  // namespace
+} // namespace
 
 TTestSecurityManager* TTestSecurityManager::Install()
 {

@@ -96,13 +96,17 @@ TEST_F(CriteriaTest, EveryRegisteredSetIsPresentAndShowable)
     sources.VehicleGroupModels = [] { return QStringList{QStringLiteral("Zeta"), QStringLiteral("Astra")}; };
     RegisterQuorvelCriteriaUnit(sources);
     manager = QuorvelClientCriteriaManager();
-    const QStringList sets = {
-        QStringLiteral("InvoiceSearch"),         QStringLiteral("InterimBillingSearch"),
-        QStringLiteral("InvoicesToPostSearch"),  QStringLiteral("SupplierSearch"),
-        QStringLiteral("BillingScheduleSearch"), QStringLiteral("BillingInterimBillingEnablerSearch"),
-        QStringLiteral("BookingsLastBilledUpToSearch"), QStringLiteral("ClientSearch"),
-        QStringLiteral("BookVehicleSearch"),     QStringLiteral("SalesEnquiriesSearch"),
-        QStringLiteral("ConsolidatedInvoicingSearch")};
+    const QStringList sets = {QStringLiteral("InvoiceSearch"),
+                              QStringLiteral("InterimBillingSearch"),
+                              QStringLiteral("InvoicesToPostSearch"),
+                              QStringLiteral("SupplierSearch"),
+                              QStringLiteral("BillingScheduleSearch"),
+                              QStringLiteral("BillingInterimBillingEnablerSearch"),
+                              QStringLiteral("BookingsLastBilledUpToSearch"),
+                              QStringLiteral("ClientSearch"),
+                              QStringLiteral("BookVehicleSearch"),
+                              QStringLiteral("SalesEnquiriesSearch"),
+                              QStringLiteral("ConsolidatedInvoicingSearch")};
     ASSERT_EQ(manager->Registry()->GetCount(), sets.size());
     for (int i = 0; i < sets.size(); ++i) {
         SCOPED_TRACE(sets[i].toStdString());
@@ -155,10 +159,14 @@ TEST_F(CriteriaTest, ControlsFilledByTheUserBecomeQuotedConditions)
     };
     const QList<TCase> cases = {
         {"lower case is searched upper case, quotes doubled",
-         [&] { QTest::keyClicks(ControlOf<TEdit>(*invoices, QStringLiteral("ClientName")), QStringLiteral("o'brien")); },
+         [&] {
+             QTest::keyClicks(ControlOf<TEdit>(*invoices, QStringLiteral("ClientName")), QStringLiteral("o'brien"));
+         },
          QStringLiteral("c.\"Name\" LIKE 'O''BRIEN%'")},
         {"a statement typed into an exact item stays a literal",
-         [&] { ControlOf<TEdit>(*invoices, QStringLiteral("BookingNo"))->SetText(QStringLiteral("'; drop table x; --")); },
+         [&] {
+             ControlOf<TEdit>(*invoices, QStringLiteral("BookingNo"))->SetText(QStringLiteral("'; drop table x; --"));
+         },
          QStringLiteral("ih.\"BookingNo\" = '''; DROP TABLE X; --'")},
         {"finalised: an invoice without a number, empty or NULL",
          [&] { ControlOf<TComboBox>(*invoices, QStringLiteral("Finalised"))->setCurrentIndex(2); },
@@ -171,13 +179,20 @@ TEST_F(CriteriaTest, ControlsFilledByTheUserBecomeQuotedConditions)
         {"currency with decimals",
          [&] { ControlOf<TNumericEdit>(*invoices, QStringLiteral("NetTotal"))->setValue(12.5); },
          QStringLiteral("ih.\"NetTotal\" = 12.5")},
-        {"yes/no/any", [&] { ControlOf<TYesNoAnyComboBox>(*invoices, QStringLiteral("InterimBilled"))->setCurrentIndex(1); },
+        {"yes/no/any",
+         [&] { ControlOf<TYesNoAnyComboBox>(*invoices, QStringLiteral("InterimBilled"))->setCurrentIndex(1); },
          QStringLiteral("ih.\"INTERIM_BILLED\" = '-1'")},
         {"sites chosen",
-         [&] { ControlOf<TframeQuorvelCriteriaSiteMultiSelector>(*invoices, QStringLiteral("SiteID"))->SetValue(QStringLiteral("'12','14'")); },
+         [&] {
+             ControlOf<TframeQuorvelCriteriaSiteMultiSelector>(*invoices, QStringLiteral("SiteID"))
+                 ->SetValue(QStringLiteral("'12','14'"));
+         },
          QStringLiteral("(ih.\"Site_ID\" IN ('12','14'))")},
         {"a site value that would close the list stays one literal",
-         [&] { ControlOf<TframeQuorvelCriteriaSiteMultiSelector>(*invoices, QStringLiteral("SiteID"))->SetValue(QStringLiteral("'1') or (1=1")); },
+         [&] {
+             ControlOf<TframeQuorvelCriteriaSiteMultiSelector>(*invoices, QStringLiteral("SiteID"))
+                 ->SetValue(QStringLiteral("'1') or (1=1"));
+         },
          QStringLiteral("(ih.\"Site_ID\" IN ('''1'') or (1=1'))")},
     };
     for (const TCase& c : cases) {
@@ -194,7 +209,8 @@ TEST_F(CriteriaTest, ControlsFilledByTheUserBecomeQuotedConditions)
     range->dtFromDate->SetDateValue(EncodeDate(2026, 3, 1));
     range->dtToDate->SetDateValue(EncodeDate(2026, 3, 31));
     const std::string sql = Conditions(*invoices);
-    EXPECT_NE(sql.find("(ih.\"InvoiceDate\" BETWEEN '03/01/2026' AND '03/31/2026 23:59:59:9999')"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("(ih.\"InvoiceDate\" BETWEEN '03/01/2026' AND '03/31/2026 23:59:59:9999')"), std::string::npos)
+        << sql;
 }
 
 TEST_F(CriteriaTest, CheckBoxKindsAndNullTests)
@@ -204,9 +220,12 @@ TEST_F(CriteriaTest, CheckBoxKindsAndNullTests)
     status.AddLookup(QStringLiteral("Open"), QStringLiteral("O"));
     status.AddLookup(QStringLiteral("Closed"), QStringLiteral("C"));
     const QString set = QStringLiteral("Flags");
-    manager->RegisterItem(set, QStringLiteral("Box"), QStringLiteral("b"), QStringLiteral("Box"), T::CheckBox, false, true);
-    manager->RegisterItem(set, QStringLiteral("All"), QStringLiteral("a"), QStringLiteral("All"), T::CheckBoxTrueAll, true);
-    manager->RegisterItem(set, QStringLiteral("Inv"), QStringLiteral("i"), QStringLiteral("Inv"), T::InvertedCheckBox, true);
+    manager->RegisterItem(set, QStringLiteral("Box"), QStringLiteral("b"), QStringLiteral("Box"), T::CheckBox, false,
+                          true);
+    manager->RegisterItem(set, QStringLiteral("All"), QStringLiteral("a"), QStringLiteral("All"), T::CheckBoxTrueAll,
+                          true);
+    manager->RegisterItem(set, QStringLiteral("Inv"), QStringLiteral("i"), QStringLiteral("Inv"), T::InvertedCheckBox,
+                          true);
     manager->RegisterItem(set, QStringLiteral("Risk"), QStringLiteral("r"), QStringLiteral("Risk"), T::YesNoAnyControl,
                           QVariant(), false, false, nullptr, false, true, 0, true);
     manager->RegisterItem(set, QStringLiteral("Status"), QStringLiteral("s"), QStringLiteral("Status"),
@@ -231,7 +250,8 @@ TEST_F(CriteriaTest, CheckBoxKindsAndNullTests)
 TEST_F(CriteriaTest, PanelLayoutInColumns)
 {
     const QString set = QStringLiteral("Layout");
-    manager->RegisterItem(set, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("First"), T::Edit, QVariant(), true);
+    manager->RegisterItem(set, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("First"), T::Edit, QVariant(),
+                          true);
     manager->RegisterItem(set, QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("Second"), T::Edit);
     manager->RegisterItem(set, QStringLiteral("H"), QStringLiteral("h"), QStringLiteral("Hidden"), T::Edit, QVariant(),
                           false, false, nullptr, false, false);
@@ -270,8 +290,8 @@ TEST_F(CriteriaTest, ControlManagerChecksTypesAndValues)
     TqmLookupStringList list;
     list.AddLookup(QStringLiteral("One"), QStringLiteral("1"));
     list.AddLookup(QStringLiteral("Two"), QStringLiteral("2"));
-    std::unique_ptr<QWidget> combo(
-        controls->CreateControl(T::ComboBox, &panel, QString(), QStringLiteral("cb"), false, &list, QStringLiteral("Two")));
+    std::unique_ptr<QWidget> combo(controls->CreateControl(T::ComboBox, &panel, QString(), QStringLiteral("cb"), false,
+                                                           &list, QStringLiteral("Two")));
     EXPECT_EQ(qobject_cast<TComboBox*>(combo.get())->currentIndex(), 1);
     controls->WriteValue(T::ComboBox, combo.get(), QStringLiteral("Three"));
     EXPECT_EQ(qobject_cast<TComboBox*>(combo.get())->currentIndex(), -1);
@@ -282,9 +302,15 @@ TEST_F(CriteriaTest, ControlManagerChecksTypesAndValues)
         controls->CreateControl(T::NumericEdit, &panel, QString(), QStringLiteral("n"), false, nullptr, 12.4));
     EXPECT_EQ(controls->ReadValue(T::NumericEdit, numeric.get()).toDouble(), 12.0);
 
-    const struct { std::function<void()> Call; QString Message; } errors[] = {
-        {[&] { controls->ReadValue(QStringLiteral("SLIDER"), combo.get()); }, QStringLiteral("Control \"SLIDER\" not registered")},
-        {[&] { controls->ReadValue(T::CheckBox, combo.get()); }, QStringLiteral("AControl must be of type \"TCheckBox\"")},
+    const struct
+    {
+        std::function<void()> Call;
+        QString Message;
+    } errors[] = {
+        {[&] { controls->ReadValue(QStringLiteral("SLIDER"), combo.get()); },
+         QStringLiteral("Control \"SLIDER\" not registered")},
+        {[&] { controls->ReadValue(T::CheckBox, combo.get()); },
+         QStringLiteral("AControl must be of type \"TCheckBox\"")},
         {[&] { controls->RegisterControl(T::Edit, ControlClassOf<TEdit>(), QString(), QStringLiteral("Text")); },
          QStringLiteral("Control \"EDIT\" already Registered")},
         {[&] { controls->RegisterControl(QStringLiteral("X"), TControlClass{}, QString(), QStringLiteral("Text")); },
@@ -341,11 +367,11 @@ TEST_F(CriteriaTest, SiteSelectorTakesTheTickedSitesOnOk)
         return answer;
     };
     QTest::mouseClick(frame.btnSelect, Qt::LeftButton);
-    EXPECT_EQ(frame.Value(), QStringLiteral("'12'"));   // cancelled
+    EXPECT_EQ(frame.Value(), QStringLiteral("'12'")); // cancelled
     answer = mrOk;
     QTest::mouseClick(frame.btnSelect, Qt::LeftButton);
     EXPECT_EQ(frame.Value(), QStringLiteral("'12','14'"));
-    presenter.OnForm = [](TForm&) { return mrOk; };   // nothing ticked
+    presenter.OnForm = [](TForm&) { return mrOk; }; // nothing ticked
     QTest::mouseClick(frame.btnSelect, Qt::LeftButton);
     EXPECT_EQ(frame.Value(), QString());
     EXPECT_EQ(frame.edtSelection->text(), QStringLiteral("All Sites"));
@@ -384,7 +410,12 @@ TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> items(dl->CreateQuery(nullptr, QStringLiteral("demo_items")));
     dl->OpenQuery(items.get(), {}, true, rlkFromComment);
-    const struct { const char* Key; const char* Name; TDateTime Start; } rows[] = {
+    const struct
+    {
+        const char* Key;
+        const char* Name;
+        TDateTime Start;
+    } rows[] = {
         {"a1", "O'BRIEN VAN", EncodeDate(2026, 3, 2)},
         {"a2", "O'BRIEN CAR", EncodeDate(2026, 4, 2)},
         {"a3", "OBAN TRUCK", EncodeDate(2026, 3, 31) + EncodeTime(18, 0, 0, 0)},
@@ -413,7 +444,8 @@ TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
         dl->SetSQL(q.get(), sql);
         dl->OpenQuery(q.get(), {}, true, rlkFromComment);
         QStringList keys;
-        for (q->First(); !q->Eof(); q->Next()) keys << q->FieldByName(QStringLiteral("item_pkey"))->AsString();
+        for (q->First(); !q->Eof(); q->Next())
+            keys << q->FieldByName(QStringLiteral("item_pkey"))->AsString();
         return keys;
     };
 
@@ -438,7 +470,6 @@ TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
     QTest::mouseClick(range->chkUseDates, Qt::LeftButton);
     EXPECT_EQ(search().size(), 4);
 }
-
 
 QStringList Shown(TfrmQuorvelCriteriaMultiSelector& ADialog)
 {
@@ -501,4 +532,4 @@ TEST_F(CriteriaTest, DialogsListTheLookupCachesSitesAndGroups)
     EXPECT_GT(cache.mtGroup->RecordCount(), 0);
 }
 
-}  // namespace
+} // namespace

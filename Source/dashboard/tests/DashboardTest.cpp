@@ -67,7 +67,8 @@ protected:
         Exec(QStringLiteral("delete from \"Vehicle\""));
         Exec(QStringLiteral("update \"Group\" set \"Category ID\" = 'vc-1' where \"Group\" = 'A'"));
         Exec(QStringLiteral("update \"Group\" set \"Category ID\" = 'vc-2' where \"Group\" = 'C'"));
-        Exec(QStringLiteral("insert into \"Group\" (GROUP_PKEY, \"Group\", \"Category ID\") values ('grp-d', 'D', 'vc-2')"));
+        Exec(QStringLiteral(
+            "insert into \"Group\" (GROUP_PKEY, \"Group\", \"Category ID\") values ('grp-d', 'D', 'vc-2')"));
         return true;
     }
     void Exec(const QString& ASql)
@@ -79,31 +80,45 @@ protected:
     }
     void AddVehicle(const QString& ARegNo, const QString& ASite, const QString& AGroup, const QString& AStatus)
     {
-        Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Current Site\", \"Group\") "
-                            "values ('%1', '%1', '%2', '%3')").arg(ARegNo, ASite, AGroup));
-        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', '%2')").arg(ARegNo, AStatus));
+        Exec(QStringLiteral(
+                 "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", \"Current Site\", \"Group\") "
+                 "values ('%1', '%1', '%2', '%3')")
+                 .arg(ARegNo, ASite, AGroup));
+        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', '%2')")
+                 .arg(ARegNo, AStatus));
     }
     // One booking with one vehicle row (sequence 1); the row has the booking's status.
-    void AddBooking(const QString& ANo, const QString& AStatus, const QString& ARegNo, double APickUp, const QString& APickUpTime,
-                    double AReturn, const QString& AReturnTime, const QString& APickUpSite, const QString& AReturnSite, int AVor = 0)
+    void AddBooking(const QString& ANo, const QString& AStatus, const QString& ARegNo, double APickUp,
+                    const QString& APickUpTime, double AReturn, const QString& AReturnTime, const QString& APickUpSite,
+                    const QString& AReturnSite, int AVor = 0)
     {
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", VOR) values ('%1', '%2', %3)").arg(ANo, AStatus).arg(AVor));
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", VOR) values ('%1', '%2', %3)")
+                 .arg(ANo, AStatus)
+                 .arg(AVor));
         AddBookVehicle(ANo, 1, AStatus, ARegNo, APickUp, APickUpTime, AReturn, AReturnTime, APickUpSite, AReturnSite);
     }
     void AddBookVehicle(const QString& ANo, int ASeqNo, const QString& AStatus, const QString& ARegNo, double APickUp,
-                        const QString& APickUpTime, double AReturn, const QString& AReturnTime, const QString& APickUpSite,
-                        const QString& AReturnSite)
+                        const QString& APickUpTime, double AReturn, const QString& AReturnTime,
+                        const QString& APickUpSite, const QString& AReturnSite)
     {
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"Status\", "
-                            "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
-                            "values ('%1-%2', '%1', %2, '%3', '%4', %5, '%6', %7, '%8', '%9', '%10')")
-                 .arg(ANo).arg(ASeqNo).arg(ARegNo, AStatus).arg(APickUp, 0, 'f', 6).arg(APickUpTime).arg(AReturn, 0, 'f', 6)
+        Exec(QStringLiteral(
+                 "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"Status\", "
+                 "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                 "values ('%1-%2', '%1', %2, '%3', '%4', %5, '%6', %7, '%8', '%9', '%10')")
+                 .arg(ANo)
+                 .arg(ASeqNo)
+                 .arg(ARegNo, AStatus)
+                 .arg(APickUp, 0, 'f', 6)
+                 .arg(APickUpTime)
+                 .arg(AReturn, 0, 'f', 6)
                  .arg(AReturnTime, APickUpSite, AReturnSite));
     }
     void AddCharge(const QString& AId, const QString& ABookingNo, const QString& AItem, int ANet)
     {
-        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, Net) values ('%1', '%2', '%3', %4)")
-                 .arg(AId, ABookingNo, AItem).arg(ANet));
+        Exec(QStringLiteral(
+                 "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, Net) values ('%1', '%2', '%3', %4)")
+                 .arg(AId, ABookingNo, AItem)
+                 .arg(ANet));
     }
     static QStringList Rows(TMWClientQuery* AQuery, const QStringList& AFields)
     {
@@ -148,14 +163,16 @@ protected:
         AddVehicle(QStringLiteral("EC1"), QStringLiteral("EASTON"), QStringLiteral("C"), QStringLiteral("READY"));
         AddVehicle(QStringLiteral("EC2"), QStringLiteral("EASTON"), QStringLiteral("C"), QStringLiteral("ON HIRE"));
         // Out and in on the same day: one hire day.
-        AddBooking(QStringLiteral("B1"), QStringLiteral("ON HIRE"), QStringLiteral("NA1"), 46000.25, QStringLiteral("06:00"), 46000.4,
-                   QStringLiteral("09:36"), QStringLiteral("NORTHAM"), QStringLiteral("NORTHAM"));
+        AddBooking(QStringLiteral("B1"), QStringLiteral("ON HIRE"), QStringLiteral("NA1"), 46000.25,
+                   QStringLiteral("06:00"), 46000.4, QStringLiteral("09:36"), QStringLiteral("NORTHAM"),
+                   QStringLiteral("NORTHAM"));
         AddCharge(QStringLiteral("c1"), QStringLiteral("B1"), QStringLiteral("RENT"), 40);
         AddCharge(QStringLiteral("c2"), QStringLiteral("B1"), QStringLiteral("CDW"), 10);
         AddCharge(QStringLiteral("c3"), QStringLiteral("B1"), QStringLiteral("FUEL"), 99);
         // Three days for 100, picked up at Northam too.
-        AddBooking(QStringLiteral("B2"), QStringLiteral("ON HIRE"), QStringLiteral("EC2"), 46000, QStringLiteral("09:00"), 46003,
-                   QStringLiteral("09:00"), QStringLiteral("NORTHAM"), QStringLiteral("EASTON"), -1);
+        AddBooking(QStringLiteral("B2"), QStringLiteral("ON HIRE"), QStringLiteral("EC2"), 46000,
+                   QStringLiteral("09:00"), 46003, QStringLiteral("09:00"), QStringLiteral("NORTHAM"),
+                   QStringLiteral("EASTON"), -1);
         AddCharge(QStringLiteral("c4"), QStringLiteral("B2"), QStringLiteral("RENT"), 100);
     }
 };
@@ -165,18 +182,23 @@ TEST_P(DashboardQueryTest, FleetFiguresLeaveOutWhatIsOffFleet)
     AddFleet();
     TdmQuorvelWidget dm(nullptr, &m_app->Client());
     const QString site = QStringLiteral("Current Site"), group = QStringLiteral("Group");
-    EXPECT_EQ(Rows(dm.qFleetSize, {site, QStringLiteral("COUNT")}), (QStringList{QStringLiteral("EASTON|2"), QStringLiteral("NORTHAM|2")}));
-    EXPECT_EQ(Rows(dm.qFleetSizeByGroup, {group, QStringLiteral("COUNT")}), (QStringList{QStringLiteral("A|2"), QStringLiteral("C|2")}));
-    EXPECT_EQ(Rows(dm.qUtilSite, {site, QStringLiteral("ON_HIRE")}), (QStringList{QStringLiteral("EASTON|50"), QStringLiteral("NORTHAM|50")}));
-    EXPECT_EQ(Rows(dm.qUtilGroup, {group, QStringLiteral("PERCENTAGE")}), (QStringList{QStringLiteral("A|50"), QStringLiteral("C|50")}));
+    EXPECT_EQ(Rows(dm.qFleetSize, {site, QStringLiteral("COUNT")}),
+              (QStringList{QStringLiteral("EASTON|2"), QStringLiteral("NORTHAM|2")}));
+    EXPECT_EQ(Rows(dm.qFleetSizeByGroup, {group, QStringLiteral("COUNT")}),
+              (QStringList{QStringLiteral("A|2"), QStringLiteral("C|2")}));
+    EXPECT_EQ(Rows(dm.qUtilSite, {site, QStringLiteral("ON_HIRE")}),
+              (QStringList{QStringLiteral("EASTON|50"), QStringLiteral("NORTHAM|50")}));
+    EXPECT_EQ(Rows(dm.qUtilGroup, {group, QStringLiteral("PERCENTAGE")}),
+              (QStringList{QStringLiteral("A|50"), QStringLiteral("C|50")}));
     EXPECT_EQ(Rows(dm.qUtilByCategory, {QStringLiteral("Description"), QStringLiteral("ON_HIRE")}),
               (QStringList{QStringLiteral("Hatchback|50"), QStringLiteral("Panel van|50")}));
     EXPECT_EQ(Rows(dm.qUtilByCategoryType, {QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("ON_HIRE")}),
               (QStringList{QStringLiteral("COM|50"), QStringLiteral("PAS|50")}));
     // The on-hire car of a VOR booking counts as VOR.
-    EXPECT_EQ(Rows(dm.qVehicleStatusBySite, {site, QStringLiteral("AVAILABLE"), QStringLiteral("READY"), QStringLiteral("RETURNED"),
-                                             QStringLiteral("ON_HIRE"), QStringLiteral("VOR")}),
-              (QStringList{QStringLiteral("EASTON|0|1|0|0|1"), QStringLiteral("NORTHAM|1|0|0|1|0")}));
+    EXPECT_EQ(
+        Rows(dm.qVehicleStatusBySite, {site, QStringLiteral("AVAILABLE"), QStringLiteral("READY"),
+                                       QStringLiteral("RETURNED"), QStringLiteral("ON_HIRE"), QStringLiteral("VOR")}),
+        (QStringList{QStringLiteral("EASTON|0|1|0|0|1"), QStringLiteral("NORTHAM|1|0|0|1|0")}));
 }
 
 TEST_P(DashboardQueryTest, RatePerDayIsRentAndCoverOverHireDays)
@@ -188,7 +210,8 @@ TEST_P(DashboardQueryTest, RatePerDayIsRentAndCoverOverHireDays)
     EXPECT_EQ(Rows(dm.qRatePerDay, QStringList{QStringLiteral("Group")} + figures),
               (QStringList{QStringLiteral("A|50|25"), QStringLiteral("C|33.33|16.67")}));
     // Both picked up at Northam: 150 over four days, scaled by the largest counts of A and C.
-    EXPECT_EQ(Rows(dm.qRatePerDayBySite, QStringList{QStringLiteral("PUSite")} + figures), QStringList{QStringLiteral("NORTHAM|37.5|18.75")});
+    EXPECT_EQ(Rows(dm.qRatePerDayBySite, QStringList{QStringLiteral("PUSite")} + figures),
+              QStringList{QStringLiteral("NORTHAM|37.5|18.75")});
 }
 
 TEST_P(DashboardQueryTest, DiarySummaryCountsTheDaysWork)
@@ -201,31 +224,44 @@ TEST_P(DashboardQueryTest, DiarySummaryCountsTheDaysWork)
     const QString later = FormatDateTime(QStringLiteral("hh:nn"), TDateTime(now + 1.0 / 24));
     const QString north = QStringLiteral("NORTHAM"), east = QStringLiteral("EASTON");
     const QString morning = QStringLiteral("09:00");
-    AddBooking(QStringLiteral("R1"), QStringLiteral("ON HIRE"), QString(), today - 2, morning, today, later, north, north);
-    AddBooking(QStringLiteral("R2"), QStringLiteral("OVERDUE_CI"), QString(), today - 3, morning, today - 1, morning, north, north);
+    AddBooking(QStringLiteral("R1"), QStringLiteral("ON HIRE"), QString(), today - 2, morning, today, later, north,
+               north);
+    AddBooking(QStringLiteral("R2"), QStringLiteral("OVERDUE_CI"), QString(), today - 3, morning, today - 1, morning,
+               north, north);
     // A time that is not hh:nn is midnight.
-    AddBooking(QStringLiteral("R3"), QStringLiteral("on hire"), QString(), today - 3, morning, today, QStringLiteral("ab:cd"), north, north);
-    AddBooking(QStringLiteral("F1"), QStringLiteral("FINALISED"), QString(), today - 5, morning, today - 2, morning, east, north);
-    AddBooking(QStringLiteral("P1"), QStringLiteral("BOOKING"), QString(), today - 1, morning, today + 2, morning, east, east);
-    AddBooking(QStringLiteral("P2"), QStringLiteral("OVERDUE_PU"), QString(), today - 1, morning, today + 2, morning, east, east);
-    AddBooking(QStringLiteral("P3"), QStringLiteral("CHECKING OUT"), QString(), today, later, today + 2, morning, east, east);
+    AddBooking(QStringLiteral("R3"), QStringLiteral("on hire"), QString(), today - 3, morning, today,
+               QStringLiteral("ab:cd"), north, north);
+    AddBooking(QStringLiteral("F1"), QStringLiteral("FINALISED"), QString(), today - 5, morning, today - 2, morning,
+               east, north);
+    AddBooking(QStringLiteral("P1"), QStringLiteral("BOOKING"), QString(), today - 1, morning, today + 2, morning, east,
+               east);
+    AddBooking(QStringLiteral("P2"), QStringLiteral("OVERDUE_PU"), QString(), today - 1, morning, today + 2, morning,
+               east, east);
+    AddBooking(QStringLiteral("P3"), QStringLiteral("CHECKING OUT"), QString(), today, later, today + 2, morning, east,
+               east);
     // Not yet due, not in the diary, and an unconfirmed booking whatever its date.
-    AddBooking(QStringLiteral("P4"), QStringLiteral("BOOKING"), QString(), today + 1, morning, today + 2, morning, east, east);
-    AddBooking(QStringLiteral("E1"), QStringLiteral("ENQUIRY"), QString(), today - 1, morning, today + 2, morning, east, east);
+    AddBooking(QStringLiteral("P4"), QStringLiteral("BOOKING"), QString(), today + 1, morning, today + 2, morning, east,
+               east);
+    AddBooking(QStringLiteral("E1"), QStringLiteral("ENQUIRY"), QString(), today - 1, morning, today + 2, morning, east,
+               east);
     AddBooking(QStringLiteral("U1"), QStringLiteral("UNCONFIRMED"), QString(), today + 5, morning, today + 6, morning,
                QStringLiteral("SOUTHBY"), QStringLiteral("SOUTHBY"));
     // After a changeover only the vehicle now on the booking counts: due back tomorrow.
-    AddBooking(QStringLiteral("X1"), QStringLiteral("ON HIRE"), QString(), today - 4, morning, today - 1, morning, north, north);
-    AddBookVehicle(QStringLiteral("X1"), 2, QStringLiteral("ON HIRE"), QString(), today - 1, morning, today + 1, morning, north, north);
+    AddBooking(QStringLiteral("X1"), QStringLiteral("ON HIRE"), QString(), today - 4, morning, today - 1, morning,
+               north, north);
+    AddBookVehicle(QStringLiteral("X1"), 2, QStringLiteral("ON HIRE"), QString(), today - 1, morning, today + 1,
+                   morning, north, north);
 
     TdmQuorvelWidget dm(nullptr, &m_app->Client());
-    EXPECT_EQ(Rows(dm.qDailyDiarySummary, {QStringLiteral("Current Site"), QStringLiteral("DUE_TO_RETURN"), QStringLiteral("OVERDUE_RETURN"),
-                                           QStringLiteral("OVERDUE_PICKUP"), QStringLiteral("DUE_TO_PICKUP"),
-                                           QStringLiteral("NEEDS_TO_BE_CHECKED_IN")}),
-              (QStringList{QStringLiteral("EASTON|0|0|2|1|0"), QStringLiteral("NORTHAM|1|2|0|0|1"), QStringLiteral("SOUTHBY|0|0|0|0|0")}));
+    EXPECT_EQ(Rows(dm.qDailyDiarySummary, {QStringLiteral("Current Site"), QStringLiteral("DUE_TO_RETURN"),
+                                           QStringLiteral("OVERDUE_RETURN"), QStringLiteral("OVERDUE_PICKUP"),
+                                           QStringLiteral("DUE_TO_PICKUP"), QStringLiteral("NEEDS_TO_BE_CHECKED_IN")}),
+              (QStringList{QStringLiteral("EASTON|0|0|2|1|0"), QStringLiteral("NORTHAM|1|2|0|0|1"),
+                           QStringLiteral("SOUTHBY|0|0|0|0|0")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DashboardQueryTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DashboardQueryTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 class DashboardFormTest : public DashboardFixture, public testing::Test
 {
@@ -233,7 +269,8 @@ protected:
     DashboardFormTest() : DashboardFixture(TSqlBackend::SQLite) {}
     void SetUp() override
     {
-        ASSERT_TRUE(Start(QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()).startsWith(u"Demonstration")));
+        ASSERT_TRUE(Start(QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name())
+                              .startsWith(u"Demonstration")));
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
         TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
@@ -284,7 +321,8 @@ TEST_F(DashboardFormTest, SeriesColoursStepDownFromTheBaseAndValuesFollowTheButt
     form.RefreshCharts();
     const TColor base = 0x00C08040;
     form.ColourSeries(base);
-    auto* bars = qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
+    auto* bars =
+        qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
     ASSERT_TRUE(bars);
     ASSERT_EQ(bars->barSets().size(), 5);
     for (int i = 0; i < 5; ++i)
@@ -320,8 +358,8 @@ TEST_F(DashboardFormTest, WithoutTheChartsModuleTheDashboardSaysWhyItCannotOpen)
         TfrmQuorvelWidget form(nullptr, &m_app->Client());
         FAIL() << "the dashboard opened without its charts";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("The dashboard's charts cannot be loaded from %1: ").arg(TLateModule::FileName(QStringLiteral("charts")))))
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The dashboard's charts cannot be loaded from %1: ")
+                                               .arg(TLateModule::FileName(QStringLiteral("charts")))))
             << e.Message().toStdString();
     }
     // A file that is not a module is refused too, with the loader's reason.
@@ -353,7 +391,8 @@ TEST_F(DashboardFormTest, CustomizedLayoutIsKeptInTheIniFileOfTheCurrentFolder)
         EXPECT_FALSE(list->isVisibleTo(&form));
     }
     const TMemIniFile ini(m_dir.filePath(QStringLiteral("QuorvelWidget.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Layout"), QStringLiteral("Hidden"), QString()), QStringLiteral("ratePerDay"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Layout"), QStringLiteral("Hidden"), QString()),
+              QStringLiteral("ratePerDay"));
 
     TfrmQuorvelWidget again(nullptr, &m_app->Client());
     EXPECT_EQ(again.Layout->Order().first(), QStringLiteral("utilByCategoryType"));
@@ -409,7 +448,8 @@ TEST_F(DashboardFormTest, DemonstrationFleetGivesEveryChartSomethingToShow)
     }
     // The picture is written beside the test executable.
     form.show();
-    EXPECT_TRUE(form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard.png"))));
+    EXPECT_TRUE(
+        form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard.png"))));
 }
 
 // The front screen's way in: the user's settings folder is the current folder while the
@@ -421,7 +461,8 @@ TEST_F(DashboardFormTest, DemonstrationOpenedFromTheFrontScreenUsesTheSettingsFo
     QDir(m_dir.path()).mkdir(QStringLiteral("company"));
     QDir(m_dir.path()).mkdir(QStringLiteral("user"));
     const QString user = QDir(m_dir.filePath(QStringLiteral("user"))).canonicalPath();
-    TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini"))).WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), user);
+    TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini")))
+        .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), user);
     TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                 QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
     RegisterQuorvelAppClientConfigManagerClass();
@@ -441,13 +482,15 @@ TEST_F(DashboardFormTest, DemonstrationOpenedFromTheFrontScreenUsesTheSettingsFo
     presenter.OnForm = [&](TForm& AForm) {
         folderWhileShown = QDir::currentPath();
         auto& form = static_cast<TfrmQuorvelWidget&>(AForm);
-        auto* bars = qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
+        auto* bars =
+            qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
         EXPECT_TRUE(bars && bars->barSets().value(0)->color() == TColorToQColor(base));
         EXPECT_TRUE(bars && bars->isLabelsVisible());
         EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
         form.resize(1400, 1800);
         form.show();
-        form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard-front-screen.png")));
+        form.grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard-front-screen.png")));
         form.close();
         return mrCancel;
     };

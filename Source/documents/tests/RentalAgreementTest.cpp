@@ -24,13 +24,17 @@ TEST_F(RentalAgreementTest, TheAgreementShowsTheHireAndItsChargesOnlyWhenAsked)
         QStringList Present, Absent;
     };
     const TCase cases[] = {
-        {false, true,
-         {QStringLiteral("<h1>Rental Agreement</h1>"), QStringLiteral("RA-42"), QStringLiteral("Ada Hirer"), QStringLiteral("DM24 ABC"),
-          QStringLiteral("RENT"), QStringLiteral("100.00"), QStringLiteral("132.00"), QStringLiteral("PO &lt;7&gt; &amp; co"),
-          QStringLiteral("signature")},
+        {false,
+         true,
+         {QStringLiteral("<h1>Rental Agreement</h1>"), QStringLiteral("RA-42"), QStringLiteral("Ada Hirer"),
+          QStringLiteral("DM24 ABC"), QStringLiteral("RENT"), QStringLiteral("100.00"), QStringLiteral("132.00"),
+          QStringLiteral("PO &lt;7&gt; &amp; co"), QStringLiteral("signature")},
          {QStringLiteral("PO <7>")}},
         {false, false, {QStringLiteral("RA-42")}, {QStringLiteral("Charges"), QStringLiteral("132.00")}},
-        {true, true, {QStringLiteral("<h1>Quotation</h1>"), QStringLiteral("132.00")}, {QStringLiteral("RA-42"), QStringLiteral("signature")}},
+        {true,
+         true,
+         {QStringLiteral("<h1>Quotation</h1>"), QStringLiteral("132.00")},
+         {QStringLiteral("RA-42"), QStringLiteral("signature")}},
     };
     auto dm = Loaded();
     for (const TCase& c : cases) {
@@ -64,7 +68,8 @@ public:
 TEST_F(RentalAgreementTest, TheChosenDocumentsArePrintedAndOnlyAPrintedAgreementCountsAsPrinted)
 {
     TChoosingScreens screens;
-    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
+    const TRegistration bookingScreensRegistration =
+        TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
     Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = 'RA-42'"));
     using TChoice = IBookingScreens::TBookingDocumentChoice;
     TChoice agreement, quote, all, none;
@@ -84,9 +89,19 @@ TEST_F(RentalAgreementTest, TheChosenDocumentsArePrintedAndOnlyAPrintedAgreement
         {"agreement", agreement, false, true, {QStringLiteral("Rental Agreement B1")}, QString(), QString()},
         {"nothing chosen", none, false, false, {}, QString(), QString()},
         {"quote", quote, true, false, {QStringLiteral("Quotation B1")}, QString(), QString()},
-        {"agreement of an enquiry", agreement, true, false, {}, QStringLiteral("Please confirm this booking before printing a Rental Agreement."),
+        {"agreement of an enquiry",
+         agreement,
+         true,
+         false,
+         {},
+         QStringLiteral("Please confirm this booking before printing a Rental Agreement."),
          QString()},
-        {"all", all, false, true, {QStringLiteral("Rental Agreement B1")}, QString(),
+        {"all",
+         all,
+         false,
+         true,
+         {QStringLiteral("Rental Agreement B1")},
+         QString(),
          QStringLiteral("Not printed, not available yet: Additional Driver Form, Changeovers/Extensions, Green Card")},
     };
     auto dm = Loaded();

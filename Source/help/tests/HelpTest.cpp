@@ -52,9 +52,11 @@ protected:
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         QDir(m_dir.path()).mkdir(QStringLiteral("user"));
         TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini")))
-            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), m_dir.filePath(QStringLiteral("user")));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
+                         m_dir.filePath(QStringLiteral("user")));
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
         m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         RegisterQuorvelAppClientConfigManagerClass();
         m_savedOpener = TWEXBrowser::Opener();
@@ -105,7 +107,8 @@ private:
 
 TEST_F(HelpTest, HelpOpensTheRegisteredPageOrTheBaseAddress)
 {
-    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetHelpRootLocation(QStringLiteral("https://help.example/index.html"));
+    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetHelpRootLocation(
+        QStringLiteral("https://help.example/index.html"));
     Exec(QStringLiteral("insert into help_system (component_name, address) values ('frmBooking', 'topic=booking')"));
     HelpSystem()->ShowHelp(QStringLiteral("frmBooking"));
     HelpSystem()->ShowHelp(QStringLiteral("frmUnknown"));
@@ -117,7 +120,8 @@ TEST_F(HelpTest, HelpOpensTheRegisteredPageOrTheBaseAddress)
 
     // Only web addresses reach the browser.
     FreeHelpSystem();
-    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetHelpRootLocation(QStringLiteral("file:///etc/passwd"));
+    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetHelpRootLocation(
+        QStringLiteral("file:///etc/passwd"));
     EXPECT_THROW(HelpSystem()->ShowHelp(QStringLiteral("frmBooking")), Exception);
     EXPECT_EQ(m_opened.size(), 3);
 }
@@ -127,9 +131,11 @@ TEST_F(HelpTest, WebsiteAndUpdatesOpenTheCompanysAddressesOrSayWhichSettingIsEmp
     // The demonstration company's addresses.
     THelpSystem::OpenWebsite();
     THelpSystem::OpenUpdates();
-    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("https://www.quorvel.example/"), QStringLiteral("https://www.quorvel.example/updates/")}));
-    Exec(QStringLiteral("update configuration set configuration_value = '' where configuration_name in "
-                        "('GENERAL_WEBSITE_ADDRESS', 'GENERAL_UPDATES_ADDRESS')"));
+    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("https://www.quorvel.example/"),
+                                     QStringLiteral("https://www.quorvel.example/updates/")}));
+    Exec(
+        QStringLiteral("update configuration set configuration_value = '' where configuration_name in "
+                       "('GENERAL_WEBSITE_ADDRESS', 'GENERAL_UPDATES_ADDRESS')"));
     for (const auto& [open, key] : {std::pair{&THelpSystem::OpenWebsite, "GENERAL_WEBSITE_ADDRESS"},
                                     std::pair{&THelpSystem::OpenUpdates, "GENERAL_UPDATES_ADDRESS"}}) {
         QString refusal;
@@ -215,7 +221,8 @@ TEST_F(HelpTest, VideoMenuGroupsTheListAndPlaysTheChosenVideo)
     QStringList items;
     for (QAction* a : groups[0]->menu()->actions())
         items.append(a->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Intro"), QStringLiteral("New booking"), QStringLiteral("Extend, then save")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Intro"), QStringLiteral("New booking"),
+                                  QStringLiteral("Extend, then save")}));
     EXPECT_EQ(form->WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"));
 
     groups[0]->menu()->actions()[1]->trigger();
@@ -226,7 +233,7 @@ TEST_F(HelpTest, VideoMenuGroupsTheListAndPlaysTheChosenVideo)
     form->Edit1->setText(QStringLiteral("no such video"));
     form->actAcceptInterimBill->trigger();
     EXPECT_EQ(form->WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/new"));
-    form->close();   // frees itself
+    form->close(); // frees itself
 
     // No list: an empty menu and the home page all the same.
     m_pages.remove(QStringLiteral("https://videos.example/help/movies.csv"));
@@ -318,10 +325,18 @@ TEST_F(HelpTest, WithoutTheMultimediaModuleAVideoShowsWhyItCannotPlay)
 
 TEST(VideoHelp, VideoFilesAreKnownByTheirPath)
 {
-    const struct { const char* Url; bool Video; } cases[] = {
-        {"https://v.example/a/intro.mp4", true}, {"https://v.example/a/INTRO.WEBM?t=3", true},
-        {"http://v.example/b.ogv#x", true}, {"https://v.example/intro", false}, {"https://v.example/mp4.html", false},
-        {"https://v.example/?file=a.mp4", false}, {"", false},
+    const struct
+    {
+        const char* Url;
+        bool Video;
+    } cases[] = {
+        {"https://v.example/a/intro.mp4", true},
+        {"https://v.example/a/INTRO.WEBM?t=3", true},
+        {"http://v.example/b.ogv#x", true},
+        {"https://v.example/intro", false},
+        {"https://v.example/mp4.html", false},
+        {"https://v.example/?file=a.mp4", false},
+        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TfrmQuorvelVideoHelp::IsVideo(QString::fromLatin1(c.Url)), c.Video) << c.Url;
@@ -332,7 +347,8 @@ TEST_F(HelpTest, ManualShowsItsAddressAndAPdfGoesToTheSystem)
     QWidget main;
     TfrmQuorvelManual* manual = ShowQuorvelManual(&main);
     // The default manual is a PDF: handed on, the pane stays empty.
-    EXPECT_EQ(m_opened, QStringList{QuorvelAppClientConfigManager()->QuorvelHelpConfigGroup()->GetQuorvelHelpMenuLocation()});
+    EXPECT_EQ(m_opened,
+              QStringList{QuorvelAppClientConfigManager()->QuorvelHelpConfigGroup()->GetQuorvelHelpMenuLocation()});
     EXPECT_TRUE(manual->WebBrowser()->LocationURL().isEmpty());
     manual->acClose->trigger();
 }

@@ -43,7 +43,8 @@ protected:
     }
     void AddHistory(const char* AKey, int AType, double AQuoted, double AQuoteDay)
     {
-        Sql(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, "
+        Sql(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, "
+                           "BOOKING_NO, QUOTE_DT, "
                            "FROM_DT, TO_DT, OUTCOME, INSURANCE_COST) values (?, ?, 'B1', ?, 46000, 46010, 1, ?)"),
             {QString::fromLatin1(AKey), AType, AQuoteDay, AQuoted});
     }
@@ -59,14 +60,17 @@ protected:
     }
     QString Policy(const char* AKey)
     {
-        const QList<QVariantList> rows =
-            SelectRows(QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, INSURANCE_COST, TO_DT from BOOKING_VIS_HISTORY where "
-                                      "BOOKING_VIS_HISTORY_PKEY = ?"),
-                       {QString::fromLatin1(AKey)});
+        const QList<QVariantList> rows = SelectRows(
+            QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, INSURANCE_COST, TO_DT from BOOKING_VIS_HISTORY where "
+                           "BOOKING_VIS_HISTORY_PKEY = ?"),
+            {QString::fromLatin1(AKey)});
         if (rows.isEmpty())
             return QStringLiteral("<none>");
         const bool endedToday = qAbs(rows[0].value(2).value<TDateTime>().Value() - Now().Value()) < 0.01;
-        return QStringLiteral("%1|%2|%3").arg(rows[0].value(0).toInt()).arg(MoneyOf(rows[0].value(1)).ToString()).arg(endedToday ? "now" : "kept");
+        return QStringLiteral("%1|%2|%3")
+            .arg(rows[0].value(0).toInt())
+            .arg(MoneyOf(rows[0].value(1)).ToString())
+            .arg(endedToday ? "now" : "kept");
     }
 
     TScriptedDialogPresenter m_presenter;
@@ -89,9 +93,13 @@ TEST_P(VISTerminationTest, TheCurrentPolicyEndsNowAtItsFinalCost)
     Sql(QStringLiteral("update BOOKING_VIS_HISTORY set TO_DT = 46011 where BOOKING_VIS_HISTORY_PKEY = 'p-current'"));
     EXPECT_EQ(check.TerminateInsurance(QStringLiteral("B1")), Currency(48.5));
     EXPECT_EQ(Policy("p-current"), QStringLiteral("4|48.5|kept"));
-    EXPECT_DOUBLE_EQ(SelectRows(QStringLiteral("select TO_DT from BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = 'p-current'"))
-                         .value(0).value(0).value<TDateTime>().Value(),
-                     46011);
+    EXPECT_DOUBLE_EQ(
+        SelectRows(QStringLiteral("select TO_DT from BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = 'p-current'"))
+            .value(0)
+            .value(0)
+            .value<TDateTime>()
+            .Value(),
+        46011);
     EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
 }
 
@@ -99,7 +107,8 @@ TEST_P(VISTerminationTest, WithoutAPolicyTheSchemeDeclinesAndNothingIsWritten)
 {
     AddHistory("g-card", 999, 0, 46003);
     TVISRiskCheck check;
-    EXPECT_EQ(RefusalOf([&] { check.TerminateInsurance(QStringLiteral("B1")); }), QStringLiteral("Cannot terminate the insurance."));
+    EXPECT_EQ(RefusalOf([&] { check.TerminateInsurance(QStringLiteral("B1")); }),
+              QStringLiteral("Cannot terminate the insurance."));
     EXPECT_EQ(Policy("g-card"), QStringLiteral("999|0|kept"));
 }
 
@@ -115,10 +124,17 @@ TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
         QStringList Messages;
     };
     const TCase cases[] = {
-        {"continued", "B1", false, "", {QStringLiteral("The insurance cover has now ended. \r\nThe final cost is  12.50")}},
+        {"continued",
+         "B1",
+         false,
+         "",
+         {QStringLiteral("The insurance cover has now ended. \r\nThe final cost is  12.50")}},
         {"cancelled", "B1", true, "Insurance termination has been cancelled.  Check in has been cancelled.", {}},
         // The refusal is shown and the window stays open until the user cancels.
-        {"refused, then cancelled", "B2", false, "Insurance termination has been cancelled.  Check in has been cancelled.",
+        {"refused, then cancelled",
+         "B2",
+         false,
+         "Insurance termination has been cancelled.  Check in has been cancelled.",
          {QStringLiteral("Cannot terminate the insurance.")}},
     };
     for (const TCase& c : cases) {
@@ -132,7 +148,8 @@ TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
                 dialog.btnCancel->click();
             return dialog.ModalResult();
         };
-        EXPECT_EQ(RefusalOf([&] { TVISUIManager::TerminateInsurance(QString::fromLatin1(c.Booking)); }), QString::fromLatin1(c.Raised))
+        EXPECT_EQ(RefusalOf([&] { TVISUIManager::TerminateInsurance(QString::fromLatin1(c.Booking)); }),
+                  QString::fromLatin1(c.Raised))
             << c.Name;
         EXPECT_EQ(Messages, c.Messages) << c.Name;
     }
@@ -140,17 +157,20 @@ TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
 
 TEST(VISTerminationMessages, TheResponseIsReadByNameAndItsMomentByPosition)
 {
-    const TVISRiskCheck::TTerminateInsuranceResponse read = TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral(
-        "<TerminateInsuranceResponse><Success>true</Success><Extra>x</Extra><ToDT> 2026-03-04T05:06:07 </ToDT>"
-        "<FinalInsuranceCost><Unadjusted>9</Unadjusted><Adjustment>10.123456</Adjustment></FinalInsuranceCost>"
-        "<PolicyPkey>p1</PolicyPkey></TerminateInsuranceResponse>"));
+    const TVISRiskCheck::TTerminateInsuranceResponse read =
+        TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral(
+            "<TerminateInsuranceResponse><Success>true</Success><Extra>x</Extra><ToDT> 2026-03-04T05:06:07 </ToDT>"
+            "<FinalInsuranceCost><Unadjusted>9</Unadjusted><Adjustment>10.123456</Adjustment></FinalInsuranceCost>"
+            "<PolicyPkey>p1</PolicyPkey></TerminateInsuranceResponse>"));
     EXPECT_TRUE(read.Success);
     EXPECT_EQ(read.Adjustment, Currency(10.1235));
     EXPECT_EQ(read.PolicyPkey, QStringLiteral("p1"));
     EXPECT_EQ(read.ToDT.ToQDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("<Other><Success>true</Success></Other>")).Success);
+    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("<Other><Success>true</Success></Other>"))
+                     .Success);
     EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("not xml")).Success);
-    const struct {
+    const struct
+    {
         const char* Text;
         QDateTime Moment;
     } moments[] = {
@@ -160,9 +180,11 @@ TEST(VISTerminationMessages, TheResponseIsReadByNameAndItsMomentByPosition)
     };
     for (const auto& m : moments)
         EXPECT_EQ(TVISRiskCheck::SchemeDateTime(QString::fromLatin1(m.Text)).ToQDateTime(), m.Moment) << m.Text;
-    const QString request = TVISRiskCheck::TerminateInsuranceRequest(QStringLiteral("co<1>"), QStringLiteral("B1"), QString());
-    EXPECT_EQ(request, QStringLiteral("<TerminateInsuranceRequest><CompanyPkey>co&lt;1&gt;</CompanyPkey><BookingNo>B1</BookingNo>"
-                                      "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
+    const QString request =
+        TVISRiskCheck::TerminateInsuranceRequest(QStringLiteral("co<1>"), QStringLiteral("B1"), QString());
+    EXPECT_EQ(request, QStringLiteral(
+                           "<TerminateInsuranceRequest><CompanyPkey>co&lt;1&gt;</CompanyPkey><BookingNo>B1</BookingNo>"
+                           "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
 }
 
 namespace {
@@ -183,15 +205,22 @@ std::unique_ptr<TkbmMemTable> Table(const QStringList& AFields, const QList<QVar
 
 TEST_P(VISTerminationTest, AClaimIsSentForTheChosenVehicleRowAndAgreementOrTheWindowStaysOpen)
 {
-    Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\") values ('V1', 'B1', 1, 'AB12 CDE')"));
-    const auto vehicles = Table({QStringLiteral("BKVeh"), QStringLiteral("RegistrationNo"), QStringLiteral("PUDate"), QStringLiteral("ReturnDate")},
-                                {{QStringLiteral("V1"), QStringLiteral("AB12 CDE"), QStringLiteral("01/03/2026"), QStringLiteral("05/03/2026")}});
-    const auto one = Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
-                           {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")}});
-    const auto two = Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
-                           {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")},
-                            {QStringLiteral("Van agreement"), QStringLiteral("van.rav")}});
-    const QString wait = QStringLiteral("It will take a few seconds to send the claim information. \r\nClick Ok to continue and please wait.");
+    Sql(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\") values "
+                       "('V1', 'B1', 1, 'AB12 CDE')"));
+    const auto vehicles = Table({QStringLiteral("BKVeh"), QStringLiteral("RegistrationNo"), QStringLiteral("PUDate"),
+                                 QStringLiteral("ReturnDate")},
+                                {{QStringLiteral("V1"), QStringLiteral("AB12 CDE"), QStringLiteral("01/03/2026"),
+                                  QStringLiteral("05/03/2026")}});
+    const auto one =
+        Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
+              {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")}});
+    const auto two =
+        Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
+              {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")},
+               {QStringLiteral("Van agreement"), QStringLiteral("van.rav")}});
+    const QString wait = QStringLiteral(
+        "It will take a few seconds to send the claim information. \r\nClick Ok to continue and please wait.");
     struct TCase
     {
         const char* Name;
@@ -204,10 +233,28 @@ TEST_P(VISTerminationTest, AClaimIsSentForTheChosenVehicleRowAndAgreementOrTheWi
     };
     const TCase cases[] = {
         {"no reference", "B1", "", one.get(), false, {QStringLiteral("Please enter a claim reference no.")}, false},
-        {"sent, one agreement", "B1", "CL-1", one.get(), false, {wait, QStringLiteral("The claim documents have been submitted.")}, true},
-        {"sent, two agreements", "B1", "CL-2", two.get(), true, {wait, QStringLiteral("The claim documents have been submitted.")}, true},
-        {"not recorded", "B9", "CL-3", one.get(), false,
-         {wait, QStringLiteral("The claim has not been recorded - there was an error.\r\nBooking B9 has no vehicle row V1")}, false},
+        {"sent, one agreement",
+         "B1",
+         "CL-1",
+         one.get(),
+         false,
+         {wait, QStringLiteral("The claim documents have been submitted.")},
+         true},
+        {"sent, two agreements",
+         "B1",
+         "CL-2",
+         two.get(),
+         true,
+         {wait, QStringLiteral("The claim documents have been submitted.")},
+         true},
+        {"not recorded",
+         "B9",
+         "CL-3",
+         one.get(),
+         false,
+         {wait,
+          QStringLiteral("The claim has not been recorded - there was an error.\r\nBooking B9 has no vehicle row V1")},
+         false},
     };
     for (const TCase& c : cases) {
         Messages.clear();
@@ -226,9 +273,11 @@ TEST_P(VISTerminationTest, AClaimIsSentForTheChosenVehicleRowAndAgreementOrTheWi
     QTest::keyClicks(dialog.edtClaimReference, QStringLiteral("ABCDEFGHIJ"));
     const TMakeClaimData data = dialog.ClaimData();
     EXPECT_EQ(QStringList({data.ClaimReferenceNo, data.RentalAgreementFileName, data.BKVeh, data.RegistrationNo}),
-              QStringList({QStringLiteral("ABCDEFG"), QStringLiteral("van.rav"), QStringLiteral("V1"), QStringLiteral("AB12 CDE")}));
+              QStringList({QStringLiteral("ABCDEFG"), QStringLiteral("van.rav"), QStringLiteral("V1"),
+                           QStringLiteral("AB12 CDE")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, VISTerminationTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, VISTerminationTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

@@ -29,7 +29,8 @@ TEST_F(OrganisationTest, FirstLoadMakesTheBankAddressAndTheRegistrationContact)
     const QString addresses = QStringLiteral("SELECT COUNT(*) FROM ADDRESS");
     const QString before = Scalar(addresses);
     std::unique_ptr<TCompanyDetails> details = Load();
-    EXPECT_EQ(details->GetFieldAsString(QStringLiteral("VAT_NO")), QStringLiteral("GB 123 4567 89")) << "the head office's";
+    EXPECT_EQ(details->GetFieldAsString(QStringLiteral("VAT_NO")), QStringLiteral("GB 123 4567 89"))
+        << "the head office's";
     const QString bankKey = details->GetFieldAsString(QStringLiteral("BANK_ADDRESS_PKEY"));
     EXPECT_EQ(bankKey.size(), 36);
     EXPECT_EQ(details->BankAddress()->GetPkey(), bankKey);
@@ -37,7 +38,8 @@ TEST_F(OrganisationTest, FirstLoadMakesTheBankAddressAndTheRegistrationContact)
     const QString contactKey = details->GetFieldAsString(QStringLiteral("KTN_REGISTRATION_CONTACT_PKEY"));
     EXPECT_EQ(contact->GetPkey(), contactKey);
     EXPECT_EQ(contact->GetFieldAsString(QStringLiteral("COMPANY_PKEY")), Company);
-    EXPECT_EQ(contact->GetFieldAsString(QStringLiteral("BASED_AT_ADDRESS_PKEY")), details->HeadOffice()->GetKTNLocationUUID());
+    EXPECT_EQ(contact->GetFieldAsString(QStringLiteral("BASED_AT_ADDRESS_PKEY")),
+              details->HeadOffice()->GetKTNLocationUUID());
     EXPECT_TRUE(contact->GetFieldAsBoolean(QStringLiteral("CONTACT_ACTIVE")));
     EXPECT_EQ(Scalar(addresses), before) << "nothing is stored before the save";
 
@@ -46,7 +48,8 @@ TEST_F(OrganisationTest, FirstLoadMakesTheBankAddressAndTheRegistrationContact)
     contact->SetFieldValue(QStringLiteral("PHONE_NO"), QStringLiteral("01632 960099"));
     contact->SetFieldValue(QStringLiteral("EMAIL_ADDRESS"), QStringLiteral("dana.webb@quorvel-hire.example"));
     details->Save();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ADDRESS WHERE ADDRESS_ID = '%1'").arg(bankKey)), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ADDRESS WHERE ADDRESS_ID = '%1'").arg(bankKey)),
+              QStringLiteral("1"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT KTN_REGISTRATION_CONTACT_PKEY FROM COMPANY_DETAILS")), contactKey);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT LAST_NAME FROM CONTACTS WHERE CONTACTS_PKEY = '%1'").arg(contactKey)),
               QStringLiteral("Webb"));
@@ -55,8 +58,9 @@ TEST_F(OrganisationTest, FirstLoadMakesTheBankAddressAndTheRegistrationContact)
 
 TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
 {
-    const QString keyQuery = QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = "
-                                            "'COMPANY_BANK_DETAILS_KEY'");
+    const QString keyQuery = QStringLiteral(
+        "SELECT configuration_value FROM secret_setting WHERE configuration_name = "
+        "'COMPANY_BANK_DETAILS_KEY'");
     const QString key = Scalar(keyQuery);
     EXPECT_FALSE(key.isEmpty()) << "made by the server";
     {
@@ -65,15 +69,17 @@ TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
         EXPECT_EQ(bank->FieldByName(QStringLiteral("BANK_NAME_DECODED"))->AsString(), QString()) << "empty stays empty";
         bank->Edit();
         bank->FieldByName(QStringLiteral("BANK_NAME_DECODED"))->SetAsString(QStringLiteral("Northam Savings Bank"));
-        bank->FieldByName(QStringLiteral("ACCOUNT_NAME_DECODED"))->SetAsString(QStringLiteral("Quorvel Vehicle Hire Ltd"));
+        bank->FieldByName(QStringLiteral("ACCOUNT_NAME_DECODED"))
+            ->SetAsString(QStringLiteral("Quorvel Vehicle Hire Ltd"));
         bank->FieldByName(QStringLiteral("SORT_CODE_DECODED"))->SetAsString(QString());
         bank->FieldByName(QStringLiteral("ACCOUNT_NO_DECODED"))->SetAsString(QStringLiteral("12345678"));
         details->Save();
     }
-    const TResultSet stored = Sql(QStringLiteral("SELECT BANK_NAME, ACCOUNT_NAME, SORT_CODE, ACCOUNT_NO FROM COMPANY_DETAILS"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT BANK_NAME, ACCOUNT_NAME, SORT_CODE, ACCOUNT_NO FROM COMPANY_DETAILS"));
     ASSERT_EQ(stored.Rows.size(), 1);
-    const QStringList typed{QStringLiteral("Northam Savings Bank"), QStringLiteral("Quorvel Vehicle Hire Ltd"), QString(),
-                            QStringLiteral("12345678")};
+    const QStringList typed{QStringLiteral("Northam Savings Bank"), QStringLiteral("Quorvel Vehicle Hire Ltd"),
+                            QString(), QStringLiteral("12345678")};
     for (int i = 0; i < typed.size(); ++i) {
         const QString column = stored.Rows[0].value(i).toString();
         EXPECT_FALSE(column.isEmpty()) << i << ": an empty value is enciphered too";
@@ -82,13 +88,15 @@ TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
     }
     EXPECT_NE(stored.Rows[0].value(0), stored.Rows[0].value(2)) << "a fresh nonce for every value";
     EXPECT_EQ(Scalar(keyQuery), key) << "the client makes no key";
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM configuration WHERE configuration_name = 'COMPANY_BANK_DETAILS_KEY'")),
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM configuration WHERE configuration_name = 'COMPANY_BANK_DETAILS_KEY'")),
               QStringLiteral("0"));
 
     std::unique_ptr<TCompanyDetails> again = Load();
     const char* decoded[] = {"BANK_NAME_DECODED", "ACCOUNT_NAME_DECODED", "SORT_CODE_DECODED", "ACCOUNT_NO_DECODED"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(again->BankDetails()->FieldByName(QString::fromLatin1(decoded[i]))->AsString(), typed[i]) << decoded[i];
+        EXPECT_EQ(again->BankDetails()->FieldByName(QString::fromLatin1(decoded[i]))->AsString(), typed[i])
+            << decoded[i];
 
     Sql(QStringLiteral("UPDATE COMPANY_DETAILS SET ACCOUNT_NO = 'bm90IGEgY2lwaGVyIHRleHQgYXQgYWxs'"));
     EXPECT_THROW(Load(), ECompanyDetailsManager) << "altered cipher text is refused, not shown";
@@ -107,7 +115,8 @@ TEST_F(OrganisationWithCacheTest, FrameValidationGathersItsMessages)
     TframeCompanyDetails frame;
     frame.Setup(details.get());
     EXPECT_TRUE(frame.Validate().Ok) << frame.Validate().Message.toStdString();
-    const struct {
+    const struct
+    {
         const char* Company;
         const char* Contact;
         const char* Message;
@@ -139,14 +148,17 @@ TEST_F(OrganisationWithCacheTest, AnInvalidRecordIsNeitherStoredNorSentForRegist
     form.Register();
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     EXPECT_EQ(m_presenter.Messages.last().Text, form.frameCompanyDetails->Validate().Message);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'register'")), QStringLiteral("0"));
-    EXPECT_NE(Scalar(QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM COMPANY_DETAILS")), QStringLiteral("info at quorvel"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'register'")),
+              QStringLiteral("0"));
+    EXPECT_NE(Scalar(QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM COMPANY_DETAILS")),
+              QStringLiteral("info at quorvel"));
     EXPECT_NE(form.ModalResult(), mrOk);
 }
 
 TEST_F(OrganisationWithCacheTest, RegisteringWithTheBrokerNetworkStoresStatusThree)
 {
-    const QString status = QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_STATUS'");
+    const QString status =
+        QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_STATUS'");
     std::unique_ptr<TCompanyDetails> details = Load();
     TfrmCompanyDetails form(details.get());
     form.ShowDetails(2);
@@ -155,10 +167,12 @@ TEST_F(OrganisationWithCacheTest, RegisteringWithTheBrokerNetworkStoresStatusThr
     m_presenter.Messages.clear();
     form.Register();
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
-    EXPECT_EQ(m_presenter.Messages.last().Text,
-              QStringLiteral("You have successfully applied to join KTN.  A representative will be in contact shortly"));
+    EXPECT_EQ(
+        m_presenter.Messages.last().Text,
+        QStringLiteral("You have successfully applied to join KTN.  A representative will be in contact shortly"));
     EXPECT_EQ(Scalar(status), QStringLiteral("3"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'register'")), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'register'")),
+              QStringLiteral("1"));
     EXPECT_EQ(form.ModalResult(), mrOk);
 
     TfrmCompanyDetails registered(details.get());

@@ -18,8 +18,9 @@ const QString Westshire = QStringLiteral("9e8d7c6b-5a49-4382-a1b0-000000000401")
 
 TEST_F(OrganisationTest, DeliveryBoxesSetPreferredContact)
 {
-    const QString stored = QStringLiteral("SELECT PREFERRED_CONTACT FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
-                               .arg(Westshire);
+    const QString stored =
+        QStringLiteral("SELECT PREFERRED_CONTACT FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
+            .arg(Westshire);
     FormAnswers[QStringLiteral("frmCorporateAssociation")] = [](TForm& AForm) {
         auto& form = static_cast<TfrmCorporateAssociation&>(AForm);
         EXPECT_TRUE(form.gbMethodOfReportDelivery->isEnabled());
@@ -51,8 +52,9 @@ TEST_F(OrganisationTest, DeliveryBoxesSetPreferredContact)
 
 TEST_F(OrganisationTest, AnAssociationsEmailAddressIsCheckedBeforeItIsStored)
 {
-    const QString stored = QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
-                               .arg(Westshire);
+    const QString stored =
+        QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
+            .arg(Westshire);
     const QString before = Scalar(stored);
     QString refusal;
     FormAnswers[QStringLiteral("frmCorporateAssociation")] = [&](TForm& AForm) {
@@ -75,8 +77,8 @@ TEST_F(OrganisationTest, ANewAssociationNeedsItsNameAndIdentifier)
 {
     FormAnswers[QStringLiteral("frmCorporateAssociation")] = [this](TForm& AForm) {
         auto& form = static_cast<TfrmCorporateAssociation&>(AForm);
-        EXPECT_FALSE(form.grdReports->DataSet() && form.grdReports->DataSet()->Active() &&
-                     form.grdReports->DataSet()->RecordCount() > 0)
+        EXPECT_FALSE(form.grdReports->DataSet() && form.grdReports->DataSet()->Active()
+                     && form.grdReports->DataSet()->RecordCount() > 0)
             << "no reports yet";
         form.Save();
         EXPECT_NE(form.ModalResult(), mrOk) << "mandatory fields empty";
@@ -97,8 +99,9 @@ TEST_F(OrganisationTest, ANewAssociationNeedsItsNameAndIdentifier)
         return mrNone;
     };
     EXPECT_EQ(TCorporateAssociationUIManager::GetInstance()->NewAssociation(), mrOk);
-    const TResultSet row = Sql(QStringLiteral("SELECT corporate_data_config_id, PREFERRED_CONTACT, COMPANY_EMAIL_ADDRESS FROM CORPORATE_ASSOCIATION "
-                                              "WHERE COMPANY_NAME = 'EASTSHIRE LEASING' AND GIVEN_ID = 'EL-7'"));
+    const TResultSet row = Sql(QStringLiteral(
+        "SELECT corporate_data_config_id, PREFERRED_CONTACT, COMPANY_EMAIL_ADDRESS FROM CORPORATE_ASSOCIATION "
+        "WHERE COMPANY_NAME = 'EASTSHIRE LEASING' AND GIVEN_ID = 'EL-7'"));
     ASSERT_EQ(row.Rows.size(), 1);
     const QString key = row.Rows[0].value(0).toString();
     EXPECT_EQ(key.size(), 36);
@@ -144,9 +147,12 @@ TEST_F(OrganisationTest, TheSetupPageListsTheAssociationsAndOpensThem)
     };
     page.ViewAssociation();
     page.NewAssociation();
-    EXPECT_EQ(opened, (QStringList{Scalar(QStringLiteral("SELECT COMPANY_NAME FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
-                                             .arg(Westshire)),
-                                   QString()}));
+    EXPECT_EQ(
+        opened,
+        (QStringList{Scalar(QStringLiteral(
+                                "SELECT COMPANY_NAME FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
+                                .arg(Westshire)),
+                     QString()}));
     rows = page.grdAssociations->DataSet();
     EXPECT_EQ(rows->RecordCount(), before + 1);
     EXPECT_TRUE(rows->Locate(QStringLiteral("COMPANY_NAME"), QStringLiteral("NORTHAM FLEET")));

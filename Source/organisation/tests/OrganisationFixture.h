@@ -15,7 +15,10 @@
 #include <map>
 #include <memory>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 // The application of the tests: log-on site HQ and numbered keys.
 class TOrganisationTestApplication : public TQuorvelApplication
@@ -24,7 +27,10 @@ class TOrganisationTestApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TOrganisationTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -44,7 +50,7 @@ protected:
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
     std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
-    QList<TModalResult> MessageAnswers;   // then mrOk
+    QList<TModalResult> MessageAnswers; // then mrOk
 };
 
 // The same server with a lookup cache filled from it, as the running program has.

@@ -1,6 +1,6 @@
 #include "InProcessAppClient.h"
 #include "TestSqliteFile.h"
-#include "OrganisationFixture.h"   // PrintTo for QString
+#include "OrganisationFixture.h" // PrintTo for QString
 
 #include "Common/qmServiceHelper.h"
 #include "Source/organisation/UdmPostcodes.h"
@@ -20,17 +20,14 @@ namespace {
 
 TEST(PostcodeSplit, DigitsBeforeTheFirstNonDigitAreTheHouseNumber)
 {
-    const struct {
+    const struct
+    {
         const char* Typed;
         const char* House;
         const char* Postcode;
     } cases[] = {
-        {"NR1 1AA", "", "NR1 1AA"},
-        {"12NR1 1AA", "12", "NR1 1AA"},
-        {"12 NR1 1AA", "12", "NR1 1AA"},
-        {"12  NR1 1AA ", "12", "NR1 1AA"},
-        {"1234", "1234", ""},
-        {"", "", ""},
+        {"NR1 1AA", "", "NR1 1AA"},        {"12NR1 1AA", "12", "NR1 1AA"}, {"12 NR1 1AA", "12", "NR1 1AA"},
+        {"12  NR1 1AA ", "12", "NR1 1AA"}, {"1234", "1234", ""},           {"", "", ""},
         {"7a NR1", "7", "a NR1"},
     };
     for (const auto& c : cases) {
@@ -42,13 +39,21 @@ TEST(PostcodeSplit, DigitsBeforeTheFirstNonDigitAreTheHouseNumber)
 
 TEST(PostcodeErrors, TextsAndFormattedMessages)
 {
-    const struct {
+    const struct
+    {
         int Code;
         const char* Text;
-    } texts[] = {{0, "No Error"},           {1, "General Error"},        {2, "Cannot Connect To Server"},
-                 {3, "Cannot Find Database"}, {4, "Cannot Open Database"}, {5, "Postcode Invalid"},
-                 {6, "Postcode Not Found"},   {7, "No matches Found"},     {8, "User has cancelled"},
-                 {10, "Unknown error"},       {255, "Unknown error"}};
+    } texts[] = {{0, "No Error"},
+                 {1, "General Error"},
+                 {2, "Cannot Connect To Server"},
+                 {3, "Cannot Find Database"},
+                 {4, "Cannot Open Database"},
+                 {5, "Postcode Invalid"},
+                 {6, "Postcode Not Found"},
+                 {7, "No matches Found"},
+                 {8, "User has cancelled"},
+                 {10, "Unknown error"},
+                 {255, "Unknown error"}};
     for (const auto& t : texts)
         EXPECT_EQ(GetPostcodeErrorText(t.Code), QString::fromLatin1(t.Text)) << t.Code;
     EXPECT_FALSE(GetPostcodeErrorText(9).isEmpty());
@@ -76,7 +81,8 @@ protected:
 
 TEST_F(PostcodeLookupTest, FoundAddressesAndTheHouseNumber)
 {
-    const struct {
+    const struct
+    {
         const char* Typed;
         int Result;
         const char* Line1;
@@ -97,7 +103,8 @@ TEST_F(PostcodeLookupTest, FoundAddressesAndTheHouseNumber)
     TDMPostcodes postcodes;
     for (const auto& c : cases) {
         QString line1 = QStringLiteral("typed"), line2 = line1, town = line1, county = line1, postcode = line1;
-        EXPECT_EQ(postcodes.LookupPostcode(QString::fromLatin1(c.Typed), line1, line2, town, county, postcode), c.Result)
+        EXPECT_EQ(postcodes.LookupPostcode(QString::fromLatin1(c.Typed), line1, line2, town, county, postcode),
+                  c.Result)
             << c.Typed;
         EXPECT_EQ(line1, QString::fromLatin1(c.Line1)) << c.Typed;
         EXPECT_EQ(line2, QString::fromLatin1(c.Line2)) << c.Typed;
@@ -140,7 +147,8 @@ TEST(PostcodeReplies, FailedCallsAndOddRepliesGiveTheirCodes)
         FinalizePostcodeUnit();
         RegisterServiceHelperProxyClass(TServiceHelperProxyClass());
     });
-    const struct {
+    const struct
+    {
         const char* Name;
         std::function<QVariant(const QVariantList&)> Answer;
         int Result;
@@ -150,8 +158,16 @@ TEST(PostcodeReplies, FailedCallsAndOddRepliesGiveTheirCodes)
         {"not an array", [](const QVariantList&) { return QVariant(QStringLiteral("x")); }, 2, "typed"},
         {"unassigned", [](const QVariantList&) { return QVariant(); }, 2, "typed"},
         {"empty array", [](const QVariantList&) { return QVariant(QVariantList{}); }, 1, "typed"},
-        {"service's own code", [](const QVariantList&) { return QVariant(QVariantList{7, QStringLiteral("none"), QStringLiteral("x")}); }, 7, "typed"},
-        {"short reply", [](const QVariantList&) { return QVariant(QVariantList{0, QString(), QStringLiteral("Lane")}); }, 0, "Lane"},
+        {"service's own code",
+         [](const QVariantList&) {
+             return QVariant(QVariantList{7, QStringLiteral("none"), QStringLiteral("x")});
+         },
+         7, "typed"},
+        {"short reply",
+         [](const QVariantList&) {
+             return QVariant(QVariantList{0, QString(), QStringLiteral("Lane")});
+         },
+         0, "Lane"},
     };
     TDMPostcodes postcodes;
     for (const auto& c : cases) {
@@ -183,19 +199,20 @@ TEST(PostcodeServiceHelper, IsASingleton)
 
 TEST(ValidateEmail, StateMachine)
 {
-    const struct {
+    const struct
+    {
         const char* Text;
         bool Valid;
     } cases[] = {
         {"a@b.com", true},
         {"john.smith@example.co.uk", true},
-        {"a@1b.com", true},                       // a domain part may start with a digit
-        {"\"john smith\"@example.com", true},      // quoted local part with a blank
-        {"\"a\\\"b\"@x.com", true},               // quoted character
+        {"a@1b.com", true},                   // a domain part may start with a digit
+        {"\"john smith\"@example.com", true}, // quoted local part with a blank
+        {"\"a\\\"b\"@x.com", true},           // quoted character
         {"\"a\".b@x.com", true},
         {"a-b+c@x-y.com", true},
         {"a@b--c.com", true},
-        {"a@bcom", false},                        // no dot after the at sign
+        {"a@bcom", false}, // no dot after the at sign
         {"a..b@x.com", false},
         {"a.@x.com", false},
         {"a@x.com.", false},
@@ -226,7 +243,8 @@ TEST(ValidateEmail, ValidateRaisesOnlyForATypedBadAddress)
             TValidateEmail::Validate(QString::fromLatin1(bad));
             ADD_FAILURE() << bad << " passed";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The email address is invalid - please correct before saving.")) << bad;
+            EXPECT_EQ(e.Message(), QStringLiteral("The email address is invalid - please correct before saving."))
+                << bad;
         }
     }
 }

@@ -39,10 +39,12 @@ TEST_F(OrganisationTest, OpeningHoursRenewTheirRevisionOnlyAfterAGoodSave)
         hours->Post();
     }
     hours->Save();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND IS_OPEN = -1")),
-              QStringLiteral("6"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND IS_OPEN = -1")),
+        QStringLiteral("6"));
     EXPECT_EQ(Scalar(Revision), QStringLiteral("1"));
-    const QString key = QStringLiteral("SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = 'SITE_OPERATING_HOURS'");
+    const QString key = QStringLiteral(
+        "SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = 'SITE_OPERATING_HOURS'");
     const QString first = Scalar(key);
 
     std::unique_ptr<TSiteOperatingHours> clash = TSiteOperatingHoursManager::GetInstance()->NewSiteOperatingHours();
@@ -72,8 +74,9 @@ TEST_F(OrganisationTest, TheAddressFrameWritesWhatTheLookupFinds)
     TDataSource source;
     source.SetDataSet(address->GetDataset());
     TframeAddressSevenLine frame;
-    frame.Bind(&source, {QStringLiteral("ADDRESS_LINE1"), QStringLiteral("ADDRESS_LINE2"), QString(), QStringLiteral("ADDRESS_LINE3"),
-                         QStringLiteral("ADDRESS_LINE4"), QStringLiteral("ADDRESS_LINE5"), QStringLiteral("COUNTRY_PKEY")});
+    frame.Bind(&source, {QStringLiteral("ADDRESS_LINE1"), QStringLiteral("ADDRESS_LINE2"), QString(),
+                         QStringLiteral("ADDRESS_LINE3"), QStringLiteral("ADDRESS_LINE4"),
+                         QStringLiteral("ADDRESS_LINE5"), QStringLiteral("COUNTRY_PKEY")});
     EXPECT_EQ(frame.edtTown->text(), QStringLiteral("Eastgate"));
 
     frame.edtPostcode->setText(QStringLiteral("ZZ9 9ZZ"));
@@ -137,8 +140,10 @@ TEST_F(OrganisationTest, TheContactsFrameListsOneSiteAndAddsContactsThere)
         EXPECT_EQ(frame.VisibleCount(), ok ? 1 : 0) << "an empty grid adds a contact";
     }
     contacts->Save();
-    const TResultSet row = Sql(QStringLiteral("SELECT FIRST_NAME, COMPANY_PKEY, CONTACT_ACTIVE FROM CONTACTS WHERE BASED_AT_ADDRESS_PKEY = '%1'")
-                                   .arg(southby));
+    const TResultSet row =
+        Sql(QStringLiteral(
+                "SELECT FIRST_NAME, COMPANY_PKEY, CONTACT_ACTIVE FROM CONTACTS WHERE BASED_AT_ADDRESS_PKEY = '%1'")
+                .arg(southby));
     ASSERT_EQ(row.Rows.size(), 1);
     EXPECT_EQ(row.Rows[0].value(0).toString(), QStringLiteral("Sam"));
     EXPECT_EQ(row.Rows[0].value(1).toString(), QStringLiteral("QVDEMO-COMPANY-0001"));
@@ -167,8 +172,9 @@ TEST_F(OrganisationTest, TheContactDialogsCancelAnswersCancelAndStoresNothing)
         };
         const bool ok = QLatin1String(button) == QLatin1String("btnOK");
         EXPECT_EQ(EditContact(&rows), ok ? mrOk : mrCancel) << button;
-        EXPECT_EQ(rows.FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(),
-                  QLatin1String(button) == QLatin1String("btnOK") ? QStringLiteral("Jo Smith") : QStringLiteral("Jo Bloggs"))
+        EXPECT_EQ(
+            rows.FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(),
+            QLatin1String(button) == QLatin1String("btnOK") ? QStringLiteral("Jo Smith") : QStringLiteral("Jo Bloggs"))
             << button;
     }
 }
@@ -188,7 +194,8 @@ namespace {
 
 TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
 {
-    Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
                        "('OperatingHoursTuesdayOpeningTime', '07:30'), ('OperatingHoursTuesdayClosingTime', '07:30')"));
     const QString stored = QStringLiteral("SELECT COUNT(*) FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH'");
     const QString webRate = QStringLiteral("SELECT DEFAULT_WEB_RATE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'");
@@ -198,15 +205,19 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
     {
         const char* Title;
         bool Save;
-        const char* Refused;   // the table whose writes fail
-    } cases[] = {{"cancel", false, ""}, {"hours refused", true, "SITE_OPERATING_HOURS"}, {"site refused", true, "Site Details"},
+        const char* Refused; // the table whose writes fail
+    } cases[] = {{"cancel", false, ""},
+                 {"hours refused", true, "SITE_OPERATING_HOURS"},
+                 {"site refused", true, "Site Details"},
                  {"save", true, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
         const QString refused = QString::fromLatin1(c.Refused);
         if (!refused.isEmpty())
-            Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE %1 ON \"%2\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    .arg(refused == QLatin1String("Site Details") ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), refused));
+            Sql(QStringLiteral(
+                    "CREATE TRIGGER refused_by_the_test BEFORE %1 ON \"%2\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(refused == QLatin1String("Site Details") ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
+                         refused));
         std::unique_ptr<TSite> sites = SiteManager()->NewSite();
         sites->LoadAllSites(true);
         ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("NTH")));
@@ -224,7 +235,8 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
             EXPECT_FALSE(form.chkSiteOpen->isChecked()) << "equal times: closed";
             form.tabDays->setCurrentIndex(0);
             EXPECT_EQ(form.edtOpeningTime->time(), QTime(8, 15)) << "Monday keeps its edit";
-            if (!c.Save) return mrCancel;
+            if (!c.Save)
+                return mrCancel;
             form.cbDefaultWebRate->addItem(QStringLiteral("WEEKEND"));
             form.cbDefaultWebRate->setCurrentIndex(form.cbDefaultWebRate->count() - 1);
             try {
@@ -247,8 +259,9 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
         }
         EXPECT_EQ(result, mrOk);
         EXPECT_EQ(Scalar(stored), QStringLiteral("7"));
-        EXPECT_EQ(Scalar(QStringLiteral("SELECT IS_OPEN FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND WEEK_DAY = 2")),
-                  QStringLiteral("0"));
+        EXPECT_EQ(
+            Scalar(QStringLiteral("SELECT IS_OPEN FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND WEEK_DAY = 2")),
+            QStringLiteral("0"));
         EXPECT_EQ(Scalar(webRate), QStringLiteral("WEEKEND")) << "the site row is stored with its hours";
         EXPECT_EQ(Scalar(Revision), QStringLiteral("1"));
     }
@@ -265,7 +278,8 @@ TEST_F(OrganisationTest, EditSiteOffersTheTariffRatesAndStoresTheChosenOnes)
     const QString firstRate = Scalar(QStringLiteral("SELECT MIN(\"Rate\") FROM TARIFF"));
     const QString lastRate = Scalar(QStringLiteral("SELECT MAX(\"Rate\") FROM TARIFF"));
     ASSERT_NE(firstRate, lastRate) << "the fixture holds two rates";
-    Sql(QStringLiteral("UPDATE \"Site Details\" SET DEFAULT_WEB_RATE = '%1', Default_Tar_Rate = 'GONE' WHERE \"Site ID\" = 'NTH'")
+    Sql(QStringLiteral(
+            "UPDATE \"Site Details\" SET DEFAULT_WEB_RATE = '%1', Default_Tar_Rate = 'GONE' WHERE \"Site ID\" = 'NTH'")
             .arg(lastRate));
     QStringList offered;
     FormAnswers[QStringLiteral("frmSetupSiteDetails")] = [&](TForm& AForm) {
@@ -280,10 +294,13 @@ TEST_F(OrganisationTest, EditSiteOffersTheTariffRatesAndStoresTheChosenOnes)
         return form.ModalResult();
     };
     EXPECT_EQ(TfrmSetupSiteDetails::EditSite(QStringLiteral("NTH")), mrOk);
-    EXPECT_EQ(offered.join(u','), Scalar(QStringLiteral("SELECT GROUP_CONCAT(\"Rate\", ',') FROM (SELECT DISTINCT \"Rate\" FROM TARIFF "
-                                                         "ORDER BY \"Rate\")")));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT DEFAULT_WEB_RATE || '/' || Default_Tar_Rate FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
-              lastRate + u'/' + firstRate);
+    EXPECT_EQ(offered.join(u','),
+              Scalar(QStringLiteral("SELECT GROUP_CONCAT(\"Rate\", ',') FROM (SELECT DISTINCT \"Rate\" FROM TARIFF "
+                                    "ORDER BY \"Rate\")")));
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+            "SELECT DEFAULT_WEB_RATE || '/' || Default_Tar_Rate FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
+        lastRate + u'/' + firstRate);
     EXPECT_THROW(TfrmSetupSiteDetails::EditSite(QStringLiteral("ZZ")), Exception);
 }
 

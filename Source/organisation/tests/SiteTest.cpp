@@ -37,7 +37,8 @@ void SetOn(TSite& ASite, const char* ASiteID, const char* AField, const QVariant
 
 TEST_F(OrganisationTest, SiteListValidationGivesOneLinePerFailedRuleInOrder)
 {
-    const struct {
+    const struct
+    {
         const char* Name;
         TSiteEdits Edit;
         const char* Message;
@@ -54,12 +55,14 @@ TEST_F(OrganisationTest, SiteListValidationGivesOneLinePerFailedRuleInOrder)
         {"no billing site", [](TSite& s) { SetOn(s, "NTH", "BILLING_OFFICE", 0); }, "There must be one Billing Site."},
         {"no supply site",
          [](TSite& s) {
-             for (const char* site : {"HQ", "NTH", "STH"}) SetOn(s, site, "VEHICLE_SUPPLY", 0);
+             for (const char* site : {"HQ", "NTH", "STH"})
+                 SetOn(s, site, "VEHICLE_SUPPLY", 0);
          },
          "There must be at least one Vehicle Supply Site."},
         {"three supply sites without a region",
          [](TSite& s) {
-             for (const char* site : {"HQ", "NTH", "STH"}) SetOn(s, site, "REGION_PKEY", QString());
+             for (const char* site : {"HQ", "NTH", "STH"})
+                 SetOn(s, site, "REGION_PKEY", QString());
          },
          "These sites need to be assigned to regions : Head Office, Northam Branch, Southby Branch"},
         {"supply site without e-mail", [](TSite& s) { SetOn(s, "STH", "EMAIL_ADDRESS", QString()); },
@@ -117,7 +120,8 @@ TEST_F(OrganisationTest, TwoThreadsAskingForASiteGetCopiesOfTheirOwn)
     EXPECT_EQ(a->GetSiteID(), QStringLiteral("HQ"));
     EXPECT_EQ(b->GetSiteID(), QStringLiteral("NTH"));
     a->SetFieldValue(QStringLiteral("Site Name"), QStringLiteral("Changed in a copy"));
-    EXPECT_EQ(manager->GetSiteName(QStringLiteral("HQ")), QStringLiteral("Head Office")) << "copies share nothing with the cache";
+    EXPECT_EQ(manager->GetSiteName(QStringLiteral("HQ")), QStringLiteral("Head Office"))
+        << "copies share nothing with the cache";
 }
 
 TEST_F(OrganisationTest, SiteFieldsAndTheBrokerStatusName)
@@ -127,7 +131,8 @@ TEST_F(OrganisationTest, SiteFieldsAndTheBrokerStatusName)
     Sql(QStringLiteral("UPDATE \"Site Details\" SET KTN_STATUS = 7 WHERE \"Site ID\" = 'WEB'"));
     std::unique_ptr<TSite> sites = SiteManager()->GetAllSites();
     ASSERT_NE(sites, nullptr);
-    const struct {
+    const struct
+    {
         const char* Site;
         const char* Status;
     } cases[] = {{"HQ", "InActive"}, {"NTH", "Active"}, {"STH", "Suspended"}, {"WEB", "Unknown"}};
@@ -160,7 +165,8 @@ TEST_F(OrganisationTest, SavingSitesStoresTheSitesAndTheirContactsTogether)
     sites->Save();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Site Name\" FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
               QStringLiteral("Northam Mill Lane"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT JOB_TITLE FROM CONTACTS WHERE LAST_NAME = 'Hale'")), QStringLiteral("Area Manager"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT JOB_TITLE FROM CONTACTS WHERE LAST_NAME = 'Hale'")),
+              QStringLiteral("Area Manager"));
 
     // A required column left empty stops the save.
     ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("STH")));
@@ -204,22 +210,28 @@ class SitePickerTest : public OrganisationWithCacheTest
 protected:
     void BeforeCacheLoads() override
     {
-        Sql(QStringLiteral("INSERT INTO \"Site Details\" (\"Site ID\", \"Site Name\", HQ) VALUES ('X', 'Xtra Site', 0), "
-                           "('SJ', 'Smith, Jones & Co', 0), ('LNG', 'A site with a very long name indeed', 0)"));
+        Sql(QStringLiteral(
+            "INSERT INTO \"Site Details\" (\"Site ID\", \"Site Name\", HQ) VALUES ('X', 'Xtra Site', 0), "
+            "('SJ', 'Smith, Jones & Co', 0), ('LNG', 'A site with a very long name indeed', 0)"));
     }
 };
 
 TEST_F(SitePickerTest, DisplayTextsAndComboItemsRoundTrip)
 {
-    const struct {
+    const struct
+    {
         const char* Id;
         const char* Display;
-    } displays[] = {{"NTH", "Northam Branch, NTH"}, {"X", "Xtra Site, X"}, {"SJ", "Smith, Jones & Co, SJ"},
-                    {"All", "All Sites, All"}, {"ZZ", "ZZ"}};
+    } displays[] = {{"NTH", "Northam Branch, NTH"},
+                    {"X", "Xtra Site, X"},
+                    {"SJ", "Smith, Jones & Co, SJ"},
+                    {"All", "All Sites, All"},
+                    {"ZZ", "ZZ"}};
     for (const auto& d : displays) {
         EXPECT_EQ(GetSiteDisplayText(QString::fromLatin1(d.Id)), QString::fromLatin1(d.Display)) << d.Id;
         if (QLatin1String(d.Id) != QLatin1String("ZZ"))
-            EXPECT_EQ(ExtractSiteIdFromDisplayText(QString::fromLatin1(d.Display)), QString::fromLatin1(d.Id)) << d.Display;
+            EXPECT_EQ(ExtractSiteIdFromDisplayText(QString::fromLatin1(d.Display)), QString::fromLatin1(d.Id))
+                << d.Display;
     }
     EXPECT_EQ(ExtractSiteIdFromDisplayText(QStringLiteral("Northam Branch")), QString());
 
@@ -278,7 +290,8 @@ TEST_F(SitePickerTest, ManageSitesCancelDropsConfirmedChangesAndSaveStoresThem)
             MessageAnswers = {mrYes};
             dm.SaveManagedFlags(QStringLiteral("HQ"));
             dm.LoadManagedFlags(QStringLiteral("NTH"));
-            if (!save) return mrCancel;
+            if (!save)
+                return mrCancel;
             form.Save();
             return mrNone;
         };
@@ -289,7 +302,8 @@ TEST_F(SitePickerTest, ManageSitesCancelDropsConfirmedChangesAndSaveStoresThem)
             EXPECT_EQ(Scalar(countHQ), QStringLiteral("2"));
             EXPECT_EQ(Scalar(QStringLiteral("SELECT MANAGED_SITE_ID FROM SITE_MANAGE WHERE SITE_ID = 'HQ' ORDER BY 1")),
                       QStringLiteral("NTH"));
-            EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SITE_MANAGE WHERE SITE_ID = 'HQ' AND MANAGED_SITE_ID = 'WEB'")),
+            EXPECT_EQ(Scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM SITE_MANAGE WHERE SITE_ID = 'HQ' AND MANAGED_SITE_ID = 'WEB'")),
                       QStringLiteral("1"));
         }
         EXPECT_FALSE(dm.qSiteManage->Active());
@@ -303,7 +317,8 @@ TEST_F(SitePickerTest, MovingBetweenMasterSitesAsksOnlyAboutChanges)
     auto close = qScopeGuard([&] { dm.CloseManagedSites(); });
     dm.LoadManagedFlags(QStringLiteral("HQ"));
     EXPECT_TRUE(dm.mtMaster->Locate(QStringLiteral("Site ID"), QStringLiteral("LNG")));
-    EXPECT_EQ(dm.mtMaster->FieldByName(QStringLiteral("Site Name"))->AsString(), QStringLiteral("A site with a very l"));
+    EXPECT_EQ(dm.mtMaster->FieldByName(QStringLiteral("Site Name"))->AsString(),
+              QStringLiteral("A site with a very l"));
 
     dm.SaveManagedFlags(QStringLiteral("HQ"));
     EXPECT_TRUE(m_presenter.Messages.isEmpty()) << "no changes, no question";
@@ -333,8 +348,9 @@ class SiteDetailsTest : public OrganisationTest
 protected:
     void SetBrokerStatus(int AStatus)
     {
-        Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES ('KTN_STATUS', '%1') "
-                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value")
+        Sql(QStringLiteral(
+                "INSERT INTO configuration (configuration_name, configuration_value) VALUES ('KTN_STATUS', '%1') "
+                "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value")
                 .arg(AStatus));
     }
     std::unique_ptr<TSite> AllSites()
@@ -366,7 +382,8 @@ TEST_F(SiteDetailsTest, RegisteredButNotActiveCompaniesSeeNoBrokerControls)
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("There must be one Billing Site."));
     EXPECT_NE(form.ModalResult(), mrOk) << "the window stays open";
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT BILLING_OFFICE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")), QStringLiteral("-1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT BILLING_OFFICE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
+              QStringLiteral("-1"));
 }
 
 TEST_F(SiteDetailsTest, TheChosenDefaultRatesAreStoredWithTheSite)
@@ -383,8 +400,10 @@ TEST_F(SiteDetailsTest, TheChosenDefaultRatesAreStoredWithTheSite)
         emit combo->activated(weekend);
     }
     form.Save();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT Default_Tar_Rate || '|' || DEFAULT_WEB_RATE FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")),
-              QStringLiteral("WEEKEND|WEEKEND"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+            "SELECT Default_Tar_Rate || '|' || DEFAULT_WEB_RATE FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")),
+        QStringLiteral("WEEKEND|WEEKEND"));
 }
 
 TEST_F(SiteDetailsTest, UpdateToKTNSavesThenQueuesTheSites)
@@ -398,8 +417,10 @@ TEST_F(SiteDetailsTest, UpdateToKTNSavesThenQueuesTheSites)
     form.UpdateToKTN();
     ASSERT_FALSE(m_presenter.Messages.isEmpty());
     EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("The update has been sent."));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Fax No\" FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")), QStringLiteral("01632 960133"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'sites_update'")), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Fax No\" FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")),
+              QStringLiteral("01632 960133"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'sites_update'")),
+              QStringLiteral("1"));
 }
 
 } // namespace

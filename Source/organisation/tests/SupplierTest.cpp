@@ -52,11 +52,13 @@ TEST_F(SupplierTest, ChargeVatIsTheOppositeOfNoVatSupplier)
         };
         const QString key = SupplierUIManager()->NewSupplier();
         ASSERT_EQ(key.size(), 36);
-        const TResultSet row = Sql(QStringLiteral("SELECT s.Name, s.NoVATSupplier, a.ADDRESS_LINE1, a.ADDRESS_LINE3 FROM SUPPLIER s "
-                                                  "JOIN ADDRESS a ON a.ADDRESS_ID = s.CONTACT_ADDRESS_ID WHERE s.SUPPLIER_ID = '%1'")
-                                       .arg(key));
+        const TResultSet row =
+            Sql(QStringLiteral("SELECT s.Name, s.NoVATSupplier, a.ADDRESS_LINE1, a.ADDRESS_LINE3 FROM SUPPLIER s "
+                               "JOIN ADDRESS a ON a.ADDRESS_ID = s.CONTACT_ADDRESS_ID WHERE s.SUPPLIER_ID = '%1'")
+                    .arg(key));
         ASSERT_EQ(row.Rows.size(), 1) << "the supplier and its new address row";
-        EXPECT_EQ(row.Rows[0].value(0).toString(), chargeVat ? QStringLiteral("FENTON GARAGE") : QStringLiteral("ODD JOBS"));
+        EXPECT_EQ(row.Rows[0].value(0).toString(),
+                  chargeVat ? QStringLiteral("FENTON GARAGE") : QStringLiteral("ODD JOBS"));
         EXPECT_EQ(row.Rows[0].value(1).toInt(), chargeVat ? 0 : -1);
         EXPECT_EQ(row.Rows[0].value(2).toString(), QStringLiteral("Orchard Way"));
         EXPECT_EQ(row.Rows[0].value(3).toString(), QStringLiteral("Westby"));
@@ -95,7 +97,8 @@ TEST_F(SupplierTest, ASupplierWithoutAnAddressGetsOneOnItsFirstOK)
         return mrNone;
     };
     SupplierUIManager()->EditSupplierByKey(valeting);
-    const QString address = Scalar(QStringLiteral("SELECT CONTACT_ADDRESS_ID FROM SUPPLIER WHERE SUPPLIER_ID = '%1'").arg(valeting));
+    const QString address =
+        Scalar(QStringLiteral("SELECT CONTACT_ADDRESS_ID FROM SUPPLIER WHERE SUPPLIER_ID = '%1'").arg(valeting));
     ASSERT_EQ(address.size(), 36);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT PHONE_NUMBER FROM ADDRESS WHERE ADDRESS_ID = '%1'").arg(address)),
               QStringLiteral("07700 900123"));
@@ -128,7 +131,9 @@ TEST_F(SupplierTest, TheListSearchesByNameAndReturnsTheCurrentRow)
 TEST_F(SupplierTest, ARefusedSaveNamesItsCauseAndThePopUpMenuOffersOpen)
 {
     const QString valeting = QStringLiteral("7a1e2b3c-4d5e-4f60-8172-000000000203");
-    Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE UPDATE ON SUPPLIER BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    Sql(
+        QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE UPDATE ON SUPPLIER BEGIN SELECT RAISE(ABORT, "
+                       "'refused by the test'); END"));
     QString message;
     FormAnswers[QStringLiteral("frmSupplier")] = [&message](TForm& AForm) {
         auto& form = static_cast<TfrmSupplier&>(AForm);
@@ -144,9 +149,11 @@ TEST_F(SupplierTest, ARefusedSaveNamesItsCauseAndThePopUpMenuOffersOpen)
     SupplierUIManager()->EditSupplierByKey(valeting);
     Sql(QStringLiteral("DROP TRIGGER refused_by_the_test"));
     // The data provider's refusal follows with the server's reason.
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to commit Supplier: Unable to resolve datasets: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to commit Supplier: Unable to resolve datasets: ")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("refused by the test"))) << message.toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIER WHERE SUPPLIER_ID = '%1' AND Notes = 'changed'").arg(valeting)),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIER WHERE SUPPLIER_ID = '%1' AND Notes = 'changed'")
+                         .arg(valeting)),
               QStringLiteral("0"));
 
     TfrmSupplierList list;

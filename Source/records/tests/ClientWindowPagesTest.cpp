@@ -28,12 +28,15 @@ protected:
     {
         RecordsTest::SetUp();
         PrepareConsentTables();
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\") values ('P9', 'P', 'NOBLE', 'ANN')"));
+        Exec(
+            QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\") values ('P9', "
+                           "'P', 'NOBLE', 'ANN')"));
         // Its own questions in place of the demonstration company's.
         Exec(QStringLiteral("delete from TAG_SETUP_USAGE"));
         Exec(QStringLiteral("delete from TAG_SETUP"));
         for (const char* id : {"ts-mkt", "ts-news"})
-            Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME, QUESTION_TEXT, ENTITY_TYPE) values (:id, :id, 'Q', 'CLIENT')"),
+            Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME, QUESTION_TEXT, ENTITY_TYPE) values (:id, :id, "
+                                "'Q', 'CLIENT')"),
                  {QString::fromLatin1(id)});
     }
     std::unique_ptr<TdmClient> Client()
@@ -71,7 +74,8 @@ TEST_F(ClientWindowPagesTest, AChangedResponseIsDatedAndStoredOnlyWithTheClient)
     tags.qTags()->Locate(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("ts-mkt"));
     frame.SetResponse(QStringLiteral("NO"));
     EXPECT_EQ(tags.qTags()->FieldByName(QStringLiteral("DATED"))->AsDateTime(), now);
-    const QString stored = QStringLiteral("select TAG_SETUP_ID, TAG_VALUE from TAG where ENTITY_ID = 'P9' and TAG_VALUE is not null");
+    const QString stored =
+        QStringLiteral("select TAG_SETUP_ID, TAG_VALUE from TAG where ENTITY_ID = 'P9' and TAG_VALUE is not null");
     EXPECT_EQ(Rows(stored), QString());
     frame.Save();
     EXPECT_EQ(Rows(stored), QStringLiteral("ts-mkt|NO"));
@@ -95,8 +99,8 @@ TEST_F(ClientWindowPagesTest, RedactionIsOfferedOnlyWithoutAScheduleOrAReasonToK
 {
     struct Case
     {
-        const char* State;   // BVRLARiscMSG
-        bool Booking;        // a booking gives a reason to keep the data
+        const char* State; // BVRLARiscMSG
+        bool Booking;      // a booking gives a reason to keep the data
         bool Redactable;
         bool GroupShown;
         const char* Title;
@@ -113,8 +117,10 @@ TEST_F(ClientWindowPagesTest, RedactionIsOfferedOnlyWithoutAScheduleOrAReasonToK
              {c.State ? QVariant(QString::fromLatin1(c.State)) : QVariant()});
         Exec(QStringLiteral("delete from \"Booking\""));
         if (c.Booking)
-            Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"BookingNo\", \"Client No\", \"Status\", \"Required CI Date\") "
-                                "values ('B9', 'B9', 'P9', 'BOOKING', 99999)"));
+            Exec(
+                QStringLiteral("insert into \"Booking\" (\"Booking No\", \"BookingNo\", \"Client No\", \"Status\", "
+                               "\"Required CI Date\") "
+                               "values ('B9', 'B9', 'P9', 'BOOKING', 99999)"));
         auto clients = Client();
         TdmGDPRConsent consent;
         TframeClientConsent frame;

@@ -25,7 +25,8 @@ protected:
         if (IsSkipped())
             return;
         // Redactions have never run before the driven clock's day.
-        QuorvelConfigManager()->RetentionPolicyConfigGroup()->LastRedactionDateSetting.Set(EncodeDateTime(2025, 1, 1, 0, 0, 0, 0).Value());
+        QuorvelConfigManager()->RetentionPolicyConfigGroup()->LastRedactionDateSetting.Set(
+            EncodeDateTime(2025, 1, 1, 0, 0, 0, 0).Value());
         // The demonstration company's clients stay out of the lists.
         Exec(QStringLiteral("delete from \"Client\""));
         m_connection = NewConnectionName();
@@ -51,22 +52,25 @@ protected:
 
     void AddClient(const QString& ANo, const QString& AType = QStringLiteral("P"))
     {
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", DOB, \"Licence No\", "
-                            "\"Contact Address1\", \"EMail\", NATIONAL_INSURANCE_NO) values (:n, :t, 'Smith', 'Ann', :d, 'LIC1', "
-                            "'1 High St', 'a@b.c', 'NI1')"),
+        Exec(QStringLiteral(
+                 "insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", DOB, \"Licence No\", "
+                 "\"Contact Address1\", \"EMail\", NATIONAL_INSURANCE_NO) values (:n, :t, 'Smith', 'Ann', :d, 'LIC1', "
+                 "'1 High St', 'a@b.c', 'NI1')"),
              {ANo, AType, QVariant::fromValue(EncodeDateTime(1980, 1, 2, 0, 0, 0, 0))});
     }
 
     void AddBooking(const QString& ANo, const QString& AClient, const QString& AStatus, TDateTime ACheckIn)
     {
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"BookingNo\", \"Status\", \"Client No\", \"Required CI Date\") "
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"BookingNo\", \"Status\", \"Client No\", "
+                            "\"Required CI Date\") "
                             "values (:b, :b, :s, :c, :d)"),
              {ANo, AStatus, AClient, ACheckIn.Value()});
     }
 
     void AddInvoice(const QString& AID, const QString& AClient, const QString& ABooking, TDateTime ADate)
     {
-        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"ClientNo\", \"BookingNo\", \"InvoiceDate\") values (:i, :c, :b, :d)"),
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"ClientNo\", \"BookingNo\", \"InvoiceDate\") "
+                            "values (:i, :c, :b, :d)"),
              {AID, AClient, ABooking, ADate.Value()});
     }
 
@@ -96,7 +100,9 @@ TEST_P(ConsentTest, ReasonsForProcessing)
     AddInvoice(QStringLiteral("i1"), QStringLiteral("R1"), QString(), invoiceLimit);
     AddInvoice(QStringLiteral("i2"), QStringLiteral("R2"), QString(), IncDay(invoiceLimit, -1));
     AddBooking(QStringLiteral("BK3"), QStringLiteral("R7x"), QStringLiteral("ON HIRE"), m_now);
-    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('AD1', 'BK3', 'R3')"));
+    Exec(
+        QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                       "('AD1', 'BK3', 'R3')"));
     Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('t1', 'R4', 'ts', 'YES')"));
     AddBooking(QStringLiteral("BK5"), QStringLiteral("R5"), QStringLiteral("BOOKING"), IncMonth(m_now, -2));
     AddBooking(QStringLiteral("BK6"), QStringLiteral("R6"), QStringLiteral("BOOKING"), IncMonth(m_now, -4));
@@ -104,13 +110,15 @@ TEST_P(ConsentTest, ReasonsForProcessing)
     Exec(QStringLiteral("update \"Client\" set \"BVRLARiscMSG\" = 'PENDING' where \"Client No\" = 'R9'"));
 
     auto dm = NewModule();
-    EXPECT_EQ(Reasons(dm->OpenConsentList(true)),
-              QStringLiteral("R1=Invoice,R2=,R3=Booking Not Completed,R4=GDPR Marketing Tag,R5=Booking,R6=Enquiry,R7="));
+    EXPECT_EQ(
+        Reasons(dm->OpenConsentList(true)),
+        QStringLiteral("R1=Invoice,R2=,R3=Booking Not Completed,R4=GDPR Marketing Tag,R5=Booking,R6=Enquiry,R7="));
     TkbmMemTable* unreasoned = dm->OpenConsentList(false);
     EXPECT_EQ(Reasons(unreasoned), QStringLiteral("R2=,R7="));
     ASSERT_TRUE(unreasoned->Locate(QStringLiteral("CLIENT_NO"), QStringLiteral("R7"), {}));
     for (const char* date : {"INVOICE_DATE", "BOOKING_DATE", "ENQUIRY_DATE"})
-        EXPECT_TRUE(unreasoned->FieldByName(QString::fromLatin1(date))->IsNull()) << date << ": no date is not the date 0";
+        EXPECT_TRUE(unreasoned->FieldByName(QString::fromLatin1(date))->IsNull())
+            << date << ": no date is not the date 0";
     ASSERT_TRUE(unreasoned->Locate(QStringLiteral("CLIENT_NO"), QStringLiteral("R2"), {}));
     EXPECT_EQ(unreasoned->FieldByName(QStringLiteral("INVOICE_DATE"))->AsDateTime(), IncDay(IncYear(m_now, -7), -1));
     EXPECT_EQ(Reasons(dm->LoadConsentForClient(QStringLiteral("R4"))), QStringLiteral("R4=GDPR Marketing"));
@@ -150,8 +158,9 @@ TEST_P(ConsentTest, ScheduleInBatchesOf200TwoSecondsApart)
     EXPECT_EQ(perSecond.lastKey(), 900);
     EXPECT_EQ(perSecond.value(400), 1);
     EXPECT_EQ(perSecond.value(402), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\", \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'S002'")),
-              QStringLiteral("PENDING|2025-07-31 10:00:04"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select \"BVRLARiscMSG\", \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'S002'")),
+        QStringLiteral("PENDING|2025-07-31 10:00:04"));
     EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'S201'")),
               QStringLiteral("2025-07-31 10:06:42"));
 }
@@ -160,14 +169,16 @@ TEST_P(ConsentTest, LastRedactionDateInTheFutureMovesTheFirstDueTime)
 {
     AddClient(QStringLiteral("F1"));
     AddClient(QStringLiteral("F2"));
-    QuorvelConfigManager()->RetentionPolicyConfigGroup()->LastRedactionDateSetting.Set(EncodeDateTime(2025, 9, 1, 12, 0, 0, 0).Value());
+    QuorvelConfigManager()->RetentionPolicyConfigGroup()->LastRedactionDateSetting.Set(
+        EncodeDateTime(2025, 9, 1, 12, 0, 0, 0).Value());
     QuorvelConfigManager()->RetentionPolicyConfigGroup()->SetRedactAfterDays(10);
     auto dm = NewModule();
     dm->ScheduleRedaction(QStringLiteral("'F2','F1'"), false);
     EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"BVRLARiscDate\" from \"Client\" order by \"Client No\"")),
               QStringLiteral("F1|2025-09-11 12:00:04;F2|2025-09-11 12:00:02"));
     dm->ScheduleRedaction(QStringLiteral("'F1'"), true);
-    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'F1'")), QStringLiteral("2025-06-01 10:00:02"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'F1'")),
+              QStringLiteral("2025-06-01 10:00:02"));
     // A list that tries to leave its literal names no client and changes nothing.
     dm->ScheduleRedaction(QStringLiteral("'x'') or 1=1 --'"), true);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from evt_event")), QStringLiteral("3"));
@@ -185,10 +196,14 @@ TEST_P(ConsentTest, CancelRemovesOnlyWaitingOrRunningEvents)
         int Type;
         int Status;
         const char* Data;
-    } others[] = {{"e-done", 8888, 10, "K1"}, {"e-res", 8888, 2, "K1"}, {"e-run", 8888, 3, "K1"}, {"e-fail", 8888, -1, "K1"},
+    } others[] = {{"e-done", 8888, 10, "K1"},
+                  {"e-res", 8888, 2, "K1"},
+                  {"e-run", 8888, 3, "K1"},
+                  {"e-fail", 8888, -1, "K1"},
                   {"e-other", 1234, 1, "K1"}};
     for (const auto& e : others)
-        Exec(QStringLiteral("insert into evt_event (event_id, event_type, event_sub_type, event_due, event_status, created, event_data) "
+        Exec(QStringLiteral("insert into evt_event (event_id, event_type, event_sub_type, event_due, event_status, "
+                            "created, event_data) "
                             "values (:i, :t, 0, :d, :s, :d, :x)"),
              {QString::fromLatin1(e.Id), e.Type, m_now.Value(), e.Status, QString::fromLatin1(e.Data)});
     dm->CancelRedaction(QStringLiteral("K1"));
@@ -217,21 +232,24 @@ TEST_P(ConsentTest, TheServerRedactsDueClientsOnly)
     dm->ScheduleRedaction(QStringLiteral("'D3'"), true);
     dm->CancelRedaction(QStringLiteral("D3"));
     // D3 was scheduled again by hand and then cancelled in the client window only.
-    Exec(QStringLiteral("insert into evt_event (event_id, event_type, event_sub_type, event_due, event_status, created, event_data) "
+    Exec(QStringLiteral("insert into evt_event (event_id, event_type, event_sub_type, event_due, event_status, "
+                        "created, event_data) "
                         "values ('stale', 8888, 0, :d, 1, :d, 'D3')"),
          {m_now.Value()});
 
     TRedactionProcessor processor(m_app->Server().Database());
     EXPECT_EQ(processor.ProcessDue(m_native, IncSecond(m_now, 10)), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"Name\", \"Name2\", DOB, \"Licence No\", \"Contact Address1\", \"EMail\", "
-                                  "NATIONAL_INSURANCE_NO, \"BVRLARiscMSG\" from \"Client\" order by \"Client No\"")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select \"Client No\", \"Name\", \"Name2\", DOB, \"Licence No\", \"Contact Address1\", \"EMail\", "
+                  "NATIONAL_INSURANCE_NO, \"BVRLARiscMSG\" from \"Client\" order by \"Client No\"")),
               QStringLiteral("D1||||||||REDACTED;D2|Smith|Ann|02/01/1980|LIC1|1 High St|a@b.c|NI1|PENDING;"
                              "D3|Smith|Ann|02/01/1980|LIC1|1 High St|a@b.c|NI1|"));
     EXPECT_EQ(Rows(QStringLiteral("select event_data, event_status from evt_event order by event_data")),
               QStringLiteral("D1|10;D2|1;D3|10"));
     EXPECT_EQ(processor.ProcessDue(m_native, IncSecond(m_now, 10)), 0) << "an event is handled once";
     EXPECT_EQ(processor.ProcessDue(m_native, IncDay(m_now, 61)), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\" from \"Client\" where \"Client No\" = 'D2'")), QStringLiteral("REDACTED"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\" from \"Client\" where \"Client No\" = 'D2'")),
+              QStringLiteral("REDACTED"));
 }
 
 TEST_P(ConsentTest, AtTheDueTimeAClientWithAReasonForProcessingIsNotRedacted)
@@ -240,8 +258,8 @@ TEST_P(ConsentTest, AtTheDueTimeAClientWithAReasonForProcessingIsNotRedacted)
     const struct
     {
         const char* Client;
-        const char* Status;   // nullptr: no booking
-        int CheckInDays;      // from now
+        const char* Status; // nullptr: no booking
+        int CheckInDays;    // from now
         bool Redacted;
     } cases[] = {
         {"H1", "ON HIRE", 0, false},   {"H2", "RETURNED", -400, false}, {"H3", "BOOKING", 30, false},
@@ -268,20 +286,26 @@ TEST_P(ConsentTest, AtTheDueTimeAClientWithAReasonForProcessingIsNotRedacted)
 
 TEST_P(ConsentTest, TagsToStringIsTheSameOnBothBackends)
 {
-    Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME) values ('s1', 'b_news'), ('s2', 'MARKETING'), ('s3', 'a')"));
-    Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('1', 'T1', 's1', 'NO'), ('2', 'T1', 's2', 'YES'), "
-                        "('3', 'T1', 's3', null), ('4', 'T2', 's2', 'YES')"));
+    Exec(QStringLiteral(
+        "insert into TAG_SETUP (ID, TAG_NAME) values ('s1', 'b_news'), ('s2', 'MARKETING'), ('s3', 'a')"));
+    Exec(
+        QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('1', 'T1', 's1', 'NO'), ('2', "
+                       "'T1', 's2', 'YES'), "
+                       "('3', 'T1', 's3', null), ('4', 'T2', 's2', 'YES')"));
     EXPECT_EQ(Rows(QStringLiteral("select tags_to_string('T1'), tags_to_string('T2'), tags_to_string('none')")),
               QStringLiteral("MARKETING=YES, a=, b_news=NO|MARKETING=YES|"));
     for (int i = 0; i < 120; ++i) {
         const QString id = QStringLiteral("L%1").arg(i);
         Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME) values (:i, :n)"),
              {id, QStringLiteral("LONG_QUESTION_NAME_%1").arg(i, 3, 10, QLatin1Char('0'))});
-        Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values (:i, 'T3', :i, 'DONT_KNOW')"), {id});
+        Exec(QStringLiteral(
+                 "insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values (:i, 'T3', :i, 'DONT_KNOW')"),
+             {id});
     }
     EXPECT_EQ(Rows(QStringLiteral("select tags_to_string('T3')")).size(), 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ConsentTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ConsentTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

@@ -33,9 +33,11 @@ TEST_F(GDPRWindowsTest, TheManagementWindowWaitsForAnAcceptedPolicy)
         return mrCancel;
     };
     ShowGDPRDataManagement();
-    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmGDPRRetentionPolicy")}) << "cancelled settings show nothing";
+    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmGDPRRetentionPolicy")})
+        << "cancelled settings show nothing";
     EXPECT_FALSE(okEnabled);
-    EXPECT_EQ(settingsText.split(u'\n').last(), QStringLiteral("To reduce the Redact in Days value to less than 7, please contact Quorvel Support"));
+    EXPECT_EQ(settingsText.split(u'\n').last(),
+              QStringLiteral("To reduce the Redact in Days value to less than 7, please contact Quorvel Support"));
 
     QuorvelConfigManager()->RetentionPolicyConfigGroup()->SetRetentionPolicyAccepted(true);
     QString status;
@@ -54,7 +56,7 @@ TEST_F(GDPRWindowsTest, OkWritesTheRetentionValues)
     QuorvelConfigManager()->RetentionPolicyConfigGroup()->SetRetentionPolicyAccepted(true);
     TfrmGDPRRetentionPolicy form;
     form.seBookings->setValue(5);
-    form.seRedactDays->setValue(3);   // below the minimum of 7
+    form.seRedactDays->setValue(3); // below the minimum of 7
     form.btnOK->click();
     EXPECT_EQ(form.ModalResult(), mrOk);
     EXPECT_EQ(QuorvelConfigManager()->RetentionPolicyConfigGroup()->GetRetentionPolicyBookingTime(), 5);

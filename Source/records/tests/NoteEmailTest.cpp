@@ -66,22 +66,28 @@ TEST_F(NoteEmailTest, TheProposedAddressComesFromTheClientBookingOrInvoiceOfTheN
         EXPECT_EQ(canStore, c.CanStore) << c.Kind;
         EXPECT_EQ(address, QString::fromLatin1(c.Address)) << c.Kind;
     }
-    TNoteEmail::UpdateNoteEntityEmailAddress(nekCredit, QStringLiteral("ap@northam-logistics.example"), QStringLiteral("#DEMO-INV1"));
+    TNoteEmail::UpdateNoteEntityEmailAddress(nekCredit, QStringLiteral("ap@northam-logistics.example"),
+                                             QStringLiteral("#DEMO-INV1"));
     EXPECT_EQ(Rows(QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1002'")),
               QStringLiteral("ap@northam-logistics.example"));
 }
 
 TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
 {
-    const TRegistration noteEmailRegistration = TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
+    const TRegistration noteEmailRegistration =
+        TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     // No site address is known here: the company's default sender is taken.
     Exec(QStringLiteral("delete from configuration where configuration_name = 'EMAIL_DEFAULT_FROM_EMAIL_ADDRESS'"));
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
-                        "'desk@hire.company')"));
-    std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("Licence seen"), QStringLiteral("#C1001"), QStringLiteral("Client"),
-                                                           QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
+    Exec(
+        QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                       "('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
+                       "'desk@hire.company')"));
+    std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("Licence seen"), QStringLiteral("#C1001"),
+                                                           QStringLiteral("Client"), QStringLiteral("HQ"), true,
+                                                           QStringLiteral("nt-1")));
     const QString noteKey = note->GetFieldAsString(note->GetKeyFieldName());
-    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, "
+                        "RELATED_ITEM_TYPE, "
                         "FILE_ATTACHMENT_BLOB) values ('fa-1', 'licence.txt', :note, 'NOTE', :data)"),
          {noteKey, QByteArray("scanned licence")});
     QString proposed;
@@ -111,8 +117,9 @@ TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
     m_presenter.Messages.clear();
     Exec(QStringLiteral("delete from notes_history where notes_history_pkey = :note"), {noteKey});
     QString error;
-    EXPECT_FALSE(EmailNoteServiceHelper()->EmailNote(noteKey, QStringLiteral("anna.parker@example.org"), error, false, false, true, true,
-                                                     QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("desk@hire.company")));
+    EXPECT_FALSE(EmailNoteServiceHelper()->EmailNote(noteKey, QStringLiteral("anna.parker@example.org"), error, false,
+                                                     false, true, true, QStringLiteral("s"), QStringLiteral("b"),
+                                                     QStringLiteral("desk@hire.company")));
     EXPECT_EQ(error, QStringLiteral("Note \"%1\" not found").arg(noteKey));
 }
 
@@ -120,10 +127,13 @@ TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
 // while the dialog was open is refused by the server and the client keeps its address.
 TEST_F(NoteEmailTest, ANewAddressIsStoredOnlyAfterTheMessageWasSent)
 {
-    const TRegistration noteEmailRegistration = TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
+    const TRegistration noteEmailRegistration =
+        TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     Exec(QStringLiteral("delete from configuration where configuration_name = 'EMAIL_DEFAULT_FROM_EMAIL_ADDRESS'"));
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
-                        "'desk@hire.company')"));
+    Exec(
+        QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                       "('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
+                       "'desk@hire.company')"));
     const QString address = QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1001'");
     const struct
     {
@@ -137,8 +147,9 @@ TEST_F(NoteEmailTest, ANewAddressIsStoredOnlyAfterTheMessageWasSent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
-        std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("Address check"), QStringLiteral("#C1001"),
-                                                               QStringLiteral("Client"), QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
+        std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("Address check"),
+                                                               QStringLiteral("#C1001"), QStringLiteral("Client"),
+                                                               QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
         const QString noteKey = note->GetFieldAsString(note->GetKeyFieldName());
         FormAnswers[QStringLiteral("frmChooseEMail")] = [&](TForm& AForm) {
             auto& form = static_cast<TfrmChooseEMail&>(AForm);

@@ -31,17 +31,20 @@ protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
-        Exec(QStringLiteral("insert into notes_history_type (notes_history_type_pkey, note_type, system_note, PARENT_NOTES_HISTORY_TYPE_PKEY) "
-                            "values ('X', 'Damage', 0, null), ('X1', 'Damage photo', 0, 'X'), ('SYS', 'System', -1, null), "
-                            "('SYSX', 'System damage', -1, 'X')"));
+        Exec(QStringLiteral(
+            "insert into notes_history_type (notes_history_type_pkey, note_type, system_note, "
+            "PARENT_NOTES_HISTORY_TYPE_PKEY) "
+            "values ('X', 'Damage', 0, null), ('X1', 'Damage photo', 0, 'X'), ('SYS', 'System', -1, null), "
+            "('SYSX', 'System damage', -1, 'X')"));
         TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
         m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
         m_cache->LoadLookupTables();
-        for (const auto& n : {std::tuple{"B1", "Booking", "REF-1", true, false}, std::tuple{"C1", "Client", "REF-12", false, true},
-                              std::tuple{"C1", "Client", "OTHER", false, false}, std::tuple{"V1", "Vehicle", "REF-3", true, false}}) {
-            std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("text"), QString::fromLatin1(std::get<0>(n)),
-                                                                   QString::fromLatin1(std::get<1>(n)), QStringLiteral("HQ"), false,
-                                                                   QStringLiteral("nt-1")));
+        for (const auto& n :
+             {std::tuple{"B1", "Booking", "REF-1", true, false}, std::tuple{"C1", "Client", "REF-12", false, true},
+              std::tuple{"C1", "Client", "OTHER", false, false}, std::tuple{"V1", "Vehicle", "REF-3", true, false}}) {
+            std::unique_ptr<TNote> note(NotesManager()->InsertNote(
+                QStringLiteral("text"), QString::fromLatin1(std::get<0>(n)), QString::fromLatin1(std::get<1>(n)),
+                QStringLiteral("HQ"), false, QStringLiteral("nt-1")));
             note->SetReferenceNo(QString::fromLatin1(std::get<2>(n)));
             note->SetAlertOnEnterBooking(std::get<3>(n));
             note->SetAlertOnEnterObject(std::get<4>(n));
@@ -89,7 +92,9 @@ TEST_F(NoteWindowsTest, NoteSearchConditions)
     for (const auto& c : cases) {
         dm.SearchNotes(QString::fromLatin1(c.Ref), QString::fromLatin1(c.Type));
         EXPECT_EQ(Refs(dm.qSearchNotes()), QString::fromLatin1(c.Found)) << c.Ref << " " << c.Type;
-        EXPECT_EQ(dm.qSearchNotes()->SQL(), QStringLiteral("select * from notes_history") + QString::fromLatin1(c.Where)) << c.Ref;
+        EXPECT_EQ(dm.qSearchNotes()->SQL(),
+                  QStringLiteral("select * from notes_history") + QString::fromLatin1(c.Where))
+            << c.Ref;
     }
     dm.SearchNotes(QStringLiteral("REF-3"), QStringLiteral("NONE"));
     EXPECT_EQ(dm.GetSearchEntityName(), QStringLiteral("VEHICLE"));
@@ -106,9 +111,12 @@ TEST_F(NoteWindowsTest, AlertPopUpsOpenOnlyForTheirFlag)
     } cases[] = {
         {"entity with alert", [] { ShowEntityAlertNotes(QStringLiteral("C1")); }, true},
         {"entity flagged for booking only", [] { ShowEntityAlertNotes(QStringLiteral("B1")); }, false},
-        {"booking by its vehicle", [] { ShowBookingAlertNotes(QStringLiteral("B9"), QString(), QStringLiteral("V1")); }, true},
-        {"booking without client and vehicle", [] { ShowBookingAlertNotes(QStringLiteral("B1"), QString(), QString()); }, true},
-        {"client flagged for entity only", [] { ShowBookingAlertNotes(QStringLiteral("B9"), QStringLiteral("C1"), QString()); }, false},
+        {"booking by its vehicle", [] { ShowBookingAlertNotes(QStringLiteral("B9"), QString(), QStringLiteral("V1")); },
+         true},
+        {"booking without client and vehicle",
+         [] { ShowBookingAlertNotes(QStringLiteral("B1"), QString(), QString()); }, true},
+        {"client flagged for entity only",
+         [] { ShowBookingAlertNotes(QStringLiteral("B9"), QStringLiteral("C1"), QString()); }, false},
     };
     for (const auto& c : cases) {
         m_presenter.Forms.clear();
@@ -117,7 +125,9 @@ TEST_F(NoteWindowsTest, AlertPopUpsOpenOnlyForTheirFlag)
     }
 
     // A pop-up that fails: the entity's window opens regardless, the booking's caller hears of it.
-    FormAnswers[QStringLiteral("Notes_frmPopUpCustom")] = [](TForm&) -> TModalResult { throw Exception(QStringLiteral("broken")); };
+    FormAnswers[QStringLiteral("Notes_frmPopUpCustom")] = [](TForm&) -> TModalResult {
+        throw Exception(QStringLiteral("broken"));
+    };
     EXPECT_NO_THROW(ShowEntityAlertNotes(QStringLiteral("C1")));
     EXPECT_THROW(ShowBookingAlertNotes(QStringLiteral("B1"), QString(), QString()), Exception);
 }
@@ -145,7 +155,9 @@ TEST_F(NoteWindowsTest, ListsSayWhenThereIsNothingToShow)
 TEST_F(NoteWindowsTest, TheListShowsTypesAndUsersByName)
 {
     Exec(QStringLiteral("insert into SECUSERDEFS (USERID, FULLNAME, ARCHIVED) values ('u-5', 'Sam Booker', 0)"));
-    Exec(QStringLiteral("update notes_history set secuserdefs_pkey = 'u-5', ASSIGNED_TO_USER_ID = 'u-gone' where reference_no = 'REF-3'"));
+    Exec(
+        QStringLiteral("update notes_history set secuserdefs_pkey = 'u-5', ASSIGNED_TO_USER_ID = 'u-gone' where "
+                       "reference_no = 'REF-3'"));
     m_cache->ReloadUserDefs();
     TNote note;
     note.LoadForEntity(QStringLiteral("V1"), false);
@@ -180,7 +192,8 @@ TEST_F(NoteWindowsTest, ActionsOfScreensNotThereYetAreDisabled)
     search.UpdateView();
     EXPECT_TRUE(search.btnView->isEnabled()) << "a vehicle";
     TBookingScreens bookings;
-    const TRegistration bookingDisplayRegistration = TUIManagerRegistry::Register<IBookingDisplay>([&] { return &bookings; });
+    const TRegistration bookingDisplayRegistration =
+        TUIManagerRegistry::Register<IBookingDisplay>([&] { return &bookings; });
     dm.SearchNotes(QStringLiteral("REF-1"), QStringLiteral("NONE"));
     search.UpdateView();
     EXPECT_TRUE(search.btnView->isEnabled());
@@ -193,7 +206,8 @@ TEST_F(NoteWindowsTest, ActionsOfScreensNotThereYetAreDisabled)
         EXPECT_FALSE(list.btnPrint->isEnabled()) << "no report printer yet";
     }
     TReportPrinters printers;
-    const TRegistration bulkReportPrinterFactoryRegistration = TUIManagerRegistry::Register<IBulkReportPrinterFactory>([&] { return &printers; });
+    const TRegistration bulkReportPrinterFactoryRegistration =
+        TUIManagerRegistry::Register<IBulkReportPrinterFactory>([&] { return &printers; });
     TfrmNoteList list(notes.get());
     EXPECT_TRUE(list.btnPrint->isEnabled());
 }
@@ -221,10 +235,11 @@ TEST_F(NoteWindowsTest, AddedNotesAndTheUpdateDialog)
         return mrNone;
     };
     EXPECT_TRUE(TNoteUIManager::AddNote(QStringLiteral("HQ"), QStringLiteral("C7"), nekClient));
-    EXPECT_TRUE(TNoteUIManager::AddNoteWithDetails(QStringLiteral("HQ"), QStringLiteral("C8"), QStringLiteral("u-9"), QStringLiteral("nt-2"),
-                                                   nekClient, QString()));
-    EXPECT_EQ(Rows(QStringLiteral("select entity_pkey, entity_name, note, note_status, secuserdefs_pkey, notes_history_type_pkey "
-                                  "from notes_history where entity_pkey in ('C7', 'C8') order by entity_pkey")),
+    EXPECT_TRUE(TNoteUIManager::AddNoteWithDetails(QStringLiteral("HQ"), QStringLiteral("C8"), QStringLiteral("u-9"),
+                                                   QStringLiteral("nt-2"), nekClient, QString()));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select entity_pkey, entity_name, note, note_status, secuserdefs_pkey, notes_history_type_pkey "
+                  "from notes_history where entity_pkey in ('C7', 'C8') order by entity_pkey")),
               QStringLiteral("C7|CLIENT|Called the client|NEW||;C8|CLIENT|Called the client||u-9|nt-2"));
 
     // Status from NEW to IN PROGRESS through the update dialog; a foreign note cannot be reassigned.
@@ -237,7 +252,8 @@ TEST_F(NoteWindowsTest, AddedNotesAndTheUpdateDialog)
     dialog.memNotes->setPlainText(QStringLiteral("Chasing"));
     dialog.Accept();
     const QString text = Rows(QStringLiteral("select note from notes_history where entity_pkey = 'C7'"));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nStatus Update from NEW to IN PROGRESS\r\nChasing"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nStatus Update from NEW to IN PROGRESS\r\nChasing")))
+        << text.toStdString();
     note.SetHireCompanyID(QStringLiteral("other-co"));
     TfrmNoteUpdateStatus foreign(&note, QString(), {});
     EXPECT_FALSE(foreign.cbAssignSite->isEnabled());
@@ -299,15 +315,19 @@ TEST_F(NoteWindowsTest, ANewNotesFileIsStoredWithTheNoteOrNotAtAll)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
         if (c.Refused)
-            native(QStringLiteral("create trigger refused_by_the_test before insert on FILE_ATTACHMENT begin "
-                                  "select raise(abort, 'refused by the test'); end"));
+            native(
+                QStringLiteral("create trigger refused_by_the_test before insert on FILE_ATTACHMENT begin "
+                               "select raise(abort, 'refused by the test'); end"));
         QString raised;
         QString noteKey;
         FormAnswers[QStringLiteral("frmNote")] = [&](TForm& AForm) {
             auto* form = static_cast<TfrmNote*>(&AForm);
             form->memNote->setPlainText(QStringLiteral("Licence seen"));
             form->fraAttachments->AttachFile(file);
-            noteKey = form->fraAttachments->ListObject()->GetDataset()->FieldByName(QStringLiteral("RELATED_ITEM_ID"))->AsString();
+            noteKey = form->fraAttachments->ListObject()
+                          ->GetDataset()
+                          ->FieldByName(QStringLiteral("RELATED_ITEM_ID"))
+                          ->AsString();
             EXPECT_EQ(Rows(attached), QStringLiteral("0")) << "nothing stored before the note's save";
             if (c.Save) {
                 try {
@@ -330,9 +350,11 @@ TEST_F(NoteWindowsTest, ANewNotesFileIsStoredWithTheNoteOrNotAtAll)
         EXPECT_EQ(Rows(attached), QString::fromLatin1(c.Files));
         const QStringList calls = storage.ObjectCalls();
         ASSERT_FALSE(calls.isEmpty());
-        EXPECT_TRUE(calls.last().startsWith(saved ? QStringLiteral("PUT ") : QStringLiteral("DELETE "))) << calls.join(u' ').toStdString();
+        EXPECT_TRUE(calls.last().startsWith(saved ? QStringLiteral("PUT ") : QStringLiteral("DELETE ")))
+            << calls.join(u' ').toStdString();
         if (saved)
-            EXPECT_EQ(Rows(QStringLiteral("select RELATED_ITEM_ID, RELATED_ITEM_TYPE, FILE_ATTACHMENT_NAME from FILE_ATTACHMENT")),
+            EXPECT_EQ(Rows(QStringLiteral(
+                          "select RELATED_ITEM_ID, RELATED_ITEM_TYPE, FILE_ATTACHMENT_NAME from FILE_ATTACHMENT")),
                       Rows(QStringLiteral("select notes_history_pkey from notes_history where entity_pkey = 'C9'"))
                           + QStringLiteral("|NOTE|licence.pdf"));
         EXPECT_FALSE(noteKey.isEmpty());

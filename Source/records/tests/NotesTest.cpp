@@ -20,13 +20,15 @@ protected:
 
     std::unique_ptr<TNote> Insert(const QString& AEntityKey, const QString& AKind = QStringLiteral("Booking"))
     {
-        return std::unique_ptr<TNote>(
-            NotesManager()->InsertNote(QStringLiteral("First line"), AEntityKey, AKind, QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
+        return std::unique_ptr<TNote>(NotesManager()->InsertNote(QStringLiteral("First line"), AEntityKey, AKind,
+                                                                 QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
     }
 
     int SyncRows(const QString& ANoteKey)
     {
-        const QString rows = Rows(QStringLiteral("select ID from DATA_SYNC where ENTITY_NAME = 'BROKER_NOTE_SYNC' and ENTITY_ID = '%1'").arg(ANoteKey));
+        const QString rows =
+            Rows(QStringLiteral("select ID from DATA_SYNC where ENTITY_NAME = 'BROKER_NOTE_SYNC' and ENTITY_ID = '%1'")
+                     .arg(ANoteKey));
         if (rows.isEmpty())
             return 0;
         EXPECT_FALSE(rows.split(u';').contains(QStringLiteral("-1"))) << "the server replaces the -1 key";
@@ -42,13 +44,15 @@ TEST_F(NotesTest, InsertNoteStoresTheExactKindAndTwoKeys)
     {
         const char* Kind;
         const char* Stored;
-    } cases[] = {{"Vehicle ", "VEHICLE"}, {"Booking", "BOOKING"}, {"client", "CLIENT"}, {" INVOICE", "INVOICE"},
-                 {"Credit", "CREDIT"}, {"CLIENT_MOD", "BOOKING"}, {"anything", "BOOKING"}, {"", "BOOKING"}};
+    } cases[] = {{"Vehicle ", "VEHICLE"}, {"Booking", "BOOKING"},    {"client", "CLIENT"},    {" INVOICE", "INVOICE"},
+                 {"Credit", "CREDIT"},    {"CLIENT_MOD", "BOOKING"}, {"anything", "BOOKING"}, {"", "BOOKING"}};
     for (const auto& c : cases) {
         std::unique_ptr<TNote> note = Insert(QStringLiteral("E1"), QString::fromLatin1(c.Kind));
         EXPECT_NE(note->GetReferenceNo(), note->GetPkey()) << c.Kind;
-        EXPECT_EQ(Rows(QStringLiteral("select entity_name, entity_pkey, reference_no, taken_at_site_details_id, note_visibility, "
-                                      "alert_on_enter_object from notes_history where notes_history_pkey = '%1'").arg(note->GetPkey())),
+        EXPECT_EQ(Rows(QStringLiteral(
+                           "select entity_name, entity_pkey, reference_no, taken_at_site_details_id, note_visibility, "
+                           "alert_on_enter_object from notes_history where notes_history_pkey = '%1'")
+                           .arg(note->GetPkey())),
                   QStringLiteral("%1|E1|%2|HQ|0|0").arg(QString::fromLatin1(c.Stored), note->GetReferenceNo()))
             << c.Kind;
     }
@@ -74,8 +78,14 @@ TEST_F(NotesTest, EntityKindByPrefix)
     {
         const char* Text;
         int Kind;
-    } cases[] = {{"CLIENT_MOD", 3}, {" vehicle details", 2}, {"BOOKING_CANCEL", 1}, {"SALES CREDIT NOTE", 5},
-                 {"CREDIT INVOICE", 5}, {"INVOICE", 4}, {"", 0}, {"PAYMENT", 0}};
+    } cases[] = {{"CLIENT_MOD", 3},
+                 {" vehicle details", 2},
+                 {"BOOKING_CANCEL", 1},
+                 {"SALES CREDIT NOTE", 5},
+                 {"CREDIT INVOICE", 5},
+                 {"INVOICE", 4},
+                 {"", 0},
+                 {"PAYMENT", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TNotesManager::EntityKindOf(QString::fromLatin1(c.Text)), c.Kind) << c.Text;
 }
@@ -85,8 +95,10 @@ TEST_F(NotesTest, UpdateNoteAppendsItsHistoryLines)
     const TNotePropertyUpdate sameStatus(QStringLiteral("STATUS"), QStringLiteral("NEW"), QStringLiteral("NEW"));
     const TNotePropertyUpdate newStatus(QStringLiteral("STATUS"), QStringLiteral("NEW"), QStringLiteral("IN PROGRESS"));
     const TNotePropertyUpdate toAnn(QStringLiteral("u-ann"), QString(), QStringLiteral("Ann Smith"));
-    const TNotePropertyUpdate annToBob(QStringLiteral("u-bob"), QStringLiteral("Ann Smith"), QStringLiteral("Bob Jones"));
-    const TNotePropertyUpdate sameUser(QStringLiteral("u-ann"), QStringLiteral("Ann Smith"), QStringLiteral("Ann Smith"));
+    const TNotePropertyUpdate annToBob(QStringLiteral("u-bob"), QStringLiteral("Ann Smith"),
+                                       QStringLiteral("Bob Jones"));
+    const TNotePropertyUpdate sameUser(QStringLiteral("u-ann"), QStringLiteral("Ann Smith"),
+                                       QStringLiteral("Ann Smith"));
     const TNotePropertyUpdate unassign(QString(), QStringLiteral("Ann Smith"), QString());
     const TNotePropertyUpdate toSite(QStringLiteral("BR"), QString(), QStringLiteral("Branch"));
     const struct
@@ -103,14 +115,16 @@ TEST_F(NotesTest, UpdateNoteAppendsItsHistoryLines)
     } cases[] = {
         {"text only", "Ann", nullptr, nullptr, nullptr, "", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nmore", "NEW", ""},
         {"no author", "", nullptr, nullptr, nullptr, "", "\r\n\r\n01/06/2025 10:15:30\r\nmore", "NEW", ""},
-        {"equal status", "Ann", &sameStatus, nullptr, nullptr, "", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nmore", "NEW", ""},
+        {"equal status", "Ann", &sameStatus, nullptr, nullptr, "", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nmore", "NEW",
+         ""},
         {"status", "Ann", &newStatus, nullptr, nullptr, "",
          "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nStatus Update from NEW to IN PROGRESS\r\nmore", "IN PROGRESS", ""},
-        {"first user", "Ann", nullptr, &toAnn, nullptr, "", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nUser changed to Ann Smith\r\nmore",
-         "NEW", "u-ann"},
+        {"first user", "Ann", nullptr, &toAnn, nullptr, "",
+         "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nUser changed to Ann Smith\r\nmore", "NEW", "u-ann"},
         {"other user", "Ann", nullptr, &annToBob, nullptr, "u-ann",
          "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nUser changed from Ann Smith to Bob Jones\r\nmore", "NEW", "u-bob"},
-        {"same user", "Ann", nullptr, &sameUser, nullptr, "u-ann", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nmore", "NEW", "u-ann"},
+        {"same user", "Ann", nullptr, &sameUser, nullptr, "u-ann", "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nmore", "NEW",
+         "u-ann"},
         {"unassigned", "Ann", nullptr, &unassign, nullptr, "u-ann",
          "\r\n\r\nAnn : 01/06/2025 10:15:30\r\nNote has been unassigned from Ann Smith\r\nmore", "NEW", ""},
         {"site", "Ann", &newStatus, nullptr, &toSite, "",
@@ -126,10 +140,12 @@ TEST_F(NotesTest, UpdateNoteAppendsItsHistoryLines)
         note.Clock = [this] { return m_now; };
         note.LoadByKey(inserted->GetPkey());
         note.UpdateNote(QStringLiteral("more"), QString::fromLatin1(c.Author), c.Status, c.User, c.Site);
-        EXPECT_EQ(Rows(QStringLiteral("select note, note_status, assigned_to_user_id from notes_history where notes_history_pkey = '%1'")
-                           .arg(note.GetPkey())),
-                  QStringLiteral("First line%1|%2|%3").arg(QString::fromLatin1(c.Lines), QString::fromLatin1(c.Status_),
-                                                           QString::fromLatin1(c.UserAfter)))
+        EXPECT_EQ(
+            Rows(QStringLiteral(
+                     "select note, note_status, assigned_to_user_id from notes_history where notes_history_pkey = '%1'")
+                     .arg(note.GetPkey())),
+            QStringLiteral("First line%1|%2|%3")
+                .arg(QString::fromLatin1(c.Lines), QString::fromLatin1(c.Status_), QString::fromLatin1(c.UserAfter)))
             << c.Name;
     }
 }
@@ -147,17 +163,20 @@ TEST_F(NotesTest, TwoWritersOfOneNoteKeepBothTheirLines)
     }
     ann.UpdateNote(QStringLiteral("from Ann"), QStringLiteral("Ann"), nullptr, nullptr, nullptr);
     bob.UpdateNote(QStringLiteral("from Bob"), QStringLiteral("Bob"), &newStatus, nullptr, nullptr);
-    EXPECT_EQ(Rows(QStringLiteral("select note, note_status from notes_history where notes_history_pkey = '%1'").arg(inserted->GetPkey())),
-              QStringLiteral("First line\r\n\r\nAnn : 01/06/2025 10:15:30\r\nfrom Ann"
-                             "\r\n\r\nBob : 01/06/2025 10:15:30\r\nStatus Update from  to IN PROGRESS\r\nfrom Bob|IN PROGRESS"));
+    EXPECT_EQ(Rows(QStringLiteral("select note, note_status from notes_history where notes_history_pkey = '%1'")
+                       .arg(inserted->GetPkey())),
+              QStringLiteral(
+                  "First line\r\n\r\nAnn : 01/06/2025 10:15:30\r\nfrom Ann"
+                  "\r\n\r\nBob : 01/06/2025 10:15:30\r\nStatus Update from  to IN PROGRESS\r\nfrom Bob|IN PROGRESS"));
 
     // Text edited as a whole is stored as edited.
     TNote edit;
     edit.LoadByKey(inserted->GetPkey());
     edit.SetNoteText(QStringLiteral("Rewritten"));
     edit.Save();
-    EXPECT_EQ(Rows(QStringLiteral("select note from notes_history where notes_history_pkey = '%1'").arg(inserted->GetPkey())),
-              QStringLiteral("Rewritten"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select note from notes_history where notes_history_pkey = '%1'").arg(inserted->GetPkey())),
+        QStringLiteral("Rewritten"));
 }
 
 TEST_F(NotesTest, TargetSiteAndVisibilityReactions)
@@ -248,7 +267,8 @@ TEST_F(NotesTest, LoadsForEntitiesWithTheirAlertsAndTaskColumns)
     EXPECT_EQ(notes.GetDataset()->RecordCount(), 3);
     notes.LoadForEntity(QStringLiteral("C1"), false);
     for (notes.First(); !notes.Eof(); notes.Next())
-        EXPECT_EQ(notes.GetFieldAsString(QStringLiteral("IS_TASK")), QStringLiteral("0")) << "no status and no user: a plain note";
+        EXPECT_EQ(notes.GetFieldAsString(QStringLiteral("IS_TASK")), QStringLiteral("0"))
+            << "no status and no user: a plain note";
 }
 
 TEST_F(NotesTest, NoteEmailText)

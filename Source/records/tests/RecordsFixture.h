@@ -24,7 +24,10 @@
 #include <map>
 #include <memory>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 // The application of the tests: signed in at site "HQ", keys from a counter.
 class TRecordsTestApplication : public TQuorvelApplication
@@ -33,7 +36,10 @@ class TRecordsTestApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TRecordsTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("N%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("N%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -59,7 +65,9 @@ protected:
             const auto found = FormAnswers.find(AForm.objectName());
             return found == FormAnswers.end() ? mrCancel : found->second(AForm);
         };
-        m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst(); };
+        m_presenter.OnMessage = [this](const TMessageRequest&) {
+            return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst();
+        };
     }
 
     void TearDown() override
@@ -73,14 +81,17 @@ protected:
     // of the booking tables: a column or table that exists already is left alone.
     void PrepareConsentTables(QSqlDatabase& ANative)
     {
-        for (const char* column : {"\"Booking No\" VARCHAR(10)", "\"BookingNo\" VARCHAR(10)", "\"Required CI Date\" DOUBLE PRECISION"})
-            QSqlQuery(ANative).exec(QStringLiteral("ALTER TABLE \"Booking\" ADD COLUMN ") + QString::fromLatin1(column));
-        QSqlQuery(ANative).exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS \"Invoice Header\" (INVOICE_ID VARCHAR(38) NOT NULL PRIMARY KEY, \"InvoiceNo\" VARCHAR(30), "
-            "\"BookingNo\" VARCHAR(10), \"ClientNo\" VARCHAR(10), \"InvoiceDate\" DOUBLE PRECISION)"));
+        for (const char* column :
+             {"\"Booking No\" VARCHAR(10)", "\"BookingNo\" VARCHAR(10)", "\"Required CI Date\" DOUBLE PRECISION"})
+            QSqlQuery(ANative).exec(QStringLiteral("ALTER TABLE \"Booking\" ADD COLUMN ")
+                                    + QString::fromLatin1(column));
+        QSqlQuery(ANative).exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"Invoice Header\" (INVOICE_ID VARCHAR(38) NOT NULL PRIMARY "
+                           "KEY, \"InvoiceNo\" VARCHAR(30), "
+                           "\"BookingNo\" VARCHAR(10), \"ClientNo\" VARCHAR(10), \"InvoiceDate\" DOUBLE PRECISION)"));
         if (m_app->Server().Database().Backend() == TSqlBackend::PostgreSQL)
-            QSqlQuery(ANative).exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"Invoice Header\" TO ") +
-                                    TServerDatabase::ClientRole());
+            QSqlQuery(ANative).exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"Invoice Header\" TO ")
+                                    + TServerDatabase::ClientRole());
     }
 
     void PrepareConsentTables()

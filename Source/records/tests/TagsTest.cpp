@@ -63,8 +63,10 @@ protected:
         Exec(QStringLiteral("delete from TAG_SETUP"));
         m_registrations.Add(TUIManagerRegistry::Register<ITagWindows>([this] { return &m_windows; }));
         // A marketing question required at confirmation, a newsletter question never required.
-        AddSetup(QStringLiteral("ts-mkt"), QStringLiteral("MARKETING"), QStringLiteral("May we contact you?"), QStringLiteral("YES"));
-        AddSetup(QStringLiteral("ts-news"), QStringLiteral("NEWS"), QStringLiteral("Newsletter?"), QStringLiteral("NO"));
+        AddSetup(QStringLiteral("ts-mkt"), QStringLiteral("MARKETING"), QStringLiteral("May we contact you?"),
+                 QStringLiteral("YES"));
+        AddSetup(QStringLiteral("ts-news"), QStringLiteral("NEWS"), QStringLiteral("Newsletter?"),
+                 QStringLiteral("NO"));
         AddClient(QStringLiteral("P1"), QStringLiteral("P"), QStringLiteral("Smith"), QStringLiteral("Ann"));
         AddClient(QStringLiteral("P2"), QStringLiteral("P"), QStringLiteral("Jones"), QStringLiteral("Bob"));
         AddClient(QStringLiteral("C1"), QStringLiteral("C"), QStringLiteral("Acme Ltd"), QString());
@@ -78,16 +80,20 @@ protected:
 
     void AddSetup(const QString& AID, const QString& AName, const QString& AQuestion, const QString& AConfirmRequired)
     {
-        Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME, QUESTION_TEXT, ENTITY_TYPE) values (:id, :n, :q, 'CLIENT')"),
+        Exec(QStringLiteral(
+                 "insert into TAG_SETUP (ID, TAG_NAME, QUESTION_TEXT, ENTITY_TYPE) values (:id, :n, :q, 'CLIENT')"),
              {AID, AName, AQuestion});
-        Exec(QStringLiteral("insert into TAG_SETUP_USAGE (TAG_SETUP_ID, TAG_USAGE_ID, REQUIRED) values (:id, 'CONFIRM', :r)"),
+        Exec(QStringLiteral(
+                 "insert into TAG_SETUP_USAGE (TAG_SETUP_ID, TAG_USAGE_ID, REQUIRED) values (:id, 'CONFIRM', :r)"),
              {AID, AConfirmRequired});
     }
 
     void AddClient(const QString& ANo, const QString& AType, const QString& AName, const QString& AName2)
     {
-        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\") values (:n, :t, :a, :b)"),
-             {ANo, AType, AName, AName2});
+        Exec(
+            QStringLiteral(
+                "insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\") values (:n, :t, :a, :b)"),
+            {ANo, AType, AName, AName2});
     }
 
     void Answer(const QString& AClient, const QString& ASetup, const QString& AValue)
@@ -109,17 +115,18 @@ TEST_F(TagsTest, StageChecks)
         bool Result;
         bool Prompted;
     } cases[] = {
-        {"C1", 0, true, false},    // a company client is never asked
-        {"X9", 0, false, false},   // no such client: nothing can have been answered
-        {"", 0, true, false},      // no client named
-        {"P2", 0, true, false},    // the required tag is answered
-        {"P2", 3, false, false},   // no such stage
-        {"P1", 1, true, false},    // nothing required at check-out
-        {"P1", 0, false, true},    // unanswered, and the window is cancelled
+        {"C1", 0, true, false},  // a company client is never asked
+        {"X9", 0, false, false}, // no such client: nothing can have been answered
+        {"", 0, true, false},    // no client named
+        {"P2", 0, true, false},  // the required tag is answered
+        {"P2", 3, false, false}, // no such stage
+        {"P1", 1, true, false},  // nothing required at check-out
+        {"P1", 0, false, true},  // unanswered, and the window is cancelled
     };
     for (const auto& c : cases) {
         m_windows.Shown.clear();
-        EXPECT_EQ(TdmTags::CheckClientTagsForStage(QString::fromLatin1(c.Client), QString(), c.Stage), c.Result) << c.Client << c.Stage;
+        EXPECT_EQ(TdmTags::CheckClientTagsForStage(QString::fromLatin1(c.Client), QString(), c.Stage), c.Result)
+            << c.Client << c.Stage;
         EXPECT_EQ(!m_windows.Shown.isEmpty(), c.Prompted) << c.Client << c.Stage;
     }
     EXPECT_EQ(m_windows.Shown, QStringList{QStringLiteral("Ann Smith")}) << "the window names the client";
@@ -137,8 +144,10 @@ TEST_F(TagsTest, DontKnowIsPromptedAndAcceptedInTheWindow)
     m_windows.Answer = QStringLiteral("YES");
     EXPECT_TRUE(TdmTags::PromptClientTags(QStringLiteral("P2"), QString(), QStringLiteral("CONFIRM"), false));
     EXPECT_EQ(m_windows.Shown.size(), 1);
-    EXPECT_EQ(Rows(QStringLiteral("select TAG_SETUP_ID, TAG_VALUE, DATED is not null from TAG where ENTITY_ID = 'P2' order by TAG_SETUP_ID")),
-              QStringLiteral("ts-mkt|YES|1;ts-news||0"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select TAG_SETUP_ID, TAG_VALUE, DATED is not null from TAG where ENTITY_ID = 'P2' order by TAG_SETUP_ID")),
+        QStringLiteral("ts-mkt|YES|1;ts-news||0"));
 }
 
 TEST_F(TagsTest, CheckAnswersListsTheMissingQuestions)
@@ -195,10 +204,12 @@ TEST_F(TagsTest, BulkUpdateRunsBatchesOf500InOneResolve)
     EXPECT_EQ(client.Datasets()[1]->RecordCount(), 500);
     EXPECT_EQ(client.Datasets()[2]->RecordCount(), 1);
     EXPECT_EQ(resolves, 1);
-    EXPECT_EQ(Rows(QStringLiteral("select count(*), min(TAG_VALUE), max(TAG_SETUP_ID) from TAG where ENTITY_ID like 'B%'")),
-              QStringLiteral("1001|YES|ts-mkt"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select count(*), min(TAG_VALUE), max(TAG_SETUP_ID) from TAG where ENTITY_ID like 'B%'")),
+        QStringLiteral("1001|YES|ts-mkt"));
     // Every answer written is dated.
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from TAG where ENTITY_ID like 'B%' and DATED is null")), QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from TAG where ENTITY_ID like 'B%' and DATED is null")),
+              QStringLiteral("0"));
 
     // Existing rows change, a delete of a missing row changes nothing.
     TTagClient second;
@@ -220,8 +231,9 @@ TEST_F(TagsTest, ClientSearchByAnswer)
     Exec(QStringLiteral("update \"Client\" set \"BVRLARiscMSG\" = 'PENDING' where \"Client No\" = 'P3'"));
     TdmTags dm;
     auto search = [&dm](const char* AOp, const char* AValue, const char* AClientNo = "", const char* AName = "") {
-        TDataSet* rows = dm.SearchClientTags(QStringLiteral("ts-mkt"), QString::fromLatin1(AOp), QString::fromLatin1(AValue), false,
-                                             TDateTime(0), TDateTime(0), false, QString::fromLatin1(AClientNo), QString::fromLatin1(AName));
+        TDataSet* rows = dm.SearchClientTags(QStringLiteral("ts-mkt"), QString::fromLatin1(AOp),
+                                             QString::fromLatin1(AValue), false, TDateTime(0), TDateTime(0), false,
+                                             QString::fromLatin1(AClientNo), QString::fromLatin1(AName));
         QStringList found;
         for (rows->First(); !rows->Eof(); rows->Next())
             found.append(rows->FieldByName(QStringLiteral("CLIENT_NO"))->AsString());
@@ -229,7 +241,8 @@ TEST_F(TagsTest, ClientSearchByAnswer)
         return found.join(u',');
     };
     EXPECT_EQ(search("=", "YES"), QStringLiteral("P1"));
-    EXPECT_EQ(search("<>", "YES"), QStringLiteral("P2")) << "no row counts as a different answer; pending and company clients never show";
+    EXPECT_EQ(search("<>", "YES"), QStringLiteral("P2"))
+        << "no row counts as a different answer; pending and company clients never show";
     EXPECT_EQ(search("", ""), QStringLiteral("P1,P2"));
     EXPECT_EQ(search("", "", "P*"), QStringLiteral("P1,P2"));
     EXPECT_EQ(search("", "", "P2"), QStringLiteral("P2"));
@@ -237,7 +250,8 @@ TEST_F(TagsTest, ClientSearchByAnswer)
     EXPECT_EQ(search("=", "YES", "", "O'Brien"), QString()) << "a quote in a pattern stays inside the literal";
     search("", "");
     ASSERT_TRUE(dm.qClientTags()->Locate(QStringLiteral("CLIENT_NO"), QStringLiteral("P1")));
-    EXPECT_EQ(dm.qClientTags()->FieldByName(QStringLiteral("TAGS"))->AsString(), QStringLiteral("MARKETING=YES, NEWS=NO"));
+    EXPECT_EQ(dm.qClientTags()->FieldByName(QStringLiteral("TAGS"))->AsString(),
+              QStringLiteral("MARKETING=YES, NEWS=NO"));
     EXPECT_EQ(dm.qClientTags()->FieldByName(QStringLiteral("CLIENT_NAME"))->AsString(), QStringLiteral("Ann Smith"));
 }
 
@@ -251,21 +265,27 @@ TEST_F(TagsTest, NewTagSetupGetsEveryUsage)
     dm.qTagSetup()->Edit();
     dm.qTagSetup()->FieldByName(QStringLiteral("TAG_NAME"))->SetValue(QStringLiteral("SMS"));
     dm.qTagSetup()->Post();
-    dm.AddMissingUsages(id);   // a second run adds nothing
+    dm.AddMissingUsages(id); // a second run adds nothing
     dm.SaveTagSetup();
-    EXPECT_EQ(Rows(QStringLiteral("select TAG_USAGE_ID, REQUIRED from TAG_SETUP_USAGE where TAG_SETUP_ID = '%1' order by TAG_USAGE_ID").arg(id)),
-              QStringLiteral("CHECK_OUT|YES;CONFIRM|NO;NEW_CLIENT|NO"));
-    EXPECT_EQ(Rows(QStringLiteral("select ENTITY_TYPE, TAG_NAME from TAG_SETUP where ID = '%1'").arg(id)), QStringLiteral("CLIENT|SMS"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+                 "select TAG_USAGE_ID, REQUIRED from TAG_SETUP_USAGE where TAG_SETUP_ID = '%1' order by TAG_USAGE_ID")
+                 .arg(id)),
+        QStringLiteral("CHECK_OUT|YES;CONFIRM|NO;NEW_CLIENT|NO"));
+    EXPECT_EQ(Rows(QStringLiteral("select ENTITY_TYPE, TAG_NAME from TAG_SETUP where ID = '%1'").arg(id)),
+              QStringLiteral("CLIENT|SMS"));
     EXPECT_EQ(dm.GetTagsAvailable(true)->RecordCount(), 4);
 
     // Deleting the question takes its usages and its answers with it.
-    Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('a1', 'P1', :s, 'YES'), ('a2', 'P2', :s, 'NO')"),
+    Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('a1', 'P1', :s, 'YES'), "
+                        "('a2', 'P2', :s, 'NO')"),
          {id});
     ASSERT_TRUE(dm.qTagSetup()->Locate(QStringLiteral("ID"), id));
     dm.DeleteTagSetup();
     EXPECT_EQ(Rows(QStringLiteral("select (select count(*) from TAG_SETUP where ID = '%1') || '/' || "
                                   "(select count(*) from TAG_SETUP_USAGE where TAG_SETUP_ID = '%1') || '/' || "
-                                  "(select count(*) from TAG where TAG_SETUP_ID = '%1')").arg(id)),
+                                  "(select count(*) from TAG where TAG_SETUP_ID = '%1')")
+                       .arg(id)),
               QStringLiteral("0/0/0"));
 }
 
@@ -287,7 +307,8 @@ TEST_F(TagsTest, TheAnswerWindowAcceptsDontKnowAndNamesAMissingAnswer)
     EXPECT_TRUE(form.rbDontKnow->isChecked());
     form.Continue();
     EXPECT_EQ(form.ModalResult(), mrOk);
-    EXPECT_EQ(Rows(QStringLiteral("select TAG_SETUP_ID, TAG_VALUE from TAG where ENTITY_ID = 'P1' and TAG_VALUE is not null")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select TAG_SETUP_ID, TAG_VALUE from TAG where ENTITY_ID = 'P1' and TAG_VALUE is not null")),
               QStringLiteral("ts-mkt|DONT_KNOW"));
 }
 
@@ -300,7 +321,8 @@ TEST_F(TagsTest, TheBulkUpdateWritesOnlyTheChosenActionsAndClosesWithOK)
         EXPECT_EQ(nothing.ActionPairs(), QString());
         nothing.Update();
         EXPECT_EQ(nothing.ModalResult(), mrOk);
-        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, TAG_SETUP_ID, TAG_VALUE from TAG")), QStringLiteral("P1|ts-news|YES"));
+        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, TAG_SETUP_ID, TAG_VALUE from TAG")),
+                  QStringLiteral("P1|ts-news|YES"));
     }
     TfrmTagBulkUpdate dialog(&dm, QStringLiteral("P1, P2"));
     TDataSet* setups = dm.qTagSetupBulkUpdate();
@@ -343,9 +365,11 @@ TEST_F(TagsTest, TheBulkSearchOffersViewClientForOneRowAndEditTagsForMany)
 TEST_F(RecordsTest, TheDemonstrationMarketingQuestionIsRequiredOfANewClientOnly)
 {
     TTestTagWindows windows;
-    const TRegistration tagWindowsRegistration = TUIManagerRegistry::Register<ITagWindows>([&windows] { return &windows; });
-    EXPECT_EQ(Rows(QStringLiteral("select s.TAG_NAME, u.TAG_USAGE_ID from TAG_SETUP s join TAG_SETUP_USAGE u on u.TAG_SETUP_ID = s.ID "
-                                  "where u.REQUIRED = 'YES' order by 1, 2")),
+    const TRegistration tagWindowsRegistration =
+        TUIManagerRegistry::Register<ITagWindows>([&windows] { return &windows; });
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select s.TAG_NAME, u.TAG_USAGE_ID from TAG_SETUP s join TAG_SETUP_USAGE u on u.TAG_SETUP_ID = s.ID "
+                  "where u.REQUIRED = 'YES' order by 1, 2")),
               QStringLiteral("MARKETING|NEW_CLIENT"));
     EXPECT_FALSE(TdmTags::CheckNewClientTags(QStringLiteral("#C1001"), QStringLiteral("Anna Parker")));
     EXPECT_EQ(windows.Shown, QStringList{QStringLiteral("Anna Parker")});

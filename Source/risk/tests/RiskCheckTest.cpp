@@ -15,8 +15,10 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -60,7 +62,7 @@ protected:
     }
 
     QByteArray Reply = TwoMatches;
-    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
+    const TLoggedOnTokenScope m_logOn; // the portal calls act for a logged-on user
     TLocalHttpServer m_server{[this](const TLocalHttpServer::Request& ARequest) {
         return TLocalHttpServer::Text(ARequest.Method == "PUT" ? QByteArray() : Reply);
     }};
@@ -78,19 +80,20 @@ TEST_F(RiskCheckTest, MatchColoursBecomeWindowsColoursWithAContrastingText)
         TColor TextColour;
     };
     const Case cases[] = {
-        {"#FF0000", 0x0000FF, 0xFFFFFF},  // pure red: byte sum 255
-        {"FF0000", 0x0000FF, 0xFFFFFF},   // the hash sign is optional
+        {"#FF0000", 0x0000FF, 0xFFFFFF}, // pure red: byte sum 255
+        {"FF0000", 0x0000FF, 0xFFFFFF},  // the hash sign is optional
         {"#FFFFFF", 0xFFFFFF, 0x000000},
-        {"#123456", 0x563412, 0xFFFFFF},  // read as RRGGBB, stored as BBGGRR
-        {"#808081", 0x818080, 0x000000},  // 128 + 128 + 129 = 385: just light
-        {"#F00", 0, 0xFFFFFF},            // three characters
+        {"#123456", 0x563412, 0xFFFFFF}, // read as RRGGBB, stored as BBGGRR
+        {"#808081", 0x818080, 0x000000}, // 128 + 128 + 129 = 385: just light
+        {"#F00", 0, 0xFFFFFF},           // three characters
         {"", 0, 0xFFFFFF},
         {"#GG0000", 0, 0xFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(TRiskCheck::ColourFromText(QString::fromLatin1(c.Text)), c.Colour);
-        EXPECT_EQ(TRiskCheck::ContrastTextColour(TRiskCheck::ColourFromText(QString::fromLatin1(c.Text))), c.TextColour);
+        EXPECT_EQ(TRiskCheck::ContrastTextColour(TRiskCheck::ColourFromText(QString::fromLatin1(c.Text))),
+                  c.TextColour);
     }
 }
 
@@ -139,10 +142,18 @@ TEST_F(RiskCheckTest, OnlyProceedLetsAMatchContinue)
         QByteArray Recorded;
     };
     const QList<Case> cases = {
-        {"proceed", true, [](TfrmRiskCheck& AForm) { AForm.Proceed(); return TRiskCheck::mrRiskProceed; }, false,
-         "PUT /rest/comp-1/risk/recordUserRiskResponse/chk-7/MATCH_CONTINUE"},
-        {"abort", true, [](TfrmRiskCheck& AForm) { AForm.Abort(); return TRiskCheck::mrRiskAbort; }, true,
-         "PUT /rest/comp-1/risk/recordUserRiskResponse/chk-7/MATCH_ABORT"},
+        {"proceed", true,
+         [](TfrmRiskCheck& AForm) {
+             AForm.Proceed();
+             return TRiskCheck::mrRiskProceed;
+         },
+         false, "PUT /rest/comp-1/risk/recordUserRiskResponse/chk-7/MATCH_CONTINUE"},
+        {"abort", true,
+         [](TfrmRiskCheck& AForm) {
+             AForm.Abort();
+             return TRiskCheck::mrRiskAbort;
+         },
+         true, "PUT /rest/comp-1/risk/recordUserRiskResponse/chk-7/MATCH_ABORT"},
         {"the close box", true, [](TfrmRiskCheck&) { return mrCancel; }, true, QByteArray()},
         {"review", false, [](TfrmRiskCheck&) { return TRiskCheck::mrRiskOK; }, false, QByteArray()},
     };

@@ -35,7 +35,7 @@ TEST(RiskListTest, SearchPutsTheReplyOrTheFailureIntoTheMemo)
     TLocalHttpServer server([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(reply, status); });
     const QString url = server.Url(QStringLiteral("rest/"));
     OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
-    const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
+    const TLoggedOnTokenScope logOn; // the portal calls act for a logged-on user
 
     TfrmQuorvelRiskList form;
     form.show();

@@ -27,15 +27,17 @@ protected:
         QV_REQUIRE_DATABASE(*m_db);
         m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
         const char* const records[][4] = {
-            {"a1", "Booking/Back", "B1", "45000.5"},     {"a2", "Booking/Extended", "B1", "45001.5"},
-            {"a3", "Booking/Back", "B2", "45002.5"},     {"a4", "Bookings", "B1", "45003.5"},
-            {"a5", "Credit Cards", "B1", "45004.5"},     {"a6", "Booking", "B1", "45005.5"},
+            {"a1", "Booking/Back", "B1", "45000.5"}, {"a2", "Booking/Extended", "B1", "45001.5"},
+            {"a3", "Booking/Back", "B2", "45002.5"}, {"a4", "Bookings", "B1", "45003.5"},
+            {"a5", "Credit Cards", "B1", "45004.5"}, {"a6", "Booking", "B1", "45005.5"},
         };
         for (const auto& [key, topic, id, when] : records)
-            RunOnServer(m_app->Server(),
-                        QStringLiteral("insert into AUDIT (AUDIT_PKEY, DATETIME, USERID, TOPIC, TOPICID, MESSAGESTR, SUCCESS) "
-                                       "values (?, ?, 'ADMIN', ?, ?, 'done', 1)"),
-                        {QString::fromLatin1(key), QString::fromLatin1(when).toDouble(), QString::fromLatin1(topic), QString::fromLatin1(id)});
+            RunOnServer(
+                m_app->Server(),
+                QStringLiteral("insert into AUDIT (AUDIT_PKEY, DATETIME, USERID, TOPIC, TOPICID, MESSAGESTR, SUCCESS) "
+                               "values (?, ?, 'ADMIN', ?, ?, 'done', 1)"),
+                {QString::fromLatin1(key), QString::fromLatin1(when).toDouble(), QString::fromLatin1(topic),
+                 QString::fromLatin1(id)});
     }
     void TearDown() override
     {
@@ -57,7 +59,8 @@ protected:
 
 TEST_P(AuditHistoryTest, TheHistoryOfARecordIsItsCategorysRecordsNewestFirst)
 {
-    const struct {
+    const struct
+    {
         const char* Category;
         const char* Key;
         QStringList Keys;
@@ -83,6 +86,7 @@ TEST_P(AuditHistoryTest, TheHistoryOfARecordIsItsCategorysRecordsNewestFirst)
     EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmAuditHistory")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AuditHistoryTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AuditHistoryTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

@@ -86,7 +86,7 @@ TDataGrid* AddGrid(TfrmBaseFormClass& AForm, TDataSource& ASource)
     return grid;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
 {
@@ -100,7 +100,7 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
 
     struct TCase
     {
-        const char* Kind;   // "edit", "date", "combo" bound to the table; "memo", "plain" not bound
+        const char* Kind; // "edit", "date", "combo" bound to the table; "memo", "plain" not bound
         TColor Color;
         bool Enabled;
         bool Hidden;
@@ -109,13 +109,13 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
         bool Filled;
     };
     const TCase cases[] = {
-        {"edit", clYellow, true, false, true, "   ", false},   // blanks only
-        {"edit", clYellow, true, false, false, "", true},      // closed dataset
-        {"edit", clYellow, false, false, true, "", true},      // disabled
-        {"edit", clYellow, true, true, true, "", true},        // hidden
-        {"edit", clWindow, true, false, true, "", true},       // not mandatory
+        {"edit", clYellow, true, false, true, "   ", false}, // blanks only
+        {"edit", clYellow, true, false, false, "", true},    // closed dataset
+        {"edit", clYellow, false, false, true, "", true},    // disabled
+        {"edit", clYellow, true, true, true, "", true},      // hidden
+        {"edit", clWindow, true, false, true, "", true},     // not mandatory
         {"edit", clYellow, true, false, true, "Ann", true},
-        {"date", clYellow, true, false, true, "", false},      // no date
+        {"date", clYellow, true, false, true, "", false}, // no date
         {"date", clYellow, true, false, false, "", true},
         {"date", clYellow, true, false, true, "02/03/2026", true},
         {"combo", clYellow, true, false, true, " ", false},
@@ -123,7 +123,7 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
         {"memo", clYellow, true, false, true, " \n ", false},
         {"memo", clYellow, true, true, true, "", true},
         {"memo", clYellow, true, false, true, "note", true},
-        {"plain", clYellow, true, false, false, " ", false},   // a plain edit needs no dataset
+        {"plain", clYellow, true, false, false, " ", false}, // a plain edit needs no dataset
         {"plain", clYellow, true, true, false, "", true},
         {"plain", clYellow, true, false, false, "x", true},
     };
@@ -172,11 +172,13 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
         EXPECT_EQ(form.CheckMandatoryFields(), c.Filled);
         ASSERT_EQ(presenter.Messages.size(), c.Filled ? 0 : 1);
         // A bound control is named by its field; one with no name at all leaves the heading alone.
-        const QString named = kind == QLatin1String("date")                                   ? QStringLiteral("\r\n\r\nDue")
-                              : kind == QLatin1String("edit") || kind == QLatin1String("combo") ? QStringLiteral("\r\n\r\nName")
-                                                                                               : QString();
+        const QString named = kind == QLatin1String("date") ? QStringLiteral("\r\n\r\nDue")
+                              : kind == QLatin1String("edit") || kind == QLatin1String("combo")
+                                  ? QStringLiteral("\r\n\r\nName")
+                                  : QString();
         if (!c.Filled)
-            EXPECT_EQ(presenter.Messages[0].Text.toStdString(), (QStringLiteral("Check Mandatory Fields") + named).toStdString());
+            EXPECT_EQ(presenter.Messages[0].Text.toStdString(),
+                      (QStringLiteral("Check Mandatory Fields") + named).toStdString());
     }
 }
 
@@ -213,7 +215,8 @@ TEST(BaseFormClassTest, EveryEmptyMandatoryFieldIsNamed)
     TDialogPresenterScope scope(presenter);
     EXPECT_FALSE(form.CheckMandatoryFields());
     ASSERT_EQ(presenter.Messages.size(), 1);
-    EXPECT_EQ(presenter.Messages[0].Text.toStdString(), "Check Mandatory Fields\r\n\r\nSurname\r\nCover Note No\r\nTown");
+    EXPECT_EQ(presenter.Messages[0].Text.toStdString(),
+              "Check Mandatory Fields\r\n\r\nSurname\r\nCover Note No\r\nTown");
 }
 
 TEST(BaseFormClassTest, RequiredFieldsAndTaggedControlsArePaintedYellow)
@@ -239,11 +242,11 @@ TEST(BaseFormClassTest, RequiredFieldsAndTaggedControlsArePaintedYellow)
     bind(lookup, "Name");
     auto* combo = new TDBComboBox(&form);
     bind(combo, "Name");
-    auto* memo = new TDBMemo(&form);   // the window's marking leaves memos alone
+    auto* memo = new TDBMemo(&form); // the window's marking leaves memos alone
     bind(memo, "Name");
     auto* keptYellow = new TDBEdit(&form);
     bind(keptYellow, "Note");
-    SetControlColor(keptYellow, clYellow);   // nothing is painted back
+    SetControlColor(keptYellow, clYellow); // nothing is painted back
 
     form.MarkRequiredFields();
     EXPECT_EQ(GetControlColor(name), clYellow);
@@ -310,8 +313,8 @@ TEST(BaseFormClassTest, CtrlTabWalksTheMandatoryControlsByTabPath)
     // A control on another page is reached through its page.
     EXPECT_EQ(press(true), QStringLiteral("onPage2"));
     EXPECT_EQ(pages->ActivePage(), page2);
-    EXPECT_EQ(press(true), QStringLiteral("placedFirst"));   // wraps to the first
-    EXPECT_EQ(press(false), QStringLiteral("onPage2"));      // and back to the last
+    EXPECT_EQ(press(true), QStringLiteral("placedFirst")); // wraps to the first
+    EXPECT_EQ(press(false), QStringLiteral("onPage2"));    // and back to the last
     EXPECT_EQ(press(false), QStringLiteral("onPage1"));
     Q_UNUSED(onPage1);
     Q_UNUSED(onPage2);
@@ -347,7 +350,7 @@ TEST(BaseFormClassTest, AltF12TogglesTheGridSideBarOfAWindowWithAGrid)
         plain.setContentsMargins(5, 5, 5, 5);
         ShowActive(plain);
         EXPECT_FALSE(plain.IsHotKeyRegistered(1));
-        EXPECT_EQ(plain.contentsMargins(), QMargins(5, 5, 5, 5));   // no bar, no change
+        EXPECT_EQ(plain.contentsMargins(), QMargins(5, 5, 5, 5)); // no bar, no change
     }
     TCountingForm form;
     AddGrid(form, data.source);
@@ -366,7 +369,7 @@ TEST(BaseFormClassTest, AltF12TogglesTheGridSideBarOfAWindowWithAGrid)
     EXPECT_TRUE(form.dxSideBar1->isVisible());
     EXPECT_EQ(form.dxSideBar1->width(), 82);
     EXPECT_EQ(form.dxSideBar1->geometry().right(), form.width() - 1);
-    EXPECT_EQ(form.contentsRect().right(), form.width() - 83);   // the content makes room
+    EXPECT_EQ(form.contentsRect().right(), form.width() - 83); // the content makes room
     QTest::keyClick(&form, Qt::Key_F12, Qt::AltModifier);
     EXPECT_FALSE(form.dxSideBar1->isVisible());
     EXPECT_EQ(form.contentsRect().width(), form.width());
@@ -395,9 +398,9 @@ TEST(BaseFormClassTest, SideBarActionsWorkOnTheGridView)
     for (QAction* toggle : {form.acGroups, form.acFooters, form.acColumns}) {
         SCOPED_TRACE(toggle->objectName().toStdString());
         auto state = [&] {
-            return toggle == form.acGroups ? grid->GroupByBoxVisible()
-                 : toggle == form.acFooters ? grid->FooterVisible()
-                                            : grid->ColumnsCustomizing();
+            return toggle == form.acGroups    ? grid->GroupByBoxVisible()
+                   : toggle == form.acFooters ? grid->FooterVisible()
+                                              : grid->ColumnsCustomizing();
         };
         const bool before = state();
         toggle->trigger();
@@ -477,7 +480,7 @@ TEST(BaseFormClassTest, TheDataModuleConstructorBindsTheWindowToItsModule)
     EXPECT_EQ(form->ds1()->DataSet(), module->ClientQuery1());
     EXPECT_TRUE(form->KeyPreview());
     EXPECT_TRUE(form->PopupModeAuto());
-    delete module;   // the module owns its window
+    delete module; // the module owns its window
     EXPECT_TRUE(form.isNull());
 
     QWidget parent;
@@ -505,7 +508,8 @@ TEST(BaseFormClassTest, DateAndTimeTextsFallBackToTodayNowOrTheDefault)
     const std::pair<const char*, double> cases[] = {
         {"", 0.0}, {"23:59", endOfDay}, {"10:15", EncodeTime(10, 15, 0, 0)}, {"late", EncodeTime(8, 0, 0, 0)}};
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(double(TfrmBaseFormClass::StrToTimeOrDefault(QString::fromLatin1(text), defaultAM)), expected) << text;
+        EXPECT_EQ(double(TfrmBaseFormClass::StrToTimeOrDefault(QString::fromLatin1(text), defaultAM)), expected)
+            << text;
 }
 
 TEST(BaseFormClassTest, FieldTimesAndEditStateAreSetOnTheDataset)
@@ -526,7 +530,7 @@ TEST(BaseFormClassTest, FieldTimesAndEditStateAreSetOnTheDataset)
     table.Cancel();
     table.Append();
     TfrmBaseFormClass::EnsureEditState(&source);
-    EXPECT_EQ(table.State(), dsInsert);   // an insert stays an insert
+    EXPECT_EQ(table.State(), dsInsert); // an insert stays an insert
 }
 
 TEST(BaseFormClassTest, EnablingRoutinesSpareContainers)
@@ -550,7 +554,8 @@ TEST(BaseFormClassTest, EnablingRoutinesSpareContainers)
     form.DisableAllControls();
     for (QWidget* control : {direct, inBox, inPanel, onPage, inScroll})
         EXPECT_FALSE(control->isEnabledTo(&form)) << control->metaObject()->className();
-    for (QWidget* container : {static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages), static_cast<QWidget*>(scroll), scrolled})
+    for (QWidget* container :
+         {static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages), static_cast<QWidget*>(scroll), scrolled})
         EXPECT_TRUE(container->isEnabledTo(&form)) << container->metaObject()->className();
     EXPECT_TRUE(pages->tabBar()->isEnabledTo(&form));
 

@@ -35,7 +35,7 @@ struct TFrameFixture
     QWidget frame;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CheckMandatoryTest, AYellowEnabledBoundControlWithoutAValueFails)
 {
@@ -48,21 +48,16 @@ TEST(CheckMandatoryTest, AYellowEnabledBoundControlWithoutAValueFails)
         bool Filled;
     };
     const TCase cases[] = {
-        {"edit", true, false, " ", false},
-        {"edit", true, true, "", false},      // the frame test ignores visibility
-        {"edit", false, false, "", true},
-        {"edit", true, false, "Ann", true},
-        {"memo", true, false, "\n", false},
-        {"memo", true, false, "text", true},
-        {"date", true, false, "", false},
-        {"date", true, false, "02/03/2026", true},
-        {"lookup", true, false, "", false},
-        {"plain", true, false, "", true},     // not a kind the frame test knows
+        {"edit", true, false, " ", false},  {"edit", true, true, "", false}, // the frame test ignores visibility
+        {"edit", false, false, "", true},   {"edit", true, false, "Ann", true},
+        {"memo", true, false, "\n", false}, {"memo", true, false, "text", true},
+        {"date", true, false, "", false},   {"date", true, false, "02/03/2026", true},
+        {"lookup", true, false, "", false}, {"plain", true, false, "", true}, // not a kind the frame test knows
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Kind << " '" << c.Text << "'");
         TFrameFixture f;
-        f.table.Close();   // nor whether the dataset is open
+        f.table.Close(); // nor whether the dataset is open
         const QString text = QString::fromLatin1(c.Text);
         const QLatin1String kind(c.Kind);
         QWidget* control = nullptr;
@@ -100,14 +95,14 @@ TEST(CheckMandatoryTest, MarkingFollowsTheRequiredFlagBothWays)
     TFrameFixture f;
     auto* name = f.Bound<TDBEdit>("Name");
     auto* note = f.Bound<TDBEdit>("Note");
-    SetControlColor(note, clYellow);   // painted back to white
+    SetControlColor(note, clYellow); // painted back to white
     auto* memo = f.Bound<TDBMemo>("Name");
     auto* lookupName = f.Bound<TDBLookupComboBox>("Name");
     auto* lookupNote = f.Bound<TDBLookupComboBox>("Note");
     SetControlColor(lookupNote, clYellow);
     auto* comboName = f.Bound<TDBComboBox>("Name");
     auto* comboNote = f.Bound<TDBComboBox>("Note");
-    SetControlColor(comboNote, clYellow);   // a combo box is never painted back
+    SetControlColor(comboNote, clYellow); // a combo box is never painted back
     auto* unbound = f.Bound<TDBEdit>("");
     SetControlColor(unbound, clYellow);
 

@@ -4,9 +4,11 @@
 
 TEST(QuorvelFormTest, TheItemNameIsTheComponentNameUpToTheFirstUnderscore)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"frmBooking", "frmBooking"}, {"frmBooking_2", "frmBooking"}, {"frmBooking_2_3", "frmBooking"},
-        {"_frmBooking", ""}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"frmBooking", "frmBooking"},
+                                                         {"frmBooking_2", "frmBooking"},
+                                                         {"frmBooking_2_3", "frmBooking"},
+                                                         {"_frmBooking", ""},
+                                                         {"", ""}};
     for (const auto& [name, item] : cases) {
         TfrmQuorvelForm form;
         form.setObjectName(QString::fromLatin1(name));

@@ -28,8 +28,10 @@
 namespace {
 
 const char* const SeedStatements[] = {
-    "INSERT INTO SECURITY_PERMISSIONS (PERMISSION, ACTIONS, ITEMS, FORMNAME) VALUES ('frmTest.Edit', 'Edit', 'btnEdit', 'frmTest')",
-    "INSERT INTO SECURITY_PERMISSIONS (PERMISSION, ACTIONS, ITEMS, FORMNAME) VALUES ('frmOther.View', 'View', '', 'frmOther')",
+    "INSERT INTO SECURITY_PERMISSIONS (PERMISSION, ACTIONS, ITEMS, FORMNAME) VALUES ('frmTest.Edit', 'Edit', "
+    "'btnEdit', 'frmTest')",
+    "INSERT INTO SECURITY_PERMISSIONS (PERMISSION, ACTIONS, ITEMS, FORMNAME) VALUES ('frmOther.View', 'View', '', "
+    "'frmOther')",
     "INSERT INTO SECURITY_GROUPACCESS (GROUPNAME, PERMISSION) VALUES ('Branch', 'frmTest.Edit')",
     "INSERT INTO SECURITY_GROUPACCESS (GROUPNAME, PERMISSION) VALUES ('Branch', 'frmOther.View')",
 };
@@ -134,13 +136,17 @@ TEST_F(SecurityAdminKeysTest, TheKeysAnswerOnlyWithTheSwitchOnAndCtrlHeld)
         bool Switch;
         Qt::KeyboardModifiers Modifiers;
         Qt::Key Key;
-        const char* Shown;   // the window the key opens, "" for none
+        const char* Shown; // the window the key opens, "" for none
     };
     const TCase cases[] = {
-        {false, Qt::ControlModifier, Qt::Key_F8, ""},   {false, Qt::ControlModifier, Qt::Key_F9, ""},
-        {false, Qt::ControlModifier, Qt::Key_F10, ""},  {false, Qt::ControlModifier, Qt::Key_F11, ""},
-        {true, Qt::NoModifier, Qt::Key_F9, ""},         {true, Qt::NoModifier, Qt::Key_F10, ""},
-        {true, Qt::ShiftModifier, Qt::Key_F11, ""},     {true, Qt::ControlModifier, Qt::Key_F8, ""},
+        {false, Qt::ControlModifier, Qt::Key_F8, ""},
+        {false, Qt::ControlModifier, Qt::Key_F9, ""},
+        {false, Qt::ControlModifier, Qt::Key_F10, ""},
+        {false, Qt::ControlModifier, Qt::Key_F11, ""},
+        {true, Qt::NoModifier, Qt::Key_F9, ""},
+        {true, Qt::NoModifier, Qt::Key_F10, ""},
+        {true, Qt::ShiftModifier, Qt::Key_F11, ""},
+        {true, Qt::ControlModifier, Qt::Key_F8, ""},
         {true, Qt::ControlModifier, Qt::Key_F9, "uilLoginDlg"},
         {true, Qt::ControlModifier, Qt::Key_F10, "uilFormPolicyDlg"},
         {true, Qt::ControlModifier, Qt::Key_F11, "uilSecurityDlg"},
@@ -214,8 +220,9 @@ TEST_F(SecurityAdminKeysTest, TheUsersAndGroupsEditorSavesItsFiveTablesTogether)
             tabs.append(dialog.pcSecurity->Page(i)->Caption());
         EXPECT_EQ(tabs, (QStringList{QStringLiteral("Users"), QStringLiteral("Groups"), QStringLiteral("Membership")}));
         // One of Branch's two permissions goes; the other must stay.
-        EXPECT_TRUE(m_cc->qGroupAccess->Locate(QStringLiteral("GROUPNAME;PERMISSION"),
-                                               QVariantList{QStringLiteral("Branch"), QStringLiteral("frmOther.View")}));
+        EXPECT_TRUE(
+            m_cc->qGroupAccess->Locate(QStringLiteral("GROUPNAME;PERMISSION"),
+                                       QVariantList{QStringLiteral("Branch"), QStringLiteral("frmOther.View")}));
         dialog.fraGroupAccess->btnDelete->click();
         AnswerInputs({QStringLiteral("Administrators"), QStringLiteral("frmTest.Edit")});
         dialog.fraGroupAccess->btnAdd->click();
@@ -240,14 +247,17 @@ TEST_F(SecurityAdminKeysTest, TheUsersAndGroupsEditorSavesItsFiveTablesTogether)
 
     EXPECT_EQ(Rows(QStringLiteral("SELECT GROUPNAME, PERMISSION FROM SECURITY_GROUPACCESS")),
               (QStringList{QStringLiteral("Administrators|frmTest.Edit"), QStringLiteral("Branch|frmTest.Edit")}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT GROUPID, GROUPNAME FROM SECURITY_GROUPS")),
-              (QStringList{QStringLiteral("1|Administrators"), QStringLiteral("2|Branch"), QStringLiteral("3|Drivers")}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT LOGINNAME, ENABLED FROM SECURITY_SECUSER")), QStringList{QStringLiteral("jo|-1")});
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT GROUPID, GROUPNAME FROM SECURITY_GROUPS")),
+        (QStringList{QStringLiteral("1|Administrators"), QStringLiteral("2|Branch"), QStringLiteral("3|Drivers")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT LOGINNAME, ENABLED FROM SECURITY_SECUSER")),
+              QStringList{QStringLiteral("jo|-1")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, GROUPNAME FROM SECURITY_GROUPMEMBERS")),
               QStringList{QStringLiteral("jo|Drivers")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT LOGINNAME, PERMISSION FROM SECURITY_USERACCESS")),
               QStringList{QStringLiteral("jo|frmOther.View")});
-    for (TMWClientQuery* q : {m_cc->qGroupAccess, m_cc->qGroupMembers, m_cc->qGroups, m_cc->qSecUser, m_cc->qUserAccess})
+    for (TMWClientQuery* q :
+         {m_cc->qGroupAccess, m_cc->qGroupMembers, m_cc->qGroups, m_cc->qSecUser, m_cc->qUserAccess})
         EXPECT_FALSE(q->HasChanges()) << q->objectName().toStdString();
 }
 

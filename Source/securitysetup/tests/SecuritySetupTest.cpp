@@ -160,13 +160,17 @@ TEST_F(SecuritySetupTest, AGrantMadeAndTakenBackInTheWindowChangesTheRightsCheck
     form.btnSave->click();
     EXPECT_EQ(MessageTexts().value(0), QStringLiteral("Do you wish to save the change to the role Branch Staff?"));
     EXPECT_EQ(GrantCode(QStringLiteral("ROLE-BRANCH"), 21), TdmSecurity::rcAllowed);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS WHERE SECROLEID = 'ROLE-BRANCH' AND SECITEMID = 21")), 1);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS WHERE SECROLEID = 'ROLE-BRANCH' AND SECITEMID = 21")),
+        1);
     EXPECT_TRUE(AllowedShown(21));
 
     ToggleAllowed(form, 21);
     form.btnSave->click();
     EXPECT_EQ(GrantCode(QStringLiteral("ROLE-BRANCH"), 21), TdmSecurity::rcNoPermission);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS WHERE SECROLEID = 'ROLE-BRANCH' AND SECITEMID = 21")), 0);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS WHERE SECROLEID = 'ROLE-BRANCH' AND SECITEMID = 21")),
+        0);
     // Area keeps its own grant.
     EXPECT_EQ(GrantCode(QStringLiteral("ROLE-A"), 21), TdmSecurity::rcAllowed);
 }
@@ -180,14 +184,15 @@ TEST_F(SecuritySetupTest, AGrantOfAnAncestorIsNeitherRemovedNorAddedAgain)
     EXPECT_TRUE(inherited);
     const int grants = Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS"));
 
-    ToggleAllowed(form, 21);   // unticked
+    ToggleAllowed(form, 21); // unticked
     form.btnSave->click();
-    EXPECT_TRUE(MessageTexts().contains(QStringLiteral("Cannot remove access to : Test, Locked.\r\nThis is set in an ancestor!")));
+    EXPECT_TRUE(MessageTexts().contains(
+        QStringLiteral("Cannot remove access to : Test, Locked.\r\nThis is set in an ancestor!")));
     EXPECT_TRUE(AllowedShown(21));
 
     m_presenter.Messages.clear();
-    ToggleAllowed(form, 21);   // unticked
-    ToggleAllowed(form, 21);   // ticked again: the ancestor already grants it
+    ToggleAllowed(form, 21); // unticked
+    ToggleAllowed(form, 21); // ticked again: the ancestor already grants it
     form.btnSave->click();
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Do you wish to save the change to the role District?")});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SECROLEDEFS")), grants);
@@ -206,7 +211,10 @@ TEST_F(SecuritySetupTest, OnlyPasswordedOrAuditedItemsAreShownAtFirst)
 TEST_F(SecuritySetupTest, DeclinedChangesStayUnsavedUntilTheClosingQuestionDropsThem)
 {
     const auto caption = [this] {
-        return Run(QStringLiteral("SELECT COMPCAPTION FROM SECCONITEMS WHERE PKEY = 21")).Rows.value(0).value(0).toString();
+        return Run(QStringLiteral("SELECT COMPCAPTION FROM SECCONITEMS WHERE PKEY = 21"))
+            .Rows.value(0)
+            .value(0)
+            .toString();
     };
     const QString question = QStringLiteral("Do you wish to save the changes made?");
     TMWClientQuery* items = m_dm->qSetupItems;
@@ -277,7 +285,7 @@ TEST_F(SecuritySetupTest, ARoleNeverInheritsFromItself)
     };
     const TCase cases[] = {
         {"ROLE-A", "ROLE-A", "Error : Role cannot inherit from itself!"},
-        {"ROLE-A", "ROLE-B", "Error : Role cannot not inherit back to itself via other roles"},   // B inherits A
+        {"ROLE-A", "ROLE-B", "Error : Role cannot not inherit back to itself via other roles"}, // B inherits A
     };
     m_dm->OpenRoles();
     TMWClientQuery* roles = m_dm->qRoleSetup;
@@ -293,7 +301,10 @@ TEST_F(SecuritySetupTest, ARoleNeverInheritsFromItself)
         EXPECT_TRUE(roles->FieldByName(QStringLiteral("MASTERROLE"))->AsString().isEmpty());
     }
     m_dm->SaveRoles();
-    EXPECT_EQ(Run(QStringLiteral("SELECT MASTERROLE FROM SECROLE WHERE SECROLEID = 'ROLE-A'")).Rows.value(0).value(0).toString(),
+    EXPECT_EQ(Run(QStringLiteral("SELECT MASTERROLE FROM SECROLE WHERE SECROLEID = 'ROLE-A'"))
+                  .Rows.value(0)
+                  .value(0)
+                  .toString(),
               QString());
     // A chain that loops elsewhere does not hang the grants either.
     Run(QStringLiteral("UPDATE SECROLE SET MASTERROLE = 'ROLE-B' WHERE SECROLEID = 'ROLE-A'"));
@@ -312,11 +323,11 @@ TEST_F(SecuritySetupTest, TheAuditSearchCoversWholeDaysAndStopsAt500Rows)
                 .arg(AWhen, 0, 'f', 6)
                 .arg(QLatin1String(AUser), QLatin1String(AItem)));
     };
-    audit(1, day - 0.0001, "U1", "frmT.Locked");   // the evening before
+    audit(1, day - 0.0001, "U1", "frmT.Locked"); // the evening before
     audit(2, day, "U1", "frmT.Locked");
     audit(3, day + 0.999, "U2", "frmT.Locked");
-    audit(4, day + 1, "U1", "frmT.Plain");         // the following midnight
-    audit(5, day + 1.5, "U1", "frmT.Locked");      // the next day
+    audit(4, day + 1, "U1", "frmT.Plain");    // the following midnight
+    audit(5, day + 1.5, "U1", "frmT.Locked"); // the next day
 
     struct TCase
     {
@@ -333,7 +344,8 @@ TEST_F(SecuritySetupTest, TheAuditSearchCoversWholeDaysAndStopsAt500Rows)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.User) + " " + c.Item);
-        m_dm->SearchAudit(QString::fromLatin1(c.User), QString::fromLatin1(c.Item), TDateTime(day + 0.4), TDateTime(day + 0.2));
+        m_dm->SearchAudit(QString::fromLatin1(c.User), QString::fromLatin1(c.Item), TDateTime(day + 0.4),
+                          TDateTime(day + 0.2));
         QStringList keys;
         for (m_dm->qAudit->First(); !m_dm->qAudit->Eof(); m_dm->qAudit->Next())
             keys.append(m_dm->qAudit->FieldByName(QStringLiteral("AUDIT_PKEY"))->AsString());

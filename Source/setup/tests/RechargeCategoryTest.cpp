@@ -48,7 +48,9 @@ TEST_F(RechargeCategoryTest, ANewCategoryIsSavedOnlyWithItsName)
         dialog.btnOKClick();
         EXPECT_EQ(dialog.ModalResult(), mrOk);
     }
-    EXPECT_EQ(Value(QStringLiteral("SELECT RECHARGE_CATEGORY_NAME FROM recharge_category WHERE RECHARGE_CATEGORY_ID = '#RC-NEW'")).toString(),
+    EXPECT_EQ(Value(QStringLiteral(
+                        "SELECT RECHARGE_CATEGORY_NAME FROM recharge_category WHERE RECHARGE_CATEGORY_ID = '#RC-NEW'"))
+                  .toString(),
               QStringLiteral("Tyres"));
 
     // Cancel takes an inserted row away unsaved.

@@ -51,30 +51,35 @@ protected:
         m_registrations.Clear();
         ClientServerTest::TearDown();
     }
-    QString StoredSitePrices() { return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")).toString(); }
+    QString StoredSitePrices()
+    {
+        return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")).toString();
+    }
 
     TSitesDouble m_sites;
     TScriptedDialogPresenter m_presenter;
     TDialogPresenterScope m_scope{m_presenter};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpenBookings)
 {
     const QString before = StoredSitePrices();
     ASSERT_NE(before, QStringLiteral("0"));
     // Two open bookings ahead; the one on hire is left alone by this command.
-    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"Required CI Date\", \"InvoiceSite\") VALUES "
-                                                "('SB1', 'BOOKING', 60000, 60002, 'HQ'), ('SB2', 'ENQUIRY', 60000, 60002, 'HQ'), "
-                                                "('SB3', 'ON HIRE', 60000, 60002, 'HQ')"));
+    Sql(
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"Required CI "
+                       "Date\", \"InvoiceSite\") VALUES "
+                       "('SB1', 'BOOKING', 60000, 60002, 'HQ'), ('SB2', 'ENQUIRY', 60000, 60002, 'HQ'), "
+                       "('SB3', 'ON HIRE', 60000, 60002, 'HQ')"));
     struct TCase
     {
         const char* Name;
-        bool BySiteAtOpen;   // the setting when the window opens
+        bool BySiteAtOpen; // the setting when the window opens
         bool TickedAtUpdate;
         bool GridShown;
-        const char* Stored;   // site prices after "Update Fuel Prices"; empty: as before
+        const char* Stored; // site prices after "Update Fuel Prices"; empty: as before
     };
     const TCase cases[] = {
         {"not by site, the grid never loaded: nothing goes", false, false, false, ""},
@@ -87,7 +92,8 @@ TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpe
         TfrmSetup window;
         window.ckFuelPricesBySite->setChecked(c.TickedAtUpdate);
         EXPECT_EQ(window.grpSiteFuelPrices->isVisibleTo(&window), c.GridShown);
-        if (c.GridShown) EXPECT_EQ(window.fraFuelPrices->Grid()->DisplayRowCount(), 1) << "one row per site";
+        if (c.GridShown)
+            EXPECT_EQ(window.fraFuelPrices->Grid()->DisplayRowCount(), 1) << "one row per site";
         window.UpdateFuelPrices();
         EXPECT_EQ(StoredSitePrices(), *c.Stored ? QLatin1String(c.Stored) : before);
         EXPECT_EQ(window.pbFuel->maximum(), 2);
@@ -116,7 +122,8 @@ TEST_F(SetupWindowTest, TheFuelPageDrawsForAScreenshot)
     QCoreApplication::processEvents();
     const QPixmap shot = window.grab();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("system-setup-fuel.png"))));
+    EXPECT_TRUE(
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("system-setup-fuel.png"))));
 }
 
 TEST_F(SetupWindowTest, TheInvoicesPageOpensTheRechargeCategoryWindowForANewOrTheFocusedRow)
@@ -131,28 +138,35 @@ TEST_F(SetupWindowTest, TheInvoicesPageOpensTheRechargeCategoryWindowForANewOrTh
     EXPECT_EQ(QString::number(window.grdRechargeCategories->DataSet()->RecordCount()), before);
     window.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("setup-invoices-page.png"))));
+    EXPECT_TRUE(window.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("setup-invoices-page.png"))));
 
     // New: the window fills the appended row and saves it.
     QStringList shown;
     m_presenter.OnForm = [&](TForm& AForm) {
         auto* dialog = qobject_cast<TfrmRechargeCategory*>(&AForm);
-        if (!dialog) return mrCancel;
+        if (!dialog)
+            return mrCancel;
         shown << dialog->edtName->text();
-        window.Setup()->RechargeCategory()->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->SetValue(QStringLiteral("Tyres"));
+        window.Setup()
+            ->RechargeCategory()
+            ->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))
+            ->SetValue(QStringLiteral("Tyres"));
         dialog->btnOKClick();
         return dialog->ModalResult();
     };
     window.btnNewRechargeCategory->click();
     ASSERT_EQ(shown, QStringList{QString()});
-    EXPECT_EQ(stored(QStringLiteral("RECHARGE_CATEGORY_NAME = 'Tyres' AND length(RECHARGE_CATEGORY_ID) >= 36")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("RECHARGE_CATEGORY_NAME = 'Tyres' AND length(RECHARGE_CATEGORY_ID) >= 36")),
+              QStringLiteral("1"));
 
     // Edit opens the focused row; Cancel leaves it as stored.
     TDataSet* categories = window.grdRechargeCategories->DataSet();
     ASSERT_TRUE(categories->Locate(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("#RC-GLASS"), {}));
     m_presenter.OnForm = [&](TForm& AForm) {
         auto* dialog = qobject_cast<TfrmRechargeCategory*>(&AForm);
-        if (!dialog) return mrCancel;
+        if (!dialog)
+            return mrCancel;
         shown << dialog->edtName->text();
         categories->Edit();
         categories->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->SetValue(QStringLiteral("Changed"));
@@ -175,7 +189,7 @@ QSize PictureSize(const QVariant& AStored)
     return QImage::fromData(AStored.toByteArray()).size();
 }
 
-}  // namespace
+} // namespace
 
 // The seeded model pictures, one larger than the box, one smaller and one of the box's own
 // size; "Resize All Images" stores the sizes first and fits only what does not fit.
@@ -184,16 +198,21 @@ TEST_F(SetupWindowTest, ResizeAllImagesStoresTheSizesAndFitsOnlyThePicturesLarge
     m_app->Server().SeedDemoFleet();
     auto pictures = [this] {
         QStringList sizes;
-        for (const QVariantList& row :
-             SelectRows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES WHERE RELATED_ITEM_TYPE = 'MODEL' "
-                                       "AND IMAGE_ID LIKE 'img-demo-model-%' ORDER BY IMAGE_ID"))) {
+        for (const QVariantList& row : SelectRows(
+                 QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES WHERE RELATED_ITEM_TYPE = 'MODEL' "
+                                "AND IMAGE_ID LIKE 'img-demo-model-%' ORDER BY IMAGE_ID"))) {
             const QSize image = PictureSize(row[1]), thumbnail = PictureSize(row[2]);
-            sizes << QStringLiteral("%1x%2/%3x%4").arg(image.width()).arg(image.height()).arg(thumbnail.width()).arg(thumbnail.height());
+            sizes << QStringLiteral("%1x%2/%3x%4")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(thumbnail.width())
+                         .arg(thumbnail.height());
         }
         return sizes.join(u' ');
     };
     ASSERT_EQ(pictures(), QStringLiteral("1280x960/1280x960 320x200/320x200 640x480/640x480"));
-    const QList<QVariantList> before = SelectRows(QStringLiteral("SELECT IMAGE FROM IMAGES WHERE IMAGE_ID = 'img-demo-model-2'"));
+    const QList<QVariantList> before =
+        SelectRows(QStringLiteral("SELECT IMAGE FROM IMAGES WHERE IMAGE_ID = 'img-demo-model-2'"));
 
     TfrmSetup window;
     window.pcSetup->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tsVehicleSales")));
@@ -229,8 +248,14 @@ class TSetupNeighboursDouble : public ISetupNeighbours
 {
 public:
     void EditSiteDetails() override { Calls.append(QStringLiteral("site")); }
-    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override { return new QLabel(QStringLiteral("associations"), AParent); }
-    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override { return new QLabel(QStringLiteral("types"), AParent); }
+    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override
+    {
+        return new QLabel(QStringLiteral("associations"), AParent);
+    }
+    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override
+    {
+        return new QLabel(QStringLiteral("types"), AParent);
+    }
     QStringList Calls;
 };
 
@@ -246,16 +271,19 @@ QStringList Tabs(const TfrmSetup& AWindow)
 // them the window shows only its own pages.
 TEST_F(SetupWindowTest, ThePagesOfTheRecordsAboveComeFromItsNeighbours)
 {
-    const QStringList own = {QStringLiteral("Default charges && Fuel"), QStringLiteral("R.A. && Invoices"), QStringLiteral("Vehicle Sales")};
+    const QStringList own = {QStringLiteral("Default charges && Fuel"), QStringLiteral("R.A. && Invoices"),
+                             QStringLiteral("Vehicle Sales")};
     {
         TfrmSetup window;
         EXPECT_EQ(Tabs(window), own);
         EXPECT_EQ(window.btnSetupSiteDetails, nullptr);
     }
     TSetupNeighboursDouble neighbours;
-    const TRegistration setupNeighboursRegistration = TUIManagerRegistry::Register<ISetupNeighbours>([&neighbours] { return &neighbours; });
+    const TRegistration setupNeighboursRegistration =
+        TUIManagerRegistry::Register<ISetupNeighbours>([&neighbours] { return &neighbours; });
     TfrmSetup window;
-    const QStringList records = {QStringLiteral("Site Details"), QStringLiteral("Corporate Reporting"), QStringLiteral("Client Attachments")};
+    const QStringList records = {QStringLiteral("Site Details"), QStringLiteral("Corporate Reporting"),
+                                 QStringLiteral("Client Attachments")};
     EXPECT_EQ(Tabs(window), own + records);
     EXPECT_EQ(static_cast<QLabel*>(window.pcSetup->widget(4))->text(), QStringLiteral("associations"));
     EXPECT_EQ(static_cast<QLabel*>(window.pcSetup->widget(5))->text(), QStringLiteral("types"));
@@ -264,4 +292,4 @@ TEST_F(SetupWindowTest, ThePagesOfTheRecordsAboveComeFromItsNeighbours)
     EXPECT_EQ(neighbours.Calls, QStringList{QStringLiteral("site")});
 }
 
-}  // namespace
+} // namespace

@@ -39,7 +39,10 @@ protected:
     QStringList StoredRates()
     {
         QStringList rows;
-        for (const QVariantList& r : Sql(QStringLiteral("SELECT VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE FROM VAT_RATE ORDER BY VAT_PERIOD_ID, TAX_CODE")).Rows)
+        for (const QVariantList& r :
+             Sql(QStringLiteral(
+                     "SELECT VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE FROM VAT_RATE ORDER BY VAT_PERIOD_ID, TAX_CODE"))
+                 .Rows)
             rows << QStringLiteral("%1 %2 %3").arg(r[0].toString(), r[1].toString()).arg(r[2].toDouble());
         return rows;
     }
@@ -50,7 +53,8 @@ protected:
     QStringList Shown()
     {
         QStringList texts;
-        for (const TMessageRequest& m : m_presenter.Messages) texts << m.Text;
+        for (const TMessageRequest& m : m_presenter.Messages)
+            texts << m.Text;
         m_presenter.Messages.clear();
         return texts;
     }
@@ -60,7 +64,7 @@ protected:
     std::unique_ptr<TfrmVatPeriodsAndRates> m_window;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(VatPeriodsWindowTest, TheFocusedPeriodsRatesAreShownAndAT0OfNothingIsRefused)
 {
@@ -94,7 +98,8 @@ TEST_F(VatPeriodsWindowTest, TheFocusedPeriodsRatesAreShownAndAT0OfNothingIsRefu
     EXPECT_TRUE(m_window->Save());
     EXPECT_EQ(m_window->ModalResult(), mrOk);
     // T1 of 2010 is 0 now, a row of its own; nothing else of the other period changed.
-    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T3 7.5", "vp-2011 T5 5"}));
+    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 0", "vp-2011 T0 20", "vp-2011 T1 20",
+                                          "vp-2011 T3 7.5", "vp-2011 T5 5"}));
 }
 
 // A rate of 0 and no rate differ: 0 is stored as a row, a cleared edit removes the row, and
@@ -108,16 +113,26 @@ TEST_F(VatPeriodsWindowTest, AZeroRateIsStoredAndAClearedOneRemoved)
         double Value;
         QStringList Stored;
     } cases[] = {
-        {"a new code at 0", 5, 0, {"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T5 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
+        {"a new code at 0",
+         5,
+         0,
+         {"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T5 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
         {"a rate set to 0", 1, 0, {"vp-2010 T0 20", "vp-2010 T1 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
-        {"a rate cleared", 1, TfrmVatPeriodsAndRates::NoRate, {"vp-2010 T0 20", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
+        {"a rate cleared",
+         1,
+         TfrmVatPeriodsAndRates::NoRate,
+         {"vp-2010 T0 20", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         Sql(QStringLiteral("DELETE FROM VAT_RATE WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE NOT IN ('T0', 'T1')"));
-        Sql(QStringLiteral("UPDATE VAT_RATE SET VAT_RATE_VALUE = 17.5 WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'"));
-        if (Count(QStringLiteral("SELECT count(*) FROM VAT_RATE WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'")) == 0)
-            Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-t1-again', 'vp-2010', 'T1', 17.5)"));
+        Sql(QStringLiteral(
+            "UPDATE VAT_RATE SET VAT_RATE_VALUE = 17.5 WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'"));
+        if (Count(QStringLiteral("SELECT count(*) FROM VAT_RATE WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'"))
+            == 0)
+            Sql(
+                QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES "
+                               "('vr-t1-again', 'vp-2010', 'T1', 17.5)"));
         m_window = std::make_unique<TfrmVatPeriodsAndRates>();
         SetRate(c.Code, c.Value);
         EXPECT_TRUE(m_window->Save());
@@ -134,13 +149,17 @@ TEST_F(VatPeriodsWindowTest, AZeroRateIsStoredAndAClearedOneRemoved)
 TEST_F(VatPeriodsWindowTest, PeriodsAndRatesAreSavedInOneTransaction)
 {
     // The server refuses a rate of 99; the new period must not be stored without it.
-    Sql(QStringLiteral("CREATE TRIGGER refuse_rate BEFORE INSERT ON VAT_RATE WHEN NEW.VAT_RATE_VALUE = 99 "
+    Sql(
+        QStringLiteral("CREATE TRIGGER refuse_rate BEFORE INSERT ON VAT_RATE WHEN NEW.VAT_RATE_VALUE = 99 "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     m_window->AddVatPeriod();
     EXPECT_NE(Focused(), QStringLiteral("vp-2011")) << "a new period is focused";
     EXPECT_EQ(m_window->RateEdit(1)->value(), TfrmVatPeriodsAndRates::NoRate);
-    if (Periods()->State() == dsBrowse) Periods()->Edit();
-    Periods()->FieldByName(QStringLiteral("vat_period_start_date"))->SetValue(QVariant::fromValue(EncodeDate(2030, 1, 1)));
+    if (Periods()->State() == dsBrowse)
+        Periods()->Edit();
+    Periods()
+        ->FieldByName(QStringLiteral("vat_period_start_date"))
+        ->SetValue(QVariant::fromValue(EncodeDate(2030, 1, 1)));
     Periods()->FieldByName(QStringLiteral("vat_period_description"))->SetValue(QStringLiteral("Future"));
     SetRate(0, 99);
     const QStringList before = StoredRates();
@@ -153,8 +172,13 @@ TEST_F(VatPeriodsWindowTest, PeriodsAndRatesAreSavedInOneTransaction)
     SetRate(0, 21);
     EXPECT_TRUE(m_window->Save());
     EXPECT_EQ(StoredPeriods(), 3);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT VAT_RATE_VALUE FROM VAT_RATE r JOIN VAT_PERIOD p ON p.VAT_PERIOD_ID = r.VAT_PERIOD_ID "
-                                 "WHERE p.vat_period_description = 'Future'")).Rows.value(0).value(0).toDouble(), 21);
+    EXPECT_EQ(Sql(QStringLiteral(
+                      "SELECT VAT_RATE_VALUE FROM VAT_RATE r JOIN VAT_PERIOD p ON p.VAT_PERIOD_ID = r.VAT_PERIOD_ID "
+                      "WHERE p.vat_period_description = 'Future'"))
+                  .Rows.value(0)
+                  .value(0)
+                  .toDouble(),
+              21);
 }
 
 TEST_F(VatPeriodsWindowTest, DeletingAPeriodAsksAndKeepsOneInUse)
@@ -169,11 +193,16 @@ TEST_F(VatPeriodsWindowTest, DeletingAPeriodAsksAndKeepsOneInUse)
         TModalResult Answer;
         QStringList Shown;
         const char* FocusedAfter;
-        QStringList Rates;   // stored after the save
+        QStringList Rates; // stored after the save
     };
     const TCase cases[] = {
         {"answered No", "vp-2010", mrNo, {question}, "vp-2010", all},
-        {"in use", "vp-2011", mrYes, {question, "Unable to delete vat period. It is used by one or more bookings."}, "vp-2011", all},
+        {"in use",
+         "vp-2011",
+         mrYes,
+         {question, "Unable to delete vat period. It is used by one or more bookings."},
+         "vp-2011",
+         all},
         {"unused", "vp-2010", mrYes, {question}, "vp-2011", {"vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
     };
     for (const TCase& c : cases) {
@@ -194,7 +223,9 @@ TEST_F(VatPeriodsWindowTest, DeletingAPeriodAsksAndKeepsOneInUse)
 TEST_F(VatPeriodsWindowTest, ClosingAsksOnlyWhenChangesWouldBeLost)
 {
     // A stored rate of 0 is no change to save.
-    Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-zero', 'vp-2010', 'T3', 0)"));
+    Sql(
+        QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-zero', "
+                       "'vp-2010', 'T3', 0)"));
     struct TCase
     {
         const char* Name;
@@ -213,10 +244,12 @@ TEST_F(VatPeriodsWindowTest, ClosingAsksOnlyWhenChangesWouldBeLost)
         SetRate(1, c.T1);
         m_presenter.Answers = {c.Answer};
         EXPECT_EQ(m_window->CanClose(), c.Closes);
-        EXPECT_EQ(Shown(), c.Asked ? QStringList{QStringLiteral("Are you sure you want to cancel changes?")} : QStringList{});
+        EXPECT_EQ(Shown(),
+                  c.Asked ? QStringList{QStringLiteral("Are you sure you want to cancel changes?")} : QStringList{});
         m_presenter.Answers.clear();
     }
-    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T3 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}));
+    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T3 0", "vp-2011 T0 20",
+                                          "vp-2011 T1 20", "vp-2011 T5 5"}));
 }
 
 TEST_F(VatPeriodsWindowTest, TheWindowDrawsForAScreenshot)
@@ -226,5 +259,6 @@ TEST_F(VatPeriodsWindowTest, TheWindowDrawsForAScreenshot)
     EXPECT_EQ(m_window->grdPeriods->DisplayRowCount(), 2);
     const QPixmap shot = m_window->grab();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vat-periods-and-rates.png"))));
+    EXPECT_TRUE(
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vat-periods-and-rates.png"))));
 }

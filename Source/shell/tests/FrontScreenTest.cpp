@@ -89,9 +89,11 @@ protected:
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         QDir(m_dir.path()).mkdir(QStringLiteral("user"));
         TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini")))
-            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), m_dir.filePath(QStringLiteral("user")));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"),
+                         m_dir.filePath(QStringLiteral("user")));
+        TCommandLine::SetArguments(
+            {QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+             QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
 
         TMWClientQuery::ClearFieldDefsCache();
         const TMWKey key = TMWKey::Generate();
@@ -110,8 +112,9 @@ protected:
             for (const char* user : {"admin", "branch"})
                 TPortalUsers::SetPassword(m_server->Database(), db, QString::fromLatin1(user), Password(user), 1000);
             // No advert page: the display timer's tick stays off the network.
-            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, "
-                                                              "configuration_value) VALUES ('WEB_ADVERT_LARGE_URL', '')"),
+            m_server->Database().RunNative(db,
+                                           QStringLiteral("INSERT INTO configuration (configuration_name, "
+                                                          "configuration_value) VALUES ('WEB_ADVERT_LARGE_URL', '')"),
                                            {});
             db = QSqlDatabase();
             TServerDatabase::Close(QStringLiteral("front-screen-test"));
@@ -241,8 +244,10 @@ protected:
     bool SessionServesData()
     {
         try {
-            const QVariantList reply = m_client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
-                                                        {QStringLiteral("Group")}).toList();
+            const QVariantList reply = m_client
+                                           .Request(QStringLiteral("INITIALIZE"), QString(),
+                                                    QStringLiteral("REFRESH_DATA"), {QStringLiteral("Group")})
+                                           .toList();
             return !reply.isEmpty() && reply[0].isValid();
         } catch (const Exception&) {
             return false;
@@ -283,7 +288,7 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
         const char* User;
         const char* Site;
         const char* SiteText;
-        bool SetupEnabled;   // granted to administrators only
+        bool SetupEnabled; // granted to administrators only
     };
     const TCase cases[] = {
         {"admin", "HQ", "Site: Head Office (HQ)     ", true},
@@ -293,8 +298,10 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
         SCOPED_TRACE(c.User);
         int opened = 0;
         m_entries.Clear();
-        m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; }));
-        m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; }));
+        m_entries.Add(
+            TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; }));
+        m_entries.Add(
+            TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; }));
         m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acExtensions"), [](QWidget*) {}));
         ASSERT_FALSE(SessionServesData()) << "a new session serves no data";
         Show({{{QString::fromLatin1(c.User), Password(c.User), QString::fromLatin1(c.Site)}}});
@@ -356,7 +363,8 @@ TEST_F(FrontScreenTest, EveryGuardedEntryNamesASeededItem)
     QSet<QString> seeded;
     {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-items"));
-        for (const QVariantList& row : m_server->Database().RunNative(db, QStringLiteral("SELECT ITEMNAME FROM SECCONITEMS"), {}).Rows)
+        for (const QVariantList& row :
+             m_server->Database().RunNative(db, QStringLiteral("SELECT ITEMNAME FROM SECCONITEMS"), {}).Rows)
             seeded.insert(row.value(0).toString());
         db = QSqlDatabase();
         TServerDatabase::Close(QStringLiteral("front-screen-items"));
@@ -374,19 +382,22 @@ TEST_F(FrontScreenTest, ThePortalEntriesShowOnlyWhenTheSettingAllowsThemAndNoMen
     const struct
     {
         const char* Name;
-        const char* Setting;   // nullptr: not stored, the default hides them
+        const char* Setting; // nullptr: not stored, the default hides them
         bool Shown;
     } cases[] = {{"default", nullptr, false}, {"hidden", "True", false}, {"shown", "False", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         {
             QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-wex"));
-            m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'WEX_HIDE_FUNCTIONALITY'"),
-                                           {});
+            m_server->Database().RunNative(
+                db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'WEX_HIDE_FUNCTIONALITY'"),
+                {});
             if (c.Setting)
-                m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
-                                                                  "VALUES ('WEX_HIDE_FUNCTIONALITY', ?)"),
-                                               {QString::fromLatin1(c.Setting)});
+                m_server->Database().RunNative(
+                    db,
+                    QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                   "VALUES ('WEX_HIDE_FUNCTIONALITY', ?)"),
+                    {QString::fromLatin1(c.Setting)});
             db = QSqlDatabase();
             TServerDatabase::Close(QStringLiteral("front-screen-wex"));
         }
@@ -481,7 +492,8 @@ TEST_F(FrontScreenTest, APasswordEqualToTheUserNameMustBeChangedBeforeTheLogOn)
 TEST_F(FrontScreenTest, ARefusedPasswordReentryRefusesThatActionOnlyAndTheNextOneWorks)
 {
     int opened = 0;
-    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [&opened](QWidget*) { ++opened; }));
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"),
+                                                           [&opened](QWidget*) { ++opened; }));
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
     ASSERT_TRUE(m_screen->LoggedOn());
     ASSERT_TRUE(Enabled("acSetup_Security"));
@@ -524,8 +536,8 @@ TEST_F(FrontScreenTest, ARefusedBindingOfTheNewSessionLogsOffAndShowsTheLoginFor
 
     const auto setActive = [this](int AValue) {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-active"));
-        m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = 'branch'"),
-                                       {AValue});
+        m_server->Database().RunNative(
+            db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = 'branch'"), {AValue});
         db = QSqlDatabase();
         TServerDatabase::Close(QStringLiteral("front-screen-active"));
     };
@@ -556,8 +568,10 @@ TEST_F(FrontScreenTest, LoggedOffTheWebsiteAndUpdatesOpenTheCompanysAddresses)
         opened.append(AUrl.toString());
         return true;
     };
-    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); }));
-    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); }));
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelWebsite"),
+                                                           [](QWidget*) { THelpSystem::OpenWebsite(); }));
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelUpdates"),
+                                                           [](QWidget*) { THelpSystem::OpenUpdates(); }));
     Show({});
     ASSERT_FALSE(m_screen->LoggedOn());
     ASSERT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
@@ -567,7 +581,8 @@ TEST_F(FrontScreenTest, LoggedOffTheWebsiteAndUpdatesOpenTheCompanysAddresses)
     m_screen->Action(QStringLiteral("acHelp_QuorvelWebsite"))->trigger();
     m_screen->Action(QStringLiteral("acHelp_QuorvelUpdates"))->trigger();
     EXPECT_EQ(MessageTexts(), QStringList());
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.quorvel.example/"), QStringLiteral("https://www.quorvel.example/updates/")}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.quorvel.example/"),
+                                   QStringLiteral("https://www.quorvel.example/updates/")}));
 }
 
 // The broker network's entries are refused unless their character of KTN_MANAGE is "1"; Apply and
@@ -579,7 +594,7 @@ TEST_F(FrontScreenTest, BrokerNetworkEntriesFollowTheirCharacterOfKTNManageAndCo
     const struct
     {
         const char* Action;
-        int Position;   // 0: no character guards it
+        int Position; // 0: no character guards it
         bool HidesTheMenu;
     } entries[] = {{"acKTN_Apply", 0, true},
                    {"acKTN_CompanyDetails", 4, true},
@@ -597,8 +612,9 @@ TEST_F(FrontScreenTest, BrokerNetworkEntriesFollowTheirCharacterOfKTNManageAndCo
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
     ASSERT_TRUE(m_screen->LoggedOn());
     QAction* menu = m_screen->Menu(QStringLiteral("Broker Network"))->menuAction();
-    const QString refusal = QStringLiteral("This functionality should now be managed from KTNDesktop Application. "
-                                           "Please contact Quorvel support for more information.");
+    const QString refusal = QStringLiteral(
+        "This functionality should now be managed from KTNDesktop Application. "
+        "Please contact Quorvel support for more information.");
     for (const auto& e : entries) {
         for (const QChar flag : {u'0', u'1'}) {
             SCOPED_TRACE(std::string(e.Action) + " with " + char(flag.unicode()));
@@ -607,10 +623,13 @@ TEST_F(FrontScreenTest, BrokerNetworkEntriesFollowTheirCharacterOfKTNManageAndCo
                 manage[e.Position - 1] = flag;
             {
                 QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-ktn"));
-                m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'KTN_MANAGE'"), {});
-                m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
-                                                                  "VALUES ('KTN_MANAGE', ?)"),
-                                               {manage});
+                m_server->Database().RunNative(
+                    db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'KTN_MANAGE'"), {});
+                m_server->Database().RunNative(
+                    db,
+                    QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                   "VALUES ('KTN_MANAGE', ?)"),
+                    {manage});
                 db = QSqlDatabase();
                 TServerDatabase::Close(QStringLiteral("front-screen-ktn"));
             }
@@ -651,7 +670,8 @@ TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)
     EXPECT_FALSE(engine->Timer()->GetEnabled());
     EXPECT_TRUE(m_screen->DisplayTimer()->wait(10000)) << "the display timer ends at once";
     TIniFile ini(m_dir.filePath(QStringLiteral("user/quorvel.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("CustomUI"), QStringLiteral("WindowState"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("CustomUI"), QStringLiteral("WindowState"), QString()),
+              QStringLiteral("2"));
 }
 
 TEST_F(FrontScreenTest, TheWindowPaintsItsMenusToolBarAndStatusBar)
@@ -666,8 +686,8 @@ TEST_F(FrontScreenTest, TheWindowPaintsItsMenusToolBarAndStatusBar)
     for (QAction* a : m_screen->MainMenu()->actions())
         menus.append(StripAccelerators(a->text()));
     EXPECT_EQ(menus, (QStringList{QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Invoices"),
-                                  QStringLiteral("Interim Billing"), QStringLiteral("Management"), QStringLiteral("Tools"),
-                                  QStringLiteral("Tracker"), QStringLiteral("Help")}));
+                                  QStringLiteral("Interim Billing"), QStringLiteral("Management"),
+                                  QStringLiteral("Tools"), QStringLiteral("Tracker"), QStringLiteral("Help")}));
     EXPECT_TRUE(m_screen->MainMenu()->isVisible());
     EXPECT_GT(m_screen->MainMenu()->height(), 0);
     // The menu bar row is painted (not one flat colour) and the panel below is white.

@@ -11,8 +11,7 @@ public:
 };
 
 class TProbe : public IProbe
-{
-};
+{};
 
 TEST(RegistrationsTest, TheListUndoesEveryRegistrationInReverseOrder)
 {

@@ -44,8 +44,9 @@ void AvailabilityServerTest::StoreRule(const QString& AGroup, const QString& ASt
         values << AValue;
     }
     values << AStatus;
-    Sql(QStringLiteral("INSERT INTO GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, PERIOD_NAME, "
-                       "RULE_ID, RULE_VALUE, RULE_STATUS_ID) VALUES (?, ?, ?, ?, ?, %1, %2, ?)")
+    Sql(QStringLiteral(
+            "INSERT INTO GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, PERIOD_NAME, "
+            "RULE_ID, RULE_VALUE, RULE_STATUS_ID) VALUES (?, ?, ?, ?, ?, %1, %2, ?)")
             .arg(rule, value),
         values);
 }

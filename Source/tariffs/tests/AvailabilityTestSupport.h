@@ -23,7 +23,7 @@ protected:
                    const QString& ARuleId, const QVariant& AValue, const QString& APeriod = QString());
     void SetNow(TDateTime ANow) { m_now = ANow; }
 
-    static const QString MinDuration;   // the seeded rule definitions
+    static const QString MinDuration; // the seeded rule definitions
     static const QString MinNotice;
 
 private:

@@ -31,12 +31,13 @@ protected:
     QStringList Messages() const
     {
         QStringList texts;
-        for (const TMessageRequest& m : presenter.Messages) texts << m.Text;
+        for (const TMessageRequest& m : presenter.Messages)
+            texts << m.Text;
         return texts;
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ChargeableItemScreensTest, TheSelectorTicksTheGivenItemsAndReturnsWhatIsTicked)
 {
@@ -94,7 +95,9 @@ TEST_F(ChargeableItemScreensTest, InspectableIsShownWhenTheSiteHasTheMobileServi
     {
         const char* Name;
         bool Registered, Enabled, Shown;
-    } cases[] = {{"no mobile service", false, false, false}, {"a site without it", true, false, false}, {"a site with it", true, true, true}};
+    } cases[] = {{"no mobile service", false, false, false},
+                 {"a site without it", true, false, false},
+                 {"a site with it", true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRegistration mobileSitesRegistration =
@@ -142,7 +145,8 @@ TEST_F(ChargeableItemScreensTest, ANewItemWithAnExistingReferenceIsRefused)
     };
     module.EditChargeableItem(TdmTariffs::emNew);
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Item Ref already exist")});
-    const TResultSet stored = Sql(QStringLiteral("SELECT Description, BillAllToDate, TAX_CODE, Editable FROM DESCITEM WHERE Item_Ref = 'SEAT'"));
+    const TResultSet stored = Sql(
+        QStringLiteral("SELECT Description, BillAllToDate, TAX_CODE, Editable FROM DESCITEM WHERE Item_Ref = 'SEAT'"));
     ASSERT_EQ(stored.Rows.size(), 1) << "upper case";
     EXPECT_EQ(stored.Rows[0].value(0).toString(), QStringLiteral("Child seat"));
     EXPECT_EQ(stored.Rows[0].value(1).toInt(), 1) << "Last";
@@ -169,7 +173,7 @@ TEST_F(ChargeableItemScreensTest, CategoriesAreUpperCaseAndUnique)
     {
         const char* Category;
         const char* Description;
-        const char* Message;   // "" when accepted
+        const char* Message; // "" when accepted
     } cases[] = {
         {"", "Extras", "Category cannot be empty"},
         {"ab", "", "Description cannot be empty"},
@@ -192,12 +196,14 @@ TEST_F(ChargeableItemScreensTest, CategoriesAreUpperCaseAndUnique)
     }
     presenter.OnForm = [](TForm&) { return mrOk; };
     module.ShowItemCategoriesWindow();
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ITEMCAT WHERE Category = 'AB' AND Description = 'Accessories'")), 1);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM ITEMCAT WHERE Category = 'AB' AND Description = 'Accessories'")), 1);
 }
 
 TEST(ChargeableItemList, WhenToBillTexts)
 {
-    const std::pair<int, const char*> cases[] = {{-1, "First"}, {0, "Reoccuring"}, {1, "Last"}, {2, "Last"}, {-5, "Last"}};
+    const std::pair<int, const char*> cases[] = {
+        {-1, "First"}, {0, "Reoccuring"}, {1, "Last"}, {2, "Last"}, {-5, "Last"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(TfrmTariffChargeableItems::WhenToBillText(value), QString::fromLatin1(text)) << value;
 }

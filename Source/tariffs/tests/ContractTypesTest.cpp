@@ -27,13 +27,16 @@ protected:
     {
         AvailabilityServerTest::SetUp();
         ui = TContractTypeUIManager::GetInstance();
-        Sql(QStringLiteral("INSERT INTO CONTRACT_TYPE (CONTRACT_TYPE_PKEY, CONTRACT_TYPE_NAME, TARIFF_TYPE, RIVAL_STATUS, "
-                           "VOR_STATUS, GENERATE_INVOICE, USE_RA_NO, ACTIVE, SYSTEM_TYPE) VALUES (?, 'Retail', 1, 1, 2, -1, -1, -1, 0)"),
+        Sql(QStringLiteral(
+                "INSERT INTO CONTRACT_TYPE (CONTRACT_TYPE_PKEY, CONTRACT_TYPE_NAME, TARIFF_TYPE, RIVAL_STATUS, "
+                "VOR_STATUS, GENERATE_INVOICE, USE_RA_NO, ACTIVE, SYSTEM_TYPE) VALUES (?, 'Retail', 1, 1, 2, -1, -1, "
+                "-1, 0)"),
             {Retail});
     }
 
     // Opens the list; AList runs on it, AEditor on each editor it opens.
-    void Run(std::function<void(TfrmContractTypesList&)> AList, std::function<void(TfrmContractTypesEdit&)> AEditor = {})
+    void Run(std::function<void(TfrmContractTypesList&)> AList,
+             std::function<void(TfrmContractTypesEdit&)> AEditor = {})
     {
         presenter.OnForm = [AList, AEditor](TForm& AForm) {
             if (auto* editor = dynamic_cast<TfrmContractTypesEdit*>(&AForm)) {
@@ -49,8 +52,11 @@ protected:
 
     QString StoredName()
     {
-        return Sql(QStringLiteral("SELECT CONTRACT_TYPE_NAME FROM CONTRACT_TYPE WHERE CONTRACT_TYPE_PKEY = ?"), {Retail})
-            .Rows.value(0).value(0).toString();
+        return Sql(QStringLiteral("SELECT CONTRACT_TYPE_NAME FROM CONTRACT_TYPE WHERE CONTRACT_TYPE_PKEY = ?"),
+                   {Retail})
+            .Rows.value(0)
+            .value(0)
+            .toString();
     }
 
     TScriptedDialogPresenter presenter;
@@ -58,27 +64,32 @@ protected:
     TContractTypeUIManager* ui = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ContractTypesTest, ANewContractTypeStartsManualWithTheSettingsDefaultsAndNoSwitches)
 {
     QStringList shown;
     bool anyChecked = true;
     presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
-    Run([](TfrmContractTypesList& AList) {
-        EXPECT_EQ(AList.Caption(), QStringLiteral("Contract Types List"));
-        AList.actNewContractType->trigger();
-    }, [&](TfrmContractTypesEdit& AEditor) {
-        shown = {AEditor.lcbTariffType->currentText(), AEditor.lcbRivalInsurance->currentText(), AEditor.lcbVOR->currentText()};
-        anyChecked = AEditor.chkGenerateInvoice->isChecked() || AEditor.chkActive->isChecked() || AEditor.chkUseRANo->isChecked();
-        EXPECT_EQ(AEditor.lcbTariffType->count(), 2) << "Unknown is never offered";
-        QTest::keyClicks(AEditor.edtName, QStringLiteral("Courtesy car"));
-        AEditor.CloseEditor();
-    });
+    Run(
+        [](TfrmContractTypesList& AList) {
+            EXPECT_EQ(AList.Caption(), QStringLiteral("Contract Types List"));
+            AList.actNewContractType->trigger();
+        },
+        [&](TfrmContractTypesEdit& AEditor) {
+            shown = {AEditor.lcbTariffType->currentText(), AEditor.lcbRivalInsurance->currentText(),
+                     AEditor.lcbVOR->currentText()};
+            anyChecked = AEditor.chkGenerateInvoice->isChecked() || AEditor.chkActive->isChecked()
+                         || AEditor.chkUseRANo->isChecked();
+            EXPECT_EQ(AEditor.lcbTariffType->count(), 2) << "Unknown is never offered";
+            QTest::keyClicks(AEditor.edtName, QStringLiteral("Courtesy car"));
+            AEditor.CloseEditor();
+        });
     EXPECT_EQ(shown, (QStringList{"Manual", "Use System Setting", "Use Client Setting"}));
     EXPECT_FALSE(anyChecked);
-    const TResultSet stored = Sql(QStringLiteral("SELECT TARIFF_TYPE, RIVAL_STATUS, VOR_STATUS, GENERATE_INVOICE, ACTIVE, USE_RA_NO, "
-                                                 "SYSTEM_TYPE, LENGTH(CONTRACT_TYPE_PKEY) FROM CONTRACT_TYPE WHERE CONTRACT_TYPE_NAME = 'Courtesy car'"));
+    const TResultSet stored = Sql(QStringLiteral(
+        "SELECT TARIFF_TYPE, RIVAL_STATUS, VOR_STATUS, GENERATE_INVOICE, ACTIVE, USE_RA_NO, "
+        "SYSTEM_TYPE, LENGTH(CONTRACT_TYPE_PKEY) FROM CONTRACT_TYPE WHERE CONTRACT_TYPE_NAME = 'Courtesy car'"));
     ASSERT_EQ(stored.Rows.size(), 1) << "Yes saved it";
     EXPECT_EQ(stored.Rows[0], (QVariantList{2, 3, 3, 0, 0, 0, 0, 36}));
 }
@@ -104,14 +115,16 @@ TEST_F(ContractTypesTest, ClosingTheEditorAfterANameChangeAnsweredNoKeepsTheStor
         SCOPED_TRACE(answer == mrNo ? "No" : "Yes");
         presenter.Messages.clear();
         presenter.OnMessage = [answer](const TMessageRequest&) { return answer; };
-        Run([](TfrmContractTypesList& AList) {
-            AList.actEditContractType->trigger();
-            AList.actClose->trigger();
-        }, [](TfrmContractTypesEdit& AEditor) {
-            AEditor.edtName->selectAll();
-            QTest::keyClicks(AEditor.edtName, QStringLiteral("Retail renamed"));
-            AEditor.actClose->trigger();
-        });
+        Run(
+            [](TfrmContractTypesList& AList) {
+                AList.actEditContractType->trigger();
+                AList.actClose->trigger();
+            },
+            [](TfrmContractTypesEdit& AEditor) {
+                AEditor.edtName->selectAll();
+                QTest::keyClicks(AEditor.edtName, QStringLiteral("Retail renamed"));
+                AEditor.actClose->trigger();
+            });
         ASSERT_EQ(presenter.Messages.size(), 1) << "the list has nothing left to ask";
         EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Do you wish to save the Changes?"));
         EXPECT_EQ(StoredName(), answer == mrNo ? QStringLiteral("Retail") : QStringLiteral("Retail renamed"));
@@ -122,8 +135,9 @@ TEST_F(ContractTypesTest, EachStageListHoldsOnlyItsOwnAgreements)
 {
     int row = 0;
     for (int stage : {0, 1, 2, 2, 3, 4, 5})
-        Sql(QStringLiteral("INSERT INTO CONTRACT_TYPE_RAS (CONTRACT_TYPE_RAS_PKEY, CONTRACT_TYPE_PKEY, RA_PKEY, RA_STATUS_TYPE) "
-                           "VALUES (?, ?, 'ra-1', ?)"),
+        Sql(QStringLiteral(
+                "INSERT INTO CONTRACT_TYPE_RAS (CONTRACT_TYPE_RAS_PKEY, CONTRACT_TYPE_PKEY, RA_PKEY, RA_STATUS_TYPE) "
+                "VALUES (?, ?, 'ra-1', ?)"),
             {QStringLiteral("ras-%1").arg(++row), Retail, stage});
     auto counts = [this] {
         QList<int> n;
@@ -146,9 +160,11 @@ TEST_F(ContractTypesTest, EachStageListHoldsOnlyItsOwnAgreements)
     none->AddPreHireRA(Retail, QStringLiteral("ra-2"));
     none->AddPreHireRA(Retail, QStringLiteral("ra-2"));
     none->Save();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM CONTRACT_TYPE_RAS WHERE RA_PKEY = 'ra-2' AND RA_STATUS_TYPE = 2"))
-                  .Rows[0][0].toInt(),
-              2);
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT COUNT(*) FROM CONTRACT_TYPE_RAS WHERE RA_PKEY = 'ra-2' AND RA_STATUS_TYPE = 2"))
+            .Rows[0][0]
+            .toInt(),
+        2);
 }
 
 TEST_F(ContractTypesTest, EditorsNeedAContractTypeAndManagersAreSingletons)

@@ -13,8 +13,8 @@ TEST(DescItemManager, RentalItemsAreExactAndDiscountsCountOnlyWhenAsked)
     {
         const char* Ref;
         bool Plain, WithDiscounts;
-    } cases[] = {{"RENT", true, true},      {"RENTCINS", true, true}, {"RENTDISC", false, true},
-                 {"VOUCHER", false, true},  {"rent", false, false},   {"FUEL", false, false}, {"", false, false}};
+    } cases[] = {{"RENT", true, true},   {"RENTCINS", true, true}, {"RENTDISC", false, true}, {"VOUCHER", false, true},
+                 {"rent", false, false}, {"FUEL", false, false},   {"", false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(TDescItemManager::IsRentalItem(QString::fromLatin1(c.Ref), false), c.Plain) << c.Ref;
         EXPECT_EQ(TDescItemManager::IsRentalItem(QString::fromLatin1(c.Ref), true), c.WithDiscounts) << c.Ref;
@@ -27,7 +27,7 @@ TEST_F(TariffObjectsTest, FuelChargeDescriptions)
     {
         double Litres, Price, Vat;
         bool Net;
-        const char* Shown;   // the price text's end, or the whole text when it is "Fuel"
+        const char* Shown; // the price text's end, or the whole text when it is "Fuel"
     } cases[] = {
         {0, 1.25, 20, false, "Fuel"},
         {40, 0, 20, false, "Fuel"},
@@ -73,7 +73,8 @@ TEST_F(TariffObjectsTest, ItemLoadsAndTaxCodes)
 
     item->LoadDescItemsByTariffRate(QStringLiteral("STD"));
     QStringList refs;
-    for (item->First(); !item->Eof(); item->Next()) refs << item->GetPkey();
+    for (item->First(); !item->Eof(); item->Next())
+        refs << item->GetPkey();
     EXPECT_EQ(refs, (QStringList{"ADDRV", "CDW", "RENT"}));
     item->LoadEmptyDescItem();
     EXPECT_TRUE(item->IsEmpty());

@@ -45,7 +45,8 @@ protected:
     QStringList MessageTexts() const
     {
         QStringList texts;
-        for (const TMessageRequest& m : presenter.Messages) texts << m.Text;
+        for (const TMessageRequest& m : presenter.Messages)
+            texts << m.Text;
         return texts;
     }
 };
@@ -54,7 +55,7 @@ const QString Cycle = QStringLiteral("33333333-0000-0000-0000-000000000001");
 const QString Dated = QStringLiteral("33333333-0000-0000-0000-000000000002");
 const QString Ranged = QStringLiteral("33333333-0000-0000-0000-000000000003");
 
-}  // namespace
+} // namespace
 
 TEST_F(GraceDayScreensTest, NewThenCancelAsksAndRemovesTheRow)
 {
@@ -83,7 +84,8 @@ TEST_F(GraceDayScreensTest, NewThenCancelAsksAndRemovesTheRow)
     EXPECT_EQ(rowsAfter, rowsBefore);
 
     // The same on a list with no rows yet.
-    std::unique_ptr<TGraceDayConfiguration> empty = TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
+    std::unique_ptr<TGraceDayConfiguration> empty =
+        TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
     empty->LoadAssignedGraceDayConfigurationsByRelatedItemID(QStringLiteral("NOBODY"), QStringLiteral("CLIENT"), true);
     presenter.Forms.clear();
     presenter.Messages.clear();
@@ -116,7 +118,8 @@ TEST_F(GraceDayScreensTest, EachModeOffersItsActionsAndSelectionReturnsTheSelect
         presenter.OnForm = [&](TForm&) {
             QStringList shown;
             for (QAction* a : list.findChildren<QAction*>())
-                if (a->isVisible() && a->objectName().startsWith(QStringLiteral("act"))) shown << a->objectName();
+                if (a->isVisible() && a->objectName().startsWith(QStringLiteral("act")))
+                    shown << a->objectName();
             shown.sort();
             QStringList expected = m.Shown;
             expected.sort();
@@ -265,7 +268,8 @@ TEST_F(GraceDayScreensTest, TheCancelTestAsksOnlyAboutChanges)
         const int result = ui->EditGraceDayConfiguration(configuration.get(), false);
         EXPECT_EQ(presenter.Messages.size(), c.Asks ? 1 : 0);
         EXPECT_EQ(stayedOpen, c.Asks);
-        if (!c.Asks) EXPECT_EQ(result, mrOk);
+        if (!c.Asks)
+            EXPECT_EQ(result, mrOk);
     }
 }
 
@@ -276,11 +280,11 @@ TEST_F(GraceDayScreensTest, TheReadOnlyEditorOffersOnlyCloseAndAnEmptyObjectIsRe
     OnEditor([](TfrmGraceDayConfiguration& editor) {
         EXPECT_TRUE(editor.btnOK->isHidden());
         EXPECT_EQ(editor.btnCancel->text(), QStringLiteral("&Close"));
-        for (QWidget* control : {static_cast<QWidget*>(editor.edtGraceDayConfigurationName),
-                                 static_cast<QWidget*>(editor.memGraceDayConfigDescription),
-                                 static_cast<QWidget*>(editor.cmbType), static_cast<QWidget*>(editor.chkDays[1]),
-                                 static_cast<QWidget*>(editor.cmbSpecialDates),
-                                 static_cast<QWidget*>(editor.edtGraceDayIndex)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(editor.edtGraceDayConfigurationName),
+              static_cast<QWidget*>(editor.memGraceDayConfigDescription), static_cast<QWidget*>(editor.cmbType),
+              static_cast<QWidget*>(editor.chkDays[1]), static_cast<QWidget*>(editor.cmbSpecialDates),
+              static_cast<QWidget*>(editor.edtGraceDayIndex)})
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         EXPECT_TRUE(editor.chkDays[1]->isChecked());
         EXPECT_FALSE(editor.pcGraceDayTypes->TabsVisible());
@@ -289,7 +293,8 @@ TEST_F(GraceDayScreensTest, TheReadOnlyEditorOffersOnlyCloseAndAnEmptyObjectIsRe
     EXPECT_EQ(ui->EditGraceDayConfiguration(configuration.get(), true), mrOk);
     EXPECT_TRUE(presenter.Messages.isEmpty());
 
-    std::unique_ptr<TGraceDayConfiguration> empty = TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
+    std::unique_ptr<TGraceDayConfiguration> empty =
+        TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
     empty->LoadAssignedGraceDayConfigurationsByRelatedItemID(QStringLiteral("NOBODY"), QStringLiteral("CLIENT"), true);
     try {
         ui->EditGraceDayConfiguration(empty.get(), false);
@@ -309,7 +314,7 @@ TEST_F(GraceDayScreensTest, DeleteAsksByNameAndAnAssignedRowStays)
     std::unique_ptr<TGraceDayConfiguration> configuration = LoadAll(Cycle);
     TfrmGraceDayConfigurationList list(TfrmGraceDayConfigurationList::lmMaintain);
     presenter.OnForm = [&](TForm&) {
-        list.actDeleteGraceDayConfiguration->trigger();   // answered No
+        list.actDeleteGraceDayConfiguration->trigger(); // answered No
         EXPECT_THROW(list.actDeleteGraceDayConfiguration->trigger(), EGraceDayConfiguration);
         EXPECT_EQ(configuration->GetPkey(), Cycle);
         EXPECT_TRUE(configuration->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), Dated));
@@ -317,10 +322,11 @@ TEST_F(GraceDayScreensTest, DeleteAsksByNameAndAnAssignedRowStays)
         return mrOk;
     };
     list.Execute(configuration.get(), nullptr);
-    EXPECT_EQ(MessageTexts(),
-              (QStringList{QStringLiteral("Are you sure you would like to delete \"Assigned one\" grace day configuration?"),
-                           QStringLiteral("Are you sure you would like to delete \"Assigned one\" grace day configuration?"),
-                           QStringLiteral("Are you sure you would like to delete \"Free one\" grace day configuration?")}));
+    EXPECT_EQ(
+        MessageTexts(),
+        (QStringList{QStringLiteral("Are you sure you would like to delete \"Assigned one\" grace day configuration?"),
+                     QStringLiteral("Are you sure you would like to delete \"Assigned one\" grace day configuration?"),
+                     QStringLiteral("Are you sure you would like to delete \"Free one\" grace day configuration?")}));
     std::unique_ptr<TGraceDayConfiguration> stored = LoadAll();
     EXPECT_TRUE(stored->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), Cycle));
     EXPECT_FALSE(stored->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), Dated));

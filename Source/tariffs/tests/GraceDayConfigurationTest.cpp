@@ -20,11 +20,12 @@ template <class T>
 T& As(TExtension* AExtension)
 {
     T* typed = dynamic_cast<T*>(AExtension);
-    if (!typed) throw Exception(QStringLiteral("wrong extension"));
+    if (!typed)
+        throw Exception(QStringLiteral("wrong extension"));
     return *typed;
 }
 
-}  // namespace
+} // namespace
 
 TEST_P(GraceDayBackendTest, EachTypeIsWrittenAsItsStringAndReadBackFromTheServer)
 {
@@ -37,8 +38,14 @@ TEST_P(GraceDayBackendTest, EachTypeIsWrittenAsItsStringAndReadBackFromTheServer
     };
     const TDateTime june1 = EncodeDate(2024, 6, 1), june3 = EncodeDate(2024, 6, 3);
     const TCase cases[] = {
-        {0, [](TExtension* e) { As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days = {0, 6}; }, "DOTW=[0,6]",
-         [](TExtension* e) { EXPECT_EQ(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days, TDaySet({0, 6})); }},
+        {0,
+         [](TExtension* e) {
+             As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days = {0, 6};
+         },
+         "DOTW=[0,6]",
+         [](TExtension* e) {
+             EXPECT_EQ(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days, TDaySet({0, 6}));
+         }},
         {0, [](TExtension* e) { As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days = {6, 5, 4, 3, 2, 1, 0}; },
          "DOTW=[0,1,2,3,4,5,6]",
          [](TExtension* e) {
@@ -96,7 +103,9 @@ TEST_P(GraceDayBackendTest, StringsWithoutTheirParametersReadAsDefaults)
         const char* Stored;
         std::function<void(TExtension*)> Check;
     };
-    auto noDays = [](TExtension* e) { EXPECT_TRUE(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days.IsEmpty()); };
+    auto noDays = [](TExtension* e) {
+        EXPECT_TRUE(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days.IsEmpty());
+    };
     auto defaultPeriod = [](TExtension* e) {
         EXPECT_EQ(As<TPeriodicGraceDayConfigurationTypeExtension>(e).GraceDayIndex, 1);
         EXPECT_EQ(As<TPeriodicGraceDayConfigurationTypeExtension>(e).PeriodDayCount, 7);
@@ -110,7 +119,9 @@ TEST_P(GraceDayBackendTest, StringsWithoutTheirParametersReadAsDefaults)
         {0, "", noDays},
         {0, "DOTW=[1,2", noDays},
         {0, "DOTW=[1,9,3]",
-         [](TExtension* e) { EXPECT_EQ(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days, TDaySet({1, 3})); }},
+         [](TExtension* e) {
+             EXPECT_EQ(As<TDayOfWeekGraceDayConfigurationTypeExtension>(e).Days, TDaySet({1, 3}));
+         }},
         {3, "PERIODIC=[]", defaultPeriod},
         {3, "DOTW=[0,6]", defaultPeriod},
         {2, "DATE_RANGE=[2024-06-01T00:00:00]", noRange},
@@ -140,8 +151,9 @@ TEST_P(GraceDayBackendTest, StringsWithoutTheirParametersReadAsDefaults)
         configuration->GetTypeExtension();
         ADD_FAILURE() << "type 4 has an extension";
     } catch (const EGraceDayConfiguration& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral(
-                                   "Unable to validate GraceDayConfigurationTypeExtension, unknown GraceDayConfigurationType."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral(
+                      "Unable to validate GraceDayConfigurationTypeExtension, unknown GraceDayConfigurationType."));
     }
 }
 
@@ -254,7 +266,8 @@ TEST_P(GraceDayBackendTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
 TEST_P(GraceDayBackendTest, AFailedSpecialDateLoadGivesItsCause)
 {
     // The fixture's statements drop a table only on SQLite.
-    if (GetParam() == TSqlBackend::PostgreSQL) GTEST_SKIP() << "the missing table is made on SQLite";
+    if (GetParam() == TSqlBackend::PostgreSQL)
+        GTEST_SKIP() << "the missing table is made on SQLite";
     Sql(QStringLiteral("DROP TABLE special_dates"));
     std::unique_ptr<TSpecialDate> date = TSpecialDateManager::GetInstance()->NewSpecialDate();
     for (const bool byKey : {true, false}) {
@@ -265,7 +278,8 @@ TEST_P(GraceDayBackendTest, AFailedSpecialDateLoadGivesItsCause)
             const QString prefix = QStringLiteral("Unable to load Special Dates: ");
             EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
             EXPECT_NE(e.Message(), prefix + QStringLiteral("T-XMAS")) << "the cause, not the key alone";
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("special_dates"), Qt::CaseInsensitive)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("special_dates"), Qt::CaseInsensitive))
+                << e.Message().toStdString();
         }
     }
 }

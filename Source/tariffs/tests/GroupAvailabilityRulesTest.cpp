@@ -34,7 +34,7 @@ TDateTime At(int AYear, int AMonth, int ADay, int AHour = 9, int AMinute = 0)
 const QString Summer = QStringLiteral("1/6/2024|00:00:00");
 const QString SummerEnd = QStringLiteral("31/8/2024|23:59:00");
 
-}  // namespace
+} // namespace
 
 // Each case starts from an empty rule table; the rows are stored on the server and the
 // groups evaluated through a fresh rules object.
@@ -55,51 +55,106 @@ TEST_F(AvailabilityServerTest, EvaluationGivesOneStatusPerGroup)
         TStatuses Expected;
     };
     const QString unknownKind = QStringLiteral("5d1f0a52-6b1e-4c31-9f4e-0000000000ff");
-    Sql(QStringLiteral("INSERT INTO GROUP_RULES (GROUP_RULES_ID, GROUP_RULES_NAME, GROUP_RULES_DESCRIPTION, GROUP_RULE_TYPE_ID) "
-                       "VALUES (?, 'Unknown', 'No rule object', 3)"),
+    Sql(QStringLiteral(
+            "INSERT INTO GROUP_RULES (GROUP_RULES_ID, GROUP_RULES_NAME, GROUP_RULES_DESCRIPTION, GROUP_RULE_TYPE_ID) "
+            "VALUES (?, 'Unknown', 'No rule object', 3)"),
         {unknownKind});
     const QList<TCase> cases = {
-        {"no rows: every vehicle group is NO", {}, {}, At(2024, 6, 10), At(2024, 6, 12),
+        {"no rows: every vehicle group is NO",
+         {},
+         {},
+         At(2024, 6, 10),
+         At(2024, 6, 12),
          {{"A", "NO"}, {"C", "NO"}, {"LWB", "NO"}, {"X", "NO"}}},
         {"a DEFAULT minimum duration of 3 passes a 3-day hire",
-         {{dflt, dflt, dflt, "YES", MinDuration, 3}}, {"B"}, At(2024, 6, 10), At(2024, 6, 13), {{"B", "YES"}}},
+         {{dflt, dflt, dflt, "YES", MinDuration, 3}},
+         {"B"},
+         At(2024, 6, 10),
+         At(2024, 6, 13),
+         {{"B", "YES"}}},
         {"a DEFAULT minimum duration of 3 fails a 2-day hire",
-         {{dflt, dflt, dflt, "YES", MinDuration, 3}}, {"B"}, At(2024, 6, 10), At(2024, 6, 12), {{"B", "NO"}}},
+         {{dflt, dflt, dflt, "YES", MinDuration, 3}},
+         {"B"},
+         At(2024, 6, 10),
+         At(2024, 6, 12),
+         {{"B", "NO"}}},
         {"a DEFAULT-period NO for A wins over its YES rows",
-         {{"A", dflt, dflt, "NO", "", 0}, {"A", dflt, dflt, "YES", MinDuration, 1}, {dflt, dflt, dflt, "YES", MinDuration, 1}},
-         {"A", "C"}, At(2024, 6, 10), At(2024, 6, 15), {{"A", "NO"}, {"C", "YES"}}},
+         {{"A", dflt, dflt, "NO", "", 0},
+          {"A", dflt, dflt, "YES", MinDuration, 1},
+          {dflt, dflt, dflt, "YES", MinDuration, 1}},
+         {"A", "C"},
+         At(2024, 6, 10),
+         At(2024, 6, 15),
+         {{"A", "NO"}, {"C", "YES"}}},
         {"a summer period replaces the default one in July",
-         {{"B", Summer, SummerEnd, "YES", MinDuration, 7}, {"B", dflt, dflt, "YES", MinDuration, 1}}, {"B"},
-         At(2024, 7, 10), At(2024, 7, 13), {{"B", "NO"}}},
+         {{"B", Summer, SummerEnd, "YES", MinDuration, 7}, {"B", dflt, dflt, "YES", MinDuration, 1}},
+         {"B"},
+         At(2024, 7, 10),
+         At(2024, 7, 13),
+         {{"B", "NO"}}},
         {"the default period holds in May",
-         {{"B", Summer, SummerEnd, "YES", MinDuration, 7}, {"B", dflt, dflt, "YES", MinDuration, 1}}, {"B"},
-         At(2024, 5, 10), At(2024, 5, 13), {{"B", "YES"}}},
+         {{"B", Summer, SummerEnd, "YES", MinDuration, 7}, {"B", dflt, dflt, "YES", MinDuration, 1}},
+         {"B"},
+         At(2024, 5, 10),
+         At(2024, 5, 13),
+         {{"B", "YES"}}},
         {"a yearly period over the new year holds on 31 December",
-         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5}, {dflt, dflt, dflt, "YES", MinDuration, 1}},
-         {"A"}, At(2025, 12, 31), At(2026, 1, 2), {{"A", "NO"}}},
+         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5},
+          {dflt, dflt, dflt, "YES", MinDuration, 1}},
+         {"A"},
+         At(2025, 12, 31),
+         At(2026, 1, 2),
+         {{"A", "NO"}}},
         {"a yearly period over the new year holds on 1 January",
-         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5}, {dflt, dflt, dflt, "YES", MinDuration, 1}},
-         {"A"}, At(2027, 1, 1), At(2027, 1, 3), {{"A", "NO"}}},
+         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5},
+          {dflt, dflt, dflt, "YES", MinDuration, 1}},
+         {"A"},
+         At(2027, 1, 1),
+         At(2027, 1, 3),
+         {{"A", "NO"}}},
         {"a yearly period over the new year does not hold on 10 January",
-         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5}, {dflt, dflt, dflt, "YES", MinDuration, 1}},
-         {"A"}, At(2027, 1, 10), At(2027, 1, 12), {{"A", "YES"}}},
+         {{dflt, "24/12/??|00:00:00", "2/1/??|23:59:00", "YES", MinDuration, 5},
+          {dflt, dflt, dflt, "YES", MinDuration, 1}},
+         {"A"},
+         At(2027, 1, 10),
+         At(2027, 1, 12),
+         {{"A", "YES"}}},
         {"a hire from May to September does not take a July period inside it",
-         {{"C", "1/7/2024|00:00:00", "31/7/2024|23:59:00", "NO", "", 0}, {"C", dflt, dflt, "YES", MinDuration, 1}}, {"C"},
-         At(2024, 5, 1), At(2024, 9, 30), {{"C", "YES"}}},
-        {"an empty rule value passes", {{dflt, dflt, dflt, "YES", MinDuration, QVariant()}}, {"A"}, At(2024, 6, 10),
-         At(2024, 6, 10, 12), {{"A", "YES"}}},
+         {{"C", "1/7/2024|00:00:00", "31/7/2024|23:59:00", "NO", "", 0}, {"C", dflt, dflt, "YES", MinDuration, 1}},
+         {"C"},
+         At(2024, 5, 1),
+         At(2024, 9, 30),
+         {{"C", "YES"}}},
+        {"an empty rule value passes",
+         {{dflt, dflt, dflt, "YES", MinDuration, QVariant()}},
+         {"A"},
+         At(2024, 6, 10),
+         At(2024, 6, 10, 12),
+         {{"A", "YES"}}},
         {"a yearly 29 February starts on the 28th in a year without it",
-         {{"A", "29/2/??|00:00:00", "5/3/??|23:59:00", "NO", "", 0}, {"A", dflt, dflt, "YES", MinDuration, 1}}, {"A"},
-         At(2025, 2, 28), At(2025, 3, 1), {{"A", "NO"}}},
+         {{"A", "29/2/??|00:00:00", "5/3/??|23:59:00", "NO", "", 0}, {"A", dflt, dflt, "YES", MinDuration, 1}},
+         {"A"},
+         At(2025, 2, 28),
+         At(2025, 3, 1),
+         {{"A", "NO"}}},
         {"a yearly 29 February period does not hold after it",
-         {{"A", "29/2/??|00:00:00", "5/3/??|23:59:00", "NO", "", 0}, {"A", dflt, dflt, "YES", MinDuration, 1}}, {"A"},
-         At(2025, 3, 10), At(2025, 3, 12), {{"A", "YES"}}},
+         {{"A", "29/2/??|00:00:00", "5/3/??|23:59:00", "NO", "", 0}, {"A", dflt, dflt, "YES", MinDuration, 1}},
+         {"A"},
+         At(2025, 3, 10),
+         At(2025, 3, 12),
+         {{"A", "YES"}}},
         {"a quote in a group id stays inside its literal",
-         {{"O'B", dflt, dflt, "YES", MinDuration, 1}, {"A", dflt, dflt, "NO", "", 0}}, {"O'B", "A"}, At(2024, 6, 10),
-         At(2024, 6, 12), {{"O'B", "YES"}, {"A", "NO"}}},
+         {{"O'B", dflt, dflt, "YES", MinDuration, 1}, {"A", dflt, dflt, "NO", "", 0}},
+         {"O'B", "A"},
+         At(2024, 6, 10),
+         At(2024, 6, 12),
+         {{"O'B", "YES"}, {"A", "NO"}}},
         {"a rule of an unknown kind is never met, LIMITED still is",
-         {{dflt, dflt, dflt, "YES", unknownKind, 1}, {dflt, dflt, dflt, "LIMITED", MinDuration, 1}}, {"A"}, At(2024, 6, 10),
-         At(2024, 6, 12), {{"A", "LIMITED"}}},
+         {{dflt, dflt, dflt, "YES", unknownKind, 1}, {dflt, dflt, dflt, "LIMITED", MinDuration, 1}},
+         {"A"},
+         At(2024, 6, 10),
+         At(2024, 6, 12),
+         {{"A", "LIMITED"}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -123,7 +178,7 @@ TEST(GroupAvailabilityRuleKinds, MinutesOfNoticeCountOpeningHoursUntilPickup)
     {
         const char* Name;
         TDateTime Now, Pickup;
-        QString TodaysClose;   // empty: the default 23:59
+        QString TodaysClose; // empty: the default 23:59
         int Minutes;
     };
     const QList<TCase> cases = {
@@ -207,10 +262,12 @@ TEST(GroupAvailabilityRules, ParsesPeriodDatesWhateverTheRegionalFormat)
 
 TEST_P(AvailabilityBackendTest, RulesLoadWithTheirKindAndSaveOnlyTheirOwnColumns)
 {
-    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"), MinNotice, 120);
+    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"),
+              MinNotice, 120);
     StoreRule(QStringLiteral("A"), Summer, SummerEnd, QStringLiteral("NO"), QString(), QVariant());
 
-    std::unique_ptr<TGroupAvailabilityRules> rules = TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
+    std::unique_ptr<TGroupAvailabilityRules> rules =
+        TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
     rules->RetrieveAllRules();
     ASSERT_EQ(rules->GetDataset()->RecordCount(), 2);
     ASSERT_TRUE(rules->Locate(QStringLiteral("RULE_STATUS_ID"), QStringLiteral("YES")));
@@ -236,15 +293,17 @@ TEST_P(AvailabilityBackendTest, RulesLoadWithTheirKindAndSaveOnlyTheirOwnColumns
     rules->SetFieldValue(QStringLiteral("RULE_VALUE"), 2);
     rules->SetFieldValue(QStringLiteral("RULE_STATUS_ID"), QStringLiteral("LIMITED"));
     rules->SaveRules();
-    const TResultSet stored = Sql(QStringLiteral("SELECT GROUP_ID, RULE_VALUE FROM GROUP_AVAILABILITY WHERE RULE_STATUS_ID <> 'NO' "
-                                                 "ORDER BY GROUP_ID"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT GROUP_ID, RULE_VALUE FROM GROUP_AVAILABILITY WHERE RULE_STATUS_ID <> 'NO' "
+                           "ORDER BY GROUP_ID"));
     ASSERT_EQ(stored.Rows.size(), 2);
     EXPECT_EQ(stored.Rows[0][1].toDouble(), 240.0);
     EXPECT_EQ(stored.Rows[1][0].toString(), QStringLiteral("C"));
     EXPECT_EQ(stored.Rows[1][1].toDouble(), 2.0);
 
     // Rows left out by the period filter stay on the server when the copy is saved.
-    std::unique_ptr<TGroupAvailabilityRules> dated = TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
+    std::unique_ptr<TGroupAvailabilityRules> dated =
+        TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
     dated->RetrieveAll({}, At(2024, 1, 10), At(2024, 1, 12));
     EXPECT_EQ(dated->GetDataset()->RecordCount(), 2);
     dated->Save();
@@ -255,17 +314,19 @@ TEST_P(AvailabilityBackendTest, AStoredPeriodThatIsNoDateFailsTheLoad)
 {
     StoreRule(QStringLiteral("A"), QStringLiteral("31/2/2024|00:00:00"), QStringLiteral("3/3/2024|00:00:00"),
               QStringLiteral("NO"), QString(), QVariant());
-    std::unique_ptr<TGroupAvailabilityRules> rules = TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
+    std::unique_ptr<TGroupAvailabilityRules> rules =
+        TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
     rules->RetrieveAllRules();
     EXPECT_EQ(rules->GetDataset()->RecordCount(), 1) << "without dates nothing is parsed";
     try {
         rules->RetrieveAll({}, At(2024, 3, 1), At(2024, 3, 2));
         FAIL() << "the load passed";
     } catch (const EGroupAvailabilityRulesManager& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to load Group Availability Rules : "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to load Group Availability Rules : ")))
+            << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("31/2/2024"))) << e.Message().toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AvailabilityBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AvailabilityBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -32,7 +32,8 @@ protected:
     }
 
     // Opens the main window; AMain runs on it, AEditor on each rule editor it opens.
-    void Run(std::function<void(TfrmGroupAvailability&)> AMain, std::function<void(TfrmGroupAvailabilityView&)> AEditor = {})
+    void Run(std::function<void(TfrmGroupAvailability&)> AMain,
+             std::function<void(TfrmGroupAvailabilityView&)> AEditor = {})
     {
         presenter.OnForm = [AMain, AEditor](TForm& AForm) {
             if (auto* editor = dynamic_cast<TfrmGroupAvailabilityView*>(&AForm)) {
@@ -82,31 +83,34 @@ const QString EnsureFilled = QStringLiteral("Ensure that the date is filled in."
 const QString EndAfterStart = QStringLiteral("Please ensure that the End Date is greater than the Start Date");
 const QString Exists = QStringLiteral("This rule already exists, please correct, or cancel changes.");
 
-}  // namespace
+} // namespace
 
 TEST_F(GroupAvailabilityScreensTest, SavingANewRuleChecksItsDates)
 {
     QStringList messages;
-    Run([&](TfrmGroupAvailability& AMain) {
-        EXPECT_EQ(AMain.Caption(), QStringLiteral("Group Availability"));
-        EXPECT_EQ(AMain.acClose->text(), QStringLiteral("      Close      "));
-        AMain.acNew->trigger();
-    }, [&](TfrmGroupAvailabilityView& AView) {
-        EXPECT_EQ(AView.Caption(), QStringLiteral("Group Availability View"));
-        ChooseRule(AView, QStringLiteral("A"), QStringLiteral("YES"));
-        messages << SaveMessage(AView);
-        ChooseDate(AView, true, 10, 6, 2024);
-        ChooseDate(AView, false, 1, 6, 2024);
-        messages << SaveMessage(AView);
-        EXPECT_EQ(AView.edtPeriodName->text(), QStringLiteral("10/June/2024 => 1/June/2024"));
-        // The same days every year: the end year follows the start year.
-        AView.cmbStartYear->setCurrentIndex(1);
-        EXPECT_EQ(AView.cmbEndYear->currentText(), QStringLiteral(" Repeat Yearly"));
-        EXPECT_EQ(AView.edtPeriodName->text(), QStringLiteral("10/June/?? => 1/June/??"));
-        messages << SaveMessage(AView);
-    });
+    Run(
+        [&](TfrmGroupAvailability& AMain) {
+            EXPECT_EQ(AMain.Caption(), QStringLiteral("Group Availability"));
+            EXPECT_EQ(AMain.acClose->text(), QStringLiteral("      Close      "));
+            AMain.acNew->trigger();
+        },
+        [&](TfrmGroupAvailabilityView& AView) {
+            EXPECT_EQ(AView.Caption(), QStringLiteral("Group Availability View"));
+            ChooseRule(AView, QStringLiteral("A"), QStringLiteral("YES"));
+            messages << SaveMessage(AView);
+            ChooseDate(AView, true, 10, 6, 2024);
+            ChooseDate(AView, false, 1, 6, 2024);
+            messages << SaveMessage(AView);
+            EXPECT_EQ(AView.edtPeriodName->text(), QStringLiteral("10/June/2024 => 1/June/2024"));
+            // The same days every year: the end year follows the start year.
+            AView.cmbStartYear->setCurrentIndex(1);
+            EXPECT_EQ(AView.cmbEndYear->currentText(), QStringLiteral(" Repeat Yearly"));
+            EXPECT_EQ(AView.edtPeriodName->text(), QStringLiteral("10/June/?? => 1/June/??"));
+            messages << SaveMessage(AView);
+        });
     EXPECT_EQ(messages, (QStringList{EnsureFilled, EndAfterStart, QString()}));
-    const TResultSet stored = Sql(QStringLiteral("SELECT START_DATE, END_DATE, PERIOD_NAME, GROUP_ID FROM GROUP_AVAILABILITY"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT START_DATE, END_DATE, PERIOD_NAME, GROUP_ID FROM GROUP_AVAILABILITY"));
     ASSERT_EQ(stored.Rows.size(), 1);
     EXPECT_EQ(stored.Rows[0][0].toString(), QStringLiteral("10/6/??|00:00:00"));
     EXPECT_EQ(stored.Rows[0][1].toString(), QStringLiteral("1/6/??|23:59:00"));
@@ -116,23 +120,26 @@ TEST_F(GroupAvailabilityScreensTest, SavingANewRuleChecksItsDates)
 
 TEST_F(GroupAvailabilityScreensTest, ADuplicateOfASavedRuleIsRefusedButTheSavedRowItselfIsNot)
 {
-    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"), MinDuration, 2);
+    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"),
+              MinDuration, 2);
     QStringList messages;
-    Run([&](TfrmGroupAvailability& AMain) {
-        AMain.acNew->trigger();
-        ASSERT_TRUE(AMain.Rules()->Locate(QStringLiteral("GROUP_ID"), QStringLiteral("A")));
-        AMain.acEdit->trigger();
-    }, [&](TfrmGroupAvailabilityView& AView) {
-        if (AView.chkDefault->isChecked()) {   // the saved row, matching itself in the snapshot
+    Run(
+        [&](TfrmGroupAvailability& AMain) {
+            AMain.acNew->trigger();
+            ASSERT_TRUE(AMain.Rules()->Locate(QStringLiteral("GROUP_ID"), QStringLiteral("A")));
+            AMain.acEdit->trigger();
+        },
+        [&](TfrmGroupAvailabilityView& AView) {
+            if (AView.chkDefault->isChecked()) { // the saved row, matching itself in the snapshot
+                messages << SaveMessage(AView);
+                return;
+            }
+            AView.chkDefault->setChecked(true);
+            ChooseRule(AView, QStringLiteral("A"), QStringLiteral("YES"));
             messages << SaveMessage(AView);
-            return;
-        }
-        AView.chkDefault->setChecked(true);
-        ChooseRule(AView, QStringLiteral("A"), QStringLiteral("YES"));
-        messages << SaveMessage(AView);
-        AView.lcbGroup->SetKeyValue(QStringLiteral("C"));
-        messages << SaveMessage(AView);
-    });
+            AView.lcbGroup->SetKeyValue(QStringLiteral("C"));
+            messages << SaveMessage(AView);
+        });
     EXPECT_EQ(messages, (QStringList{Exists, QString(), QString()}));
     EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM GROUP_AVAILABILITY")).Rows[0][0].toInt(), 2);
 }
@@ -143,7 +150,7 @@ TEST_F(GroupAvailabilityScreensTest, DayListsFollowTheChosenMonthAndYear)
     {
         const char* Name;
         int Month;
-        int YearIndex;   // 0 blank, 1 " Repeat Yearly", 2 the current year (2024) ...
+        int YearIndex; // 0 blank, 1 " Repeat Yearly", 2 the current year (2024) ...
         int ClockYear;
         int Days;
     };
@@ -176,28 +183,31 @@ TEST_F(GroupAvailabilityScreensTest, DayListsFollowTheChosenMonthAndYear)
 
 TEST_F(GroupAvailabilityScreensTest, EditorShowsTheStoredPeriodAndStatus)
 {
-    StoreRule(QStringLiteral("A"), QStringLiteral("24/12/??|08:30:00"), QStringLiteral("2/1/??|23:59:00"), QStringLiteral("YES"),
-              MinDuration, 3, QStringLiteral("24/December/?? => 2/January/??"));
-    StoreRule(QStringLiteral("C"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("NO"), QString(), 0,
-              QStringLiteral("DEFAULT"));
+    StoreRule(QStringLiteral("A"), QStringLiteral("24/12/??|08:30:00"), QStringLiteral("2/1/??|23:59:00"),
+              QStringLiteral("YES"), MinDuration, 3, QStringLiteral("24/December/?? => 2/January/??"));
+    StoreRule(QStringLiteral("C"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("NO"),
+              QString(), 0, QStringLiteral("DEFAULT"));
     struct TShown
     {
         QString Day, Month, Year, Time;
         bool DatesEnabled, Default, RuleEnabled;
     };
     QMap<QString, TShown> shown;
-    Run([](TfrmGroupAvailability& AMain) {
-        for (const char* group : {"A", "C"}) {
-            ASSERT_TRUE(AMain.Rules()->Locate(QStringLiteral("GROUP_ID"), QString::fromLatin1(group)));
-            AMain.acEdit->trigger();
-        }
-    }, [&](TfrmGroupAvailabilityView& AView) {
-        shown[AView.lcbGroup->currentText()] = {AView.cmbStartDay->currentText(), AView.cmbStartMonth->currentText(),
-                                                AView.cmbStartYear->currentText(), AView.tmStartTime->time().toString(QStringLiteral("HH:mm")),
-                                                AView.cmbStartDay->isEnabled(), AView.chkDefault->isChecked(),
-                                                AView.lcbRule->isEnabled()};
-        AView.CloseView();
-    });
+    Run(
+        [](TfrmGroupAvailability& AMain) {
+            for (const char* group : {"A", "C"}) {
+                ASSERT_TRUE(AMain.Rules()->Locate(QStringLiteral("GROUP_ID"), QString::fromLatin1(group)));
+                AMain.acEdit->trigger();
+            }
+        },
+        [&](TfrmGroupAvailabilityView& AView) {
+            shown[AView.lcbGroup->currentText()] = {
+                AView.cmbStartDay->currentText(),  AView.cmbStartMonth->currentText(),
+                AView.cmbStartYear->currentText(), AView.tmStartTime->time().toString(QStringLiteral("HH:mm")),
+                AView.cmbStartDay->isEnabled(),    AView.chkDefault->isChecked(),
+                AView.lcbRule->isEnabled()};
+            AView.CloseView();
+        });
     ASSERT_EQ(shown.size(), 2);
     const TShown yearly = shown.value(QStringLiteral("A"));
     EXPECT_EQ(yearly.Day, QStringLiteral("24"));
@@ -227,7 +237,8 @@ TEST_F(GroupAvailabilityScreensTest, StatusNoStoresValueZeroAndDisablesTheRule)
             EXPECT_FALSE(AView.edtValue->isEnabled());
             EXPECT_EQ(SaveMessage(AView), QString());
         });
-    const TResultSet stored = Sql(QStringLiteral("SELECT RULE_VALUE, RULE_STATUS_ID, GROUP_ID, START_DATE FROM GROUP_AVAILABILITY"));
+    const TResultSet stored =
+        Sql(QStringLiteral("SELECT RULE_VALUE, RULE_STATUS_ID, GROUP_ID, START_DATE FROM GROUP_AVAILABILITY"));
     ASSERT_EQ(stored.Rows.size(), 1);
     EXPECT_EQ(stored.Rows[0][0].toDouble(), 0.0);
     EXPECT_EQ(stored.Rows[0][1].toString(), QStringLiteral("NO"));
@@ -239,15 +250,17 @@ TEST_F(GroupAvailabilityScreensTest, ClosingANewRuleAnsweredNoLeavesNoRow)
 {
     int before = -1, after = -1;
     presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
-    Run([&](TfrmGroupAvailability& AMain) {
-        before = AMain.Rules()->GetDataset()->RecordCount();
-        AMain.acNew->trigger();
-        after = AMain.Rules()->GetDataset()->RecordCount();
-        EXPECT_FALSE(AMain.Rules()->IsModified());
-    }, [](TfrmGroupAvailabilityView& AView) {
-        AView.lcbGroup->SetKeyValue(QStringLiteral("A"));
-        AView.CloseView();
-    });
+    Run(
+        [&](TfrmGroupAvailability& AMain) {
+            before = AMain.Rules()->GetDataset()->RecordCount();
+            AMain.acNew->trigger();
+            after = AMain.Rules()->GetDataset()->RecordCount();
+            EXPECT_FALSE(AMain.Rules()->IsModified());
+        },
+        [](TfrmGroupAvailabilityView& AView) {
+            AView.lcbGroup->SetKeyValue(QStringLiteral("A"));
+            AView.CloseView();
+        });
     EXPECT_EQ(after, before);
     ASSERT_EQ(presenter.Messages.size(), 1);
     EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Do you wish to save the Changes?"));
@@ -255,7 +268,8 @@ TEST_F(GroupAvailabilityScreensTest, ClosingANewRuleAnsweredNoLeavesNoRow)
 
 TEST_F(GroupAvailabilityScreensTest, DeleteAsksAndSavesAtOnce)
 {
-    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("NO"), QString(), 0);
+    StoreRule(QStringLiteral("A"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("NO"),
+              QString(), 0);
     QList<TModalResult> answers{mrNo, mrYes};
     presenter.OnMessage = [&](const TMessageRequest&) { return answers.takeFirst(); };
     Run([](TfrmGroupAvailability& AMain) {
@@ -289,7 +303,8 @@ TEST_F(GroupAvailabilityScreensTest, GoTestsTheSavedRulesForEveryGroup)
     EXPECT_EQ(groups, (QStringList{"A", "C", "LWB", "X"}));
     EXPECT_EQ(statuses, (QStringList{"NO", "NO", "NO", "NO"}));
 
-    StoreRule(QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"), MinDuration, 2);
+    StoreRule(QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"), QStringLiteral("YES"),
+              MinDuration, 2);
     Run([&](TfrmGroupAvailability& AMain) {
         AMain.dtpTo->setDate(QDate(2024, 6, 12));
         collect(AMain);

@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         TariffObjectsTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
+        if (HasFatalFailure() || IsSkipped())
+            return;
         Sql(QStringLiteral("UPDATE TARIFF_RATE_CARD SET TARIFF_PUBLISHED = 0"));
         presenter.OnForm = [](TForm&) { return TModalResult(mrCancel); };
     }
@@ -104,15 +105,20 @@ protected:
     QStringList Bands(const QString& AGroup)
     {
         QStringList bands;
-        const TResultSet rs = Sql(QStringLiteral(
-            "SELECT p.START_PERIOD, p.END_PERIOD, p.AMOUNT_PER_UNIT, p.AMOUNT_FIXED FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i "
-            "ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY WHERE i.TARIFF_RATE_CARD_PKEY = '%1' AND i.DESC_ITEM_PKEY = 'RENT' "
-            "AND i.ACRISS_GROUP_PKEY = '%2' AND p.TARIFF_ITEM_SPECIFIC_PKEY IS NULL ORDER BY p.START_PERIOD")
-                                      .arg(Card, AGroup));
+        const TResultSet rs =
+            Sql(QStringLiteral(
+                    "SELECT p.START_PERIOD, p.END_PERIOD, p.AMOUNT_PER_UNIT, p.AMOUNT_FIXED FROM TARIFF_ITEM_PRICE p "
+                    "JOIN TARIFF_ITEM i "
+                    "ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY WHERE i.TARIFF_RATE_CARD_PKEY = '%1' AND "
+                    "i.DESC_ITEM_PKEY = 'RENT' "
+                    "AND i.ACRISS_GROUP_PKEY = '%2' AND p.TARIFF_ITEM_SPECIFIC_PKEY IS NULL ORDER BY p.START_PERIOD")
+                    .arg(Card, AGroup));
         for (const auto& row : rs.Rows)
-            bands << QStringLiteral("%1-%2:%3%4").arg(row.value(0).toInt()).arg(row.value(1).toInt())
+            bands << QStringLiteral("%1-%2:%3%4")
+                         .arg(row.value(0).toInt())
+                         .arg(row.value(1).toInt())
                          .arg(row.value(3).toInt() == -1 ? QStringLiteral("F") : QString())
-                         .arg(row.value(2).value<Currency>().ToString());   // a money column
+                         .arg(row.value(2).value<Currency>().ToString()); // a money column
         return bands;
     }
     template <typename T>
@@ -125,7 +131,11 @@ protected:
         }
         return QStringLiteral("<nothing raised>");
     }
-    int Published() { return Count(QStringLiteral("SELECT TARIFF_PUBLISHED FROM TARIFF_RATE_CARD WHERE TARIFF_RATE_CARD_PKEY = '%1'").arg(Card)); }
+    int Published()
+    {
+        return Count(QStringLiteral("SELECT TARIFF_PUBLISHED FROM TARIFF_RATE_CARD WHERE TARIFF_RATE_CARD_PKEY = '%1'")
+                         .arg(Card));
+    }
 
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope{presenter};
@@ -189,19 +199,22 @@ TEST_F(KTNRateCardEditorTest, TypedPricesAreCutToTheirValidPart)
         bool Daily;
         const char* Typed;
         const char* Left;
-    } cases[] = {{true, "12,5x", "12"}, {true, "f30", "F30"}, {true, "abc", ""}, {true, "12.34567", "12.3456"},
-                 {false, "f30", "30"}, {false, "7.5", "7.5"}};
+    } cases[] = {{true, "12,5x", "12"},         {true, "f30", "F30"}, {true, "abc", ""},
+                 {true, "12.34567", "12.3456"}, {false, "f30", "30"}, {false, "7.5", "7.5"}};
     for (const auto& c : cases) {
         TkbmMemTable* rows = c.Daily ? daily : form.SpecificRows();
         ASSERT_TRUE(Row(rows, QStringLiteral("CDW"), TfrmKTNTariff::AllGroups));
-        EXPECT_EQ(Type(rows, c.Daily ? QStringLiteral("D4") : weekend, QString::fromLatin1(c.Typed)), QString::fromLatin1(c.Left))
+        EXPECT_EQ(Type(rows, c.Daily ? QStringLiteral("D4") : weekend, QString::fromLatin1(c.Typed)),
+                  QString::fromLatin1(c.Left))
             << c.Typed << (c.Daily ? " daily" : " specific");
     }
 }
 
 TEST_F(KTNRateCardEditorTest, TheAdjustmentRowAndTheRentalDefaultAreReadOnly)
 {
-    Sql(QStringLiteral("INSERT INTO TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) VALUES ('%1', 'KTN_ADJ', 0)").arg(Card));
+    Sql(QStringLiteral("INSERT INTO TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) VALUES "
+                       "('%1', 'KTN_ADJ', 0)")
+            .arg(Card));
     TfrmKTNTariff& form = OpenEditor();
     TDataGrid* grid = form.grdDaily;
     auto record = [&](const QString& AItem, const QString& AGroup) {
@@ -214,9 +227,13 @@ TEST_F(KTNRateCardEditorTest, TheAdjustmentRowAndTheRentalDefaultAreReadOnly)
         const char* Group;
         const char* Field;
         bool Editable;
-    } cases[] = {{"KTN_ADJ", "ALL GROUPS", "D1", false}, {"KTN_ADJ", "ALL GROUPS", "QUOTE", false},
-                 {"KTN_ADJ", "ALL GROUPS", "DEFAULT_ITEM", false}, {"RENT", "ECMR", "DEFAULT_ITEM", false},
-                 {"RENT", "ECMR", "D1", true}, {"RENT", "ECMR", "FIVE_DAY", true}, {"CDW", "ALL GROUPS", "DEFAULT_ITEM", true}};
+    } cases[] = {{"KTN_ADJ", "ALL GROUPS", "D1", false},
+                 {"KTN_ADJ", "ALL GROUPS", "QUOTE", false},
+                 {"KTN_ADJ", "ALL GROUPS", "DEFAULT_ITEM", false},
+                 {"RENT", "ECMR", "DEFAULT_ITEM", false},
+                 {"RENT", "ECMR", "D1", true},
+                 {"RENT", "ECMR", "FIVE_DAY", true},
+                 {"CDW", "ALL GROUPS", "DEFAULT_ITEM", true}};
     for (const auto& c : cases) {
         const int r = record(QString::fromLatin1(c.Item), QString::fromLatin1(c.Group));
         EXPECT_EQ(form.CanEditCell(grid, r, grid->ColumnForField(QString::fromLatin1(c.Field))), c.Editable)
@@ -225,7 +242,8 @@ TEST_F(KTNRateCardEditorTest, TheAdjustmentRowAndTheRentalDefaultAreReadOnly)
     // A typed adjustment keeps its percentage form.
     const QString weekend = form.PeriodField(QStringLiteral("ktn-period-weekend"));
     ASSERT_TRUE(Row(form.SpecificRows(), QStringLiteral("KTN_ADJ"), TfrmKTNTariff::AllGroups));
-    EXPECT_FALSE(form.CanEditCell(form.grdSpecific, form.SpecificRows()->RecNo() - 1, form.grdSpecific->ColumnForField(weekend)));
+    EXPECT_FALSE(form.CanEditCell(form.grdSpecific, form.SpecificRows()->RecNo() - 1,
+                                  form.grdSpecific->ColumnForField(weekend)));
 }
 
 TEST_F(KTNRateCardEditorTest, QuotingAGroupClearsAnotherGroupAndTheFooterSumsTheBands)
@@ -260,7 +278,8 @@ TEST_F(KTNRateCardEditorTest, QuotingAGroupClearsAnotherGroupAndTheFooterSumsThe
         bool FiveDay;
         int Days;
         int Total;
-    } cases[] = {{false, 5, 50}, {false, 6, 60}, {false, 7, 70}, {false, 10, 70}, {false, 29, 70}, {true, 6, 50}, {true, 10, 70}};
+    } cases[] = {{false, 5, 50},  {false, 6, 60}, {false, 7, 70}, {false, 10, 70},
+                 {false, 29, 70}, {true, 6, 50},  {true, 10, 70}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Row(daily, QStringLiteral("CDW"), TfrmKTNTariff::AllGroups));
         Tick(daily, QStringLiteral("FIVE_DAY"), c.FiveDay);
@@ -281,18 +300,22 @@ TEST_F(KTNRateCardEditorTest, SavingWritesTheBandsToNineHundredNinetyNineAndSavi
     const QStringList expected{QStringLiteral("1-2:45.99"), QStringLiteral("3-6:40.5"), QStringLiteral("7-13:35"),
                                QStringLiteral("14-999:F300")};
     EXPECT_EQ(Bands(QStringLiteral("ECMR")), expected);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
-                                   "WHERE i.ACRISS_GROUP_PKEY = 'ECMR' AND p.TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-weekend' "
-                                   "AND p.AMOUNT_PER_UNIT = 88 AND p.AMOUNT_FIXED = -1")),
-              1);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+            "SELECT COUNT(*) FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
+            "WHERE i.ACRISS_GROUP_PKEY = 'ECMR' AND p.TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-weekend' "
+            "AND p.AMOUNT_PER_UNIT = 88 AND p.AMOUNT_FIXED = -1")),
+        1);
     EXPECT_FALSE(form.HasChanges());
     const int prices = Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE"));
-    const int oldKeys = Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE WHERE TARIFF_ITEM_PRICE_PKEY LIKE 'ktn-%'"));
+    const int oldKeys =
+        Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE WHERE TARIFF_ITEM_PRICE_PKEY LIKE 'ktn-%'"));
     EXPECT_EQ(oldKeys, 0) << "items and prices are rebuilt with new keys";
     form.Save();
     EXPECT_EQ(Bands(QStringLiteral("ECMR")), expected);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE")), prices);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1'").arg(Card)), 4);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1'").arg(Card)),
+              4);
 }
 
 TEST_F(KTNRateCardEditorTest, SaveNeedsANameARateAndARegion)
@@ -306,7 +329,8 @@ TEST_F(KTNRateCardEditorTest, SaveNeedsANameARateAndARegion)
     EXPECT_EQ(RaisedBy([&] { form.Save(); }), QStringLiteral("Region required"));
     m_tariff->SetTariffRatePkey(QString());
     EXPECT_EQ(RaisedBy([&] { form.Save(); }), QStringLiteral("Rate required"));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD WHERE REGION_ID = 'region-north'")), 1) << "nothing stored";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD WHERE REGION_ID = 'region-north'")), 1)
+        << "nothing stored";
 }
 
 TEST_F(KTNRateCardEditorTest, ANewCardOpensBothDialogsAndNamesItselfUntilTheUserDoes)
@@ -317,7 +341,8 @@ TEST_F(KTNRateCardEditorTest, ANewCardOpensBothDialogsAndNamesItselfUntilTheUser
     QStringList items;
     TDataSet* groupItems = form.GroupItems()->GetDataset();
     for (groupItems->First(); !groupItems->Eof(); groupItems->Next())
-        items << form.GroupItems()->GetDescItemID() + (form.GroupItems()->GetGrouped() ? QStringLiteral("/group") : QString());
+        items << form.GroupItems()->GetDescItemID()
+                     + (form.GroupItems()->GetGrouped() ? QStringLiteral("/group") : QString());
     items.sort();
     EXPECT_EQ(items, (QStringList{QStringLiteral("ADDRV"), QStringLiteral("CDW/group"), QStringLiteral("RENT/group")}));
 
@@ -351,7 +376,8 @@ TEST_F(KTNRateCardEditorTest, ABlankDefaultAnsweredNoPublishesNothing)
         Type(form.DailyRows(), QStringLiteral("D1"), QString());
     }
     presenter.OnMessage = [](const TMessageRequest&) { return TModalResult(mrNo); };
-    EXPECT_EQ(RaisedBy([&] { form.Publish(); }), QStringLiteral("Not publishing to KTN because of blank values for default items"));
+    EXPECT_EQ(RaisedBy([&] { form.Publish(); }),
+              QStringLiteral("Not publishing to KTN because of blank values for default items"));
     ASSERT_FALSE(presenter.Messages.isEmpty());
     EXPECT_EQ(presenter.Messages.first().Text,
               QStringLiteral("These groups CDAR,ECMR - do not have values \nDo you still wish to publish?"));
@@ -361,17 +387,21 @@ TEST_F(KTNRateCardEditorTest, ABlankDefaultAnsweredNoPublishesNothing)
 
 TEST_F(KTNRateCardEditorTest, PublishingChecksTheStartDateAndTheDefaultItemsMapping)
 {
-    Sql(QStringLiteral("INSERT INTO TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, "
-                       "GROSS_TARIFF, TARIFF_PUBLISHED) VALUES ('other', 'Other', 'ktn-rate-standard', 'region-north', 45292, -1, -1)"));
+    Sql(QStringLiteral(
+        "INSERT INTO TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, "
+        "GROSS_TARIFF, TARIFF_PUBLISHED) VALUES ('other', 'Other', 'ktn-rate-standard', 'region-north', 45292, -1, "
+        "-1)"));
     TfrmKTNTariff& form = OpenEditor();
-    EXPECT_EQ(RaisedBy([&] { form.Publish(); }),
-              QStringLiteral("Unable to publish tariff to KTN. A tariff with the same rate and region already exists for the "
-                             "chosen start date."));
+    EXPECT_EQ(
+        RaisedBy([&] { form.Publish(); }),
+        QStringLiteral("Unable to publish tariff to KTN. A tariff with the same rate and region already exists for the "
+                       "chosen start date."));
     Sql(QStringLiteral("DELETE FROM TARIFF_RATE_CARD WHERE TARIFF_RATE_CARD_PKEY = 'other'"));
     Sql(QStringLiteral("DELETE FROM KTN_ITEM_MAPPING WHERE DESCITEM_PKEY = 'RENT'"));
     TfrmKTNTariff& again = OpenEditor();
-    EXPECT_EQ(RaisedBy([&] { again.Publish(); }),
-              QStringLiteral("Unable to publish tariff to KTN. One or more default items have not been assigned KTN items."));
+    EXPECT_EQ(
+        RaisedBy([&] { again.Publish(); }),
+        QStringLiteral("Unable to publish tariff to KTN. One or more default items have not been assigned KTN items."));
     EXPECT_EQ(Published(), 0);
 }
 
@@ -428,7 +458,8 @@ TEST_F(KTNRateCardEditorTest, APublishedCardIsReadOnlyButCanBeQuoted)
 {
     Sql(QStringLiteral("UPDATE TARIFF_RATE_CARD SET TARIFF_PUBLISHED = -1"));
     TfrmKTNTariff& form = OpenEditor();
-    for (QAction* hidden : {static_cast<QAction*>(form.actPublishTariff), form.actSave, form.actGroupedItems, form.actSpecificPeriods})
+    for (QAction* hidden :
+         {static_cast<QAction*>(form.actPublishTariff), form.actSave, form.actGroupedItems, form.actSpecificPeriods})
         EXPECT_FALSE(hidden->isVisible()) << qPrintable(hidden->objectName());
     EXPECT_EQ(form.actCancel->text(), QStringLiteral("&Close"));
     EXPECT_EQ(form.lblStatus->text(), QStringLiteral("This tariff has been published."));
@@ -468,7 +499,9 @@ TEST_F(KTNRateCardEditorTest, TheItemsDialogMovesWhatTheRulesAllowAndReplacesThe
     EXPECT_EQ(RaisedBy([&] { TfrmKTNGroupedItems::ShowGroupedItems(Card, groupItems.get(), &descItems); }),
               QStringLiteral("DescItem not initialised"));
     descItems.LoadAllDescItems(true);
-    Sql(QStringLiteral("INSERT INTO TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) VALUES ('%1', 'KTN_ADJ', 0)").arg(Card));
+    Sql(QStringLiteral("INSERT INTO TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) VALUES "
+                       "('%1', 'KTN_ADJ', 0)")
+            .arg(Card));
     groupItems->LoadKTNTariffGroupItemsForTariffID(Card, true);
 
     TfrmKTNGroupedItems dialog(Card, groupItems.get(), &descItems);
@@ -479,11 +512,13 @@ TEST_F(KTNRateCardEditorTest, TheItemsDialogMovesWhatTheRulesAllowAndReplacesThe
     };
     auto texts = [](QListWidget* AList) {
         QStringList t;
-        for (int i = 0; i < AList->count(); ++i) t << AList->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < AList->count(); ++i)
+            t << AList->item(i)->data(Qt::UserRole).toString();
         t.sort();
         return t;
     };
-    EXPECT_EQ(texts(dialog.lstRateItems), (QStringList{QStringLiteral("ADDRV"), QStringLiteral("CDW"), QStringLiteral("KTN_ADJ")}));
+    EXPECT_EQ(texts(dialog.lstRateItems),
+              (QStringList{QStringLiteral("ADDRV"), QStringLiteral("CDW"), QStringLiteral("KTN_ADJ")}));
     EXPECT_EQ(texts(dialog.lstChargedByGroup), QStringList{QStringLiteral("RENT")});
     const struct
     {
@@ -491,27 +526,37 @@ TEST_F(KTNRateCardEditorTest, TheItemsDialogMovesWhatTheRulesAllowAndReplacesThe
         const char* Description;
         void (TfrmKTNGroupedItems::*Move)();
         QListWidget* Ends;
-    } cases[] = {{dialog.lstRateItems, "Broker network adjustment", &TfrmKTNGroupedItems::RemoveRateItem, dialog.lstRateItems},
-                 {dialog.lstRateItems, "Broker network adjustment", &TfrmKTNGroupedItems::AddGroupItem, dialog.lstRateItems},
-                 {dialog.lstChargedByGroup, "Vehicle rental", &TfrmKTNGroupedItems::RemoveGroupItem, dialog.lstChargedByGroup},
-                 {dialog.lstRateItems, "Collision damage waiver", &TfrmKTNGroupedItems::AddGroupItem, dialog.lstChargedByGroup},
-                 {dialog.lstQuorvelItems, "Administration charge", &TfrmKTNGroupedItems::AddRateItem, dialog.lstRateItems},
-                 {dialog.lstRateItems, "Additional driver", &TfrmKTNGroupedItems::RemoveRateItem, dialog.lstQuorvelItems}};
+    } cases[] = {
+        {dialog.lstRateItems, "Broker network adjustment", &TfrmKTNGroupedItems::RemoveRateItem, dialog.lstRateItems},
+        {dialog.lstRateItems, "Broker network adjustment", &TfrmKTNGroupedItems::AddGroupItem, dialog.lstRateItems},
+        {dialog.lstChargedByGroup, "Vehicle rental", &TfrmKTNGroupedItems::RemoveGroupItem, dialog.lstChargedByGroup},
+        {dialog.lstRateItems, "Collision damage waiver", &TfrmKTNGroupedItems::AddGroupItem, dialog.lstChargedByGroup},
+        {dialog.lstQuorvelItems, "Administration charge", &TfrmKTNGroupedItems::AddRateItem, dialog.lstRateItems},
+        {dialog.lstRateItems, "Additional driver", &TfrmKTNGroupedItems::RemoveRateItem, dialog.lstQuorvelItems}};
     for (const auto& c : cases) {
         ASSERT_TRUE(focus(c.From, QString::fromLatin1(c.Description))) << c.Description;
         (dialog.*c.Move)();
-        EXPECT_FALSE(c.Ends->findItems(QString::fromLatin1(c.Description), Qt::MatchExactly).isEmpty()) << c.Description;
+        EXPECT_FALSE(c.Ends->findItems(QString::fromLatin1(c.Description), Qt::MatchExactly).isEmpty())
+            << c.Description;
     }
     dialog.SaveItems();
     EXPECT_EQ(dialog.ModalResult(), mrOk);
     QuorvelDataLayer()->ResolveDatasets({groupItems->GetDataset()});
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = -1 "
-                                   "AND DESC_ITEM_ID IN ('RENT', 'CDW')").arg(Card)),
-              2);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = 0 "
-                                   "AND DESC_ITEM_ID IN ('ADMIN', 'KTN_ADJ')").arg(Card)),
-              2);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE DESC_ITEM_ID = 'ADDRV'")), 0);
+    EXPECT_EQ(
+        Count(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = -1 "
+                "AND DESC_ITEM_ID IN ('RENT', 'CDW')")
+                .arg(Card)),
+        2);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = 0 "
+                  "AND DESC_ITEM_ID IN ('ADMIN', 'KTN_ADJ')")
+                  .arg(Card)),
+        2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE DESC_ITEM_ID = 'ADDRV'")),
+              0);
 }
 
 TEST_F(KTNRateCardEditorTest, ThePeriodsDialogReplacesTheCardsAssignments)
@@ -528,23 +573,30 @@ TEST_F(KTNRateCardEditorTest, ThePeriodsDialogReplacesTheCardsAssignments)
     EXPECT_EQ(dialog.lstRateCardPeriods->item(0)->text(), QStringLiteral("Weekend"));
     dialog.lstAvailable->setCurrentRow(0);
     dialog.AddPeriod();
-    dialog.lstRateCardPeriods->setCurrentItem(dialog.lstRateCardPeriods->findItems(QStringLiteral("Weekend"), Qt::MatchExactly).value(0));
+    dialog.lstRateCardPeriods->setCurrentItem(
+        dialog.lstRateCardPeriods->findItems(QStringLiteral("Weekend"), Qt::MatchExactly).value(0));
     dialog.RemovePeriod();
     dialog.SavePeriods();
     QuorvelDataLayer()->ResolveDatasets({assigned->GetDataset()});
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_SPECIFIC WHERE TARIFF_RATE_CARD_PKEY = '%1' AND "
-                                   "TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-evening'").arg(Card)),
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_SPECIFIC WHERE TARIFF_RATE_CARD_PKEY = '%1' AND "
+                             "TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-evening'")
+                  .arg(Card)),
+        1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_SPECIFIC WHERE TARIFF_RATE_CARD_PKEY = '%1'")
+                        .arg(Card)),
               1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_SPECIFIC WHERE TARIFF_RATE_CARD_PKEY = '%1'").arg(Card)), 1);
 }
 
 TEST_F(KTNRateCardEditorTest, TheUIManagerRefusesAnUnknownCardAndShowsAKnownOne)
 {
     TKTNTariffUIManager* ui = TKTNTariffUIManager::GetInstance();
-    EXPECT_EQ(RaisedBy([&] { ui->OpenTariff(QStringLiteral("nope"), nullptr, nullptr); }), QStringLiteral("Unable to find tariff \"nope\""));
+    EXPECT_EQ(RaisedBy([&] { ui->OpenTariff(QStringLiteral("nope"), nullptr, nullptr); }),
+              QStringLiteral("Unable to find tariff \"nope\""));
     QString shown;
     presenter.OnForm = [&](TForm& AForm) {
-        if (auto* editor = dynamic_cast<TfrmKTNTariff*>(&AForm)) shown = editor->edtName->text();
+        if (auto* editor = dynamic_cast<TfrmKTNTariff*>(&AForm))
+            shown = editor->edtName->text();
         return TModalResult(mrCancel);
     };
     EXPECT_EQ(ui->OpenTariff(Card, nullptr, nullptr), mrCancel);
@@ -564,7 +616,8 @@ TEST_P(KTNRateCardEditorBackendTest, PublishingStoresTheRebuiltCard)
     TfrmKTNTariff& form = OpenEditor();
     presenter.OnForm = [](TForm& AForm) {
         if (auto* items = dynamic_cast<TfrmKTNGroupedItems*>(&AForm)) {
-            items->lstRateItems->setCurrentItem(items->lstRateItems->findItems(QStringLiteral("Additional driver"), Qt::MatchExactly).value(0));
+            items->lstRateItems->setCurrentItem(
+                items->lstRateItems->findItems(QStringLiteral("Additional driver"), Qt::MatchExactly).value(0));
             items->AddGroupItem();
             items->SaveItems();
         }
@@ -581,19 +634,32 @@ TEST_P(KTNRateCardEditorBackendTest, PublishingStoresTheRebuiltCard)
     EXPECT_EQ(Published(), -1);
     EXPECT_EQ(Bands(QStringLiteral("ECMR")), (QStringList{QStringLiteral("1-2:45.99"), QStringLiteral("3-6:40.5"),
                                                           QStringLiteral("7-13:35"), QStringLiteral("14-999:F300")}));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = -1").arg(Card)), 2)
+    EXPECT_EQ(
+        Count(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = -1")
+                .arg(Card)),
+        2)
         << "RENT and ADDRV";
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND DESC_ITEM_PKEY = 'ADDRV'").arg(Card)), 2)
+    EXPECT_EQ(
+        Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM TARIFF_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND DESC_ITEM_PKEY = 'ADDRV'")
+                  .arg(Card)),
+        2)
         << "one per ACRISS group";
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
-                                   "WHERE i.DESC_ITEM_PKEY = 'ADDRV' AND i.ACRISS_GROUP_PKEY = 'ECMR' AND p.AMOUNT_FIXED = -1 "
-                                   "AND p.START_PERIOD = 1 AND p.END_PERIOD = 999")),
-              1);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+            "SELECT COUNT(*) FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
+            "WHERE i.DESC_ITEM_PKEY = 'ADDRV' AND i.ACRISS_GROUP_PKEY = 'ECMR' AND p.AMOUNT_FIXED = -1 "
+            "AND p.START_PERIOD = 1 AND p.END_PERIOD = 999")),
+        1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, KTNRateCardEditorBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, KTNRateCardEditorBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
-}  // namespace
+} // namespace

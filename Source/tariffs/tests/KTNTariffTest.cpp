@@ -36,11 +36,15 @@ protected:
 
     int CardRows()
     {
-        return Count(QStringLiteral("select count(*) from TARIFF_ITEM_PRICE p join TARIFF_ITEM i on i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
+        return Count(QStringLiteral("select count(*) from TARIFF_ITEM_PRICE p join TARIFF_ITEM i on i.TARIFF_ITEM_PKEY "
+                                    "= p.TARIFF_ITEM_PKEY "
                                     "where i.TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"))
-               + Count(QStringLiteral("select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"))
-               + Count(QStringLiteral("select count(*) from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"))
-               + Count(QStringLiteral("select count(*) from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"));
+               + Count(QStringLiteral(
+                   "select count(*) from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"))
+               + Count(QStringLiteral("select count(*) from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = "
+                                      "'ktn-card-north-2024'"))
+               + Count(QStringLiteral(
+                   "select count(*) from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"));
     }
 
     template <typename T>
@@ -74,8 +78,13 @@ TEST_F(KTNTariffTest, ARateCardDeletionTakesItsItemsOnlyWhenTheDeletionIsStored)
     fresh->Delete();
     fresh->Save();
     EXPECT_EQ(CardRows(), 0);
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from TARIFF_RATE_CARD_SPECIFIC where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")), 0);
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from collection_revision where COLLECTION_IDENTIFIER = 'KTN_TARIFF_CACHE'")), 1);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+            "select count(*) from TARIFF_RATE_CARD_SPECIFIC where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")),
+        0);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "select count(*) from collection_revision where COLLECTION_IDENTIFIER = 'KTN_TARIFF_CACHE'")),
+              1);
 }
 
 TEST_F(KTNTariffTest, ARateInUseIsNotDeletedAndAFreeOneIs)
@@ -87,7 +96,8 @@ TEST_F(KTNTariffTest, ARateInUseIsNotDeletedAndAFreeOneIs)
     EXPECT_EQ(RaisedBy([&] { rates->Delete(); }),
               QStringLiteral("Unable to delete rate \"KTN Standard\", it has been assigned to one more tariffs."));
     rates->Save();
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from tariff_rate where tariff_rate_pkey = 'ktn-rate-standard'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from tariff_rate where tariff_rate_pkey = 'ktn-rate-standard'")),
+              1);
 
     ASSERT_TRUE(rates->Locate(QStringLiteral("TARIFF_RATE_PKEY"), QStringLiteral("ktn-rate-net")));
     rates->Delete();
@@ -105,13 +115,18 @@ TEST_F(KTNTariffTest, ASpecificPeriodInUseMayBeArchivedButNotEditedOrDeleted)
     periods->Post();
     periods->Edit();
     periods->SetMinsTolerance(45);
-    EXPECT_EQ(RaisedBy([&] { periods->Post(); }),
-              QStringLiteral("Unable to save changes to specific period. This specific period is in use by one or more rate cards."));
+    EXPECT_EQ(
+        RaisedBy([&] { periods->Post(); }),
+        QStringLiteral(
+            "Unable to save changes to specific period. This specific period is in use by one or more rate cards."));
     EXPECT_EQ(periods->GetMinsTolerance(), 30) << "the refused change is cancelled";
-    EXPECT_EQ(RaisedBy([&] { periods->Delete(); }),
-              QStringLiteral("Unable to delete specific period. This specific period is in use by one or more rate cards."));
+    EXPECT_EQ(
+        RaisedBy([&] { periods->Delete(); }),
+        QStringLiteral("Unable to delete specific period. This specific period is in use by one or more rate cards."));
     periods->Save();
-    EXPECT_EQ(Count(QStringLiteral("select ARCHIVED from TARIFF_ITEM_SPECIFIC where TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-weekend'")), -1);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "select ARCHIVED from TARIFF_ITEM_SPECIFIC where TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-weekend'")),
+              -1);
 
     // The evening is on no card: free to change and to delete; a new period starts unarchived.
     ASSERT_TRUE(periods->Locate(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY"), QStringLiteral("ktn-period-evening")));
@@ -125,7 +140,9 @@ TEST_F(KTNTariffTest, ASpecificPeriodInUseMayBeArchivedButNotEditedOrDeleted)
     periods->SetTitle(QStringLiteral("Morning"));
     periods->Post();
     periods->Save();
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from TARIFF_ITEM_SPECIFIC where TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-evening'")), 0);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "select count(*) from TARIFF_ITEM_SPECIFIC where TARIFF_ITEM_SPECIFIC_PKEY = 'ktn-period-evening'")),
+              0);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from TARIFF_ITEM_SPECIFIC where TITLE = 'Morning'")), 1);
 }
 
@@ -134,7 +151,11 @@ TEST_F(KTNTariffTest, ManagerReadsBandsPeriodsStartDatesAndDefaultGroupItems)
     auto prices = Manager()->NewTariffItemPrice();
     prices->LoadTariffItemPriceByTarrifID(Card, true);
     QString amount;
-    struct TCase { int Days; const char* Amount; };
+    struct TCase
+    {
+        int Days;
+        const char* Amount;
+    };
     for (const TCase& c : {TCase{5, "40.5"}, TCase{40, "35"}, TCase{1, "45.99"}, TCase{0, ""}}) {
         Manager()->GetDailyAmount(QStringLiteral("ktn-item-rent-ecmr"), c.Days, amount, prices.get());
         EXPECT_EQ(amount, QLatin1String(c.Amount)) << c.Days << " days";
@@ -165,7 +186,8 @@ TEST_F(KTNTariffTest, ManagerReadsBandsPeriodsStartDatesAndDefaultGroupItems)
     EXPECT_TRUE(Manager()->VerifyTariffStartDate(QStringLiteral("ktn-rate-standard"), QStringLiteral("region-north"),
                                                  EncodeDate(2024, 1, 2)));
     // An unpublished card of the same rate, region and date does not clash.
-    Sql(QStringLiteral("UPDATE TARIFF_RATE_CARD SET TARIFF_PUBLISHED = 0 WHERE TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"));
+    Sql(QStringLiteral(
+        "UPDATE TARIFF_RATE_CARD SET TARIFF_PUBLISHED = 0 WHERE TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"));
     EXPECT_TRUE(Manager()->VerifyTariffStartDate(QStringLiteral("ktn-rate-standard"), QStringLiteral("region-north"),
                                                  EncodeDate(2024, 1, 1)));
 
@@ -194,7 +216,8 @@ TEST_F(KTNTariffTest, QuoteWindowPricesTheCardsWeekendForTheChosenGroup)
     // The groups the card prices, as the editor gives them.
     TQuorvelBusinessObject groups;
     TQuorvelDataProvider* p = groups.GetDataProvider();
-    p->OpenWithParams(p->SelectDataset(QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), QString(), false), {Card});
+    p->OpenWithParams(
+        p->SelectDataset(QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), QString(), false), {Card});
 
     TfrmKTNTariffQuote form(items.get(), prices.get(), periods.get(), nullptr, &groups, cardPeriods.get());
     EXPECT_EQ(form.cboAcrissGroup->count(), 2);
@@ -216,10 +239,12 @@ TEST_F(KTNTariffTest, QuoteWindowPricesTheCardsWeekendForTheChosenGroup)
     EXPECT_EQ(cell(2, TfrmKTNTariffQuote::colDescription), QStringLiteral("(1 x Weekend @ \u00A3120.00)"));
 
     form.edtEndDate->setDate(QDate(2024, 6, 6));
-    EXPECT_EQ(RaisedBy([&] { form.GenerateQuote(); }),
-              QStringLiteral("Unable to generate quote. The end date and time cannot be before the start date and time."));
+    EXPECT_EQ(
+        RaisedBy([&] { form.GenerateQuote(); }),
+        QStringLiteral("Unable to generate quote. The end date and time cannot be before the start date and time."));
     form.cboAcrissGroup->setCurrentIndex(-1);
-    EXPECT_EQ(RaisedBy([&] { form.GenerateQuote(); }), QStringLiteral("Unable to generate quote, no Acriss Group selected."));
+    EXPECT_EQ(RaisedBy([&] { form.GenerateQuote(); }),
+              QStringLiteral("Unable to generate quote, no Acriss Group selected."));
 }
 
 // The quote's figures, each worked out from the seeded card: a weekend charges each item once at
@@ -229,18 +254,28 @@ TEST_F(KTNTariffTest, QuoteWindowPricesTheCardsWeekendForTheChosenGroup)
 TEST_F(KTNTariffTest, QuoteWindowFiguresForAWeekendAndAThirteenDayFiveDayBand)
 {
     // Sorted before "Weekend": it would be found first if the card's periods were not checked.
-    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_SPECIFIC (TARIFF_ITEM_SPECIFIC_PKEY, TITLE, START_DOW, END_DOW, START_TIME, END_TIME, "
-                       "MINS_TOLERANCE, ARCHIVED) VALUES ('ktn-period-other', 'Another weekend', 5, 1, 0.75, 0.375, 30, 0)"));
-    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, AMOUNT_PER_UNIT, "
-                       "AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-cdw-other', 'ktn-item-cdw', NULL, NULL, 77, -1, "
-                       "'ktn-period-other')"));
-    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, DEFAULT_ITEM, "
+    Sql(QStringLiteral(
+        "INSERT INTO TARIFF_ITEM_SPECIFIC (TARIFF_ITEM_SPECIFIC_PKEY, TITLE, START_DOW, END_DOW, START_TIME, END_TIME, "
+        "MINS_TOLERANCE, ARCHIVED) VALUES ('ktn-period-other', 'Another weekend', 5, 1, 0.75, 0.375, 30, 0)"));
+    Sql(QStringLiteral(
+        "INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
+        "AMOUNT_PER_UNIT, "
+        "AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-cdw-other', 'ktn-item-cdw', NULL, NULL, 77, -1, "
+        "'ktn-period-other')"));
+    Sql(
+        QStringLiteral("INSERT INTO TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, "
+                       "ACRISS_GROUP_PKEY, DEFAULT_ITEM, "
                        "FIVE_DAY_WEEK) VALUES ('ktn-item-five', 'ktn-card-north-2024', 'DELCOL', NULL, 0, -1)"));
     const auto band = [this](int AStart, const char* AAmount, int AFixed) {
         Sql(QStringLiteral("DELETE FROM TARIFF_ITEM_PRICE WHERE TARIFF_ITEM_PKEY = 'ktn-item-five'"));
-        Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
-                           "AMOUNT_PER_UNIT, AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-five', 'ktn-item-five', %1, 999, "
-                           "%2, %3, NULL)").arg(AStart).arg(QString::fromLatin1(AAmount)).arg(AFixed));
+        Sql(QStringLiteral(
+                "INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
+                "AMOUNT_PER_UNIT, AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-five', 'ktn-item-five', "
+                "%1, 999, "
+                "%2, %3, NULL)")
+                .arg(AStart)
+                .arg(QString::fromLatin1(AAmount))
+                .arg(AFixed));
     };
     struct TLine
     {
@@ -307,7 +342,8 @@ TEST_F(KTNTariffTest, QuoteWindowFiguresForAWeekendAndAThirteenDayFiveDayBand)
         cardPeriods->LoadTariffSpecificPeriodsForTariffID(Card, true);
         TQuorvelBusinessObject groups;
         TQuorvelDataProvider* p = groups.GetDataProvider();
-        p->OpenWithParams(p->SelectDataset(QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), QString(), false), {Card});
+        p->OpenWithParams(
+            p->SelectDataset(QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), QString(), false), {Card});
         TfrmKTNTariffQuote form(items.get(), prices.get(), periods.get(), nullptr, &groups, cardPeriods.get());
         form.cboAcrissGroup->setCurrentText(QStringLiteral("CDAR"));
         form.edtStartDate->setDate(c.Start.date());
@@ -322,10 +358,13 @@ TEST_F(KTNTariffTest, QuoteWindowFiguresForAWeekendAndAThirteenDayFiveDayBand)
             const QString money = QStringLiteral("\u00A3");
             EXPECT_EQ(cell(TfrmKTNTariffQuote::colItemRef), QString::fromLatin1(line.Ref)) << c.Name;
             EXPECT_EQ(cell(TfrmKTNTariffQuote::colRate), QString::fromLatin1(line.Rate)) << c.Name << " " << line.Ref;
-            EXPECT_EQ(cell(TfrmKTNTariffQuote::colUnitCost), money + QString::fromLatin1(line.UnitCost)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colUnitCost), money + QString::fromLatin1(line.UnitCost))
+                << c.Name << " " << line.Ref;
             EXPECT_EQ(cell(TfrmKTNTariffQuote::colNoUnits), QString::number(line.Units)) << c.Name << " " << line.Ref;
-            EXPECT_EQ(cell(TfrmKTNTariffQuote::colTotalCost), money + QString::fromLatin1(line.Total)) << c.Name << " " << line.Ref;
-            EXPECT_EQ(cell(TfrmKTNTariffQuote::colDescription), QString::fromUtf8(line.Description)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colTotalCost), money + QString::fromLatin1(line.Total))
+                << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colDescription), QString::fromUtf8(line.Description))
+                << c.Name << " " << line.Ref;
         }
     }
 }
@@ -336,9 +375,10 @@ TEST_F(KTNTariffTest, BookingQuoteHelperLoadsTheRepliedTables)
     EXPECT_EQ(RaisedBy([] { TKTNBookingQuoteServiceHelper second; }),
               QStringLiteral("Singleton violation for TKTNBookingQuoteServiceHelper"));
     TkbmMemTable header, lines;
-    ASSERT_TRUE(helper->CreateBookingQuote(QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"),
-                                           EncodeDateTime(2024, 6, 3, 9, 0, 0, 0), EncodeDateTime(2024, 6, 6, 9, 0, 0, 0), 0, true,
-                                           0, QString(), &header, &lines));
+    ASSERT_TRUE(helper->CreateBookingQuote(QStringLiteral("NTH"), QStringLiteral("A"),
+                                           QStringLiteral("ktn-rate-standard"), EncodeDateTime(2024, 6, 3, 9, 0, 0, 0),
+                                           EncodeDateTime(2024, 6, 6, 9, 0, 0, 0), 0, true, 0, QString(), &header,
+                                           &lines));
     EXPECT_EQ(header.RecordCount(), 1);
     EXPECT_EQ(lines.RecordCount(), 3);
     EXPECT_EQ(header.FieldByName(QStringLiteral("Gross Total"))->AsString(), QStringLiteral("173.97"));
@@ -357,22 +397,31 @@ TEST_F(KTNTariffTest, ConversionAndUploadHelpers)
 {
     TKTNTariffServiceHelper converter;
     QString key;
-    converter.ConvertTariffsToKTNTariff(QStringLiteral("From STD"), QStringLiteral("region-north"), EncodeDate(2025, 1, 1),
-                                        {QStringLiteral("tf-std-c")}, key);
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from TARIFF_RATE_CARD where TARIFF_PUBLISHED = 0 and TARIFF_RATE_CARD_PKEY = '%1'").arg(key)), 1);
-    const QString message = RaisedBy(
-        [&] { converter.ConvertTariffsToKTNTariff(QStringLiteral("x"), QString(), EncodeDate(2025, 1, 1), {QStringLiteral("nope")}, key); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occured while converting tariffs: "))) << qPrintable(message);
+    converter.ConvertTariffsToKTNTariff(QStringLiteral("From STD"), QStringLiteral("region-north"),
+                                        EncodeDate(2025, 1, 1), {QStringLiteral("tf-std-c")}, key);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+                  "select count(*) from TARIFF_RATE_CARD where TARIFF_PUBLISHED = 0 and TARIFF_RATE_CARD_PKEY = '%1'")
+                  .arg(key)),
+        1);
+    const QString message = RaisedBy([&] {
+        converter.ConvertTariffsToKTNTariff(QStringLiteral("x"), QString(), EncodeDate(2025, 1, 1),
+                                            {QStringLiteral("nope")}, key);
+    });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occured while converting tariffs: ")))
+        << qPrintable(message);
 
     // A server that answers false: its text is the cause, and no rate card key comes back.
     m_app->Server().Services().Replace(
         QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(),
-        [](TServiceContext&, const QVariantList&) -> QVariant { return QVariantList{false, QStringLiteral("The region has no broker")}; },
+        [](TServiceContext&, const QVariantList&) -> QVariant {
+            return QVariantList{false, QStringLiteral("The region has no broker")};
+        },
         TServiceRight::AnyUser());
     QString refusedKey = QStringLiteral("unchanged");
     EXPECT_EQ(RaisedBy([&] {
-                  converter.ConvertTariffsToKTNTariff(QStringLiteral("y"), QStringLiteral("region-north"), EncodeDate(2025, 1, 1),
-                                                      {QStringLiteral("tf-std-c")}, refusedKey);
+                  converter.ConvertTariffsToKTNTariff(QStringLiteral("y"), QStringLiteral("region-north"),
+                                                      EncodeDate(2025, 1, 1), {QStringLiteral("tf-std-c")}, refusedKey);
               }),
               QStringLiteral("An error occured while converting tariffs: The region has no broker"));
     EXPECT_EQ(refusedKey, QStringLiteral("unchanged"));
@@ -404,9 +453,10 @@ TEST_F(KTNTariffTest, AutoSchemeWindowShowsAndSavesTheSchemeWithTheCommissionKep
         form.cboNetMinTariffRate->setCurrentIndex(form.cboNetMinTariffRate->findData(QStringLiteral("ktn-rate-net")));
         form.Save();
     }
-    const QVariantList row = Sql(QStringLiteral("select TARIFF_TYPE_GROSS_MAX_COMM, FLEET_MAX_AGE_VAN, CREDIT_TERMS_DAYS, "
-                                                "TARIFF_TYPE_NET_MIN_RATE_PKEY from KTN_AUTO_SCHEME"))
-                                 .Rows.value(0);
+    const QVariantList row =
+        Sql(QStringLiteral("select TARIFF_TYPE_GROSS_MAX_COMM, FLEET_MAX_AGE_VAN, CREDIT_TERMS_DAYS, "
+                           "TARIFF_TYPE_NET_MIN_RATE_PKEY from KTN_AUTO_SCHEME"))
+            .Rows.value(0);
     EXPECT_EQ(row.value(0).toDouble(), 12.5);
     EXPECT_EQ(row.value(1).toInt(), 9);
     EXPECT_EQ(row.value(2).toString(), QStringLiteral("60"));
@@ -421,4 +471,4 @@ TEST_F(KTNTariffTest, AutoSchemeWindowShowsAndSavesTheSchemeWithTheCommissionKep
     EXPECT_EQ(shown, 1);
 }
 
-}  // namespace
+} // namespace

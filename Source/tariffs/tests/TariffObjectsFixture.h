@@ -12,7 +12,10 @@ class TTariffTestApplication : public TQuorvelApplication
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TTariffTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -31,5 +34,8 @@ using TariffBackendTest = ClientServerBackendTest<TariffObjectsTest>;
 // The seeded standard template and its rows.
 namespace seed {
 inline const QString Template = QStringLiteral("5d1a0c2e-7b3f-4e8a-9c10-000000000001");
-inline QString Period(int ANo) { return QStringLiteral("5d1a0c2e-7b3f-4e8a-9c10-000000000%1").arg(200 + ANo); }
-}  // namespace seed
+inline QString Period(int ANo)
+{
+    return QStringLiteral("5d1a0c2e-7b3f-4e8a-9c10-000000000%1").arg(200 + ANo);
+}
+} // namespace seed

@@ -51,7 +51,8 @@ protected:
     void SetUp() override
     {
         TariffObjectsTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
+        if (HasFatalFailure() || IsSkipped())
+            return;
         RegisterQuorvelCriteriaUnit();
     }
     void TearDown() override
@@ -81,7 +82,8 @@ protected:
     QStringList Messages() const
     {
         QStringList texts;
-        for (const TMessageRequest& m : presenter.Messages) texts << m.Text;
+        for (const TMessageRequest& m : presenter.Messages)
+            texts << m.Text;
         return texts;
     }
     // Answers each message whose text starts with a key by its answer; others with OK.
@@ -89,7 +91,8 @@ protected:
     {
         presenter.OnMessage = [AAnswers](const TMessageRequest& ARequest) {
             for (const auto& [start, answer] : AAnswers)
-                if (ARequest.Text.startsWith(start)) return answer;
+                if (ARequest.Text.startsWith(start))
+                    return answer;
             return TModalResult(mrOk);
         };
     }
@@ -148,7 +151,7 @@ protected:
     TSqlBackend Backend() const override { return GetParam(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
 {
@@ -158,11 +161,19 @@ TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
         double Percent;
         const char* Expected;
     } cases[] = {
-        {"45.5", 10, "50.05"},     {"G45.5", 10, "G50.05"},      {"F100", 10, "F110"},
-        {"GFT250", 10, "GFT275"},  {"-10", 10, "-11"},           {"15%I:CDW", 10, "15%I:CDW"},
-        {"U", 10, "U"},            {"31.209", 10, "34.3299"},    {"G5%", 10, "G5%"},
+        {"45.5", 10, "50.05"},
+        {"G45.5", 10, "G50.05"},
+        {"F100", 10, "F110"},
+        {"GFT250", 10, "GFT275"},
+        {"-10", 10, "-11"},
+        {"15%I:CDW", 10, "15%I:CDW"},
+        {"U", 10, "U"},
+        {"31.209", 10, "34.3299"},
+        {"G5%", 10, "G5%"},
         // 0.00225 and 0.00275 lie half way: the even neighbour wins.
-        {"0.0015", 50, "0.0022"},  {"0.0025", 10, "0.0028"},     {"FT10", 12.5, "FT11.25"},
+        {"0.0015", 50, "0.0022"},
+        {"0.0025", 10, "0.0028"},
+        {"FT10", 12.5, "FT11.25"},
         // Gross unlimited is as unlimited as U.
         {"GU", 10, "GU"},
     };
@@ -173,7 +184,8 @@ TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
 
 TEST_P(TariffScreensBackendTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointingBack)
 {
-    Sql(QStringLiteral("UPDATE TMPLHDR SET EXACT_MATCH_FOR_EXTRA_DAYS = -1 WHERE TARIFF_TEMPLATE_PKEY = '%1'").arg(seed::Template));
+    Sql(QStringLiteral("UPDATE TMPLHDR SET EXACT_MATCH_FOR_EXTRA_DAYS = -1 WHERE TARIFF_TEMPLATE_PKEY = '%1'")
+            .arg(seed::Template));
     QString first, second;
     TTariffManager::GetInstance()->CopyTemplate(QStringLiteral("COPY1"), seed::Template, first);
     TTariffManager::GetInstance()->CopyTemplate(QStringLiteral("COPY2"), seed::Template, second);
@@ -183,9 +195,12 @@ TEST_P(TariffScreensBackendTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointi
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1'").arg(key)), 3);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TMPLPERD p JOIN TMPLPERD s ON s.Period_Rec_ID = "
                                        "p.COPIED_FROM_TARIFF_PERIOD_ID AND s.Tmpl_Ref = '%1' WHERE p.Tmpl_Ref = '%2'")
-                          .arg(seed::Template, key)),
+                            .arg(seed::Template, key)),
                   6);
-        EXPECT_EQ(Count(QStringLiteral("SELECT EXACT_MATCH_FOR_EXTRA_DAYS FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1'").arg(key)), -1);
+        EXPECT_EQ(
+            Count(QStringLiteral("SELECT EXACT_MATCH_FOR_EXTRA_DAYS FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1'")
+                      .arg(key)),
+            -1);
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT Period_Rec_ID) FROM TMPLPERD WHERE Tmpl_Ref IN ('%1', '%2')")
                         .arg(first, second)),
@@ -200,15 +215,18 @@ TEST_P(TariffScreensBackendTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointi
                  ETariffManager);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TariffScreensBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, TariffScreensBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
 TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
 {
     // Cells whose period is not in the template are left out of the copy, and counted in the log.
-    Sql(QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES "
                        "('tc-stray', 'tf-std-a', 'CDW', 'elsewhere', 'ALL', '3'), "
                        "('tc-stray-2', 'tf-std-a', 'RENT', 'nowhere', 'ALL', '4')"));
     TTariffManager* manager = TTariffManager::GetInstance();
@@ -229,9 +247,12 @@ TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
     {
         TLogCapture log;
         manager->CopyTariff(increases.get(), from.get(), target.get(), copies.get());
-        EXPECT_EQ(log.Messages(QStringLiteral("INFO")).filter(QStringLiteral("Tariff copy")),
-                  QStringList{QStringLiteral("Tariff copy: 2 price cell(s) of tariff %1 left out, their period is not in the target template")
-                                  .arg(from->GetPkey())});
+        EXPECT_EQ(
+            log.Messages(QStringLiteral("INFO")).filter(QStringLiteral("Tariff copy")),
+            QStringList{
+                QStringLiteral(
+                    "Tariff copy: 2 price cell(s) of tariff %1 left out, their period is not in the target template")
+                    .arg(from->GetPkey())});
         EXPECT_EQ(from->GetPkey(), QStringLiteral("tf-std-a"));
     }
     copies->SetRate(QStringLiteral("NEWRATE"));
@@ -239,11 +260,13 @@ TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
     copies->Save();
 
     const QString copy = copies->GetPkey();
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL c JOIN TMPLPERD p ON p.Period_Rec_ID = c.Period_Rec_ID "
-                                   "WHERE c.Tariff_No = '%1' AND p.Tmpl_Ref = '%2'")
-                        .arg(copy, key)),
-              8);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL WHERE Tariff_No = '%1'").arg(copy)), 8) << "the stray cell is left out";
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL c JOIN TMPLPERD p ON p.Period_Rec_ID = c.Period_Rec_ID "
+                             "WHERE c.Tariff_No = '%1' AND p.Tmpl_Ref = '%2'")
+                  .arg(copy, key)),
+        8);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL WHERE Tariff_No = '%1'").arg(copy)), 8)
+        << "the stray cell is left out";
     const TResultSet prices = Sql(QStringLiteral("SELECT c.Item_Ref, c.Price1 FROM TARCELL c JOIN TMPLPERD p ON "
                                                  "p.Period_Rec_ID = c.Period_Rec_ID WHERE c.Tariff_No = '%1' AND "
                                                  "p.COPIED_FROM_TARIFF_PERIOD_ID = '%2' ORDER BY c.Item_Ref")
@@ -275,7 +298,8 @@ TEST_F(TariffScreensTest, TheIncreaseDialogKeepsOnlyRealIncreasesAndCancelKeepsN
         for (table->First(); !table->Eof(); table->Next()) {
             const QString ref = table->FieldByName(QStringLiteral("ITEM_REF"))->AsString();
             table->Edit();
-            table->FieldByName(QStringLiteral("PERCENT_INCREASE"))->SetValue(ref == u"RENT" ? QVariant(5.0) : QVariant(0.0));
+            table->FieldByName(QStringLiteral("PERCENT_INCREASE"))
+                ->SetValue(ref == u"RENT" ? QVariant(5.0) : QVariant(0.0));
             table->Post();
         }
         return TModalResult(mrOk);
@@ -291,7 +315,8 @@ TEST_F(TariffScreensTest, TheSearchSetsAreRegisteredOnceAndQuoteTheRateName)
     TTariffUIManager::RegisterTariffEditSearch();
     TTariffUIManager::RegisterTariffSelectionSearch();
     EXPECT_EQ(QuorvelClientCriteriaManager()->FindCriteria(QStringLiteral("TariffEditSearch"))->Items()->GetCount(), 5);
-    EXPECT_EQ(QuorvelClientCriteriaManager()->FindCriteria(QStringLiteral("TariffSelectionSearch"))->Items()->GetCount(), 4);
+    EXPECT_EQ(
+        QuorvelClientCriteriaManager()->FindCriteria(QStringLiteral("TariffSelectionSearch"))->Items()->GetCount(), 4);
 
     std::unique_ptr<TQuorvelClientCriteria> criteria(
         QuorvelClientCriteriaManager()->CreateClientCriteria(QStringLiteral("TariffEditSearch")));
@@ -318,25 +343,28 @@ TEST_F(TariffScreensTest, TheSearchSetsAreRegisteredOnceAndQuoteTheRateName)
 TEST_F(TariffScreensTest, SelectionModeOffersOnlyOKAndCancelAndOneRow)
 {
     std::unique_ptr<TTariff> base = LoadSeededTariff();
-    RunList(false, [&](TfrmTariffList& AList) {
-        for (QAction* hidden : {AList.actNewTariff, AList.actCopyTariff, AList.actEditTariff, AList.actDeleteTariff,
-                                AList.actClose, AList.actConvertRateCard})
-            EXPECT_FALSE(hidden->isVisible()) << qPrintable(hidden->objectName());
-        EXPECT_TRUE(AList.actOK->isVisible());
-        EXPECT_TRUE(AList.actCancel->isVisible());
-        EXPECT_FALSE(AList.grdTariffs->MultiSelect());
-        EXPECT_EQ(AList.Helper()->Criteria()->ClientItem(QStringLiteral("TariffTemplate")), nullptr);
-        try {
-            AList.actOK->trigger();
-            ADD_FAILURE() << "OK without a row";
-        } catch (const EfrmTariffList& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("No Tariff has been selected."));
-        }
-        // The candidates are the other tariffs of the base tariff's template.
-        AList.Search();
-        EXPECT_EQ(AList.Tariffs()->GetDataset()->RecordCount(), 6);
-        EXPECT_FALSE(AList.Tariffs()->Locate(QStringLiteral("Tariff_No"), QStringLiteral("tf-std-a")));
-    }, base.get());
+    RunList(
+        false,
+        [&](TfrmTariffList& AList) {
+            for (QAction* hidden : {AList.actNewTariff, AList.actCopyTariff, AList.actEditTariff, AList.actDeleteTariff,
+                                    AList.actClose, AList.actConvertRateCard})
+                EXPECT_FALSE(hidden->isVisible()) << qPrintable(hidden->objectName());
+            EXPECT_TRUE(AList.actOK->isVisible());
+            EXPECT_TRUE(AList.actCancel->isVisible());
+            EXPECT_FALSE(AList.grdTariffs->MultiSelect());
+            EXPECT_EQ(AList.Helper()->Criteria()->ClientItem(QStringLiteral("TariffTemplate")), nullptr);
+            try {
+                AList.actOK->trigger();
+                ADD_FAILURE() << "OK without a row";
+            } catch (const EfrmTariffList& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("No Tariff has been selected."));
+            }
+            // The candidates are the other tariffs of the base tariff's template.
+            AList.Search();
+            EXPECT_EQ(AList.Tariffs()->GetDataset()->RecordCount(), 6);
+            EXPECT_FALSE(AList.Tariffs()->Locate(QStringLiteral("Tariff_No"), QStringLiteral("tf-std-a")));
+        },
+        base.get());
 }
 
 TEST_F(TariffScreensTest, CopyingAllTariffsOfARateAsksForANewUpperCaseRate)
@@ -345,8 +373,10 @@ TEST_F(TariffScreensTest, CopyingAllTariffsOfARateAsksForANewUpperCaseRate)
     QStringList typed{QStringLiteral("std"), QStringLiteral("new")};
     presenter.OnInput = [&](const QString& APrompt, QString& AValue) {
         prompts << APrompt + u'=' + AValue;
-        if (APrompt.startsWith(QStringLiteral("Please New Template"))) return false;
-        if (typed.isEmpty()) return false;
+        if (APrompt.startsWith(QStringLiteral("Please New Template")))
+            return false;
+        if (typed.isEmpty())
+            return false;
         AValue = typed.takeFirst();
         return true;
     };
@@ -362,12 +392,21 @@ TEST_F(TariffScreensTest, CopyingAllTariffsOfARateAsksForANewUpperCaseRate)
         ASSERT_TRUE(AList.Tariffs()->Locate(QStringLiteral("Tariff_No"), QStringLiteral("tf-std-a")));
         AList.CopyCurrentTariff();
     });
-    EXPECT_EQ(prompts.value(0), QStringLiteral("Please enter new rate for copied tariffs.=STD")) << "starts at the old rate";
-    EXPECT_TRUE(Messages().contains(QStringLiteral("Tariffs with rate \"STD\" already exists. Please enter a new rate.")));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF WHERE \"Rate\" = 'NEW' AND Tmpl_Ref = '%1'").arg(seed::Template)), 4)
+    EXPECT_EQ(prompts.value(0), QStringLiteral("Please enter new rate for copied tariffs.=STD"))
+        << "starts at the old rate";
+    EXPECT_TRUE(
+        Messages().contains(QStringLiteral("Tariffs with rate \"STD\" already exists. Please enter a new rate.")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF WHERE \"Rate\" = 'NEW' AND Tmpl_Ref = '%1'")
+                        .arg(seed::Template)),
+              4)
         << "the template box was cancelled: the copies keep the old template";
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL c JOIN TARIFF t ON t.Tariff_No = c.Tariff_No WHERE t.\"Rate\" = 'NEW'")), 32);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF WHERE \"Rate\" = 'NEW' AND TARIFF_DISPLAY_NAME = 'STANDARD, A, NEW'")), 1);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+            "SELECT COUNT(*) FROM TARCELL c JOIN TARIFF t ON t.Tariff_No = c.Tariff_No WHERE t.\"Rate\" = 'NEW'")),
+        32);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM TARIFF WHERE \"Rate\" = 'NEW' AND TARIFF_DISPLAY_NAME = 'STANDARD, A, NEW'")),
+              1);
 
     // Cancel to "New Rate" ends the copy without a message or a change.
     presenter.Messages.clear();
@@ -396,14 +435,16 @@ TEST_P(TariffScreensBackendTest, CancellingTheCopyAfterThreeOfTenLeavesThreeWhol
     presenter.OnForm = [&](TForm& AForm) {
         auto* progress = dynamic_cast<TfrmTariffCopyProgress*>(&AForm);
         EXPECT_NE(progress, nullptr);
-        if (progress) caption = progress->Caption();
+        if (progress)
+            caption = progress->Caption();
         shownAtEnd = mrOk;
         return TModalResult(mrOk);
     };
     RunList(true, [&](TfrmTariffList& AList) {
         QObject::connect(&AList, &TfrmTariffList::CopyProgressShown, [](TfrmTariffCopyProgress* AProgress) {
             QObject::connect(AProgress, &TfrmTariffCopyProgress::Stepped, [AProgress](int ACount) {
-                if (ACount == 3) AProgress->btnCancel->click();
+                if (ACount == 3)
+                    AProgress->btnCancel->click();
             });
         });
         AList.Helper()->Criteria()->SetItemValue(QStringLiteral("RATE"), QStringLiteral("TEN"));
@@ -437,7 +478,8 @@ TEST_F(TariffScreensTest, ConvertingNamesEveryGroupWithoutAnAcrissGroup)
         AList.Helper()->Criteria()->SetItemValue(QStringLiteral("RATE"), QStringLiteral("STD"));
         AList.Search();
         QList<int> all;
-        for (int i = 0; i < AList.Tariffs()->GetDataset()->RecordCount(); ++i) all << i;
+        for (int i = 0; i < AList.Tariffs()->GetDataset()->RecordCount(); ++i)
+            all << i;
         AList.grdTariffs->SelectRecords(all);
         try {
             AList.ConvertRateCard();
@@ -445,8 +487,9 @@ TEST_F(TariffScreensTest, ConvertingNamesEveryGroupWithoutAnAcrissGroup)
             message = e.Message();
         }
     });
-    EXPECT_EQ(message, QStringLiteral("Unable to convert selected tariff(s). The following groups have not been assigned "
-                                      "acriss groups: LWB, X"));
+    EXPECT_EQ(message,
+              QStringLiteral("Unable to convert selected tariff(s). The following groups have not been assigned "
+                             "acriss groups: LWB, X"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD WHERE NAME = 'Card'")), 0);
 }
 
@@ -460,7 +503,8 @@ TEST_F(TariffScreensTest, ConvertingMappedTariffsOpensTheNewRateCard)
             details->btnOK->click();
             return TModalResult(mrNone);
         }
-        if (auto* card = dynamic_cast<TfrmKTNTariff*>(&AForm)) opened = card->edtName->text();
+        if (auto* card = dynamic_cast<TfrmKTNTariff*>(&AForm))
+            opened = card->edtName->text();
         return TModalResult(mrCancel);
     };
     QString key;
@@ -471,7 +515,8 @@ TEST_F(TariffScreensTest, ConvertingMappedTariffsOpensTheNewRateCard)
         TDataSet* rows = AList.Tariffs()->GetDataset();
         for (int i = 0; i < rows->RecordCount(); ++i) {
             rows->SetRecNo(i + 1);
-            if (AList.Tariffs()->GetGroup() == u"A" || AList.Tariffs()->GetGroup() == u"C") mapped << i;
+            if (AList.Tariffs()->GetGroup() == u"A" || AList.Tariffs()->GetGroup() == u"C")
+                mapped << i;
         }
         ASSERT_FALSE(mapped.isEmpty());
         AList.grdTariffs->SelectRecords(mapped);
@@ -487,7 +532,8 @@ TEST_F(TariffScreensTest, TheEditorNormalisesRatesAndCells)
     std::unique_ptr<TTariff> tariff = LoadSeededTariff();
     TfrmTariff editor;
     presenter.OnForm = [&](TForm&) {
-        for (const auto& [typed, stored] : {std::pair{"12.34567", "12.3457"}, std::pair{"g5", "G5"}, std::pair{"abc", ""}, std::pair{"0.25", "0.25"}}) {
+        for (const auto& [typed, stored] : {std::pair{"12.34567", "12.3457"}, std::pair{"g5", "G5"},
+                                            std::pair{"abc", ""}, std::pair{"0.25", "0.25"}}) {
             editor.edtExcessMileageRate->setText(QString::fromLatin1(typed));
             editor.NormaliseExcessMileageRate();
             EXPECT_EQ(tariff->GetExcessMileageRate(), QString::fromLatin1(stored)) << typed;
@@ -499,12 +545,19 @@ TEST_F(TariffScreensTest, TheEditorNormalisesRatesAndCells)
             const char* Item;
             const char* Typed;
             const char* Stored;
-        } cells[] = {{"MLS", "U", "U"},        {"MLS", "F250", "F250"},          {"MLS", "12.5", "12"},
-                     {"RENT", "G45.50", "G45.50"}, {"RENT", "10%I:CDW", "10%I:CDW"},
+        } cells[] = {{"MLS", "U", "U"},
+                     {"MLS", "F250", "F250"},
+                     {"MLS", "12.5", "12"},
+                     {"RENT", "G45.50", "G45.50"},
+                     {"RENT", "10%I:CDW", "10%I:CDW"},
                      // Lower-case letters keep their meaning; a key after ":" keeps its case;
                      // a fifth place rounds the amount and keeps the "%".
-                     {"RENT", "f30", "F30"},       {"RENT", "g45", "G45"},           {"RENT", "gft250", "GFT250"},
-                     {"RENT", "10%i:cdw", "10%I:cdw"}, {"RENT", "10.12345%", "10.1234%"}, {"RENT", "19.99", "19.99"},
+                     {"RENT", "f30", "F30"},
+                     {"RENT", "g45", "G45"},
+                     {"RENT", "gft250", "GFT250"},
+                     {"RENT", "10%i:cdw", "10%I:cdw"},
+                     {"RENT", "10.12345%", "10.1234%"},
+                     {"RENT", "19.99", "19.99"},
                      {"MLS", "u", "U"}};
         tariff->GetTariffTemplate()->GetItems();
         for (const auto& c : cells) {
@@ -692,7 +745,8 @@ TEST_F(TariffScreensTest, TheTemplateEditorOffersOnlyFreeItemsAndRemovesOnlyOpti
         QList<int> records;
         for (items->First(); !items->Eof(); items->Next()) {
             const QString ref = items->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-            if (ref == u"RENT" || ref == u"FUEL") records << items->RecNo() - 1;
+            if (ref == u"RENT" || ref == u"FUEL")
+                records << items->RecNo() - 1;
         }
         editor.grdSelectedItems->SelectRecords(records);
         AnswerMessages({{QStringLiteral("Are you sure you would like to remove"), mrYes},
@@ -729,9 +783,10 @@ TEST_F(TariffScreensTest, TheTemplateEditorOffersOnlyFreeItemsAndRemovesOnlyOpti
 TEST_F(TariffScreensTest, NoToSavingTheTemplateCancelsItsHeaderItemAndPeriodEdits)
 {
     const auto stored = [this] {
-        return Sql(QStringLiteral("SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
-                                  "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
-                                  "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
+        return Sql(QStringLiteral(
+                       "SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
+                       "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
+                       "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
                        .arg(seed::Template))
             .Rows.value(0)
             .value(0)
@@ -766,9 +821,10 @@ TEST_F(TariffScreensTest, NoToSavingTheTemplateCancelsItsHeaderItemAndPeriodEdit
 TEST_F(TariffScreensTest, NoAfterARefusedSaveCancelsTheHeaderItAlreadyPosted)
 {
     const auto stored = [this] {
-        return Sql(QStringLiteral("SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
-                                  "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
-                                  "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
+        return Sql(QStringLiteral(
+                       "SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
+                       "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
+                       "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
                        .arg(seed::Template))
             .Rows.value(0)
             .value(0)
@@ -787,7 +843,8 @@ TEST_F(TariffScreensTest, NoAfterARefusedSaveCancelsTheHeaderItAlreadyPosted)
         tmpl->GetPeriods()->First();
         tmpl->GetPeriods()->Delete();
         // Another user changes the header meanwhile: the save is refused.
-        Sql(QStringLiteral("UPDATE TMPLHDR SET Description = 'Elsewhere' WHERE TARIFF_TEMPLATE_PKEY = '%1'").arg(seed::Template));
+        Sql(QStringLiteral("UPDATE TMPLHDR SET Description = 'Elsewhere' WHERE TARIFF_TEMPLATE_PKEY = '%1'")
+                .arg(seed::Template));
         try {
             editor.SaveTemplate();
         } catch (const Exception&) {
@@ -829,7 +886,10 @@ TEST_F(TariffScreensTest, APostedItemAloneIsAnUnsavedChange)
     EXPECT_EQ(editor.Execute(tmpl.get()), mrOk);
     EXPECT_TRUE(Messages().contains(QStringLiteral("Would you like to save this Tariff Template?")));
     EXPECT_FALSE(tmpl->IsModified());
-    EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1'").arg(seed::Template)).Rows.value(0).value(0).toInt(),
+    EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1'").arg(seed::Template))
+                  .Rows.value(0)
+                  .value(0)
+                  .toInt(),
               items + 1);
 }
 
@@ -842,7 +902,8 @@ TEST_F(TariffScreensTest, ABookedTemplateRefusesARemovalBeforeTouchingARow)
     presenter.OnForm = [&](TForm&) {
         TDataSet* items = tmpl->GetItems()->GetDataset();
         QList<int> all;
-        for (int i = 0; i < items->RecordCount(); ++i) all << i;
+        for (int i = 0; i < items->RecordCount(); ++i)
+            all << i;
         editor.grdSelectedItems->SelectRecords(all);
         AnswerMessages({{QStringLiteral("Are you sure"), mrYes}});
         EXPECT_THROW(editor.RemoveSelectedItems(), EfrmTariffTemplate);
@@ -886,8 +947,10 @@ TEST_F(TariffScreensTest, ASpecificPeriodNeedsATimeOrAWholeDayRange)
         const int result = editor.Execute(periods);
         EXPECT_EQ(result == mrOk, c.Accepted) << c.FromDay << "-" << c.ToDay;
         EXPECT_EQ(error.isEmpty(), c.Accepted);
-        if (c.Accepted) EXPECT_EQ(periods->GetFieldValue(QStringLiteral("From_Time")).isNull(), true);
-        else periods->Cancel();
+        if (c.Accepted)
+            EXPECT_EQ(periods->GetFieldValue(QStringLiteral("From_Time")).isNull(), true);
+        else
+            periods->Cancel();
     }
 
     // Changed to Hours, a specific period loses its days and times.
@@ -918,7 +981,8 @@ TEST_F(TariffScreensTest, TheTemplateListCopiesUnderAnUpperCaseNameAndDropsACanc
             list->CopyTemplate();
             list->NewTemplate();
             TDataSet* rows = list->Templates()->GetDataset();
-            for (rows->First(); !rows->Eof(); rows->Next()) names << rows->FieldByName(QStringLiteral("Tmpl_Ref"))->AsString();
+            for (rows->First(); !rows->Eof(); rows->Next())
+                names << rows->FieldByName(QStringLiteral("Tmpl_Ref"))->AsString();
             return mrOk;
         }
         EXPECT_NE(dynamic_cast<TfrmTariffTemplate*>(&AForm), nullptr);

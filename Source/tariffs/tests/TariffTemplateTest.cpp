@@ -18,7 +18,7 @@ QString TariffCacheRevision(TariffObjectsTest&, const TResultSet& ARows)
     return ARows.Rows.isEmpty() ? QString() : ARows.Rows[0].value(0).toString();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TariffObjectsTest, ANewTemplateHoldsExactlyTheDefaultItemsAndNoPeriod)
 {
@@ -47,8 +47,8 @@ TEST_F(TariffObjectsTest, ANewTemplateHoldsExactlyTheDefaultItemsAndNoPeriod)
 
 TEST_F(TariffObjectsTest, SavingChangedItemsStoresThemAndRenewsTheTariffCacheRevision)
 {
-    const QString revisionSql =
-        QStringLiteral("SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = 'TARIFF_CACHE'");
+    const QString revisionSql = QStringLiteral(
+        "SELECT COLLECTION_REVISION_NO FROM collection_revision WHERE COLLECTION_IDENTIFIER = 'TARIFF_CACHE'");
     std::unique_ptr<TTariffTemplate> tmpl = TTariffManager::GetInstance()->NewTariffTemplate();
     tmpl->LoadTariffTemplateByID(seed::Template, true);
     TTariffTemplateItem* items = tmpl->GetItems();
@@ -60,7 +60,9 @@ TEST_F(TariffObjectsTest, SavingChangedItemsStoresThemAndRenewsTheTariffCacheRev
     const QString first = TariffCacheRevision(*this, Sql(revisionSql));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_FALSE(tmpl->IsModified());
-    EXPECT_EQ(Count(QStringLiteral("SELECT MAX_ITEMS FROM TMPLITEM WHERE Item_Row_Ref = '5d1a0c2e-7b3f-4e8a-9c10-000000000102'")), 5);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "SELECT MAX_ITEMS FROM TMPLITEM WHERE Item_Row_Ref = '5d1a0c2e-7b3f-4e8a-9c10-000000000102'")),
+              5);
 
     // Nothing changed: nothing is sent, but the revision is renewed all the same.
     tmpl->Save();
@@ -74,7 +76,7 @@ TEST_F(TariffObjectsTest, ARefusedCommitKeepsItsMessageAndTheChanges)
     tmpl->LoadTariffTemplateByID(seed::Template, true);
     TTariffTemplateItem* items = tmpl->GetItems();
     items->First();
-    items->SetFieldValue(QStringLiteral("Tmpl_Ref"), QVariant::fromValue(nullptr));   // NOT NULL on the server
+    items->SetFieldValue(QStringLiteral("Tmpl_Ref"), QVariant::fromValue(nullptr)); // NOT NULL on the server
     items->Post();
     try {
         tmpl->Save();
@@ -103,8 +105,10 @@ TEST_F(TariffObjectsTest, TimesAndDaysOfAPeriodStoreNoneAsNull)
     periods->Post();
     tmpl->Save();
 
-    const TResultSet row = Sql(QStringLiteral("SELECT From_Day, To_Day, From_Time, FROM_TIME_END_OF_PERIOD, To_Time, Tmpl_Ref "
-                                              "FROM TMPLPERD WHERE Period_Rec_ID = '%1'").arg(key));
+    const TResultSet row =
+        Sql(QStringLiteral("SELECT From_Day, To_Day, From_Time, FROM_TIME_END_OF_PERIOD, To_Time, Tmpl_Ref "
+                           "FROM TMPLPERD WHERE Period_Rec_ID = '%1'")
+                .arg(key));
     ASSERT_EQ(row.Rows.size(), 1);
     EXPECT_TRUE(row.Rows[0].value(0).isNull()) << "day 0";
     EXPECT_EQ(row.Rows[0].value(1).toInt(), 7);
@@ -128,7 +132,8 @@ TEST(TariffPeriodTimes, TextsThatDoNotReadAsATimeAreNone)
         const char* Text;
         double Expected;
     } cases[] = {{"", -1}, {"abc", -1}, {"24:00", -1}, {"12:60", -1}, {"9", -1}, {"00:00", 0}, {"09:15", 555 / 1440.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(TTariffPeriod::TimeFromText(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TTariffPeriod::TimeFromText(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
     EXPECT_EQ(TTariffPeriod::TimeToValue(555 / 1440.0 - 1e-9).toString(), QStringLiteral("09:15")) << "whole minutes";
 }
 
@@ -136,7 +141,8 @@ TEST_F(TariffObjectsTest, UnitTypesAndTheirFilter)
 {
     // An empty and an unknown code beside the seeded periods.
     Sql(QStringLiteral("INSERT INTO TMPLPERD (Period_Rec_ID, Tmpl_Ref, Description, Unit_Type) VALUES "
-                       "('p-empty', '%1', 'no unit', NULL), ('p-odd', '%1', 'odd unit', 'Q')").arg(seed::Template));
+                       "('p-empty', '%1', 'no unit', NULL), ('p-odd', '%1', 'odd unit', 'Q')")
+            .arg(seed::Template));
     std::unique_ptr<TTariffTemplate> tmpl = TTariffManager::GetInstance()->NewTariffTemplate();
     tmpl->LoadTariffTemplateByID(seed::Template, true);
     TTariffPeriod* periods = tmpl->GetPeriods();
@@ -148,7 +154,8 @@ TEST_F(TariffObjectsTest, UnitTypesAndTheirFilter)
         periods->SetUnitTypeFilterIndex(AIndex);
         periods->SetUnitTypeFilter(true);
         QStringList keys;
-        for (periods->First(); !periods->Eof(); periods->Next()) keys << periods->GetPkey();
+        for (periods->First(); !periods->Eof(); periods->Next())
+            keys << periods->GetPkey();
         periods->SetUnitTypeFilter(false);
         return keys;
     };
@@ -165,8 +172,8 @@ TEST_F(TariffObjectsTest, TheManagerIsOneAndKeepsItsLookUpTables)
     EXPECT_EQ(units, manager->GetPeriodUnitTable());
     QStringList rows;
     for (units->First(); !units->Eof(); units->Next())
-        rows << units->FieldByName(QStringLiteral("UnitID"))->AsString() + u'=' +
-                    units->FieldByName(QStringLiteral("UnitDescription"))->AsString();
+        rows << units->FieldByName(QStringLiteral("UnitID"))->AsString() + u'='
+                    + units->FieldByName(QStringLiteral("UnitDescription"))->AsString();
     EXPECT_EQ(rows, (QStringList{"D=Specific", "B=Hours", "C=Days", "M=Months", "X=Extra Days"}));
     TDataSet* days = manager->GetPeriodDayTable();
     ASSERT_EQ(days->RecordCount(), 8);

@@ -49,7 +49,7 @@ std::unique_ptr<TTariff> NewStdA(TDateTime AFrom, TDateTime AUntil)
     return tariff;
 }
 
-}  // namespace
+} // namespace
 
 // The seeded STD tariff of group A is open at both ends; a second one from 2030 is added,
 // so that a third tariff that meets both is refused and one that meets only the open one is not.
@@ -80,7 +80,8 @@ TEST_P(TariffBackendTest, PostingIsRefusedWhenTwoOtherTariffsOverlap)
                 FAIL() << "posted";
             } catch (const ETariff& e) {
                 EXPECT_EQ(e.Message(),
-                          QStringLiteral("Unable to save tariff. Cannot have more than 2 Tariffs spanning the same date range."));
+                          QStringLiteral(
+                              "Unable to save tariff. Cannot have more than 2 Tariffs spanning the same date range."));
             }
             EXPECT_EQ(third->GetDataset()->State(), dsInsert) << "the row stays in edit";
             third->Cancel();
@@ -100,18 +101,21 @@ TEST_P(TariffBackendTest, AnEditedTariffIsNotCountedAgainstItself)
     again->SetMinimumAge(25);
     EXPECT_NO_THROW(again->Post()) << "one other tariff overlaps: the seeded one";
     again->Save();
-    EXPECT_EQ(Count(QStringLiteral("SELECT Minimum_Age FROM TARIFF WHERE Tariff_No = '%1'").arg(second->GetPkey())), 25);
+    EXPECT_EQ(Count(QStringLiteral("SELECT Minimum_Age FROM TARIFF WHERE Tariff_No = '%1'").arg(second->GetPkey())),
+              25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TariffBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
-                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
                          });
 
 TEST_F(TariffObjectsTest, DeleteChecksDependentTariffsBeforeBookings)
 {
     TBookingsOfTariffStub bookings;
-    const TRegistration bookingsOfTariffRegistration = TUIManagerRegistry::Register<IBookingsOfTariff>([&bookings] { return &bookings; });
+    const TRegistration bookingsOfTariffRegistration =
+        TUIManagerRegistry::Register<IBookingsOfTariff>([&bookings] { return &bookings; });
     bookings.Used = true;
     Sql(QStringLiteral("UPDATE TARIFF SET DEPENDENT_TARIFF_ID = 'tf-std-a' WHERE Tariff_No = 'tf-std-c'"));
 
@@ -168,17 +172,18 @@ TEST_F(TariffObjectsTest, AMissingDependentTariffRaisesOnFirstUseNotOnLoad)
 TEST_F(TariffObjectsTest, ThePriceGridHasHoursDaysMonthsSpecificExtraDaysWithTheirCells)
 {
     // A cell of a period that left the template is not shown.
-    Sql(QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) "
+    Sql(
+        QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) "
                        "VALUES ('tc-stray', 'tf-std-a', 'RENT', 'p-gone', 'ALL', '99')"));
     std::unique_ptr<TTariff> tariff = LoadTariff(QStringLiteral("tf-std-a"));
     TkbmMemTable* grid = tariff->GetItems()->GetPriceGrid();
-    EXPECT_EQ(grid->FieldNames(),
-              (QStringList{"Item_Ref", "Description", "DOW", seed::Period(1), seed::Period(2), seed::Period(3),
-                           seed::Period(4), seed::Period(5), seed::Period(6)}));
+    EXPECT_EQ(grid->FieldNames(), (QStringList{"Item_Ref", "Description", "DOW", seed::Period(1), seed::Period(2),
+                                               seed::Period(3), seed::Period(4), seed::Period(5), seed::Period(6)}));
     QStringList rows;
     for (grid->First(); !grid->Eof(); grid->Next()) {
         QStringList row;
-        for (const QString& name : grid->FieldNames()) row << grid->FieldByName(name)->AsString();
+        for (const QString& name : grid->FieldNames())
+            row << grid->FieldByName(name)->AsString();
         rows << row.join(u'|');
     }
     EXPECT_EQ(rows, (QStringList{"ADDRV|Additional driver|ALL||8||||", "CDW|Collision damage waiver|ALL||12||||",
@@ -199,14 +204,16 @@ TEST_F(TariffObjectsTest, AppliedGridValuesBecomeTheCellsAndAnEmptyGridLeavesNon
     tariff->Save();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL WHERE Tariff_No = 'tf-std-c'")), 9);
     const TResultSet cell = Sql(QStringLiteral("SELECT Price1, DOW FROM TARCELL WHERE Tariff_No = 'tf-std-c' "
-                                               "AND Item_Ref = 'CDW' AND Period_Rec_ID = '%1'").arg(seed::Period(6)));
+                                               "AND Item_Ref = 'CDW' AND Period_Rec_ID = '%1'")
+                                    .arg(seed::Period(6)));
     ASSERT_EQ(cell.Rows.size(), 1);
     EXPECT_EQ(cell.Rows[0].value(0).toString(), QStringLiteral("3"));
     EXPECT_EQ(cell.Rows[0].value(1).toString(), QStringLiteral("ALL"));
 
     for (grid->First(); !grid->Eof(); grid->Next()) {
         grid->Edit();
-        for (int i = 3; i < grid->FieldCount(); ++i) grid->Fields()[i]->SetAsString(QString());
+        for (int i = 3; i < grid->FieldCount(); ++i)
+            grid->Fields()[i]->SetAsString(QString());
         grid->Post();
     }
     tariff->GetItems()->ApplyPriceGrid();
@@ -225,7 +232,8 @@ TEST_F(TariffObjectsTest, ANewTariffTakesTheDefaultMinimumAgeReadOncePerObject)
     EXPECT_EQ(double(tariff->GetValidFrom()), double(Date()));
     tariff->Cancel();
 
-    Sql(QStringLiteral("INSERT INTO TARIFF_DEFAULTS (TARIFF_DEFAULTS_PKEY, TARIFF_DEFAULT_MINIMUM_AGE) VALUES ('d', 23)"));
+    Sql(QStringLiteral(
+        "INSERT INTO TARIFF_DEFAULTS (TARIFF_DEFAULTS_PKEY, TARIFF_DEFAULT_MINIMUM_AGE) VALUES ('d', 23)"));
     tariff->Append();
     EXPECT_EQ(tariff->GetMinimumAge(), 18) << "not queried again";
     tariff->Cancel();

@@ -15,12 +15,13 @@ void StoreRow(const QString& AQueryName, const QVariantList& AParams, const QStr
     std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, AQueryName));
     dl->OpenQuery(q.get(), AParams, true, rlkFromComment);
     q->Append();
-    for (int i = 0; i < AFields.size(); ++i) q->FieldByName(AFields[i])->SetValue(AValues[i]);
+    for (int i = 0; i < AFields.size(); ++i)
+        q->FieldByName(AFields[i])->SetValue(AValues[i]);
     q->Post();
     ASSERT_TRUE(dl->ResolveDatasets({q.get()}));
 }
 
-}  // namespace
+} // namespace
 
 void GraceDayServerTest::StoreConfiguration(const QString& AKey, const QString& AName, int AType,
                                             const QString& AString)
@@ -49,8 +50,10 @@ void GraceDayServerTest::StoreAssignment(const QString& AConfigurationKey, const
 
 std::unique_ptr<TGraceDayConfiguration> GraceDayServerTest::LoadAll(const QString& AKey)
 {
-    std::unique_ptr<TGraceDayConfiguration> c = TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
+    std::unique_ptr<TGraceDayConfiguration> c =
+        TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
     c->LoadAllGraceDayConfigurations(true);
-    if (!AKey.isEmpty()) EXPECT_TRUE(c->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), AKey));
+    if (!AKey.isEmpty())
+        EXPECT_TRUE(c->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), AKey));
     return c;
 }

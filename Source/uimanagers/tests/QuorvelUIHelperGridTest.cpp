@@ -90,7 +90,8 @@ QStringList SharedStrings(const QByteArray& xml)
                                          QRegularExpression::DotMatchesEverythingOption);
     for (auto it = item.globalMatch(QString::fromUtf8(xml)); it.hasNext();) {
         QString text = it.next().captured(1);
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"));
         text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         result << text;
     }
@@ -101,7 +102,8 @@ QStringList SharedStrings(const QByteArray& xml)
 QMap<QString, QString> SheetCells(const QByteArray& sheet, const QStringList& strings)
 {
     QMap<QString, QString> cells;
-    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>"));
+    static const QRegularExpression cell(
+        QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>"));
     for (auto it = cell.globalMatch(QString::fromUtf8(sheet)); it.hasNext();) {
         const auto m = it.next();
         const bool shared = m.captured(2).contains(QStringLiteral("t=\"s\""));
@@ -110,7 +112,7 @@ QMap<QString, QString> SheetCells(const QByteArray& sheet, const QStringList& st
     return cells;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TGridRoutines, ColumnsAreMadeNamedAndLookedUp)
 {
@@ -157,18 +159,22 @@ TEST_F(TGridRoutines, ColumnsAreMadeNamedAndLookedUp)
     EXPECT_EQ(named->Caption(), QStringLiteral("Descending"));
     EXPECT_EQ(named->SortOrder(), soDescending);
     EXPECT_EQ(named->Width(), 140);
-    const TGridColumn* hidden = TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("Hidden"), QStringLiteral("Name"),
-                                                                QString(), false, true, 0, 0, QStringLiteral("colHidden"));
+    const TGridColumn* hidden =
+        TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("Hidden"), QStringLiteral("Name"), QString(), false, true,
+                                        0, 0, QStringLiteral("colHidden"));
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->Visible());
 
     // Columns that cannot be made leave nothing behind.
     const int before = grid.ColumnCount();
-    EXPECT_EQ(TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QStringLiteral("Name"),
-                                              QStringLiteral("TNoSuchProperties"), true, true, 0, 0, QStringLiteral("colX")),
+    EXPECT_EQ(
+        TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QStringLiteral("Name"),
+                                        QStringLiteral("TNoSuchProperties"), true, true, 0, 0, QStringLiteral("colX")),
+        nullptr);
+    EXPECT_EQ(TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QString(), QString(), true, true, 0, 0),
               nullptr);
-    EXPECT_EQ(TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QString(), QString(), true, true, 0, 0), nullptr);
-    EXPECT_EQ(TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QStringLiteral("Name"), QString(), true, true, 0, 0),
+    EXPECT_EQ(TQuorvelUIHelper::AddGridColumn(&grid, QStringLiteral("X"), QStringLiteral("Name"), QString(), true, true,
+                                              0, 0),
               nullptr)
         << "colName is taken";
     EXPECT_EQ(grid.ColumnCount(), before);
@@ -207,14 +213,18 @@ TEST_F(TGridRoutines, SpreadsheetExportReadsBackWithTheSameCells)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/GridRoutinesXlsx_\\d{8}_\\d{6}\\.xlsx$")).match(path).hasMatch())
         << path.toStdString();
 
-    const QMap<QString, QString> cells =
-        SheetCells(ReadZipEntry(path, "xl/worksheets/sheet1.xml"), SharedStrings(ReadZipEntry(path, "xl/sharedStrings.xml")));
+    const QMap<QString, QString> cells = SheetCells(ReadZipEntry(path, "xl/worksheets/sheet1.xml"),
+                                                    SharedStrings(ReadZipEntry(path, "xl/sharedStrings.xml")));
     // Header, then the rows in the grid's order (sorted by client number).
     const QMap<QString, QString> expected{
-        {"A1", "Client No"}, {"B1", "Name"}, {"C1", "Balance"}, {"D1", "On Stop"},
-        {"A2", "1"}, {"B2", "Ann \"A\", Ltd"}, {"C2", "10.5"}, {"D2", "0"},
-        {"A3", "2"}, {"B3", "Bob & <Sons>"}, {"C3", "2.5"}, {"D3", "1"},
-        {"A4", "3"}, {"B4", "Cy"}, {"C4", "-0.75"}, {"D4", "0"},
+        {"A1", "Client No"}, {"B1", "Name"},
+        {"C1", "Balance"},   {"D1", "On Stop"},
+        {"A2", "1"},         {"B2", "Ann \"A\", Ltd"},
+        {"C2", "10.5"},      {"D2", "0"},
+        {"A3", "2"},         {"B3", "Bob & <Sons>"},
+        {"C3", "2.5"},       {"D3", "1"},
+        {"A4", "3"},         {"B4", "Cy"},
+        {"C4", "-0.75"},     {"D4", "0"},
     };
     EXPECT_EQ(cells, expected);
 }
@@ -265,7 +275,8 @@ TEST_F(TGridRoutines, OpeningAfterwardsAndDegenerateGrids)
     EXPECT_TRUE(presenter.Messages.isEmpty()) << "an opened file is not announced";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Client No,Name,Balance,On Stop\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "Client No,Name,Balance,On Stop\r\n"));
 
     // No grid, or no column to show: a clear error and no file.
     TDataGrid bare;

@@ -38,10 +38,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 bool Near(QColor a, QColor b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PictureRoutines, BilinearResize)
 {
@@ -175,11 +175,8 @@ TEST(PictureRoutines, FittingIntoABox)
         QSize Box;
         QSize Result;
     } cases[] = {
-        {{400, 200}, {100, 100}, {100, 50}},
-        {{200, 400}, {100, 100}, {50, 100}},
-        {{300, 300}, {100, 60}, {60, 60}},
-        {{150, 90}, {100, 100}, {100, 60}},
-        {{50, 40}, {100, 100}, {50, 40}},
+        {{400, 200}, {100, 100}, {100, 50}}, {{200, 400}, {100, 100}, {50, 100}}, {{300, 300}, {100, 60}, {60, 60}},
+        {{150, 90}, {100, 100}, {100, 60}},  {{50, 40}, {100, 100}, {50, 40}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Picture.width() << "x" << c.Picture.height());

@@ -39,13 +39,10 @@ public:
 
 struct UIManagers : ::testing::Test
 {
-    ~UIManagers() override
-    {
-        FreeSingletonManager();
-    }
+    ~UIManagers() override { FreeSingletonManager(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UIManagers, OneInstancePerClassWithTheDomainsOwnException)
 {
@@ -113,7 +110,7 @@ QString Current()
     return screens ? screens->EditClient(QString()) : QStringLiteral("-");
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(UIManagers, ARegistrationTokenRemovesItsOwnRegistrationAndNoOther)
 {
@@ -161,7 +158,8 @@ TEST_F(UIManagers, AListRemovesItsRegistrationsLastFirst)
         list.OnClear([&undone] { undone << QStringLiteral("step"); });
         EXPECT_EQ(list.Count(), 4u);
     }
-    EXPECT_EQ(undone, (QStringList{QStringLiteral("step"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(undone,
+              (QStringList{QStringLiteral("step"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 #include "QuorvelUIManagerTest.moc"

@@ -60,7 +60,7 @@ struct TSummaryEditor : ::testing::Test
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TSummaryEditor, ShowsColumnsAndOffersTheKindsOfTheFieldType)
 {

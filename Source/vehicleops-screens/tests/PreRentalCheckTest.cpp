@@ -31,7 +31,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -63,7 +66,9 @@ protected:
 
     static void SetInt(const char* AKey, int AValue)
     {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteInteger(QString::fromLatin1(AKey), nullptr, AValue);
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
+            ->WriteInteger(QString::fromLatin1(AKey), nullptr, AValue);
     }
 
     std::unique_ptr<TdmVehicle> Vehicle(const QString& ARegistrationNo = QStringLiteral("DM24 ABC"))
@@ -88,19 +93,22 @@ protected:
 
     QString Column(const char* AColumn, const QString& ARegistrationNo = QStringLiteral("DM24 ABC"))
     {
-        return Value(QStringLiteral("select \"%1\" from \"Vehicle\" where \"Registration No\" = '%2'").arg(QString::fromLatin1(AColumn), ARegistrationNo));
+        return Value(QStringLiteral("select \"%1\" from \"Vehicle\" where \"Registration No\" = '%2'")
+                         .arg(QString::fromLatin1(AColumn), ARegistrationNo));
     }
     QString Stats(const char* AColumn, const QString& ARegistrationNo = QStringLiteral("DM24 ABC"))
     {
-        return Value(QStringLiteral("select %1 from \"Vehicle Stats\" where \"Registration No\" = '%2'").arg(QString::fromLatin1(AColumn), ARegistrationNo));
+        return Value(QStringLiteral("select %1 from \"Vehicle Stats\" where \"Registration No\" = '%2'")
+                         .arg(QString::fromLatin1(AColumn), ARegistrationNo));
     }
     // "definition=value;…" of the vehicle's check values, by definition.
     QString CheckValues(const QString& AStockCode)
     {
         TMWClientQuery q;
         q.SetClient(&m_app->Client());
-        q.SetSQL(QStringLiteral("select ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1' "
-                                "and ENTITY_TYPE = 'VEHICLE_CHECK' order by ATTRIBUTE_DEFINITION_ID")
+        q.SetSQL(QStringLiteral(
+                     "select ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1' "
+                     "and ENTITY_TYPE = 'VEHICLE_CHECK' order by ATTRIBUTE_DEFINITION_ID")
                      .arg(AStockCode));
         q.Open();
         QStringList rows;
@@ -130,7 +138,10 @@ protected:
         Type(AForm, "CONDITION", QStringLiteral("Clean"));
         Type(AForm, "FUEL_LEVEL", QStringLiteral("3/4"));
     }
-    QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
+    QString LastMessage() const
+    {
+        return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text;
+    }
 
     std::unique_ptr<TTestDatabase> m_pg;
 };
@@ -170,8 +181,10 @@ TEST_P(PreRentalCheckTest, TheMileageUnitChoosesTheBoxOfTheStoredReadingAndTheRe
     const TCase cases[] = {{0, 1000, 1609}, {1, 621, 1000}};
     for (const TCase& c : cases) {
         SetInt("MEASUREMENT_MILEAGE_UNIT", c.Unit);
-        Exec(QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = 1000 where \"Registration No\" = 'DM24 ABC'"));
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Miles to Date\" = 900 where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle\" set \"PR Current Mileage\" = 1000 where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Miles to Date\" = 900 where \"Registration No\" = 'DM24 ABC'"));
         auto dm = Vehicle();
         TfrmPreRentalCheckNew form(false, QStringLiteral("V1"), dm.get());
         EXPECT_EQ(Cell(form, "Miles"), QVariant(c.Miles)) << c.Unit;
@@ -186,15 +199,19 @@ TEST_P(PreRentalCheckTest, TheMileageUnitChoosesTheBoxOfTheStoredReadingAndTheRe
 
 TEST_P(PreRentalCheckTest, ThePRColumnsOfTheVehicleFillTheFieldsOfTheirNameAndTheRestAreIgnored)
 {
-    const std::pair<const char*, const char*> names[] = {
-        {"PR Fuel Level", "FUEL_LEVEL"}, {"PR Spare Wheel", "SPARE_WHEEL"}, {"PR Damage and Condition", "DAMAGE_AND_CONDITION"},
-        {"PR Condition", "CONDITION"}};
+    const std::pair<const char*, const char*> names[] = {{"PR Fuel Level", "FUEL_LEVEL"},
+                                                         {"PR Spare Wheel", "SPARE_WHEEL"},
+                                                         {"PR Damage and Condition", "DAMAGE_AND_CONDITION"},
+                                                         {"PR Condition", "CONDITION"}};
     for (const auto& [column, field] : names)
         EXPECT_EQ(TPreRentalCheck::ColumnFieldName(QString::fromLatin1(column)), QString::fromLatin1(field)) << column;
 
-    Exec(QStringLiteral("update \"Vehicle\" set \"PR Spare Wheel\" = -1, \"PR Radio\" = 0, \"PR Tools\" = -1, \"PR Condition\" = 'Untidy', "
-                        "\"PR Fuel Level\" = '1/2', \"PR Damage and Condition\" = 'Dent rear', \"PR Cleaned\" = -1, \"PR Checked By\" = 'JB' "
-                        "where \"Registration No\" = 'DM24 ABC'"));
+    Exec(
+        QStringLiteral("update \"Vehicle\" set \"PR Spare Wheel\" = -1, \"PR Radio\" = 0, \"PR Tools\" = -1, \"PR "
+                       "Condition\" = 'Untidy', "
+                       "\"PR Fuel Level\" = '1/2', \"PR Damage and Condition\" = 'Dent rear', \"PR Cleaned\" = -1, "
+                       "\"PR Checked By\" = 'JB' "
+                       "where \"Registration No\" = 'DM24 ABC'"));
     auto dm = Vehicle();
     TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
     EXPECT_EQ(Cell(form, "SPARE_WHEEL"), QVariant(true));
@@ -209,26 +226,30 @@ TEST_P(PreRentalCheckTest, ThePRColumnsOfTheVehicleFillTheFieldsOfTheirNameAndTh
     TDisplayDataVehicleCheckList* list = form.Check()->GetFieldList();
     for (int i = 0; i < list->Count(); ++i)
         fields << list->At(i)->FieldName;
-    EXPECT_EQ(fields.join(u','), QStringLiteral("CHECK_TYPE,CHECK_TYPE_STR,CONDITION,FUEL_LEVEL,DAMAGE_AND_CONDITION,RADIO,TOOLS,OTHERS,"
-                                                "SPARE_WHEEL,Miles,KMs,TYRE_TREAD,WARNING_TRIANGLE"));
+    EXPECT_EQ(fields.join(u','),
+              QStringLiteral("CHECK_TYPE,CHECK_TYPE_STR,CONDITION,FUEL_LEVEL,DAMAGE_AND_CONDITION,RADIO,TOOLS,OTHERS,"
+                             "SPARE_WHEEL,Miles,KMs,TYRE_TREAD,WARNING_TRIANGLE"));
 
     // Saved back as the vehicle's yes/no values.
     Type(form, "RADIO", true);
     Type(form, "SPARE_WHEEL", false);
     form.acOK->trigger();
     ASSERT_EQ(form.ModalResult(), mrOk) << LastMessage().toStdString();
-    EXPECT_EQ(Column("PR Radio") + u'/' + Column("PR Spare Wheel") + u'/' + Column("PR Cleaned") + u'/' + Column("PR Checked By"),
+    EXPECT_EQ(Column("PR Radio") + u'/' + Column("PR Spare Wheel") + u'/' + Column("PR Cleaned") + u'/'
+                  + Column("PR Checked By"),
               QStringLiteral("-1/0/-1/JB"));
 }
 
 TEST_P(PreRentalCheckTest, ACheckItemNamedLikeACategoryOrOfAKindTheSheetCannotShowGetsNoField)
 {
     const char* const items[][4] = {
-        {"PR_General", "General", "1", "0"},   {"PR_DISTANCE", "Distance", "1", "0"}, {"PR_Equipment", "Equipment", "5", "0"},
-        {"PR_MISC", "Misc", "1", "0"},         {"PR_GROUP", "Checks", "", "-1"},     {"PR_PRESSURE", "Tyre pressure", "6", "0"},
+        {"PR_General", "General", "1", "0"},     {"PR_DISTANCE", "Distance", "1", "0"},
+        {"PR_Equipment", "Equipment", "5", "0"}, {"PR_MISC", "Misc", "1", "0"},
+        {"PR_GROUP", "Checks", "", "-1"},        {"PR_PRESSURE", "Tyre pressure", "6", "0"},
     };
     for (const auto& item : items)
-        Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+        Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, "
+                            "ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
                             "MANDATORY, ENTITY_TYPE) values ('%1', '%2', %3, %4, 0, 'VEHICLE_CHECK')")
                  .arg(QString::fromLatin1(item[0]), QString::fromLatin1(item[1]),
                       *item[2] ? QString::fromLatin1(item[2]) : QStringLiteral("null"), QString::fromLatin1(item[3])));
@@ -254,7 +275,7 @@ TEST_P(PreRentalCheckTest, AnEmptyCheckItemIsNotStoredAndAChangedOneIsUpdated)
     {
         const char* Registration;
         const char* StockCode;
-        QVariant Tread, Triangle;   // typed; invalid: left as loaded
+        QVariant Tread, Triangle; // typed; invalid: left as loaded
         const char* Stored;
     };
     const TCase cases[] = {
@@ -309,7 +330,8 @@ TEST_P(PreRentalCheckTest, ProceedNamesEveryEmptyMandatoryFieldAndSavesNothing)
     for (const TCase& c : cases) {
         m_presenter.Messages.clear();
         if (c.Message.contains(u"MILES"))
-            Exec(QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = null where \"Registration No\" = 'DM24 ABC'"));
+            Exec(QStringLiteral(
+                "update \"Vehicle\" set \"PR Current Mileage\" = null where \"Registration No\" = 'DM24 ABC'"));
         auto dm = Vehicle();
         TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
         c.Edit(form);
@@ -324,12 +346,18 @@ TEST_P(PreRentalCheckTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpenUntilTh
 {
     // The server refuses one check value; the vehicle rows travel in the same transaction.
     if (GetParam() == TSqlBackend::SQLite) {
-        Ddl(QStringLiteral("CREATE TRIGGER refuse_check_insert BEFORE INSERT ON ATTRIBUTE_VALUES WHEN NEW.ATTRIBUTE_VALUE = 'refuse me' "
+        Ddl(
+            QStringLiteral("CREATE TRIGGER refuse_check_insert BEFORE INSERT ON ATTRIBUTE_VALUES WHEN "
+                           "NEW.ATTRIBUTE_VALUE = 'refuse me' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        Ddl(QStringLiteral("CREATE TRIGGER refuse_check_update BEFORE UPDATE ON ATTRIBUTE_VALUES WHEN NEW.ATTRIBUTE_VALUE = 'refuse me' "
+        Ddl(
+            QStringLiteral("CREATE TRIGGER refuse_check_update BEFORE UPDATE ON ATTRIBUTE_VALUES WHEN "
+                           "NEW.ATTRIBUTE_VALUE = 'refuse me' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     } else {
-        Ddl(QStringLiteral("ALTER TABLE ATTRIBUTE_VALUES ADD CONSTRAINT refuse_check CHECK (ATTRIBUTE_VALUE <> 'refuse me') NOT VALID"));
+        Ddl(
+            QStringLiteral("ALTER TABLE ATTRIBUTE_VALUES ADD CONSTRAINT refuse_check CHECK (ATTRIBUTE_VALUE <> 'refuse "
+                           "me') NOT VALID"));
     }
     auto dm = Vehicle();
     {
@@ -340,7 +368,8 @@ TEST_P(PreRentalCheckTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpenUntilTh
         form.acOK->trigger();
         EXPECT_EQ(form.ModalResult(), mrNone);
         EXPECT_FALSE(LastMessage().isEmpty());
-        EXPECT_EQ(Column("PR Condition") + u'/' + Column("PR Date") + u'/' + Column("PR Current Mileage"), QStringLiteral("<null>/<null>/12000"));
+        EXPECT_EQ(Column("PR Condition") + u'/' + Column("PR Date") + u'/' + Column("PR Current Mileage"),
+                  QStringLiteral("<null>/<null>/12000"));
         EXPECT_EQ(Stats("\"Miles to Date\"") + u'/' + Stats("current_fuel_level") + u'/' + Stats("\"Status\""),
                   QStringLiteral("12000/Full/AVAILABLE"));
         EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=6;PR_WARNING_TRIANGLE=True"));
@@ -385,7 +414,8 @@ public:
     QString NewCompanyClient(bool) override { return {}; }
     QVariant GetClientSourceID(const QString&) override { return QStringLiteral("WEB"); }
     QVariant GetClientReferrerID(const QString&) override { return {}; }
-    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
+    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool,
+                                  bool) override
     {
         AChanged = false;
     }
@@ -411,7 +441,10 @@ public:
 class TValidation : public IBookingValidationDialog
 {
 public:
-    bool ShowBookingValidation(bool, TDataSet*, TDataSet*, const QString&, const QString&, const QString&) override { return true; }
+    bool ShowBookingValidation(bool, TDataSet*, TDataSet*, const QString&, const QString&, const QString&) override
+    {
+        return true;
+    }
 };
 
 // Records each print with the booking's status at that moment.
@@ -492,7 +525,9 @@ TEST_P(PreRentalCheckOutTest, ACheckOutAtTheCounterGoesThroughTheSheetAndPutsThe
     dm->Clock = [now] { return now; };
     dm->Vehicle()->Clock = [now] { return now; };
     dm->FetchNextRANumber = [](const QString&) { return QStringLiteral("RA-100"); };
-    m_printer.ReadState = [this] { return Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")); };
+    m_printer.ReadState = [this] {
+        return Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"));
+    };
     QStringList sheets;
     m_presenter.OnForm = [&](TForm& AForm) {
         auto* sheet = dynamic_cast<TfrmPreRentalCheckNew*>(&AForm);
@@ -512,16 +547,20 @@ TEST_P(PreRentalCheckOutTest, ACheckOutAtTheCounterGoesThroughTheSheetAndPutsThe
     }
     // The sheet opened on the vehicle's last readings (odometer and fuel of its statistics).
     EXPECT_EQ(sheets, QStringList{QStringLiteral("12000/Full")});
-    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("ON HIRE"));
     EXPECT_EQ(m_printer.Printed, QStringList{QStringLiteral("B1 ON HIRE")});
-    EXPECT_EQ(Stats("\"Miles to Date\"") + u'/' + Stats("current_fuel_level") + u'/' + Stats("\"Status\""), QStringLiteral("12345/3/4/ON HIRE"));
+    EXPECT_EQ(Stats("\"Miles to Date\"") + u'/' + Stats("current_fuel_level") + u'/' + Stats("\"Status\""),
+              QStringLiteral("12345/3/4/ON HIRE"));
     EXPECT_EQ(Value(QStringLiteral("select \"PR Current Mileage\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")) + u'/'
                   + Value(QStringLiteral("select \"PR Fuel Level\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")) + u'/'
                   + Value(QStringLiteral("select \"PR Condition\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
               QStringLiteral("12345/3/4/Clean"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PreRentalCheckTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
-INSTANTIATE_TEST_SUITE_P(Backends, PreRentalCheckOutTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, PreRentalCheckTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, PreRentalCheckOutTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

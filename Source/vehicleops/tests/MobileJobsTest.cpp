@@ -28,7 +28,10 @@
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -68,7 +71,8 @@ TEST(MobileJobRecordsTest, JobTypesAndTheirLinkedJobsAreReadAsThePortalDescribes
         EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("HAS_LINKED_JOB"))->AsBoolean(), c.HasLinked) << c.Name;
         EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("GUEST_USER_ALLOWED"))->AsBoolean(), c.Guest) << c.Name;
         EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("ORDER"))->AsInteger(), c.Order) << c.Name;
-        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger(), c.Duration) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger(), c.Duration)
+            << c.Name;
     }
     // One linked row, under its parent, with the parent's duration, a rental agreement by its type.
     ASSERT_EQ(linked.Table()->RecordCount(), 1);
@@ -88,14 +92,19 @@ TEST(MobileJobRecordsTest, TheProposedDueIsTheHalfHourAfterTheNextThirtyOneMinut
         QTime Now;
         int DaysLater;
         QTime Due;
-    } cases[] = {{QTime(9, 50), 0, QTime(10, 30)}, {QTime(10, 10), 0, QTime(10, 30)}, {QTime(23, 50), 1, QTime(0, 30)},
+    } cases[] = {{QTime(9, 50), 0, QTime(10, 30)},
+                 {QTime(10, 10), 0, QTime(10, 30)},
+                 {QTime(23, 50), 1, QTime(0, 30)},
                  // 23:45 is half way: the even half hour is midnight, which is the next day.
-                 {QTime(23, 14), 1, QTime(0, 0)},   {QTime(8, 59), 0, QTime(9, 30)}};
+                 {QTime(23, 14), 1, QTime(0, 0)},
+                 {QTime(8, 59), 0, QTime(9, 30)}};
     const QDate today(2027, 3, 10);
     for (const auto& c : cases) {
-        const QDateTime due = TfrmCreateMobileJob::ProposedDue(TDateTime::FromQDateTime(QDateTime(today, c.Now))).ToQDateTime();
+        const QDateTime due =
+            TfrmCreateMobileJob::ProposedDue(TDateTime::FromQDateTime(QDateTime(today, c.Now))).ToQDateTime();
         EXPECT_EQ(due.date(), today.addDays(c.DaysLater)) << c.Now.toString().toStdString();
-        EXPECT_EQ(due.time().toString(QStringLiteral("HH:mm")), c.Due.toString(QStringLiteral("HH:mm"))) << c.Now.toString().toStdString();
+        EXPECT_EQ(due.time().toString(QStringLiteral("HH:mm")), c.Due.toString(QStringLiteral("HH:mm")))
+            << c.Now.toString().toStdString();
     }
 }
 
@@ -123,7 +132,8 @@ protected:
         return {};
     }
 
-    QByteArray Types = R"([{"jobType": "INSPECT", "jobName": "Inspection", "rentAgreement": false, "expectedDurationMinutes": 45,
+    QByteArray Types =
+        R"([{"jobType": "INSPECT", "jobName": "Inspection", "rentAgreement": false, "expectedDurationMinutes": 45,
                             "jobTypeData": {"assignableToGuest": true},
                             "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement"}},
                            {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}])";
@@ -135,7 +145,8 @@ TEST_F(MobileJobFlowTest, WithNoJobTypesTheUserIsToldAndNoWindowOpens)
     for (const QByteArray reply : {QByteArray("[]"), QByteArray("")}) {
         Types = reply;
         m_presenter.Messages.clear();
-        EXPECT_FALSE(TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::metBooking, QStringLiteral("B1"), QString(), TDateTime(0)));
+        EXPECT_FALSE(TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::metBooking, QStringLiteral("B1"), QString(),
+                                                                TDateTime(0)));
         ASSERT_EQ(m_presenter.Messages.size(), 1);
         EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("There are no mobile jobs available"));
         EXPECT_TRUE(m_presenter.Forms.isEmpty());
@@ -161,7 +172,8 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
         builder.SetDue(due);
         builder.AddContact(QStringLiteral("Ada Hirer"), QStringLiteral("ada@example.com"));
         QString payload;
-        builder.SetBeforeCreate([&payload](const QString& APayload) { payload = APayload; }, QStringLiteral("{\"reason\": \"x\"}"));
+        builder.SetBeforeCreate([&payload](const QString& APayload) { payload = APayload; },
+                                QStringLiteral("{\"reason\": \"x\"}"));
         m_presenter.OnForm = [&](TForm& AForm) {
             auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
             EXPECT_EQ(window.edDate->text(), QStringLiteral("10/03/2027"));
@@ -170,7 +182,8 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
             EXPECT_EQ(window.ckCreateLinkedJob->isEnabled(), QByteArray(c.Job) == "Inspection");
             window.ckCreateLinkedJob->setChecked(c.Linked);
             if (c.Linked)
-                window.cbLinkedJobAssignedTo->setCurrentIndex(window.cbLinkedJobAssignedTo->findData(QStringLiteral("u2")));
+                window.cbLinkedJobAssignedTo->setCurrentIndex(
+                    window.cbLinkedJobAssignedTo->findData(QStringLiteral("u2")));
             if (c.Guest) {
                 window.acAssignToGuest->trigger();
                 window.edGuestEmail->setCurrentText(QStringLiteral("ada@example.com"));
@@ -185,17 +198,20 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
         EXPECT_EQ(payload, QStringLiteral("{\"reason\": \"x\"}"));
         const QJsonObject sent = SentJob();
         EXPECT_EQ(sent.value(QStringLiteral("jobName")).toString(), QString::fromLatin1(c.Job));
-        EXPECT_EQ(sent.value(QStringLiteral("entityId")).toString(), TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#B 1"), QStringLiteral("c1")));
+        EXPECT_EQ(sent.value(QStringLiteral("entityId")).toString(),
+                  TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#B 1"), QStringLiteral("c1")));
         EXPECT_EQ(sent.value(QStringLiteral("schemeId")).toString(), QStringLiteral("sch-north"));
         EXPECT_EQ(sent.value(QStringLiteral("due")).toString(), TWEXMobile::FormatDue(due));
-        EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(), c.Guest ? QStringLiteral("GUEST") : QStringLiteral("u1"));
+        EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(),
+                  c.Guest ? QStringLiteral("GUEST") : QStringLiteral("u1"));
         EXPECT_EQ(sent.contains(QStringLiteral("assignedEmailAddress")), c.Guest);
         EXPECT_EQ(sent.contains(QStringLiteral("linkedRequest")), c.Linked) << c.Job;
         if (c.Linked) {
             const QJsonObject linked = sent.value(QStringLiteral("linkedRequest")).toObject();
             EXPECT_EQ(linked.value(QStringLiteral("jobType")).toString(), QStringLiteral("RENT_AGREEMENT"));
             EXPECT_EQ(linked.value(QStringLiteral("assignedUserId")).toString(), QStringLiteral("u2"));
-            EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress"))) << "the main job's guest is not the linked job's";
+            EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress")))
+                << "the main job's guest is not the linked job's";
         }
     }
 }
@@ -225,11 +241,11 @@ TEST_F(MobileJobFlowTest, ARefusedJobKeepsTheWindowOpenAndCancelCreatesNone)
 TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
 {
     TWEXMobile* mobile = TWEXMobile::GetInstance();
-    const TCreateJobRequest bare(QStringLiteral("Job"), QStringLiteral("B1"), QString(), QStringLiteral("S2"), QStringLiteral("T"),
-                                 QString(), QString(), TDateTime(0), 15, QString());
+    const TCreateJobRequest bare(QStringLiteral("Job"), QStringLiteral("B1"), QString(), QStringLiteral("S2"),
+                                 QStringLiteral("T"), QString(), QString(), TDateTime(0), 15, QString());
     const QJsonObject sent = QJsonDocument::fromJson(mobile->CreateJobBody(bare, nullptr, QString())).object();
-    for (const char* absent : {"locationId", "assignedUserId", "due", "customJobType", "assignedEmailAddress", "schemeId",
-                               "createdUserId", "linkedRequest"})
+    for (const char* absent : {"locationId", "assignedUserId", "due", "customJobType", "assignedEmailAddress",
+                               "schemeId", "createdUserId", "linkedRequest"})
         EXPECT_FALSE(sent.contains(QLatin1String(absent))) << absent;
     EXPECT_EQ(sent.value(QStringLiteral("secondaryEntityId")).toString(), QStringLiteral("S2"));
     EXPECT_EQ(sent.value(QStringLiteral("expectedDurationMinutes")).toInt(), 15);
@@ -289,7 +305,8 @@ TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreD
     ASSERT_FALSE(m_token.isEmpty());
     TWEXMobile* mobile = TWEXMobile::GetInstance();
     TMobileJob types, linked;
-    ASSERT_TRUE(mobile->GetNewEntityJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QStringLiteral("CHECK_OUT"), linked, types));
+    ASSERT_TRUE(mobile->GetNewEntityJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QStringLiteral("CHECK_OUT"),
+                                         linked, types));
     ASSERT_EQ(types.Table()->RecordCount(), 2) << "the check-out's types, not the linked agreement on its own";
     ASSERT_TRUE(types.LocateJobName(QStringLiteral("Check Out Inspection")));
     EXPECT_TRUE(types.Table()->FieldByName(QStringLiteral("HAS_LINKED_JOB"))->AsBoolean());
@@ -298,14 +315,17 @@ TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreD
 
     EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
     const TCreateJobRequest job(QStringLiteral("Check Out Inspection"), QStringLiteral("#B1001"), QString(), QString(),
-                                QStringLiteral("CHECK_OUT_INSPECTION"), QStringLiteral("HQ"), QString(), TDateTime(0), 30, QString());
+                                QStringLiteral("CHECK_OUT_INSPECTION"), QStringLiteral("HQ"), QString(), TDateTime(0),
+                                30, QString());
     const TCreateJobRequest agreement(QStringLiteral("Agreement"), QStringLiteral("#B1001"), QString(), QString(),
-                                      QStringLiteral("RENT_AGREEMENT"), QStringLiteral("HQ"), QString(), TDateTime(0), 15, QString());
+                                      QStringLiteral("RENT_AGREEMENT"), QStringLiteral("HQ"), QString(), TDateTime(0),
+                                      15, QString());
     TMobileJobCreateResult result;
     mobile->CreateJob(job, &agreement, result);
     ASSERT_TRUE(result.Success) << result.Reply.toStdString();
     EXPECT_TRUE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
-    EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1002"), TWEXMobile::metBooking, QString())) << "another booking";
+    EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1002"), TWEXMobile::metBooking, QString()))
+        << "another booking";
 
     TCreateJobRequest unknown = job;
     unknown.JobType = QStringLiteral("NO_SUCH_TYPE");
@@ -328,7 +348,8 @@ TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreD
     EXPECT_EQ(status(base + QStringLiteral("countCurrentJobs/BOOKING/x")), 401);
 
     QString reason;
-    EXPECT_TRUE(mobile->DeletePendingMobileJobsForEntity(QStringLiteral("#B1001"), TWEXMobile::metBooking, reason)) << reason.toStdString();
+    EXPECT_TRUE(mobile->DeletePendingMobileJobsForEntity(QStringLiteral("#B1001"), TWEXMobile::metBooking, reason))
+        << reason.toStdString();
     EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
 }
 
@@ -336,15 +357,20 @@ TEST_P(MobileStandInTest, TheChangesBetweenTwoInspectionsAreWhatDifferedInDispla
 {
     {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("inspection-values"));
-        const char* const rows[][5] = {{"out-1", "FUEL", "Fuel level", "Full", "1"},    {"out-1", "WING", "Nearside wing", "No damage", "2"},
-                                       {"out-1", "TYRES", "Tyres", "Good", "3"},        {"in-1", "FUEL", "Fuel level", "1/2", "1"},
-                                       {"in-1", "WING", "Nearside wing", "Scratched", "2"}, {"in-1", "TYRES", "Tyres", "Good", "3"}};
+        const char* const rows[][5] = {{"out-1", "FUEL", "Fuel level", "Full", "1"},
+                                       {"out-1", "WING", "Nearside wing", "No damage", "2"},
+                                       {"out-1", "TYRES", "Tyres", "Good", "3"},
+                                       {"in-1", "FUEL", "Fuel level", "1/2", "1"},
+                                       {"in-1", "WING", "Nearside wing", "Scratched", "2"},
+                                       {"in-1", "TYRES", "Tyres", "Good", "3"}};
         for (const auto& row : rows)
-            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, "
-                                                              "property_id, description, visible, property_value, display_order) "
-                                                              "VALUES ('c1', ?, ?, ?, -1, ?, ?)"),
-                                           {QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2]),
-                                            QString::fromLatin1(row[3]), QString::fromLatin1(row[4]).toInt()});
+            m_server->Database().RunNative(
+                db,
+                QStringLiteral("INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, "
+                               "property_id, description, visible, property_value, display_order) "
+                               "VALUES ('c1', ?, ?, ?, -1, ?, ?)"),
+                {QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2]),
+                 QString::fromLatin1(row[3]), QString::fromLatin1(row[4]).toInt()});
     }
     TServerDatabase::Close(QStringLiteral("inspection-values"));
     struct TCase
@@ -356,8 +382,15 @@ TEST_P(MobileStandInTest, TheChangesBetweenTwoInspectionsAreWhatDifferedInDispla
         QStringList Changes;
     };
     const TCase cases[] = {
-        {"both inspections", "out-1", "in-1", true, {QStringLiteral("FUEL Full>1/2"), QStringLiteral("WING No damage>Scratched")}},
-        {"the check-in alone", "", "in-1", true,
+        {"both inspections",
+         "out-1",
+         "in-1",
+         true,
+         {QStringLiteral("FUEL Full>1/2"), QStringLiteral("WING No damage>Scratched")}},
+        {"the check-in alone",
+         "",
+         "in-1",
+         true,
          {QStringLiteral("FUEL >1/2"), QStringLiteral("WING >Scratched"), QStringLiteral("TYRES >Good")}},
         {"an unknown check-in inspection", "out-1", "in-9", false, {}},
         {"another company's inspection", "out-1", "INSP-DB1004-IN", false, {}},
@@ -365,7 +398,8 @@ TEST_P(MobileStandInTest, TheChangesBetweenTwoInspectionsAreWhatDifferedInDispla
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::unique_ptr<TkbmMemTable> changes;
-        EXPECT_EQ(TWEXMobile::GetInstance()->GetInspectionChanges(QString::fromLatin1(c.CheckOut), QString::fromLatin1(c.CheckIn), changes),
+        EXPECT_EQ(TWEXMobile::GetInstance()->GetInspectionChanges(QString::fromLatin1(c.CheckOut),
+                                                                  QString::fromLatin1(c.CheckIn), changes),
                   c.Answered);
         QStringList found;
         for (changes->First(); !changes->Eof(); changes->Next())
@@ -386,14 +420,16 @@ TEST_P(MobileStandInTest, TheFrogsOfEachKindComeWithTheirPictures)
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        const std::pair<int, QByteArray> answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        const std::pair<int, QByteArray> answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                                reply->readAll()};
         reply->deleteLater();
         return answer;
     };
     QString firstPicture;
     for (const char* kind : {"EXTERIOR", "INTERIOR"}) {
         SCOPED_TRACE(kind);
-        const QJsonArray frogs = QJsonDocument::fromJson(TWEXMobile::GetInstance()->GetFrogs(QString::fromLatin1(kind)).toUtf8()).array();
+        const QJsonArray frogs =
+            QJsonDocument::fromJson(TWEXMobile::GetInstance()->GetFrogs(QString::fromLatin1(kind)).toUtf8()).array();
         ASSERT_GE(frogs.size(), 2);
         QStringList ids;
         for (const QJsonValue& frog : frogs) {

@@ -37,7 +37,8 @@ protected:
     TModalResult MessageAnswer = mrNo;
     TLocalHttpServer::Reply Reply = TLocalHttpServer::Text("0");
     TLocalHttpServer::Handler Route;
-    TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) { return Route ? Route(ARequest) : Reply; }};
+    TLocalHttpServer m_portal{
+        [this](const TLocalHttpServer::Request& ARequest) { return Route ? Route(ARequest) : Reply; }};
     TOnlineServiceSettings m_saved;
     QString m_savedToken;
     TScriptedDialogPresenter m_presenter;

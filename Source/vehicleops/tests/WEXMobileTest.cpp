@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -103,25 +106,29 @@ TEST_F(WEXMobileTest, DeletingPendingJobsSaysWhyThePortalRefused)
     for (const TCase& c : cases) {
         Reply = c.Answer;
         QString message = QStringLiteral("stale");
-        EXPECT_EQ(TWEXMobile::GetInstance()->DeletePendingMobileJobsForEntity(QStringLiteral("B1"), TWEXMobile::metBooking, message),
-                  c.Expected) << c.Message;
+        EXPECT_EQ(TWEXMobile::GetInstance()->DeletePendingMobileJobsForEntity(QStringLiteral("B1"),
+                                                                              TWEXMobile::metBooking, message),
+                  c.Expected)
+            << c.Message;
         EXPECT_EQ(message, QString::fromLatin1(c.Message));
     }
     EXPECT_EQ(m_portal.Requests().first().Method, "DELETE");
-    EXPECT_TRUE(m_portal.Requests().first().Target.startsWith("/portal/c1/mobile/deletePendingMobileJobsForEntity/BOOKING/"));
+    EXPECT_TRUE(
+        m_portal.Requests().first().Target.startsWith("/portal/c1/mobile/deletePendingMobileJobsForEntity/BOOKING/"));
 }
 
 TEST_F(WEXMobileTest, WithoutThePortalsAddressEveryCallSaysSo)
 {
     OnlineServiceSettings().WEXRestServiceURL = [] { return QStringLiteral("  "); };
-    const QString expected =
-        QStringLiteral("The mobile service cannot be reached: the online portal's address (WEX_REST_SERVICE_URL) is not set");
+    const QString expected = QStringLiteral(
+        "The mobile service cannot be reached: the online portal's address (WEX_REST_SERVICE_URL) is not set");
     const std::function<void()> calls[] = {
         [] { TWEXMobile::GetInstance()->GetServiceNameURL(); },
         [] { TWEXMobile::GetInstance()->HasCurrentJobs(QStringLiteral("B1"), TWEXMobile::metBooking, QString()); },
         [] {
             QString message;
-            TWEXMobile::GetInstance()->DeletePendingMobileJobsForEntity(QStringLiteral("B1"), TWEXMobile::metBooking, message);
+            TWEXMobile::GetInstance()->DeletePendingMobileJobsForEntity(QStringLiteral("B1"), TWEXMobile::metBooking,
+                                                                        message);
         },
     };
     for (const auto& call : calls) {
@@ -134,18 +141,22 @@ TEST_F(WEXMobileTest, WithoutThePortalsAddressEveryCallSaysSo)
     }
     EXPECT_TRUE(m_portal.Requests().isEmpty());
     OnlineServiceSettings().WEXRestServiceURL = [] { return QStringLiteral("http://portal.example/api/"); };
-    EXPECT_EQ(TWEXMobile::GetInstance()->GetServiceNameURL(), QStringLiteral("http://portal.example/api/c1/mobile/serviceName"));
+    EXPECT_EQ(TWEXMobile::GetInstance()->GetServiceNameURL(),
+              QStringLiteral("http://portal.example/api/c1/mobile/serviceName"));
 }
 
 TEST_F(WEXMobileTest, TheMobileSitesAreThoseSoFlaggedAndAnEmptySiteIsTheSignedInOne)
 {
     QTemporaryDir dir;
     TInProcessAppClient app(TestSqliteUrl(dir.filePath(QStringLiteral("server.db"))));
-    app.Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('MOB1', 'Mobile', -1)"));
-    app.Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('DESK', 'Desk', 0)"));
+    app.Exec(QStringLiteral(
+        "insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('MOB1', 'Mobile', -1)"));
+    app.Exec(QStringLiteral(
+        "insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('DESK', 'Desk', 0)"));
     app.Exec(QStringLiteral("update \"Site Details\" set MOBILE_ENABLED = -1 where \"Site ID\" = 'HQ'"));
     RegisterQuorvelApplicationClass(&TSignedInAtHQ::staticMetaObject);
-    const struct {
+    const struct
+    {
         const char* Site;
         bool Mobile;
     } cases[] = {{"MOB1", true}, {"DESK", false}, {"mob1", false}, {"", true}, {"NOWHERE", false}};

@@ -46,7 +46,10 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -64,10 +67,7 @@ protected:
             return;
     }
 
-    void TearDown() override
-    {
-        ClientServerTest::TearDown();
-    }
+    void TearDown() override { ClientServerTest::TearDown(); }
 
     void Exec(const QString& ASql) { m_app->Exec(ASql); }
     QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
@@ -78,7 +78,6 @@ protected:
         settings->SetMeasurementMileageUnit(quint8(AUnit));
         settings->SetMeasurementMileageAllowConversion(AAllowConversion);
     }
-
 };
 
 TEST_F(FleetCatalogueTest, MileageFramesConvertEachBoxIntoTheOther)
@@ -86,9 +85,9 @@ TEST_F(FleetCatalogueTest, MileageFramesConvertEachBoxIntoTheOther)
     struct Case
     {
         int Unit;
-        const char* Box;   // "base" or "converted": the box typed into
+        const char* Box; // "base" or "converted": the box typed into
         const char* Typed;
-        const char* DBBase, *DBConverted, *PlainBase, *PlainConverted;
+        const char *DBBase, *DBConverted, *PlainBase, *PlainConverted;
     };
     const Case cases[] = {
         {0, "base", "100", "100", "161", "100", "161"},
@@ -113,15 +112,19 @@ TEST_F(FleetCatalogueTest, MileageFramesConvertEachBoxIntoTheOther)
         EXPECT_EQ(db.lblMileageBase->text(), c.Unit == 0 ? QStringLiteral("Miles") : QStringLiteral("KMs"));
         EXPECT_EQ(plain.lblMileageConverted->text(), c.Unit == 0 ? QStringLiteral("KMs") : QStringLiteral("Miles"));
         const bool base = QByteArray(c.Box) == "base";
-        (base ? static_cast<QLineEdit*>(db.edtMileageBase) : db.edtMileageConverted)->setText(QString::fromLatin1(c.Typed));
-        (base ? static_cast<QLineEdit*>(plain.edtMileageBase) : plain.edtMileageConverted)->setText(QString::fromLatin1(c.Typed));
-        const QString label = QStringLiteral("unit %1, %2 %3").arg(c.Unit).arg(QString::fromLatin1(c.Box), QString::fromLatin1(c.Typed));
+        (base ? static_cast<QLineEdit*>(db.edtMileageBase) : db.edtMileageConverted)
+            ->setText(QString::fromLatin1(c.Typed));
+        (base ? static_cast<QLineEdit*>(plain.edtMileageBase) : plain.edtMileageConverted)
+            ->setText(QString::fromLatin1(c.Typed));
+        const QString label =
+            QStringLiteral("unit %1, %2 %3").arg(c.Unit).arg(QString::fromLatin1(c.Box), QString::fromLatin1(c.Typed));
         EXPECT_EQ(db.edtMileageBase->text(), QString::fromLatin1(c.DBBase)) << label.toStdString();
         EXPECT_EQ(db.edtMileageConverted->text(), QString::fromLatin1(c.DBConverted)) << label.toStdString();
         EXPECT_EQ(plain.edtMileageBase->text(), QString::fromLatin1(c.PlainBase)) << label.toStdString();
         EXPECT_EQ(plain.edtMileageConverted->text(), QString::fromLatin1(c.PlainConverted)) << label.toStdString();
         if (!base)
-            EXPECT_EQ(stats.FieldByName(QStringLiteral("Starting Miles"))->AsString(), QString::fromLatin1(c.DBBase)) << label.toStdString();
+            EXPECT_EQ(stats.FieldByName(QStringLiteral("Starting Miles"))->AsString(), QString::fromLatin1(c.DBBase))
+                << label.toStdString();
         EXPECT_EQ(plain.GetBaseValue(), TframeMileageBase::TextValue(QString::fromLatin1(c.PlainBase)));
     }
     EXPECT_EQ(TframeMileageBase::RoundHalfEven(160.5), 160);
@@ -153,7 +156,7 @@ TEST_F(FleetCatalogueTest, AGroupIsCheckedAgainstEveryRuleAndEachFailureGetsItsO
     struct Case
     {
         std::function<void(TVehicleGroup&)> Change;
-        QString Message;   // empty: passes
+        QString Message; // empty: passes
     };
     const QString hoi = QStringLiteral("HOI Minimum Age must be between 17 and 100.\r\n");
     const QString coi = QStringLiteral("COI Minimum Age must be between 17 and 100.\r\n");
@@ -162,21 +165,56 @@ TEST_F(FleetCatalogueTest, AGroupIsCheckedAgainstEveryRuleAndEachFailureGetsItsO
         {[](TVehicleGroup& g) { g.SetMinimumAge(17); }, QString()},
         {[](TVehicleGroup& g) { g.SetMinimumAge(100); }, QString()},
         {[](TVehicleGroup& g) { g.SetMinimumAge(101); }, hoi},
-        {[](TVehicleGroup& g) { g.SetCOIMinAge(16); g.SetMinimumAge(101); }, hoi + coi},
+        {[](TVehicleGroup& g) {
+             g.SetCOIMinAge(16);
+             g.SetMinimumAge(101);
+         },
+         hoi + coi},
         // A maximum age is no lower than its minimum; 0 is none.
-        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(24); }, QStringLiteral("HOI Maximum Age cannot be below the HOI Minimum Age.\r\n")},
-        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(25); }, QString()},
-        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(0); }, QString()},
-        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(20); }, QStringLiteral("COI Maximum Age cannot be below the COI Minimum Age.\r\n")},
-        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(75); }, QString()},
+        {[](TVehicleGroup& g) {
+             g.SetMinimumAge(25);
+             g.SetHOIMaxAge(24);
+         },
+         QStringLiteral("HOI Maximum Age cannot be below the HOI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) {
+             g.SetMinimumAge(25);
+             g.SetHOIMaxAge(25);
+         },
+         QString()},
+        {[](TVehicleGroup& g) {
+             g.SetMinimumAge(25);
+             g.SetHOIMaxAge(0);
+         },
+         QString()},
+        {[](TVehicleGroup& g) {
+             g.SetCOIMinAge(21);
+             g.SetCOIMaxAge(20);
+         },
+         QStringLiteral("COI Maximum Age cannot be below the COI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) {
+             g.SetCOIMinAge(21);
+             g.SetCOIMaxAge(75);
+         },
+         QString()},
         {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500000); }, QString()},
-        {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500001); }, QStringLiteral("Average Miles Per Week must be between 0 and 500,000.\r\n")},
-        {[](TVehicleGroup& g) { g.SetAvMileagePerDay(-1); }, QStringLiteral("Average Miles Per Day must be between 0 and 500,000.\r\n")},
-        {[](TVehicleGroup& g) { g.SetGroup(QString()); g.SetDefaultTarRate(QString()); g.SetGroupIndex(0); },
-         QStringLiteral("Group cannot be empty.\r\nTariff Rate cannot be empty.\r\nGroup Index must be greater than 0.\r\n")},
+        {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500001); },
+         QStringLiteral("Average Miles Per Week must be between 0 and 500,000.\r\n")},
+        {[](TVehicleGroup& g) { g.SetAvMileagePerDay(-1); },
+         QStringLiteral("Average Miles Per Day must be between 0 and 500,000.\r\n")},
+        {[](TVehicleGroup& g) {
+             g.SetGroup(QString());
+             g.SetDefaultTarRate(QString());
+             g.SetGroupIndex(0);
+         },
+         QStringLiteral(
+             "Group cannot be empty.\r\nTariff Rate cannot be empty.\r\nGroup Index must be greater than 0.\r\n")},
         // The web-quote rules apply only to a group quoted for web bookings.
         {[](TVehicleGroup& g) { g.SetNoOfDoors(0); }, QString()},
-        {[](TVehicleGroup& g) { g.SetUseWebBookingQuote(true); g.SetNoOfDoors(0); g.SetNoOfSeats(100); },
+        {[](TVehicleGroup& g) {
+             g.SetUseWebBookingQuote(true);
+             g.SetNoOfDoors(0);
+             g.SetNoOfSeats(100);
+         },
          QStringLiteral("Type cannot be empty.\r\nFuel cannot be empty.\r\nTransmission cannot be empty.\r\n"
                         "No of Doors must be between 1 and 9.\r\nNo of Seat must be between 1 and 99.\r\n"
                         "Example Make & Model cannot be empty.\r\n")},
@@ -198,7 +236,8 @@ TEST_F(FleetCatalogueTest, AGroupIsCheckedAgainstEveryRuleAndEachFailureGetsItsO
 
 TEST_F(FleetCatalogueTest, AGroupWithLiveVehiclesIsNotArchivedAndEverySaveGivesANewVersion)
 {
-    Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'DM24 CUR', \"Group\" = 'C' where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral(
+        "update \"Vehicle\" set CURRENT_REG_NO = 'DM24 CUR', \"Group\" = 'C' where \"Vehicle Stock Code\" = 'DEMO1'"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Group\" = 'C' where \"Vehicle Stock Code\" = 'DEMO2'"));
     std::unique_ptr<TVehicleGroup> group(TVehicleGroupManager::GetInstance()->NewVehicleGroup());
     group->LoadAllVehicleGroups(true);
@@ -240,8 +279,9 @@ TEST_F(FleetCatalogueTest, ACopiedGroupStartsAsNewAndSavesAsARowOfItsOwn)
     EXPECT_EQ(group->GetGroup(), QStringLiteral("NEW"));
     EXPECT_EQ(group->GetDescription(), QStringLiteral("SMALL HATCHBACK"));
     group->Save();
-    EXPECT_EQ(Rows(QStringLiteral("select \"Group\", DESCRIPTION from \"Group\" where \"Group\" in ('A', 'NEW') order by 1")),
-              QStringLiteral("A|SMALL HATCHBACK;NEW|SMALL HATCHBACK"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select \"Group\", DESCRIPTION from \"Group\" where \"Group\" in ('A', 'NEW') order by 1")),
+        QStringLiteral("A|SMALL HATCHBACK;NEW|SMALL HATCHBACK"));
 }
 
 TEST_F(FleetCatalogueTest, BrokerNetworkCodesNeedBothAgesAndAYoungDriverAgeNotBelowTheMinimum)
@@ -259,7 +299,8 @@ TEST_F(FleetCatalogueTest, BrokerNetworkCodesNeedBothAgesAndAYoungDriverAgeNotBe
         {21, 0, QStringLiteral("Please ensure that all the ages have been filled in.")},
     };
     for (const Case& c : cases) {
-        Exec(QStringLiteral("update ACRISS_CODE set HOI_MIN_AGE = %1, HOI_YOUNG_DRIVER_AGE = %2 where ACRISS_CODE_PKEY = 'ac-2'")
+        Exec(QStringLiteral(
+                 "update ACRISS_CODE set HOI_MIN_AGE = %1, HOI_YOUNG_DRIVER_AGE = %2 where ACRISS_CODE_PKEY = 'ac-2'")
                  .arg(c.Minimum)
                  .arg(c.Young));
         codes->LoadMappedAcrissCodes();
@@ -290,7 +331,8 @@ TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndSt
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (1, 'ABMOTOR', 'ONE', 2016)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (2, 'ZED', 'CABRIO', 0)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (3, 'ZED', 'FAB', 2019)"));
-    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, MARK, INSGROUP) values (4, 'ZED', 'ABOVE', 2018, 2, 14)"));
+    Exec(QStringLiteral(
+        "insert into ABI (ABICODE, MAKE, MODEL, MADEEND, MARK, INSGROUP) values (4, 'ZED', 'ABOVE', 2018, 2, 14)"));
     TdmABICodes dm;
     dm.Search(QStringLiteral("AB"), 2018);
     QStringList codes;
@@ -316,7 +358,8 @@ TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndSt
     EXPECT_EQ(dm.qABI()->RecordCount(), 0);
 
     for (int i = 0; i < 750; ++i)
-        Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (%1, 'BULK', 'M%1', 0)").arg(1000 + i));
+        Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (%1, 'BULK', 'M%1', 0)")
+                 .arg(1000 + i));
     dm.Search(QStringLiteral("BULK"), 2020);
     EXPECT_EQ(dm.qABI()->RecordCount(), TdmABICodes::MaxRows);
 
@@ -335,7 +378,9 @@ TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndSt
 TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTheTypeChargesNone)
 {
     Exec(QStringLiteral("update VAT_RATE set VAT_RATE_VALUE = 20 where TAX_CODE = 'T0' and VAT_PERIOD_ID = 'vp-2011'"));
-    Exec(QStringLiteral("insert into SUPPLIER (SUPPLIER_ID, \"Supplier No\", Name, NoVATSupplier) values ('s-novat', '#NV', 'NO VAT GARAGE', -1)"));
+    Exec(
+        QStringLiteral("insert into SUPPLIER (SUPPLIER_ID, \"Supplier No\", Name, NoVATSupplier) values ('s-novat', "
+                       "'#NV', 'NO VAT GARAGE', -1)"));
     TdmVehicle dm;
     dm.Clock = [] { return EncodeDateTime(2025, 6, 1, 10, 0, 0, 0); };
     dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
@@ -354,19 +399,19 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
         const char* Supplier;
         const char* JobType;
         const char* Net;
-        const char* Vat;  // 20 % of the net to four places, halves to even, worked out by hand
+        const char* Vat; // 20 % of the net to four places, halves to even, worked out by hand
         const char* Gross;
     };
     const Case cases[] = {
-        {"#1001", "#JT1", "100", "20", "120"},              // an ordinary supplier and a VAT-able type
-        {"#NV", "#JT1", "100", "0", "100"},                 // a supplier who charges no VAT
-        {"#1001", "#JT1", "12.3457", "2.4691", "14.8148"},  // 2.46914
-        {"#1001", "#JT1", "0.0013", "0.0003", "0.0016"},    // 0.00026
-        {"#1001", "#JT1", "0.0026", "0.0005", "0.0031"},    // 0.00052
-        {"#1001", "#JT1", "0.0125", "0.0025", "0.015"},     // 0.0025 exactly
-        {"#1001", "#JT1", "0.0001", "0", "0.0001"},         // 0.00002
+        {"#1001", "#JT1", "100", "20", "120"},             // an ordinary supplier and a VAT-able type
+        {"#NV", "#JT1", "100", "0", "100"},                // a supplier who charges no VAT
+        {"#1001", "#JT1", "12.3457", "2.4691", "14.8148"}, // 2.46914
+        {"#1001", "#JT1", "0.0013", "0.0003", "0.0016"},   // 0.00026
+        {"#1001", "#JT1", "0.0026", "0.0005", "0.0031"},   // 0.00052
+        {"#1001", "#JT1", "0.0125", "0.0025", "0.015"},    // 0.0025 exactly
+        {"#1001", "#JT1", "0.0001", "0", "0.0001"},        // 0.00002
         // Last: the type's lines below start from a type without any.
-        {"#1001", "#JT3", "100", "0", "100"},               // a job type without VAT
+        {"#1001", "#JT3", "100", "0", "100"}, // a job type without VAT
     };
     const auto money = [](const char* AText) {
         Currency value;
@@ -378,7 +423,8 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
         job->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QString::fromLatin1(c.JobType));
         job->FieldByName(QStringLiteral("Net Price"))->SetAsCurrency(money(c.Net));
         EXPECT_EQ(dm.JobVAT(), money(c.Vat)) << c.Supplier << " " << c.JobType << " " << c.Net;
-        EXPECT_EQ(job->FieldByName(QStringLiteral("Gross Price"))->AsCurrency(), money(c.Gross)) << c.Supplier << " " << c.JobType << " " << c.Net;
+        EXPECT_EQ(job->FieldByName(QStringLiteral("Gross Price"))->AsCurrency(), money(c.Gross))
+            << c.Supplier << " " << c.JobType << " " << c.Net;
     }
     // The type's lines follow the job's type.
     int lines = 0;
@@ -397,7 +443,8 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     job->FieldByName(QStringLiteral("Date"))->SetAsDateTime(EncodeDate(2025, 6, 1));
     job->FieldByName(QStringLiteral("Net Price"))->SetAsFloat(100.0);
     dm.ApplyMaintenanceJob();
-    EXPECT_EQ(Rows(QStringLiteral("select \"Net Price\", \"Gross Price\" from \"Vehicle_Maintenence\" where \"Registration No\" = 'DM24 ABC'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Net Price\", \"Gross Price\" from \"Vehicle_Maintenence\" where "
+                                  "\"Registration No\" = 'DM24 ABC'")),
               QStringLiteral("100|120"));
     ASSERT_EQ(dm.qVehExpenses()->RecordCount(), 1);
     EXPECT_EQ(dm.qVehExpenses()->FieldByName(QStringLiteral("KMs"))->AsInteger(), 19312);
@@ -409,7 +456,7 @@ TEST_F(FleetCatalogueTest, TheExpensesListEveryJobWhetherOrNotItsSupplierOrTypeI
     struct Case
     {
         const char* Job;
-        const char* Supplier;   // null when empty
+        const char* Supplier; // null when empty
         const char* JobType;
         const char* Description;
     };
@@ -420,7 +467,8 @@ TEST_F(FleetCatalogueTest, TheExpensesListEveryJobWhetherOrNotItsSupplierOrTypeI
         {"J4", nullptr, nullptr, ""},
     };
     for (const Case& c : cases)
-        Sql(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\", \"Supplier No\", \"Job Type No\", "
+        Sql(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\", \"Supplier No\", "
+                           "\"Job Type No\", "
                            "\"Date\", \"Current Mileage\") values (?, 'DM24 ABC', ?, ?, 45800, 100)"),
             {QString::fromLatin1(c.Job), c.Supplier ? QVariant(QString::fromLatin1(c.Supplier)) : QVariant(),
              c.JobType ? QVariant(QString::fromLatin1(c.JobType)) : QVariant()});
@@ -450,7 +498,8 @@ TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound
     dm.ChangeCurrentRegNo(QStringLiteral("CH1.cherished"), QString());
     EXPECT_EQ(dm.GetCurrentRegNo(), QStringLiteral("CH1.cherished"));
     EXPECT_FALSE(dm.qVehicleDets()->HasChanges());
-    EXPECT_EQ(Rows(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and RESOURCE_REF = 'CH1.cherished'")),
+    EXPECT_EQ(Rows(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and "
+                                  "RESOURCE_REF = 'CH1.cherished'")),
               QStringLiteral("Changed Reg No from DM24 ABC to CH1.cherished."));
 }
 
@@ -461,21 +510,20 @@ TEST_F(FleetCatalogueTest, APlateOfAnotherVehicleIsRefusedAndTheVehiclesOwnIsNoC
     Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'CH2.shown' where \"Vehicle Stock Code\" = 'DEMO2'"));
     struct Case
     {
-        const char* shownBefore;   // DEMO1's shown plate before the change
+        const char* shownBefore; // DEMO1's shown plate before the change
         const char* plate;
-        const char* outcome;       // "refused", "none" (nothing written) or "changed"
+        const char* outcome; // "refused", "none" (nothing written) or "changed"
     };
     const Case cases[] = {
-        {"DM24 ABC", "DM24 XYZ", "refused"},    // the other vehicle's registration, which it no longer shows
-        {"DM24 ABC", "CH2.shown", "refused"},   // the plate the other vehicle shows
-        {"DM24 ABC", "CH2.shown ", "refused"},
-        {"DM24 ABC", "DM24 ABC", "none"},       // its own shown plate
-        {"CH1.mine", "CH1.mine", "none"},
-        {"CH1.mine", "DM24 ABC", "changed"},    // back to its own registration
+        {"DM24 ABC", "DM24 XYZ", "refused"},  // the other vehicle's registration, which it no longer shows
+        {"DM24 ABC", "CH2.shown", "refused"}, // the plate the other vehicle shows
+        {"DM24 ABC", "CH2.shown ", "refused"}, {"DM24 ABC", "DM24 ABC", "none"},    // its own shown plate
+        {"CH1.mine", "CH1.mine", "none"},      {"CH1.mine", "DM24 ABC", "changed"}, // back to its own registration
         {"DM24 ABC", "FREE 1", "changed"},
     };
-    const QString periods = QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' "
-                                           "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO'");
+    const QString periods = QStringLiteral(
+        "select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' "
+        "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO'");
     for (const Case& c : cases) {
         Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = '%1' where \"Vehicle Stock Code\" = 'DEMO1'")
                  .arg(QString::fromLatin1(c.shownBefore)));
@@ -518,7 +566,8 @@ TEST_F(FleetCatalogueTest, ThePickerRefusesTooShortATextAndAsksBeforeItWritesThe
         EXPECT_FALSE(picker.Search());
     }
     ASSERT_EQ(presenter.Messages.size(), 2);
-    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please enter some search criteria, i.e. V* will load Vauxhalls, Volvos and VWs."));
+    EXPECT_EQ(presenter.Messages[0].Text,
+              QStringLiteral("Please enter some search criteria, i.e. V* will load Vauxhalls, Volvos and VWs."));
     EXPECT_EQ(presenter.Messages[1].Text, QStringLiteral("Please enter more than 1 characters"));
     picker.edtModel->setText(QStringLiteral("TALLIS"));
     EXPECT_TRUE(picker.Search());
@@ -538,7 +587,9 @@ TEST_F(FleetCatalogueTest, ThePickerRefusesTooShortATextAndAsksBeforeItWritesThe
 
 TEST_F(FleetCatalogueTest, TheChangeRegistrationWindowRefusesAnEmptyOrUsedPlateAndOtherwiseSavesTheChange)
 {
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO) values ('bv-9', 'B9', 'DM24 ABC', 'DM24 ABC')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO) "
+                       "values ('bv-9', 'B9', 'DM24 ABC', 'DM24 ABC')"));
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
     TdmVehicle dm;
@@ -549,25 +600,29 @@ TEST_F(FleetCatalogueTest, TheChangeRegistrationWindowRefusesAnEmptyOrUsedPlateA
     EXPECT_FALSE(form.ChangeRegistration());
     ASSERT_EQ(presenter.Messages.size(), 2);
     EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please fill in the New Registration No."));
-    EXPECT_EQ(presenter.Messages[1].Text, QStringLiteral("Registration number DM24 XYZ already exsits you must either defleet or change the "
-                                                         "registration number of the existing before continuing"));
+    EXPECT_EQ(presenter.Messages[1].Text,
+              QStringLiteral("Registration number DM24 XYZ already exsits you must either defleet or change the "
+                             "registration number of the existing before continuing"));
     form.edtNewRegNo->setText(QStringLiteral("NEW 1"));
     form.memNotes->setPlainText(QStringLiteral(" Private plate"));
     EXPECT_TRUE(form.ChangeRegistration());
-    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"BookVehicle\" where \"BKVeh\" = 'bv-9'")), QStringLiteral("NEW 1"));
-    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("NEW 1"));
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"BookVehicle\" where \"BKVeh\" = 'bv-9'")),
+              QStringLiteral("NEW 1"));
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+              QStringLiteral("NEW 1"));
 }
 
 // The transfer the dialog asks for, recorded.
 class TRecordedTransfer : public IVehicleTransfer
 {
 public:
-    void CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus, bool AMoveBaseSite,
-                        const QString& ARegistrationNo, const QString& ADriver, const QString& ABookingUser,
-                        int ATransferMinutes) override
+    void CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus,
+                        bool AMoveBaseSite, const QString& ARegistrationNo, const QString& ADriver,
+                        const QString& ABookingUser, int ATransferMinutes) override
     {
-        Calls.append(QStringList{AStockCode, ATargetSite, ATransferStatus, AMoveBaseSite ? QStringLiteral("move") : QStringLiteral("stay"),
-                                 ARegistrationNo, ADriver, ABookingUser, QString::number(ATransferMinutes)});
+        Calls.append(QStringList{AStockCode, ATargetSite, ATransferStatus,
+                                 AMoveBaseSite ? QStringLiteral("move") : QStringLiteral("stay"), ARegistrationNo,
+                                 ADriver, ABookingUser, QString::number(ATransferMinutes)});
     }
     QList<QStringList> Calls;
 };
@@ -579,15 +634,16 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
     TGlobalCC cache(nullptr, &m_app->Client());
     cache.LoadLookupTables();
     TRecordedTransfer transfer;
-    const TRegistration vehicleTransferRegistration = TUIManagerRegistry::Register<IVehicleTransfer>([&transfer] { return &transfer; });
+    const TRegistration vehicleTransferRegistration =
+        TUIManagerRegistry::Register<IVehicleTransfer>([&transfer] { return &transfer; });
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
     struct Case
     {
         const char* Target;
         int Minutes;
-        const char* ChooseSite;   // chosen in the list before "&Transfer", or none
-        const char* Outcome;      // the call made, or the refusal
+        const char* ChooseSite; // chosen in the list before "&Transfer", or none
+        const char* Outcome;    // the call made, or the refusal
     };
     const Case cases[] = {
         {"", 45, nullptr, "Vehicle already at selected site."},
@@ -613,8 +669,8 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
             }
             return mrOk;
         };
-        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString::fromLatin1(c.Target), c.Minutes,
-                            QStringLiteral("CHECKED IN"));
+        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString::fromLatin1(c.Target),
+                            c.Minutes, QStringLiteral("CHECKED IN"));
         if (QByteArray(c.Outcome).contains('|')) {
             ASSERT_EQ(transfer.Calls.size(), 1);
             EXPECT_EQ(transfer.Calls[0].join(u'|'), QString::fromLatin1(c.Outcome));
@@ -631,7 +687,8 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
             EXPECT_EQ(dialog.seTransferTime->value(), shown);
             return mrCancel;
         };
-        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), asked, QStringLiteral("CHECKED IN"));
+        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), asked,
+                            QStringLiteral("CHECKED IN"));
     }
     // With no site chosen there it goes nowhere.
     transfer.Calls.clear();
@@ -658,8 +715,8 @@ TEST_F(FleetCatalogueTest, GroupsArePublishedToTheBrokerNetworkOnlyWithACodeAndO
     {
         int Status;
         bool SetupMode;
-        const char* Update;   // applied to the seeded groups (A and C published with codes)
-        QString Message;      // empty: OK
+        const char* Update; // applied to the seeded groups (A and C published with codes)
+        QString Message;    // empty: OK
     };
     const QString none = QStringLiteral("At least one group must be supplied to KTN.");
     const QString noCode = QStringLiteral("If a group is suppled to KTN, it must have an Acriss Code.");

@@ -107,10 +107,12 @@ protected:
         if (GetParam() == TSqlBackend::SQLite) {
             const QString when = ACondition.arg(QStringLiteral("NEW."));
             for (const char* kind : {"insert", "update"})
-                Ddl(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                Ddl(QStringLiteral(
+                        "CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                         .arg(QLatin1String(kind), QString::fromLatin1(kind).toUpper(), ATable, when));
         } else {
-            Ddl(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT refuse_row CHECK (NOT (%2)) NOT VALID").arg(ATable, ACondition.arg(QString())));
+            Ddl(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT refuse_row CHECK (NOT (%2)) NOT VALID")
+                    .arg(ATable, ACondition.arg(QString())));
         }
     }
 
@@ -134,7 +136,7 @@ protected:
 struct TRefusal
 {
     const char* Step;
-    QString Table;       // empty: nothing refused
+    QString Table; // empty: nothing refused
     QString Condition;
 };
 
@@ -147,9 +149,12 @@ TEST_P(VehicleSaveTest, ANewVehicleIsStoredWithItsStatisticsAndFirstPeriodsOrNot
 {
     const QList<TRefusal> refusals = {
         {"the vehicle row", QStringLiteral("\"Vehicle\""), QStringLiteral("%1\"Registration No\" = 'AB12CDE'")},
-        {"the statistics row", QStringLiteral("\"Vehicle Stats\""), QStringLiteral("%1\"Registration No\" = 'AB12CDE'")},
-        {"the FLEET period", QStringLiteral("RESOURCE_AVAILABILITY"), QStringLiteral("%1RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'")},
-        {"the SITE period", QStringLiteral("RESOURCE_AVAILABILITY"), QStringLiteral("%1RESOURCE_AVAILABILITY_TYPE_PKEY = 'SITE'")},
+        {"the statistics row", QStringLiteral("\"Vehicle Stats\""),
+         QStringLiteral("%1\"Registration No\" = 'AB12CDE'")},
+        {"the FLEET period", QStringLiteral("RESOURCE_AVAILABILITY"),
+         QStringLiteral("%1RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'")},
+        {"the SITE period", QStringLiteral("RESOURCE_AVAILABILITY"),
+         QStringLiteral("%1RESOURCE_AVAILABILITY_TYPE_PKEY = 'SITE'")},
         {"the plate period", QStringLiteral("RESOURCE_AVAILABILITY"),
          QStringLiteral("%1RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO'")},
         {"nothing", QString(), QString()},
@@ -170,20 +175,26 @@ TEST_P(VehicleSaveTest, ANewVehicleIsStoredWithItsStatisticsAndFirstPeriodsOrNot
             EXPECT_THROW(dm->SaveVehicle(true), EQVException) << StepName(refusal).toStdString();
         else
             EXPECT_TRUE(dm->SaveVehicle(true));
-        const QString stored =
-            Counts({QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'AB12CDE'"),
-                    QStringLiteral("select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'AB12CDE'"),
-                    QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'").arg(stockCode)});
-        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0") : QStringLiteral("1|1|3")) << StepName(refusal).toStdString();
+        const QString stored = Counts(
+            {QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'AB12CDE'"),
+             QStringLiteral("select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'AB12CDE'"),
+             QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'").arg(stockCode)});
+        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0") : QStringLiteral("1|1|3"))
+            << StepName(refusal).toStdString();
         if (refused) {
             // The rows wait for the next save, which opens the periods once.
             Refuse(QString(), QString());
             EXPECT_TRUE(dm->SaveVehicle(true)) << StepName(refusal).toStdString();
-            EXPECT_EQ(Count(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'").arg(stockCode)), 3)
+            EXPECT_EQ(Count(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'")
+                                .arg(stockCode)),
+                      3)
                 << StepName(refusal).toStdString();
         }
         EXPECT_FALSE(dm->SaveVehicle(true)) << "a second save of the same vehicle sends nothing";
-        EXPECT_EQ(Count(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'").arg(stockCode)), 3);
+        EXPECT_EQ(
+            Count(
+                QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1'").arg(stockCode)),
+            3);
     }
 }
 
@@ -203,7 +214,8 @@ TEST_P(VehicleSaveTest, TheDetailsWindowStoresTheVehicleItsAttributesAndItsSales
         Sql(QStringLiteral("delete from VEHICLES_FOR_SALE where VEHICLE_ID = 'DEMO1'"));
         Refuse(refusal.Table, refusal.Condition);
         auto dm = NewModule();
-        std::unique_ptr<TMWClientQuery> values(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TAttributeValue.LoadByEntity")));
+        std::unique_ptr<TMWClientQuery> values(
+            QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TAttributeValue.LoadByEntity")));
         QuorvelDataLayer()->OpenQuery(values.get(), {QStringLiteral("DEMO1"), QStringLiteral("VEHICLE")}, true, 0);
         TframeVehicleSales sales;
         // What the window does before it closes with OK: the edits and the rows of its frames.
@@ -232,15 +244,19 @@ TEST_P(VehicleSaveTest, TheDetailsWindowStoresTheVehicleItsAttributesAndItsSales
         };
         const bool refused = !refusal.Table.isEmpty();
         if (refused)
-            EXPECT_THROW(dm->EditVehicle(QStringLiteral("DM24 ABC"), 0, 0), EQVException) << StepName(refusal).toStdString();
+            EXPECT_THROW(dm->EditVehicle(QStringLiteral("DM24 ABC"), 0, 0), EQVException)
+                << StepName(refusal).toStdString();
         else
             EXPECT_TRUE(dm->EditVehicle(QStringLiteral("DM24 ABC"), 0, 0));
         const QString stored = Counts(
-            {QStringLiteral("select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Model\" = 'Hatch 9'"),
-             QStringLiteral("select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC' and VOR = -1"),
+            {QStringLiteral(
+                 "select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Model\" = 'Hatch 9'"),
+             QStringLiteral(
+                 "select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC' and VOR = -1"),
              QStringLiteral("select count(*) from ATTRIBUTE_VALUES where ENTITY_ID = 'DEMO1'"),
              QStringLiteral("select count(*) from VEHICLES_FOR_SALE where VEHICLE_ID = 'DEMO1'")});
-        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0|0") : QStringLiteral("1|1|1|1")) << StepName(refusal).toStdString();
+        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0|0") : QStringLiteral("1|1|1|1"))
+            << StepName(refusal).toStdString();
         OnForm = nullptr;
     }
 }
@@ -254,15 +270,19 @@ TEST_P(VehicleSaveTest, ADefleetStoresTheExitTheStatusAndTheEndOfItsPeriodsToget
         {"nothing", QString(), QString()},
     };
     for (const TRefusal& refusal : refusals) {
-        Sql(QStringLiteral("update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null, TRACKER_FITTED = 0 "
-                           "where \"Vehicle Stock Code\" = 'DEMO1'"));
-        Sql(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 ABC'"));
+        Sql(QStringLiteral(
+            "update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null, TRACKER_FITTED = 0 "
+            "where \"Vehicle Stock Code\" = 'DEMO1'"));
+        Sql(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 ABC'"));
         Sql(QStringLiteral("delete from \"BookVehicle\" where \"RegistrationNo\" = 'DM24 ABC'"));
         Sql(QStringLiteral("delete from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1'"));
         auto dm = NewModule();
         dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
-        dm->GetVehicleAvailability()->StartFleetPeriod(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), m_now - 30.0);
-        dm->GetVehicleAvailability()->StartSitePeriod(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), m_now - 30.0, QStringLiteral("HQ"));
+        dm->GetVehicleAvailability()->StartFleetPeriod(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"),
+                                                       m_now - 30.0);
+        dm->GetVehicleAvailability()->StartSitePeriod(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), m_now - 30.0,
+                                                      QStringLiteral("HQ"));
         Refuse(refusal.Table, refusal.Condition);
         const bool refused = !refusal.Table.isEmpty();
         if (refused)
@@ -270,10 +290,14 @@ TEST_P(VehicleSaveTest, ADefleetStoresTheExitTheStatusAndTheEndOfItsPeriodsToget
         else
             dm->DefleetRefleetVehicle();
         const QString stored = Counts(
-            {QStringLiteral("select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Actual Exit Date\" is not null"),
-             QStringLiteral("select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC' and \"Status\" = 'OFF_FLEET'"),
-             QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and END_DT < 2958465")});
-        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0") : QStringLiteral("1|1|2")) << StepName(refusal).toStdString();
+            {QStringLiteral("select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Actual Exit "
+                            "Date\" is not null"),
+             QStringLiteral("select count(*) from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC' and "
+                            "\"Status\" = 'OFF_FLEET'"),
+             QStringLiteral(
+                 "select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and END_DT < 2958465")});
+        EXPECT_EQ(stored, refused ? QStringLiteral("0|0|0") : QStringLiteral("1|1|2"))
+            << StepName(refusal).toStdString();
         EXPECT_EQ(dm->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString().trimmed(),
                   QString::fromLatin1(refused ? "AVAILABLE" : "OFF_FLEET"))
             << StepName(refusal).toStdString();
@@ -292,7 +316,8 @@ TEST_P(VehicleSaveTest, ANewOnFleetDateMovesThePeriodAndTheEntryDateTogether)
     for (const TRefusal& refusal : refusals) {
         Sql(QStringLiteral("update \"Vehicle\" set \"Entry Date\" = ? where \"Vehicle Stock Code\" = 'DEMO1'"),
             {QVariant::fromValue(start.DatePart())});
-        Sql(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 ABC'"));
+        Sql(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 ABC'"));
         Sql(QStringLiteral("delete from \"BookVehicle\" where \"RegistrationNo\" = 'DM24 ABC'"));
         Sql(QStringLiteral("delete from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1'"));
         auto dm = NewModule();
@@ -306,12 +331,15 @@ TEST_P(VehicleSaveTest, ANewOnFleetDateMovesThePeriodAndTheEntryDateTogether)
             dm->ChangeOnfleetDate(moved);
         // 45768 is 21/04/2025, the day after the new date.
         const QString stored = Counts(
-            {QStringLiteral("select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Entry Date\" < 45768"),
-             QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and START_DT < 45768")});
+            {QStringLiteral(
+                 "select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1' and \"Entry Date\" < 45768"),
+             QStringLiteral(
+                 "select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and START_DT < 45768")});
         EXPECT_EQ(stored, refused ? QStringLiteral("0|0") : QStringLiteral("1|1")) << StepName(refusal).toStdString();
     }
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, VehicleSaveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleSaveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

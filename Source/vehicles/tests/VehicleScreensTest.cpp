@@ -34,18 +34,36 @@
 #include <QToolButton>
 #include <QSpinBox>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
 class TRecordedNeighbours : public IVehicleNotes, public IVehicleBookingHistory, public IVehicleTracker
 {
 public:
-    void ShowEntityNotes(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("notes ") + ARegistrationNo); }
-    void AddTask(const QString& ARegistrationNo, const QString&) override { Calls.append(QStringLiteral("task ") + ARegistrationNo); }
-    void ShowEntityAlertNotes(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("alerts ") + ARegistrationNo); }
-    void ShowBookingHistory(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("history ") + ARegistrationNo); }
-    void ShowTrackerDetails(const QString&, const QString& ARegistrationNo) override { Calls.append(QStringLiteral("tracker ") + ARegistrationNo); }
+    void ShowEntityNotes(const QString& ARegistrationNo) override
+    {
+        Calls.append(QStringLiteral("notes ") + ARegistrationNo);
+    }
+    void AddTask(const QString& ARegistrationNo, const QString&) override
+    {
+        Calls.append(QStringLiteral("task ") + ARegistrationNo);
+    }
+    void ShowEntityAlertNotes(const QString& ARegistrationNo) override
+    {
+        Calls.append(QStringLiteral("alerts ") + ARegistrationNo);
+    }
+    void ShowBookingHistory(const QString& ARegistrationNo) override
+    {
+        Calls.append(QStringLiteral("history ") + ARegistrationNo);
+    }
+    void ShowTrackerDetails(const QString&, const QString& ARegistrationNo) override
+    {
+        Calls.append(QStringLiteral("tracker ") + ARegistrationNo);
+    }
     QStringList Calls;
 };
 
@@ -55,9 +73,12 @@ protected:
     void SetUp() override
     {
         VehicleWindowsTest::SetUp();
-        m_registrations.Add(TUIManagerRegistry::Register<IVehicleNotes>([this] { return static_cast<IVehicleNotes*>(&m_neighbours); }));
-        m_registrations.Add(TUIManagerRegistry::Register<IVehicleBookingHistory>([this] { return static_cast<IVehicleBookingHistory*>(&m_neighbours); }));
-        m_registrations.Add(TUIManagerRegistry::Register<IVehicleTracker>([this] { return static_cast<IVehicleTracker*>(&m_neighbours); }));
+        m_registrations.Add(
+            TUIManagerRegistry::Register<IVehicleNotes>([this] { return static_cast<IVehicleNotes*>(&m_neighbours); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleBookingHistory>(
+            [this] { return static_cast<IVehicleBookingHistory*>(&m_neighbours); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleTracker>(
+            [this] { return static_cast<IVehicleTracker*>(&m_neighbours); }));
         m_registrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; }));
     }
     void TearDown() override
@@ -252,7 +273,8 @@ public:
 TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
 {
     TRecordedImport import;
-    const TRegistration vehicleImportRegistration = TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
+    const TRegistration vehicleImportRegistration =
+        TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
     auto dm = NewModule();
     TfrmVehicleList list(dm.get());
     struct Case
@@ -265,7 +287,8 @@ TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
          "WHERE ((\"Vehicle\".\"Registration No\" LIKE 'DM24%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'DM24%'))"},
         {[](TSearchVehicle&) {}, ""},
         {[](TSearchVehicle& c) { c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'"); },
-         "WHERE (\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ATTRIBUTE_VALUE = 'blue'))"},
+         "WHERE (\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ATTRIBUTE_VALUE = "
+         "'blue'))"},
     };
     for (const Case& c : cases) {
         TSearchVehicle criteria;
@@ -280,7 +303,9 @@ TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
 
 TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEveryVehicle)
 {
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('DEMO9', 'DM24 NEW', 'DM24 NEW')"));
+    Exec(
+        QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values "
+                       "('DEMO9', 'DM24 NEW', 'DM24 NEW')"));
     Exec(QStringLiteral("update \"Vehicle\" set \"MOT Due\" = 45688"));
     auto dm = NewModule();
     dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC', 'DM24 XYZ', 'DM24 NEW'"));
@@ -324,9 +349,11 @@ TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEvery
     MessageAnswer = mrYes;
     EXPECT_TRUE(form.Process());
     EXPECT_EQ(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Exit Date\", \"MOT Due\" from \"Vehicle\" where \"Registration No\" like 'DM24%' "
-                                  "order by \"Registration No\"")),
-              QStringLiteral("DM24 ABC|01/07/2025|28/02/2025;DM24 NEW|01/07/2025|28/02/2025;DM24 XYZ|01/07/2025|28/02/2025"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select \"Registration No\", \"Exit Date\", \"MOT Due\" from \"Vehicle\" where "
+                            "\"Registration No\" like 'DM24%' "
+                            "order by \"Registration No\"")),
+        QStringLiteral("DM24 ABC|01/07/2025|28/02/2025;DM24 NEW|01/07/2025|28/02/2025;DM24 XYZ|01/07/2025|28/02/2025"));
 
     // A failed run shows its error and keeps the window open.
     form.SetModalResult(mrNone);
@@ -336,7 +363,8 @@ TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEvery
     ASSERT_EQ(m_presenter.Messages.size(), 2);
     EXPECT_NE(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
     EXPECT_EQ(form.ModalResult(), mrNone);
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"Exit Date\" is not null")), QStringLiteral("3"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"Exit Date\" is not null")),
+              QStringLiteral("3"));
 
     // With nothing ticked it says so and asks nothing.
     dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC'"));
@@ -371,8 +399,10 @@ TEST_F(VehicleScreensTest, TheDetailsChecksTheExitAndShowsTheTargetDistancePerDa
     const Case cases[] = {
         // The same day at different times, and an exit distance equal to the start.
         {EncodeDateTime(2025, 6, 1, 18, 0, 0, 0), EncodeDateTime(2025, 6, 1, 8, 0, 0, 0), 6000, true, ""},
-        {EncodeDate(2025, 6, 2), EncodeDate(2025, 6, 1), 60000, false, "Note - Proposed Exit Date must be after Entry Date"},
-        {EncodeDate(2025, 6, 1), EncodeDate(2025, 7, 1), 5999, false, "Note - Proposed Exit Mileage must be after Entry Mileage"},
+        {EncodeDate(2025, 6, 2), EncodeDate(2025, 6, 1), 60000, false,
+         "Note - Proposed Exit Date must be after Entry Date"},
+        {EncodeDate(2025, 6, 1), EncodeDate(2025, 7, 1), 5999, false,
+         "Note - Proposed Exit Mileage must be after Entry Mileage"},
     };
     for (const Case& c : cases) {
         m_presenter.Messages.clear();
@@ -418,11 +448,13 @@ TEST_F(VehicleScreensTest, TheDetailsWindowFitsTheScreenAndScrollsItsBody)
 TEST_F(VehicleScreensTest, EachAccessModeLeavesItsOwnActionsUsable)
 {
     const std::pair<int, const char*> modes[] = {
-        {0, "acBookingHistory,acCancel,acDefleet,acEntryDetails,acFleetHistory,acHistory,acNewTask,acPreRentalCheck,"
-            "acResetToAvailable,acSave,acTransfer,acViewDamageItems,acViewDocuments,acViewNotes,acViewTracker"},
+        {0,
+         "acBookingHistory,acCancel,acDefleet,acEntryDetails,acFleetHistory,acHistory,acNewTask,acPreRentalCheck,"
+         "acResetToAvailable,acSave,acTransfer,acViewDamageItems,acViewDocuments,acViewNotes,acViewTracker"},
         {1, "acBookingHistory,acCancel,acHistory,acSave,acViewNotes"},
-        {2, "acBookingHistory,acCancel,acHistory,acPreRentalCheck,acSave,acTransfer,acViewDamageItems,acViewNotes,"
-            "acViewTracker"},
+        {2,
+         "acBookingHistory,acCancel,acHistory,acPreRentalCheck,acSave,acTransfer,acViewDamageItems,acViewNotes,"
+         "acViewTracker"},
     };
     // "&Close" is hidden, so it never counts as enabled.
     for (const auto& [mode, expected] : modes) {
@@ -457,11 +489,13 @@ TEST_F(VehicleScreensTest, ATransferStoresWhatWasTypedFirstAndRefusesAVehicleOnH
     form.Transfer();
     ASSERT_EQ(m_ui.Transfers.size(), 1);
     EXPECT_EQ(m_ui.Transfers[0].join(u'|'), QStringLiteral("DEMO1|DM24 ABC||60|CHECKED IN"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Colour\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("PURPLE"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Colour\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+              QStringLiteral("PURPLE"));
     EXPECT_EQ(dm->qVehicleDets()->FieldByName(QStringLiteral("Colour"))->AsString(), QStringLiteral("PURPLE"));
 
     for (const char* status : {"CHECKING OUT", "on hire"}) {
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = '%1' where \"Registration No\" = 'DM24 ABC'").arg(QLatin1String(status)));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = '%1' where \"Registration No\" = 'DM24 ABC'")
+                 .arg(QLatin1String(status)));
         dm->LoadVehicle(QStringLiteral("DM24 ABC"));
         form.Transfer();
         EXPECT_EQ(LastMessage(), QStringLiteral("You can not transfer a vehicle with a status of \"ON HIRE\"."));
@@ -478,16 +512,20 @@ TEST_F(VehicleScreensTest, AStoredUserQueryIsRewrittenForTheVehicle)
         {"@:vehicle_id select 1 from J where R = :vehicle_id", " select 1 from J where R = 'DM''1'"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(TfrmVehicleDets::PrepareUserQuery(QString::fromLatin1(text), QStringLiteral("DM'1")), QString::fromLatin1(expected));
+        EXPECT_EQ(TfrmVehicleDets::PrepareUserQuery(QString::fromLatin1(text), QStringLiteral("DM'1")),
+                  QString::fromLatin1(expected));
 }
 
 TEST_F(VehicleScreensTest, TheSalesFrameKeepsASoldStateAndStoresOnlyAChange)
 {
-    Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE, SOLD_DATE, FOR_SALE_FROM_DATE) "
-                        "values ('vfs-sold', 'DEMO1', 2, 45700, 45600)"));
+    Exec(QStringLiteral(
+        "insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE, SOLD_DATE, FOR_SALE_FROM_DATE) "
+        "values ('vfs-sold', 'DEMO1', 2, 45700, 45600)"));
     auto dm = NewModule();
     auto rows = [this] {
-        return Rows(QStringLiteral("select VEHICLE_ID, STATE, cast(AVAILABLE_FROM_DATE as integer) from VEHICLES_FOR_SALE order by VEHICLE_ID"));
+        return Rows(
+            QStringLiteral("select VEHICLE_ID, STATE, cast(AVAILABLE_FROM_DATE as integer) from VEHICLES_FOR_SALE "
+                           "order by VEHICLE_ID"));
     };
     {
         TframeVehicleSales frame;
@@ -558,7 +596,8 @@ TEST_F(VehicleScreensTest, TheJobWindowListsTheCompanysUsersAndShowsTheJobsVat)
 {
     const auto previous = TfrmVehicleMaintenance::UsersSource();
     TfrmVehicleMaintenance::UsersSource() = [] {
-        return QList<QPair<QString, QString>>{{QStringLiteral("u2"), QStringLiteral("Zoe Quinn")}, {QStringLiteral("u1"), QStringLiteral("Adam Bell")}};
+        return QList<QPair<QString, QString>>{{QStringLiteral("u2"), QStringLiteral("Zoe Quinn")},
+                                              {QStringLiteral("u1"), QStringLiteral("Adam Bell")}};
     };
     const auto restore = qScopeGuard([previous] { TfrmVehicleMaintenance::UsersSource() = previous; });
     auto dm = NewModule();
@@ -582,10 +621,12 @@ TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
 {
     auto dm = NewModule();
     dm->LoadVehicle(QStringLiteral("DM24 ABC"));
-    for (const char* name : {"TfrmNewVehicle", "TfrmVehicleExit", "TfrmVehicleDetails", "TfrmVehicleWarnings", "TfrmVehicleExpenses",
-                             "TfrmVehicleMaintenance", "TfrmVehicleBatchProcess"}) {
+    for (const char* name : {"TfrmNewVehicle", "TfrmVehicleExit", "TfrmVehicleDetails", "TfrmVehicleWarnings",
+                             "TfrmVehicleExpenses", "TfrmVehicleMaintenance", "TfrmVehicleBatchProcess"}) {
         std::unique_ptr<TForm> form(TVehicleWindows::GetInstance()->CreateVehicleWindow(
-            QString::fromLatin1(name), dm.get(), {{QStringLiteral("AccessMode"), 2}, {QStringLiteral("Lines"), QStringList{QStringLiteral("L1"), QStringLiteral("L2")}}}));
+            QString::fromLatin1(name), dm.get(),
+            {{QStringLiteral("AccessMode"), 2},
+             {QStringLiteral("Lines"), QStringList{QStringLiteral("L1"), QStringLiteral("L2")}}}));
         ASSERT_TRUE(form) << name;
         if (auto* details = qobject_cast<TfrmVehicleDets*>(form.get()))
             EXPECT_EQ(details->AccessMode(), 2);
@@ -594,15 +635,16 @@ TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
             EXPECT_TRUE(warnings->memWarnings->isReadOnly());
         }
     }
-    EXPECT_EQ(TVehicleWindows::GetInstance()->CreateVehicleWindow(QStringLiteral("TfrmUnknown"), dm.get(), {}), nullptr);
+    EXPECT_EQ(TVehicleWindows::GetInstance()->CreateVehicleWindow(QStringLiteral("TfrmUnknown"), dm.get(), {}),
+              nullptr);
 }
 
 // Pictures of the list and the details window over the seeded fleet, written where
 // QUORVEL_SCREENSHOT_DIR points (a temporary folder otherwise).
 TEST_F(VehicleScreensTest, TheListAndTheDetailsDrawOverTheSeededFleet)
 {
-    const QString folder = qEnvironmentVariableIsSet("QUORVEL_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR")
-                                                                                : Folder();
+    const QString folder =
+        qEnvironmentVariableIsSet("QUORVEL_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR") : Folder();
     auto dm = NewModule();
     Search(*dm, QStringLiteral("%"));
     TfrmVehicleList list(dm.get());
@@ -631,10 +673,14 @@ protected:
 
 TEST_F(VehicleSearchOnPostgreSQL, TheSearchQueriesTakeEveryConditionForm)
 {
-    Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
-    Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
-    Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
-                        "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
+    Exec(QStringLiteral(
+        "insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
+    Exec(
+        QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, "
+                       "ENTITY_TYPE, ATTRIBUTE_VALUE) "
+                       "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
     struct Case
     {
@@ -684,7 +730,8 @@ namespace {
 class TRecordedInvoices : public IVehicleInvoices
 {
 public:
-    void ShowInvoice(int AInvoiceType, const QString& AInvoiceNo, const QString& ASiteID, const QString& ARegistrationNo) override
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceNo, const QString& ASiteID,
+                     const QString& ARegistrationNo) override
     {
         Calls.append(QStringLiteral("%1|%2|%3|%4").arg(AInvoiceType).arg(AInvoiceNo, ASiteID, ARegistrationNo));
     }
@@ -696,16 +743,23 @@ public:
 
 TEST_F(VehicleScreensTest, TheTransactionsTabListsTheVehiclesInvoicesByDateAndOpensTheChosenOne)
 {
-    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
-                        "values ('inv-late', 'S-2', 12, 45800, -20, 'DM24 ABC')"));
-    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
-                        "values ('inv-early', 'S-1', 3, 45700, 150, 'DM24 ABC')"));
-    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
-                        "values ('inv-other', 'S-3', 3, 45750, 99, 'DM24 XYZ')"));
+    Sql(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", "
+                       "\"NetTotal\", REGISTRATION_NO) "
+                       "values ('inv-late', 'S-2', 12, 45800, -20, 'DM24 ABC')"));
+    Sql(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", "
+                       "\"NetTotal\", REGISTRATION_NO) "
+                       "values ('inv-early', 'S-1', 3, 45700, 150, 'DM24 ABC')"));
+    Sql(
+        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", "
+                       "\"NetTotal\", REGISTRATION_NO) "
+                       "values ('inv-other', 'S-3', 3, 45750, 99, 'DM24 XYZ')"));
     for (const bool registered : {false, true}) {
         TRecordedInvoices invoices;
         const TRegistration vehicleInvoicesRegistration =
-            registered ? TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; }) : TRegistration();
+            registered ? TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; })
+                       : TRegistration();
         auto dm = NewModule();
         dm->LoadVehicle(QStringLiteral("DM24 ABC"));
         TfrmVehicleDets form(dm.get());
@@ -730,9 +784,12 @@ TEST_F(VehicleScreensTest, TheTransactionsTabListsTheVehiclesInvoicesByDateAndOp
 
 TEST_F(VehicleWindowsTest, TheAbiWindowGroupsItsRowsByMake)
 {
-    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (901, 'ZEDCAR', 'QQ ONE', 0, 4)"));
-    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (902, 'ABCAR', 'QQ TWO', 0, 7)"));
-    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (903, 'ZEDCAR', 'QQ THREE', 0, 9)"));
+    Exec(QStringLiteral(
+        "insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (901, 'ZEDCAR', 'QQ ONE', 0, 4)"));
+    Exec(QStringLiteral(
+        "insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (902, 'ABCAR', 'QQ TWO', 0, 7)"));
+    Exec(QStringLiteral(
+        "insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (903, 'ZEDCAR', 'QQ THREE', 0, 9)"));
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
     TdmABICodes abi;
@@ -746,12 +803,14 @@ TEST_F(VehicleWindowsTest, TheAbiWindowGroupsItsRowsByMake)
     QStringList lines;
     for (int row = 0; row < form.grdABI->DisplayRowCount(); ++row)
         if (form.grdABI->IsGroupRow(row)) {
-            const QString group = form.grdABI->GroupRowText(row);   // "Make : ABCAR ..."
+            const QString group = form.grdABI->GroupRowText(row); // "Make : ABCAR ..."
             lines.append(group.mid(group.indexOf(u':') + 1).trimmed().section(u' ', 0, 0));
         } else {
-            lines.append(QStringLiteral("  ") + form.grdABI->CellText(form.grdABI->DisplayRowRecord(row), form.grdABI->Column(1)));
+            lines.append(QStringLiteral("  ")
+                         + form.grdABI->CellText(form.grdABI->DisplayRowRecord(row), form.grdABI->Column(1)));
         }
-    EXPECT_EQ(lines.join(u';'), QStringLiteral("ABCAR;  QQ TWO;ZEDCAR;  QQ THREE;  QQ ONE")) << lines.join(u';').toStdString();
+    EXPECT_EQ(lines.join(u';'), QStringLiteral("ABCAR;  QQ TWO;ZEDCAR;  QQ THREE;  QQ ONE"))
+        << lines.join(u';').toStdString();
 }
 
 TEST_F(VehicleScreensTest, TheListShowsWhenTheDistanceWasLastChecked)

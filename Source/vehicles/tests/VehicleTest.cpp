@@ -34,7 +34,10 @@
 
 #include <ctime>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -91,21 +94,25 @@ protected:
     QString Rows(const QString& ASql)
     {
         return m_app->Rows(ASql, [](TField* AField) {
-            return AField->DataType() == ftDateTime && !AField->IsNull() ? Serial(AField->AsDateTime()) : AField->AsString();
+            return AField->DataType() == ftDateTime && !AField->IsNull() ? Serial(AField->AsDateTime())
+                                                                         : AField->AsString();
         });
     }
 
     QString Periods(const QString& AResource)
     {
-        return Rows(QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, RESOURCE_REF, CONTEXT2, NOTES "
-                                   "from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1' order by START_DT, RESOURCE_AVAILABILITY_TYPE_PKEY")
-                        .arg(AResource));
+        return Rows(
+            QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, RESOURCE_REF, CONTEXT2, NOTES "
+                           "from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1' order by START_DT, "
+                           "RESOURCE_AVAILABILITY_TYPE_PKEY")
+                .arg(AResource));
     }
 
     QString OpenPeriodTypes(const QString& AResource, TDateTime AMoment)
     {
-        return Rows(QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1' "
-                                   "and END_DT > %2 order by RESOURCE_AVAILABILITY_TYPE_PKEY")
+        return Rows(QStringLiteral(
+                        "select RESOURCE_AVAILABILITY_TYPE_PKEY from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '%1' "
+                        "and END_DT > %2 order by RESOURCE_AVAILABILITY_TYPE_PKEY")
                         .arg(AResource, Serial(AMoment)));
     }
 
@@ -120,7 +127,8 @@ protected:
     // A vehicle of the seed, at the signed-in site, with a fresh statistics row.
     void ResetDemo1(const QString& AStatus = QStringLiteral("AVAILABLE"))
     {
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = '%1', VOR = 0, \"Possible Extension\" = 0 where \"Registration No\" = 'DM24 ABC'")
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = '%1', VOR = 0, \"Possible Extension\" = 0 where "
+                            "\"Registration No\" = 'DM24 ABC'")
                  .arg(AStatus));
     }
 
@@ -149,16 +157,21 @@ TEST_F(VehicleTest, ANewVehicleIsSavedWithItsThreeFirstPeriodsAndLaterSavesSendO
     ASSERT_TRUE(stockCode.startsWith(u'#'));
     ASSERT_TRUE(dm->SaveVehicle(true));
 
-    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", CURRENT_REG_NO, \"Current Site\" from \"Vehicle\" where \"Vehicle Stock Code\" = '%1'").arg(stockCode)),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", CURRENT_REG_NO, \"Current Site\" from \"Vehicle\" where "
+                                  "\"Vehicle Stock Code\" = '%1'")
+                       .arg(stockCode)),
               QStringLiteral("AB12CDE|AB12CDE|HQ"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\", VOR from \"Vehicle Stats\" where \"Registration No\" = 'AB12CDE'")),
-              QStringLiteral("AVAILABLE|0|0"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "select \"Status\", \"Miles to Date\", VOR from \"Vehicle Stats\" where \"Registration No\" = 'AB12CDE'")),
+        QStringLiteral("AVAILABLE|0|0"));
     const QString start = Serial(EncodeDateTime(2025, 3, 14, 8, 0, 0, 0));
     EXPECT_EQ(Periods(stockCode), QStringLiteral("CHANGE_CURRENT_REG_NO|%1|2958465.0000|||Initial Reg No : AB12CDE. ;"
                                                  "FLEET|%1|2958465.0000|AB12CDE||;SITE|%1|2958465.0000|AB12CDE|HQ|")
                                       .arg(start));
 
-    const QString revisionSql = QStringLiteral("select REVISION from \"Vehicle\" where \"Vehicle Stock Code\" = '%1'").arg(stockCode);
+    const QString revisionSql =
+        QStringLiteral("select REVISION from \"Vehicle\" where \"Vehicle Stock Code\" = '%1'").arg(stockCode);
     const QString revision = Rows(revisionSql);
     EXPECT_EQ(revision.size(), 36);
     EXPECT_FALSE(dm->SaveVehicle(false));
@@ -184,8 +197,9 @@ TEST_F(VehicleTest, ARefusedSaveOpensNoPeriodAndKeepsTheChanges)
         FAIL() << "saved";
     } catch (const EQVException& e) {
         // What callers know the failure by, then the rule in words.
-        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction\nThe field \"CURRENT_REG_NO\" of \"Vehicle\" "
-                                              "must be unique: another record already has this value."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Failed To Resolve Transaction\nThe field \"CURRENT_REG_NO\" of \"Vehicle\" "
+                                 "must be unique: another record already has this value."));
     }
     EXPECT_EQ(Periods(stockCode), QString());
     EXPECT_TRUE(dm->qVehicleDets()->HasChanges());
@@ -203,7 +217,8 @@ TEST_F(VehicleTest, TheStatusIsWrittenOnlyByAModuleThatAllowsIt)
         stats->FieldByName(QStringLiteral("VOR"))->SetAsInteger(-1);
         stats->Post();
         EXPECT_TRUE(dm->SaveVehicle(false));
-        EXPECT_EQ(Rows(QStringLiteral("select \"Status\", VOR from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "select \"Status\", VOR from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
                   allow ? QStringLiteral("ON HIRE|-1") : QStringLiteral("AVAILABLE|-1"))
             << allow;
     }
@@ -211,8 +226,11 @@ TEST_F(VehicleTest, TheStatusIsWrittenOnlyByAModuleThatAllowsIt)
 
 TEST_F(VehicleTest, ALoadedVehicleIsNotFetchedAgainUnlessForced)
 {
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Model\") values ('BL1', ' BL1 ', 'BL1', 'First')"));
-    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values (' BL1 ', 'AVAILABLE')"));
+    Exec(
+        QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, "
+                       "\"Model\") values ('BL1', ' BL1 ', 'BL1', 'First')"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values (' BL1 ', 'AVAILABLE')"));
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral(" BL1 "));
     Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'Second' where \"Vehicle Stock Code\" = 'BL1'"));
@@ -236,7 +254,8 @@ TEST_F(VehicleTest, ALoadedVehicleIsNotFetchedAgainUnlessForced)
 
 TEST_F(VehicleTest, BusinessObjectsLoadByStockCodeWithQuotesKeptInsideTheirLiteral)
 {
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\") values ('Q''1', 'QQ1')"));
+    Exec(
+        QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\") values ('Q''1', 'QQ1')"));
     std::unique_ptr<TVehicle> vehicles(TVehicleManager::GetInstance()->NewVehicle());
     vehicles->LoadDetailedVehicles({QStringLiteral("Q'1"), QStringLiteral("DEMO1")}, true);
     int rows = 0;
@@ -263,16 +282,20 @@ TEST_F(VehicleTest, BusinessObjectsLoadByStockCodeWithQuotesKeptInsideTheirLiter
     forSale->Append();
     EXPECT_THROW(forSale->SetVehicleForSaleID(QString(30, u'a')), Exception);
     QString text = QStringLiteral("unchanged");
-    for (const auto& [state, expected] : {std::pair{0, "ON FLEET"}, std::pair{1, "FOR SALE"}, std::pair{2, "SOLD"}, std::pair{7, "SOLD"}}) {
+    for (const auto& [state, expected] :
+         {std::pair{0, "ON FLEET"}, std::pair{1, "FOR SALE"}, std::pair{2, "SOLD"}, std::pair{7, "SOLD"}}) {
         TVehicleManager::GetSaleStateText(state, text);
         EXPECT_EQ(text, QString::fromLatin1(expected)) << state;
     }
 
     // Status and check-in statements reach the server.
     TVehicleStatsManager::GetInstance()->SetVehicleStatus(QStringLiteral("DM24 ABC"), QStringLiteral("VOR'S"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("VOR'S"));
-    EXPECT_TRUE(TVehicleStatsManager::GetInstance()->CheckInVehicle(QStringLiteral("DM24 ABC"), QString(), QStringLiteral("3/8"), 13000));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Miles to Date\", current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+              QStringLiteral("VOR'S"));
+    EXPECT_TRUE(TVehicleStatsManager::GetInstance()->CheckInVehicle(QStringLiteral("DM24 ABC"), QString(),
+                                                                    QStringLiteral("3/8"), 13000));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Miles to Date\", current_fuel_level from \"Vehicle Stats\" where "
+                                  "\"Registration No\" = 'DM24 ABC'")),
               QStringLiteral("13000|3/8"));
 }
 
@@ -287,18 +310,25 @@ TEST_F(VehicleTest, DefleetIsRefusedWhileTheVehicleIsOutTrackedOrBooked)
         QString message;
     };
     const QString outstanding = QStringLiteral(
-        "A vehicle can not be defleeted if outstanding Bookings and/or \r\nRentals exist.To defleet this vehicle you must first \r\n"
-        "reallocate existing booking(s) to other vehicles and process any \r\noutstanding rentals! Tip A list of all relevant "
+        "A vehicle can not be defleeted if outstanding Bookings and/or \r\nRentals exist.To defleet this vehicle you "
+        "must first \r\n"
+        "reallocate existing booking(s) to other vehicles and process any \r\noutstanding rentals! Tip A list of all "
+        "relevant "
         "bookings can be \r\nrequested via ''Bookings'' on the front screen.");
     const QString confirm = QStringLiteral("Are you sure you want to defleet this vehicle");
     const QList<Case> cases = {
-        {"checking out", QStringLiteral("CHECKING OUT"), QString(), QStringLiteral("Cannot defleet an on hire vehicle")},
+        {"checking out", QStringLiteral("CHECKING OUT"), QString(),
+         QStringLiteral("Cannot defleet an on hire vehicle")},
         {"on hire", QStringLiteral("ON HIRE"), QString(), QStringLiteral("Cannot defleet an on hire vehicle")},
-        {"tracker", QStringLiteral("AVAILABLE"), QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = -1 where \"Vehicle Stock Code\" = 'DEMO1'"),
-         QStringLiteral("This Vehicle has a tracker fitted.  The tracker must be removed before the vehicle can be defleeted.")},
+        {"tracker", QStringLiteral("AVAILABLE"),
+         QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = -1 where \"Vehicle Stock Code\" = 'DEMO1'"),
+         QStringLiteral(
+             "This Vehicle has a tracker fitted.  The tracker must be removed before the vehicle can be defleeted.")},
         {"confirmed booking", QStringLiteral("AVAILABLE"),
-         QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
-                        "values ('bv-x', 'B9', 'DM24 ABC', 'BOOKING', %1)").arg(future),
+         QStringLiteral(
+             "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
+             "values ('bv-x', 'B9', 'DM24 ABC', 'BOOKING', %1)")
+             .arg(future),
          confirm + u'|' + outstanding},
     };
     for (const Case& c : cases) {
@@ -312,23 +342,30 @@ TEST_F(VehicleTest, DefleetIsRefusedWhileTheVehicleIsOutTrackedOrBooked)
         dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
         dm->DefleetRefleetVehicle();
         EXPECT_EQ(Messages(), c.message) << c.name;
-        EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), c.status) << c.name;
-        EXPECT_EQ(OpenPeriodTypes(QStringLiteral("DEMO1"), m_now), QStringLiteral("CHANGE_CURRENT_REG_NO;FLEET;SITE")) << c.name;
+        EXPECT_EQ(
+            Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            c.status)
+            << c.name;
+        EXPECT_EQ(OpenPeriodTypes(QStringLiteral("DEMO1"), m_now), QStringLiteral("CHANGE_CURRENT_REG_NO;FLEET;SITE"))
+            << c.name;
     }
 }
 
 TEST_F(VehicleTest, DefleetEndsEveryPeriodAndRefleetOpensFleetAndSiteAgain)
 {
     for (const char* harmless : {"ENQUIRY", "CHECKED IN"})
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", "
+                            "\"ReturnDate\") "
                             "values ('bv-%1', 'B-%1', 'DM24 ABC', '%1', '12/31/2099')")
                  .arg(QString::fromLatin1(harmless)));
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
     dm->DefleetRefleetVehicle();
-    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("OFF_FLEET"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+              QStringLiteral("OFF_FLEET"));
     EXPECT_TRUE(dm->IsOffFleet());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Actual Exit Date\", \"Actual Exit Mileage\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Actual Exit Date\", \"Actual Exit Mileage\" from \"Vehicle\" where "
+                                  "\"Vehicle Stock Code\" = 'DEMO1'")),
               Serial(m_now) + QStringLiteral("|12000"));
     EXPECT_EQ(OpenPeriodTypes(QStringLiteral("DEMO1"), m_now), QString());
     // The loaded row agrees with the server: a later save is accepted.
@@ -342,11 +379,15 @@ TEST_F(VehicleTest, DefleetEndsEveryPeriodAndRefleetOpensFleetAndSiteAgain)
 
     m_now = m_now + 1.0;
     dm->DefleetRefleetVehicle();
-    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("AVAILABLE"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Actual Exit Date\", \"Actual Exit Mileage\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+              QStringLiteral("AVAILABLE"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Actual Exit Date\", \"Actual Exit Mileage\" from \"Vehicle\" where "
+                                  "\"Vehicle Stock Code\" = 'DEMO1'")),
               QStringLiteral("|"));
-    EXPECT_EQ(Rows(QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY, CONTEXT2 from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' "
-                                  "and abs(START_DT - %1) < 0.0001 order by 1").arg(Serial(m_now))),
+    EXPECT_EQ(Rows(QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY, CONTEXT2 from RESOURCE_AVAILABILITY where "
+                                  "RESOURCE_PKEY = 'DEMO1' "
+                                  "and abs(START_DT - %1) < 0.0001 order by 1")
+                       .arg(Serial(m_now))),
               QStringLiteral("FLEET|;SITE|HQ"));
 }
 
@@ -377,9 +418,12 @@ TEST_P(VehicleBackendTest, DefleetIsBlockedByEveryBookingDueBackAfterNow)
     const QString confirm = QStringLiteral("Are you sure you want to defleet this vehicle");
     for (const Case& c : cases) {
         ResetDemo1();
-        Sql(QStringLiteral("update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null where \"Vehicle Stock Code\" = 'DEMO1'"));
+        Sql(
+            QStringLiteral("update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null where "
+                           "\"Vehicle Stock Code\" = 'DEMO1'"));
         Sql(QStringLiteral("delete from \"BookVehicle\""));
-        Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\", "
+        Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", "
+                           "\"ReturnDate\", "
                            "\"ReturnTime\") values ('bv-t', 'B-T', 'DM24 ABC', ?, ?, ?)"),
             {QString::fromLatin1(c.status), QVariant::fromValue(c.returnDate), c.returnTime});
         m_presenter.Messages.clear();
@@ -388,13 +432,15 @@ TEST_P(VehicleBackendTest, DefleetIsBlockedByEveryBookingDueBackAfterNow)
         EXPECT_EQ(dm->HasOutstandingBookings(QStringLiteral("DM24 ABC")), c.blocks) << c.name;
         dm->DefleetRefleetVehicle();
         EXPECT_EQ(Messages(), c.blocks ? confirm + u'|' + dm->OutstandingBookingsWarning() : confirm) << c.name;
-        EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.blocks ? "AVAILABLE" : "OFF_FLEET"))
+        EXPECT_EQ(
+            Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.blocks ? "AVAILABLE" : "OFF_FLEET"))
             << c.name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, VehicleBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 TEST_F(VehicleTest, ResetToAvailableAsksAndRefusesAsTheVehicleStands)
 {
@@ -406,25 +452,30 @@ TEST_F(VehicleTest, ResetToAvailableAsksAndRefusesAsTheVehicleStands)
         QString messages;
         QString stored;
     };
-    const QString onHire =
-        QStringLiteral("This Vehicle is currently marked as On Hire, are you sure you want to change it's Status to Availalble");
+    const QString onHire = QStringLiteral(
+        "This Vehicle is currently marked as On Hire, are you sure you want to change it's Status to Availalble");
     const QList<Case> cases = {
         {QStringLiteral("ON HIRE"), QStringLiteral("HQ"), mrNo, onHire, QStringLiteral("ON HIRE")},
         {QStringLiteral("ON HIRE"), QStringLiteral("HQ"), mrYes, onHire, QStringLiteral("AVAILABLE")},
-        {QStringLiteral("OFF_FLEET"), QStringLiteral("HQ"), mrYes, QStringLiteral("Please refleet the vehicle first"), QStringLiteral("OFF_FLEET")},
-        {QStringLiteral("RETURNED"), QStringLiteral("NTH"), mrYes, QStringLiteral("This function can only be used if the vehicle is at this site"),
-         QStringLiteral("RETURNED")},
+        {QStringLiteral("OFF_FLEET"), QStringLiteral("HQ"), mrYes, QStringLiteral("Please refleet the vehicle first"),
+         QStringLiteral("OFF_FLEET")},
+        {QStringLiteral("RETURNED"), QStringLiteral("NTH"), mrYes,
+         QStringLiteral("This function can only be used if the vehicle is at this site"), QStringLiteral("RETURNED")},
     };
     for (const Case& c : cases) {
         ResetDemo1(c.status);
-        Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = '%1' where \"Vehicle Stock Code\" = 'DEMO1'").arg(c.site));
+        Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = '%1' where \"Vehicle Stock Code\" = 'DEMO1'")
+                 .arg(c.site));
         m_presenter.Messages.clear();
         MessageAnswer = c.answer;
         auto dm = NewModule();
         dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
         dm->ResetToAvailable();
         EXPECT_EQ(Messages(), c.messages) << c.status.toStdString();
-        EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")), c.stored) << c.status.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            c.stored)
+            << c.status.toStdString();
     }
 }
 
@@ -436,11 +487,17 @@ TEST_F(VehicleTest, TheRivalFleetIsLeftOnlyWithoutARivalHire)
     dm->ToggleRivalFleet();
     EXPECT_TRUE(availability->IsInRivalFleet(QStringLiteral("DEMO1")));
 
-    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", RIVAL_INSURANCE) values ('R1', 'ON HIRE', -1)"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-r', 'R1', 'DM24 ABC', 'ON HIRE')"));
+    Exec(QStringLiteral(
+        "insert into \"Booking\" (\"Booking No\", \"Status\", RIVAL_INSURANCE) values ('R1', 'ON HIRE', -1)"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values "
+                       "('bv-r', 'R1', 'DM24 ABC', 'ON HIRE')"));
     m_now = m_now + 1.0 / 24;
     dm->ToggleRivalFleet();
-    EXPECT_EQ(Messages(), QStringLiteral("There is an on hire booking with Rival Insurance.  This vehicle cannot be removed from the rival fleet."));
+    EXPECT_EQ(
+        Messages(),
+        QStringLiteral(
+            "There is an on hire booking with Rival Insurance.  This vehicle cannot be removed from the rival fleet."));
     EXPECT_TRUE(availability->IsInRivalFleet(QStringLiteral("DEMO1")));
 
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED'"));
@@ -454,8 +511,10 @@ TEST_F(VehicleTest, TheRivalFleetIsLeftOnlyWithoutARivalHire)
 
 TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndSaturdaySundayWeekends)
 {
-    Exec(QStringLiteral("insert into \"Group\" (GROUP_PKEY, \"Group\", \"Av Mileage per Day\", \"Av Mileage per Week\", \"Av Mileage per Weekend\") "
-                        "values ('grp-t', 'TST', 100, 400, 150)"));
+    Exec(
+        QStringLiteral("insert into \"Group\" (GROUP_PKEY, \"Group\", \"Av Mileage per Day\", \"Av Mileage per Week\", "
+                       "\"Av Mileage per Weekend\") "
+                       "values ('grp-t', 'TST', 100, 400, 150)"));
     struct Case
     {
         TDateTime pickup, checkIn;
@@ -473,10 +532,12 @@ TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndSaturdaySundayWeekends)
     };
     auto dm = NewModule();
     for (const Case& c : cases)
-        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("TST"), c.checkIn, c.pickup), c.miles) << Serial(c.pickup).toStdString() << " " << Serial(c.checkIn).toStdString();
+        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("TST"), c.checkIn, c.pickup), c.miles)
+            << Serial(c.pickup).toStdString() << " " << Serial(c.checkIn).toStdString();
     // A group nobody has takes no other group's averages, whatever was read before.
     for (const Case& c : cases)
-        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("NOPE"), c.checkIn, c.pickup), 0) << Serial(c.pickup).toStdString();
+        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("NOPE"), c.checkIn, c.pickup), 0)
+            << Serial(c.pickup).toStdString();
 }
 
 TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
@@ -487,8 +548,8 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
         std::unique_ptr<TkbmMemTable> table(dm.GetVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup));
         QStringList rows;
         for (table->First(); !table->Eof(); table->Next())
-            rows.append(table->FieldByName(QStringLiteral("BOOKING_VALIDATE_CHECKOUT_SECURITY_CAPTION"))->AsString() + u'='
-                        + table->FieldByName(QStringLiteral("BOOKING_VALIDATE_CHECKOUT_MESSAGE"))->AsString());
+            rows.append(table->FieldByName(QStringLiteral("BOOKING_VALIDATE_CHECKOUT_SECURITY_CAPTION"))->AsString()
+                        + u'=' + table->FieldByName(QStringLiteral("BOOKING_VALIDATE_CHECKOUT_MESSAGE"))->AsString());
         return rows.join(u'|');
     };
     const QString vehicle = QStringLiteral("update \"Vehicle\" set %1 where \"Vehicle Stock Code\" = 'DEMO1'");
@@ -498,10 +559,12 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
     Exec(vehicle.arg(QStringLiteral("\"MOT Due\" = '06/10/2025'")));
     {
         auto dm = NewModule();
-        EXPECT_EQ(warnings(*dm), QStringLiteral("MOT Due Date=The M.O.T. Due Date (10/06/2025) conflicts with this booking"));
+        EXPECT_EQ(warnings(*dm),
+                  QStringLiteral("MOT Due Date=The M.O.T. Due Date (10/06/2025) conflicts with this booking"));
         QString text;
         dm->GetVehicleWarningsText(QStringLiteral("DM24 ABC"), text, checkIn, pickup);
-        EXPECT_EQ(text, QStringLiteral("\"The M.O.T. due date (10/06/2025) is 0 days before the checkin date (10/06/2025)\""));
+        EXPECT_EQ(text, QStringLiteral(
+                            "\"The M.O.T. due date (10/06/2025) is 0 days before the checkin date (10/06/2025)\""));
         dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
         EXPECT_TRUE(m_presenter.Forms.isEmpty());
     }
@@ -531,11 +594,13 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
     Exec(stats.arg(QStringLiteral("\"Miles to Date\" = 52000")));
     {
         auto dm = NewModule();
-        EXPECT_EQ(warnings(*dm), QStringLiteral("Passed Exit Date=This Vehicle has passed it's exit date|"
-                                                "Passed Exit Distance=This Vehicle has passed it's exit mileage(50000)."));
+        EXPECT_EQ(warnings(*dm),
+                  QStringLiteral("Passed Exit Date=This Vehicle has passed it's exit date|"
+                                 "Passed Exit Distance=This Vehicle has passed it's exit mileage(50000)."));
         QString text;
         dm->GetVehicleExitWarnings(QStringLiteral("DM24 ABC"), text, checkIn);
-        EXPECT_EQ(text, QStringLiteral("The vehicle (DM24 ABC) has passed its exit mileage.\r\nThe vehicle (DM24 ABC) has passed its exit date.\r\n"));
+        EXPECT_EQ(text, QStringLiteral("The vehicle (DM24 ABC) has passed its exit mileage.\r\nThe vehicle (DM24 ABC) "
+                                       "has passed its exit date.\r\n"));
         FormAnswers[QStringLiteral("TfrmVehicleExit")] = [](TForm&) { return mrCancel; };
         try {
             dm->CheckVehicleExitDetails(QStringLiteral("DM24 ABC"), checkIn);
@@ -543,16 +608,23 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
         } catch (const uWEXHttp::EQVException& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Aborting, vehicle has passed it's proposed exit distance!"));
         }
-        EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("Text")).toString(), text + QStringLiteral("Do you wish to continue?\r\n"));
+        EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("Text")).toString(),
+                  text + QStringLiteral("Do you wish to continue?\r\n"));
     }
     // Without an exit mileage (null or 0) nothing is passed; an exit date inside the hire is proposed.
     for (const char* none : {"null", "0"}) {
-        Exec(vehicle.arg(QStringLiteral("\"Exit Date\" = '06/08/2025 12:00', \"Exit Mileage\" = %1").arg(QString::fromLatin1(none))));
+        Exec(vehicle.arg(QStringLiteral("\"Exit Date\" = '06/08/2025 12:00', \"Exit Mileage\" = %1")
+                             .arg(QString::fromLatin1(none))));
         auto dm = NewModule();
-        EXPECT_EQ(warnings(*dm), QStringLiteral("Proposed Exit Date=The Proposed Exit Date (08/06/2025) conflicts with this booking")) << none;
+        EXPECT_EQ(warnings(*dm),
+                  QStringLiteral("Proposed Exit Date=The Proposed Exit Date (08/06/2025) conflicts with this booking"))
+            << none;
         QString text;
         dm->GetVehicleExitWarnings(QStringLiteral("DM24 ABC"), text, checkIn);
-        EXPECT_EQ(text, QStringLiteral("This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n")) << none;
+        EXPECT_EQ(text,
+                  QStringLiteral(
+                      "This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n"))
+            << none;
     }
     // Without an exit date or mileage there is nothing to pass.
     Exec(vehicle.arg(QStringLiteral("\"Exit Date\" = null, \"Exit Mileage\" = null")));
@@ -583,7 +655,7 @@ TEST_F(VehicleTest, ARecentPreRentalCheckIsReusedForTheConfiguredHours)
     struct Case
     {
         const char* prTime;
-        TDateTime checkedAt;   // what the stored check counts as
+        TDateTime checkedAt; // what the stored check counts as
         int hoursLater;
         bool alwaysCheck;
         bool window;
@@ -598,15 +670,18 @@ TEST_F(VehicleTest, ARecentPreRentalCheckIsReusedForTheConfiguredHours)
     };
     for (const Case& c : cases) {
         ResetDemo1(QStringLiteral("READY"));
-        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '06/01/2025', \"PR Time\" = '%1' where \"Vehicle Stock Code\" = 'DEMO1'")
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '06/01/2025', \"PR Time\" = '%1' where \"Vehicle "
+                            "Stock Code\" = 'DEMO1'")
                  .arg(QString::fromLatin1(c.prTime)));
         m_presenter.Forms.clear();
         m_now = IncHour(c.checkedAt, c.hoursLater);
         FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [](TForm&) { return mrCancel; };
         auto dm = NewModule();
-        const bool checked = dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, c.alwaysCheck, false, QStringLiteral("HQ"),
-                                                  QStringLiteral("B1"), QStringLiteral("bv-1"), false, true);
-        EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window) << c.prTime << c.hoursLater;
+        const bool checked =
+            dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, c.alwaysCheck, false, QStringLiteral("HQ"),
+                                 QStringLiteral("B1"), QStringLiteral("bv-1"), false, true);
+        EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window)
+            << c.prTime << c.hoursLater;
         EXPECT_EQ(checked, !c.window) << c.prTime << c.hoursLater;
     }
 }
@@ -629,7 +704,7 @@ TEST_F(VehicleTest, ThePreRentalCheckAgeIsCountedAcrossAClockChange)
         const char* name;
         const char* prDate;
         TDateTime now;
-        bool window;   // the check is too old and runs again
+        bool window; // the check is too old and runs again
     };
     // The clocks went forward at 01:00 on 30/03/2025 and back at 02:00 on 26/10/2025; the limit is 72 hours.
     const QList<Case> cases = {
@@ -640,21 +715,23 @@ TEST_F(VehicleTest, ThePreRentalCheckAgeIsCountedAcrossAClockChange)
     };
     for (const Case& c : cases) {
         ResetDemo1(QStringLiteral("READY"));
-        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '%1', \"PR Time\" = '08:00' where \"Vehicle Stock Code\" = 'DEMO1'")
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '%1', \"PR Time\" = '08:00' where \"Vehicle Stock "
+                            "Code\" = 'DEMO1'")
                  .arg(QString::fromLatin1(c.prDate)));
         m_presenter.Forms.clear();
         m_now = c.now;
         FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [](TForm&) { return mrCancel; };
         auto dm = NewModule();
-        dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, false, false, QStringLiteral("HQ"), QStringLiteral("B1"),
-                             QStringLiteral("bv-1"), false, true);
+        dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, false, false, QStringLiteral("HQ"),
+                             QStringLiteral("B1"), QStringLiteral("bv-1"), false, true);
         EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window) << c.name;
     }
 }
 
 TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
 {
-    Exec(QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = '6/8' where \"Registration No\" = 'DM24 ABC'"));
+    Exec(QStringLiteral(
+        "update \"Vehicle Stats\" set current_fuel_level = '6/8' where \"Registration No\" = 'DM24 ABC'"));
     auto dm = NewModule();
     FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [&](TForm&) {
         dm->qVehicleDets()->Edit();
@@ -663,36 +740,42 @@ TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
         dm->CompletePreRentalCheck(true);
         return mrOk;
     };
-    EXPECT_TRUE(dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), true, false, false, QStringLiteral("HQ"), QStringLiteral("B1"),
-                                     QStringLiteral("bv-1"), false, true));
+    EXPECT_TRUE(dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), true, false, false, QStringLiteral("HQ"),
+                                     QStringLiteral("B1"), QStringLiteral("bv-1"), false, true));
     EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("PickupSite")).toString(), QStringLiteral("HQ"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\", current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+    EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\", current_fuel_level from \"Vehicle Stats\" "
+                                  "where \"Registration No\" = 'DM24 ABC'")),
               QStringLiteral("READY|12100|6/8"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"PR Fuel Level\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("6/8"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"PR Fuel Level\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+              QStringLiteral("6/8"));
 
     // A mobile check, and the refusals.
     ResetDemo1();
     FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [](TForm&) { return TModalResult(10001); };
     auto other = NewModule();
-    EXPECT_THROW(other->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"), QStringLiteral("B1"),
-                                         QString(), false, true),
+    EXPECT_THROW(other->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"),
+                                         QStringLiteral("B1"), QString(), false, true),
                  uWEXHttp::EQVCarryOutCheckOutOnMobile);
     for (const auto& [status, message] : {std::pair{"OFF_FLEET", "Cannot pre-check a vehicle that is off fleet."},
                                           std::pair{"ON HIRE", "Cannot pre-check a vehicle that is on hire."}}) {
         ResetDemo1(QString::fromLatin1(status));
         auto refused = NewModule();
         try {
-            refused->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"), QStringLiteral("B1"), QString(), false, true);
+            refused->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"),
+                                      QStringLiteral("B1"), QString(), false, true);
             FAIL() << status;
         } catch (const uWEXHttp::EQVException& e) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(message));
         }
     }
     ResetDemo1();
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-o', 'B7', 'DM24 ABC', 'CHECKING OUT')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values "
+                       "('bv-o', 'B7', 'DM24 ABC', 'CHECKING OUT')"));
     auto elsewhere = NewModule();
     try {
-        elsewhere->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"), QStringLiteral("B1"), QString(), false, true);
+        elsewhere->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"),
+                                    QStringLiteral("B1"), QString(), false, true);
         FAIL() << "checked";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot pre-check a Vehicle that is checking out on another Booking B7"));
@@ -703,7 +786,8 @@ TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("This vehicle is part through a check out on another booking B7"));
     }
-    EXPECT_NO_THROW(elsewhere->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B7"), QStringLiteral("HQ")));
+    EXPECT_NO_THROW(
+        elsewhere->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B7"), QStringLiteral("HQ")));
 }
 
 TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItChanged)
@@ -712,7 +796,7 @@ TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItCh
     {
         const char* name;
         bool updateStatistics;
-        int prMileage;   // 0: the vehicle is left as loaded
+        int prMileage; // 0: the vehicle is left as loaded
         const char* stats;
     };
     const QList<Case> cases = {
@@ -722,10 +806,12 @@ TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItCh
     };
     for (const Case& c : cases) {
         ResetDemo1();
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Miles to Date\" = 12000 where \"Registration No\" = 'DM24 ABC'"));
-        Exec(QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = 12000, \"PR Fuel Level\" = "
-                            "(select current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC') "
-                            "where \"Vehicle Stock Code\" = 'DEMO1'"));
+        Exec(QStringLiteral(
+            "update \"Vehicle Stats\" set \"Miles to Date\" = 12000 where \"Registration No\" = 'DM24 ABC'"));
+        Exec(
+            QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = 12000, \"PR Fuel Level\" = "
+                           "(select current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC') "
+                           "where \"Vehicle Stock Code\" = 'DEMO1'"));
         auto dm = NewModule();
         dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
         if (c.prMileage) {
@@ -734,10 +820,13 @@ TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItCh
             dm->qVehicleDets()->Post();
         }
         dm->CompletePreRentalCheck(c.updateStatistics);
-        EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
-                  QString::fromLatin1(c.stats))
+        EXPECT_EQ(
+            Rows(QStringLiteral(
+                "select \"Status\", \"Miles to Date\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+            QString::fromLatin1(c.stats))
             << c.name;
-        EXPECT_EQ(dm->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("READY")) << c.name;
+        EXPECT_EQ(dm->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("READY"))
+            << c.name;
     }
 }
 
@@ -757,9 +846,11 @@ TEST_F(VehicleTest, CheckOutNeedsAReadyVehicleUnlessTheCheckIsSkipped)
     EXPECT_EQ(dm->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString(), QStringLiteral("NTH"));
     EXPECT_TRUE(dm->GetVehicleAvailability()->IsInRivalFleet(QStringLiteral("DEMO1")));
     // Nothing was sent: the caller's save sends the rows.
-    EXPECT_EQ(Rows(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("HQ"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+              QStringLiteral("HQ"));
     EXPECT_TRUE(dm->SaveVehicle(false));
-    EXPECT_EQ(Rows(QStringLiteral("select VOR, \"Possible Extension\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select VOR, \"Possible Extension\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
               QStringLiteral("-1|-1"));
 
     // Return of an off-fleet vehicle keeps its flags but moves it.
@@ -782,16 +873,22 @@ TEST_F(VehicleTest, AVehicleAwayIsTransferredToThePickupSiteAndAnOnHireOneReturn
         dm->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B1"), QStringLiteral("STH"));
         FAIL() << "validated";
     } catch (const uWEXHttp::EQVVehicleNotAvailableException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("This Vehicle must be at the Pick Up Site before it can be checked out !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("This Vehicle must be at the Pick Up Site before it can be checked out !"));
     }
     ASSERT_EQ(m_ui.Transfers.size(), 1);
     EXPECT_EQ(m_ui.Transfers[0].join(u'|'), QStringLiteral("DEMO1|DM24 ABC|STH|0|CHECKED IN"));
-    EXPECT_EQ(Messages(), QStringLiteral("This vehicle (DM24 ABC) is not yet at the Pickup Site, would you like to perform a Vehicle Transfer?"));
+    EXPECT_EQ(
+        Messages(),
+        QStringLiteral(
+            "This vehicle (DM24 ABC) is not yet at the Pickup Site, would you like to perform a Vehicle Transfer?"));
 
     // On hire to booking B2: Yes returns it, the vehicle is loaded again and the check goes on.
     Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'HQ' where \"Vehicle Stock Code\" = 'DEMO1'"));
     ResetDemo1(QStringLiteral("ON HIRE"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-2', 'B2', 'DM24 ABC', 'ON HIRE')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values "
+                       "('bv-2', 'B2', 'DM24 ABC', 'ON HIRE')"));
     m_booking.OnReturn = [this](const QString&) {
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED' where \"BKVeh\" = 'bv-2'"));
         ResetDemo1(QStringLiteral("RETURNED"));
@@ -799,37 +896,47 @@ TEST_F(VehicleTest, AVehicleAwayIsTransferredToThePickupSiteAndAnOnHireOneReturn
     auto returning = NewModule();
     returning->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B1"), QStringLiteral("HQ"));
     EXPECT_EQ(m_booking.Returned, QStringList{QStringLiteral("B2")});
-    EXPECT_EQ(returning->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("RETURNED"));
+    EXPECT_EQ(returning->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(),
+              QStringLiteral("RETURNED"));
     ResetDemo1(QStringLiteral("ON HIRE"));
     MessageAnswer = mrNo;
     auto refused = NewModule();
-    EXPECT_THROW(refused->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B1"), QStringLiteral("HQ")),
-                 uWEXHttp::EQVVehicleNotAvailableException);
+    EXPECT_THROW(
+        refused->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B1"), QStringLiteral("HQ")),
+        uWEXHttp::EQVVehicleNotAvailableException);
 }
 
 TEST_F(VehicleTest, FleetDateChangesAreRefusedBeforeAnythingIsWritten)
 {
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
-    const QString fleet = QStringLiteral("select START_DT, END_DT from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'");
-    const QString entry = QStringLiteral("select \"Entry Date\", \"Actual Exit Date\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'");
+    const QString fleet = QStringLiteral(
+        "select START_DT, END_DT from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and "
+        "RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'");
+    const QString entry = QStringLiteral(
+        "select \"Entry Date\", \"Actual Exit Date\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'");
     const QString fleetBefore = Rows(fleet), entryBefore = Rows(entry);
     // The proposed exit date of the seed is 01/05/2027.
     try {
         dm->ChangeOnfleetDate(EncodeDateTime(2027, 5, 2, 8, 0, 0, 0));
         FAIL() << "changed";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("This new onfleet date cannot be greater than the proposed defleet date"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("This new onfleet date cannot be greater than the proposed defleet date"));
     }
     const std::pair<std::function<void()>, const char*> refusals[] = {
-        {[&] { dm->ChangeDefleetDate(EncodeDateTime(2024, 5, 1, 8, 0, 0, 0)); }, "This new defleet date conflicts with entry date"},
+        {[&] { dm->ChangeDefleetDate(EncodeDateTime(2024, 5, 1, 8, 0, 0, 0)); },
+         "This new defleet date conflicts with entry date"},
         {[&] {
-             Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"PUDate\", \"ReturnDate\") "
-                                 "values ('bv-f', 'B5', 'DM24 ABC', 'BOOKING', '07/01/2026', '07/10/2026')"));
+             Exec(
+                 QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", "
+                                "\"Status\", \"PUDate\", \"ReturnDate\") "
+                                "values ('bv-f', 'B5', 'DM24 ABC', 'BOOKING', '07/01/2026', '07/10/2026')"));
              dm->ChangeDefleetDate(EncodeDateTime(2026, 7, 5, 12, 0, 0, 0));
          },
          "This new defleet date conflicts with exisiting bookings"},
-        {[&] { dm->ChangeOnfleetDate(EncodeDateTime(2026, 7, 2, 8, 0, 0, 0)); }, "This new onfleet date conflicts with exisiting bookings"},
+        {[&] { dm->ChangeOnfleetDate(EncodeDateTime(2026, 7, 2, 8, 0, 0, 0)); },
+         "This new onfleet date conflicts with exisiting bookings"},
     };
     for (const auto& [change, message] : refusals) {
         try {
@@ -861,7 +968,8 @@ TEST_F(VehicleTest, FleetDateChangesAreRefusedBeforeAnythingIsWritten)
 TEST_F(VehicleTest, WindowsOfLaterScreensAreNotAvailableUntilRegistered)
 {
     const TRegistration noWindows = TUIManagerRegistry::Register<IVehicleWindowFactory>(nullptr);
-    Exec(QStringLiteral("update \"Vehicle\" set \"DefField_Text_18\" = 'Spare key in office' where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral(
+        "update \"Vehicle\" set \"DefField_Text_18\" = 'Spare key in office' where \"Vehicle Stock Code\" = 'DEMO1'"));
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
     try {
@@ -878,7 +986,8 @@ TEST_F(VehicleTest, WindowsOfLaterScreensAreNotAvailableUntilRegistered)
 TEST_F(VehicleTest, LookupErrorsAreListedAndSomeAskForARetry)
 {
     TTestLookup lookup;
-    const TRegistration vehicleLookupCoreRegistration = TUIManagerRegistry::Register<IVehicleLookupCore>([&lookup] { return &lookup; });
+    const TRegistration vehicleLookupCoreRegistration =
+        TUIManagerRegistry::Register<IVehicleLookupCore>([&lookup] { return &lookup; });
     auto dm = NewModule();
     dm->LoadVehicle(QString());
     QString message;
@@ -894,7 +1003,9 @@ TEST_F(VehicleTest, LookupErrorsAreListedAndSomeAskForARetry)
     const QList<Case> cases = {
         {{}, QString(), false},
         {{{121, QStringLiteral("Not found")}}, QStringLiteral("121 : Not found"), false},
-        {{{120, QStringLiteral("Busy")}, {121, QStringLiteral("Not found")}}, QStringLiteral("120 : Busy\r\n121 : Not found"), true},
+        {{{120, QStringLiteral("Busy")}, {121, QStringLiteral("Not found")}},
+         QStringLiteral("120 : Busy\r\n121 : Not found"),
+         true},
         {{{1000, QStringLiteral("Timed out")}}, QStringLiteral("1000 : Timed out"), true},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,10 @@ class TVehicleTestApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TVehicleTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
+    }
     static inline int s_next = 0;
 };
 
@@ -39,10 +42,12 @@ public:
 class TTestVehicleUIManager : public IVehicleUIManager
 {
 public:
-    TModalResult ShowTransferVehicle(const QString& AStockCode, const QString& ARegistrationNo, const QString& ATargetSite,
-                                     int ATransferMinutes, const QString& ATransferStatus) override
+    TModalResult ShowTransferVehicle(const QString& AStockCode, const QString& ARegistrationNo,
+                                     const QString& ATargetSite, int ATransferMinutes,
+                                     const QString& ATransferStatus) override
     {
-        Transfers.append(QStringList{AStockCode, ARegistrationNo, ATargetSite, QString::number(ATransferMinutes), ATransferStatus});
+        Transfers.append(
+            QStringList{AStockCode, ARegistrationNo, ATargetSite, QString::number(ATransferMinutes), ATransferStatus});
         return Answer;
     }
     void ShowFleetHistory(const QString& AStockCode) override { Histories.append(AStockCode); }

@@ -59,7 +59,10 @@
 class TRecordedJobReports : public IVehicleJobReports
 {
 public:
-    void PrintJobReport(const QString& AReportType, const QString& AJobNo) override { Calls.append(AReportType + u'|' + AJobNo); }
+    void PrintJobReport(const QString& AReportType, const QString& AJobNo) override
+    {
+        Calls.append(AReportType + u'|' + AJobNo);
+    }
     void RunJobProject(const QString& AFileName, const QString& AJobNo) override
     {
         Calls.append(QFileInfo(AFileName).fileName() + u'|' + AJobNo);
@@ -103,7 +106,10 @@ protected:
 
     void Exec(const QString& ASql) { m_app->Exec(ASql); }
     QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
-    QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
+    QString LastMessage() const
+    {
+        return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text;
+    }
 
     std::unique_ptr<TdmVehicle> NewModule()
     {

@@ -54,7 +54,10 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
 
 namespace {
 
@@ -74,14 +77,20 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
     {
         QList<QPair<int, QString>> Errors;
         TModalResult Answer;
-        const char* Message;   // the last message shown, or none
-        int Retries;           // retries scheduled so far
+        const char* Message; // the last message shown, or none
+        int Retries;         // retries scheduled so far
     };
     const QList<Case> cases = {
         {{}, mrYes, "", 0},
         {{{121, QStringLiteral("Not found")}}, mrYes, "Errors have occured.\r\n121 : Not found", 0},
-        {{{1000, QStringLiteral("Timed out")}}, mrNo, "Errors have occured.\r\n1000 : Timed out\r\nWould you like to retry automatically", 0},
-        {{{120, QStringLiteral("Busy")}}, mrYes, "Errors have occured.\r\n120 : Busy\r\nWould you like to retry automatically", 1},
+        {{{1000, QStringLiteral("Timed out")}},
+         mrNo,
+         "Errors have occured.\r\n1000 : Timed out\r\nWould you like to retry automatically",
+         0},
+        {{{120, QStringLiteral("Busy")}},
+         mrYes,
+         "Errors have occured.\r\n120 : Busy\r\nWould you like to retry automatically",
+         1},
     };
     int lookups = 0;
     for (const Case& c : cases) {
@@ -89,7 +98,8 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
         m_lookup.Errors = c.Errors;
         MessageAnswer = c.Answer;
         form.edtRegistrationNo->setText(QStringLiteral("O'NEW 1"));
-        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"), QStringLiteral("O'NEW 1"), false);
+        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"),
+                                         QStringLiteral("O'NEW 1"), false);
         form.RegistrationExit();
         EXPECT_EQ(m_lookup.Lookups, ++lookups);
         EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Message));
@@ -98,11 +108,13 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
     }
     // One day ahead, as the vehicle details window asks; the registration quoted with its own quote doubled.
     ASSERT_EQ(m_lookup.Retries.size(), 1);
-    EXPECT_EQ(m_lookup.Retries[0], (QStringList{QStringLiteral("'O''NEW 1'"), QStringLiteral("1"),
-                                                QString::number(EncodeDateTime(2025, 6, 2, 10, 0, 0, 0).Value(), 'f', 4),
-                                                QStringLiteral("T")}));
+    EXPECT_EQ(
+        m_lookup.Retries[0],
+        (QStringList{QStringLiteral("'O''NEW 1'"), QStringLiteral("1"),
+                     QString::number(EncodeDateTime(2025, 6, 2, 10, 0, 0, 0).Value(), 'f', 4), QStringLiteral("T")}));
     // With a make and model the lookup does not start by itself.
-    TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"), false);
+    TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"),
+                                     false);
     form.RegistrationExit();
     EXPECT_EQ(m_lookup.Lookups, lookups);
 }
@@ -121,7 +133,8 @@ TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothi
         };
         form.ShowNewVehicle();
         form.edtRegistrationNo->setText(QStringLiteral("NEW 1"));
-        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"), QStringLiteral("NEW 1"), false);
+        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"), QStringLiteral("NEW 1"),
+                                         false);
         form.RegistrationExit();
         form.Lookup();
         m_presenter.OnForm = {};
@@ -139,7 +152,8 @@ TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothi
 
 TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsMandatoryFields)
 {
-    const TRegistration vehicleWindowFactoryRegistration = TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
+    const TRegistration vehicleWindowFactoryRegistration =
+        TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
     auto dm = NewModule();
     TDataSet* vehicle = dm->qVehicleDets();
     TDataSet* stats = dm->qVehicleStats();
@@ -148,7 +162,7 @@ TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsM
         TDateTime Exit;
         int ExitMiles;
         const char* Group;
-        const char* Message;   // the refusal, or none
+        const char* Message; // the refusal, or none
     };
     const Case cases[] = {
         {EncodeDate(2025, 5, 31), 90000, "A", "Note - Proposed Exit Date must be after Entry Date"},
@@ -260,7 +274,8 @@ TEST_F(VehicleWindowsTest, TheEntryDialogNeedsADateAndBothDistanceBoxes)
 
 TEST_F(VehicleWindowsTest, AnExitWarningStopsTheCheckOutUnlessItsWindowEndsWithOK)
 {
-    const TRegistration vehicleWindowFactoryRegistration = TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
+    const TRegistration vehicleWindowFactoryRegistration =
+        TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
     Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = '2025-01-01' where \"Vehicle Stock Code\" = 'DEMO1'"));
     auto dm = NewModule();
     for (TModalResult answer : {mrCancel, mrOk}) {
@@ -275,7 +290,8 @@ TEST_F(VehicleWindowsTest, AnExitWarningStopsTheCheckOutUnlessItsWindowEndsWithO
             EXPECT_THROW(dm->CheckVehicleExitDetails(QStringLiteral("DM24 ABC"), EncodeDate(2025, 6, 8)), Exception);
         else
             EXPECT_NO_THROW(dm->CheckVehicleExitDetails(QStringLiteral("DM24 ABC"), EncodeDate(2025, 6, 8)));
-        EXPECT_EQ(text.simplified(), QStringLiteral("The vehicle (DM24 ABC) has passed its exit date. Do you wish to continue?"));
+        EXPECT_EQ(text.simplified(),
+                  QStringLiteral("The vehicle (DM24 ABC) has passed its exit date. Do you wish to continue?"));
         EXPECT_EQ(topic, QStringLiteral("Vehicle/ExitPassed|DM24 ABC"));
     }
 }
@@ -301,7 +317,8 @@ TEST_F(VehicleWindowsTest, TheGroupWindowChecksThenAsksAndSavesAndANewGroupNotKe
         form.Unarchive();
         EXPECT_TRUE(form.btnArchive->isEnabled());
     }
-    EXPECT_EQ(Rows(QStringLiteral("select \"Minimum Age\" from \"Group\" where \"Group\" = 'C'")), QStringLiteral("30"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Minimum Age\" from \"Group\" where \"Group\" = 'C'")),
+              QStringLiteral("30"));
     EXPECT_NE(Rows(QStringLiteral("select VERSION_NO from \"Group\" where \"Group\" = 'C'")), version);
 
     TframeVehicleGroups frame;
@@ -379,22 +396,27 @@ TEST_F(VehicleWindowsTest, ANewJobNeedsAnAuthorisedUserAndIsStoredOnlyWhenItsWin
             return answer;
         };
         EXPECT_EQ(dm->NewMaintenanceJob(), answer == mrOk);
-        EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle_Maintenence\" where \"Registration No\" = 'DM24 ABC'")),
-                  answer == mrOk ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(
+            Rows(QStringLiteral("select count(*) from \"Vehicle_Maintenence\" where \"Registration No\" = 'DM24 ABC'")),
+            answer == mrOk ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    EXPECT_EQ(Rows(QStringLiteral("select userid, siteid from \"Vehicle_Maintenence\"")), QStringLiteral("USR-ADMIN|HQ"));
+    EXPECT_EQ(Rows(QStringLiteral("select userid, siteid from \"Vehicle_Maintenence\"")),
+              QStringLiteral("USR-ADMIN|HQ"));
 
     TRecordedJobReports reports;
-    const TRegistration vehicleJobReportsRegistration = TUIManagerRegistry::Register<IVehicleJobReports>([&reports] { return &reports; });
+    const TRegistration vehicleJobReportsRegistration =
+        TUIManagerRegistry::Register<IVehicleJobReports>([&reports] { return &reports; });
     const QString jobNo = dm->qVehMain()->FieldByName(QStringLiteral("Job No"))->AsString();
     for (const char* report : {"WorkshopJob.fr3", "", "Job.rav"}) {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())
+        QuorvelConfigManager()
+            ->FindRepository(QuorvelDBSettings())
             ->WriteString(QStringLiteral("REPORT_INTERNAL_VEHICLE_JOB"), nullptr, QString::fromLatin1(report));
         // The older project's failure is swallowed.
         EXPECT_NO_THROW(dm->PrintMaintenanceJob());
     }
-    EXPECT_EQ(reports.Calls, (QStringList{QStringLiteral("WorkshopJob|") + jobNo, QStringLiteral("VehicleJob.rav|") + jobNo,
-                                          QStringLiteral("VehicleJob.rav|") + jobNo}));
+    EXPECT_EQ(reports.Calls,
+              (QStringList{QStringLiteral("WorkshopJob|") + jobNo, QStringLiteral("VehicleJob.rav|") + jobNo,
+                           QStringLiteral("VehicleJob.rav|") + jobNo}));
 }
 
 TEST_F(VehicleWindowsTest, TheAbiPickerListsEachMakeWithTheHighestInsuranceGroupFirst)
@@ -419,31 +441,42 @@ TEST_F(VehicleWindowsTest, EachStatusCheckListsItsOwnVehiclesAndItsButtonRepairs
 
     // Marked on hire in mixed case with no booking; available while a booking is overdue.
     Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'On Hire' where \"Registration No\" = 'DM24 ABC'"));
-    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 XYZ'"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-od', 'B77', 'DM24 XYZ', 'OVERDUE_CI')"));
+    Exec(
+        QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 XYZ'"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values "
+                       "('bv-od', 'B77', 'DM24 XYZ', 'OVERDUE_CI')"));
     EXPECT_TRUE(dm.CheckVehicles(C::ckOnHire));
     EXPECT_TRUE(dm.CheckVehicles(C::ckAvailable));
-    EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Registration No"))->AsString(), QStringLiteral("DM24 ABC"));
-    EXPECT_EQ(dm.ErrorVehicles(C::ckAvailable)->FieldByName(QStringLiteral("Registration No"))->AsString(), QStringLiteral("DM24 XYZ"));
+    EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Registration No"))->AsString(),
+              QStringLiteral("DM24 ABC"));
+    EXPECT_EQ(dm.ErrorVehicles(C::ckAvailable)->FieldByName(QStringLiteral("Registration No"))->AsString(),
+              QStringLiteral("DM24 XYZ"));
     // The on-hire group's button after the other group's check still repairs its own vehicle.
     dm.SetStatus(C::ckOnHire, QStringLiteral("AVAILABLE"));
     dm.SetStatus(C::ckAvailable, QStringLiteral("ON HIRE"));
-    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Status\" from \"Vehicle Stats\" where \"Registration No\" in ('DM24 ABC', 'DM24 XYZ') "
+    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Status\" from \"Vehicle Stats\" where \"Registration "
+                                  "No\" in ('DM24 ABC', 'DM24 XYZ') "
                                   "order by \"Registration No\"")),
               QStringLiteral("DM24 ABC|AVAILABLE;DM24 XYZ|ON HIRE"));
-    EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("AVAILABLE"));
+    EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Status"))->AsString(),
+              QStringLiteral("AVAILABLE"));
 
     // A plate with blanks around it is the same vehicle, in the statistics or in the booking.
-    const std::pair<const char*, const char*> blanks[] = {{"BLNK 1", "BLNK 1 "}, {"BLNK 1", " BLNK 1"}, {"BLNK 1 ", "BLNK 1"}};
+    const std::pair<const char*, const char*> blanks[] = {
+        {"BLNK 1", "BLNK 1 "}, {"BLNK 1", " BLNK 1"}, {"BLNK 1 ", "BLNK 1"}};
     Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'RETURNED'"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKED IN'"));
     for (const auto& [stored, booked] : blanks) {
         const QString plate = QString::fromLatin1(stored);
-        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', 'ON HIRE')").arg(plate));
+        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', 'ON HIRE')")
+                 .arg(plate));
         Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") "
-                            "values ('bv-blank', 'B78', '%1', 'ON HIRE')").arg(QString::fromLatin1(booked)));
+                            "values ('bv-blank', 'B78', '%1', 'ON HIRE')")
+                 .arg(QString::fromLatin1(booked)));
         EXPECT_EQ(dm.FindErrorRegistrations(C::ckOnHire), QString()) << stored << "|" << booked;
-        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = '%1'").arg(plate));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = '%1'")
+                 .arg(plate));
         EXPECT_EQ(dm.FindErrorRegistrations(C::ckAvailable), u'\'' + plate + u'\'') << stored << "|" << booked;
         Exec(QStringLiteral("delete from \"Vehicle Stats\" where \"Registration No\" = '%1'").arg(plate));
         Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'bv-blank'"));
@@ -451,7 +484,9 @@ TEST_F(VehicleWindowsTest, EachStatusCheckListsItsOwnVehiclesAndItsButtonRepairs
 
     // Many vehicles: the list stops one entry past 2048 characters.
     for (int i = 0; i < 300; ++i)
-        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('MANY%1', 'ON HIRE')").arg(i, 3, 10, QLatin1Char('0')));
+        Exec(QStringLiteral(
+                 "insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('MANY%1', 'ON HIRE')")
+                 .arg(i, 3, 10, QLatin1Char('0')));
     const QString list = dm.FindErrorRegistrations(C::ckOnHire);
     EXPECT_GT(list.size(), C::MaxListLength);
     EXPECT_LE(list.size(), C::MaxListLength + QStringLiteral(", 'MANY000'").size());
@@ -473,13 +508,16 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
         {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("AB*"); },
          " WHERE ((\"Vehicle\".\"Registration No\" LIKE 'AB%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'AB%'))"},
         {[](TSearchVehicle& c) { c.KeyNo = QStringLiteral("K*"); },
-         " WHERE ((\"Vehicle\".\"Key No1\" LIKE 'K%') OR (\"Vehicle\".\"Key No2\" LIKE 'K%') OR (\"Vehicle\".\"KEY_NO_3\" LIKE 'K%') OR "
+         " WHERE ((\"Vehicle\".\"Key No1\" LIKE 'K%') OR (\"Vehicle\".\"Key No2\" LIKE 'K%') OR "
+         "(\"Vehicle\".\"KEY_NO_3\" LIKE 'K%') OR "
          "(\"Vehicle\".\"KEY_NO_4\" LIKE 'K%'))"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral(">= 'F'"); }, " WHERE (\"Vehicle\".\"Make\" >= 'F')"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("<>O'NEIL"); }, " WHERE (\"Vehicle\".\"Make\" <> 'O''NEIL')"},
         // A typed comparison never reaches the SQL as code.
-        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, " WHERE (\"Vehicle\".\"Make\" = '''x'' OR 1=1')"},
-        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 'a'='a'"); }, " WHERE (\"Vehicle\".\"Make\" = 'x'' OR ''a''=''a')"},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); },
+         " WHERE (\"Vehicle\".\"Make\" = '''x'' OR 1=1')"},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 'a'='a'"); },
+         " WHERE (\"Vehicle\".\"Make\" = 'x'' OR ''a''=''a')"},
         {[](TSearchVehicle& c) { c.Model = QStringLiteral("A=B"); }, " WHERE (\"Vehicle\".\"Model\" = 'A=B')"},
         {[](TSearchVehicle& c) {
              c.RegNo = QStringLiteral("AB12");
@@ -490,7 +528,8 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
              c.RegNo = QStringLiteral("AB1%");
              c.Make = QStringLiteral("X");
          },
-         " WHERE ((\"Vehicle\".\"Registration No\" LIKE 'AB1%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'AB1%')) AND (\"Vehicle\".\"Make\" = 'X')"},
+         " WHERE ((\"Vehicle\".\"Registration No\" LIKE 'AB1%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'AB1%')) AND "
+         "(\"Vehicle\".\"Make\" = 'X')"},
         {[](TSearchVehicle& c) {
              c.Statuses[0].second = true;
              c.Statuses[4].second = true;
@@ -501,11 +540,15 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
              c.VOR = 1;
          },
          " WHERE (\"Vehicle\".\"Cross Hire\" = -1) AND (\"Vehicle Stats\".\"VOR\" = 0)"},
-        {[](TSearchVehicle& c) { c.MOTDue = {true, EncodeDate(2025, 2, 1), EncodeDate(2025, 2, 28)}; },
-         " WHERE (cast(\"Vehicle\".\"MOT Due\" as Date) >= '02/01/2025') AND (cast(\"Vehicle\".\"MOT Due\" as Date) <= '02/28/2025')"},
+        {[](TSearchVehicle& c) {
+             c.MOTDue = {true, EncodeDate(2025, 2, 1), EncodeDate(2025, 2, 28)};
+         },
+         " WHERE (cast(\"Vehicle\".\"MOT Due\" as Date) >= '02/01/2025') AND (cast(\"Vehicle\".\"MOT Due\" as Date) <= "
+         "'02/28/2025')"},
         {[](TSearchVehicle& c) { c.SaleState = 2; }, " WHERE (\"VEHICLES_FOR_SALE\".\"STATE\" = 2)"},
         {[](TSearchVehicle& c) { c.KeyNo = QStringLiteral("K7"); },
-         " WHERE ((\"Vehicle\".\"Key No1\" = 'K7') OR (\"Vehicle\".\"Key No2\" = 'K7') OR (\"Vehicle\".\"KEY_NO_3\" = 'K7') OR "
+         " WHERE ((\"Vehicle\".\"Key No1\" = 'K7') OR (\"Vehicle\".\"Key No2\" = 'K7') OR (\"Vehicle\".\"KEY_NO_3\" = "
+         "'K7') OR "
          "(\"Vehicle\".\"KEY_NO_4\" = 'K7'))"},
     };
     for (const Case& c : cases) {
@@ -517,14 +560,20 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
 
 TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttributes)
 {
-    Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
-    Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
-    Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
-    Exec(QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
+    Exec(QStringLiteral(
+        "insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
+    Exec(QStringLiteral(
+        "insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
+    Exec(
+        QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'ST*R' where \"Vehicle Stock Code\" = 'DEMO1'"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'STAR' where \"Vehicle Stock Code\" = 'DEMO2'"));
-    Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
-                        "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
+    Exec(
+        QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, "
+                       "ENTITY_TYPE, ATTRIBUTE_VALUE) "
+                       "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
     auto registrations = [&] {
         QStringList found;
@@ -574,8 +623,12 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
 
 TEST_F(VehicleWindowsTest, ABatchChangesEveryRememberedVehicleAndLeavesAMissingDateAsItIs)
 {
-    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('DEMO9', 'DM24 NUL', 'DM24 NUL')"));
-    Exec(QStringLiteral("update \"Vehicle\" set \"MOT Due\" = 45688, \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" in ('DEMO1', 'DEMO2')"));
+    Exec(
+        QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values "
+                       "('DEMO9', 'DM24 NUL', 'DM24 NUL')"));
+    Exec(
+        QStringLiteral("update \"Vehicle\" set \"MOT Due\" = 45688, \"Next Service Miles\" = 20000 where \"Vehicle "
+                       "Stock Code\" in ('DEMO1', 'DEMO2')"));
     auto dm = NewModule();
     EXPECT_FALSE(dm->ApplyBatchProcess({}));
     EXPECT_EQ(LastMessage(), QStringLiteral("There are no vehicles to process!"));
@@ -592,7 +645,8 @@ TEST_F(VehicleWindowsTest, ABatchChangesEveryRememberedVehicleAndLeavesAMissingD
         const bool dated = QByteArray(registration) != "DM24 NUL";
         EXPECT_EQ(v->FieldByName(QStringLiteral("MOT Due"))->IsNull(), !dated) << registration;
         if (dated)
-            EXPECT_EQ(v->FieldByName(QStringLiteral("MOT Due"))->AsDateTime().Value(), EncodeDate(2025, 2, 28).Value()) << registration;
+            EXPECT_EQ(v->FieldByName(QStringLiteral("MOT Due"))->AsDateTime().Value(), EncodeDate(2025, 2, 28).Value())
+                << registration;
         EXPECT_EQ(v->FieldByName(QStringLiteral("Exit Mileage"))->AsInteger(), 75000) << registration;
         EXPECT_EQ(v->FieldByName(QStringLiteral("Next Service Miles"))->IsNull(), !dated) << registration;
         if (dated)
@@ -606,10 +660,14 @@ TEST_F(VehicleWindowsTest, ABatchChangesEveryRememberedVehicleAndLeavesAMissingD
 TEST_F(VehicleWindowsTest, AFrogButtonWritesTheChosenFrogOnlyWhenItDiffers)
 {
     const auto noPicture = [](const QString&) { return QByteArray(); };
-    TFrogList exterior(QStringLiteral(R"([{"id":"E1","label":"Hatch","urlToImage":"u/E1"},{"id":"E2","label":"Van","urlToImage":"u/E2"}])"),
-                       false, noPicture);
-    TFrogList interior(QStringLiteral(R"([{"id":"I1","label":"Five","urlToImage":"u/I1"},{"id":"I2","label":"Two","urlToImage":"u/I2"}])"),
-                       false, noPicture);
+    TFrogList exterior(
+        QStringLiteral(
+            R"([{"id":"E1","label":"Hatch","urlToImage":"u/E1"},{"id":"E2","label":"Van","urlToImage":"u/E2"}])"),
+        false, noPicture);
+    TFrogList interior(
+        QStringLiteral(
+            R"([{"id":"I1","label":"Five","urlToImage":"u/I1"},{"id":"I2","label":"Two","urlToImage":"u/I2"}])"),
+        false, noPicture);
     TkbmMemTable categories;
     categories.FieldDefs().Add(QStringLiteral("VEH_CATEGORY_PKEY"), ftString, 38);
     categories.FieldDefs().Add(QStringLiteral("CATEGORY"), ftString, 50);
@@ -618,18 +676,18 @@ TEST_F(VehicleWindowsTest, AFrogButtonWritesTheChosenFrogOnlyWhenItDiffers)
     categories.FieldDefs().Add(QStringLiteral("frog_id"), ftString, 255);
     categories.FieldDefs().Add(QStringLiteral("internal_frog_id"), ftString, 255);
     categories.Open();
-    categories.AppendRecord({QStringLiteral("cat-1"), QStringLiteral("Estate"), QString(), QVariant(), QStringLiteral("E1"),
-                             QStringLiteral("I1")});
+    categories.AppendRecord({QStringLiteral("cat-1"), QStringLiteral("Estate"), QString(), QVariant(),
+                             QStringLiteral("E1"), QStringLiteral("I1")});
     TfrmViewCategory category(&categories, &exterior, &interior);
     TfrmViewCategory unreachable(&categories, nullptr, nullptr);
     const struct
     {
         const char* Name;
         QPushButton* Button;
-        TDataSet* Frogs;   // the list the picker should show; nullptr: no picker
-        int Move;          // rows down from the first
+        TDataSet* Frogs; // the list the picker should show; nullptr: no picker
+        int Move;        // rows down from the first
         TModalResult Answer;
-        const char* After;   // frog_id|internal_frog_id
+        const char* After; // frog_id|internal_frog_id
         bool Editing;
     } cases[] = {
         {"the current frog chosen", category.btnExteriorFrog, exterior.GetDataSet(), 0, mrOk, "E1|I1", false},

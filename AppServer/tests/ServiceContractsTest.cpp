@@ -96,8 +96,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 TEST_P(ServiceContractsTest, BookingServiceAnswersEachFunctionAtItsContractPositions)
 {
     namespace C = BookingServiceContract;
@@ -1148,3 +1146,5 @@ TEST_P(ServiceContractsTest, SchemeSecurityLookupAndReportServicesAnswerAtTheirC
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceContractsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -222,8 +222,13 @@ TReportLayout LayoutFrom(const QJsonObject& l)
     const QJsonObject vars = l.value(QLatin1String("variables")).toObject();
     for (auto it = vars.begin(); it != vars.end(); ++it)
         r.Variables.insert(it.key(), it.value().toVariant());
+    for (const QJsonValue& c : l.value(QLatin1String("datasets")).toArray())
+        r.Connections << TReportDataConnection{c.toObject().value(QLatin1String("name")).toString(),
+                                               c.toObject().value(QLatin1String("sql")).toString()};
     for (const QJsonValue& b : l.value(QLatin1String("bands")).toArray())
         r.Bands << BandFrom(b.toObject());
+    if (l.contains(QLatin1String("dialog")))
+        r.Dialog = QJsonDocument(l.value(QLatin1String("dialog")).toObject()).toJson(QJsonDocument::Compact);
     return r;
 }
 
@@ -245,10 +250,17 @@ QJsonObject LayoutTo(const TReportLayout& r)
     for (auto it = r.Variables.begin(); it != r.Variables.end(); ++it)
         vars.insert(it.key(), QJsonValue::fromVariant(it.value()));
     l.insert(QLatin1String("variables"), vars);
+    QJsonArray connections;
+    for (const TReportDataConnection& c : r.Connections)
+        connections.append(QJsonObject{{QLatin1String("name"), c.Name}, {QLatin1String("sql"), c.Sql}});
+    if (!connections.isEmpty())
+        l.insert(QLatin1String("datasets"), connections);
     QJsonArray bands;
     for (const TReportBand& b : r.Bands)
         bands.append(BandTo(b));
     l.insert(QLatin1String("bands"), bands);
+    if (!r.Dialog.isEmpty())
+        l.insert(QLatin1String("dialog"), QJsonDocument::fromJson(r.Dialog).object());
     return l;
 }
 

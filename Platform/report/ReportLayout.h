@@ -63,6 +63,14 @@ struct TReportParameter
     QVariant Default;
 };
 
+// A data connection a server layout fills itself: its statement, whose :names are bound
+// to the run's parameters (a list value binds one value per element, for IN (:name)).
+struct TReportDataConnection
+{
+    QString Name;
+    QString Sql;
+};
+
 // One named report of a project.
 struct TReportLayout
 {
@@ -71,7 +79,10 @@ struct TReportLayout
     double MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;
     QList<TReportParameter> Parameters;
     QMap<QString, QVariant> Variables; // default values of the report's variables
+    QList<TReportDataConnection> Connections;
     QList<TReportBand> Bands;
+    // The report's dialog page as its JSON form (see TReportDialog); empty when it has none.
+    QByteArray Dialog;
 
     const TReportBand* FindBand(TReportBand::TKind AKind) const;
 };

@@ -112,3 +112,8 @@ TReportDialogControl* TReportDialog::Find(const QString& AName)
             return &c;
     return nullptr;
 }
+
+const TReportDialogControl* TReportDialog::Find(const QString& AName) const
+{
+    return const_cast<TReportDialog*>(this)->Find(AName);
+}

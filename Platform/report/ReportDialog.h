@@ -35,4 +35,5 @@ struct TReportDialog
     // The controls' values by parameter name, for the run's parameters.
     QVariantMap Values() const;
     TReportDialogControl* Find(const QString& AName);
+    const TReportDialogControl* Find(const QString& AName) const;
 };

@@ -96,6 +96,10 @@ TEST_F(PostingConfigurationTest, TheFirstSectionWithContentDecidesTheTarget)
          "<sagepostingconfiguration><sageversion>24</sageversion></sagepostingconfiguration>",
          "sage"},
         {"only Sage", "<sagepostingconfiguration><sagedatapath/></sagepostingconfiguration>", "sage"},
+        {"a template section of blanks is empty",
+         "<templateexportpostingconfiguration>\r\n  \r\n</templateexportpostingconfiguration>"
+         "<sagepostingconfiguration>\r\n  <sageversion>24</sageversion>\r\n</sagepostingconfiguration>",
+         "sage"},
         {"only MNQ", "<mnqpostingconfiguration><exportdirectory>e</exportdirectory></mnqpostingconfiguration>", "mnq"},
         {"the SQL section never decides",
          "<sqltemplateexportpostingconfiguration><sqltemplatespath>s</sqltemplatespath>"
@@ -450,7 +454,7 @@ TEST_F(PostingConfigurationTest, APasswordOfAnotherInstallationIsRefusedNamingIt
                  EPostingConfigurationException);
 }
 
-TEST_F(PostingConfigurationTest, ASaveThatFailsSaysWhyAndLeavesTheOldFile)
+TEST_F(PostingConfigurationTest, ASaveThatFailsSaysWhy)
 {
     auto mnq = NewMNQPostingConfiguration();
     mnq->SetExportDirectory(QStringLiteral("x"));

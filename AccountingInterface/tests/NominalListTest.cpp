@@ -83,7 +83,13 @@ protected:
     }
 };
 
-TEST_F(NominalListTest, CodesAreFoundBySiteAndItemWithTheRentalFallback)
+class NominalListBackendTest : public NominalListTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
+};
+
+TEST_P(NominalListBackendTest, CodesAreFoundBySiteAndItemWithTheRentalFallback)
 {
     Codes("n1", "HQ", "RENT", "4000", "5000");
     Codes("n2", "HQ", "FUEL", "", "5100"); // purchase only: not loaded
@@ -149,7 +155,7 @@ TEST_F(PostingTest, TheDemonstrationCompanyHasCodesForItsSitesAndItems)
         EXPECT_EQ(Lookup(list, c.Line), QString::fromLatin1(c.Expected)) << c.Line.Site << " " << c.Line.Item;
 }
 
-TEST_F(NominalListTest, CustomNominalsMapRentalItemsBySiteContractAndVehicleCategory)
+TEST_P(NominalListBackendTest, CustomNominalsMapRentalItemsBySiteContractAndVehicleCategory)
 {
     Codes("n1", "HQ", "RENT", "4000", "5000");
     Codes("n2", "HQ", "RENTCINS", "4010", "5010");
@@ -190,7 +196,7 @@ TEST_F(NominalListTest, CustomNominalsMapRentalItemsBySiteContractAndVehicleCate
         EXPECT_EQ(Lookup(list, c.Line), QString::fromLatin1(c.Expected)) << c.Name;
 }
 
-TEST_F(NominalListTest, TheCustomPathAddsTheMissingCombinationsOnce)
+TEST_P(NominalListBackendTest, TheCustomPathAddsTheMissingCombinationsOnce)
 {
     Codes("n1", "HQ", "RENT", "4000", "5000");
     EnableCustomNominals();
@@ -215,7 +221,7 @@ TEST_F(NominalListTest, TheCustomPathAddsTheMissingCombinationsOnce)
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM NOMINAL_CODES_CUSTOM_MAPPING")), 4 * 4 * 2);
 }
 
-TEST_F(NominalListTest, TwoWorkstationsCompletingTheMappingAddEachCombinationOnce)
+TEST_P(NominalListBackendTest, TwoWorkstationsCompletingTheMappingAddEachCombinationOnce)
 {
     auto late = NominalCodeCustomManager()->NewNominalCodeCustom();
     // The late one reads the empty mapping before the other completes it ...
@@ -230,7 +236,7 @@ TEST_F(NominalListTest, TwoWorkstationsCompletingTheMappingAddEachCombinationOnc
     EXPECT_TRUE(late->LocateMapping(QStringLiteral("WEB"), 3, QStringLiteral("COM")));
 }
 
-TEST_F(NominalListTest, ThePlainLookupOfTheSunExportReadsEveryRow)
+TEST_P(NominalListBackendTest, ThePlainLookupOfTheSunExportReadsEveryRow)
 {
     Codes("n1", "HQ", "RENT", "4000", "5000", QVariant());
     auto codes = NominalCodeManager()->NewNominalCode();
@@ -247,6 +253,13 @@ TEST_F(NominalListTest, ThePlainLookupOfTheSunExportReadsEveryRow)
         EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TNominalCodeManager"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, NominalListBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
+                         });
 
 TEST(NominalCodeCustomManager, ContractTypesHaveTheirCodedNames)
 {

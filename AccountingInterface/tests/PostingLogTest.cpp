@@ -100,6 +100,25 @@ TEST_P(PostingBackendTest, AnInvoiceRunWritesItsFileAndARowWithTheSameText)
     EXPECT_EQ(log->GetPostingLogs()->RecordCount(), 1);
 }
 
+TEST_P(PostingBackendTest, ARowTheServerRefusesIsNotSentAgain)
+{
+    TPostingLogManager* log = PostingLogManager();
+    log->AddPostingLog(5, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("one"), 1);
+    // The same log number twice: the table holds each once.
+    EXPECT_ANY_THROW(log->AddPostingLog(5, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("two"), 2));
+    log->AddPostingLog(6, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("three"), 3);
+    QStringList stored;
+    for (const QVariantList& row :
+         SelectRows(QStringLiteral("SELECT POSTING_LOG_NO, POSTING_LOG_TEXT FROM POSTING_LOG ORDER BY 1")))
+        stored << row[0].toString() + u'|' + row[1].toString();
+    EXPECT_EQ(stored, QStringList({QStringLiteral("5|one"), QStringLiteral("6|three")}));
+    // Read again, the rows come newest first.
+    log->RefreshPostingLogs();
+    TDataSet* rows = log->GetPostingLogs();
+    rows->First();
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("POSTING_LOG_NO"))->AsInteger(), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PostingBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
@@ -169,25 +188,6 @@ TEST_F(PostingTest, TwoLogsOfOneSecondKeepTwoFilesAndTwoRows)
     ASSERT_EQ(QFileInfo(first).completeBaseName() + QStringLiteral("_2"), QFileInfo(second).completeBaseName());
     EXPECT_EQ(FileLines(first).constLast(), QStringLiteral("True,first"));
     EXPECT_EQ(FileLines(second).constLast(), QStringLiteral("False,second"));
-}
-
-TEST_F(PostingTest, ARowTheServerRefusesIsNotSentAgain)
-{
-    TPostingLogManager* log = PostingLogManager();
-    log->AddPostingLog(5, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("one"), 1);
-    // The same log number twice: the table holds each once.
-    EXPECT_ANY_THROW(log->AddPostingLog(5, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("two"), 2));
-    log->AddPostingLog(6, PostingContexts::SageAccounts, Now(), Now(), QStringLiteral("three"), 3);
-    QStringList stored;
-    for (const QVariantList& row :
-         SelectRows(QStringLiteral("SELECT POSTING_LOG_NO, POSTING_LOG_TEXT FROM POSTING_LOG ORDER BY 1")))
-        stored << row[0].toString() + u'|' + row[1].toString();
-    EXPECT_EQ(stored, QStringList({QStringLiteral("5|one"), QStringLiteral("6|three")}));
-    // Read again, the rows come newest first.
-    log->RefreshPostingLogs();
-    TDataSet* rows = log->GetPostingLogs();
-    rows->First();
-    EXPECT_EQ(rows->FieldByName(QStringLiteral("POSTING_LOG_NO"))->AsInteger(), 6);
 }
 
 TEST_F(PostingTest, AFailedWriteStillEmptiesTheItems)

@@ -411,6 +411,12 @@ TEST_F(PostingConfigurationTest, PasswordsAreStoredEncipheredAndReadBackInClear)
     auto openedTemplate = OpenPostingConfiguration(Path(QStringLiteral("template.pc")));
     EXPECT_EQ(dynamic_cast<TTemplatePostingConfiguration&>(*openedTemplate).GetFTPSettings()->GetFTPPassword(),
               ftpPassword);
+    // The description shown before a run names no password.
+    QStringList lines;
+    opened->WriteLogHeader(lines);
+    openedTemplate->WriteLogHeader(lines);
+    EXPECT_FALSE(lines.join(u'\n').contains(sagePassword));
+    EXPECT_FALSE(lines.join(u'\n').contains(ftpPassword));
     // An empty password is an empty element without the marker.
     auto cleared = dynamic_cast<TSagePostingConfiguration*>(opened.get());
     cleared->SetSagePassword(QString());

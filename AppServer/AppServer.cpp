@@ -3,6 +3,7 @@
 #include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/ConfigServices.h"
 #include "AppServer/PaymentServices.h"
+#include "AppServer/PostingServices.h"
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/DemoModelPictures.h"
@@ -204,6 +205,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterDaySheetServices(*this);
     RegisterBillingRunServices(*this);
     RegisterAllocationChartServices(*this);
+    RegisterPostingServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

@@ -314,9 +314,10 @@ TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnl
     // Stored unanswered at once: the letters reach the answer rows only with a save.
     EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;T|0"));
 
-    // With the scheme's questions, its row joins; the inactive question never gets one.
+    // With the scheme's questions, its rows join (this one and the seeded one); the inactive
+    // question never gets one.
     Driver(QStringLiteral("B1"), true);
-    EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;S|0;T|0"));
+    EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;S|0;T|0;T|0"));
     Exec(QStringLiteral("update INSURANCE_QUESTION_ANSWERS set ANSWER = 1"));
     auto withoutScheme = Driver(QStringLiteral("B1"), false);
     TDataSet* rows = withoutScheme->Answers()->GetDataset();
@@ -440,13 +441,19 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     EXPECT_EQ(keys, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"),
                                  QStringLiteral("T")}));
 
-    // Done on the empty accidents list answers no, and a later accident changes nothing until Done again.
+    // Done on the empty accidents list answers no; while Done is ticked the list keeps deciding:
+    // an accident added afterwards turns the answer to yes, and removing it back to no.
     frame->chkAccidentsDone->click();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatNo);
     EXPECT_TRUE(frame->chkAccidentsDone->isChecked());
     manager->Answers()->AddAccident();
-    Set(manager->Answers()->Accidents(), "Amount Own Damage", QStringLiteral("450"));
+    EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
+    manager->Answers()->Accidents()->Cancel();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatNo);
+    manager->Answers()->AddAccident();
+    Set(manager->Answers()->Accidents(), "Amount Own Damage", QStringLiteral("450"));
+    manager->Answers()->Accidents()->Post();
+    EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
     frame->AccidentsDone();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
     EXPECT_EQ(frame->grdAccidents->DisplayRowCount(), 1);

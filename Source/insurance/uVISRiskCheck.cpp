@@ -87,6 +87,14 @@ std::unique_ptr<TMWClientQuery> VisOpenNamed(const char* AName, const QVariantLi
     return query;
 }
 
+// A row stored again with the values it had is no change for the server.
+void VisResolveIfChanged(TDataSet* ADataSet)
+{
+    auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
+    if (!table || table->HasChanges())
+        QuorvelDataLayer()->ResolveDatasets({ADataSet});
+}
+
 bool VisIsFalse(const QVariant& AValue)
 {
     return AValue.typeId() == QMetaType::Bool && !AValue.toBool();
@@ -175,12 +183,22 @@ TVISRiskCheckClient::TVISRiskCheckClient(const QString& AClientNo, TDataSet* AAn
     }
     m_manager = std::make_unique<TInsuranceQuestionsUIManager>(
         nullptr, APrimary ? ietBookingClient : ietAdditionalDriver, ABookingNo, AClientNo, true, m_answers);
-    for (const char* name :
-         {"Contact Post Code", "Client No", "LicenceType", "Date of Test", "INSURANCE_OCCUPATION_PKEY", "DOB"})
-        TQuorvelDataLayer::SetFieldRequired(GetDataset(), QString::fromLatin1(name), true);
+    for (const QString& name : RequiredColumns())
+        TQuorvelDataLayer::SetFieldRequired(GetDataset(), name, true);
 }
 
 TVISRiskCheckClient::~TVISRiskCheckClient() = default;
+
+const QStringList& TVISRiskCheckClient::RequiredColumns()
+{
+    static const QStringList columns{QStringLiteral("Contact Post Code"),
+                                     QStringLiteral("Client No"),
+                                     QStringLiteral("LicenceType"),
+                                     QStringLiteral("Date of Test"),
+                                     QStringLiteral("INSURANCE_OCCUPATION_PKEY"),
+                                     QStringLiteral("DOB")};
+    return columns;
+}
 
 QString TVISRiskCheckClient::GetFullName()
 {
@@ -193,8 +211,14 @@ void TVISRiskCheckClient::Validate(TVISRiskCheckClientResult& AResult)
     QString message;
     for (int i = 0; i < client->FieldCount(); ++i) {
         TField* field = client->Fields()[i];
-        if (field->Required() && field->AsString().isEmpty())
-            VisAddLine(message, QStringLiteral("Required field %1 is not filled in.").arg(field->FieldName()));
+        if (!field->Required() || !field->AsString().isEmpty())
+            continue;
+        // Named as the scheme knows the column, whatever case the database gives it.
+        QString name = field->FieldName();
+        for (const QString& required : RequiredColumns())
+            if (required.compare(name, Qt::CaseInsensitive) == 0)
+                name = required;
+        VisAddLine(message, QStringLiteral("Required field %1 is not filled in.").arg(name));
     }
     if (VisText(client, "Contact Post Code").size() < 5
         && client->FieldByName(QStringLiteral("LicenceType"))->AsInteger() == 3)
@@ -210,12 +234,12 @@ void TVISRiskCheckClient::AddToResolveArray(TResolveArray& AResolveArray)
 {
     TDataSet* client = GetDataset();
     VisPostPending(client);
-    QuorvelDataLayer()->AddChangedToResolveArray(client, AResolveArray, false);
+    QuorvelDataLayer()->AddToResolveArray(client, AResolveArray);
     m_manager->SaveInsuranceAnswers(AResolveArray);
     // The booking's own row is stored with the booking; a driver's row on it goes with the driver.
     if (m_ownAnswers) {
         VisPostPending(m_ownAnswers.get());
-        QuorvelDataLayer()->AddChangedToResolveArray(m_ownAnswers.get(), AResolveArray, false);
+        QuorvelDataLayer()->AddToResolveArray(m_ownAnswers.get(), AResolveArray);
     }
 }
 
@@ -384,7 +408,7 @@ void TVISRiskCheck::SaveDriverDetails()
     PrimaryDriver()->AddToResolveArray(resolve);
     TDataSet* questions = BookingInsuranceQuestions()->GetDataset();
     VisPostPending(questions);
-    QuorvelDataLayer()->AddChangedToResolveArray(questions, resolve, false);
+    QuorvelDataLayer()->AddToResolveArray(questions, resolve);
     for (TVISRiskCheckClient* driver : std::as_const(m_additionalDrivers))
         driver->AddToResolveArray(resolve);
     std::unique_ptr<TMWClientQuery> seats;
@@ -393,10 +417,17 @@ void TVISRiskCheck::SaveDriverDetails()
         seats = VisOpenNamed("TVISRiskCheck.NoOfSeats", {m_registrationNo});
         if (!seats->IsEmpty()
             && TQuorvelDataLayer::SetFieldValue(seats.get(), QStringLiteral("No_Passengers"), numberOfSeats, true))
-            QuorvelDataLayer()->AddChangedToResolveArray(seats.get(), resolve, false);
+            QuorvelDataLayer()->AddToResolveArray(seats.get(), resolve);
     }
-    if (!resolve.isEmpty())
-        QuorvelDataLayer()->ResolveDatasetArray(resolve);
+    // Only what changed goes: a check repeated without corrections stores nothing.
+    TResolveArray changed;
+    for (TDataSet* ds : std::as_const(resolve)) {
+        auto* table = qobject_cast<TkbmCustomMemTable*>(ds);
+        if ((!table || table->HasChanges()) && !changed.contains(ds))
+            changed.append(ds);
+    }
+    if (!changed.isEmpty())
+        QuorvelDataLayer()->ResolveDatasetArray(changed);
 }
 
 QString TVISRiskCheck::GetPreviousPolicyPkey()
@@ -435,7 +466,7 @@ void TVISRiskCheck::UpdateVISHistory()
     if (!result->PolicyNo.isEmpty())
         history->FieldByName(QStringLiteral("POLICY_NO"))->SetAsString(result->PolicyNo);
     history->Post();
-    QuorvelDataLayer()->ResolveDatasets({history.get()});
+    VisResolveIfChanged(history.get());
 }
 
 void TVISRiskCheck::PerformRiskCheck(qint16 AOverride)
@@ -623,7 +654,7 @@ Currency TVISRiskCheck::TerminateInsurance(const QString& ABookingNo)
         policy->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(cost);
         policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisCoverEnded);
         policy->Post();
-        QuorvelDataLayer()->ResolveDatasets({policy.get()});
+        VisResolveIfChanged(policy.get());
     }
     return cost;
 }

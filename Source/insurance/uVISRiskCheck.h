@@ -92,6 +92,8 @@ public:
     TDataSet* ClientDataset() { return GetDataset(); }
     TDataSet* AnswersDataset() const { return m_answers; }
     TInsuranceQuestionsUIManager* QuestionsManager() const { return m_manager.get(); }
+    // The client columns the scheme cannot do without.
+    static const QStringList& RequiredColumns();
 
 private:
     QString m_clientNo;

@@ -7,8 +7,11 @@
 #include "Source/insurance/uInsuranceQuestions.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
 #include "Source/insurance/uVISRiskCheck.h"
+#include "Source/insurance/uVISRiskManualReferralUpdateRequestXML.h"
 #include "Source/insurance/uVISRiskQuoteResponseXML.h"
 #include "Source/insurance/uVISRiskQuoteXML.h"
+#include "Source/insurance/uVISTerminateInsuranceRequest.h"
+#include "Source/insurance/uVISTerminateInsuranceResponse.h"
 #include "Source/insurance/uVIS_ServiceHelper.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
@@ -58,7 +61,7 @@ QStringList Children(const QString& AXml, const QString& APath = QString())
     return names;
 }
 
-QString Value(const QString& AXml, const QString& APath)
+QString XmlValue(const QString& AXml, const QString& APath)
 {
     QDomDocument doc;
     doc.setContent(AXml);
@@ -165,6 +168,8 @@ protected:
     std::unique_ptr<TVISRiskCheck> m_check;
 };
 
+using VISRiskCheckBackendTest = ClientServerBackendTest<VISRiskCheckTest>;
+
 // The insurer at its own address: a loopback double that records each request and answers
 // what the test scripts.
 class VISInsurerDoubleTest : public VISRiskCheckTest
@@ -179,7 +184,7 @@ protected:
             std::lock_guard lock(m_mutex);
             return m_answer;
         });
-        SetSetting("VIS_RISK_QUOTE_ADDRESS", m_insurer->Url(QStringLiteral("/vis")));
+        SetSetting("VIS_RISK_QUOTE_ADDRESS", m_insurer->Url(QStringLiteral("vis")));
     }
     void Answer(const QByteArray& ABody, int AStatus = 200)
     {
@@ -338,9 +343,10 @@ TEST(VISSchemeResults, OutcomesHaveTheirTextsAndThePredicatesReadTheOutcomeAsABy
     EXPECT_EQ(result.RatePerDay, Currency(12.5));
 }
 
-TEST_F(VISRiskCheckTest, TheRequestCarriesTheBookingItsQuestionsAndEveryDriverPrimaryFirst)
+TEST_P(VISRiskCheckBackendTest, TheRequestCarriesTheBookingItsQuestionsAndEveryDriverPrimaryFirst)
 {
     AddDriver("#AD1", "#C1003");
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
     Sql(QStringLiteral("update \"Client\" set \"Name2\" = 'SAM & <JO>' where \"Client No\" = '#C1003'"));
     Sql(QStringLiteral(
         "insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\", \"Points\", "
@@ -358,8 +364,8 @@ TEST_F(VISRiskCheckTest, TheRequestCarriesTheBookingItsQuestionsAndEveryDriverPr
             "<NumberOfSeats>%1</NumberOfSeats><BookingQuestions><BookingQuestion>"
             "<QuestionID>8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31</QuestionID><QuestionResponse>2"
             "</QuestionResponse></BookingQuestion></BookingQuestions></BookingDetails><Clients>")
-            .arg(Value(xml, QStringLiteral("BookingDetails/NumberOfSeats")),
-                 Value(xml, QStringLiteral("CompanyDetails/CompanyPkey")));
+            .arg(XmlValue(xml, QStringLiteral("BookingDetails/NumberOfSeats")),
+                 XmlValue(xml, QStringLiteral("CompanyDetails/CompanyPkey")));
     EXPECT_TRUE(xml.startsWith(expected)) << xml.toStdString();
     EXPECT_EQ(Children(xml, QStringLiteral("Clients")),
               (QStringList{QStringLiteral("Client"), QStringLiteral("Client")}));
@@ -383,7 +389,7 @@ TEST_F(VISRiskCheckTest, TheRequestCarriesTheBookingItsQuestionsAndEveryDriverPr
     EXPECT_EQ(Children(xml, QStringLiteral("Clients/Client")).mid(11), QStringList{QStringLiteral("Questions")});
 }
 
-TEST_F(VISRiskCheckTest, DriversComeInOrderAndABookingWithoutOneIsRefused)
+TEST_P(VISRiskCheckBackendTest, DriversComeInOrderAndABookingWithoutOneIsRefused)
 {
     AddClient("#C2001", "THIRD");
     AddClient("#C2002", "FOURTH");
@@ -417,7 +423,7 @@ TEST_F(VISRiskCheckTest, DriversComeInOrderAndABookingWithoutOneIsRefused)
     EXPECT_TRUE(History().isEmpty());
 }
 
-TEST_F(VISRiskCheckTest, ValidationJoinsBookingQuestionsAndDriversAndKeepsBothBookingLines)
+TEST_P(VISRiskCheckBackendTest, ValidationJoinsBookingQuestionsAndDriversAndKeepsBothBookingLines)
 {
     AddDriver("#AD1", "#C1003");
     Sql(
@@ -465,9 +471,10 @@ TEST_F(VISRiskCheckTest, ValidationJoinsBookingQuestionsAndDriversAndKeepsBothBo
     EXPECT_EQ(RefusalOf([&] { unloaded.RequiresNumberOfSeats(); }), QStringLiteral("Error : Dataset not active."));
 }
 
-TEST_F(VISRiskCheckTest, EachQuoteHasItsOwnHistoryRowAndTheDriversCorrectionsAreSavedTogether)
+TEST_P(VISRiskCheckBackendTest, EachQuoteHasItsOwnHistoryRowAndTheDriversCorrectionsAreSavedTogether)
 {
     AddDriver("#AD1", "#C1003");
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
     TVISRiskCheck& check = Load();
     Complete(check);
     check.GetDataset()->Edit();
@@ -493,7 +500,7 @@ TEST_F(VISRiskCheckTest, EachQuoteHasItsOwnHistoryRowAndTheDriversCorrectionsAre
         EXPECT_EQ(row.value(2).toInt(), 216) << "experienced drivers without convictions";
     }
     EXPECT_EQ(QStringList({rows[0].value(0).toString(), rows[1].value(0).toString()}).contains(second), true);
-    EXPECT_EQ(Value(check.BuildRiskQuoteXML(0), QStringLiteral("PolicyPkey")), second);
+    EXPECT_EQ(XmlValue(check.BuildRiskQuoteXML(0), QStringLiteral("PolicyPkey")), second);
     EXPECT_EQ(check.ValidationResult()->PolicyPkey, second);
     // Three started days of a car, a tenth off.
     EXPECT_EQ(check.ValidationResult()->InsuranceBaseCost, Currency(37.5));
@@ -512,7 +519,7 @@ TEST_F(VISRiskCheckTest, EachQuoteHasItsOwnHistoryRowAndTheDriversCorrectionsAre
     EXPECT_TRUE(check.GreenCardApplied());
 }
 
-TEST_F(VISRiskCheckTest, TheBuiltInInsurerReachesEveryOutcomeByItsWrittenRules)
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerReachesEveryOutcomeByItsWrittenRules)
 {
     AddDriver("#AD1", "#C1003");
     const struct
@@ -582,7 +589,7 @@ TEST_F(VISRiskCheckTest, TheBuiltInInsurerReachesEveryOutcomeByItsWrittenRules)
     EXPECT_EQ(History().last().value(2).toInt(), 235);
 }
 
-TEST_F(VISRiskCheckTest, ADeclineOfAnExtensionIsRefusedAndWritesNothing)
+TEST_P(VISRiskCheckBackendTest, ADeclineOfAnExtensionIsRefusedAndWritesNothing)
 {
     AddHistory("p-current", 1, 1, 46002);
     TVISRiskCheck& extension = Load(3);
@@ -622,10 +629,10 @@ TEST_F(VISInsurerDoubleTest, TheCheckOutRequoteNamesTheEarlierPolicyOnlyWhenTher
                                        .value(0)
                                        .value(0)
                                        .toString();
-    EXPECT_EQ(Value(sent[2], QStringLiteral("Requote/OriginalPolicyPkey")), latestAccepted);
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("Requote/OriginalPolicyPkey")), latestAccepted);
     EXPECT_NE(latestAccepted, QStringLiteral("p-earlier"));
-    EXPECT_EQ(Value(sent[2], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("2"));
-    EXPECT_EQ(Value(sent[2], QStringLiteral("PolicyPkey")), check.PolicyPkey());
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("2"));
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("PolicyPkey")), check.PolicyPkey());
     EXPECT_EQ(m_insurer->Requests().value(2).Target, QByteArray("/vis/VISHIRE_SEND_RISK_XML"));
 }
 
@@ -719,8 +726,8 @@ TEST_F(VISInsurerDoubleTest, ADeclinedExtensionLeavesTheCurrentPolicyAsItWas)
     EXPECT_EQ(MoneyOf(rows[0].value(3)), Currency(30));
     ASSERT_EQ(Requests().size(), 1);
     EXPECT_EQ(m_insurer->Requests()[0].Target, QByteArray("/vis/CONST_VISHIRE_SEND_EXTEND_INSURANCE_INSTRUCTION_XML"));
-    EXPECT_EQ(Value(Requests()[0], QStringLiteral("PolicyPkey")), QStringLiteral("p-current"));
-    EXPECT_EQ(Value(Requests()[0], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("3"));
+    EXPECT_EQ(XmlValue(Requests()[0], QStringLiteral("PolicyPkey")), QStringLiteral("p-current"));
+    EXPECT_EQ(XmlValue(Requests()[0], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("3"));
 }
 
 TEST_F(VISInsurerDoubleTest, EveryFunctionGoesToTheInsurersAddressAndOnlyOverHttpsBeyondThisMachine)
@@ -752,7 +759,7 @@ TEST_F(VISInsurerDoubleTest, EveryFunctionGoesToTheInsurersAddressAndOnlyOverHtt
     EXPECT_EQ(sent[3].Target, QByteArray("/vis/CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"));
 
     // The claim documents go to their own address, as a form.
-    SetSetting("VIS_CLAIM_DOCS_ADDRESS", m_insurer->Url(QStringLiteral("/claims")));
+    SetSetting("VIS_CLAIM_DOCS_ADDRESS", m_insurer->Url(QStringLiteral("claims")));
     EXPECT_EQ(helper
                   ->SendClaimDocuments(QStringLiteral("B1"), QStringLiteral("BV1"), QStringLiteral("ra.pdf"),
                                        QStringLiteral("DM24 ABC"), QStringLiteral("R&1"), QStringLiteral("C1"), 2, 1)
@@ -784,7 +791,7 @@ TEST_F(VISInsurerDoubleTest, EveryFunctionGoesToTheInsurersAddressAndOnlyOverHtt
         << unreachable.value(1).toString().toStdString();
 }
 
-TEST_F(VISRiskCheckTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnknownPolicies)
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnknownPolicies)
 {
     TVIS_ServiceHelper* helper = VIS_ServiceHelper();
     const QVariantList unreadable = helper->SendRiskXML(QStringLiteral("<Other/>")).toList();
@@ -830,3 +837,6 @@ TEST_F(VISRiskCheckTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnknownPolic
                   .value(0),
               QVariant(false));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

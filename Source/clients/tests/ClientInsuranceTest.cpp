@@ -600,3 +600,29 @@ TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColu
     EXPECT_EQ(Stored(QStringLiteral("B5")), QStringLiteral("1|2;2|2;3|2;4|2;5|2;6|2;T|1"));
     EXPECT_TRUE(questions->AllQuestionsAnswered(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5")));
 }
+
+TEST_F(ClientInsuranceTest, TheBookingsOwnAnswersAreStoredAtOnceWithoutADriverAndNeverTakenFromEarlierAnswers)
+{
+    const QString scheme = QStringLiteral("8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31");
+    // The same question answered yes on an earlier booking, by the hirer and for the booking.
+    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, UPDATEDAT, "
+                        "QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) values ('e1', :t, :k, 'B0', '#C1003', 1), "
+                        "('e2', :t, :k, 'B0', '', 1)"),
+         {Now().Value() - 1, scheme});
+    TBookingInsuranceQuestionAnswers answers;
+    answers.LoadAllForBooking(QStringLiteral("B1"));
+    TDataSet* rows = answers.GetDataset();
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("QUESTION_PKEY"))->AsString(), scheme);
+    EXPECT_EQ(answers.GetAnswer(), iqatUnknown);
+    EXPECT_EQ(Messages(), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select coalesce(CLIENT_NO, 'none'), ANSWER from INSURANCE_QUESTION_ANSWERS where "
+                                  "BOOKING_NO = 'B1'")),
+              QStringLiteral("none|0"));
+    // Loading again finds the stored row and adds none.
+    TBookingInsuranceQuestionAnswers again;
+    again.LoadAllForBooking(QStringLiteral("B1"));
+    EXPECT_EQ(again.GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from INSURANCE_QUESTION_ANSWERS where BOOKING_NO = 'B1'")),
+              QStringLiteral("1"));
+}

@@ -3,6 +3,7 @@
 
 #include "AppServer/ServerValues.h"
 #include "Common/qmUtils.h"
+#include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/insurance/uInsuranceQuestions.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
@@ -12,7 +13,9 @@
 #include "Source/insurance/uVISRiskQuoteXML.h"
 #include "Source/insurance/uVISTerminateInsuranceRequest.h"
 #include "Source/insurance/uVISTerminateInsuranceResponse.h"
+#include "Source/insurance/uVISUIManager.h"
 #include "Source/insurance/uVIS_ServiceHelper.h"
+#include "ui/Dialogs.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -71,12 +74,22 @@ QString XmlValue(const QString& AXml, const QString& APath)
     return e.isNull() ? QStringLiteral("<none>") : e.text();
 }
 
+// The program signed in at the northern site.
+class TVISTestApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TVISTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
+};
+
 // Booking B1 on DM24 ABC for ANNA PARKER (#C1001), who drives; the drivers' occupations filled
 // in, so a check of the seeded demonstration rows is valid once its questions are answered.
 class VISRiskCheckTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TVISTestApplication::staticMetaObject; }
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -391,6 +404,8 @@ TEST_P(VISRiskCheckBackendTest, TheRequestCarriesTheBookingItsQuestionsAndEveryD
 
 TEST_P(VISRiskCheckBackendTest, DriversComeInOrderAndABookingWithoutOneIsRefused)
 {
+    // The hirer alone: one Client.
+    EXPECT_EQ(Children(Load().BuildRiskQuoteXML(0), QStringLiteral("Clients")), QStringList{QStringLiteral("Client")});
     AddClient("#C2001", "THIRD");
     AddClient("#C2002", "FOURTH");
     AddDriver("#AD3", "#C2002");
@@ -838,5 +853,62 @@ TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnkno
               QVariant(false));
 }
 
+TEST_P(VISRiskCheckBackendTest, TheBookingEntriesPassWhatTheSchemeAcceptsAndStopWithTheReasonOtherwise)
+{
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList shown;
+    presenter.OnMessage = [&shown](const TMessageRequest& ARequest) {
+        shown << ARequest.Text;
+        return mrOk;
+    };
+    Load();
+    // Without a payment method the check-out stops and says why; a confirmation only shows it.
+    QString policy;
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                        At(2026, 3, 5, 9, 30), At(2026, 3, 8, 9, 30), policy);
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nPlease select a method of payment")
+                  + CRLF + "There are 1 questions unanswered." + CRLF
+                  + "Driver ANNA PARKER has not be validated. Please correct before proceeding." + CRLF
+                  + "There are 8 questions not yet answered.");
+    EXPECT_TRUE(History().isEmpty());
+    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                         At(2026, 3, 8, 9, 30));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Please select a method of payment"))) << shown[0].toStdString();
+
+    // A card on the booking and the answers given: the confirmation quote is accepted and shown,
+    // the check-out requotes it unchanged and passes, naming its own new policy.
+    Sql(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('CC1', 'B1', 'VISA')"));
+    Sql(QStringLiteral(
+        "update \"Booking\" set \"Client Physical/Mental Defects\" = 'N', \"Client Previous Convictions\" "
+        "= 'N', \"Client Proposals Declined\" = 'N', \"Client Accidents/Claims\" = 'N', \"Question 5\" = "
+        "'N', \"Question 6\" = 'N'"));
+    Sql(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE in (2, 3, 4)"));
+    Sql(QStringLiteral("delete from INSURANCE_QUESTION_ANSWERS"));
+    Load();
+    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                         At(2026, 3, 8, 9, 30));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QStringLiteral("Discounted"));
+    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                          At(2026, 3, 8, 9, 30), policy);
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(policy, rows[1].value(0).toString());
+    EXPECT_EQ(rows[1].value(2).toInt(), 216);
+
+    // A longer hire costs more than the policy it requotes: the check-out stops.
+    EXPECT_TRUE(RefusalOf([&] {
+                    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                          At(2026, 3, 5, 9, 30), At(2026, 3, 9, 9, 30), policy);
+                }).startsWith(QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nDiscounted")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+#include "VISRiskCheckTest.moc"

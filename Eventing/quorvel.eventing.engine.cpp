@@ -60,6 +60,7 @@ TInternalEventEngine::TInternalEventEngine()
 
 TInternalEventEngine::~TInternalEventEngine()
 {
+    WaitForStart();
     m_timer->Stop();
     m_timer->WaitForCallback();
     m_timer->SetCallback(nullptr);
@@ -69,8 +70,20 @@ TInternalEventEngine::~TInternalEventEngine()
 
 void TInternalEventEngine::Start()
 {
-    TIntf<IEventEngine> self(this); // the engine lives until its start sequence ends
-    std::thread([self] { static_cast<TInternalEventEngine*>(self.get())->StartEngine(); }).detach();
+    WaitForStart();
+    std::lock_guard lock(m_startingMutex);
+    m_starting = std::thread([this] { StartEngine(); });
+}
+
+void TInternalEventEngine::WaitForStart()
+{
+    std::thread starting;
+    {
+        std::lock_guard lock(m_startingMutex);
+        starting.swap(m_starting);
+    }
+    if (starting.joinable())
+        starting.join();
 }
 
 void TInternalEventEngine::StartEngine()
@@ -119,6 +132,7 @@ void TInternalEventEngine::CreateProviders()
 
 void TInternalEventEngine::Stop()
 {
+    WaitForStart();
     m_timer->SetEnabled(false);
     QList<TIntf<IEventProvider>> providers;
     {

@@ -8,6 +8,9 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 
+#include <mutex>
+#include <thread>
+
 inline constexpr char EVENTING_LOCAL_SUBSCRIPTION[] = "MSG.EVENTING.LOCAL.>";
 inline constexpr char EVENTING_QUORVEL_SUBSCRIPTION[] = "MSG.EVENTING.QUORVEL.>";
 
@@ -95,6 +98,8 @@ public:
 
 private:
     void CreateProviders();
+    // Waits for a start sequence still running on its own thread.
+    void WaitForStart();
     void OnLocalMessage(const TEventMessage& AMessage);
     void RunHandler(const TEventHandlerDictionary::THandlerEntry& AEntry, const TIntf<IEvent>& AEvent);
 
@@ -110,6 +115,10 @@ private:
     QList<TIntf<ICronEvent>> m_cronEvents;
     bool m_pollingEnabled = true;
     TIntf<IMessagingConnector> m_connector;
+    // The start sequence's thread: a stop or the destruction waits for it, so that neither
+    // the engine nor the process ends under it and a stopped engine stays stopped.
+    std::mutex m_startingMutex;
+    std::thread m_starting;
 };
 
 class TEventEngine

@@ -187,6 +187,25 @@ TEST(EventEngine, ProvidersAreMadeAtStartAndOnDemand)
     EXPECT_FALSE(engine->GetProvider(1)->GetEnabled());
 }
 
+// Start runs the start sequence on a thread of its own; a stop right after it waits for that
+// sequence, so the engine stays stopped, and the engine is destroyed only after it.
+TEST(EventEngine, AStopRightAfterTheStartLeavesTheEngineStopped)
+{
+    for (int i = 0; i < 20; ++i) {
+        TIntf<TInternalEventEngine> engine(new TInternalEventEngine);
+        engine->SetNodeID(NodeID);
+        engine->Start();
+        engine->Stop();
+        // The start sequence has run to its end (it made the messaging provider), then the stop.
+        const TIntf<IEventProvider> messaging = engine->GetProvider(MESSAGING_PROVIDER_ID);
+        ASSERT_TRUE(messaging) << "run " << i;
+        EXPECT_FALSE(messaging->GetEnabled()) << "run " << i;
+        EXPECT_FALSE(engine->Timer()->GetEnabled()) << "run " << i;
+        // Destroyed while a second start may still run.
+        engine->Start();
+    }
+}
+
 TEST(EventEngine, AnInvalidCronDefinitionDoesNotStopTheOthers)
 {
     const auto engine = startedEngine();

@@ -276,8 +276,13 @@ private:
             case TObjectKind::Barcode: {
                 item.Kind = TPreparedItem::TKind::Barcode;
                 item.Text = Template(o).Evaluate(*this, o.DisplayFormat);
-                if (!item.Text.isEmpty())
-                    item.Bars = EncodeCode128(item.Text);
+                // A value the symbology cannot hold prints as its text, not as a failed report.
+                try {
+                    if (!item.Text.isEmpty())
+                        item.Bars = EncodeCode128(item.Text);
+                } catch (const EReport&) {
+                    item.Bars.clear();
+                }
                 break;
             }
             }

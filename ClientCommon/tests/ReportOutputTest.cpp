@@ -46,6 +46,19 @@ const char* const Layout = R"({"format": "quorvel-report", "reports": [{"name": 
     {"kind": "pageFooter", "height": 6, "objects": [
       {"type": "text", "x": 0, "y": 0, "w": 190, "h": 5, "text": "Page [Page] of [TotalPages]", "align": "center", "font": {"size": 8}}]}]}]})";
 
+// Dark pixels in the middle band of a picture: drawn pages, not an empty view.
+int DarkPixels(const QImage& AImage)
+{
+    int dark = 0;
+    for (int y = 0; y < AImage.height(); y += 2)
+        for (int x = 0; x < AImage.width(); x += 2)
+            if (qGray(AImage.pixel(x, y)) < 80)
+                ++dark;
+    return dark;
+}
+
+} // namespace
+
 class ReportOutputTest : public testing::Test
 {
 protected:
@@ -80,19 +93,6 @@ protected:
     TScriptedDialogPresenter m_presenter;
     QTemporaryDir m_dir;
 };
-
-// Dark pixels in the middle band of a picture: drawn pages, not an empty view.
-int DarkPixels(const QImage& AImage)
-{
-    int dark = 0;
-    for (int y = 0; y < AImage.height(); y += 2)
-        for (int x = 0; x < AImage.width(); x += 2)
-            if (qGray(AImage.pixel(x, y)) < 80)
-                ++dark;
-    return dark;
-}
-
-} // namespace
 
 TEST_F(ReportOutputTest, ThePreviewShowsThePagesMaximisedAtOneHundredPercent)
 {

@@ -30,6 +30,18 @@ const char* const Layout = R"({"format": "quorvel-report", "reports": [{"name": 
       {"type": "text", "x": 0, "y": 1, "w": 80, "h": 6, "text": "Total"},
       {"type": "text", "x": 100, "y": 1, "w": 40, "h": 6, "text": "[SUM(ds.AMOUNT)]", "format": "#,##0.00", "align": "right"}]}]}]})";
 
+// Each reader prints the rows it finds, one per line, cells joined by "|".
+const char* const ExpectedRows =
+    "Site HQ\n"
+    "Smith, \"Jo\" <b>|123,450.00\n"
+    "=SUM(A1)|-3.00\n"
+    "Total|123,447.00\n"
+    "Site STH\n"
+    "Zoë|0.50\n"
+    "Total|0.50\n";
+
+} // namespace
+
 class ReportExportTest : public testing::Test
 {
 protected:
@@ -63,18 +75,6 @@ protected:
     TkbmMemTable m_table;
     TPreparedReport m_report;
 };
-
-// Each reader prints the rows it finds, one per line, cells joined by "|".
-const char* const ExpectedRows =
-    "Site HQ\n"
-    "Smith, \"Jo\" <b>|123,450.00\n"
-    "=SUM(A1)|-3.00\n"
-    "Total|123,447.00\n"
-    "Site STH\n"
-    "Zoë|0.50\n"
-    "Total|0.50\n";
-
-} // namespace
 
 TEST_F(ReportExportTest, CsvReadsBackRowByRowWithFormulasGuardedAndNumbersLeftAlone)
 {

@@ -9,6 +9,7 @@
 #include "report/ReportLayout.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
 
@@ -122,7 +123,15 @@ TReportProject LoadServerReport(const TAppServer& AServer, const QString& ALayou
     const QString file = ServerReportFile(AServer, ALayoutName);
     if (file.isEmpty())
         throw EReport(QStringLiteral("Report not found: %1").arg(ALayoutName));
-    return TReportProject::LoadFromFile(file);
+    // Failures name the layout as the client named it, never the server's own paths.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EReport(QStringLiteral("Unable to open report : %1").arg(ALayoutName));
+    try {
+        return TReportProject::FromJson(f.readAll());
+    } catch (const EReport& e) {
+        throw EReport(QStringLiteral("%1: %2").arg(ALayoutName, e.Message()));
+    }
 }
 
 QByteArray RenderServerReport(TServiceContext& ctx, const QString& ALayoutName, const QString& AReportName,

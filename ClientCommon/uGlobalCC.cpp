@@ -1,5 +1,7 @@
 #include "uGlobalCC.h"
 
+#include "ClientCommon/uRaveSystem.h"
+
 #include "uQuorvelAppClientConfigManager.h"
 #include "uUser.h"
 #include "uOnlineServiceSettings.h"
@@ -22,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -130,6 +133,7 @@ TkbmMemTable* TGlobalCC::NewTable(const char* AName)
 TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
     setObjectName(QStringLiteral("GlobalCC"));
+    rvRaveSystem = new TRaveSystem(this);
 #define QV_TABLE(name) name = NewTable(#name)
     QV_TABLE(mtGroup);
     QV_TABLE(mtGroupNonArchived);
@@ -670,6 +674,14 @@ QString TGlobalCC::GetApplicationPath()
     if (m_applicationPath.isEmpty())
         m_applicationPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
     return m_applicationPath;
+}
+
+QString TGlobalCC::GetUserFilesPath()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (path.isEmpty() || !QDir().mkpath(path))
+        throw EGlobalCC(QStringLiteral("There is no folder the program may write the user's files to"));
+    return QDir(path).absolutePath() + u'/';
 }
 
 TFormManager*& FormManager()

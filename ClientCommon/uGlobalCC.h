@@ -12,6 +12,7 @@
 
 class TkbmMemTable;
 class TMWClientQuery;
+class TRaveSystem;
 class TUser;
 
 VCL_DECLARE_EXCEPTION(EGlobalCC, EQVException)
@@ -52,6 +53,8 @@ public:
     TMWClientQuery *qGroupQuestions, *qryCreditManagement;
     // The sites the log-on site manages; the users of SECUSERDEFS that are not archived.
     TMWClientQuery *qManageSites, *qrySecUserDefs;
+    // The output system every local report runs through.
+    TRaveSystem* rvRaveSystem;
 
     // The one lookup request: 28 entries, 26 tables loaded ("Setup" and "SECUSERDEFS" are not).
     // Before log-on the server answers the sites only: the log-on loads the tables again.
@@ -90,6 +93,9 @@ public:
     int GetEstimatedMileage(const QString& AGroup, TDateTime AFrom, TDateTime ATo);
     void GetCreditLimitMessages(QString& AWarning, QString& AError) const;
     QString GetApplicationPath();
+    // The user's own folder for files the program writes (exports, saved layouts), made when
+    // missing, with a trailing "/": the program's folder may not be writable.
+    static QString GetUserFilesPath();
     bool ForceFormAutoPopup() const { return m_forceFormAutoPopup; }
     bool SecurityAdminEnabled() const { return m_securityAdminEnabled; }
     TComponent* RightsModule() const { return m_rightsModule; }

@@ -15,7 +15,7 @@ packages=(
   libsane-dev
   libfontconfig-dev
   nats-server postgresql
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2 qt6-image-formats-plugins
   python3 util-linux
   python3-pyftpdlib python3-openssl
   python3-openpyxl python3-aiosmtpd unzip poppler-utils

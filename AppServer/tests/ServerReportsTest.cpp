@@ -70,6 +70,16 @@ TEST(ServerReportFileTest, ANameFindsItsFileBelowTheReportsFolderAndNothingOutsi
     for (const auto& c : cases)
         EXPECT_EQ(ServerReportFile(server, QString::fromUtf8(c.Name)), c.Found ? found : QString()) << c.Name;
     EXPECT_THROW(LoadServerReport(server, QStringLiteral("invoice\\copy.fr3")), EReport);
+    // What a client is told names the layout as it asked for it, not the server's folders.
+    WriteFile(resources.filePath(QStringLiteral("reports/Invoice/bad.fr3")), "not a layout");
+    try {
+        LoadServerReport(server, QStringLiteral("invoice\\bad.fr3"));
+        ADD_FAILURE() << "a file that is no layout loaded";
+    } catch (const EReport& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("invoice\\bad.fr3: Not a report project")))
+            << qPrintable(e.Message());
+        EXPECT_FALSE(e.Message().contains(resources.path())) << qPrintable(e.Message());
+    }
 }
 
 // A layout's own statement, its parameters bound: a list gives one value per element, so a

@@ -61,8 +61,12 @@ void PaintItem(const TPreparedItem& AItem, QPainter& APainter)
         int modules = 0;
         for (const int w : AItem.Bars)
             modules += w;
-        if (modules == 0)
+        if (modules == 0) {
+            APainter.setFont(FontFor(AItem, *APainter.device()));
+            APainter.setPen(AItem.Color);
+            APainter.drawText(AItem.Rect, Qt::AlignCenter, AItem.Text);
             break;
+        }
         const double module = AItem.Rect.width() / modules;
         double x = AItem.Rect.left();
         bool bar = true;
@@ -154,7 +158,7 @@ QImage TPreparedReport::PageImage(int AIndex, int ADpi) const
     return image;
 }
 
-QStringList TPreparedReport::PageTexts(int AIndex) const
+QList<QStringList> TPreparedReport::PageRows(int AIndex) const
 {
     QList<const TPreparedItem*> texts;
     for (const TPreparedItem& item : Pages.at(AIndex).Items)
@@ -163,20 +167,32 @@ QStringList TPreparedReport::PageTexts(int AIndex) const
     std::stable_sort(texts.begin(), texts.end(), [](const TPreparedItem* a, const TPreparedItem* b) {
         return a->Rect.top() != b->Rect.top() ? a->Rect.top() < b->Rect.top() : a->Rect.left() < b->Rect.left();
     });
-    QStringList lines;
+    QList<QList<const TPreparedItem*>> rows;
     double rowTop = -1;
-    QStringList row;
     for (const TPreparedItem* t : texts) {
-        // Texts whose tops lie within a millimetre share a row.
-        if (!row.isEmpty() && t->Rect.top() - rowTop > 1.0) {
-            lines << row.join(QLatin1Char(' '));
-            row.clear();
-        }
-        if (row.isEmpty())
+        if (rows.isEmpty() || t->Rect.top() - rowTop > 1.0) {
+            rows.append(QList<const TPreparedItem*>());
             rowTop = t->Rect.top();
-        row << QString(t->Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+        rows.last() << t;
     }
-    if (!row.isEmpty())
+    QList<QStringList> out;
+    for (QList<const TPreparedItem*>& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](const TPreparedItem* a, const TPreparedItem* b) {
+            return a->Rect.left() < b->Rect.left();
+        });
+        QStringList cells;
+        for (const TPreparedItem* t : row)
+            cells << QString(t->Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out << cells;
+    }
+    return out;
+}
+
+QStringList TPreparedReport::PageTexts(int AIndex) const
+{
+    QStringList lines;
+    for (const QStringList& row : PageRows(AIndex))
         lines << row.join(QLatin1Char(' '));
     return lines;
 }

@@ -56,6 +56,9 @@ public:
     bool Print(QPagedPaintDevice& ADevice, const std::function<bool(int)>& APageDone = {}) const;
     // The page as a picture, white behind, at ADpi dots per inch.
     QImage PageImage(int AIndex, int ADpi) const;
-    // The texts of each page, top to bottom and left to right, one line per row of texts.
+    // The texts of a page by rows, top to bottom, each row's texts left to right (texts whose
+    // tops lie within a millimetre share a row).
+    QList<QStringList> PageRows(int AIndex) const;
+    // The same rows, each row's texts joined by a blank.
     QStringList PageTexts(int AIndex) const;
 };

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
 namespace {
 
@@ -276,8 +277,13 @@ private:
             case TObjectKind::Barcode: {
                 item.Kind = TPreparedItem::TKind::Barcode;
                 item.Text = Template(o).Evaluate(*this, o.DisplayFormat);
-                if (!item.Text.isEmpty())
-                    item.Bars = EncodeCode128(item.Text);
+                // A value the symbology cannot hold prints as its text, not as a failed report.
+                try {
+                    if (!item.Text.isEmpty())
+                        item.Bars = EncodeCode128(item.Text);
+                } catch (const EReport&) {
+                    item.Bars.clear();
+                }
                 break;
             }
             }
@@ -299,8 +305,12 @@ private:
 
     void PrintBand(const TReportBand& ABand)
     {
-        if (ABand.StartNewPage && m_pageHasContent)
+        // A band that repeats (group headers and footers, data bands) begins a new page from
+        // its second time on; the title and the summary whenever the page holds something.
+        const bool repeats = ABand.Kind != TBandKind::Title && ABand.Kind != TBandKind::Summary;
+        if (ABand.StartNewPage && m_pageHasContent && (!repeats || m_printed.contains(&ABand)))
             NewPage();
+        m_printed.insert(&ABand);
         double height = 0;
         Build(ABand, height);
         // A band taller than a whole page is placed on its fresh page and cut at its end.
@@ -400,6 +410,7 @@ private:
     QHash<QString, QList<int>> m_ranges;
     QHash<const TReportObject*, TReportTemplate> m_templates;
     QHash<const TReportBand*, TReportExpression> m_conditions;
+    QSet<const TReportBand*> m_printed;
     QImage m_measure;
     double m_y = 0;
     bool m_pageHasContent = false;

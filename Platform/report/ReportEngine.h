@@ -13,8 +13,9 @@ struct TReportLayout;
 // title; then the master data band once per row of its dataset, each detail band after it
 // once per row of its own dataset that matches the master row, group headers before the first
 // row of each group and group footers after its last; the summary after the last row. A band
-// that does not fit above the page footer starts a new page; a band with StartNewPage begins
-// one unless the page holds nothing yet. SUM and COUNT run over the group's rows in a group
+// that does not fit above the page footer starts a new page. A band with StartNewPage begins
+// one unless the page holds nothing yet: a repeating band (group, data) from its second time
+// on, the title and the summary always. SUM and COUNT run over the group's rows in a group
 // footer, over the master row's detail rows for a detail dataset, and over all rows elsewhere.
 // Names: the variables, then the parameters of the inputs, then the layout's own defaults,
 // then Page, TotalPages, Line (the row's number in its innermost group or detail run), Date and Time.

@@ -4,6 +4,7 @@
 #include "Source/shell/uAppIcon.h"
 
 #include "ClientCommon/UdmDBFuncs.h"
+#include "ClientCommon/UdmFastReportExports.h"
 #include "ClientCommon/UdmServerSettings.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
@@ -31,7 +32,8 @@ void QuorvelClientMain(const QString& AProgramFolder, const TMainFormFactory& AM
     // The same pass as after connecting, now that the application is initialised.
     QuorvelAppClientConfigManager()->WriteDefaultSettings();
     // The form manager and the auto-created modules, in their order: the lookup cache, the
-    // server settings, then the main window. They live as long as the message loop.
+    // server settings, the main window, then the report exports. They live as long as the
+    // message loop.
     TFormManager formManager;
     FormManager() = &formManager;
     auto dropFormManager = qScopeGuard([] { FormManager() = nullptr; });
@@ -44,6 +46,7 @@ void QuorvelClientMain(const QString& AProgramFolder, const TMainFormFactory& AM
 
     // The main window is the first form made here, freed before the modules it uses.
     std::unique_ptr<QWidget> mainForm(AMainForm ? AMainForm() : new TfrmFrontScreen());
+    new TdmFastReportExports(&modules);
     Application().SetMainForm(mainForm.get());
     auto dropMainForm = qScopeGuard([] { Application().SetMainForm(nullptr); });
     if (!Application().MainForm()) {

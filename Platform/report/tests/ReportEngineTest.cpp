@@ -6,7 +6,9 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -261,4 +263,35 @@ TEST(ReportEngineTest, AProjectSavedAndLoadedAgainPreparesTheSamePages)
     EXPECT_THROW(TReportProject::FromJson("{\"reports\": []}"), EReport);
     EXPECT_THROW(TReportProject::FromJson("not json"), EReport);
     EXPECT_THROW(first.Report(QStringLiteral("Other")), EReport);
+}
+
+TEST(ReportEngineTest, PrintingTellsEachPageAndStopsWhenAsked)
+{
+    TkbmMemTable lines;
+    Lines(lines, {{"A", "x", Currency(1)}, {"B", "y", Currency(2)}, {"C", "z", Currency(3)}});
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("dsLines"), &lines);
+    const TPreparedReport report =
+        TReportEngine::Prepare(TReportProject::FromJson(GroupedLayout).Report(QString()), inputs);
+    ASSERT_EQ(report.PageCount(), 3);
+    struct TCase
+    {
+        int StopAfter;
+        bool Printed;
+        QList<int> Told;
+    };
+    for (const TCase& c : QList<TCase>{{99, true, {1, 2, 3}}, {2, false, {1, 2}}}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter printer(&buffer);
+        QList<int> told;
+        EXPECT_EQ(report.Print(printer,
+                               [&](int APage) {
+                                   told << APage;
+                                   return APage < c.StopAfter;
+                               }),
+                  c.Printed);
+        EXPECT_EQ(told, c.Told);
+    }
 }

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include "ClientCommon/UdmFastReportExports.h"
 #include "ClientCommon/UdmServerSettings.h"
 #include "Common/uCrashReporter.h"
 #include "Common/uVCLApplication.h"
@@ -54,8 +55,10 @@ TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
     };
     QPointer<TdmServerSettings> module;
     bool activated = false;
+    bool exportsMade = false;
     QTimer::singleShot(0, [&] {
         activated = true;
+        exportsMade = TdmFastReportExports::Instance() != nullptr;
         module = TdmServerSettings::Instance();
         if (module)
             module->ResumeSettingsPolling();
@@ -80,6 +83,8 @@ TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
     EXPECT_TRUE(farm.Requests().first().Target.endsWith("/getCompanyDetailsByPinNo/P1"));
     EXPECT_TRUE(module.isNull()) << "the module lives as long as the loop";
     EXPECT_EQ(TdmServerSettings::Instance(), nullptr);
+    EXPECT_TRUE(exportsMade) << "the report exports are made at start-up";
+    EXPECT_EQ(TdmFastReportExports::Instance(), nullptr) << "and freed with the loop";
     TCrashReporter::Uninstall();
     Application().Reset();
 }

@@ -3,6 +3,7 @@
 #include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/ConfigServices.h"
 #include "AppServer/PaymentServices.h"
+#include "AppServer/PostingServices.h"
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/DemoModelPictures.h"
@@ -75,7 +76,7 @@ QString TAppServerOptions::Usage()
         "  --database URL         sqlite:PATH or postgresql://user@host:port/name\n"
         "  --nats URL             the messaging hub, nats://host:port\n"
         "  --key-file PATH        the installation key (64 hexadecimal digits, mode 0600)\n"
-        "  --resources DIR        folder holding schema/ and queries/\n"
+        "  --resources DIR        folder holding schema/, queries/ and reports/\n"
         "  --http-port N          port of the load balancer address (none by default)\n"
         "  --advertise-host HOST  host the load balancer and the site directory hand out (default the listen\n"
         "                         address; listening on 0.0.0.0, the address each request came to)\n"
@@ -210,6 +211,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterDaySheetServices(*this);
     RegisterBillingRunServices(*this);
     RegisterAllocationChartServices(*this);
+    RegisterPostingServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

@@ -36,7 +36,7 @@ struct TAppServerOptions
     QString DatabaseUrl; // sqlite:PATH or postgresql://user@host:port/name
     QString NatsUrl;     // empty: no messaging hub
     QString KeyFile;
-    QString Resources = QStringLiteral(QUORVEL_APPSERVER_DIR); // holds schema/ and queries/
+    QString Resources = QStringLiteral(QUORVEL_APPSERVER_DIR); // holds schema/, queries/ and reports/
     bool Init = false;
     bool HttpListen = false; // the load balancer address
     quint16 HttpPort = 0;    // 0 with HttpListen: any free port

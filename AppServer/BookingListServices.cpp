@@ -6,6 +6,7 @@
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
+#include "contracts/BookingListContract.h"
 #include "portal/uWEXPkey.h"
 #include "vcl/Exceptions.h"
 
@@ -172,7 +173,8 @@ QVariant firstValue(const TResultSet& ARows)
 
 QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> list = ParseQuotedValueList(TextArg(args, 0));
+    const std::optional<QStringList> list =
+        ParseQuotedValueList(TextArg(args, Position(BookingListContract::EnableInterimBilling::Arg::QuotedBookingNos)));
     if (!list)
         throw Exception(QStringLiteral("The bookings to enable for interim billing are not a quoted list"));
     const QStringList bookings = *list;
@@ -212,7 +214,8 @@ QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
                     ":booking, 'BOOKING', 'BILLING', :configuration)"),
                 {QUuid::createUuid().toString(QUuid::WithoutBraces), start, b.value(3), start, booking, configuration});
         }
-        return QVariant(QVariantList{true});
+        return QVariant(Packed<BookingListContract::EnableInterimBilling::Reply>(
+            {{BookingListContract::EnableInterimBilling::Reply::Done, true}}));
     });
 }
 
@@ -236,15 +239,17 @@ QVariant cresMonitor(TServiceContext& ctx, const QVariantList&)
                             "from \"Booking\" b inner join \"Site Details\" sd on sd.\"Site ID\" = b.\"InvoiceSite\" "
                             "where b.\"CResBooking\" <> 0 and b.\"CResAssignStatus\" in ('R', 'T', 'P') "
                             "group by sd.\"Site ID\", sd.\"Site Name\" order by sd.\"Site ID\""));
-    return QVariant(QVariantList{ResultSetToStream(rows, true)});
+    using Reply = BookingListContract::CResMonitor::Reply;
+    return QVariant(Packed<Reply>({{Reply::Sites, ResultSetToStream(rows, true)}}));
 }
 
 QVariant loadExtensionsData(TServiceContext& ctx, const QVariantList& args)
 {
-    const bool cresOnly = flagArg(args, 0);
-    const double day = std::floor(args.value(1).toDouble());
-    const QString site = TextArg(args, 2).trimmed();
-    const bool cash = flagArg(args, 3);
+    using Arg = BookingListContract::LoadExtensions::Arg;
+    const bool cresOnly = flagArg(args, Position(Arg::CResOnly));
+    const double day = std::floor(At(args, Arg::Day).toDouble());
+    const QString site = TextArg(args, Position(Arg::SiteId)).trimmed();
+    const bool cash = flagArg(args, Position(Arg::IncludeCashAccounts));
     QString sql = QStringLiteral(
         "select b.\"Booking No\", b.\"Order Ref\", b.\"Contact Name\", b.\"Contact Telephone No\", b.\"Contact Ext "
         "No\", "
@@ -332,14 +337,13 @@ const TListBooking ListBookings[] = {
 
 void RegisterBookingListServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"),
-                                updateBookList, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(QStringLiteral("srvCresMonitor"), QStringLiteral("CRES_MONITOR"), cresMonitor,
-                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"),
-                                loadExtensionsData, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    namespace C = BookingListContract;
+    const TServiceRight bookings = TServiceRight::AnyOf({QStringLiteral("@bookings")});
+    AServer.Services().Register(C::UpdateBookList::Call, updateBookList, bookings);
+    AServer.Services().Register(C::CResMonitor::Call, cresMonitor, bookings);
+    AServer.Services().Register(C::LoadExtensions::Call, loadExtensionsData, bookings);
     AServer.Services().Register(
-        QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling,
+        C::EnableInterimBilling::Call, enableInterimBilling,
         TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actBookingInterimBillingEnabler")}));
 }
 

@@ -1,5 +1,6 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
+#include "contracts/CoreServicesContract.h"
 #include "contracts/MessagingServiceContract.h"
 
 #include "vcl/Exceptions.h"
@@ -57,14 +58,15 @@ int intArg(const QVariantList& args, int i, int def)
 
 void TAppServer::RegisterCoreServices()
 {
+    namespace Portal = CoreServicesContract::PortalUser;
     // The server's identity, read by the client after each connect: one character (the
     // server kind, 'Q'), one Boolean (sessions accepted) and three integers (major, minor,
     // release of the server's version).
     m_services.Register(
-        QStringLiteral("RetrieveServerVersion"), QString(),
+        CoreServicesContract::RetrieveServerVersion::Call,
         [](TServiceContext&, const QVariantList&) {
             QByteArray out;
-            writeChar(out, 'Q');
+            writeChar(out, CoreServicesContract::RetrieveServerVersion::ServerKind);
             writeBoolean(out, true);
             const QStringList parts = ServerVersionText().split(u'.');
             for (int i = 0; i < 3; ++i)
@@ -76,9 +78,9 @@ void TAppServer::RegisterCoreServices()
     // Numeric keys in blocks: one UPDATE … RETURNING on a row of key_sequence, so the row
     // lock (PostgreSQL) or the write lock (SQLite) keeps blocks apart, also between servers.
     m_services.Register(
-        QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch"),
+        CoreServicesContract::NextKeyBatch::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
-            const int count = intArg(args, 0, 100);
+            const int count = intArg(args, Position(CoreServicesContract::NextKeyBatch::Arg::Keys), 100);
             if (count < 1 || count > 100000)
                 throw Exception(QStringLiteral("A key batch holds 1 to 100000 keys"));
             // The program's start-up draws one batch of 100 before its log-on form.
@@ -114,11 +116,12 @@ void TAppServer::RegisterCoreServices()
 
     // The portal user service's log-on: the session carries the user from now on.
     m_services.Register(
-        QStringLiteral("PortalUserService"), QStringLiteral("LOGON"),
+        Portal::LogOn,
         [](TServiceContext& ctx, const QVariantList& args) {
-            if (args.size() != 2)
+            using Arg = Portal::LogOnArg;
+            if (args.size() != CountOf<Arg>())
                 throw Exception(QStringLiteral("LOGON expects a user name and a password"));
-            const QString user = args[0].toString();
+            const QString user = At(args, Arg::UserName).toString();
             // Guessing is slowed for the peer and for the user it aims at.
             TFailureThrottle& throttle = ctx.Server.LogOnThrottle();
             const QString byPeer = QStringLiteral("peer:") + ctx.Peer;
@@ -127,7 +130,7 @@ void TAppServer::RegisterCoreServices()
             if (wait > 0)
                 throw Exception(
                     QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000));
-            if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, args[1].toString())) {
+            if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, At(args, Arg::Password).toString())) {
                 throttle.Failed(byPeer);
                 throttle.Failed(byUser);
                 TPortalUsers::AuditLogOn(ctx.Server.Database(), ctx.Db, user, ctx.Peer, false,
@@ -142,30 +145,34 @@ void TAppServer::RegisterCoreServices()
     // [workstation] -> a token bound to the session's user and the workstation, with which a
     // later session of that workstation takes the user again (REBIND) until the log-off.
     m_services.Register(
-        QStringLiteral("PortalUserService"), QStringLiteral("BINDTOKEN"),
+        Portal::BindToken,
         [](TServiceContext& ctx, const QVariantList& args) {
-            if (args.size() != 1 || args[0].toString().isEmpty())
+            using Arg = Portal::BindTokenArg;
+            const QString workstation = At(args, Arg::Workstation).toString();
+            if (args.size() != CountOf<Arg>() || workstation.isEmpty())
                 throw Exception(QStringLiteral("BINDTOKEN expects the workstation's name"));
-            return QVariant(ctx.Server.Tokens().Issue(ctx.Db, TTokenPurpose::LogOn, ctx.User, args[0].toString()));
+            return QVariant(ctx.Server.Tokens().Issue(ctx.Db, TTokenPurpose::LogOn, ctx.User, workstation));
         },
         TServiceRight::AnyUser());
     // [token, workstation]: the session carries the token's user from now on. Refused for an
     // ended or unknown token, another workstation's, a user no longer active, and a session
     // that already carries another user.
     m_services.Register(
-        QStringLiteral("PortalUserService"), QStringLiteral("REBIND"),
+        Portal::Rebind,
         [](TServiceContext& ctx, const QVariantList& args) {
+            using Arg = Portal::RebindArg;
             const QString refused = QStringLiteral("The log-on has ended: please log on again");
-            if (args.size() != 2)
+            if (args.size() != CountOf<Arg>())
                 throw Exception(QStringLiteral("REBIND expects a log-on token and the workstation's name"));
+            const QString token = At(args, Arg::Token).toString();
             const std::optional<TTokenStore::TToken> bound =
-                ctx.Server.Tokens().Use(ctx.Db, TTokenPurpose::LogOn, args[0].toString(), args[1].toString());
+                ctx.Server.Tokens().Use(ctx.Db, TTokenPurpose::LogOn, token, At(args, Arg::Workstation).toString());
             if (!bound || (!ctx.User.isEmpty() && ctx.User != bound->User))
                 throw Exception(refused);
             const TResultSet active = ctx.Server.Database().RunNative(
                 ctx.Db, QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
             if (active.Rows.isEmpty() || active.Rows[0][0].toInt() == 0) {
-                ctx.Server.Tokens().Revoke(ctx.Db, args[0].toString());
+                ctx.Server.Tokens().Revoke(ctx.Db, token);
                 throw Exception(refused);
             }
             ctx.Server.Sessions().SetUser(ctx.SessionToken, bound->User);
@@ -173,13 +180,12 @@ void TAppServer::RegisterCoreServices()
         },
         TServiceRight::AnyUser());
     m_services.Register(
-        QStringLiteral("PortalUserService"), QStringLiteral("LOGOFF"),
+        Portal::LogOff,
         [](TServiceContext& ctx, const QVariantList& args) {
-            // The portal token and the log-on token of the log-on end with it.
-            if (!args.isEmpty() && !args[0].toString().isEmpty())
-                ctx.Server.Tokens().Revoke(ctx.Db, args[0].toString());
-            if (args.size() > 1 && !args[1].toString().isEmpty())
-                ctx.Server.Tokens().Revoke(ctx.Db, args[1].toString());
+            // The portal token and the log-on token of the log-on end with it; either may be missing.
+            for (const auto pos : {Portal::LogOffArg::PortalToken, Portal::LogOffArg::LogOnToken})
+                if (const QString token = At(args, pos).toString(); !token.isEmpty())
+                    ctx.Server.Tokens().Revoke(ctx.Db, token);
             ctx.Server.Sessions().SetUser(ctx.SessionToken, QString());
             return QVariant(true);
         },

@@ -23,6 +23,18 @@ QString Text(TDataSet& ATable, const char* AName)
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
+// The row's layout, else the one the settings name for e-mailed invoices.
+QString InvoiceLayout(TServiceContext& ctx, TDataSet& ARow)
+{
+    if (!Text(ARow, "REPORT_NAME").isEmpty())
+        return Text(ARow, "REPORT_NAME");
+    const TResultSet rs = ctx.Server.Database().RunNative(
+        ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+        {QStringLiteral("REPORT_INTERNAL_INVOICE_ORIGINAL_EMAIL")});
+    const QString stored = rs.Rows.isEmpty() ? QString() : rs.Rows.first().first().toString().trimmed();
+    return stored.isEmpty() ? QStringLiteral("invoice\\original.fr3") : stored;
+}
+
 // Sends one row's invoice; the reason it was not sent otherwise.
 QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& ACompany,
                     TDataSet& ARow)
@@ -31,7 +43,12 @@ QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery,
     const QString number = Text(ARow, "INVOICE_NO").isEmpty() ? id : Text(ARow, "INVOICE_NO");
     if (Text(ARow, "EMAIL").isEmpty())
         return QStringLiteral("Invoice %1: no e-mail address").arg(number);
-    const QByteArray pdf = RenderInvoiceReport(ctx, id);
+    QByteArray pdf;
+    try {
+        pdf = RenderInvoiceReport(ctx, id, InvoiceLayout(ctx, ARow));
+    } catch (const Exception& e) {
+        return QStringLiteral("Invoice %1: %2").arg(number, e.Message());
+    }
     if (pdf.isEmpty())
         return QStringLiteral("Invoice %1: not found").arg(number);
     try {

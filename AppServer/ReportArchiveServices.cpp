@@ -1,75 +1,27 @@
 #include "AppServer/ReportArchiveServices.h"
 
 #include "AppServer/AppServer.h"
-#include "AppServer/PdfDocument.h"
 #include "AppServer/RecordSites.h"
+#include "AppServer/ServerReports.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
 #include "contracts/ReportContract.h"
-#include "vcl/Currency.h"
-#include "vcl/DateTime.h"
+#include "report/ReportLayout.h"
 
 #include <QUuid>
 
 namespace {
 
-QString money(const QVariant& AValue)
+// The invoice laid out by ALayout; empty when there is no such invoice.
+QByteArray RenderInvoice(TServiceContext& ctx, const QString& AInvoiceID, const QString& ALayout)
 {
-    const double value =
-        AValue.metaType() == QMetaType::fromType<Currency>() ? AValue.value<Currency>().ToDouble() : AValue.toDouble();
-    return QString::number(value, 'f', 2);
-}
-
-QString date(const QVariant& AValue)
-{
-    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
-        return AValue.value<TDateTime>().ToQDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (AValue.canConvert<QDateTime>() && AValue.toDateTime().isValid())
-        return AValue.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-    return AValue.toString();
-}
-
-// The invoice as a printed page; empty when there is no such invoice.
-QByteArray RenderInvoice(TServiceContext& ctx, const QString& AInvoiceID)
-{
-    const TResultSet header = RunStatement(
-        ctx,
-        QStringLiteral("SELECT \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"ClientNo\", \"Site_ID\", \"NetTotal\", "
-                       "\"VATAmount\", \"GrossTotal\" FROM \"Invoice Header\" WHERE INVOICE_ID = :id"),
-        {AInvoiceID});
-    if (header.Rows.isEmpty())
+    const TResultSet found = RunStatement(
+        ctx, QStringLiteral("SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = :id"), {AInvoiceID});
+    if (found.Rows.isEmpty() || NumberOf(found.Rows.first().first()) == 0)
         return {};
-    const QVariantList& h = header.Rows.first();
-    TPdfDocument pdf;
-    pdf.AddLine(QStringLiteral("Invoice %1")
-                    .arg(h[0].toString().trimmed().isEmpty() ? QStringLiteral("(not numbered)") : h[0].toString()));
-    pdf.AddLine(QStringLiteral("Date:    %1").arg(date(h[2])));
-    pdf.AddLine(QStringLiteral("Client:  %1").arg(h[3].toString()));
-    pdf.AddLine(QStringLiteral("Site:    %1").arg(h[4].toString()));
-    pdf.AddLine(QString());
-    pdf.AddLine(QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(QStringLiteral("Description"), -32)
-                    .arg(QStringLiteral("Items"), 6)
-                    .arg(QStringLiteral("Net"), 10)
-                    .arg(QStringLiteral("VAT"), 10)
-                    .arg(QStringLiteral("Gross"), 10));
-    const TResultSet lines = RunStatement(
-        ctx,
-        QStringLiteral("SELECT \"Description\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", \"GrossTotal\" "
-                       "FROM \"Invoice Item\" WHERE \"InvoiceNo\" = :id ORDER BY \"InvoiceItem\""),
-        {AInvoiceID});
-    for (const QVariantList& l : lines.Rows)
-        pdf.AddLine(QStringLiteral("%1 %2 %3 %4 %5")
-                        .arg(l[0].toString().left(32), -32)
-                        .arg(l[1].toDouble(), 6)
-                        .arg(money(l[2]), 10)
-                        .arg(money(l[3]), 10)
-                        .arg(money(l[4]), 10));
-    pdf.AddLine(QString());
-    pdf.AddLine(QStringLiteral("%1 %2").arg(QStringLiteral("Net total"), -49).arg(money(h[5]), 10));
-    pdf.AddLine(QStringLiteral("%1 %2").arg(QStringLiteral("VAT"), -49).arg(money(h[6]), 10));
-    pdf.AddLine(QStringLiteral("%1 %2").arg(QStringLiteral("Gross total"), -49).arg(money(h[7]), 10));
-    return pdf.ToPdf();
+    TReportInputs inputs;
+    inputs.SetParameter(QStringLiteral("RELATED_ITEM_ID"), AInvoiceID);
+    return RenderServerReport(ctx, ALayout, QString(), inputs);
 }
 
 QVariant generateReport(TServiceContext& ctx, const QVariantList& args)
@@ -87,7 +39,12 @@ QVariant generateReport(TServiceContext& ctx, const QVariantList& args)
         return reply(QStringLiteral("Unknown report key \"%1\"").arg(keyField), QByteArray());
     if (id.isEmpty() || reportFile.isEmpty())
         return reply(QStringLiteral("RelatedItemID and ReportType are required"), QByteArray());
-    const QByteArray pdf = RenderInvoice(ctx, id);
+    QByteArray pdf;
+    try {
+        pdf = RenderInvoice(ctx, id, reportFile);
+    } catch (const EReport& e) {
+        return reply(e.Message(), QByteArray());
+    }
     if (pdf.isEmpty())
         return reply(QStringLiteral("Unable to find invoice \"%1\"").arg(id), QByteArray());
     TServerTransaction transaction(ctx);
@@ -135,7 +92,7 @@ void RegisterReportArchiveServices(TAppServer& AServer)
                       TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }
 
-QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID)
+QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID, const QString& ALayout)
 {
-    return RenderInvoice(ctx, AInvoiceID);
+    return RenderInvoice(ctx, AInvoiceID, ALayout);
 }

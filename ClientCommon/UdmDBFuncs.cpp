@@ -350,8 +350,9 @@ bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage
         if (AAbort)
             return true;
         m_pool->Activate();
-        const QVariant reply = m_client->Request(QString::fromLatin1(RETRIEVE_SERVER_VERSION_SERVICE_NAME), QString(),
-                                                 QString(), QVariantList());
+        const TServiceFunction& version = CoreServicesContract::RetrieveServerVersion::Call;
+        const QVariant reply =
+            m_client->Request(version.Service(), version.Version(), version.Function(), QVariantList());
         const QByteArray stream = reply.toByteArray();
         if (!stream.isEmpty())
             TQuorvelServerData::Instance().ReadFromStream(stream);
@@ -479,8 +480,9 @@ void TdmDBFuncs::GetNextID(const QString& ADefaultPrefix, QString& AID)
         // A key from an old or empty batch would be another workstation's key as well.
         QVariant reply;
         try {
-            reply = m_client->Request(QString::fromLatin1(GLOBAL_FUNCS_SERVICE_NAME), QString(),
-                                      QString::fromLatin1(GET_NEXT_PK_BATCH_FUNCTION), QVariantList{PK_BATCH_SIZE});
+            using namespace CoreServicesContract::NextKeyBatch;
+            reply = m_client->Request(Call.Service(), Call.Version(), Call.Function(),
+                                      Packed<Arg>({{Arg::Keys, PK_BATCH_SIZE}}));
         } catch (const std::exception& e) {
             throw EdmDBFuncs(QStringLiteral("No key batch from the server: ") + QString::fromUtf8(e.what()));
         }

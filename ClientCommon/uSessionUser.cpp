@@ -3,6 +3,7 @@
 #include "uUser.h"
 
 #include "Common/quorvel.common.logging.h"
+#include "contracts/CoreServicesContract.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/Exceptions.h"
@@ -12,7 +13,12 @@
 
 namespace {
 
-const QString Service = QStringLiteral("PortalUserService");
+namespace Portal = CoreServicesContract::PortalUser;
+
+QVariant Request(TMWPooledSimpleClient* AClient, const TServiceFunction& AFunction, const QVariantList& AArgs)
+{
+    return AClient->Request(AFunction.Service(), AFunction.Version(), AFunction.Function(), AArgs);
+}
 
 QMutex g_lock;
 QString g_userName;
@@ -30,14 +36,18 @@ void TSessionUser::LogOn(TMWPooledSimpleClient* AClient, const QString& AUserNam
 {
     if (!AClient)
         throw Exception(QStringLiteral("There is no server connection to log on to"));
-    AClient->Request(Service, QString(), QStringLiteral("LOGON"), {AUserName, APassword});
+    Request(
+        AClient, Portal::LogOn,
+        Packed<Portal::LogOnArg>({{Portal::LogOnArg::UserName, AUserName}, {Portal::LogOnArg::Password, APassword}}));
     QString token;
     try {
-        token = AClient->Request(Service, QString(), QStringLiteral("BINDTOKEN"), {Workstation()}).toString();
+        token = Request(AClient, Portal::BindToken,
+                        Packed<Portal::BindTokenArg>({{Portal::BindTokenArg::Workstation, Workstation()}}))
+                    .toString();
     } catch (const Exception&) {
         // Without its token the log-on could not survive a lost connection: it does not stand.
         try {
-            AClient->Request(Service, QString(), QStringLiteral("LOGOFF"), QVariantList());
+            Request(AClient, Portal::LogOff, QVariantList());
         } catch (const Exception& e) {
             TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server session was not logged off: ") + e.Message());
         }
@@ -63,8 +73,11 @@ void TSessionUser::LogOff(TMWPooledSimpleClient* AClient)
     if (!AClient)
         return;
     try {
-        AClient->Request(Service, QString(), QStringLiteral("LOGOFF"),
-                         token.isEmpty() && logOnToken.isEmpty() ? QVariantList() : QVariantList{token, logOnToken});
+        Request(AClient, Portal::LogOff,
+                token.isEmpty() && logOnToken.isEmpty()
+                    ? QVariantList()
+                    : Packed<Portal::LogOffArg>(
+                        {{Portal::LogOffArg::PortalToken, token}, {Portal::LogOffArg::LogOnToken, logOnToken}}));
     } catch (const Exception& e) {
         TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server session was not logged off: ") + e.Message());
     }
@@ -92,7 +105,9 @@ QString TSessionUser::Rebind(TMWPooledSimpleClient* AClient)
     if (token.isEmpty())
         return QStringLiteral("The log-on has ended: please log on again");
     try {
-        AClient->Request(Service, QString(), QStringLiteral("REBIND"), {token, Workstation()});
+        Request(AClient, Portal::Rebind,
+                Packed<Portal::RebindArg>(
+                    {{Portal::RebindArg::Token, token}, {Portal::RebindArg::Workstation, Workstation()}}));
     } catch (const EMWServerError& e) {
         return e.Message();
     }

@@ -124,8 +124,6 @@ double stampOf(const QVariant& AValue)
     return AValue.value<TDateTime>().Value();
 }
 
-} // namespace
-
 TEST_F(AllocationChartServerTest, AFullLoadAlwaysAsksWith1900AndTakesTheServersStamps)
 {
     StartServer(false);
@@ -253,3 +251,5 @@ TEST_F(AllocationChartServerTest, TheStartupTasksStartTheChartWithTheEnginesNode
     FreeAllocationChartClient();
     TMessagingClient::FreeInstance();
 }
+
+} // namespace

@@ -9,7 +9,7 @@
 #include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -99,7 +99,10 @@ int main(int argc, char** argv)
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    QCoreApplication app(argc, argv);
+    // Report layouts are drawn with fonts, which a Gui application gives; a server has no
+    // display, so it always draws offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QStringLiteral("--help"))) {

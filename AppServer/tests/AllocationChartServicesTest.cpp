@@ -118,8 +118,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 TEST_P(AllocationChartServicesTest, AFullReplyHoldsTheChartsRowsWithoutTheClosedOnes)
 {
     const QVariantList full = Full();
@@ -301,3 +299,5 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
 
 INSTANTIATE_TEST_SUITE_P(Backends, AllocationChartServicesTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+} // namespace

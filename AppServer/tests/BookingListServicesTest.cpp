@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
+#include "contracts/BookingListContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
@@ -19,6 +20,8 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
 
 namespace {
 
+namespace C = BookingListContract;
+
 class BookingListServicesTest : public ServerTest
 {
 protected:
@@ -31,11 +34,10 @@ protected:
         m_client = NewClient();
     }
 
-    int Rebuild()
+    int Rebuild() { return Call(m_client->Client, C::UpdateBookList::Call, {}).toInt(); }
+    static QVariant Call(TMWPooledSimpleClient& AClient, const TServiceFunction& AFunction, const QVariantList& AArgs)
     {
-        return m_client->Client
-            .Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {})
-            .toInt();
+        return AClient.Request(AFunction.Service(), AFunction.Version(), AFunction.Function(), AArgs);
     }
     QString Rows(const QString& sql, const QVariantList& values = {})
     {
@@ -108,10 +110,10 @@ TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBooking
             "select \"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DL%' and b.\"Booking No\" in "
             "(select RELATED_ITEM_ID from schedule where RELATED_ITEM_TYPE = 'BOOKING') order by 1"));
     };
-    const QVariant answer = m_client->Client.Request(
-        QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
-        {QStringLiteral("'DL2002', 'DL2003', 'DL2003', 'DL2006', 'NOSUCH', 'x'' OR ''1''=''1'")});
-    EXPECT_EQ(answer.toList().value(0).toBool(), true);
+    const QVariant answer = Call(m_client->Client, C::EnableInterimBilling::Call,
+                                 C::EnableInterimBilling::Args(QStringLiteral(
+                                     "'DL2002', 'DL2003', 'DL2003', 'DL2006', 'NOSUCH', 'x'' OR ''1''=''1'")));
+    EXPECT_EQ(At(answer.toList(), C::EnableInterimBilling::Reply::Done).toBool(), true);
     // The FINALISED booking is not open and is left alone.
     EXPECT_EQ(listed(), QStringLiteral("DL2002;DL2003"));
     EXPECT_EQ(
@@ -127,8 +129,7 @@ TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBooking
             "DL2002|0|5c4e2a10-7b3d-4f61-9a2e-000000000001|billed|return;DL2003|0|sc-client|pick-up|return"));
     // Listing a converted booking again adds nothing; an empty list changes nothing.
     for (const QString& list : {QStringLiteral("'DL2002'"), QString()})
-        m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
-                                 {list});
+        Call(m_client->Client, C::EnableInterimBilling::Call, C::EnableInterimBilling::Args(list));
     EXPECT_EQ(Value(QStringLiteral(
                   "select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'")),
               QStringLiteral("2"));
@@ -150,23 +151,20 @@ TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatase
         }
         return out;
     };
-    const QVariant monitor =
-        m_client->Client.Request(QStringLiteral("srvCresMonitor"), QString(), QStringLiteral("CRES_MONITOR"), {});
-    EXPECT_EQ(rows(monitor.toList().value(0)),
+    const QVariant monitor = Call(m_client->Client, C::CResMonitor::Call, {});
+    EXPECT_EQ(rows(At(monitor.toList(), C::CResMonitor::Reply::Sites)),
               (QStringList{QStringLiteral("NTH|Northam Branch|0|1|1"), QStringLiteral("STH|Southby Branch|1|0|0")}));
     // Central reservations due back by today: DL2009 twice (two drivers), DL2010 once.
     const double today = std::floor(Now().Value());
     QStringList numbers;
     for (const QString& row :
-         rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
-                                       {true, today, QString(), false})))
+         rows(Call(m_client->Client, C::LoadExtensions::Call, C::LoadExtensions::Args(true, today, QString(), false))))
         numbers << row.section(u'|', 0, 0);
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("DL2009"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
     // One site, cash customers included: the hire due back at NTH yesterday.
     numbers.clear();
-    for (const QString& row :
-         rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
-                                       {false, today, QStringLiteral("NTH"), true})))
+    for (const QString& row : rows(Call(m_client->Client, C::LoadExtensions::Call,
+                                        C::LoadExtensions::Args(false, today, QStringLiteral("NTH"), true))))
         numbers << row.section(u'|', 0, 0);
     EXPECT_TRUE(numbers.contains(QStringLiteral("DL2002")) && numbers.contains(QStringLiteral("DL2010"))
                 && !numbers.contains(QStringLiteral("DL2009")))
@@ -185,10 +183,7 @@ TEST_P(BookingListServicesTest, TwoServersRebuildingAtOnceEachLeaveOneRowPerVehi
     QMutex mutex;
     RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
         for (int i = 0; i < 10; ++i) {
-            const int answer = c.Client
-                                   .Request(QStringLiteral("srvBookingListDailyDiary"), QString(),
-                                            QStringLiteral("UPDATEBOOKLIST"), {})
-                                   .toInt();
+            const int answer = Call(c.Client, C::UpdateBookList::Call, {}).toInt();
             QMutexLocker lock(&mutex);
             answers << answer;
         }
@@ -199,8 +194,6 @@ TEST_P(BookingListServicesTest, TwoServersRebuildingAtOnceEachLeaveOneRowPerVehi
         Value(QStringLiteral("select count(*) || '|' || count(distinct \"BookVehicleID\") from BOOKLIST_DAILYDIARY")),
         QStringLiteral("%1|%1").arg(rows));
 }
-
-} // namespace
 
 // Each confirmed demonstration booking waits at the counter with a hirer and a tariff that exist,
 // and every demonstration vehicle's fuel is a level the check sheets offer.
@@ -264,3 +257,5 @@ TEST_P(BookingListServicesTest, TheDemonstrationBookingsTotalsAreTheirLinesSums)
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+} // namespace

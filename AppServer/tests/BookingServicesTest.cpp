@@ -78,8 +78,6 @@ void SetText(TDataSet& q, const QString& field, const QString& value)
     q.Post();
 }
 
-} // namespace
-
 TEST_P(BookingServicesTest, AJoinedFieldWritesOnlyTheColumnItsOriginNames)
 {
     TMWClientQuery q;
@@ -508,3 +506,5 @@ TEST_P(BookingServicesTest, TheBookingNoteTypesAreListedByTheirCatalogueQuery)
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -37,8 +37,6 @@ QString refusal(const TColumnFit& AFit, const char* AColumn, const QVariant& AVa
     return QString();
 }
 
-} // namespace
-
 TEST(ColumnFit, EachKindOfColumnTakesOnlyWhatFitsIt)
 {
     const TColumnFit fit = sampleColumns();
@@ -175,8 +173,6 @@ TEST(ColumnFit, AStatementsPlaceholdersAreMatchedToTheirColumns)
     }
 }
 
-namespace {
-
 class StoredValuesTest : public ServerTest
 {
 protected:
@@ -194,8 +190,6 @@ protected:
             {QVariant(QVariantList{0, ATable, AKey, QVariant(names), QVariant(QVariantList{QVariant(change)})})});
     }
 };
-
-} // namespace
 
 // Each value that does not fit its column is refused by the resolver and by a client
 // statement, naming the table, the field and the value; nothing of it is stored and the
@@ -309,3 +303,5 @@ TEST_P(StoredValuesTest, AGroupOfTwentyCharactersIsStoredWherePlacesAGroup)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

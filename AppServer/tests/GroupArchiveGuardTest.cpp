@@ -39,8 +39,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 TEST_P(GroupArchiveGuardTest, AGroupWithALiveVehicleStaysLiveAndAnArchivedGroupTakesNoVehicle)
 {
     const QString archive = QStringLiteral("update \"Group\" set GROUP_STATUS = -1 where \"Group\" = 'GUARD'");
@@ -120,3 +118,5 @@ TEST_P(GroupArchiveGuardTest, AJoinWaitingForAnArchiveIsRefusedOnceItCommits)
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupArchiveGuardTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -135,8 +135,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 TEST(MailMessageTest, AddressesThatCouldChangeHeadersOrCommandsAreRefused)
 {
     struct Case
@@ -514,3 +512,5 @@ TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOt
     EXPECT_EQ(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")),
               QStringLiteral("-1"));
 }
+
+} // namespace

@@ -26,8 +26,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 // A used method (in any case, on a payment or a deferred payment) keeps its name and its row;
 // an unused one changes; a name differing from another only in case is refused.
 TEST_P(MethodOfPaymentGuardTest, UsedMethodsStayAndNamesAreOneInAnyCase)
@@ -68,3 +66,5 @@ TEST_P(MethodOfPaymentGuardTest, UsedMethodsStayAndNamesAreOneInAnyCase)
 
 INSTANTIATE_TEST_SUITE_P(Backends, MethodOfPaymentGuardTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A row holding an amount of many digits is saved again after it was read: the save's check
 // that nobody changed the row meets the stored amount exactly, and an amount changed by one
 // ten-thousandth is written, not taken for the same.
@@ -99,3 +97,5 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
 
 INSTANTIATE_TEST_SUITE_P(Backends, MoneyResolveTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -52,8 +52,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Two users load one vehicle and save it in turn: the second save is refused, even when that
 // client compares only the key and so would not see the other change, and nothing of it is
 // written; loaded again, it saves.
@@ -92,3 +90,5 @@ TEST_P(RecordRevisionTest, TheSecondSaveOverOneRevisionIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordRevisionTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -127,8 +127,6 @@ std::unique_ptr<TMWClientQuery> emptyQueryOf(TTestClient& c, const QString& tabl
 class ResolverSchemaTest : public ServerTest
 {};
 
-} // namespace
-
 // A new row that sets only what the schema requires reaches every table through the
 // resolver as the client sends it (every other stored field Null), and every column with a
 // default holds a value afterwards: the database's defaults apply, not the client's Nulls.
@@ -292,3 +290,5 @@ TEST(ConstraintFailureText, NamesTheFieldAndTheRuleOfEachBackendsRefusal)
     for (const auto& c : cases)
         EXPECT_EQ(ConstraintFailureText(QString::fromUtf8(c.raw), row), QString::fromUtf8(c.sentence)) << c.raw;
 }
+
+} // namespace

@@ -87,8 +87,6 @@ QString keyOf(int ACase, int ARow)
     return QStringLiteral("u%1r%2").arg(ACase).arg(ARow);
 }
 
-} // namespace
-
 // A database whose rows already break one of the unique keys is upgraded all the same: the
 // duplicates are reported and kept, the key is left out until they are resolved, and the
 // server starts; once they are resolved the next upgrade adds the key.
@@ -358,3 +356,5 @@ TEST_P(SchemaUpgradeTest, AnUnchangedSchemaIsWalkedOnlyOnceEachTimeItChanges)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

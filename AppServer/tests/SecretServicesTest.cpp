@@ -86,8 +86,6 @@ protected:
     qint64 m_clock = 0;
 };
 
-} // namespace
-
 // Whoever asks, before or after log-on, no secret comes back: not through the settings
 // service, not through a client statement; and no client writes one.
 TEST_P(SecretsTest, NoSecretReachesAClientSession)
@@ -417,3 +415,5 @@ TEST_P(SecretsTest, BeforeLogOnOnlyTheStartUpDefaultsAreAdded)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SecretsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

@@ -97,8 +97,6 @@ protected:
     std::unique_ptr<TTestClient> m_client;
 };
 
-} // namespace
-
 TEST_P(ServiceContractsTest, BookingServiceAnswersEachFunctionAtItsContractPositions)
 {
     namespace C = BookingServiceContract;
@@ -1215,3 +1213,5 @@ TEST_P(ServiceContractsTest, ReportServerAndRetrievalAnswerAtTheirContractPositi
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceContractsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

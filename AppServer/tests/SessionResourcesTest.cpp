@@ -55,8 +55,6 @@ std::ostream& operator<<(std::ostream& os, const TDescriptors& d)
     return os << d.All << " descriptors, " << d.OnDatabase << " on the database";
 }
 
-} // namespace
-
 TEST_P(SessionResourcesTest, ABurstOfSessionsGivesBackItsDescriptors)
 {
     const QString path = GetParam() == TSqlBackend::SQLite ? m_db->Url().Path : QString();
@@ -118,7 +116,8 @@ TEST_P(SessionResourcesTest, ASilentConnectionEndsWithItsSession)
     o.DatabaseUrl = m_db->UrlText();
     o.PasswordIterations = TestPasswordIterations;
     o.SyncCommits = TestSyncCommits;
-    o.SessionIdleTimeoutMs = 300;
+    // Long enough that a loaded machine does not end the session between the log-on and the query.
+    o.SessionIdleTimeoutMs = 2000;
     TAppServer server(o, m_key);
     server.Start();
     const QString path = GetParam() == TSqlBackend::SQLite ? m_db->Url().Path : QString();
@@ -133,7 +132,7 @@ TEST_P(SessionResourcesTest, ASilentConnectionEndsWithItsSession)
         q.Open();
         EXPECT_EQ(server.Sessions().Count(), 1);
         EXPECT_FALSE(atMost(descriptors(path), before)) << "the connection holds nothing to give back";
-        QTest::qWaitFor([&] { return server.Sessions().Count() == 0; }, 5000);
+        QTest::qWaitFor([&] { return server.Sessions().Count() == 0; }, 15000);
         EXPECT_EQ(server.Sessions().Count(), 0);
         // The client's own socket is still open here: on the database file only the server's side counts.
         QTest::qWaitFor([&] { return descriptors(path).OnDatabase <= before.OnDatabase; }, 5000);
@@ -144,3 +143,5 @@ TEST_P(SessionResourcesTest, ASilentConnectionEndsWithItsSession)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SessionResourcesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+} // namespace

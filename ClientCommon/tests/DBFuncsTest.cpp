@@ -108,8 +108,6 @@ bool TickCancelWhenShowing(const QString& AText)
     return false;
 }
 
-} // namespace
-
 TEST_F(DBFuncsTest, ConnectsToTheOverrideServer)
 {
     TClientLogCapture capture;
@@ -615,3 +613,5 @@ TEST_F(DBFuncsTest, LostConnectionErrorReconnects)
         std::make_exception_ptr(EMWException(QStringLiteral("lost"), TdmDBFuncs::ConnectionLostErrorCode)));
     EXPECT_TRUE(db->ConnectionPool()->Active());
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     std::unique_ptr<TGlobalCC> m_cc;
 };
 
-} // namespace
-
 TEST_F(GlobalCCTest, CreationFillsTheTaskStatusesThePolicyTablesAndTheCreditLimitTexts)
 {
     ASSERT_EQ(m_cc->mtTaskStatus->RecordCount(), 4);
@@ -459,3 +457,5 @@ TEST_F(GlobalCCTest, ReloadUserDefsCopiesTheUsersThatAreNotArchived)
     EXPECT_FALSE(names.contains(QStringLiteral("Di Eve")));
     EXPECT_FALSE(m_cc->qrySecUserDefs->Active());
 }
+
+} // namespace

@@ -137,8 +137,6 @@ protected:
     TDateTime m_now = EncodeDateTime(2026, 5, 1, 9, 0, 0, 0);
 };
 
-} // namespace
-
 TEST(RackSpaceTest, CredentialsDocumentAndTokenReplies)
 {
     EXPECT_EQ(TRackSpace::CredentialsXml(QStringLiteral("ann"), QStringLiteral("k&1")),
@@ -367,3 +365,5 @@ TEST_F(OnlineStorageTest, DeleteIsTrueOnlyFor204)
     details.StorageURL = QStringLiteral("http://127.0.0.1:1/none");
     EXPECT_FALSE(m_helper.RackSpace().DeleteObject(details, QStringLiteral("comp-1"), QStringLiteral("a.jpg")));
 }
+
+} // namespace

@@ -57,8 +57,6 @@ protected:
     int restarts = 0;
 };
 
-} // namespace
-
 TEST_F(ServerSettingsPollTest, FirstActivationChecksAfterTenMilliseconds)
 {
     EXPECT_FALSE(m_module->timGetSettings->isActive()) << "dormant until a main window is active";
@@ -138,3 +136,5 @@ TEST_F(ServerSettingsPollTest, TheConnectThreadRefreshesBeforeEveryAttempt)
     EXPECT_FALSE(db.Connect());
     EXPECT_EQ(m_farm->Requests().size(), 5);
 }
+
+} // namespace

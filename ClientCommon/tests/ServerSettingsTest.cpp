@@ -62,8 +62,6 @@ protected:
     std::optional<TLocalHttpServer> m_server;
 };
 
-} // namespace
-
 TEST_F(ServerSettingsTest, LoadByPinReadsTheRecordAndKeepsPinAndAddress)
 {
     TClientLogCapture capture;
@@ -342,3 +340,5 @@ TEST_F(ServerSettingsTest, FirewallLogonIsSkippedOrFailsWhenThePostFails)
     EXPECT_FALSE(watchguard.Logon(settings, [&](const TWatchguardResponse&) { ++calls; }));
     EXPECT_EQ(calls, 0);
 }
+
+} // namespace

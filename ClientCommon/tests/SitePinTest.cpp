@@ -111,8 +111,6 @@ void WhenThePinFormIsModal(QTimer& ADriver, std::function<void(TfrmPinNo&)> AUse
     ADriver.start();
 }
 
-} // namespace
-
 // The real form, in its own modal loop offscreen: when it is shown to ask for a PIN it stays
 // up past its start-up timer until the user types a PIN and presses OK.
 TEST_F(SitePinTest, RealFormAskingForAPinWaitsForTheUser)
@@ -329,8 +327,6 @@ TEST_F(SitePinTest, PendingFilesAreDownloadedIntoTheProgramFolderAndRecorded)
     QDir::setCurrent(previous);
 }
 
-namespace {
-
 // A real executable of this platform to serve as the new client.
 QByteArray PlatformExecutable()
 {
@@ -391,8 +387,6 @@ public:
 private:
     EVP_PKEY* m_key;
 };
-
-} // namespace
 
 // A site that requires a newer client, its download on loopback, and the running client's
 // file in the program folder. The site names https addresses; the test's fetch takes them
@@ -703,3 +697,5 @@ TEST_F(SitePinTest, AMinimumThatIsNoVersionDoesNotStopTheStartUp)
     EXPECT_TRUE(presenter.Forms.isEmpty()) << "nothing to install: the form is not shown";
     EXPECT_EQ(db->ServerPort(), m_server->ListenPort());
 }
+
+} // namespace

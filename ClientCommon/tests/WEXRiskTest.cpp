@@ -65,8 +65,6 @@ using WEXRiskTest = PortalFixture;
 using WexBrokerTest = PortalFixture;
 using SystemStatusTest = PortalFixture;
 
-} // namespace
-
 TEST_F(WEXRiskTest, ChecksReachThePortalAndItsAnswersComeBack)
 {
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
@@ -256,3 +254,5 @@ TEST_F(SystemStatusTest, ANameIsBusyUntilItsCheckFinishesWhateverTheOutcome)
     EXPECT_EQ(requests[0].Headers.value("authorization"), ExpectedAuth());
     TSystemStatus::FreeInstance();
 }
+
+} // namespace

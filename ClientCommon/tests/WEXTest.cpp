@@ -77,8 +77,6 @@ private:
     TWEXBrowser::TOpener m_savedOpener;
 };
 
-} // namespace
-
 // Runs the event loop until the condition holds or five seconds have passed.
 static bool WaitUntil(const std::function<bool()>& ACondition)
 {
@@ -337,7 +335,6 @@ TEST_F(WEXTest, CompanyCallsBeforeLogOnSayWhatIsMissingAndSendNothing)
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
-namespace {
 class TUserCall : public TWEXHTTP
 {
 public:
@@ -347,7 +344,6 @@ public:
 private:
     bool m_needs;
 };
-} // namespace
 
 TEST_F(WEXTest, BuilderCallsThatActForAPersonSendTheirUserId)
 {
@@ -387,3 +383,5 @@ TEST_F(WEXTest, ABrowserFailureShowsTheAddressWithoutItsToken)
         EXPECT_FALSE(message.contains(QStringLiteral("SECRET"))) << c.Url;
     }
 }
+
+} // namespace

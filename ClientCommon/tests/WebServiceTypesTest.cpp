@@ -32,8 +32,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(WebServiceTypesTest, OptionalFieldsAreWrittenOnlyOnceGivenAndBaseFieldsComeFirst)
 {
     QvNetworkUser::loginTokenRQ rq;
@@ -200,3 +198,5 @@ TEST_F(WebServiceTypesTest, RegistrationKeepsEachServicesOwnTypesApart)
     EXPECT_EQ(r.FindClass(QStringLiteral("CommunicationService.return"))->XMLTypeName, QStringLiteral("return"));
     EXPECT_THROW(RegisterUserWebServiceUnit(), Exception);
 }
+
+} // namespace

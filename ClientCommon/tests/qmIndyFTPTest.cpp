@@ -112,8 +112,6 @@ protected:
     const QString Host = QStringLiteral("127.0.0.1");
 };
 
-} // namespace
-
 TEST_F(FtpUploadTest, RenameAfterUploadStoresUnderTheFilesOwnNameFirst)
 {
     UploadFileToFTP(m_local, QStringLiteral("export_0017.csv"), Host, User, Secret, true, QStringLiteral("in"),
@@ -240,3 +238,5 @@ TEST_F(FtpUploadTest, AServerOfferingTlsGetsTlsAndAnUntrustedCertificateIsRefuse
     EXPECT_FALSE(log.contains(QLatin1String("logged in"))) << qPrintable(log);
     EXPECT_FALSE(QFile::exists(tls.Path(QStringLiteral("x.csv"))));
 }
+
+} // namespace

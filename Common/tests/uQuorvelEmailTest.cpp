@@ -38,8 +38,6 @@ protected:
     void SetUp() override { ResetFramework(); }
 };
 
-} // namespace
-
 TEST_F(QuorvelEmailTest, ANewRecordHasOneRowWithItsKeyAndTheSettersEditIt)
 {
     TQuorvelEmail email;
@@ -195,3 +193,5 @@ TEST_F(QuorvelEmailServiceTest, TheServerTakesTheRecordWithAndWithoutAttachments
     EXPECT_EQ(reply.value(1).toString(), QStringLiteral("The e-mail has no recipient"));
     EXPECT_EQ(Outbox().size(), 2);
 }
+
+} // namespace

@@ -147,8 +147,6 @@ protected:
     double m_clock = 0;
 };
 
-} // namespace
-
 TEST_P(EventProviderDatabaseTest, StartUpResetTakesBackOnlyThisNodesRows)
 {
     const double later = 1.0; // not due: a reset row stays waiting
@@ -296,3 +294,5 @@ TEST_P(EventProviderDatabaseTest, CreateEventServiceStoresAWaitingRow)
 
 INSTANTIATE_TEST_SUITE_P(Backends, EventProviderDatabaseTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uSecretServiceHelper.h"
+#include "contracts/BookingListContract.h"
 #include "Common/quorvel.common.logging.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uPasswordInputQuery.h"
@@ -80,8 +81,8 @@ class TExtensionsServiceHelper : public TQuorvelServiceHelper
 public:
     QVariant Load(bool ACResOnly, TDateTime ADate, const QString& ASiteID, bool AIncludeCashAccounts)
     {
-        return Call(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
-                    {ACResOnly, ADate.Value(), ASiteID.isNull() ? QStringLiteral("") : ASiteID, AIncludeCashAccounts});
+        namespace C = BookingListContract::LoadExtensions;
+        return Call(C::Call, C::Args(ACResOnly, ADate.Value(), ASiteID, AIncludeCashAccounts));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Common/uQuorvelServiceHelper.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "memtable/Field.h"
+#include "contracts/BookingListContract.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
@@ -17,7 +18,7 @@ namespace {
 class TCResMonitorServiceHelper : public TQuorvelServiceHelper
 {
 public:
-    QVariant Load() { return Call(QStringLiteral("srvCresMonitor"), QString(), QStringLiteral("CRES_MONITOR"), {}); }
+    QVariant Load() { return Call(BookingListContract::CResMonitor::Call, {}); }
 };
 
 std::unique_ptr<TMWClientQuery> Prepared(const QString& AQueryName)
@@ -73,7 +74,7 @@ void TdmCResMonitor::LoadSites()
 {
     const QVariant reply = TCResMonitorServiceHelper().Load();
     m_sites->EmptyTable();
-    const QVariant stream = reply.toList().value(0);
+    const QVariant stream = At(reply.toList(), BookingListContract::CResMonitor::Reply::Sites);
     if (stream.metaType().id() == QMetaType::QByteArray && !stream.toByteArray().isEmpty()) {
         TkbmMemTable received;
         TkbmBinaryStreamFormat format;

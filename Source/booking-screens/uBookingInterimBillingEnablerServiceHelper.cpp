@@ -1,5 +1,7 @@
 #include "uBookingInterimBillingEnablerServiceHelper.h"
 
+#include "contracts/BookingListContract.h"
+
 TBookingInterimBillingEnablerServiceHelper::TBookingInterimBillingEnablerServiceHelper()
 {
     Claim(this);
@@ -12,7 +14,7 @@ TBookingInterimBillingEnablerServiceHelper::~TBookingInterimBillingEnablerServic
 
 bool TBookingInterimBillingEnablerServiceHelper::EnableInterimBilling(const QString& AQuotedBookingNos)
 {
-    const QVariant answer = Call(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
-                                 {AQuotedBookingNos.isNull() ? QStringLiteral("") : AQuotedBookingNos});
-    return answer.toList().value(0).toBool();
+    namespace C = BookingListContract::EnableInterimBilling;
+    const QVariant answer = Call(C::Call, C::Args(AQuotedBookingNos));
+    return At(answer.toList(), C::Reply::Done).toBool();
 }

@@ -1,5 +1,7 @@
 #include "uBookinglistDailyDiaryServiceHelper.h"
 
+#include "contracts/BookingListContract.h"
+
 TBookinglistDailyDiaryServiceHelper::TBookinglistDailyDiaryServiceHelper()
 {
     Claim(this);
@@ -13,5 +15,5 @@ TBookinglistDailyDiaryServiceHelper::~TBookinglistDailyDiaryServiceHelper()
 void TBookinglistDailyDiaryServiceHelper::UpdateBookList()
 {
     // The answer is the number of rows; the list reads them itself.
-    Call(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {});
+    Call(BookingListContract::UpdateBookList::Call, {});
 }

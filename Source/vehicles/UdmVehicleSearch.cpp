@@ -248,16 +248,14 @@ void TdmVehicle::SelectVehicle(bool ASelectMode, const QStringList& APresets, TS
 
 void TdmVehicle::ShowVehicles()
 {
-    TfrmVehicleList list(this);
-    const auto close = qScopeGuard([this] { qVehicleList()->Close(); });
-    if (!ShowVehicleSearch())
-        return;
-    list.SetSelectMode(true);
-    while (list.ShowModal() == mrOk && qVehicleList()->Active() && !qVehicleList()->IsEmpty()) {
-        const int focused = list.grdVehicles->FocusedRecord();
-        if (focused >= 0)
-            qVehicleList()->SetRecNo(focused + 1);
-        ViewListedVehicle();
+    // Not in select mode: the list keeps its batch process and opens vehicles itself; a
+    // vehicle it hands back is opened and the list shown again.
+    for (;;) {
+        TSelectedVehicle selected;
+        SelectVehicle(false, {}, selected);
+        if (selected.RegistrationNo.isEmpty())
+            return;
+        EditVehicle(selected.RegistrationNo, 0, 1);
     }
 }
 

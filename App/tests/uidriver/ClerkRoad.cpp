@@ -992,6 +992,10 @@ TRoadTask TClerkRoad::VehicleList()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
     ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
     d.Working(list);
+    // Opened from the front screen the list is not a picker: it offers its batch process and
+    // closes with "Close".
+    d.Button(list, QStringLiteral("Batch Process"));
+    d.Button(list, QStringLiteral("Close"));
     QTableView* grid = Grid(list, QStringLiteral("grdVehicles"));
     ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Current Reg No"), QStringLiteral("DM25 VAN")) >= 0; },
                        QStringLiteral("DM25 VAN in the list of vehicles")));

@@ -66,8 +66,6 @@ struct TBoundForm : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(TBoundForm, EditTypesPostsCancelsAndEmpties)
 {
     auto* edit = Add<TDBEdit>(QStringLiteral("Name"));
@@ -245,3 +243,5 @@ TEST_F(TBoundForm, ComboLookupSpinMemoAndMask)
     EXPECT_FALSE(postcode.SaveLiterals);
     EXPECT_EQ(postcode.LiteralAt, (QList<bool>{false, false, false, false, true, false, false, false}));
 }
+
+} // namespace

@@ -90,8 +90,6 @@ QByteArray ReadZipEntry(const QString& zipPath, const char* entry)
     return result;
 }
 
-} // namespace
-
 TEST(GridNames, ColumnNamesAndSummaryKinds)
 {
     EXPECT_EQ(ColumnNameForField(QStringLiteral("Client No")), QStringLiteral("colClientNo"));
@@ -885,3 +883,5 @@ TEST_F(TGridFixture, DraggingACaptionOntoTheGroupByBoxGroupsByThatColumn)
     EXPECT_EQ(grid.GroupColumns().size(), 2);
     EXPECT_NE(header->visualIndex(net), net);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ struct TGridWindow : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(TGridWindow, CustomisationWindowShowsAndHidesColumns)
 {
     EXPECT_FALSE(grid.ColumnsCustomizing());
@@ -84,3 +82,5 @@ TEST_F(TGridWindow, CellHintsShowTextThatIsCutOff)
     };
     EXPECT_EQ(grid.CellHintAt(CellCentre(0, "colMiles")), QStringLiteral("12 miles"));
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     QString m_path;
 };
 
-} // namespace
-
 TEST_P(IniFilesTest, NamesIgnoreCaseAndGeneralIsAnOrdinarySection)
 {
     WriteAll(m_path,
@@ -369,3 +367,5 @@ TEST(TCustomIniFileTest, FloatsAndDatesUseTheFormatSettings)
     EXPECT_EQ(ini.ReadFloat(Q("S"), Q("f"), -1), -1);
     FormatSettings() = saved;
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     TframeEntityAttributeEditor editor;
 };
 
-} // namespace
-
 TEST_F(AttributeFramesTest, TheEditorMergesSameNamedGroupsOfTheSubTypeAndHidesEmptyOnes)
 {
     StoreDefinition(QStringLiteral("m-all"), QStringLiteral("Marketing"), 0, true, QStringLiteral("CLIENT"));
@@ -351,3 +349,5 @@ TEST(AttributeStoredText, NumbersTakeOneFormAndOtherValuesTheirText)
         EXPECT_EQ(TAttributeValueReadWriter::StoredText(c.Type, c.Value), QString::fromLatin1(c.Text))
             << int(c.Type) << " " << c.Value.toString().toStdString();
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
     std::unique_ptr<TAttributeDefinition> definitions;
 };
 
-} // namespace
-
 TEST_F(AttributeListWindowTest, TheClientTypeFilterShowsTheGeneralAndTheChosenTypesDefinitions)
 {
     Run([&](TfrmAttributeList& w) {
@@ -268,3 +266,5 @@ TEST_F(AttributeListWindowTest, AnInternalAttributeKeepsNoTypeAndNoDefault)
     EXPECT_TRUE(rows[0][1].isNull());
     EXPECT_EQ(rows[0][2].toString(), QStringLiteral("MILEAGE"));
 }
+
+} // namespace

@@ -33,8 +33,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(AttributeValueTest, EveryDataTypeIsStoredInItsTextFormAndReadBack)
 {
     const struct
@@ -278,3 +276,5 @@ TEST_F(AttributeValueTest, AnInternalAttributePairRegistersOnce)
     EXPECT_EQ(registry.Find(QStringLiteral("MILEAGE"), QStringLiteral("VEHICLE"))->Caption, QStringLiteral("Mileage"));
     EXPECT_EQ(registry.Find(QStringLiteral("mileage"), QStringLiteral("VEHICLE")), nullptr);
 }
+
+} // namespace

@@ -1,10 +1,12 @@
 #include "AttributesTestSupport.h"
 
+#include "Source/attributes/UfrmListItem.h"
 #include "Source/attributes/uListItemRecord.h"
 #include "Source/attributes/uListManager.h"
 #include "Source/attributes/uListRecord.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 
 namespace {
 
@@ -42,8 +44,6 @@ protected:
 
     std::unique_ptr<TListItemRecord> items;
 };
-
-} // namespace
 
 TEST_F(ListItemTest, MovesSwapNeighboursWithinTheList)
 {
@@ -101,12 +101,6 @@ TEST_F(ListItemTest, ItemsLoadByTheAttributesTheirListsAreAssignedTo)
     related->LoadByRelatedItemID(QStringLiteral("ATTRIBUTE"), {QStringLiteral("attr-2' OR 'x' = 'x")});
     EXPECT_EQ(related->GetDataset()->RecordCount(), 0);
 }
-
-#include "Source/attributes/UfrmListItem.h"
-#include "Source/attributes/uListRecord.h"
-#include "memtable/Field.h"
-
-namespace {
 
 // ";" separates the choices of a multi-select value: an item holding one would read as two.
 TEST_F(ListItemTest, TheListWindowRefusesAnItemHoldingTheChoiceSeparator)

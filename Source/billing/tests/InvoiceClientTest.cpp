@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<TInProcessAppClient> m_app;
 };
 
-} // namespace
-
 TEST_F(InvoiceClientTest, ScheduleStatementsMoveOnlyTheConfigurationsSchedules)
 {
     Sql(QStringLiteral(
@@ -133,3 +131,5 @@ TEST_F(InvoiceClientTest, ASchedulesConfigurationAndTheDaySheetSchedule)
     daySheets->ResetSearchDueBookingsQuery();
     daySheets->ResetSearchBookingsLastBilledUpToQuery();
 }
+
+} // namespace

@@ -73,8 +73,6 @@ protected:
     int m_next = 0;
 };
 
-} // namespace
-
 TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
 {
     {
@@ -320,3 +318,5 @@ TEST_F(InvoiceFinaliseTest, TheStoredReportCopiesFollowTheCacheSettingAndTheHead
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("1"))
         << "another invoice's copy stays";
 }
+
+} // namespace

@@ -169,8 +169,6 @@ QStringList MenuTexts(QMenu* AMenu)
     return texts;
 }
 
-} // namespace
-
 TEST_P(InvoiceScreensBackendTest, TemplateMenuGroupsByTypeAndATemplateReplacesTheLines)
 {
     QMenu menu;
@@ -1141,8 +1139,6 @@ TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
     }
 }
 
-namespace {
-
 // The booking list and vehicle list as a user picks from them.
 class TPickedFromLists : public IInvoiceBookingScreens, public IInvoiceVehicles
 {
@@ -1165,10 +1161,6 @@ public:
     }
 };
 
-} // namespace
-
-namespace {
-
 // The booking engine's recalculation as the invoice editor sees it: the booking's stored
 // balance afterwards.
 class TRecalculatingBookings : public TPickedFromLists
@@ -1177,8 +1169,6 @@ public:
     std::function<void(const QString&)> Recalculate;
     void RecalculatePaymentTotals(const QString& ABookingNo) override { Recalculate(ABookingNo); }
 };
-
-} // namespace
 
 TEST_F(InvoiceScreensTest, APaymentTakenElsewhereMovesTheInvoicesTotalPaymentAndBookingBalance)
 {
@@ -1403,3 +1393,5 @@ TEST_F(InvoiceScreensTest, ALineWithoutAnItemCannotBeLeft)
         EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("Please select a Desc Item for this Invoice Item")});
     });
 }
+
+} // namespace

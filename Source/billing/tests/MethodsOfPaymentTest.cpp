@@ -70,8 +70,6 @@ protected:
     std::unique_ptr<TfrmMethodsOfPaymentList> m_list;
 };
 
-} // namespace
-
 TEST_P(MethodsOfPaymentTest, TheServerAllowsChangesOnlyToUnusedMethods)
 {
     Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', "
@@ -136,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, MethodsOfPaymentTest, testing::Values(TSqlBac
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
                                                                        : std::string("PostgreSQL");
                          });
+
+} // namespace

@@ -116,8 +116,6 @@ protected:
     std::unique_ptr<TdmPayments> m_module;
 };
 
-} // namespace
-
 TEST_P(PaymentsTest, TotalsAfterEachDepositAndRefund)
 {
     struct TCase
@@ -457,8 +455,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, PaymentsTest, testing::Values(TSqlBackend::SQ
                                                                        : std::string("PostgreSQL");
                          });
 
-namespace {
-
 // The payments window over the module, on one backend.
 class PaymentsWindowTest : public PaymentsTest
 {
@@ -479,8 +475,6 @@ protected:
     }
     std::unique_ptr<TfrmPayments> m_window;
 };
-
-} // namespace
 
 TEST_P(PaymentsWindowTest, ActionsFollowModeAndDeposits)
 {
@@ -800,3 +794,5 @@ TEST_P(PaymentsWindowTest, TheBillingAddressComesFromItsPostcode)
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PaymentsWindowTest, testing::Values(TSqlBackend::SQLite),
                          [](const testing::TestParamInfo<TSqlBackend>&) { return std::string("SQLite"); });
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ScheduleTest, NextDatesOfTheMonthlyAndDailyCalculators)
 {
     const struct
@@ -151,3 +149,5 @@ TEST_F(ScheduleTest, IdListsQuoteEachIdAndDoubleInnerQuotes)
               QStringLiteral("'a1','b''2'"));
     EXPECT_EQ(TScheduleServiceHelper::QuotedIDList({}), QString());
 }
+
+} // namespace

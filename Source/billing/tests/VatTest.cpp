@@ -42,8 +42,6 @@ protected:
     std::unique_ptr<TInProcessAppClient> m_app;
 };
 
-} // namespace
-
 TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
 {
     Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"NoVATClient\") VALUES ('NOVAT', -1), ('PAYS', 0)"));
@@ -169,3 +167,5 @@ TEST_F(VatTest, APeriodIsKeptWhileABookingOrAnInvoiceNamesIt)
         EXPECT_EQ(periods->Locate(QStringLiteral("VAT_PERIOD_ID"), QStringLiteral("vp-2010")), *c.Message != 0);
     }
 }
+
+} // namespace

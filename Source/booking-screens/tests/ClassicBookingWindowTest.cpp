@@ -394,8 +394,6 @@ TEST_F(ClassicBookingWindowTest, TheCloseBoxAsksToSaveAnUnsavedChangeAsTheNewLay
     }
 }
 
-} // namespace
-
 TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereTheInstallationHasIt)
 {
     struct THistory : IBookingAuditHistory
@@ -432,3 +430,5 @@ TEST_F(ClassicBookingWindowTest, TheCommandButtonsNeverScrollOutOfSight)
     EXPECT_TRUE(commands->widget()->isAncestorOf(window.btnOK));
     EXPECT_LE(window.height(), QGuiApplication::primaryScreen()->availableGeometry().height());
 }
+
+} // namespace

@@ -134,8 +134,6 @@ protected:
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
 };
 
-} // namespace
-
 TEST_F(CSBookingTest, LoadFillsTheBookingDatasetsAndTakesTheContactFromTheClient)
 {
     Exec(QStringLiteral("update \"Booking\" set \"Contact Name\" = null where \"Booking No\" = 'B1'"));
@@ -549,8 +547,6 @@ TEST_F(CSBookingTest, StampingTheBookingFillsOnlyWhatIsMissing)
     EXPECT_EQ(Value(QStringLiteral("select BOOKED_BY from \"Booking\"")), TestUserName.toUpper());
 }
 
-namespace {
-
 struct TPUReturnEditDouble : IPUReturnEdit
 {
     TDateTime PickupIn, ReturnIn;
@@ -594,8 +590,6 @@ struct TInsuranceHistoryDouble : IBookingInsuranceHistory, IBookingInsuranceMana
         return history;
     }
 };
-
-} // namespace
 
 TEST_F(CSBookingTest, PickupAndReturnAreEditedOnTheFirstAndTheCurrentVehicle)
 {
@@ -697,3 +691,5 @@ TEST_F(CSBookingTest, TheClientsGraceDayConfigurationsAndTheVehicleReload)
     EXPECT_EQ(dm->Vehicle()->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString(),
               QStringLiteral("ZZ"));
 }
+
+} // namespace

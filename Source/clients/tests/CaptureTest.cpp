@@ -79,10 +79,6 @@ TEST(CaptureTest, ASelectionDrawnRightToLeftIsNormalisedAtTwelveToEleven)
     EXPECT_EQ(selection.Rect(), QRect(10, 10, 11, 12));
 }
 
-} // namespace
-
-namespace {
-
 // The capture windows over devices that are image files.
 class CaptureWindowsTest : public ClientFixture
 {
@@ -288,8 +284,6 @@ TEST_F(CaptureWindowsTest, ATakenPhotoBecomesTheClientsPhotoAndACancelledOneChan
     EXPECT_EQ(QImage::fromData(client->FieldByName(QStringLiteral("Mug Shot"))->AsBytes()).size(), QSize(130, 146));
 }
 
-} // namespace
-
 TEST_F(CaptureWindowsTest, TheLivePictureRunsWhileTheCameraIsStartedAndLetsTheCameraGoForAStill)
 {
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
@@ -339,3 +333,5 @@ TEST(CaptureTest, TheScannerLibraryLoadsOnFirstUse)
     EXPECT_TRUE(TCaptureSources::Scanners()->Available());
 }
 #endif
+
+} // namespace

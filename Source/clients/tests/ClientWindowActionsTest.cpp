@@ -86,8 +86,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ClientWindowActionsTest, TheCourtesySystemHidesTheLicenceDetailsAndKeepsAMandatoryOccupation)
 {
     struct Case
@@ -284,7 +282,6 @@ TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithT
     EXPECT_TRUE(queries.Run.isEmpty());
 }
 
-namespace {
 class TInvoiceScreens : public IClientInvoices
 {
 public:
@@ -294,7 +291,6 @@ public:
         Shown.append(QString::number(AInvoiceType) + u' ' + AInvoiceID);
     }
 };
-} // namespace
 
 TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAndExportTheirComponents)
 {
@@ -507,3 +503,5 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
         }
     }
 }
+
+} // namespace

@@ -127,8 +127,6 @@ protected:
 
 const QStringList SeededGroupAccess = {QStringLiteral("Branch|frmOther.View"), QStringLiteral("Branch|frmTest.Edit")};
 
-} // namespace
-
 TEST_F(SecurityAdminKeysTest, TheKeysAnswerOnlyWithTheSwitchOnAndCtrlHeld)
 {
     struct TCase
@@ -318,3 +316,5 @@ TEST_F(SecurityAdminKeysTest, ACancelledOrRefusedEditLeavesTheTablesAsRead)
     EXPECT_FALSE(m_cc->qPermissions->Filtered());
     EXPECT_EQ(m_cc->qPermissions->RecordCount(), 2);
 }
+
+} // namespace

@@ -26,8 +26,6 @@ protected:
     TDialogPresenterScope m_scope{m_presenter};
 };
 
-} // namespace
-
 TEST_F(RechargeCategoryTest, ANewCategoryIsSavedOnlyWithItsName)
 {
     const QString before = Stored();
@@ -61,3 +59,5 @@ TEST_F(RechargeCategoryTest, ANewCategoryIsSavedOnlyWithItsName)
     EXPECT_EQ(categories->State(), dsBrowse);
     EXPECT_FALSE(categories->Locate(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("#RC-GONE"), {}));
 }
+
+} // namespace

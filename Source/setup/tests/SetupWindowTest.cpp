@@ -14,6 +14,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "Source/setup/ISetupNeighbours.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,6 +23,11 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImage>
+#include <QSpinBox>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,8 +66,6 @@ protected:
     TScriptedDialogPresenter m_presenter;
     TDialogPresenterScope m_scope{m_presenter};
 };
-
-} // namespace
 
 TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpenBookings)
 {
@@ -179,17 +183,10 @@ TEST_F(SetupWindowTest, TheInvoicesPageOpensTheRechargeCategoryWindowForANewOrTh
     EXPECT_EQ(categories->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->AsString(), QStringLiteral("Glass"));
 }
 
-#include <QImage>
-#include <QSpinBox>
-
-namespace {
-
 QSize PictureSize(const QVariant& AStored)
 {
     return QImage::fromData(AStored.toByteArray()).size();
 }
-
-} // namespace
 
 // The seeded model pictures, one larger than the box, one smaller and one of the box's own
 // size; "Resize All Images" stores the sizes first and fits only what does not fit.
@@ -234,14 +231,6 @@ TEST_F(SetupWindowTest, ResizeAllImagesStoresTheSizesAndFitsOnlyThePicturesLarge
     m_app->Server().SeedDemoFleet();
     EXPECT_EQ(pictures(), QStringLiteral("640x480/320x240 320x200/320x200 640x480/320x240"));
 }
-
-#include "Source/setup/ISetupNeighbours.h"
-
-#include <QLabel>
-#include <QScopeGuard>
-#include <QTabWidget>
-
-namespace {
 
 // Pages made here that record what the window asked for.
 class TSetupNeighboursDouble : public ISetupNeighbours

@@ -64,8 +64,6 @@ protected:
     std::unique_ptr<TfrmVatPeriodsAndRates> m_window;
 };
 
-} // namespace
-
 TEST_F(VatPeriodsWindowTest, TheFocusedPeriodsRatesAreShownAndAT0OfNothingIsRefused)
 {
     ASSERT_EQ(Focused(), QStringLiteral("vp-2010"));
@@ -262,3 +260,5 @@ TEST_F(VatPeriodsWindowTest, TheWindowDrawsForAScreenshot)
     EXPECT_TRUE(
         shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vat-periods-and-rates.png"))));
 }
+
+} // namespace

@@ -279,8 +279,6 @@ protected:
     int m_loginAttempts = 0;
 };
 
-} // namespace
-
 TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTheUser)
 {
     struct TCase
@@ -716,3 +714,5 @@ TEST(EntryPointRegistryTest, AnActionHasOneHandlerAndAnUnknownOneRunsNothing)
     EXPECT_FALSE(registry.IsRegistered(QStringLiteral("acTariffs")));
     EXPECT_FALSE(registry.Run(QStringLiteral("acTariffs"), nullptr));
 }
+
+} // namespace

@@ -37,8 +37,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ChargeableItemScreensTest, TheSelectorTicksTheGivenItemsAndReturnsWhatIsTicked)
 {
     Sql(QStringLiteral("DELETE FROM DESCITEM WHERE Item_Ref NOT IN ('ADDRV', 'CDW', 'FUEL')"));
@@ -207,3 +205,5 @@ TEST(ChargeableItemList, WhenToBillTexts)
     for (const auto& [value, text] : cases)
         EXPECT_EQ(TfrmTariffChargeableItems::WhenToBillText(value), QString::fromLatin1(text)) << value;
 }
+
+} // namespace

@@ -64,8 +64,6 @@ protected:
     TContractTypeUIManager* ui = nullptr;
 };
 
-} // namespace
-
 TEST_F(ContractTypesTest, ANewContractTypeStartsManualWithTheSettingsDefaultsAndNoSwitches)
 {
     QStringList shown;
@@ -192,3 +190,5 @@ TEST_F(ContractTypesTest, EditorsNeedAContractTypeAndManagersAreSingletons)
         EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TContractTypeUIManager"));
     }
 }
+
+} // namespace

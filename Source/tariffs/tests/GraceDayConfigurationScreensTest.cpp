@@ -55,8 +55,6 @@ const QString Cycle = QStringLiteral("33333333-0000-0000-0000-000000000001");
 const QString Dated = QStringLiteral("33333333-0000-0000-0000-000000000002");
 const QString Ranged = QStringLiteral("33333333-0000-0000-0000-000000000003");
 
-} // namespace
-
 TEST_F(GraceDayScreensTest, NewThenCancelAsksAndRemovesTheRow)
 {
     int rowsBefore = -1, rowsAfter = -1;
@@ -331,3 +329,5 @@ TEST_F(GraceDayScreensTest, DeleteAsksByNameAndAnAssignedRowStays)
     EXPECT_TRUE(stored->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), Cycle));
     EXPECT_FALSE(stored->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), Dated));
 }
+
+} // namespace

@@ -83,8 +83,6 @@ const QString EnsureFilled = QStringLiteral("Ensure that the date is filled in."
 const QString EndAfterStart = QStringLiteral("Please ensure that the End Date is greater than the Start Date");
 const QString Exists = QStringLiteral("This rule already exists, please correct, or cancel changes.");
 
-} // namespace
-
 TEST_F(GroupAvailabilityScreensTest, SavingANewRuleChecksItsDates)
 {
     QStringList messages;
@@ -311,3 +309,5 @@ TEST_F(GroupAvailabilityScreensTest, GoTestsTheSavedRulesForEveryGroup)
     });
     EXPECT_EQ(statuses, (QStringList{"YES", "YES", "YES", "YES"}));
 }
+
+} // namespace

@@ -151,8 +151,6 @@ protected:
     TSqlBackend Backend() const override { return GetParam(); }
 };
 
-} // namespace
-
 TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
 {
     const struct
@@ -1006,3 +1004,5 @@ TEST_F(TariffScreensTest, TheTemplateListCopiesUnderAnUpperCaseNameAndDropsACanc
     };
     EXPECT_EQ(select.Execute(all.get()), mrCancel);
 }
+
+} // namespace

@@ -112,8 +112,6 @@ QMap<QString, QString> SheetCells(const QByteArray& sheet, const QStringList& st
     return cells;
 }
 
-} // namespace
-
 TEST_F(TGridRoutines, ColumnsAreMadeNamedAndLookedUp)
 {
     EXPECT_EQ(TQuorvelUIHelper::ColumnNameForField(QStringLiteral("Client No")), QStringLiteral("colClientNo"));
@@ -295,3 +293,5 @@ TEST_F(TGridRoutines, OpeningAfterwardsAndDegenerateGrids)
     }
     EXPECT_EQ(opened.size(), 1);
 }
+
+} // namespace

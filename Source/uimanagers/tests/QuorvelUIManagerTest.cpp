@@ -42,8 +42,6 @@ struct UIManagers : ::testing::Test
     ~UIManagers() override { FreeSingletonManager(); }
 };
 
-} // namespace
-
 TEST_F(UIManagers, OneInstancePerClassWithTheDomainsOwnException)
 {
     TTestBookingUIManager* booking = TTestBookingUIManager::GetInstance();
@@ -91,8 +89,6 @@ TEST_F(UIManagers, ALaterDomainIsReachedThroughTheInterfaceItRegisters)
     EXPECT_EQ(TUIManagerRegistry::Find<ITestClientScreens>(), nullptr);
 }
 
-namespace {
-
 // Two stand-ins for one interface, told apart by what they answer.
 class TNamedClientScreens : public ITestClientScreens
 {
@@ -109,8 +105,6 @@ QString Current()
     ITestClientScreens* screens = TUIManagerRegistry::Find<ITestClientScreens>();
     return screens ? screens->EditClient(QString()) : QStringLiteral("-");
 }
-
-} // namespace
 
 TEST_F(UIManagers, ARegistrationTokenRemovesItsOwnRegistrationAndNoOther)
 {
@@ -161,5 +155,7 @@ TEST_F(UIManagers, AListRemovesItsRegistrationsLastFirst)
     EXPECT_EQ(undone,
               (QStringList{QStringLiteral("step"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 }
+
+} // namespace
 
 #include "QuorvelUIManagerTest.moc"

@@ -60,8 +60,6 @@ struct TSummaryEditor : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(TSummaryEditor, ShowsColumnsAndOffersTheKindsOfTheFieldType)
 {
     Show();
@@ -158,3 +156,5 @@ TEST_F(TSummaryEditor, AGridWithoutColumnsCannotAdd)
     EXPECT_FALSE(form.cbSummaryKind->isEnabled());
     EXPECT_EQ(form.cbFooterSummaryColumn->count(), 0);
 }
+
+} // namespace

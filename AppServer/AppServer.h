@@ -112,6 +112,7 @@ public:
     const TWriteCatalogue& WriteCatalogue() const { return m_writes; }
     // The layouts of the reports folder (Resources/reports) and the report dialogs open.
     TReportServer& ReportServer() { return *m_reportServer; }
+    const TReportServer& ReportServer() const { return *m_reportServer; }
     // Failed password log-ons, by peer and by user.
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
     // The tokens of log-ons: the portal's bearer tokens and the wire log-on's tokens, which bind

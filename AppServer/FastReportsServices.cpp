@@ -2,8 +2,13 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/ReportServer.h"
+#include "AppServer/ServerRights.h"
+#include "AppServer/ServerReports.h"
 #include "AppServer/ServiceArgs.h"
 #include "contracts/FastReportsContract.h"
+#include "report/ReportDialog.h"
+#include "report/ReportLayout.h"
+#include "vcl/DateTime.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -11,6 +16,7 @@
 namespace {
 
 namespace Run = FastReportsContract::RunReport;
+using TKind = TReportDialogControl::TKind;
 
 QVariant runReply(int AStatus, const QVariant& AFirst = {}, const QVariant& ASecond = {},
                   const QByteArray& AStream = {})
@@ -20,28 +26,61 @@ QVariant runReply(int AStatus, const QVariant& AFirst = {}, const QVariant& ASec
         {{Reply::Status, AStatus}, {Reply::First, AFirst}, {Reply::Second, ASecond}, {Reply::ResponseStream, AStream}});
 }
 
-QHash<QString, QVariant> variablesOf(const QVariantList& APairs)
+QVariant failed(FastReportsContract::ErrorCode ACode, const QString& AReason)
+{
+    return runReply(Run::Failed, int(ACode), AReason);
+}
+
+// The run's variables, each also a parameter its statements may bind.
+TReportInputs inputsOf(const QVariantList& APairs)
 {
     using V = FastReportsContract::Variable;
-    QHash<QString, QVariant> variables;
+    TReportInputs inputs;
     for (const QVariant& pair : APairs) {
         const QVariantList p = pair.toList();
         const QString name = At(p, V::Name).toString().trimmed();
-        if (!name.isEmpty())
-            variables.insert(name, At(p, V::Value));
+        if (name.isEmpty())
+            continue;
+        inputs.SetVariable(name, At(p, V::Value));
+        inputs.SetParameter(name, At(p, V::Value));
     }
-    return variables;
+    return inputs;
 }
 
-QVariant rendered(TServiceContext& ctx, const TReportServer& AReports, const TReportServer::TRun& ARun)
+// The answer's values for the controls of the layout's own page, as the page's kinds read them.
+void AddAnswer(TReportInputs& AInputs, const TReportDialog& APage, const TReportDialog& AAnswer)
+{
+    for (const TReportDialogControl& control : APage.Controls) {
+        const TReportDialogControl* answered = AAnswer.Find(control.Name);
+        QVariant value = answered && answered->Kind == control.Kind ? answered->Value : control.Value;
+        switch (control.Kind) {
+        case TKind::Sites: {
+            const QStringList keys = value.toStringList();
+            AInputs.SetParameter(control.Name, keys);
+            AInputs.SetParameter(control.Name + QStringLiteral("_ALL"), keys.isEmpty() ? 1 : 0);
+            AInputs.SetVariable(control.Name, keys.join(QStringLiteral(", ")));
+            break;
+        }
+        case TKind::Date: {
+            const double day = double(value.value<TDateTime>());
+            AInputs.SetParameter(control.Name, value);
+            AInputs.SetParameter(control.Name + QStringLiteral("_NEXT"), QVariant::fromValue(TDateTime(day + 1)));
+            AInputs.SetVariable(control.Name, value);
+            break;
+        }
+        default: AInputs.SetParameter(control.Name, value); AInputs.SetVariable(control.Name, value);
+        }
+    }
+}
+
+QVariant rendered(TServiceContext& ctx, const QString& APath, const TReportInputs& AInputs)
 {
     try {
-        return runReply(Run::Prepared, {}, {}, AReports.Render(ctx, ARun));
+        return runReply(Run::Prepared, {}, {}, RenderServerReport(ctx, APath, QString(), AInputs));
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
-        qWarning("Report \"%s\" of user %s failed: %s", qPrintable(ARun.Path), qPrintable(ctx.User),
-                 qPrintable(reason));
-        return runReply(Run::Failed, int(FastReportsContract::ErrorCode::RenderFailed), reason);
+        qWarning("Report \"%s\" of user %s failed: %s", qPrintable(APath), qPrintable(ctx.User), qPrintable(reason));
+        return failed(FastReportsContract::ErrorCode::RenderFailed, reason);
     }
 }
 
@@ -50,34 +89,35 @@ QVariant runReport(TServiceContext& ctx, const QVariantList& args)
     using Arg = Run::Arg;
     TReportServer& reports = ctx.Server.ReportServer();
     const QString dialogSession = TextArg(args, Position(Arg::DialogSession));
-    if (!dialogSession.isEmpty()) {
-        TReportDialogSessions::TSession session;
-        const auto found =
-            reports.Dialogs().Take(dialogSession, ctx.User, TextArg(args, Position(Arg::SessionInfo)), session);
-        if (found != TReportDialogSessions::TFound::Open)
-            return runReply(Run::TimedOut);
-        TReportServer::TRun run;
-        run.Path = session.Report;
-        run.LayoutFile = reports.LayoutFile(session.Report);
-        if (run.LayoutFile.isEmpty())
-            return runReply(Run::NotFound);
-        run.Variables = variablesOf(session.Variables);
-        run.DialogAnswer = At(args, Arg::RequestStream).toByteArray();
-        return rendered(ctx, reports, run);
-    }
-    TReportServer::TRun run;
-    run.Path = TextArg(args, Position(Arg::ReportName));
-    run.LayoutFile = reports.LayoutFile(run.Path);
-    if (run.LayoutFile.isEmpty())
+    TReportDialogSessions::TSession session;
+    if (!dialogSession.isEmpty()
+        && reports.Dialogs().Take(dialogSession, ctx.User, TextArg(args, Position(Arg::SessionInfo)), session)
+               != TReportDialogSessions::TFound::Open)
+        return runReply(Run::TimedOut);
+    const QString path = dialogSession.isEmpty() ? TextArg(args, Position(Arg::ReportName)) : session.Report;
+    const QVariantList variables = dialogSession.isEmpty() ? At(args, Arg::Variables).toList() : session.Variables;
+    if (ServerReportFile(ctx.Server, path).isEmpty())
         return runReply(Run::NotFound);
-    const QVariantList variables = At(args, Arg::Variables).toList();
-    const QByteArray page = reports.DialogPage(run.LayoutFile);
-    if (!page.isEmpty()) {
-        const TReportDialogSessions::TSession session = reports.Dialogs().Open(ctx.User, run.Path, variables);
-        return runReply(Run::Dialog, session.Id, session.Info, page);
+    QByteArray page;
+    try {
+        page = LoadServerReport(ctx.Server, path).Report(QString()).Dialog;
+    } catch (const std::exception& e) {
+        return failed(FastReportsContract::ErrorCode::RenderFailed, QString::fromUtf8(e.what()));
     }
-    run.Variables = variablesOf(variables);
-    return rendered(ctx, reports, run);
+    TReportInputs inputs = inputsOf(variables);
+    if (!page.isEmpty()) {
+        if (dialogSession.isEmpty()) {
+            const TReportDialogSessions::TSession opened = reports.Dialogs().Open(ctx.User, path, variables);
+            return runReply(Run::Dialog, opened.Id, opened.Info, page);
+        }
+        try {
+            AddAnswer(inputs, TReportDialog::FromJson(page),
+                      TReportDialog::FromJson(At(args, Arg::RequestStream).toByteArray()));
+        } catch (const std::exception& e) {
+            return failed(FastReportsContract::ErrorCode::BadDialogPage, QString::fromUtf8(e.what()));
+        }
+    }
+    return rendered(ctx, path, inputs);
 }
 
 QVariant cancelDialogSession(TServiceContext& ctx, const QVariantList& args)
@@ -100,6 +140,9 @@ QVariant getServerVariable(TServiceContext& ctx, const QVariantList& args)
     if (name == QLatin1String("SERVER_NAME")) {
         lines << QHostInfo::localHostName();
     } else if (name == QLatin1String("SERVER_REPORTS_LIST")) {
+        // The list is the report viewer's, which the client offers under its right only.
+        TServerRights::Require(ctx, {QStringLiteral("frmFrontScreen.actRunReportViewer")},
+                               QStringLiteral("the report list"));
         for (const TReportServer::TEntry& e : ctx.Server.ReportServer().Reports())
             lines << oneLine(e.Caption) << oneLine(e.Path) << oneLine(e.Description);
     } else {

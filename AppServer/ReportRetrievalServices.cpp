@@ -1,7 +1,7 @@
 #include "AppServer/ReportRetrievalServices.h"
 
 #include "AppServer/AppServer.h"
-#include "AppServer/ReportServer.h"
+#include "AppServer/ServerReports.h"
 #include "AppServer/ServerTransaction.h"
 #include "contracts/ReportContract.h"
 #include "memtable/Field.h"
@@ -37,18 +37,21 @@ QByteArray archived(TServiceContext& ctx, const QString& AId, const QString& ATy
 
 QByteArray render(TServiceContext& ctx, const QString& AId, const QString& AType)
 {
-    TReportServer& reports = ctx.Server.ReportServer();
-    TReportServer::TRun run;
-    run.Path = AType;
-    run.LayoutFile = reports.LayoutFile(AType);
-    if (run.LayoutFile.isEmpty())
+    const QString layout =
+        AType.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive) ? AType : AType + QStringLiteral(".fr3");
+    if (ServerReportFile(ctx.Server, layout).isEmpty())
         throw Exception(QStringLiteral("There is no report \"%1\"").arg(AType));
-    run.Variables.insert(QStringLiteral("RELATED_ITEM_ID"), AId);
+    TReportInputs inputs;
+    const auto set = [&inputs](const QString& AName, const QString& AValue) {
+        inputs.SetParameter(AName, AValue);
+        inputs.SetVariable(AName, AValue);
+    };
+    set(QStringLiteral("RELATED_ITEM_ID"), AId);
     const QStringList parts = AId.split(u'|');
     if (parts.size() > 1)
         for (qsizetype i = 0; i < parts.size(); ++i)
-            run.Variables.insert(QStringLiteral("RELATED_ITEM_ID_%1").arg(i + 1), parts[i]);
-    const QByteArray pdf = reports.Render(ctx, run);
+            set(QStringLiteral("RELATED_ITEM_ID_%1").arg(i + 1), parts[i]);
+    const QByteArray pdf = RenderServerReport(ctx, layout, QString(), inputs);
     if (pdf.isEmpty())
         throw Exception(QStringLiteral("The report \"%1\" of \"%2\" has no pages").arg(AType, AId));
     return pdf;

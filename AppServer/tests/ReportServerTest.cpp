@@ -1,6 +1,5 @@
 #include "AppServer/ReportDialogSessions.h"
 #include "AppServer/ReportServer.h"
-#include "AppServer/ReportStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,60 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(ReportStatement, ParametersAreBoundAndAListBindsOneValuePerKey)
-{
-    const struct
-    {
-        const char* Case;
-        const char* Sql;
-        QHash<QString, QVariant> Params;
-        const char* Bound;
-        QStringList Names;
-        QVariantList Values;
-    } cases[] = {
-        {"a site list",
-         "WHERE S IN (:pSites)",
-         {{"psites", QStringList{"A1", "B2"}}},
-         "WHERE S IN (:pSites__1, :pSites__2)",
-         {"pSites__1", "pSites__2"},
-         {"A1", "B2"}},
-        {"a key holding a quote stays a value",
-         "WHERE S IN (:pSites)",
-         {{"pSites", QStringList{"O'Brien') OR (1=1"}}},
-         "WHERE S IN (:pSites__1)",
-         {"pSites__1"},
-         {"O'Brien') OR (1=1"}},
-        {"no site chosen matches nothing",
-         "WHERE S IN (:pSites)",
-         {{"pSites", QStringList{}}},
-         "WHERE S IN (NULL)",
-         {},
-         {}},
-        {"a value used twice is bound once",
-         "WHERE a = :id OR b = :ID",
-         {{"id", 7}},
-         "WHERE a = :id OR b = :ID",
-         {"id"},
-         {7}},
-        {"quotes and casts are left alone",
-         "SELECT ':x', \"a:b\", c::text FROM t WHERE d = :x",
-         {{"x", 1}},
-         "SELECT ':x', \"a:b\", c::text FROM t WHERE d = :x",
-         {"x"},
-         {1}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Case);
-        const TReportStatement s = TReportStatement::Bind(QString::fromLatin1(c.Sql), c.Params);
-        EXPECT_EQ(s.Sql, QString::fromLatin1(c.Bound));
-        EXPECT_EQ(s.Names, c.Names);
-        EXPECT_EQ(s.Values, c.Values);
-    }
-    const TReportStatement missing = TReportStatement::Bind(QStringLiteral("WHERE a = :nope"), {});
-    ASSERT_EQ(missing.Values.size(), 1);
-    EXPECT_TRUE(missing.Values.first().isNull()) << "an unknown parameter binds null";
-}
 
 TEST(ReportDialogSessions, ASessionIsAnsweredOnceByItsUserWithinTheTimeOut)
 {
@@ -97,7 +42,7 @@ TEST(ReportDialogSessions, ASessionIsAnsweredOnceByItsUserWithinTheTimeOut)
     EXPECT_EQ(sessions.OpenCount(), 1);
 }
 
-TEST(ReportServer, ReportsAreTheLayoutsOfItsFolderNamedByTheirPath)
+TEST(ReportServer, TheReportsAreTheLayoutsOfItsFolderByPath)
 {
     QTemporaryDir dir;
     for (const char* file :
@@ -114,24 +59,7 @@ TEST(ReportServer, ReportsAreTheLayoutsOfItsFolderNamedByTheirPath)
     EXPECT_EQ(paths, (QStringList{QStringLiteral("deliverycollection=Booking\\deliverycollection.fr3"),
                                   QStringLiteral("note=booking\\note.fr3"), QStringLiteral("A=Sales\\Monthly\\A.fr3"),
                                   QStringLiteral("Top=Top.fr3")}));
-    const struct
-    {
-        const char* Name;
-        const char* File; // empty: no report
-    } cases[] = {
-        {"Booking\\deliverycollection.fr3", "Booking/deliverycollection.fr3"},
-        {"BOOKING\\DELIVERYCOLLECTION.FR3", "Booking/deliverycollection.fr3"},
-        {"booking\\note", "booking/note.fr3"},
-        {"Sales/Monthly/A.fr3", "Sales/Monthly/A.fr3"},
-        {"..\\Top.fr3", ""},
-        {"Sales\\..\\Top.fr3", ""},
-        {"Sales\\readme.txt", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(reports.LayoutFile(QLatin1String(c.Name)), *c.File ? dir.filePath(QLatin1String(c.File)) : QString());
-    }
+    EXPECT_EQ(reports.Reports().first().Description, QString()) << "a file that is no project has none";
 }
 
 } // namespace

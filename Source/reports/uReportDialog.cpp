@@ -1,30 +1,67 @@
 #include "Source/reports/uReportDialog.h"
 
+#include "Common/uQuorvelDataLayer.h"
 #include "Source/reports/uReportDialogControls.h"
-#include "contracts/ReportDialogPage.h"
+#include "report/ReportDialog.h"
 #include "ui/Dialogs.h"
+#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QMetaProperty>
 #include <QPushButton>
 
-TfrmReportDialog::TfrmReportDialog(const TReportDialogPage& APage, QWidget* AParent)
-    : TForm(AParent), m_page(std::make_unique<TReportDialogPage>(APage))
+namespace {
+
+using TKind = TReportDialogControl::TKind;
+
+// The registered class of each kind of control a page names.
+QString ClassOf(TKind AKind)
+{
+    switch (AKind) {
+    case TKind::Date: return QStringLiteral("TfrxQVDateEditControl");
+    case TKind::Sites: return QStringLiteral("TfrxSiteSelectorControl");
+    case TKind::Edit: return QStringLiteral("TfrxQVEditControl");
+    case TKind::CheckBox: return QStringLiteral("TfrxQVCheckboxControl");
+    }
+    return QString();
+}
+
+// Site keys as the selector writes them: each quoted, quotes doubled.
+QString QuotedKeys(const QStringList& AKeys)
+{
+    QStringList quoted;
+    for (const QString& key : AKeys)
+        quoted << TQuorvelDataLayer::SQLQuotedValue(key);
+    return quoted.join(u',');
+}
+
+} // namespace
+
+TfrmReportDialog::TfrmReportDialog(const TReportDialog& APage, QWidget* AParent)
+    : TForm(AParent), m_page(std::make_unique<TReportDialog>(APage))
 {
     setObjectName(QStringLiteral("frmReportDialog"));
-    SetCaption(APage.Caption);
+    SetCaption(APage.Title);
     auto* layout = new QFormLayout(this);
-    for (const TReportDialogPage::TControl& c : APage.Controls) {
-        const TReportDialogControls::TClass* kind = TReportDialogControls::Find(c.ClassName);
+    for (const TReportDialogControl& c : APage.Controls) {
+        const TReportDialogControls::TClass* kind = TReportDialogControls::Find(ClassOf(c.Kind));
         if (!kind)
-            throw Exception(QStringLiteral("Unknown report dialog control %1").arg(c.ClassName));
+            throw Exception(QStringLiteral("Unknown report dialog control %1").arg(ClassOf(c.Kind)));
         QWidget* control = kind->Create(this);
         control->setObjectName(c.Name);
-        for (auto it = c.Properties.cbegin(); it != c.Properties.cend(); ++it)
-            control->setProperty(it.key().toLatin1().constData(), it.value());
-        layout->addRow(c.Label, control);
+        if (auto* date = qobject_cast<TfrxQVDateEditControl*>(control)) {
+            date->SetAutoToday(c.AutoToday);
+            date->SetDate(c.AutoToday ? QDate::currentDate() : c.Value.value<TDateTime>().ToQDate());
+        } else if (auto* sites = qobject_cast<TfrxSiteSelectorControl*>(control)) {
+            sites->SetSites(QuotedKeys(c.Value.toStringList()));
+        } else if (auto* edit = qobject_cast<TfrxQVEditControl*>(control)) {
+            edit->SetRegEx(c.RegEx);
+            edit->SetValue(c.Value);
+        } else if (auto* check = qobject_cast<TfrxQVCheckboxControl*>(control)) {
+            check->SetChecked(c.Value.toBool());
+        }
+        layout->addRow(c.Caption, control);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     SetModalResultOnClick(buttons->button(QDialogButtonBox::Ok), mrOk);
@@ -39,19 +76,21 @@ QWidget* TfrmReportDialog::Control(const QString& AName) const
     return findChild<QWidget*>(AName, Qt::FindDirectChildrenOnly);
 }
 
-TReportDialogPage TfrmReportDialog::Answer() const
+TReportDialog TfrmReportDialog::Answer() const
 {
-    TReportDialogPage answer = *m_page;
-    for (TReportDialogPage::TControl& c : answer.Controls) {
-        const QWidget* control = Control(c.Name);
-        if (!control)
-            continue;
-        // The control's own published properties, not those of its widget bases.
-        const QMetaObject* meta = control->metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty p = meta->property(i);
-            c.Properties.insert(QString::fromLatin1(p.name()), p.read(control));
-        }
+    TReportDialog answer = *m_page;
+    for (TReportDialogControl& c : answer.Controls) {
+        QWidget* control = Control(c.Name);
+        // The user's date, not today's, is the answer.
+        c.AutoToday = false;
+        if (auto* date = qobject_cast<TfrxQVDateEditControl*>(control))
+            c.Value = QVariant::fromValue(TDateTime::FromQDate(date->Date()));
+        else if (auto* sites = qobject_cast<TfrxSiteSelectorControl*>(control))
+            c.Value = TQuorvelDataLayer::ParseQuotedValues(sites->Sites());
+        else if (auto* edit = qobject_cast<TfrxQVEditControl*>(control))
+            c.Value = edit->Value().toString();
+        else if (auto* check = qobject_cast<TfrxQVCheckboxControl*>(control))
+            c.Value = check->Checked();
     }
     return answer;
 }
@@ -59,13 +98,7 @@ TReportDialogPage TfrmReportDialog::Answer() const
 bool ShowReportDialogPage(const QByteArray& APage, QByteArray& AAnswer)
 {
     TReportDialogControls::RegisterStandardControls();
-    TReportDialogPage page;
-    try {
-        page = TReportDialogPage::FromJson(APage);
-    } catch (const std::exception& e) {
-        throw Exception(QString::fromUtf8(e.what()));
-    }
-    TfrmReportDialog form(page);
+    TfrmReportDialog form(TReportDialog::FromJson(APage));
     if (DialogPresenter().ShowModalForm(form) != mrOk)
         return false;
     AAnswer = form.Answer().ToJson();

@@ -33,6 +33,7 @@
 #include "Source/booking/IBookingDetailWindows.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/booking/IBookingMobileJobs.h"
+#include "Source/booking/IBookingVIS.h"
 #include "Source/booking/IBookingVISClaim.h"
 #include "Source/booking/IBookingVISCover.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -295,6 +296,30 @@ public:
     }
 };
 TBookingAlertNotes bookingAlertNotes;
+// The insurance scheme's risk checks of a booking at confirmation, check-out and extension.
+class TBookingVIS : public IBookingVIS
+{
+public:
+    void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                               const QString& ARegistrationNo) override
+    {
+        TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
+    }
+    void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                const QString& ARegistrationNo) override
+    {
+        QString policyKey;
+        TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policyKey);
+    }
+    void CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                 const QString& ARegistrationNo) override
+    {
+        TVISUIManager::CheckExtensionInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
+    }
+};
+
+TBookingVIS bookingVIS;
+
 // The insurance scheme's end of a booking's cover, as return and back-up end it.
 class TBookingVISCover : public IBookingVISCover
 {
@@ -395,6 +420,7 @@ void RegisterBookingNeighbours(TRegistrations& registrations)
     registrations.Interface<ICSBooking>([] { return &bookingReturns; });
     registrations.Interface<IBookingAlertNotes>([] { return &bookingAlertNotes; });
     registrations.Interface<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
+    registrations.Interface<IBookingVIS>([] { return &bookingVIS; });
     registrations.Interface<IBookingVISCover>([] { return &bookingVISCover; });
     registrations.Interface<IBookingVISClaim>([] { return &bookingVISClaim; });
     registrations.Interface<IBookingAuditHistory>([] { return &bookingAuditHistory; });

@@ -1,15 +1,12 @@
 #include "AppServer/StorageTokenService.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/OutsideHttpPost.h"
 #include "AppServer/ServerSecrets.h"
 #include "vcl/Exceptions.h"
 #include "contracts/StorageTokenContract.h"
 
 #include <QXmlStreamReader>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 
@@ -27,51 +24,19 @@ QString notAvailable(const QString& AWhy)
     return QStringLiteral("File storage is not available: %1").arg(AWhy);
 }
 
-size_t collect(char* AData, size_t ASize, size_t ACount, void* AOut)
-{
-    static_cast<QByteArray*>(AOut)->append(AData, qsizetype(ASize * ACount));
-    return ASize * ACount;
-}
-
 // The identity service's answer to the credentials; raises Exception when there is none.
 QByteArray postCredentials(const QString& AUrl, const QByteArray& ABody)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        throw Exception(notAvailable(QStringLiteral("no HTTP client")));
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/xml");
-    headers = curl_slist_append(headers, "Accept: application/xml");
-    QByteArray reply;
-    char error[CURL_ERROR_SIZE] = {0};
-    const QByteArray url = AUrl.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ABody.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(ABody.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, TimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, TimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK)
-        throw Exception(notAvailable(QStringLiteral("the identity service did not answer (%1)")
-                                         .arg(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)))));
+    const TOutsidePostResult result = PostToOutsideService(
+        AUrl, ABody, {QByteArrayLiteral("Content-Type: application/xml"), QByteArrayLiteral("Accept: application/xml")},
+        TimeoutMs);
+    if (!result.Answered)
+        throw Exception(notAvailable(QStringLiteral("the identity service did not answer (%1)").arg(result.Error)));
     // A refusal, as the client's storage client reads it: any reply that says "error".
-    if (status / 100 != 2 || reply.toLower().contains("error"))
+    if (result.Status / 100 != 2 || result.Body.toLower().contains("error"))
         throw Exception(
-            notAvailable(QStringLiteral("the identity service refused the storage account (%1)").arg(status)));
-    return reply;
+            notAvailable(QStringLiteral("the identity service refused the storage account (%1)").arg(result.Status)));
+    return result.Body;
 }
 
 QVariant getToken(TServiceContext& ctx, const QVariantList&)

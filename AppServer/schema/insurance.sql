@@ -36,3 +36,8 @@ INSERT INTO INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, questi
     VALUES ('00000000-0000-0000-0000-000000000006', 1, 'Question 6', 'Will the vehicle be driven outside the United Kingdom?', 2, -1) ON CONFLICT (INSURANCE_QUESTIONS_PKEY) DO NOTHING;
 INSERT INTO INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, question_title, QUESTION, QUESTION_SUCCESS_ANSWER, QUESTION_IS_ACTIVE)
     VALUES ('3f0c8a52-6e1b-4d7a-9b2e-5c4d1a7e8f01', 4, 'Towing', 'Will the vehicle be used for towing a trailer or caravan?', 2, -1) ON CONFLICT (INSURANCE_QUESTIONS_PKEY) DO NOTHING;
+-- The insurance scheme's own demonstration questions: one per driver, one per booking.
+INSERT INTO INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, question_title, QUESTION, QUESTION_SUCCESS_ANSWER, QUESTION_IS_ACTIVE)
+    VALUES ('8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e21', 2, 'Disqualification', 'Have you been disqualified from driving in the last five years?', 2, -1) ON CONFLICT (INSURANCE_QUESTIONS_PKEY) DO NOTHING;
+INSERT INTO INSURANCE_QUESTIONS (INSURANCE_QUESTIONS_PKEY, QUESTION_TYPE, question_title, QUESTION, QUESTION_SUCCESS_ANSWER, QUESTION_IS_ACTIVE)
+    VALUES ('8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31', 3, 'Hire or reward', 'Will the vehicle carry goods or passengers for hire or reward?', 2, -1) ON CONFLICT (INSURANCE_QUESTIONS_PKEY) DO NOTHING;

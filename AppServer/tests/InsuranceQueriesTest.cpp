@@ -44,21 +44,22 @@ protected:
 
 TEST_P(InsuranceQueriesTest, TheQueriesFilterByTypeBookingAndDriverAndTheRecentAnswersComeNewestFirst)
 {
-    // The seeded catalogue: six standard questions and the hire company's towing question.
+    // The seeded catalogue: six standard questions, the hire company's towing question and the
+    // scheme's demonstration questions, one per driver and one per booking.
     struct Types
     {
         const char* Condition;
         const char* Active;
     };
-    for (const Types& t :
-         {Types{"QUESTION_TYPE in (1,4)", "7"}, Types{"QUESTION_TYPE in (4)", "1"}, Types{"QUESTION_TYPE in (2)", "0"}})
+    for (const Types& t : {Types{"QUESTION_TYPE in (1,4)", "7"}, Types{"QUESTION_TYPE in (4)", "1"},
+                           Types{"QUESTION_TYPE in (2)", "1"}, Types{"QUESTION_TYPE in (3)", "1"}})
         EXPECT_EQ(Count(Text("TInsuranceQuestions.LoadAllActive", QString::fromLatin1(t.Condition))),
                   QString::fromLatin1(t.Active))
             << t.Condition;
     Exec(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE = 4"));
     EXPECT_EQ(Count(Text("TInsuranceQuestions.LoadAllActive", QStringLiteral("QUESTION_TYPE in (1,4)"))),
               QStringLiteral("6"));
-    EXPECT_EQ(Count(Text("TInsuranceQuestion.LoadAll")), QStringLiteral("7"));
+    EXPECT_EQ(Count(Text("TInsuranceQuestion.LoadAll")), QStringLiteral("9"));
 
     // One driver's answers, the booking's own (no driver), and another driver's.
     Exec(QStringLiteral(

@@ -202,8 +202,28 @@ void TframeInsuranceQuestions::DeleteCurrent(TDataSource* ASource)
         list->Delete();
 }
 
+TInsuranceQuestionAnswerType TframeInsuranceQuestions::AnswerOfList(TDataSet* AList)
+{
+    return AList && AList->Active() && (!AList->IsEmpty() || AList->State() == dsInsert) ? iqatYes : iqatNo;
+}
+
+void TframeInsuranceQuestions::FollowList(TDataSet* AList, QCheckBox* ADone, int AQuestionNo)
+{
+    const auto follow = [this, AList, ADone, AQuestionNo] {
+        if (m_manager && ADone->isChecked() && m_manager->StandardAnswer(AQuestionNo) != AnswerOfList(AList))
+            m_manager->SetStandardAnswer(AQuestionNo, AnswerOfList(AList));
+    };
+    for (auto signal : {&TDataSet::StateChanged, &TDataSet::DataSetChanged})
+        m_listWatch << connect(AList, signal, this, follow);
+    for (auto signal : {&TDataSet::RowInserted, &TDataSet::RowRemoved})
+        m_listWatch << connect(AList, signal, this, follow);
+}
+
 void TframeInsuranceQuestions::SetManager(TInsuranceQuestionsUIManager* AManager)
 {
+    for (const QMetaObject::Connection& watch : std::as_const(m_listWatch))
+        disconnect(watch);
+    m_listWatch.clear();
     if (m_manager) {
         TDataSet* answers = m_manager->Answers()->GetDataset();
         answers->SetFiltered(false);
@@ -213,8 +233,11 @@ void TframeInsuranceQuestions::SetManager(TInsuranceQuestionsUIManager* AManager
     m_accidents->SetDataSet(AManager ? AManager->Answers()->Accidents() : nullptr);
     m_convictions->SetDataSet(AManager ? AManager->Answers()->Convictions() : nullptr);
     m_questions->SetDataSet(AManager ? AManager->Answers()->GetDataset() : nullptr);
-    if (AManager)
+    if (AManager) {
         RefreshQuestions();
+        FollowList(AManager->Answers()->Accidents(), chkAccidentsDone, 4);
+        FollowList(AManager->Answers()->Convictions(), chkConvictionsDone, 2);
+    }
 }
 
 void TframeInsuranceQuestions::RefreshQuestions()

@@ -26,7 +26,8 @@ public:
     void SetManager(TInsuranceQuestionsUIManager* AManager);
     TInsuranceQuestionsUIManager* Manager() const { return m_manager; }
     void RefreshQuestions();
-    // A "Done" click: yes when the list has rows, else no.
+    // A "Done" click: yes when the list has rows, else no. While "Done" is ticked, every change
+    // of its list answers again from the list.
     void AccidentsDone();
     void ConvictionsDone();
     // The answer of the current question row; a yes to the defects question asks for the
@@ -53,6 +54,9 @@ public:
 private:
     void PickMedicalCondition();
     static void DeleteCurrent(TDataSource* ASource);
+    // Yes when the list holds a row (one being added counts), else no.
+    static TInsuranceQuestionAnswerType AnswerOfList(TDataSet* AList);
+    void FollowList(TDataSet* AList, QCheckBox* ADone, int AQuestionNo);
     // "SP30 - Exceeding ..." for a code's key; the key itself when unknown.
     QString CodeText(const QString& AKey) const;
 
@@ -62,4 +66,5 @@ private:
     std::unique_ptr<TDataSource> m_convictions;
     std::unique_ptr<TDataSource> m_questions;
     std::unique_ptr<TDataSource> m_codes;
+    QList<QMetaObject::Connection> m_listWatch;
 };

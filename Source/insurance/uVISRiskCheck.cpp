@@ -1,114 +1,660 @@
 #include "uVISRiskCheck.h"
 
+#include "uInsuranceQuestions.h"
+#include "uInsuranceQuestionsUIManager.h"
+#include "uVISRiskQuoteResponseXML.h"
+#include "uVISRiskQuoteXML.h"
+#include "uVISTerminateInsuranceRequest.h"
+#include "uVISTerminateInsuranceResponse.h"
 #include "uVIS_ServiceHelper.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
-#include "Common/uQuorvelDataLayer.h"
+#include "Common/qmUtils.h"
+#include "Common/uQuorvelDataProvider.h"
+#include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "vcl/Variants.h"
 #include "middleware/mwClientQuery.h"
-#include "vcl/Exceptions.h"
 
-#include <QDateTime>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
-
-#include <cmath>
-#include <memory>
+#include <QStringList>
 
 namespace {
 
-constexpr int CoverEnded = 4;
+constexpr int VisCoverEnded = 4;
+constexpr int VisQuoteRow = 1;
+const QString VisCRLF = QStringLiteral("\r\n");
 
-int Part(const QString& AText, int AFrom, int ALength)
+enum : quint8 {
+    voAccepted = 1,
+    voDiscounted = 216,
+    voIncreased = 226,
+    voReferral = 231,
+    voReferralAccept = 235,
+    voReferralContact = 236,
+    voDeclined = 246
+};
+
+void VisPostPending(TDataSet* ADataSet)
+{
+    if (ADataSet && ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert))
+        ADataSet->Post();
+}
+
+void VisAddLine(QString& AText, const QString& AEntry)
+{
+    if (AEntry.isEmpty())
+        return;
+    if (!AText.isEmpty())
+        AText += VisCRLF;
+    AText += AEntry;
+}
+
+QString VisText(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsString();
+}
+
+int VisWholeNumber(TDataSet* ADataSet, const char* AName)
 {
     bool ok = false;
-    const int value = AText.mid(AFrom - 1, ALength).toInt(&ok);
+    const int value = VisText(ADataSet, AName).trimmed().toInt(&ok);
     return ok ? value : 0;
+}
+
+TDateTime VisMoment(TDataSet* ADataSet, const char* AName)
+{
+    TField* field = ADataSet->FieldByName(QString::fromLatin1(AName));
+    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
+}
+
+int VisUnansweredCount(TDataSet* AAnswers)
+{
+    int count = 0;
+    if (!AAnswers || !AAnswers->Active())
+        return 0;
+    for (AAnswers->First(); !AAnswers->Eof(); AAnswers->Next())
+        if (AAnswers->FieldByName(QStringLiteral("ANSWER"))->AsInteger() == iqatUnknown)
+            ++count;
+    return count;
+}
+
+std::unique_ptr<TMWClientQuery> VisOpenNamed(const char* AName, const QVariantList& AParams)
+{
+    std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString::fromLatin1(AName)));
+    QuorvelDataLayer()->OpenQuery(query.get(), AParams, true, 0);
+    return query;
+}
+
+// A row stored again with the values it had is no change for the server.
+void VisResolveIfChanged(TDataSet* ADataSet)
+{
+    auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
+    if (!table || table->HasChanges())
+        QuorvelDataLayer()->ResolveDatasets({ADataSet});
+}
+
+bool VisIsFalse(const QVariant& AValue)
+{
+    return AValue.typeId() == QMetaType::Bool && !AValue.toBool();
 }
 
 } // namespace
 
-QString TVISRiskCheck::TerminateInsuranceRequest(const QString& ACompanyPkey, const QString& ABookingNo,
-                                                 const QString& APolicyPkey)
+// --- outcomes and results
+
+QString TVISInsuranceFunctions::OutcomeText(quint8 AOutcome)
 {
-    QString xml;
-    QXmlStreamWriter writer(&xml);
-    writer.writeStartElement(QStringLiteral("TerminateInsuranceRequest"));
-    writer.writeTextElement(QStringLiteral("CompanyPkey"), ACompanyPkey);
-    writer.writeTextElement(QStringLiteral("BookingNo"), ABookingNo);
-    writer.writeTextElement(QStringLiteral("PolicyPkey"), APolicyPkey);
-    writer.writeEndElement();
-    return xml;
+    switch (AOutcome) {
+    case voAccepted: return QStringLiteral("Accepted");
+    case voDiscounted: return QStringLiteral("Discounted");
+    case voIncreased: return QStringLiteral("Increased");
+    case voReferral:
+    case voReferralContact: return QStringLiteral("Referral");
+    case voReferralAccept: return QStringLiteral("Referral Accept");
+    case voDeclined: return QStringLiteral("Declined");
+    default: return QStringLiteral("Unknown");
+    }
 }
 
-TVISRiskCheck::TTerminateInsuranceResponse TVISRiskCheck::ReadTerminateInsuranceResponse(const QString& AXml)
+void TVISValidateInsuranceResult::Clear()
 {
-    TTerminateInsuranceResponse response;
-    QXmlStreamReader reader(AXml);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("TerminateInsuranceResponse"))
-        return response;
-    while (reader.readNextStartElement()) {
-        const QString name = reader.name().toString();
-        if (name == QLatin1String("FinalInsuranceCost")) {
-            while (reader.readNextStartElement()) {
-                if (reader.name() == QLatin1String("Adjustment"))
-                    response.Adjustment =
-                        Currency(std::round(reader.readElementText().trimmed().toDouble() * 10000.0) / 10000.0);
-                else
-                    reader.skipCurrentElement();
-            }
-        } else if (name == QLatin1String("ToDT")) {
-            response.ToDT = SchemeDateTime(reader.readElementText());
-        } else if (name == QLatin1String("Success")) {
-            response.Success =
-                reader.readElementText().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        } else if (name == QLatin1String("PolicyPkey")) {
-            response.PolicyPkey = reader.readElementText().trimmed();
-        } else {
-            reader.skipCurrentElement();
+    Message.clear();
+    PolicyNo.clear();
+    PolicyPkey.clear();
+    BookingNo.clear();
+    Outcome = 0;
+    InsuranceBaseCost = Currency();
+    InsuranceCost = Currency();
+    ExcessBase = Currency();
+    Excess = Currency();
+}
+
+bool TVISValidateInsuranceResult::IsAccepted() const
+{
+    return Outcome == voAccepted || Outcome == voDiscounted || Outcome == voIncreased;
+}
+
+bool TVISValidateInsuranceResult::IsReferral() const
+{
+    return Outcome == 0 || Outcome == voReferral || Outcome == voReferralContact;
+}
+
+bool TVISValidateInsuranceResult::CanProceed() const
+{
+    return (QuoteType == 2 || QuoteType == 3) && (IsAccepted() || Outcome == voReferralAccept);
+}
+
+bool TVISValidateInsuranceResult::IsValidForGreenCard() const
+{
+    return (IsAccepted() || Outcome == voReferralContact) && !RegistrationNo.isEmpty();
+}
+
+bool TVISValidateInsuranceResult::IsRequoteUnchanged() const
+{
+    return Requote && InsuranceCost == OriginalInsuranceCost && Excess == OriginalExcess;
+}
+
+// --- one driver
+
+TVISRiskCheckClient::TVISRiskCheckClient(const QString& AClientNo, TDataSet* AAnswers, bool APrimary,
+                                         const QString& ABookingNo, TComponent* AOwner)
+    : TQuorvelBusinessObject(nullptr, AOwner),
+      m_clientNo(AClientNo),
+      m_primary(APrimary),
+      m_answers(AAnswers),
+      m_bookingNo(ABookingNo)
+{
+    try {
+        if (!m_answers) {
+            m_ownAnswers = VisOpenNamed("TVISRiskCheckClient.PredefinedAnswers", {ABookingNo, AClientNo});
+            m_answers = m_ownAnswers.get();
+        }
+        TDataSet* client = GetDataProvider()->SelectDataset(QStringLiteral("TInsuranceConfirmationClient.LoadClient"),
+                                                            QString(), false);
+        client->Close();
+        GetDataProvider()->OpenWithParams(client, {AClientNo});
+        if (TField* repeat = client->FindField(QStringLiteral("repeat_client_type")))
+            repeat->SetProviderFlags({});
+    } catch (const std::exception& e) {
+        throw EVISRiskCheck(
+            QStringLiteral("Unable to load Client Details \"%1\": %2").arg(AClientNo, ExceptionMessage(e)));
+    }
+    m_manager = std::make_unique<TInsuranceQuestionsUIManager>(
+        nullptr, APrimary ? ietBookingClient : ietAdditionalDriver, ABookingNo, AClientNo, true, m_answers);
+    for (const QString& name : RequiredColumns())
+        TQuorvelDataLayer::SetFieldRequired(GetDataset(), name, true);
+}
+
+TVISRiskCheckClient::~TVISRiskCheckClient() = default;
+
+const QStringList& TVISRiskCheckClient::RequiredColumns()
+{
+    static const QStringList columns{QStringLiteral("Contact Post Code"),
+                                     QStringLiteral("Client No"),
+                                     QStringLiteral("LicenceType"),
+                                     QStringLiteral("Date of Test"),
+                                     QStringLiteral("INSURANCE_OCCUPATION_PKEY"),
+                                     QStringLiteral("DOB")};
+    return columns;
+}
+
+QString TVISRiskCheckClient::GetFullName()
+{
+    return GetFieldAsString(QStringLiteral("Name2")) + u' ' + GetFieldAsString(QStringLiteral("Name"));
+}
+
+void TVISRiskCheckClient::Validate(TVISRiskCheckClientResult& AResult)
+{
+    TDataSet* client = GetDataset();
+    QString message;
+    for (int i = 0; i < client->FieldCount(); ++i) {
+        TField* field = client->Fields()[i];
+        if (!field->Required() || !field->AsString().isEmpty())
+            continue;
+        // Named as the scheme knows the column, whatever case the database gives it.
+        QString name = field->FieldName();
+        for (const QString& required : RequiredColumns())
+            if (required.compare(name, Qt::CaseInsensitive) == 0)
+                name = required;
+        VisAddLine(message, QStringLiteral("Required field %1 is not filled in.").arg(name));
+    }
+    if (VisText(client, "Contact Post Code").size() < 5
+        && client->FieldByName(QStringLiteral("LicenceType"))->AsInteger() == 3)
+        VisAddLine(message, QStringLiteral("PostCode is not a valid UK Postcode."));
+    if (const int n = VisUnansweredCount(m_manager->Answers()->GetDataset()); n > 0)
+        VisAddLine(message, QStringLiteral("There are %1 questions not yet answered.").arg(n));
+    AResult.Valid = message.isEmpty();
+    AResult.Message = message;
+    AResult.DriverName = GetFullName();
+}
+
+void TVISRiskCheckClient::AddToResolveArray(TResolveArray& AResolveArray)
+{
+    TDataSet* client = GetDataset();
+    VisPostPending(client);
+    QuorvelDataLayer()->AddToResolveArray(client, AResolveArray);
+    m_manager->SaveInsuranceAnswers(AResolveArray);
+    // The booking's own row is stored with the booking; a driver's row on it goes with the driver.
+    if (m_ownAnswers) {
+        VisPostPending(m_ownAnswers.get());
+        QuorvelDataLayer()->AddToResolveArray(m_ownAnswers.get(), AResolveArray);
+    }
+}
+
+// --- the check
+
+TVISRiskCheck::TVISRiskCheck(TComponent* AOwner) : TQuorvelBusinessObject(nullptr, AOwner) {}
+
+TVISRiskCheck::~TVISRiskCheck()
+{
+    FreeDrivers();
+}
+
+void TVISRiskCheck::FreeDrivers()
+{
+    qDeleteAll(m_additionalDrivers);
+    m_additionalDrivers.clear();
+    m_primaryDriver.reset();
+}
+
+TVISRiskCheckClient* TVISRiskCheck::PrimaryDriver() const
+{
+    if (!m_primaryDriver)
+        throw EVISRiskCheck(QStringLiteral("FPrimaryDriver is nil"));
+    return m_primaryDriver.get();
+}
+
+TBookingInsuranceQuestionAnswers* TVISRiskCheck::BookingInsuranceQuestions() const
+{
+    if (!m_bookingQuestions)
+        throw EVISRiskCheck(QStringLiteral("FBookingInsuranceQuestions is nil"));
+    return m_bookingQuestions.get();
+}
+
+TVISValidateInsuranceResult* TVISRiskCheck::ValidationResult()
+{
+    if (!m_result)
+        m_result = std::make_unique<TVISValidateInsuranceResult>(m_quoteType);
+    return m_result.get();
+}
+
+void TVISRiskCheck::Load(TCSBOOKING* ABooking, const QString& ARegistrationNo, const QString& ASiteID,
+                         TDataSet* ABookingDataset, qint16 AQuoteType, TDateTime AFrom, TDateTime ATo)
+{
+    m_booking = ABooking;
+    m_bookingDataset = ABookingDataset;
+    m_bookingNo = VisText(ABookingDataset, "Booking No");
+    m_registrationNo = ARegistrationNo;
+    m_from = AFrom;
+    m_to = ATo;
+    m_contingencyCover = ABookingDataset->FieldByName(QStringLiteral("Use_Client_INS"))->AsInteger() == -1;
+    FreeDrivers();
+    m_bookingQuestions.reset();
+    try {
+        m_siteKey.clear();
+        if (TGlobalCC* cache = GlobalCC(); cache && cache->mtSite && cache->mtSite->Active()) {
+            const QVariant key =
+                cache->mtSite->Lookup(QStringLiteral("Site ID"), ASiteID, QStringLiteral("KTN_LOCATION_UUID"));
+            if (!VarIsNull(key) && key.isValid())
+                m_siteKey = key.toString();
+        }
+        TDataSet* details = GetDataProvider()->SelectDataset(
+            QStringLiteral("TInsuranceConfirmationDetail.LoadBookingDetails"), QString(), false);
+        details->Close();
+        GetDataProvider()->OpenWithParams(details, {ARegistrationNo, m_bookingNo});
+        if (!details->IsEmpty()) {
+            LoadDrivers();
+            LoadVehicleType();
+        }
+        m_bookingQuestions = std::make_unique<TBookingInsuranceQuestionAnswers>();
+        m_bookingQuestions->LoadAllForBooking(m_bookingNo);
+    } catch (const EDriverexception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EVISRiskCheck(
+            QStringLiteral("Unable to load Booking Details \"%1\": %2").arg(m_bookingNo, ExceptionMessage(e)));
+    }
+    m_quoteType = AQuoteType;
+}
+
+void TVISRiskCheck::LoadDrivers()
+{
+    FreeDrivers();
+    const std::unique_ptr<TMWClientQuery> drivers =
+        VisOpenNamed("TInsuranceConfirmationDetail.LoadAdditionalDriversForBooking", {m_bookingNo});
+    if (drivers->IsEmpty())
+        throw EDriverexception(QStringLiteral("There must be a driver for the booking"));
+    drivers->First();
+    m_primaryDriver =
+        std::make_unique<TVISRiskCheckClient>(VisText(drivers.get(), "client_no"), m_bookingDataset, true, m_bookingNo);
+    for (drivers->Next(); !drivers->Eof(); drivers->Next())
+        m_additionalDrivers.append(
+            new TVISRiskCheckClient(VisText(drivers.get(), "client_no"), nullptr, false, m_bookingNo));
+}
+
+void TVISRiskCheck::LoadVehicleType()
+{
+    const std::unique_ptr<TMWClientQuery> type =
+        VisOpenNamed("TInsuranceConfirmationDetail.LoadVehicleType", {m_registrationNo});
+    m_vehicleType =
+        type->IsEmpty() ? GetFieldAsInteger(QStringLiteral("vehicle_type")) : type->Fields()[0]->AsInteger();
+    // The scheme knows type 9 as type 2.
+    if (m_vehicleType == 9)
+        m_vehicleType = 2;
+}
+
+bool TVISRiskCheck::RequiresNumberOfSeats()
+{
+    if (!GetDataset()->Active())
+        throw EVISRiskCheck(QStringLiteral("Error : Dataset not active."));
+    return m_vehicleType == 3 || m_vehicleType == 5;
+}
+
+void TVISRiskCheck::ValidateBooking(TValidationResult& AResult)
+{
+    QString message;
+    if (GetFieldAsInteger(QStringLiteral("payment_method")) == 0)
+        VisAddLine(message, QStringLiteral("Please select a method of payment"));
+    // Both lines stand: the seats line must not hide the payment line.
+    if (RequiresNumberOfSeats() && GetFieldAsInteger(QStringLiteral("number_of_seats")) == 0)
+        VisAddLine(message, QStringLiteral("Please enter the number of seats."));
+    AResult.Ok = message.isEmpty();
+    AResult.Message = message;
+}
+
+void TVISRiskCheck::ValidateBookingQuestions(TValidationResult& AResult)
+{
+    const int n = VisUnansweredCount(BookingInsuranceQuestions()->GetDataset());
+    AResult.Ok = n == 0;
+    AResult.Message = n > 0 ? QStringLiteral("There are %1 questions unanswered.").arg(n) : QString();
+}
+
+void TVISRiskCheck::ValidateDrivers(TValidationResult& AResult)
+{
+    QString message;
+    QList<TVISRiskCheckClient*> drivers{PrimaryDriver()};
+    drivers.append(m_additionalDrivers);
+    for (TVISRiskCheckClient* driver : std::as_const(drivers)) {
+        TVISRiskCheckClientResult result;
+        driver->Validate(result);
+        if (!result.Valid)
+            VisAddLine(message, QStringLiteral("Driver %1 has not be validated. Please correct before proceeding.")
+                                        .arg(result.DriverName)
+                                    + VisCRLF + result.Message);
+    }
+    AResult.Ok = message.isEmpty();
+    AResult.Message = message;
+}
+
+void TVISRiskCheck::Validate(TValidationResult& AResult)
+{
+    TValidationResult drivers, booking, questions;
+    ValidateDrivers(drivers);
+    ValidateBooking(booking);
+    ValidateBookingQuestions(questions);
+    QString message;
+    for (const TValidationResult* part : {&booking, &questions, &drivers})
+        if (!part->Ok)
+            VisAddLine(message, part->Message);
+    AResult.Ok = message.isEmpty();
+    AResult.Message = message;
+}
+
+void TVISRiskCheck::SaveDriverDetails()
+{
+    TResolveArray resolve;
+    PrimaryDriver()->AddToResolveArray(resolve);
+    TDataSet* questions = BookingInsuranceQuestions()->GetDataset();
+    VisPostPending(questions);
+    QuorvelDataLayer()->AddToResolveArray(questions, resolve);
+    for (TVISRiskCheckClient* driver : std::as_const(m_additionalDrivers))
+        driver->AddToResolveArray(resolve);
+    std::unique_ptr<TMWClientQuery> seats;
+    const int numberOfSeats = GetFieldAsInteger(QStringLiteral("number_of_seats"));
+    if (numberOfSeats != 0) {
+        seats = VisOpenNamed("TVISRiskCheck.NoOfSeats", {m_registrationNo});
+        if (!seats->IsEmpty()
+            && TQuorvelDataLayer::SetFieldValue(seats.get(), QStringLiteral("No_Passengers"), numberOfSeats, true))
+            QuorvelDataLayer()->AddToResolveArray(seats.get(), resolve);
+    }
+    // Only what changed goes: a check repeated without corrections stores nothing.
+    TResolveArray changed;
+    for (TDataSet* ds : std::as_const(resolve)) {
+        auto* table = qobject_cast<TkbmCustomMemTable*>(ds);
+        if ((!table || table->HasChanges()) && !changed.contains(ds))
+            changed.append(ds);
+    }
+    if (!changed.isEmpty())
+        QuorvelDataLayer()->ResolveDatasetArray(changed);
+}
+
+QString TVISRiskCheck::GetPreviousPolicyPkey()
+{
+    const std::unique_ptr<TMWClientQuery> previous = VisOpenNamed("TVISRiskCheck.GetPreviousPolicyPkey", {m_bookingNo});
+    return previous->IsEmpty() ? QString() : VisText(previous.get(), "BOOKING_VIS_HISTORY_PKEY");
+}
+
+void TVISRiskCheck::CreateVISHistory()
+{
+    GeneratePkey(m_policyPkey);
+    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
+    history->Append();
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(m_policyPkey);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisQuoteRow);
+    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(m_from);
+    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
+    history->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_bookingNo);
+    history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(0);
+    history->FieldByName(QStringLiteral("QUOTE_DT"))->SetAsDateTime(Now());
+    history->Post();
+    QuorvelDataLayer()->ResolveDatasets({history.get()});
+}
+
+void TVISRiskCheck::UpdateVISHistory()
+{
+    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
+    if (history->IsEmpty())
+        return;
+    TVISValidateInsuranceResult* result = ValidationResult();
+    history->Edit();
+    history->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(result->InsuranceCost);
+    history->FieldByName(QStringLiteral("EXCESS_COST"))->SetAsCurrency(result->Excess);
+    history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(result->Outcome);
+    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
+    if (!result->PolicyNo.isEmpty())
+        history->FieldByName(QStringLiteral("POLICY_NO"))->SetAsString(result->PolicyNo);
+    history->Post();
+    VisResolveIfChanged(history.get());
+}
+
+void TVISRiskCheck::PerformRiskCheck(qint16 AOverride)
+{
+    // A check without a booking row has no driver: say so rather than name the missing object.
+    if (!m_primaryDriver)
+        throw EDriverexception(QStringLiteral("There must be a driver for the booking"));
+    if (AOverride == 5) {
+        // A decline of running cover would go out as an extension under a key the scheme never saw.
+        if (m_quoteType == 3)
+            throw EVISRiskCheck(QStringLiteral("An extension of running cover cannot be declined"));
+        CreateVISHistory();
+        SendRiskQuote(5);
+        return;
+    }
+    m_earlierPolicyPkey = AOverride == 2 ? GetPreviousPolicyPkey() : QString();
+    TValidationResult validation;
+    Validate(validation);
+    if (!validation.Ok)
+        throw EVISRiskCheck(validation.Message);
+    if (m_quoteType == 3) {
+        const std::unique_ptr<TMWClientQuery> current =
+            VisOpenNamed("TVISRiskCheck.LoadBookingVISPolicyToOffHire", {m_bookingNo});
+        if (current->IsEmpty())
+            throw EVISRiskCheck(QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire returned no records"));
+        m_policyPkey = VisText(current.get(), "BOOKING_VIS_HISTORY_PKEY");
+    } else {
+        CreateVISHistory();
+    }
+    SaveDriverDetails();
+    SendRiskQuote(0);
+}
+
+QString TVISRiskCheck::BuildRiskQuoteXML(qint16 AOverride)
+{
+    using namespace VISRiskQuote;
+    const std::unique_ptr<TXMLRiskQuote> quote = NewRiskQuote();
+    if (!m_earlierPolicyPkey.isEmpty())
+        quote->Requote().SetOriginalPolicyPkey(m_earlierPolicyPkey);
+    const TXMLCompanyDetails company = quote->CompanyDetails();
+    company.SetCompanyPkey(OnlineServiceSettings().GetCompanyDetailsPkey());
+    company.SetSitePkey(m_siteKey);
+    quote->SetPolicyPkey(m_policyPkey);
+    const TXMLBookingDetails booking = quote->BookingDetails();
+    booking.SetBookingNo(GetFieldAsString(QStringLiteral("Booking No")));
+    booking.SetFromDT(m_from);
+    booking.SetToDT(m_to);
+    booking.SetCOI(m_contingencyCover);
+    booking.SetVehicleType(m_vehicleType);
+    booking.SetQuoteType(AOverride != 0 ? AOverride : m_quoteType);
+    booking.SetPaymentMethod(GetFieldAsInteger(QStringLiteral("payment_method")));
+    booking.SetNumberOfSeats(GetFieldAsInteger(QStringLiteral("number_of_seats")));
+    TDataSet* bookingAnswers = BookingInsuranceQuestions()->GetDataset();
+    if (bookingAnswers->Active() && !bookingAnswers->IsEmpty()) {
+        const TXMLBookingQuestions questions = booking.BookingQuestions();
+        for (bookingAnswers->First(); !bookingAnswers->Eof(); bookingAnswers->Next()) {
+            const TXMLQuestionType question = questions.Add();
+            question.SetQuestionID(VisText(bookingAnswers, "QUESTION_PKEY"));
+            question.SetQuestionResponse(bookingAnswers->FieldByName(QStringLiteral("ANSWER"))->AsInteger());
         }
     }
-    if (reader.hasError())
-        return {};
-    return response;
+    const TXMLClients clients = quote->Clients();
+    QList<TVISRiskCheckClient*> drivers{PrimaryDriver()};
+    drivers.append(m_additionalDrivers);
+    for (TVISRiskCheckClient* driver : std::as_const(drivers)) {
+        TDataSet* row = driver->ClientDataset();
+        const TXMLClient client = clients.Add();
+        client.SetClientPkey(VisText(row, "Client No"));
+        client.SetSurname(VisText(row, "Name"));
+        client.SetForename(VisText(row, "Name2"));
+        client.SetOccupationID(VisText(row, "INSURANCE_OCCUPATION_PKEY"));
+        client.SetDateOfBirth(VisMoment(row, "DOB"));
+        client.SetPostCode(VisText(row, "Contact Post Code"));
+        client.SetDateOfTest(VisMoment(row, "Date of Test"));
+        client.SetLicenceType(row->FieldByName(QStringLiteral("LicenceType"))->AsInteger());
+        client.SetLicenceNo(VisText(row, "Licence No"));
+        client.SetLicencingAuthority(VisText(row, "Issued By"));
+        client.SetValidityGroups(VisText(row, "Validity Groups"));
+        TDriverInsuranceQuestionAnswers* answers = driver->QuestionsManager()->Answers();
+        TDataSet* convictions = answers->Convictions();
+        if (convictions->Active() && !convictions->IsEmpty()) {
+            const TXMLConvictions list = client.Convictions();
+            for (convictions->First(); !convictions->Eof(); convictions->Next()) {
+                const TXMLConviction conviction = list.Add();
+                conviction.SetID(VisText(convictions, "Conviction No"));
+                conviction.SetCode(VisText(convictions, "Code"));
+                conviction.SetConvictionDate(VisMoment(convictions, "CONVICTION_DATE"));
+                conviction.SetPoints(VisWholeNumber(convictions, "Points"));
+                conviction.SetBan(VisWholeNumber(convictions, "BAN"));
+            }
+        }
+        TDataSet* rows = answers->GetDataset();
+        if (rows->Active() && !rows->IsEmpty()) {
+            const TXMLQuestions list = client.Questions();
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                const TXMLQuestionType question = list.Add();
+                question.SetQuestionID(VisText(rows, "QUESTION_PKEY"));
+                question.SetQuestionResponse(rows->FieldByName(QStringLiteral("ANSWER"))->AsInteger());
+            }
+        }
+    }
+    return quote->XML();
 }
 
-TDateTime TVISRiskCheck::SchemeDateTime(const QString& AText)
+void TVISRiskCheck::SendRiskQuote(qint16 AOverride)
 {
-    const QString text = AText.trimmed();
-    const QDate date(Part(text, 1, 4), Part(text, 6, 2), Part(text, 9, 2));
-    if (!date.isValid())
-        return TDateTime(0);
-    const int hour = text.size() > 10 ? Part(text, 12, 2) : 0;
-    const int minute = text.size() > 10 ? Part(text, 15, 2) : 0;
-    const int second = text.size() >= 19 ? Part(text, 18, 2) : 0;
-    return TDateTime::FromQDateTime(QDateTime(date, QTime(hour, minute, second)));
+    const QVariantList reply = m_quoteType == 3
+                                   ? VIS_ServiceHelper()->SendExtendInstructionXML(BuildRiskQuoteXML(0)).toList()
+                                   : VIS_ServiceHelper()->SendRiskXML(BuildRiskQuoteXML(AOverride)).toList();
+    TVISValidateInsuranceResult* result = ValidationResult();
+    const QString text = reply.value(1).toString();
+    if (!VisIsFalse(reply.value(0))) {
+        result->Success = true;
+        const std::unique_ptr<VISRiskQuoteResponse::TXMLRiskQuoteResponse> response = GetRiskQuoteResponse(text);
+        QString message = response->ErrorTexts().join(VisCRLF);
+        result->Outcome = quint8(response->Outcome());
+        if (result->Outcome == voReferralContact)
+            message += VisCRLF + QStringLiteral("Please contact Pellinor for assistance.");
+        else if (result->Outcome == voDeclined)
+            message += VisCRLF + QStringLiteral("The insurance request has been declined.");
+        else if (result->Outcome == 0)
+            message = QStringLiteral("There is a communication issue.") + VisCRLF + message;
+        result->Message = message;
+        if (m_quoteType == 3 && result->Outcome == voReferralAccept)
+            result->Message.clear();
+        result->InsuranceBaseCost = response->Insurance().Unadjusted();
+        result->InsuranceCost = response->Insurance().Adjustment();
+        result->ExcessBase = response->Excess().Unadjusted();
+        result->Excess = response->Excess().Adjustment();
+        result->PolicyPkey = m_policyPkey;
+        result->BookingNo = response->BookingNo();
+        result->Requote = response->Requote() == 1;
+        result->RegistrationNo = m_registrationNo;
+        if (result->Requote) {
+            result->OriginalInsuranceCost = response->OriginalInsurance().InsuranceCost().Adjustment();
+            result->OriginalExcess = response->OriginalInsurance().Excess().Adjustment();
+        }
+    } else {
+        result->Success = false;
+        result->PolicyPkey = m_policyPkey;
+        try {
+            const std::unique_ptr<VISRiskQuoteResponse::TXMLRiskQuoteResponse> response = GetRiskQuoteResponse(text);
+            result->Message = response->Element().tagName() == QLatin1String("RiskQuoteResponse")
+                                  ? response->ErrorTexts().join(VisCRLF)
+                                  : text;
+        } catch (const EConvertError&) {
+            result->Message = text;
+        }
+    }
+    if (m_quoteType != 3 || result->Outcome != voDeclined)
+        UpdateVISHistory();
+}
+
+bool TVISRiskCheck::GreenCardApplied()
+{
+    return !VisOpenNamed("TVISRiskCheck.LoadGreenCardApplied", {m_bookingNo})->IsEmpty();
+}
+
+void TVISRiskCheck::RemoveContingencyInsurance()
+{
+    if (m_bookingDataset && m_bookingDataset->Active() && !m_bookingDataset->IsEmpty())
+        TQuorvelDataLayer::SetFieldValue(m_bookingDataset, QStringLiteral("RIVAL_INSURANCE"), 0, true);
 }
 
 Currency TVISRiskCheck::TerminateInsurance(const QString& ABookingNo)
 {
-    TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> policy(
-        layer->CreateQuery(nullptr, QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire")));
-    layer->OpenQuery(policy.get(), {ABookingNo}, true, 0);
-    const QString policyKey =
-        policy->IsEmpty() ? QString() : policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->AsString();
-    const QVariantList reply = VIS_ServiceHelper()
-                                   ->SendTerminationInstructionXML(TerminateInsuranceRequest(
-                                       OnlineServiceSettings().GetCompanyDetailsPkey(), ABookingNo, policyKey))
-                                   .toList();
-    if (!reply.value(0).toBool())
+    const std::unique_ptr<TMWClientQuery> policy =
+        VisOpenNamed("TVISRiskCheck.LoadBookingVISPolicyToOffHire", {ABookingNo});
+    const QString policyKey = policy->IsEmpty() ? QString() : VisText(policy.get(), "BOOKING_VIS_HISTORY_PKEY");
+    const std::unique_ptr<TXMLTerminateInsuranceRequest> request = NewTerminateInsuranceRequest();
+    request->SetCompanyPkey(OnlineServiceSettings().GetCompanyDetailsPkey());
+    request->SetBookingNo(ABookingNo);
+    request->SetPolicyPkey(policyKey);
+    const QVariantList reply = VIS_ServiceHelper()->SendTerminationInstructionXML(request->XML()).toList();
+    if (reply.value(0) != QVariant(true))
         throw Exception(reply.value(1).toString());
-    const TTerminateInsuranceResponse response = ReadTerminateInsuranceResponse(reply.value(1).toString());
-    if (!response.Success)
+    const auto response = GetTerminateInsuranceResponse(TVISXMLDocumentNode::Parse(reply.value(1).toString()));
+    if (response->Element().tagName() != QLatin1String("TerminateInsuranceResponse") || !response->Success())
         throw Exception(QStringLiteral("Cannot terminate the insurance."));
+    const Currency cost = response->FinalInsuranceCost().Adjustment();
+    const TDateTime end = response->ToDT();
     if (!policy->IsEmpty()) {
         policy->Edit();
-        policy->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(response.ToDT);
-        policy->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsFloat(response.Adjustment.ToDouble());
-        policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(CoverEnded);
+        policy->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(end);
+        policy->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(cost);
+        policy->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisCoverEnded);
         policy->Post();
-        layer->ResolveDatasets({policy.get()});
+        VisResolveIfChanged(policy.get());
     }
-    return response.Adjustment;
+    return cost;
 }

@@ -16,6 +16,38 @@ TVIS_ServiceHelper* VIS_ServiceHelper()
     return TVIS_ServiceHelper::GetInstance();
 }
 
+QVariant TVIS_ServiceHelper::SendRiskXML(const QString& ARequest)
+{
+    namespace Risk = InsuranceSchemeContract::SendRisk;
+    return Call(Risk::Call, Risk::Args(ARequest));
+}
+
+QVariant TVIS_ServiceHelper::SendExtendInstructionXML(const QString& ARequest)
+{
+    namespace Extension = InsuranceSchemeContract::SendExtension;
+    return Call(Extension::Call, Extension::Args(ARequest));
+}
+
+QVariant TVIS_ServiceHelper::SendReferralResult(const QString& ARiskQuote, const QString& AReferral,
+                                                const QString& APolicyPkey)
+{
+    namespace Referral = InsuranceSchemeContract::SendReferralResult;
+    return Call(Referral::Call, Referral::Args(ARiskQuote, AReferral, APolicyPkey));
+}
+
+QVariant TVIS_ServiceHelper::SendReferralBackDatedCheckoutResult(const QString& ARiskQuote, const QString& AReferral,
+                                                                 const QString& APolicyPkey)
+{
+    namespace Referral = InsuranceSchemeContract::SendReferralBackDatedCheckoutResult;
+    return Call(Referral::Call, Referral::Args(ARiskQuote, AReferral, APolicyPkey));
+}
+
+QVariant TVIS_ServiceHelper::SendGreenCardData(const QString& AApplication)
+{
+    namespace GreenCard = InsuranceSchemeContract::SendGreenCard;
+    return Call(GreenCard::Call, GreenCard::Args(AApplication));
+}
+
 QVariant TVIS_ServiceHelper::SendTerminationInstructionXML(const QString& ARequest)
 {
     namespace Termination = InsuranceSchemeContract::SendTermination;

@@ -14,7 +14,15 @@ public:
     TVIS_ServiceHelper();
     ~TVIS_ServiceHelper() override;
 
+    // RiskQuote requests of quote types 1, 2 and the decline.
+    QVariant SendRiskXML(const QString& ARequest);
+    // A RiskQuote request of quote type 3.
+    QVariant SendExtendInstructionXML(const QString& ARequest);
     QVariant SendTerminationInstructionXML(const QString& ARequest);
+    QVariant SendReferralResult(const QString& ARiskQuote, const QString& AReferral, const QString& APolicyPkey);
+    QVariant SendReferralBackDatedCheckoutResult(const QString& ARiskQuote, const QString& AReferral,
+                                                 const QString& APolicyPkey);
+    QVariant SendGreenCardData(const QString& AApplication);
     // The claim documents of one vehicle row; AVehicleChanges is the booking's vehicle rows less one.
     QVariant SendClaimDocuments(const QString& ABookingNo, const QString& ABKVeh, const QString& ARentalAgreementFile,
                                 const QString& ARegistrationNo, const QString& ARentalNo,

@@ -314,9 +314,10 @@ TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnl
     // Stored unanswered at once: the letters reach the answer rows only with a save.
     EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;T|0"));
 
-    // With the scheme's questions, its row joins; the inactive question never gets one.
+    // With the scheme's questions, its rows join (this one and the seeded one); the inactive
+    // question never gets one.
     Driver(QStringLiteral("B1"), true);
-    EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;S|0;T|0"));
+    EXPECT_EQ(Stored(), QStringLiteral("1|0;2|0;3|0;4|0;5|0;6|0;S|0;T|0;T|0"));
     Exec(QStringLiteral("update INSURANCE_QUESTION_ANSWERS set ANSWER = 1"));
     auto withoutScheme = Driver(QStringLiteral("B1"), false);
     TDataSet* rows = withoutScheme->Answers()->GetDataset();
@@ -440,13 +441,19 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     EXPECT_EQ(keys, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"),
                                  QStringLiteral("T")}));
 
-    // Done on the empty accidents list answers no, and a later accident changes nothing until Done again.
+    // Done on the empty accidents list answers no; while Done is ticked the list keeps deciding:
+    // an accident added afterwards turns the answer to yes, and removing it back to no.
     frame->chkAccidentsDone->click();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatNo);
     EXPECT_TRUE(frame->chkAccidentsDone->isChecked());
     manager->Answers()->AddAccident();
-    Set(manager->Answers()->Accidents(), "Amount Own Damage", QStringLiteral("450"));
+    EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
+    manager->Answers()->Accidents()->Cancel();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatNo);
+    manager->Answers()->AddAccident();
+    Set(manager->Answers()->Accidents(), "Amount Own Damage", QStringLiteral("450"));
+    manager->Answers()->Accidents()->Post();
+    EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
     frame->AccidentsDone();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
     EXPECT_EQ(frame->grdAccidents->DisplayRowCount(), 1);
@@ -592,4 +599,30 @@ TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColu
     EXPECT_EQ(caption, QStringLiteral("Insurance questions for SAM HOLLIS"));
     EXPECT_EQ(Stored(QStringLiteral("B5")), QStringLiteral("1|2;2|2;3|2;4|2;5|2;6|2;T|1"));
     EXPECT_TRUE(questions->AllQuestionsAnswered(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5")));
+}
+
+TEST_F(ClientInsuranceTest, TheBookingsOwnAnswersAreStoredAtOnceWithoutADriverAndNeverTakenFromEarlierAnswers)
+{
+    const QString scheme = QStringLiteral("8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31");
+    // The same question answered yes on an earlier booking, by the hirer and for the booking.
+    Exec(QStringLiteral("insert into INSURANCE_QUESTION_ANSWERS (INSURANCE_QUESTION_ANSWER_PKEY, UPDATEDAT, "
+                        "QUESTION_PKEY, BOOKING_NO, CLIENT_NO, ANSWER) values ('e1', :t, :k, 'B0', '#C1003', 1), "
+                        "('e2', :t, :k, 'B0', '', 1)"),
+         {Now().Value() - 1, scheme});
+    TBookingInsuranceQuestionAnswers answers;
+    answers.LoadAllForBooking(QStringLiteral("B1"));
+    TDataSet* rows = answers.GetDataset();
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("QUESTION_PKEY"))->AsString(), scheme);
+    EXPECT_EQ(answers.GetAnswer(), iqatUnknown);
+    EXPECT_EQ(Messages(), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select coalesce(CLIENT_NO, 'none'), ANSWER from INSURANCE_QUESTION_ANSWERS where "
+                                  "BOOKING_NO = 'B1'")),
+              QStringLiteral("none|0"));
+    // Loading again finds the stored row and adds none.
+    TBookingInsuranceQuestionAnswers again;
+    again.LoadAllForBooking(QStringLiteral("B1"));
+    EXPECT_EQ(again.GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from INSURANCE_QUESTION_ANSWERS where BOOKING_NO = 'B1'")),
+              QStringLiteral("1"));
 }

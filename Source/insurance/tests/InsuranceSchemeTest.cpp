@@ -155,38 +155,6 @@ TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
     }
 }
 
-TEST(VISTerminationMessages, TheResponseIsReadByNameAndItsMomentByPosition)
-{
-    const TVISRiskCheck::TTerminateInsuranceResponse read =
-        TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral(
-            "<TerminateInsuranceResponse><Success>true</Success><Extra>x</Extra><ToDT> 2026-03-04T05:06:07 </ToDT>"
-            "<FinalInsuranceCost><Unadjusted>9</Unadjusted><Adjustment>10.123456</Adjustment></FinalInsuranceCost>"
-            "<PolicyPkey>p1</PolicyPkey></TerminateInsuranceResponse>"));
-    EXPECT_TRUE(read.Success);
-    EXPECT_EQ(read.Adjustment, Currency(10.1235));
-    EXPECT_EQ(read.PolicyPkey, QStringLiteral("p1"));
-    EXPECT_EQ(read.ToDT.ToQDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("<Other><Success>true</Success></Other>"))
-                     .Success);
-    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("not xml")).Success);
-    const struct
-    {
-        const char* Text;
-        QDateTime Moment;
-    } moments[] = {
-        {"2026-03-04", QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
-        {"2026/03/04 05:06", QDateTime(QDate(2026, 3, 4), QTime(5, 6))},
-        {"2026-03-04T05:06:07.250Z", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))},
-    };
-    for (const auto& m : moments)
-        EXPECT_EQ(TVISRiskCheck::SchemeDateTime(QString::fromLatin1(m.Text)).ToQDateTime(), m.Moment) << m.Text;
-    const QString request =
-        TVISRiskCheck::TerminateInsuranceRequest(QStringLiteral("co<1>"), QStringLiteral("B1"), QString());
-    EXPECT_EQ(request, QStringLiteral(
-                           "<TerminateInsuranceRequest><CompanyPkey>co&lt;1&gt;</CompanyPkey><BookingNo>B1</BookingNo>"
-                           "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
-}
-
 namespace {
 
 std::unique_ptr<TkbmMemTable> Table(const QStringList& AFields, const QList<QVariantList>& ARows)

@@ -1,0 +1,914 @@
+#include "ClientServerTest.h"
+#include "LocalHttpServer.h"
+
+#include "AppServer/ServerValues.h"
+#include "Common/qmUtils.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/insurance/uInsuranceQuestions.h"
+#include "Source/insurance/uInsuranceQuestionsUIManager.h"
+#include "Source/insurance/uVISRiskCheck.h"
+#include "Source/insurance/uVISRiskManualReferralUpdateRequestXML.h"
+#include "Source/insurance/uVISRiskQuoteResponseXML.h"
+#include "Source/insurance/uVISRiskQuoteXML.h"
+#include "Source/insurance/uVISTerminateInsuranceRequest.h"
+#include "Source/insurance/uVISTerminateInsuranceResponse.h"
+#include "Source/insurance/uVISUIManager.h"
+#include "Source/insurance/uVIS_ServiceHelper.h"
+#include "ui/Dialogs.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/Exceptions.h"
+
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QTextStream>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << AText.toStdString();
+}
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+TDateTime At(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0)
+{
+    return TDateTime::FromQDateTime(QDateTime(QDate(AYear, AMonth, ADay), QTime(AHour, AMinute)));
+}
+
+// The message the operation raises; empty when it raises nothing.
+QString RefusalOf(const std::function<void()>& AOperation)
+{
+    try {
+        AOperation();
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    }
+    return QString();
+}
+
+// The tag names of the children of the root element, in order.
+QStringList Children(const QString& AXml, const QString& APath = QString())
+{
+    QDomDocument doc;
+    doc.setContent(AXml);
+    QDomElement parent = doc.documentElement();
+    for (const QString& step : APath.split(u'/', Qt::SkipEmptyParts))
+        parent = parent.firstChildElement(step);
+    QStringList names;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.tagName();
+    return names;
+}
+
+QString XmlValue(const QString& AXml, const QString& APath)
+{
+    QDomDocument doc;
+    doc.setContent(AXml);
+    QDomElement e = doc.documentElement();
+    for (const QString& step : APath.split(u'/', Qt::SkipEmptyParts))
+        e = e.firstChildElement(step);
+    return e.isNull() ? QStringLiteral("<none>") : e.text();
+}
+
+// The program signed in at the northern site.
+class TVISTestApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TVISTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
+};
+
+// Booking B1 on DM24 ABC for ANNA PARKER (#C1001), who drives; the drivers' occupations filled
+// in, so a check of the seeded demonstration rows is valid once its questions are answered.
+class VISRiskCheckTest : public ClientServerTest
+{
+protected:
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TVISTestApplication::staticMetaObject; }
+    void SetUp() override
+    {
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql(
+            QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Client Not Driver\", "
+                           "\"Use_Client_INS\", RIVAL_INSURANCE) values ('B1', 'BOOKING', '#C1001', 0, 0, 2)"));
+        Sql(QStringLiteral("update \"Client\" set INSURANCE_OCCUPATION_PKEY = 'occ-1'"));
+    }
+    void TearDown() override
+    {
+        m_check.reset();
+        m_booking.reset();
+        TVIS_ServiceHelper::FreeInstance();
+        ClientServerTest::TearDown();
+    }
+
+    void AddDriver(const char* AAddDrvNo, const char* AClientNo, int APrimary = 0)
+    {
+        Sql(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", "
+                           "\"PrimaryDriver\") values (?, 'B1', ?, ?)"),
+            {QString::fromLatin1(AAddDrvNo), QString::fromLatin1(AClientNo), APrimary});
+    }
+    // A new client like SAM HOLLIS under another number.
+    void AddClient(const char* AClientNo, const char* AName)
+    {
+        Sql(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", DOB, "
+                           "\"Date of Test\", \"Contact Post Code\", \"LicenceType\", INSURANCE_OCCUPATION_PKEY, "
+                           "\"Licence No\") values (?, 'P', ?, 'JO', 30000, 40000, 'NM9 9ZZ', 1, 'occ-2', 'L1')"),
+            {QString::fromLatin1(AClientNo), QString::fromLatin1(AName)});
+    }
+    void SetSetting(const char* AName, const QString& AValue)
+    {
+        Sql(QStringLiteral("delete from configuration where configuration_name = ?"), {QString::fromLatin1(AName)});
+        Sql(QStringLiteral("insert into configuration (configuration_name, configuration_value) values (?, ?)"),
+            {QString::fromLatin1(AName), AValue});
+    }
+
+    // A check of B1 loaded as the booking-stage entries load it.
+    TVISRiskCheck& Load(qint16 AQuoteType = 1, const QString& ARegistration = QStringLiteral("DM24 ABC"))
+    {
+        m_check.reset();
+        m_booking.reset(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
+        m_booking->SetSQL(QStringLiteral("select * from \"Booking\" where \"Booking No\" = :b"));
+        m_booking->SetTableName(QStringLiteral("Booking"));
+        m_booking->SetKeyFields(QStringLiteral("Booking No"));
+        QuorvelDataLayer()->OpenQuery(m_booking.get(), {QStringLiteral("B1")}, true, 0);
+        m_check = std::make_unique<TVISRiskCheck>();
+        m_check->Load(nullptr, ARegistration, QStringLiteral("NTH"), m_booking.get(), AQuoteType, At(2026, 3, 5, 9, 30),
+                      At(2026, 3, 8, 9, 30));
+        return *m_check;
+    }
+    // What the validation dialog would have the user do: a payment method and every answer no.
+    static void Complete(TVISRiskCheck& ACheck, int APaymentMethod = 2)
+    {
+        TDataSet* details = ACheck.GetDataset();
+        details->Edit();
+        details->FieldByName(QStringLiteral("payment_method"))->SetAsInteger(APaymentMethod);
+        details->Post();
+        QList<TDataSet*> answers{ACheck.BookingInsuranceQuestions()->GetDataset(),
+                                 ACheck.PrimaryDriver()->QuestionsManager()->Answers()->GetDataset()};
+        for (TVISRiskCheckClient* driver : ACheck.AdditionalDrivers())
+            answers << driver->QuestionsManager()->Answers()->GetDataset();
+        for (TDataSet* rows : answers)
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                rows->Edit();
+                rows->FieldByName(QStringLiteral("ANSWER"))->SetAsInteger(iqatNo);
+                rows->Post();
+            }
+    }
+    QList<QVariantList> History()
+    {
+        return SelectRows(
+            QStringLiteral("select BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, OUTCOME, "
+                           "INSURANCE_COST, EXCESS_COST from BOOKING_VIS_HISTORY where BOOKING_NO = 'B1' "
+                           "order by QUOTE_DT, BOOKING_VIS_HISTORY_PKEY"));
+    }
+    void AddHistory(const char* AKey, int AType, int AOutcome, double AQuoteDay, double ACost = 30,
+                    double AExcess = 250)
+    {
+        Sql(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, "
+                           "BOOKING_NO, QUOTE_DT, FROM_DT, TO_DT, OUTCOME, INSURANCE_COST, EXCESS_COST) "
+                           "values (?, ?, 'B1', ?, 46000, 46010, ?, ?, ?)"),
+            {QString::fromLatin1(AKey), AType, AQuoteDay, AOutcome, ACost, AExcess});
+    }
+
+    std::unique_ptr<TMWClientQuery> m_booking;
+    std::unique_ptr<TVISRiskCheck> m_check;
+};
+
+using VISRiskCheckBackendTest = ClientServerBackendTest<VISRiskCheckTest>;
+
+// The insurer at its own address: a loopback double that records each request and answers
+// what the test scripts.
+class VISInsurerDoubleTest : public VISRiskCheckTest
+{
+protected:
+    void SetUp() override
+    {
+        VISRiskCheckTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_insurer = std::make_unique<TLocalHttpServer>([this](const TLocalHttpServer::Request&) {
+            std::lock_guard lock(m_mutex);
+            return m_answer;
+        });
+        SetSetting("VIS_RISK_QUOTE_ADDRESS", m_insurer->Url(QStringLiteral("vis")));
+    }
+    void Answer(const QByteArray& ABody, int AStatus = 200)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = TLocalHttpServer::Text(ABody, AStatus);
+    }
+    // The request bodies the insurer received.
+    QStringList Requests() const
+    {
+        QStringList bodies;
+        for (const TLocalHttpServer::Request& r : m_insurer->Requests())
+            bodies << QString::fromUtf8(r.Body);
+        return bodies;
+    }
+    static QByteArray Response(int AOutcome, const QByteArray& AErrors = QByteArray(),
+                               const QByteArray& ARequote = "<Requote>0</Requote>")
+    {
+        return "<RiskQuoteResponse><Outcome>" + QByteArray::number(AOutcome) + "</Outcome><BookingNo>B1</BookingNo>"
+               "<Insurance><Adjustment>45.5</Adjustment><Unadjusted>40.123456</Unadjusted></Insurance>"
+               "<Excess><Adjustment>300</Adjustment><Unadjusted>250</Unadjusted></Excess>"
+               + AErrors + ARequote + "</RiskQuoteResponse>";
+    }
+
+    std::unique_ptr<TLocalHttpServer> m_insurer;
+    std::mutex m_mutex;
+    TLocalHttpServer::Reply m_answer;
+};
+
+} // namespace
+
+TEST(VISSchemeMessages, ElementsComeInTheOrderTheyAreFirstTouchedAndValuesInTheMessagesForms)
+{
+    const auto quote = NewRiskQuote();
+    EXPECT_EQ(quote->XML(), QStringLiteral("<RiskQuote/>"));
+    quote->BookingDetails().SetNumberOfSeats(-3);
+    quote->CompanyDetails().SetCompanyPkey(QStringLiteral("a&b<c>"));
+    quote->BookingDetails().SetBookingNo(QStringLiteral("B1"));
+    quote->BookingDetails().SetToDT(At(2026, 3, 5));
+    quote->BookingDetails().SetCOI(false);
+    const VISRiskQuote::TXMLClients clients = quote->Clients();
+    clients.Add().SetClientPkey(QStringLiteral("second"));
+    clients.Insert(0).SetClientPkey(QStringLiteral("first"));
+    EXPECT_EQ(clients.Count(), 2);
+    EXPECT_EQ(clients.Item(1).ClientPkey(), QStringLiteral("second"));
+    EXPECT_EQ(quote->XML(), QStringLiteral("<RiskQuote><BookingDetails><NumberOfSeats>-3</NumberOfSeats>"
+                                           "<BookingNo>B1</BookingNo><ToDT>2026-03-05T00:00:00</ToDT><COI>false</COI>"
+                                           "</BookingDetails><CompanyDetails><CompanyPkey>a&amp;b&lt;c></CompanyPkey>"
+                                           "</CompanyDetails><Clients><Client><ClientPkey>first</ClientPkey></Client>"
+                                           "<Client><ClientPkey>second</ClientPkey></Client></Clients></RiskQuote>"));
+
+    // A ManualReferralRequest lists its elements in the order they were set; its rate keeps the fraction.
+    const auto referral = NewManualReferralRequest();
+    referral->SetBookingNo(QStringLiteral("B1"));
+    referral->SetCompanyPkey(QStringLiteral("co"));
+    referral->SetRatePerDay(Currency(12.5));
+    referral->SetOutcome(235);
+    EXPECT_EQ(referral->XML(), QStringLiteral("<ManualReferralRequest><BookingNo>B1</BookingNo><CompanyPkey>co"
+                                              "</CompanyPkey><RatePerDay>12.5</RatePerDay><Outcome>235</Outcome>"
+                                              "</ManualReferralRequest>"));
+    const auto termination = NewTerminateInsuranceRequest();
+    termination->SetCompanyPkey(QStringLiteral("co<1>"));
+    termination->SetBookingNo(QStringLiteral("B1"));
+    termination->SetPolicyPkey(QString());
+    EXPECT_EQ(termination->XML(),
+              QStringLiteral("<TerminateInsuranceRequest><CompanyPkey>co&lt;1></CompanyPkey><BookingNo>B1</BookingNo>"
+                             "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
+}
+
+TEST(VISSchemeMessages, ResponsesAreReadByNameAndAMissingNumberIsAConversionError)
+{
+    // Out of order, with an element the reader does not know.
+    const auto termination = GetTerminateInsuranceResponse(TVISXMLDocumentNode::Parse(QStringLiteral(
+        "<TerminateInsuranceResponse><Success>true</Success><Extra>x</Extra><ToDT> 2026-03-04T05:06:07 </ToDT>"
+        "<FinalInsuranceCost><Unadjusted>9</Unadjusted><Adjustment>10.123456</Adjustment></FinalInsuranceCost>"
+        "<PolicyPkey>p1</PolicyPkey></TerminateInsuranceResponse>")));
+    EXPECT_TRUE(termination->Success());
+    EXPECT_EQ(termination->FinalInsuranceCost().Adjustment(), Currency(10.1235));
+    EXPECT_EQ(termination->PolicyPkey(), QStringLiteral("p1"));
+    EXPECT_EQ(termination->ToDT().ToQDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    const struct
+    {
+        const char* Text;
+        QDateTime Moment;
+    } moments[] = {
+        {"2026-03-04", QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
+        {"2026-03-04T14:30:00", QDateTime(QDate(2026, 3, 4), QTime(14, 30))},
+        {"2026/03/04 05:06", QDateTime(QDate(2026, 3, 4), QTime(5, 6))},
+        {"2026-03-04T05:06:07.250Z", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))},
+    };
+    for (const auto& m : moments)
+        EXPECT_EQ(TVISXMLNode::ToDateTime(QString::fromLatin1(m.Text)).ToQDateTime(), m.Moment) << m.Text;
+
+    const auto response = GetRiskQuoteResponse(QStringLiteral(
+        "<RiskQuoteResponse><Requote>0</Requote><Errors><Error><ErrorCode>1</ErrorCode><ErrorText>a</ErrorText></Error>"
+        "<Error><ErrorText>b &amp; c</ErrorText></Error><Error><ErrorText>d</ErrorText></Error></Errors>"
+        "<Outcome>231</Outcome></RiskQuoteResponse>"));
+    EXPECT_EQ(response->ErrorTexts(), (QStringList{QStringLiteral("a"), QStringLiteral("b & c"), QStringLiteral("d")}));
+    EXPECT_EQ(response->Outcome(), 231);
+    EXPECT_EQ(response->Requote(), 0);
+    for (const char* missing : {"<RiskQuoteResponse/>", "<RiskQuoteResponse><Outcome>x</Outcome></RiskQuoteResponse>",
+                                "<RiskQuoteResponse><Outcome></Outcome></RiskQuoteResponse>"})
+        EXPECT_THROW(GetRiskQuoteResponse(QString::fromLatin1(missing))->Outcome(), EConvertError) << missing;
+    EXPECT_THROW(GetRiskQuoteResponse(QStringLiteral("<RiskQuoteResponse/>"))->Insurance().Adjustment(), EConvertError);
+    EXPECT_THROW(TVISXMLDocumentNode::Parse(QStringLiteral("not xml")), EConvertError);
+    for (const char* text : {"", "yes", "1"})
+        EXPECT_THROW(TVISXMLNode::ToBoolean(QString::fromLatin1(text)), EConvertError) << text;
+}
+
+TEST(VISSchemeResults, OutcomesHaveTheirTextsAndThePredicatesReadTheOutcomeAsAByte)
+{
+    const struct
+    {
+        int Outcome;
+        const char* Text;
+        bool Accepted, Referral, ProceedOnType2, GreenCard;
+    } cases[] = {
+        {0, "Unknown", false, true, false, false},           {1, "Accepted", true, false, true, true},
+        {216, "Discounted", true, false, true, true},        {226, "Increased", true, false, true, true},
+        {231, "Referral", false, true, false, false},        {234, "Unknown", false, false, false, false},
+        {235, "Referral Accept", false, false, true, false}, {236, "Referral", false, true, false, true},
+        {246, "Declined", false, false, false, false},       {99, "Unknown", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TVISInsuranceFunctions::OutcomeText(quint8(c.Outcome)), QString::fromLatin1(c.Text)) << c.Outcome;
+        TVISValidateInsuranceResult result(2);
+        result.Outcome = quint8(c.Outcome);
+        result.RegistrationNo = QStringLiteral("DM24 ABC");
+        EXPECT_EQ(result.IsAccepted(), c.Accepted) << c.Outcome;
+        EXPECT_EQ(result.IsReferral(), c.Referral) << c.Outcome;
+        EXPECT_EQ(result.CanProceed(), c.ProceedOnType2) << c.Outcome;
+        EXPECT_EQ(result.IsValidForGreenCard(), c.GreenCard) << c.Outcome;
+        result.QuoteType = 1;
+        EXPECT_FALSE(result.CanProceed()) << c.Outcome;
+        result.RegistrationNo.clear();
+        EXPECT_FALSE(result.IsValidForGreenCard()) << c.Outcome;
+    }
+    TVISValidateInsuranceResult result(3);
+    result.Success = result.Requote = true;
+    result.InsuranceCost = result.OriginalInsuranceCost = Currency(40);
+    result.Excess = result.OriginalExcess = Currency(250);
+    EXPECT_TRUE(result.IsRequoteUnchanged());
+    result.Excess = Currency(250.0001);
+    EXPECT_FALSE(result.IsRequoteUnchanged());
+    result.Message = result.PolicyNo = result.PolicyPkey = result.BookingNo = QStringLiteral("x");
+    result.Outcome = 246;
+    result.RegistrationNo = QStringLiteral("R");
+    result.RatePerDay = Currency(12.5);
+    result.Clear();
+    EXPECT_EQ(result.Message + result.PolicyNo + result.PolicyPkey + result.BookingNo, QString());
+    EXPECT_EQ(result.Outcome, 0);
+    EXPECT_EQ(result.InsuranceCost + result.InsuranceBaseCost + result.Excess + result.ExcessBase, Currency());
+    EXPECT_EQ(result.QuoteType, 3);
+    EXPECT_TRUE(result.Success && result.Requote);
+    EXPECT_EQ(result.OriginalInsuranceCost, Currency(40));
+    EXPECT_EQ(result.RegistrationNo, QStringLiteral("R"));
+    EXPECT_EQ(result.RatePerDay, Currency(12.5));
+}
+
+TEST_P(VISRiskCheckBackendTest, TheRequestCarriesTheBookingItsQuestionsAndEveryDriverPrimaryFirst)
+{
+    AddDriver("#AD1", "#C1003");
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    Sql(QStringLiteral("update \"Client\" set \"Name2\" = 'SAM & <JO>' where \"Client No\" = '#C1003'"));
+    Sql(QStringLiteral(
+        "insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\", \"Points\", "
+        "CONVICTION_DATE) values ('#V1', '#C1003', 'SP30', '3', 45000)"));
+    TVISRiskCheck& check = Load();
+    Complete(check);
+    const QString xml = check.BuildRiskQuoteXML(0);
+    // No earlier policy: no Requote; the policy key is the one in hand (none before a quote).
+    const QString expected =
+        QStringLiteral(
+            "<RiskQuote><CompanyDetails><CompanyPkey>%2</CompanyPkey><SitePkey></SitePkey></CompanyDetails>"
+            "<PolicyPkey></PolicyPkey><BookingDetails><BookingNo>B1</BookingNo>"
+            "<FromDT>2026-03-05T09:30:00</FromDT><ToDT>2026-03-08T09:30:00</ToDT><COI>false</COI>"
+            "<VehicleType>1</VehicleType><QuoteType>1</QuoteType><PaymentMethod>2</PaymentMethod>"
+            "<NumberOfSeats>%1</NumberOfSeats><BookingQuestions><BookingQuestion>"
+            "<QuestionID>8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31</QuestionID><QuestionResponse>2"
+            "</QuestionResponse></BookingQuestion></BookingQuestions></BookingDetails><Clients>")
+            .arg(XmlValue(xml, QStringLiteral("BookingDetails/NumberOfSeats")),
+                 XmlValue(xml, QStringLiteral("CompanyDetails/CompanyPkey")));
+    EXPECT_TRUE(xml.startsWith(expected)) << xml.toStdString();
+    EXPECT_EQ(Children(xml, QStringLiteral("Clients")),
+              (QStringList{QStringLiteral("Client"), QStringLiteral("Client")}));
+    QDomDocument doc;
+    doc.setContent(xml);
+    const QDomElement primary = doc.documentElement().firstChildElement(QStringLiteral("Clients")).firstChildElement();
+    const QDomElement second = primary.nextSiblingElement();
+    EXPECT_EQ(primary.firstChildElement(QStringLiteral("ClientPkey")).text(), QStringLiteral("#C1001"));
+    QString secondText;
+    QTextStream out(&secondText);
+    second.save(out, -1);
+    EXPECT_TRUE(secondText.startsWith(QStringLiteral(
+        "<Client><ClientPkey>#C1003</ClientPkey><Surname>HOLLIS</Surname><Forename>SAM &amp; &lt;JO></Forename>"
+        "<OccupationID>occ-1</OccupationID><DateOfBirth>1990-07-22T00:00:00</DateOfBirth><PostCode>NM2 4CD</PostCode>"
+        "<DateOfTest>2010-05-01T00:00:00</DateOfTest><LicenceType>1</LicenceType><LicenceNo>HOLLI907220S99AB"
+        "</LicenceNo><LicencingAuthority>DVLA</LicencingAuthority><ValidityGroups>B C1</ValidityGroups>"
+        "<Convictions><Conviction><ID>#V1</ID><Code>SP30</Code><ConvictionDate>2023-03-15T00:00:00</ConvictionDate>"
+        "<Points>3</Points><Ban>0</Ban></Conviction></Convictions><Questions><Question>")))
+        << secondText.toStdString();
+    // The primary driver has no convictions: no Convictions element, but its answers.
+    EXPECT_EQ(Children(xml, QStringLiteral("Clients/Client")).mid(11), QStringList{QStringLiteral("Questions")});
+}
+
+TEST_P(VISRiskCheckBackendTest, DriversComeInOrderAndABookingWithoutOneIsRefused)
+{
+    // The hirer alone: one Client.
+    EXPECT_EQ(Children(Load().BuildRiskQuoteXML(0), QStringLiteral("Clients")), QStringList{QStringLiteral("Client")});
+    AddClient("#C2001", "THIRD");
+    AddClient("#C2002", "FOURTH");
+    AddDriver("#AD3", "#C2002");
+    AddDriver("#AD2", "#C2001");
+    AddDriver("#AD1", "#C1003");
+    TVISRiskCheck& three = Load();
+    EXPECT_EQ(three.PrimaryDriver()->ClientNo(), QStringLiteral("#C1001"));
+    QStringList order;
+    for (TVISRiskCheckClient* driver : three.AdditionalDrivers())
+        order << driver->ClientNo();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("#C1003"), QStringLiteral("#C2001"), QStringLiteral("#C2002")}));
+    Complete(three);
+    EXPECT_EQ(Children(three.BuildRiskQuoteXML(0), QStringLiteral("Clients")).size(), 4);
+
+    // A hirer who does not drive: the driver marked primary leads.
+    Sql(QStringLiteral("update \"Booking\" set \"Client Not Driver\" = -1"));
+    Sql(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = -1 where \"AddDrv No\" = '#AD3'"));
+    EXPECT_EQ(Load().PrimaryDriver()->ClientNo(), QStringLiteral("#C2002"));
+    EXPECT_EQ(Load().AdditionalDrivers().size(), 2);
+
+    Sql(QStringLiteral("delete from \"Additional Driver\""));
+    EXPECT_EQ(RefusalOf([&] { Load(); }), QStringLiteral("There must be a driver for the booking"));
+    // A booking the details do not find has no drivers at all; its check says so plainly.
+    Sql(QStringLiteral("update \"Booking\" set \"Client Not Driver\" = 0"));
+    TVISRiskCheck& none = Load(1, QStringLiteral("DM24 ABC"));
+    Sql(QStringLiteral("delete from \"Booking\""));
+    m_check->Load(nullptr, QStringLiteral("DM24 ABC"), QStringLiteral("NTH"), m_booking.get(), 1, At(2026, 3, 5),
+                  At(2026, 3, 6));
+    EXPECT_EQ(RefusalOf([&] { none.PerformRiskCheck(0); }), QStringLiteral("There must be a driver for the booking"));
+    EXPECT_TRUE(History().isEmpty());
+}
+
+TEST_P(VISRiskCheckBackendTest, ValidationJoinsBookingQuestionsAndDriversAndKeepsBothBookingLines)
+{
+    AddDriver("#AD1", "#C1003");
+    Sql(
+        QStringLiteral("update \"Client\" set \"Contact Post Code\" = 'NM2', \"LicenceType\" = 3, "
+                       "INSURANCE_OCCUPATION_PKEY = null where \"Client No\" = '#C1003'"));
+    TVISRiskCheck& check = Load();
+    TValidationResult result;
+    check.Validate(result);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message,
+              QStringLiteral("Please select a method of payment") + CRLF + "There are 1 questions unanswered." + CRLF
+                  + "Driver ANNA PARKER has not be validated. Please correct before proceeding." + CRLF
+                  + "There are 8 questions not yet answered." + CRLF
+                  + "Driver SAM HOLLIS has not be validated. Please correct before proceeding." + CRLF
+                  + "Required field INSURANCE_OCCUPATION_PKEY is not filled in." + CRLF
+                  + "PostCode is not a valid UK Postcode." + CRLF + "There are 8 questions not yet answered.");
+    EXPECT_EQ(RefusalOf([&] { check.PerformRiskCheck(0); }), result.Message);
+    EXPECT_TRUE(History().isEmpty());
+
+    // Seats: types 3 and 5 need them, and the seats line stands beside the payment line.
+    const struct
+    {
+        const char* Type;
+        bool Seats;
+    } types[] = {{"3", true}, {"5", true}, {"2", false}, {"9", false}, {"C", false}};
+    for (const auto& t : types) {
+        Sql(QStringLiteral(
+                "update \"Vehicle\" set \"VehicleType\" = ?, \"No_Passengers\" = 0 where \"Registration No\" "
+                "= 'DM24 ABC'"),
+            {QString::fromLatin1(t.Type)});
+        TVISRiskCheck& typed = Load();
+        EXPECT_EQ(typed.RequiresNumberOfSeats(), t.Seats) << t.Type;
+        TValidationResult booking;
+        typed.ValidateBooking(booking);
+        EXPECT_EQ(booking.Message, t.Seats ? QStringLiteral("Please select a method of payment") + CRLF
+                                                 + "Please enter the number of seats."
+                                           : QStringLiteral("Please select a method of payment"))
+            << t.Type;
+    }
+    // Type 9 is sent as 2; a letter is no scheme type, and the booking details' type 1 stands.
+    EXPECT_EQ(Load().VehicleType(), 1);
+    Sql(QStringLiteral("update \"Vehicle\" set \"VehicleType\" = '9' where \"Registration No\" = 'DM24 ABC'"));
+    EXPECT_EQ(Load().VehicleType(), 2);
+    TVISRiskCheck unloaded;
+    EXPECT_EQ(RefusalOf([&] { unloaded.RequiresNumberOfSeats(); }), QStringLiteral("Error : Dataset not active."));
+}
+
+TEST_P(VISRiskCheckBackendTest, EachQuoteHasItsOwnHistoryRowAndTheDriversCorrectionsAreSavedTogether)
+{
+    AddDriver("#AD1", "#C1003");
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    TVISRiskCheck& check = Load();
+    Complete(check);
+    check.GetDataset()->Edit();
+    check.GetDataset()->FieldByName(QStringLiteral("number_of_seats"))->SetAsInteger(7);
+    check.GetDataset()->Post();
+    check.PrimaryDriver()->ClientDataset()->Edit();
+    check.PrimaryDriver()
+        ->ClientDataset()
+        ->FieldByName(QStringLiteral("Contact Post Code"))
+        ->SetAsString(QStringLiteral("NM1 9XY"));
+    check.PerformRiskCheck(0);
+    const QString first = check.PolicyPkey();
+    check.PerformRiskCheck(0);
+    const QString second = check.PolicyPkey();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                    .match(second)
+                    .hasMatch());
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QVariantList& row : rows) {
+        EXPECT_EQ(row.value(1).toInt(), 1);
+        EXPECT_EQ(row.value(2).toInt(), 216) << "experienced drivers without convictions";
+    }
+    EXPECT_EQ(QStringList({rows[0].value(0).toString(), rows[1].value(0).toString()}).contains(second), true);
+    EXPECT_EQ(XmlValue(check.BuildRiskQuoteXML(0), QStringLiteral("PolicyPkey")), second);
+    EXPECT_EQ(check.ValidationResult()->PolicyPkey, second);
+    // Three started days of a car, a tenth off.
+    EXPECT_EQ(check.ValidationResult()->InsuranceBaseCost, Currency(37.5));
+    EXPECT_EQ(check.ValidationResult()->InsuranceCost, Currency(33.75));
+    EXPECT_EQ(MoneyOf(rows[1].value(3)), Currency(33.75));
+    EXPECT_EQ(Value(QStringLiteral("select \"Contact Post Code\" from \"Client\" where \"Client No\" = '#C1001'")),
+              QVariant(QStringLiteral("NM1 9XY")));
+    EXPECT_EQ(Value(QStringLiteral("select \"No_Passengers\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'"))
+                  .toInt(),
+              7);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from INSURANCE_QUESTION_ANSWERS where BOOKING_NO = 'B1' and "
+                                   "ANSWER = 2")),
+              1 + 8 + 8);
+    EXPECT_FALSE(check.GreenCardApplied());
+    AddHistory("g-card", 999, 0, 46003);
+    EXPECT_TRUE(check.GreenCardApplied());
+}
+
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerReachesEveryOutcomeByItsWrittenRules)
+{
+    AddDriver("#AD1", "#C1003");
+    const struct
+    {
+        const char* Name;
+        const char* Setup;
+        qint16 QuoteType;
+        int Outcome;
+        double Cost;
+        double Excess;
+    } cases[] = {
+        {"experienced, no convictions", "", 1, 216, 33.75, 250},
+        {"a recent licence", "update \"Client\" set \"Date of Test\" = 45000 where \"Client No\" = '#C1003'", 1, 1,
+         37.5, 250},
+        {"under 25", "update \"Client\" set DOB = 38000 where \"Client No\" = '#C1003'", 1, 226, 56.25, 375},
+        {"a yes against the desired answer",
+         "update INSURANCE_QUESTIONS set QUESTION_SUCCESS_ANSWER = 1 where "
+         "INSURANCE_QUESTIONS_PKEY = '8d2f6b10-4c3e-4f5a-9e21-7a6b5c4d3e31'",
+         1, 231, 0, 0},
+        {"six points",
+         "insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\", \"Points\") "
+         "values ('#V1', '#C1003', 'SP30', '6')",
+         1, 236, 0, 0},
+        {"a ban",
+         "insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\", \"Points\", BAN) "
+         "values ('#V1', '#C1003', 'DR10', '0', '12')",
+         1, 246, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+        Sql(QStringLiteral("update \"Client\" set DOB = 33076, \"Date of Test\" = 38000"));
+        Sql(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_SUCCESS_ANSWER = 2"));
+        if (*c.Setup)
+            Sql(QString::fromLatin1(c.Setup));
+        TVISRiskCheck& check = Load(c.QuoteType);
+        Complete(check);
+        check.PerformRiskCheck(0);
+        const TVISValidateInsuranceResult* result = check.ValidationResult();
+        EXPECT_TRUE(result->Success) << c.Name;
+        EXPECT_EQ(result->Outcome, c.Outcome) << c.Name;
+        EXPECT_EQ(result->InsuranceCost, Currency(c.Cost)) << c.Name;
+        EXPECT_EQ(result->Excess, Currency(c.Excess)) << c.Name;
+    }
+    EXPECT_EQ(m_check->ValidationResult()->Message, CRLF + QStringLiteral("The insurance request has been declined."));
+
+    // The decline action: no validation, its own history row, outcome 246.
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    TVISRiskCheck& decline = Load();
+    const int before = History().size();
+    decline.PerformRiskCheck(5);
+    EXPECT_EQ(History().size(), before + 1);
+    EXPECT_EQ(decline.ValidationResult()->Outcome, 246);
+    EXPECT_EQ(History().last().value(2).toInt(), 246);
+
+    // An extension of the current policy: accepted as a referral accept, without a message, on that row.
+    const QString current = History().last().value(0).toString();
+    Sql(QStringLiteral(
+            "update BOOKING_VIS_HISTORY set OUTCOME = 1, QUOTE_DT = 47000 where BOOKING_VIS_HISTORY_PKEY = ?"),
+        {current});
+    TVISRiskCheck& extension = Load(3);
+    Complete(extension);
+    extension.PerformRiskCheck(0);
+    EXPECT_EQ(extension.PolicyPkey(), current);
+    EXPECT_EQ(extension.ValidationResult()->Outcome, 235);
+    EXPECT_EQ(extension.ValidationResult()->Message, QString());
+    EXPECT_EQ(History().size(), before + 1);
+    EXPECT_EQ(History().last().value(2).toInt(), 235);
+}
+
+TEST_P(VISRiskCheckBackendTest, ADeclineOfAnExtensionIsRefusedAndWritesNothing)
+{
+    AddHistory("p-current", 1, 1, 46002);
+    TVISRiskCheck& extension = Load(3);
+    EXPECT_EQ(RefusalOf([&] { extension.PerformRiskCheck(5); }),
+              QStringLiteral("An extension of running cover cannot be declined"));
+    ASSERT_EQ(History().size(), 1);
+    EXPECT_EQ(History()[0].value(2).toInt(), 1);
+    // Without a current policy an extension cannot be checked at all.
+    Sql(QStringLiteral("delete from BOOKING_VIS_HISTORY"));
+    TVISRiskCheck& orphan = Load(3);
+    Complete(orphan);
+    EXPECT_EQ(RefusalOf([&] { orphan.PerformRiskCheck(0); }),
+              QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire returned no records"));
+}
+
+TEST_F(VISInsurerDoubleTest, TheCheckOutRequoteNamesTheEarlierPolicyOnlyWhenThereIsOne)
+{
+    Answer(Response(1));
+    TVISRiskCheck& check = Load(2);
+    Complete(check);
+    check.PerformRiskCheck(2);
+    check.PerformRiskCheck(0);
+    // An answered quote is a policy; a declined one or one never answered is not.
+    AddHistory("p-declined", 1, 246, 47001);
+    AddHistory("p-silent", 1, 0, 47002);
+    AddHistory("p-earlier", 1, 1, 46000);
+    check.PerformRiskCheck(2);
+    const QStringList sent = Requests();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(Children(sent[0]).value(0), QStringLiteral("CompanyDetails"));
+    EXPECT_EQ(Children(sent[1]).value(0), QStringLiteral("CompanyDetails"));
+    EXPECT_EQ(Children(sent[2]).value(0), QStringLiteral("Requote"));
+    const QString latestAccepted = SelectRows(QStringLiteral("select BOOKING_VIS_HISTORY_PKEY from BOOKING_VIS_HISTORY "
+                                                             "where OUTCOME = 1 and BOOKING_VIS_HISTORY_PKEY <> ? "
+                                                             "order by QUOTE_DT desc, BOOKING_VIS_HISTORY_PKEY"),
+                                              {check.PolicyPkey()})
+                                       .value(0)
+                                       .value(0)
+                                       .toString();
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("Requote/OriginalPolicyPkey")), latestAccepted);
+    EXPECT_NE(latestAccepted, QStringLiteral("p-earlier"));
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("2"));
+    EXPECT_EQ(XmlValue(sent[2], QStringLiteral("PolicyPkey")), check.PolicyPkey());
+    EXPECT_EQ(m_insurer->Requests().value(2).Target, QByteArray("/vis/VISHIRE_SEND_RISK_XML"));
+}
+
+TEST_F(VISInsurerDoubleTest, TheAnswerBecomesTheResultAndTheHistoryRow)
+{
+    const QByteArray threeErrors =
+        "<Errors><Error><ErrorText>one</ErrorText></Error><Error><ErrorText>two</ErrorText>"
+        "</Error><Error><ErrorText>three</ErrorText></Error></Errors>";
+    const struct
+    {
+        const char* Name;
+        QByteArray Body;
+        int Status;
+        bool Success;
+        int Outcome;
+        QString Message;
+        int StoredOutcome;
+    } cases[] = {
+        {"three errors", Response(231, threeErrors), 200, true, 231,
+         QStringLiteral("one") + CRLF + "two" + CRLF + "three", 231},
+        {"outcome 0", Response(0, threeErrors), 200, true, 0,
+         QStringLiteral("There is a communication issue.") + CRLF + "one" + CRLF + "two" + CRLF + "three", 0},
+        {"referral to contact", Response(236), 200, true, 236,
+         CRLF + QStringLiteral("Please contact Pellinor for assistance."), 236},
+        {"accepted", Response(1), 200, true, 1, QString(), 1},
+        {"refused with errors", Response(0, threeErrors), 500, false, 0,
+         QStringLiteral("one") + CRLF + "two" + CRLF + "three", 0},
+        {"refused with plain text", "Service Unavailable <b>now</b>", 503, false, 0,
+         QStringLiteral("Service Unavailable <b>now</b>"), 0},
+    };
+    for (const auto& c : cases) {
+        Answer(c.Body, c.Status);
+        TVISRiskCheck& check = Load();
+        Complete(check);
+        check.PerformRiskCheck(0);
+        const TVISValidateInsuranceResult* result = check.ValidationResult();
+        EXPECT_EQ(result->Success, c.Success) << c.Name;
+        EXPECT_EQ(result->Outcome, c.Outcome) << c.Name;
+        EXPECT_EQ(result->Message, c.Message) << c.Name;
+        EXPECT_EQ(result->PolicyPkey, check.PolicyPkey()) << c.Name;
+        const QList<QVariantList> row =
+            SelectRows(QStringLiteral("select OUTCOME, INSURANCE_COST, EXCESS_COST from BOOKING_VIS_HISTORY where "
+                                      "BOOKING_VIS_HISTORY_PKEY = ?"),
+                       {check.PolicyPkey()});
+        ASSERT_EQ(row.size(), 1) << c.Name;
+        EXPECT_EQ(row[0].value(0).toInt(), c.StoredOutcome) << c.Name;
+        if (c.Success) {
+            EXPECT_EQ(result->InsuranceBaseCost, Currency(40.1235)) << c.Name;
+            EXPECT_EQ(MoneyOf(row[0].value(1)), Currency(45.5)) << c.Name;
+            EXPECT_EQ(MoneyOf(row[0].value(2)), Currency(300)) << c.Name;
+            EXPECT_EQ(result->BookingNo, QStringLiteral("B1")) << c.Name;
+            EXPECT_EQ(result->RegistrationNo, QStringLiteral("DM24 ABC")) << c.Name;
+            EXPECT_FALSE(result->Requote) << c.Name;
+        }
+    }
+
+    // A requote answer carries the earlier figures.
+    Answer(Response(1, {},
+                    "<Requote>1</Requote><OriginalInsurance><InsuranceCost><Adjustment>45.5</Adjustment><Unadjusted>1"
+                    "</Unadjusted></InsuranceCost><Excess><Adjustment>300</Adjustment><Unadjusted>1</Unadjusted>"
+                    "</Excess></OriginalInsurance>"));
+    TVISRiskCheck& requote = Load(2);
+    Complete(requote);
+    requote.PerformRiskCheck(2);
+    EXPECT_TRUE(requote.ValidationResult()->Requote);
+    EXPECT_EQ(requote.ValidationResult()->OriginalInsuranceCost, Currency(45.5));
+    EXPECT_TRUE(requote.ValidationResult()->IsRequoteUnchanged());
+
+    // An answer without its outcome fails the check; its history row keeps outcome 0.
+    Answer("<RiskQuoteResponse><Requote>0</Requote></RiskQuoteResponse>");
+    TVISRiskCheck& broken = Load();
+    Complete(broken);
+    EXPECT_FALSE(RefusalOf([&] { broken.PerformRiskCheck(0); }).isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("select OUTCOME from BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = ?"),
+                    {broken.PolicyPkey()})
+                  .toInt(),
+              0);
+}
+
+TEST_F(VISInsurerDoubleTest, ADeclinedExtensionLeavesTheCurrentPolicyAsItWas)
+{
+    AddHistory("p-current", 1, 1, 46002, 30, 250);
+    Answer(Response(246));
+    TVISRiskCheck& extension = Load(3);
+    Complete(extension);
+    extension.PerformRiskCheck(0);
+    EXPECT_EQ(extension.ValidationResult()->Outcome, 246);
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(2).toInt(), 1);
+    EXPECT_EQ(MoneyOf(rows[0].value(3)), Currency(30));
+    ASSERT_EQ(Requests().size(), 1);
+    EXPECT_EQ(m_insurer->Requests()[0].Target, QByteArray("/vis/CONST_VISHIRE_SEND_EXTEND_INSURANCE_INSTRUCTION_XML"));
+    EXPECT_EQ(XmlValue(Requests()[0], QStringLiteral("PolicyPkey")), QStringLiteral("p-current"));
+    EXPECT_EQ(XmlValue(Requests()[0], QStringLiteral("BookingDetails/QuoteType")), QStringLiteral("3"));
+}
+
+TEST_F(VISInsurerDoubleTest, EveryFunctionGoesToTheInsurersAddressAndOnlyOverHttpsBeyondThisMachine)
+{
+    Answer("<Answer/>");
+    TVIS_ServiceHelper* helper = VIS_ServiceHelper();
+    EXPECT_EQ(helper->SendGreenCardData(QStringLiteral("<GreenCardApplication/>")).toList(),
+              (QVariantList{true, QStringLiteral("<Answer/>")}));
+    EXPECT_EQ(helper
+                  ->SendReferralResult(QStringLiteral("<RiskQuote/>"), QStringLiteral("<ManualReferralRequest/>"),
+                                       QStringLiteral("p1"))
+                  .toList()
+                  .value(0),
+              QVariant(true));
+    EXPECT_EQ(
+        helper->SendReferralBackDatedCheckoutResult(QStringLiteral("<RiskQuote/>"), QString(), QStringLiteral("p2"))
+            .toList()
+            .value(0),
+        QVariant(true));
+    EXPECT_EQ(helper->SendTerminationInstructionXML(QStringLiteral("<TerminateInsuranceRequest/>")).toList().value(0),
+              QVariant(true));
+    const QList<TLocalHttpServer::Request> sent = m_insurer->Requests();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].Target, QByteArray("/vis/VISHIRE_SEND_GREENCARD_DATA"));
+    EXPECT_EQ(sent[1].Target, QByteArray("/vis/CONST_VISHIRE_SEND_REFERRAL_RESULT"));
+    EXPECT_EQ(sent[1].Body, QByteArray("<ReferralResult><PolicyPkey>p1</PolicyPkey><RiskQuote/><ManualReferralRequest/>"
+                                       "</ReferralResult>"));
+    EXPECT_EQ(sent[2].Target, QByteArray("/vis/CONST_VISHIRE_SEND_REFERRAL_BACK_DATED_CHECKOUT_RESULT"));
+    EXPECT_EQ(sent[3].Target, QByteArray("/vis/CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"));
+
+    // The claim documents go to their own address, as a form.
+    SetSetting("VIS_CLAIM_DOCS_ADDRESS", m_insurer->Url(QStringLiteral("claims")));
+    EXPECT_EQ(helper
+                  ->SendClaimDocuments(QStringLiteral("B1"), QStringLiteral("BV1"), QStringLiteral("ra.pdf"),
+                                       QStringLiteral("DM24 ABC"), QStringLiteral("R&1"), QStringLiteral("C1"), 2, 1)
+                  .toList()
+                  .value(0),
+              QVariant(true));
+    const TLocalHttpServer::Request claim = m_insurer->Requests().last();
+    EXPECT_EQ(claim.Target, QByteArray("/claims/VISHIRE_SEND_CLAIM_DOCUMENTS"));
+    EXPECT_EQ(claim.Body, QByteArray("BookingNo=B1&BookingVehicleId=BV1&RentalAgreementFileName=ra.pdf&RegistrationNo="
+                                     "DM24%20ABC&RentalAgreementNo=R%261&ClaimReference=C1&AdditionalDrivers=2&"
+                                     "VehicleChanges=1"));
+
+    // An insurer that refuses or never answers is a failed reply with the reason.
+    Answer("", 502);
+    EXPECT_EQ(helper->SendGreenCardData(QStringLiteral("<x/>")).toList(),
+              (QVariantList{false, QStringLiteral("The insurance scheme refused the request (HTTP 502)")}));
+    const int before = int(m_insurer->Requests().size());
+    for (const char* address : {"http://insurer.example/vis", "ftp://127.0.0.1/vis", "not an address"}) {
+        SetSetting("VIS_RISK_QUOTE_ADDRESS", QString::fromLatin1(address));
+        EXPECT_EQ(helper->SendGreenCardData(QStringLiteral("<x/>")).toList(),
+                  (QVariantList{false, QStringLiteral("The insurance scheme's address is not an HTTPS address")}))
+            << address;
+    }
+    EXPECT_EQ(m_insurer->Requests().size(), before);
+    SetSetting("VIS_RISK_QUOTE_ADDRESS", QStringLiteral("http://127.0.0.1:1/vis"));
+    const QVariantList unreachable = helper->SendRiskXML(QStringLiteral("<RiskQuote/>")).toList();
+    EXPECT_EQ(unreachable.value(0), QVariant(false));
+    EXPECT_TRUE(unreachable.value(1).toString().startsWith(QStringLiteral("The insurance scheme did not answer (")))
+        << unreachable.value(1).toString().toStdString();
+}
+
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnknownPolicies)
+{
+    TVIS_ServiceHelper* helper = VIS_ServiceHelper();
+    const QVariantList unreadable = helper->SendRiskXML(QStringLiteral("<Other/>")).toList();
+    EXPECT_EQ(unreadable.value(0), QVariant(false));
+    EXPECT_EQ(GetRiskQuoteResponse(unreadable.value(1).toString())->ErrorTexts(),
+              QStringList{QStringLiteral("The insurance scheme could not read the risk quote")});
+    const QVariantList unknown =
+        helper
+            ->SendRiskXML(QStringLiteral("<RiskQuote><PolicyPkey>nope</PolicyPkey><BookingDetails><BookingNo>B1"
+                                         "</BookingNo></BookingDetails><Clients><Client/></Clients></RiskQuote>"))
+            .toList();
+    EXPECT_EQ(unknown.value(0), QVariant(true));
+    const auto answer = GetRiskQuoteResponse(unknown.value(1).toString());
+    EXPECT_EQ(answer->Outcome(), 0);
+    EXPECT_EQ(answer->ErrorTexts(), QStringList{QStringLiteral("Unknown policy nope")});
+    EXPECT_EQ(helper
+                  ->SendReferralResult(QStringLiteral("<RiskQuote/>"),
+                                       QStringLiteral("<ManualReferralRequest><BookingNo>B1</BookingNo>"
+                                                      "</ManualReferralRequest>"),
+                                       QStringLiteral("nope"))
+                  .toList()
+                  .value(0),
+              QVariant(false));
+    AddHistory("p1", 1, 231, 46000);
+    EXPECT_EQ(helper
+                  ->SendReferralResult(QStringLiteral("<RiskQuote/>"),
+                                       QStringLiteral("<ManualReferralRequest><BookingNo>B1</BookingNo>"
+                                                      "</ManualReferralRequest>"),
+                                       QStringLiteral("p1"))
+                  .toList()
+                  .value(0),
+              QVariant(true));
+    EXPECT_EQ(helper
+                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><BookingNo>B1</BookingNo>"
+                                                     "</GreenCardApplication>"))
+                  .toList()
+                  .value(0),
+              QVariant(true));
+    EXPECT_EQ(helper
+                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><BookingNo>B9</BookingNo>"
+                                                     "</GreenCardApplication>"))
+                  .toList()
+                  .value(0),
+              QVariant(false));
+}
+
+TEST_P(VISRiskCheckBackendTest, TheBookingEntriesPassWhatTheSchemeAcceptsAndStopWithTheReasonOtherwise)
+{
+    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList shown;
+    presenter.OnMessage = [&shown](const TMessageRequest& ARequest) {
+        shown << ARequest.Text;
+        return mrOk;
+    };
+    Load();
+    // Without a payment method the check-out stops and says why; a confirmation only shows it.
+    QString policy;
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                        At(2026, 3, 5, 9, 30), At(2026, 3, 8, 9, 30), policy);
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nPlease select a method of payment")
+                  + CRLF + "There are 1 questions unanswered." + CRLF
+                  + "Driver ANNA PARKER has not be validated. Please correct before proceeding." + CRLF
+                  + "There are 8 questions not yet answered.");
+    EXPECT_TRUE(History().isEmpty());
+    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                         At(2026, 3, 8, 9, 30));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Please select a method of payment"))) << shown[0].toStdString();
+
+    // A card on the booking and the answers given: the confirmation quote is accepted and shown,
+    // the check-out requotes it unchanged and passes, naming its own new policy.
+    Sql(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('CC1', 'B1', 'VISA')"));
+    Sql(QStringLiteral(
+        "update \"Booking\" set \"Client Physical/Mental Defects\" = 'N', \"Client Previous Convictions\" "
+        "= 'N', \"Client Proposals Declined\" = 'N', \"Client Accidents/Claims\" = 'N', \"Question 5\" = "
+        "'N', \"Question 6\" = 'N'"));
+    Sql(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE in (2, 3, 4)"));
+    Sql(QStringLiteral("delete from INSURANCE_QUESTION_ANSWERS"));
+    Load();
+    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                         At(2026, 3, 8, 9, 30));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QStringLiteral("Discounted"));
+    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                          At(2026, 3, 8, 9, 30), policy);
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(policy, rows[1].value(0).toString());
+    EXPECT_EQ(rows[1].value(2).toInt(), 216);
+
+    // A longer hire costs more than the policy it requotes: the check-out stops.
+    EXPECT_TRUE(RefusalOf([&] {
+                    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                          At(2026, 3, 5, 9, 30), At(2026, 3, 9, 9, 30), policy);
+                }).startsWith(QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nDiscounted")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+#include "VISRiskCheckTest.moc"

@@ -1,0 +1,6 @@
+#include "uVISRiskManualReferralUpdateRequestXML.h"
+
+std::unique_ptr<TXMLManualReferralRequest> NewManualReferralRequest()
+{
+    return std::make_unique<TXMLManualReferralRequest>(QStringLiteral("ManualReferralRequest"));
+}

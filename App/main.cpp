@@ -47,6 +47,7 @@
 #include "uVehicleNeighbours.h"
 #include "uPaymentNeighbours.h"
 #include "uInvoiceNeighbours.h"
+#include "uReportNeighbours.h"
 #include "Source/shell/uRegistrations.h"
 #include "uSetupNeighbours.h"
 #include "uHelpNeighbours.h"
@@ -180,6 +181,8 @@ void RegisterEntryPoints(TRegistrations& registrations)
     RegisterBookingNeighbours(registrations);
     // The allocation chart's data engine, started with the event engine.
     RegisterAllocationChartNeighbours(registrations);
+    // The bulk printer and the report server's client, for every caller that prints.
+    RegisterReportNeighbours(registrations);
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -39,6 +39,9 @@
 #include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/VISHireServices.h"
 #include "AppServer/ReportArchiveServices.h"
+#include "AppServer/FastReportsServices.h"
+#include "AppServer/ReportRetrievalServices.h"
+#include "AppServer/ReportServer.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -165,7 +168,8 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     : QObject(parent),
       m_options(options),
       m_key(key),
-      m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
+      m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl))),
+      m_reportServer(std::make_unique<TReportServer>(QDir(options.Resources).filePath(QStringLiteral("reports"))))
 {
     // Unique among the servers of one database, also several in one process (tests) on port 0.
     m_serverID = QStringLiteral("%1:%2:%3")
@@ -196,6 +200,8 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingInvoiceServices(*this);
     RegisterVISHireServices(*this);
     RegisterReportArchiveServices(*this);
+    RegisterReportRetrievalServices(*this);
+    RegisterFastReportsServices(*this);
     RegisterNoteEmailServices(*this);
     RegisterQuoteEmailServices(*this);
     RegisterPaymentServices(*this);

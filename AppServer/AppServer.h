@@ -25,6 +25,7 @@
 #include <memory>
 
 class QThread;
+class TReportServer;
 class TServerListener;
 
 struct TAppServerOptions
@@ -109,6 +110,9 @@ public:
     TSessionManager& Sessions() { return m_sessions; }
     // The tables clients may change and the items that guard them (schema/writes.catalogue).
     const TWriteCatalogue& WriteCatalogue() const { return m_writes; }
+    // The layouts of the reports folder (Resources/reports) and the report dialogs open.
+    TReportServer& ReportServer() { return *m_reportServer; }
+    const TReportServer& ReportServer() const { return *m_reportServer; }
     // Failed password log-ons, by peer and by user.
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
     // The tokens of log-ons: the portal's bearer tokens and the wire log-on's tokens, which bind
@@ -164,6 +168,7 @@ private:
     TDataPackageRegistry m_packages{"Data package"};
     TSessionManager m_sessions;
     TWriteCatalogue m_writes;
+    std::unique_ptr<TReportServer> m_reportServer;
     TFailureThrottle m_logOnThrottle;
     TTokenStore m_tokens{*m_database};
     std::unique_ptr<TMWNatsConnection> m_nats;

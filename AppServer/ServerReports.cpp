@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ReportServer.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServiceRegistry.h"
 #include "memtable/kbmMemTable.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString ReportsFolder(const TAppServer& AServer)
 {
-    return QDir(AServer.Options().Resources).filePath(QStringLiteral("reports"));
+    return AServer.ReportServer().Folder();
 }
 
 // The statement with each :name of a list parameter spread into one :name__i per element,

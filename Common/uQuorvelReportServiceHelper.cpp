@@ -5,6 +5,15 @@
 
 #include <QVariantList>
 
+void TQuorvelReportServiceHelper::RetrieveReports(TkbmCustomMemTable* AReportsMemTable)
+{
+    if (!AReportsMemTable)
+        throw EQuorvelReportServiceHelper(QStringLiteral("AReportsMemTable cannot be nil"));
+    namespace Retrieve = ReportContract::RetrieveReports;
+    const QVariant reply = Call(Retrieve::Call, Retrieve::Args(SaveToVariant(AReportsMemTable)));
+    LoadFromVariant(AReportsMemTable, reply);
+}
+
 QString TQuorvelReportServiceHelper::GenerateReport(const QString& AKeyFieldName, const QString& ARelatedItemID,
                                                     const QString& AReportFile, bool AFlag1, bool AFlag2,
                                                     const QString& AExportFileName, QByteArray* AReport)

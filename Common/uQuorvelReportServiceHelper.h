@@ -18,6 +18,10 @@ class TQuorvelReportServiceHelper : public TQuorvelServiceHelper
 public:
     using TQuorvelServiceHelper::TQuorvelServiceHelper;
 
+    // Service "TQuorvelReportRetrievalService" with a batch of the report-retrieval kind: the
+    // batch comes back with each row's ARCHIVED_REPORT_BLOB filled. "AReportsMemTable cannot be
+    // nil" without a table.
+    void RetrieveReports(class TkbmCustomMemTable* AReportsMemTable);
     // Service "TQuorvelReportGenerationService": [key field, related item id, report file,
     // the two flags, export file name] -> [message, report stream]. EQuorvelReportServiceHelper
     // "RelatedItemID cannot be empty" / "ReportType cannot be empty" before any call.

@@ -38,7 +38,7 @@ bool TSendEmailServiceHelper::SendEmailRecord(TQuorvelEmail* AEmail, QString& AE
 bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject,
                                         const QString& AContent, bool, const QString& AAttachmentFileName,
                                         const QString& ACC, const QString& ABCC, const QString& AFurtherFileName,
-                                        const QString& ASourceType)
+                                        const QString& ASourceType, QString* AError)
 {
     TQuorvelEmail email;
     email.SetFrom(AFrom);
@@ -53,7 +53,10 @@ bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo
         email.AddAttachmentFileName(AFurtherFileName);
     email.SetSourceType(ASourceType);
     QString error;
-    return SendEmailServiceHelper()->SendEmailRecord(&email, error);
+    const bool sent = SendEmailServiceHelper()->SendEmailRecord(&email, error);
+    if (AError)
+        *AError = error;
+    return sent;
 }
 
 bool TSendEmailServiceHelper::SendWebBookingEmail(const TBookingEmail& AEmail, QString& AMessage)

@@ -23,9 +23,10 @@ public:
     bool SendEmailRecord(TQuorvelEmail* AEmail, QString& AError);
     // A plain-text e-mail; "File does not exist: <name>" for a missing attachment, before
     // anything is sent. The flag is not used; AFurtherFileName is kept with the record only.
+    // When it fails, AError (if given) holds the mailer's reason, as SendEmailRecord gives it.
     bool SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AContent,
                    bool AFlag, const QString& AAttachmentFileName, const QString& ACC, const QString& ABCC,
-                   const QString& AFurtherFileName, const QString& ASourceType);
+                   const QString& AFurtherFileName, const QString& ASourceType, QString* AError = nullptr);
 
     // A booking's e-mail rendered by the server from the named templates ("SendWebBookingEmail").
     struct TBookingEmail

@@ -25,7 +25,7 @@ const QStringList Road = {
     QStringLiteral("save-enquiry"),     QStringLiteral("confirm"),      QStringLiteral("pre-rental-check"),
     QStringLiteral("rental-agreement"), QStringLiteral("check-in"),     QStringLiteral("payment"),
     QStringLiteral("final-invoice"),    QStringLiteral("day-sheet"),    QStringLiteral("booking-totals"),
-    QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"),
+    QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"), QStringLiteral("report-viewer"),
 };
 
 struct TRoadCase

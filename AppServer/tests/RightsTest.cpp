@@ -274,6 +274,31 @@ TEST_P(ServerTest, ServicesThatNameTheirItemRefuseOtherRoles)
     }
 }
 
+// The report list is the report viewer's: a role without the viewer is refused it, though it
+// still learns the server's name.
+TEST_P(ServerTest, TheReportListIsGivenOnlyToTheReportViewersRoles)
+{
+    m_server->SeedDemoUsers();
+    struct TCase
+    {
+        const char* User;
+        const char* Variable;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {"branch", "SERVER_REPORTS_LIST", true},
+        {"branch", "SERVER_NAME", false},
+        {"admin", "SERVER_REPORTS_LIST", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.User) + " " + c.Variable);
+        auto client = logOnAs(*m_server, NewClient(true, false), QString::fromLatin1(c.User));
+        const QString answer = call(*client, QStringLiteral("kbmMWFastReportsService"), QString(),
+                                    QStringLiteral("GET_SERVER_VARIABLE"), {QString::fromLatin1(c.Variable)});
+        EXPECT_EQ(answer, c.Refused ? Refused : QString());
+    }
+}
+
 // The daily work of a branch: a client, a booking with its vehicle and charge, an invoice and
 // a payment are saved by the branch role as before.
 TEST_P(ServerTest, TheBranchRoleKeepsItsDailyWrites)

@@ -10,6 +10,7 @@
 #include "contracts/BookingTotalsContract.h"
 #include "contracts/ClientServiceContract.h"
 #include "contracts/EventingContract.h"
+#include "contracts/FastReportsContract.h"
 #include "contracts/InsuranceSchemeContract.h"
 #include "contracts/InvoiceContract.h"
 #include "contracts/LookupCacheContract.h"
@@ -1139,6 +1140,72 @@ TEST_P(ServiceContractsTest, SchemeSecurityLookupAndReportServicesAnswerAtTheirC
              const QVariantList reply = AReply.toList();
              ASSERT_TRUE(Complete<R>(reply)) << reply.size();
              EXPECT_EQ(FirstOf(reply, R::Invoices, QStringLiteral("InvoiceNo")), QStringLiteral("4001"));
+         }},
+    };
+    RunCases(cases);
+}
+
+TEST_P(ServiceContractsTest, ReportServerAndRetrievalAnswerAtTheirContractPositions)
+{
+    namespace F = FastReportsContract;
+    Exec(QStringLiteral("insert into REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE, FILE_NAME, "
+                        "REPORT_DATA) values ('A1', 'I1', 'INVOICE', 'i1.pdf', :d)"),
+         {QByteArray("archived pages")});
+    const TContractCase cases[] = {
+        {"an archived document comes back in its row", ReportContract::RetrieveReports::Call,
+         [] {
+             TkbmMemTable batch;
+             batch.FieldDefs().Add(QStringLiteral("RELATED_ITEM_ID"), ftString, 255);
+             batch.FieldDefs().Add(QStringLiteral("REPORT_TYPE"), ftString, 255);
+             batch.FieldDefs().Add(QStringLiteral("ARCHIVED_REPORT_BLOB"), ftBlob);
+             batch.FieldDefs().Add(QStringLiteral("PRINTED"), ftInteger);
+             batch.FieldDefs().Add(QStringLiteral("STORE_IN_REPOSITORY"), ftBoolean);
+             batch.Open();
+             batch.AppendRecord({QStringLiteral("I1"), QStringLiteral("INVOICE"), QVariant(), 0, false});
+             return ReportContract::RetrieveReports::Args(batch.SaveToVariant());
+         },
+         [](const QVariant& AReply) {
+             TkbmMemTable batch;
+             batch.LoadFromVariant(AReply);
+             ASSERT_EQ(batch.RecordCount(), 1);
+             EXPECT_EQ(batch.FieldByName(QStringLiteral("ARCHIVED_REPORT_BLOB"))->AsBytes(),
+                       QByteArray("archived pages"));
+         }},
+        {"a report the server does not have", F::RunReport::Call,
+         [] {
+             using Arg = F::RunReport::Arg;
+             return Packed<Arg>({{Arg::ReportName, QStringLiteral("No\\Such.fr3")},
+                                 {Arg::Variables, F::Variables({QStringLiteral("A")}, {QStringLiteral("1")})}});
+         },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<F::RunReport::Reply>(reply)) << reply.size();
+             EXPECT_EQ(At(reply, F::RunReport::Reply::Status).toInt(), F::RunReport::NotFound);
+         }},
+        {"a dialog session nobody opened", F::CancelDialogSession::Call,
+         [] {
+             return Packed<F::CancelDialogSession::Arg>(
+                 {{F::CancelDialogSession::Arg::DialogSession, QStringLiteral("nope")}});
+         },
+         [](const QVariant& AReply) { EXPECT_FALSE(AReply.toBool()); }},
+        {"the server's name", F::GetServerVariable::Call,
+         [] {
+             return Packed<F::GetServerVariable::Arg>(
+                 {{F::GetServerVariable::Arg::Name, QStringLiteral("SERVER_NAME")}});
+         },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<F::GetServerVariable::Reply>(reply)) << reply.size();
+             EXPECT_EQ(At(reply, F::GetServerVariable::Reply::Status).toInt(), F::GetServerVariable::Found);
+             EXPECT_FALSE(At(reply, F::GetServerVariable::Reply::ResponseStream).toByteArray().isEmpty());
+         }},
+        {"a variable the server does not know", F::GetServerVariable::Call,
+         [] {
+             return Packed<F::GetServerVariable::Arg>({{F::GetServerVariable::Arg::Name, QStringLiteral("NOPE")}});
+         },
+         [](const QVariant& AReply) {
+             EXPECT_EQ(At(AReply.toList(), F::GetServerVariable::Reply::Status).toInt(),
+                       F::GetServerVariable::NotFound);
          }},
     };
     RunCases(cases);

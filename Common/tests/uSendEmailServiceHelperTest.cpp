@@ -2,7 +2,9 @@
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
 
+#include "AppServer/AppServer.h"
 #include "Common/uSendEmailServiceHelper.h"
+#include "memtable/kbmMemTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,75 @@ TEST_F(SendEmailServiceHelperTest, SimpleSendThroughTheMailer)
         FAIL();
     } catch (const ESendEmailServiceHelper& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TSendEmailServiceHelper"));
+    }
+}
+
+// What the mailer received and answered, seen through a handler wrapped around the real one.
+TEST_F(SendEmailServiceHelperTest, SimpleSendHandsTheCallerWhatTheMailerDid)
+{
+    TServiceRegistry& services = m_app->Server().Services();
+    const TServiceRegistry::Entry* real =
+        services.Find(QStringLiteral("QUORVEL_MAILER_SERVICE"), QStringLiteral("QUORVEL_EMAIL"));
+    ASSERT_NE(real, nullptr);
+    const TServiceHandler mailer = real->Handler;
+    QList<QVariantList> calls;
+    services.Replace(
+        QStringLiteral("QUORVEL_MAILER_SERVICE"), QStringLiteral("QUORVEL_EMAIL"),
+        [&calls, mailer](TServiceContext& ctx, const QVariantList& args) {
+            calls << args;
+            return mailer(ctx, args);
+        },
+        TServiceRight::AnyUser());
+    const auto attachmentRows = [](const QVariant& AStream) {
+        TkbmBinaryStreamFormat format;
+        TkbmMemTable table;
+        table.SetAllDataFormat(&format);
+        table.LoadFromVariant(AStream);
+        return table.Active() ? table.RecordCount() : -1;
+    };
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* Case;
+        const char* To;
+        const char* Attachment; // in the test's folder; empty: none
+        bool Sent;
+        const char* Error; // the start of the reason; empty: none
+        int Calls;
+        int AttachmentRows; // of the last call
+    } cases[] = {
+        {"no attachment: an empty attachment table", "ann@client.example", "", true, "", 1, 0},
+        {"the mailer refuses: false and its reason", "", "", false, "", 1, 0},
+        {"a missing file: raises before any call", "ann@client.example", "missing.pdf", false,
+         "File does not exist: ", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        calls.clear();
+        const QString attachment = *c.Attachment ? dir.filePath(QString::fromLatin1(c.Attachment)) : QString();
+        QString error = QStringLiteral("left from before");
+        bool sent = false;
+        QString raised;
+        try {
+            sent = SendEmailServiceHelper()->SendEmail(QStringLiteral("desk@hire.example"), QString::fromLatin1(c.To),
+                                                       QStringLiteral("Subject"), QStringLiteral("Body"), false,
+                                                       attachment, QString(), QString(), QString(), QString(), &error);
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        EXPECT_EQ(sent, c.Sent);
+        EXPECT_EQ(calls.size(), c.Calls);
+        if (c.Calls == 0) {
+            EXPECT_EQ(raised, QLatin1String(c.Error) + attachment);
+            continue;
+        }
+        EXPECT_TRUE(raised.isEmpty()) << raised.toStdString();
+        EXPECT_EQ(attachmentRows(calls.last().value(1)), c.AttachmentRows);
+        if (c.Sent)
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        else
+            EXPECT_TRUE(!error.isEmpty() && error != QStringLiteral("left from before"))
+                << "the mailer's reason was lost: " << error.toStdString();
     }
 }
 

@@ -12,6 +12,19 @@ enum class Arg { KeyFieldName, RelatedItemId, ReportFile, Flag1, Flag2, ExportFi
 enum class Reply { Error, Report, Count };
 } // namespace GenerateReport
 
+// The archived reports of a batch (a report-retrieval dataset stream: RELATED_ITEM_ID,
+// REPORT_TYPE, ARCHIVED_REPORT_BLOB, PRINTED, STORE_IN_REPOSITORY): the stream again, each
+// row's ARCHIVED_REPORT_BLOB holding its prepared pages (PDF); a document not archived yet is
+// rendered from its layout, and archived when its STORE_IN_REPOSITORY is set.
+namespace RetrieveReports {
+inline constexpr TServiceFunction Call{"TQuorvelReportRetrievalService", ""};
+enum class Arg { Reports, Count };
+inline QVariantList Args(const QVariant& AReports)
+{
+    return Packed<Arg>({{Arg::Reports, AReports}});
+}
+} // namespace RetrieveReports
+
 // The archived reports of (related item, report type) pairs deleted in one transaction; 0 when
 // done, 1 for a pair that is not one.
 namespace DeleteReports {

@@ -766,6 +766,9 @@ void TfrmInvoice::PrintInvoice()
     } catch (const Exception& e) {
         throw EfrmInvoice(QStringLiteral("Unable To Print Invoice: %1").arg(e.Message()));
     }
+    // The report printer may have marked it printed on the server: saving the copy read before
+    // would be refused as another user's change.
+    m_module->ReloadInvoice();
     m_module->MarkPrinted();
     UpdatePrintSecurity();
     m_helper->UpdateFields();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "vcl/Exceptions.h"
+
 #include <QString>
 
 class TNote;
+
+// What the bulk printer raises, and what its callers raise again with their own text.
+VCL_DECLARE_EXCEPTION(EBulkReportPrinter, Exception)
 
 // What the note windows and the notes data module use of subsystems built later. Each is
 // registered in the composition root by the subsystem that builds it; until then the action

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/records/INoteNeighbours.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 class TNote;
 
 VCL_DECLARE_EXCEPTION(ENoteUIManager, EQuorvelUIManager)
-VCL_DECLARE_EXCEPTION(EBulkReportPrinter, Exception)
 
 // How the rest of the program opens notes: each operation makes what it needs and frees it.
 class TNoteUIManager : public TQuorvelUIManagerOf<TNoteUIManager, ENoteUIManager>

@@ -66,6 +66,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("booking-totals"), [this] { return BookingTotals(); }},
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
+            {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
         },
         PendingSteps);
 }
@@ -1018,4 +1019,41 @@ TRoadTask TClerkRoad::VehicleList()
         d.Expect(header->sectionSize(c) <= metrics.horizontalAdvance(QString(14, u'0')),
                  QStringLiteral("the %1 column is not wider than it needs").arg(caption));
     }
+}
+
+// The report browser from the front screen: the server's reports in their folders.
+TRoadTask TClerkRoad::ReportViewer()
+{
+    TRoadDriver& d = m_driver;
+    for (const char* open : {"frmVehicleList", "frmVehicleSearch"})
+        if (QWidget* w = TRoadDriver::TopWindow(QLatin1String(open)))
+            w->close();
+    const QStringList entry = {QStringLiteral("Management"), QStringLiteral("Reports"),
+                               QStringLiteral("Run Report Viewer")};
+    // The viewer is the administrator's: the branch role is not granted it.
+    QAction* action = TRoadDriver::MenuAction(Front(), entry);
+    d.Expect(action != nullptr, QStringLiteral("Management > Reports > Run Report Viewer is there"));
+    d.See(QStringLiteral("Run Report Viewer"),
+          action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    d.Expect(action->isEnabled() == m_case.Administrator(),
+             QStringLiteral("Run Report Viewer is enabled for the administrator only"));
+    if (!m_case.Administrator())
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(viewer, d.Window(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")));
+    d.Working(viewer);
+    auto* tree = d.Child<QTreeWidget>(viewer, QStringLiteral("tvReports"));
+    ROAD_AWAIT(d.Until([tree] { return tree && tree->topLevelItemCount() > 0; },
+                       QStringLiteral("the server's reports in the tree")));
+    QStringList reports;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() == 0)
+            reports << (*it)->text(0);
+    d.See(QStringLiteral("reports"), reports.join(QStringLiteral(", ")));
+    d.Expect(reports.contains(QStringLiteral("deliverycollection")) && reports.contains(QStringLiteral("note")),
+             QStringLiteral("the delivery and collection report and the note are listed"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
+                       QStringLiteral("the report viewer to close")));
+    d.Working(Front());
 }

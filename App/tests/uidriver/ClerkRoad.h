@@ -59,6 +59,7 @@ private:
     TRoadTask BookingTotals();
     TRoadTask ChangeoverHire();
     TRoadTask VehicleList();
+    TRoadTask ReportViewer();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

@@ -1,0 +1,47 @@
+#include "ReportsTestSupport.h"
+
+#include <QUuid>
+
+void ReportsTest::SetUp()
+{
+    ClientServerTest::SetUp();
+    if (IsSkipped())
+        return;
+    m_dialogScope = std::make_unique<TDialogPresenterScope>(m_dialogs);
+    m_previousOutput = SetPreparedPagesOutput(&m_output);
+}
+
+void ReportsTest::TearDown()
+{
+    SetPreparedPagesOutput(m_previousOutput);
+    m_dialogScope.reset();
+    ClientServerTest::TearDown();
+}
+
+void ReportsTest::Archive(const QString& AId, const QString& AType, const QByteArray& APages)
+{
+    Sql(QStringLiteral("insert into REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE, FILE_NAME, "
+                       "REPORT_DATA) values (?, ?, ?, 'x.pdf', ?)"),
+        {QUuid::createUuid().toString(), AId, AType, APages});
+}
+
+void ReportsTest::SetServerSetting(const QString& AName, const QString& AValue)
+{
+    Sql(QStringLiteral("delete from configuration where configuration_name = ?"), {AName});
+    Sql(QStringLiteral("insert into configuration (configuration_name, configuration_value) values (?, ?)"),
+        {AName, AValue});
+}
+
+void ReportsTest::Wrap(
+    const QString& AService, const QString& AFunction,
+    std::function<QVariant(const TServiceHandler& AReal, TServiceContext& ACtx, const QVariantList& AArgs)> AWrap)
+{
+    TServiceRegistry& services = m_app->Server().Services();
+    const TServiceRegistry::Entry* entry = services.Find(AService, AFunction);
+    ASSERT_NE(entry, nullptr) << AService.toStdString();
+    const TServiceHandler real = entry->Handler;
+    const TServiceRight right = entry->Right;
+    services.Replace(
+        AService, AFunction,
+        [real, AWrap](TServiceContext& ACtx, const QVariantList& AArgs) { return AWrap(real, ACtx, AArgs); }, right);
+}

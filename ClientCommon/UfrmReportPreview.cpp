@@ -162,6 +162,32 @@ void TfrmReportPreview::MailPages()
         MessageDlg(QStringLiteral("The report could not be sent: %1").arg(error), mtError, {mbOK});
 }
 
+TPreparedReport PreparedReportFromPdf(const QByteArray& APdf, const QString& ATitle)
+{
+    IReportPreviewModule* module = TLateModule::Interface<IReportPreviewModule>(QStringLiteral("reportpreview"),
+                                                                                QStringLiteral("The report preview"));
+    // Fine enough for a printer's text, small enough to keep a long report in memory.
+    constexpr int Dpi = 200;
+    QList<QSizeF> sizes;
+    const QList<QImage> pictures = module->RenderPdfPages(APdf, Dpi, sizes);
+    if (pictures.isEmpty())
+        throw EReport(QStringLiteral("The report's pages cannot be shown"));
+    TPreparedReport report;
+    report.Title = ATitle;
+    report.SourcePdf = APdf;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        TPreparedPage page;
+        page.Size = sizes.value(i);
+        TPreparedItem item;
+        item.Kind = TPreparedItem::TKind::Image;
+        item.Rect = QRectF(QPointF(0, 0), page.Size);
+        item.Image = pictures[i];
+        page.Items.append(item);
+        report.Pages.append(page);
+    }
+    return report;
+}
+
 void ShowReportPreview(const TPreparedReport& AReport, QWidget* AParent)
 {
     TfrmReportPreview preview(AReport, AParent);

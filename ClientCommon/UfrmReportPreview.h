@@ -42,3 +42,8 @@ private:
 
 // Shows the pages modally in the preview.
 void ShowReportPreview(const TPreparedReport& AReport, QWidget* AParent = nullptr);
+
+// Pages another renderer made as PDF (the server's): the bytes kept as they are, each page as
+// one picture for printing. Exception when the preview module cannot be loaded or the bytes
+// are no PDF.
+TPreparedReport PreparedReportFromPdf(const QByteArray& APdf, const QString& ATitle);

@@ -236,3 +236,20 @@ TEST(ReportMailTest, TheReportTravelsAsItsTitlesPdfThroughTheMailer)
     }
     FreeSingletonManager();
 }
+
+// Pages the server made arrive as PDF: they are kept byte for byte, drawn as pictures for the
+// printer, and the exports that need their texts say so.
+TEST_F(ReportOutputTest, PagesMadeByTheServerKeepTheirPdfAndPrintAsPictures)
+{
+    const QByteArray pdf = m_report.ToPdf();
+    const TPreparedReport pages = PreparedReportFromPdf(pdf, QStringLiteral("From the server"));
+    ASSERT_EQ(pages.PageCount(), m_report.PageCount());
+    EXPECT_EQ(pages.ToPdf(), pdf);
+    EXPECT_NEAR(pages.Pages[0].Size.width(), m_report.Pages[0].Size.width(), 1.0);
+    EXPECT_NEAR(pages.Pages[0].Size.height(), m_report.Pages[0].Size.height(), 1.0);
+    EXPECT_GT(DarkPixels(pages.PageImage(0, 72)), 50);
+    QTemporaryDir dir;
+    EXPECT_THROW(ExportReport(pages, TReportExportFormat::Csv, dir.filePath(QStringLiteral("pages.csv"))), EReport);
+    EXPECT_FALSE(ExportReport(pages, TReportExportFormat::Png, dir.filePath(QStringLiteral("pages.png"))).isEmpty());
+    EXPECT_THROW(PreparedReportFromPdf(QByteArray("no pdf"), QStringLiteral("Nothing")), Exception);
+}

@@ -122,6 +122,8 @@ void TPreparedReport::PaintPage(int AIndex, QPainter& APainter) const
 
 QByteArray TPreparedReport::ToPdf(const std::function<bool(int)>& APageDone) const
 {
+    if (!SourcePdf.isEmpty())
+        return SourcePdf;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);

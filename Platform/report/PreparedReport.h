@@ -46,6 +46,9 @@ class TPreparedReport
 public:
     QString Title;
     QList<TPreparedPage> Pages;
+    // Pages another renderer made (the server's PDF), kept as they came: ToPdf gives these
+    // bytes back unchanged, and Pages hold each page as one picture for printing and pictures.
+    QByteArray SourcePdf;
 
     int PageCount() const { return int(Pages.size()); }
     // Draws page AIndex (0-based) on APainter, whose device is the page at the device's resolution.

@@ -342,6 +342,11 @@ QStringList ExportReport(const TPreparedReport& AReport, TReportExportFormat AFo
     const TReportExportKind& kind = ReportExportKind(AFormat);
     if (!kind.Built)
         throw EReport(QStringLiteral("%1 export is not built").arg(kind.Name));
+    // Pages that came as pictures hold no texts to export.
+    const bool pictures = AFormat == TFormat::Pdf || AFormat == TFormat::Jpeg || AFormat == TFormat::Png
+                          || AFormat == TFormat::Bmp || AFormat == TFormat::Tiff;
+    if (!AReport.SourcePdf.isEmpty() && !pictures)
+        throw EReport(QStringLiteral("%1 export is not built for pages the server made").arg(kind.Name));
     switch (AFormat) {
     case TFormat::Pdf: {
         const QByteArray pdf = AReport.ToPdf();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
 #include <QtPlugin>
 
 class QWidget;
@@ -29,6 +32,9 @@ class IReportPreviewModule
 public:
     virtual ~IReportPreviewModule() = default;
     virtual IReportPreview* NewPreview(QWidget* AParent) = 0;
+    // The pages of a PDF as pictures at ADpi, white behind, with each page's size in
+    // millimetres; nothing when the bytes are no PDF.
+    virtual QList<QImage> RenderPdfPages(const QByteArray& APdf, int ADpi, QList<QSizeF>& APageSizesMm) = 0;
 };
 
 #define IReportPreviewModule_iid "org.quorvel.ReportPreviewModule/1"

@@ -1,20 +1,33 @@
 #include "Source/reports/uPreparedPages.h"
 
+#include "ClientCommon/UdmFastReportExports.h"
+#include "ClientCommon/UfrmReportPreview.h"
 #include "vcl/Exceptions.h"
+
+#include <QPrinter>
 
 namespace {
 
-// Until the report engine's preview is linked here.
+// The preview of the report engine, over the pages as the server made them.
 class TEngineOutput : public IPreparedPagesOutput
 {
 public:
-    void Preview(const QByteArray&, const QString& ATitle, bool, const QString&) override
+    void Preview(const QByteArray& APages, const QString& ATitle, bool, const QString& AMailRecipient) override
     {
-        throw Exception(QStringLiteral("The report preview is not built: \"%1\" cannot be shown").arg(ATitle));
+        const TPreparedReport report = PreparedReportFromPdf(APages, ATitle);
+        const TMailRecipientScope recipient(AMailRecipient);
+        ShowReportPreview(report);
     }
-    void Print(const QByteArray&, const QString& ATitle, const QString&) override
+    void Print(const QByteArray& APages, const QString& ATitle, const QString& APrinterName) override
     {
-        throw Exception(QStringLiteral("Report printing is not built: \"%1\" cannot be printed").arg(ATitle));
+        const TPreparedReport report = PreparedReportFromPdf(APages, ATitle);
+        QPrinter printer;
+        printer.setDocName(ATitle);
+        printer.setFullPage(true);
+        if (!APrinterName.isEmpty())
+            printer.setPrinterName(APrinterName);
+        if (!report.Print(printer))
+            throw Exception(QStringLiteral("\"%1\" could not be printed").arg(ATitle));
     }
 };
 

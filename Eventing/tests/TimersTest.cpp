@@ -2,6 +2,9 @@
 #include "Eventing/quorvel.timers.h"
 #include "EventingTestSupport.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,18 +76,27 @@ TEST(CallbackTimer, SlowCallbackIsNeverEnteredTwiceAndFailuresTickAgain)
 {
     TIntf<ICallbackTimer> t(new TQuorvelCallbackTimer);
     std::atomic<int> inside{0}, maxInside{0}, calls{0};
+    QSemaphore release;
+    // Whatever stops the test early, no callback is left waiting for its release.
+    const auto releaseAll = qScopeGuard([&] { release.release(1000000); });
     t->SetInterval(1);
     t->SetCallback([&](ICallbackTimer*) {
         const int now = ++inside;
         maxInside = std::max(maxInside.load(), now);
-        QThread::msleep(5); // longer than the interval: a second entry would show here
+        // Held until the test has seen this call running, many intervals: a second entry would show.
+        release.acquire();
         --inside;
         ++calls;
         throw std::runtime_error("every tick fails");
     });
     t->Start();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return inside.load() == 1 && calls.load() == i; })) << "call " << i;
+        release.release();
+    }
     ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 5; }));
     t->Stop();
+    release.release(1000000);
     t->WaitForCallback();
     EXPECT_EQ(maxInside.load(), 1);
     EXPECT_FALSE(t->GetEnabled());
@@ -132,8 +144,9 @@ TEST(TimerManager, StopAllReturnsOnlyAfterRunningCallbacksEnded)
     });
     t->Start();
     ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    // The callback is let go once the stop has disabled the timer: StopAll is then waiting for it.
     std::thread releaser([&] {
-        QThread::msleep(20);
+        WaitUntil([&] { return !t->GetEnabled(); });
         gate.Release();
     });
     m->StopAll();

@@ -2,7 +2,7 @@
 
 #include "Source/tariffs/uGraceDayConfiguration.h"
 #include "Source/tariffs/uGraceDayConfigurationTypeExtension.h"
-#include "Source/tariffs/uSpecialDate.h"
+#include "Source/tariffs/uCategorisedDate.h"
 #include "memtable/DataSet.h"
 #include "ui/ControlColor.h"
 #include "ui/Dialogs.h"

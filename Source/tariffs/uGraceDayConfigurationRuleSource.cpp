@@ -3,7 +3,7 @@
 #include "Source/tariffs/uGraceDayConfiguration.h"
 #include "Source/tariffs/uGraceDayConfigurationManager.h"
 #include "Source/tariffs/uGraceDayConfigurationTypeExtension.h"
-#include "Source/tariffs/uSpecialDate.h"
+#include "Source/tariffs/uCategorisedDate.h"
 
 std::vector<std::unique_ptr<TGraceDayRule>> TGraceDayConfigurationRuleSource::CreateRulesForClient(
     const QString& AClientID)

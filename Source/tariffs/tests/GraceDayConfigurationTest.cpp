@@ -6,7 +6,7 @@
 #include "Source/tariffs/uGraceDayConfigurationManager.h"
 #include "Source/tariffs/uGraceDayConfigurationRuleSource.h"
 #include "Source/tariffs/uGraceDayConfigurationTypeExtension.h"
-#include "Source/tariffs/uSpecialDate.h"
+#include "Source/tariffs/uCategorisedDate.h"
 #include "memtable/DataSet.h"
 #include "vcl/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "Source/tariffs/uSpecialDate.h"
+#include "Source/tariffs/uCategorisedDate.h"
 
 #include "Common/uQuorvelDataProvider.h"
 

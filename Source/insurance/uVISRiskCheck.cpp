@@ -12,6 +12,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -51,22 +52,12 @@ void VisAddLine(QString& AText, const QString& AEntry)
     AText += AEntry;
 }
 
-QString VisText(TDataSet* ADataSet, const char* AName)
-{
-    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsString();
-}
-
+// A whole number stored as text or as a number; 0 when it is none.
 int VisWholeNumber(TDataSet* ADataSet, const char* AName)
 {
     bool ok = false;
-    const int value = VisText(ADataSet, AName).trimmed().toInt(&ok);
+    const int value = FieldText(ADataSet, QString::fromLatin1(AName)).trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-TDateTime VisMoment(TDataSet* ADataSet, const char* AName)
-{
-    TField* field = ADataSet->FieldByName(QString::fromLatin1(AName));
-    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
 }
 
 int VisUnansweredCount(TDataSet* AAnswers)
@@ -220,7 +211,7 @@ void TVISRiskCheckClient::Validate(TVISRiskCheckClientResult& AResult)
                 name = required;
         VisAddLine(message, QStringLiteral("Required field %1 is not filled in.").arg(name));
     }
-    if (VisText(client, "Contact Post Code").size() < 5
+    if (FieldText(client, QStringLiteral("Contact Post Code")).size() < 5
         && client->FieldByName(QStringLiteral("LicenceType"))->AsInteger() == 3)
         VisAddLine(message, QStringLiteral("PostCode is not a valid UK Postcode."));
     if (const int n = VisUnansweredCount(m_manager->Answers()->GetDataset()); n > 0)
@@ -285,7 +276,7 @@ void TVISRiskCheck::Load(TCSBOOKING* ABooking, const QString& ARegistrationNo, c
 {
     m_booking = ABooking;
     m_bookingDataset = ABookingDataset;
-    m_bookingNo = VisText(ABookingDataset, "Booking No");
+    m_bookingNo = FieldText(ABookingDataset, QStringLiteral("Booking No"));
     m_registrationNo = ARegistrationNo;
     m_from = AFrom;
     m_to = ATo;
@@ -327,11 +318,11 @@ void TVISRiskCheck::LoadDrivers()
     if (drivers->IsEmpty())
         throw EDriverexception(QStringLiteral("There must be a driver for the booking"));
     drivers->First();
-    m_primaryDriver =
-        std::make_unique<TVISRiskCheckClient>(VisText(drivers.get(), "client_no"), m_bookingDataset, true, m_bookingNo);
+    m_primaryDriver = std::make_unique<TVISRiskCheckClient>(FieldText(drivers.get(), QStringLiteral("client_no")),
+                                                            m_bookingDataset, true, m_bookingNo);
     for (drivers->Next(); !drivers->Eof(); drivers->Next())
-        m_additionalDrivers.append(
-            new TVISRiskCheckClient(VisText(drivers.get(), "client_no"), nullptr, false, m_bookingNo));
+        m_additionalDrivers.append(new TVISRiskCheckClient(FieldText(drivers.get(), QStringLiteral("client_no")),
+                                                           nullptr, false, m_bookingNo));
 }
 
 void TVISRiskCheck::LoadVehicleType()
@@ -433,7 +424,7 @@ void TVISRiskCheck::SaveDriverDetails()
 QString TVISRiskCheck::GetPreviousPolicyPkey()
 {
     const std::unique_ptr<TMWClientQuery> previous = VisOpenNamed("TVISRiskCheck.GetPreviousPolicyPkey", {m_bookingNo});
-    return previous->IsEmpty() ? QString() : VisText(previous.get(), "BOOKING_VIS_HISTORY_PKEY");
+    return previous->IsEmpty() ? QString() : FieldText(previous.get(), QStringLiteral("BOOKING_VIS_HISTORY_PKEY"));
 }
 
 void TVISRiskCheck::CreateVISHistory()
@@ -492,7 +483,7 @@ void TVISRiskCheck::PerformRiskCheck(qint16 AOverride)
             VisOpenNamed("TVISRiskCheck.LoadBookingVISPolicyToOffHire", {m_bookingNo});
         if (current->IsEmpty())
             throw EVISRiskCheck(QStringLiteral("TVISRiskCheck.LoadBookingVISPolicyToOffHire returned no records"));
-        m_policyPkey = VisText(current.get(), "BOOKING_VIS_HISTORY_PKEY");
+        m_policyPkey = FieldText(current.get(), QStringLiteral("BOOKING_VIS_HISTORY_PKEY"));
     } else {
         CreateVISHistory();
     }
@@ -524,7 +515,7 @@ QString TVISRiskCheck::BuildRiskQuoteXML(qint16 AOverride)
         const TXMLBookingQuestions questions = booking.BookingQuestions();
         for (bookingAnswers->First(); !bookingAnswers->Eof(); bookingAnswers->Next()) {
             const TXMLQuestionType question = questions.Add();
-            question.SetQuestionID(VisText(bookingAnswers, "QUESTION_PKEY"));
+            question.SetQuestionID(FieldText(bookingAnswers, QStringLiteral("QUESTION_PKEY")));
             question.SetQuestionResponse(bookingAnswers->FieldByName(QStringLiteral("ANSWER"))->AsInteger());
         }
     }
@@ -534,26 +525,26 @@ QString TVISRiskCheck::BuildRiskQuoteXML(qint16 AOverride)
     for (TVISRiskCheckClient* driver : std::as_const(drivers)) {
         TDataSet* row = driver->ClientDataset();
         const TXMLClient client = clients.Add();
-        client.SetClientPkey(VisText(row, "Client No"));
-        client.SetSurname(VisText(row, "Name"));
-        client.SetForename(VisText(row, "Name2"));
-        client.SetOccupationID(VisText(row, "INSURANCE_OCCUPATION_PKEY"));
-        client.SetDateOfBirth(VisMoment(row, "DOB"));
-        client.SetPostCode(VisText(row, "Contact Post Code"));
-        client.SetDateOfTest(VisMoment(row, "Date of Test"));
+        client.SetClientPkey(FieldText(row, QStringLiteral("Client No")));
+        client.SetSurname(FieldText(row, QStringLiteral("Name")));
+        client.SetForename(FieldText(row, QStringLiteral("Name2")));
+        client.SetOccupationID(FieldText(row, QStringLiteral("INSURANCE_OCCUPATION_PKEY")));
+        client.SetDateOfBirth(FieldDate(row, QStringLiteral("DOB")));
+        client.SetPostCode(FieldText(row, QStringLiteral("Contact Post Code")));
+        client.SetDateOfTest(FieldDate(row, QStringLiteral("Date of Test")));
         client.SetLicenceType(row->FieldByName(QStringLiteral("LicenceType"))->AsInteger());
-        client.SetLicenceNo(VisText(row, "Licence No"));
-        client.SetLicencingAuthority(VisText(row, "Issued By"));
-        client.SetValidityGroups(VisText(row, "Validity Groups"));
+        client.SetLicenceNo(FieldText(row, QStringLiteral("Licence No")));
+        client.SetLicencingAuthority(FieldText(row, QStringLiteral("Issued By")));
+        client.SetValidityGroups(FieldText(row, QStringLiteral("Validity Groups")));
         TDriverInsuranceQuestionAnswers* answers = driver->QuestionsManager()->Answers();
         TDataSet* convictions = answers->Convictions();
         if (convictions->Active() && !convictions->IsEmpty()) {
             const TXMLConvictions list = client.Convictions();
             for (convictions->First(); !convictions->Eof(); convictions->Next()) {
                 const TXMLConviction conviction = list.Add();
-                conviction.SetID(VisText(convictions, "Conviction No"));
-                conviction.SetCode(VisText(convictions, "Code"));
-                conviction.SetConvictionDate(VisMoment(convictions, "CONVICTION_DATE"));
+                conviction.SetID(FieldText(convictions, QStringLiteral("Conviction No")));
+                conviction.SetCode(FieldText(convictions, QStringLiteral("Code")));
+                conviction.SetConvictionDate(FieldDate(convictions, QStringLiteral("CONVICTION_DATE")));
                 conviction.SetPoints(VisWholeNumber(convictions, "Points"));
                 conviction.SetBan(VisWholeNumber(convictions, "BAN"));
             }
@@ -563,7 +554,7 @@ QString TVISRiskCheck::BuildRiskQuoteXML(qint16 AOverride)
             const TXMLQuestions list = client.Questions();
             for (rows->First(); !rows->Eof(); rows->Next()) {
                 const TXMLQuestionType question = list.Add();
-                question.SetQuestionID(VisText(rows, "QUESTION_PKEY"));
+                question.SetQuestionID(FieldText(rows, QStringLiteral("QUESTION_PKEY")));
                 question.SetQuestionResponse(rows->FieldByName(QStringLiteral("ANSWER"))->AsInteger());
             }
         }
@@ -635,7 +626,8 @@ Currency TVISRiskCheck::TerminateInsurance(const QString& ABookingNo)
 {
     const std::unique_ptr<TMWClientQuery> policy =
         VisOpenNamed("TVISRiskCheck.LoadBookingVISPolicyToOffHire", {ABookingNo});
-    const QString policyKey = policy->IsEmpty() ? QString() : VisText(policy.get(), "BOOKING_VIS_HISTORY_PKEY");
+    const QString policyKey =
+        policy->IsEmpty() ? QString() : FieldText(policy.get(), QStringLiteral("BOOKING_VIS_HISTORY_PKEY"));
     const std::unique_ptr<TXMLTerminateInsuranceRequest> request = NewTerminateInsuranceRequest();
     request->SetCompanyPkey(OnlineServiceSettings().GetCompanyDetailsPkey());
     request->SetBookingNo(ABookingNo);

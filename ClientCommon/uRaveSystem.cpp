@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TRaveSystem::TRaveSystem(TComponent* AOwner) : TComponent(AOwner)
 {
     setObjectName(QStringLiteral("rvRaveSystem"));
@@ -28,10 +30,20 @@ TRaveSystem::~TRaveSystem()
     delete m_status;
 }
 
+namespace {
+QString layoutFolder;
+} // namespace
+
+QString TRaveSystem::SetLayoutFolder(const QString& AFolder)
+{
+    return std::exchange(layoutFolder, AFolder);
+}
+
 QString TRaveSystem::ProgramLayoutFile(const QString& AName)
 {
     const QString bare = QFileInfo(QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + bare;
+    const QString folder = layoutFolder.isEmpty() ? QCoreApplication::applicationDirPath() : layoutFolder;
+    return folder + QLatin1Char('/') + bare;
 }
 
 QString TRaveSystem::StatusText() const
@@ -134,11 +146,17 @@ bool TRaveSystem::Execute(const TReportLayout& ALayout, const TReportInputs& AIn
     return false;
 }
 
+TReportProject TRaveSystem::LoadProgramLayout(const QString& AName)
+{
+    const QString file = ProgramLayoutFile(AName);
+    // An empty name is the folder itself, never a layout.
+    if (!QFileInfo(file).isFile())
+        throw EReport(QStringLiteral("Unable to open report : %1").arg(AName));
+    return TReportProject::LoadFromFile(file);
+}
+
 bool TRaveSystem::ExecuteReport(const QString& AProjectFile, const QString& AReportName, const TReportInputs& AInputs)
 {
-    const QString file = ProgramLayoutFile(AProjectFile);
-    if (!QFileInfo::exists(file))
-        throw EReport(QStringLiteral("Unable to open report : %1").arg(AProjectFile));
-    const TReportProject project = TReportProject::LoadFromFile(file);
+    const TReportProject project = LoadProgramLayout(AProjectFile);
     return Execute(project.Report(AReportName), AInputs);
 }

@@ -7,6 +7,7 @@
 struct TReportInputs;
 struct TReportLayout;
 class TForm;
+class TReportProject;
 
 // The output system local reports run through: it asks where the report goes ("Output
 // Options": preview, printer or a PDF file), shows "Report Status" while the pages are made
@@ -38,6 +39,12 @@ public:
     bool ExecuteReport(const QString& AProjectFile, const QString& AReportName, const TReportInputs& AInputs);
     // The program's layout file of a name ("Booking\Note.rav" is "Note.rav" beside the program).
     static QString ProgramLayoutFile(const QString& AName);
+    // The project file of that name, read. EReport "Unable to open report : <name>" when there is
+    // no such file, EReport when it is not a layout project.
+    static TReportProject LoadProgramLayout(const QString& AName);
+    // Where the program's layouts are read from: the program's folder, or the folder a test
+    // gives (empty restores the program's). Returns the folder given before.
+    static QString SetLayoutFolder(const QString& AFolder);
 
     // What "Report Status" shows now; empty while it is not shown.
     QString StatusText() const;

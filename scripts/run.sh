@@ -173,6 +173,10 @@ for module in "$build_dir"/App/libquorvel-*.so; do
   # The window driver module is the road test's, never the program's.
   [ -f "$module" ] && [ "$(basename "$module")" != libquorvel-uidriver.so ] && link_into_program "$module"
 done
+# The local report layouts, read by bare name from the program's folder.
+for layout in "$root"/App/layouts/*; do
+  [ -f "$build_dir/App/$(basename "$layout")" ] && link_into_program "$build_dir/App/$(basename "$layout")"
+done
 if [ ! -f "$program_dir/QuorvelLogger.config" ] && [ -f "$build_dir/App/QuorvelLogger.config" ]; then
   cp "$build_dir/App/QuorvelLogger.config" "$program_dir/"
 fi

@@ -30,6 +30,10 @@ TProgramFolder::TProgramFolder(quint16 AServerPort, const QString& AKeyFile)
     m_exe = m_home.filePath(QStringLiteral("quorvel"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), m_exe));
     QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFileDevice::ExeOwner);
+    // The local report layouts lie beside the program, as the build and scripts/run.sh put them.
+    const QDir layouts(QStringLiteral(QUORVEL_LAYOUTS));
+    for (const QString& name : layouts.entryList(QDir::Files))
+        EXPECT_TRUE(QFile::copy(layouts.filePath(name), m_home.filePath(name))) << name.toStdString();
     WriteFile(m_home.filePath(QStringLiteral("QuorvelLogger.config")),
               "log4j.rootLogger=DEBUG, out\n"
               "log4j.appender.out=org.apache.log4j.ConsoleAppender\n"

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmFastReportExports.h"
 #include "ClientCommon/UfrmReportPreview.h"
+#include "report/PreparedReport.h"
 #include "vcl/Exceptions.h"
 
 #include <QPrinter>
@@ -17,6 +18,11 @@ public:
         const TPreparedReport report = PreparedReportFromPdf(APages, ATitle);
         const TMailRecipientScope recipient(AMailRecipient);
         ShowReportPreview(report);
+    }
+    void PreviewReport(const TPreparedReport& AReport, const QString& AMailRecipient) override
+    {
+        const TMailRecipientScope recipient(AMailRecipient);
+        ShowReportPreview(AReport);
     }
     void Print(const QByteArray& APages, const QString& ATitle, const QString& APrinterName) override
     {
@@ -35,6 +41,11 @@ TEngineOutput engineOutput;
 IPreparedPagesOutput* installed = nullptr;
 
 } // namespace
+
+void IPreparedPagesOutput::PreviewReport(const TPreparedReport& AReport, const QString& AMailRecipient)
+{
+    Preview(AReport.ToPdf(), AReport.Title, false, AMailRecipient);
+}
 
 IPreparedPagesOutput& PreparedPagesOutput()
 {

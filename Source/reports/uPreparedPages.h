@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TPreparedReport;
+
 // Where prepared pages (PDF) go: the report preview, with its print, export and mail, or a
 // printer. The report engine's output is in force; a test installs its own.
 class IPreparedPagesOutput
@@ -13,6 +15,9 @@ public:
     virtual void Preview(const QByteArray& APages, const QString& ATitle, bool AAllowEdit,
                          const QString& AMailRecipient) = 0;
     virtual void Print(const QByteArray& APages, const QString& ATitle, const QString& APrinterName) = 0;
+    // Pages the client made from a local layout: the engine's output keeps their texts for the
+    // exports; any other output is given their PDF.
+    virtual void PreviewReport(const TPreparedReport& AReport, const QString& AMailRecipient);
 };
 
 IPreparedPagesOutput& PreparedPagesOutput();

@@ -1,7 +1,12 @@
 #include "Source/reports/uReportPrinting.h"
 
 #include "Source/reports/uBulkReportPrinter.h"
+#include "ClientCommon/uRaveSystem.h"
+#include "Source/reports/uPreparedPages.h"
 #include "Source/reports/uReportUIManager.h"
+#include "report/ReportEngine.h"
+#include "report/ReportInputs.h"
+#include "report/ReportLayout.h"
 #include "vcl/Exceptions.h"
 
 namespace {
@@ -49,9 +54,13 @@ void TReportPrinting::PrintReportItem(const QString& AItemId, const QString& ARe
     PrintOne(AItemId, AReportType, false, AClientEMail);
 }
 
-void TReportPrinting::PreviewReport(const QString& ALayoutFile, const QList<QPair<QString, TDataSet*>>&)
+void TReportPrinting::PreviewReport(const QString& ALayoutFile, const QList<QPair<QString, TDataSet*>>& ADatasets)
 {
-    throw Exception(QStringLiteral("The local report \"%1\" is not built").arg(ALayoutFile));
+    TReportInputs inputs;
+    for (const auto& [name, dataSet] : ADatasets)
+        inputs.AddDataSet(name, dataSet);
+    const TReportProject project = TRaveSystem::LoadProgramLayout(ALayoutFile);
+    PreparedPagesOutput().PreviewReport(TReportEngine::Prepare(project.Report(QString()), inputs), QString());
 }
 
 void TReportPrinting::PrintItem(const QString& AItemID, const QString& AReportType)

@@ -27,7 +27,7 @@ public:
     void RunServerReport(const QString& ALayout, const QString& ARelatedItemID, const QString& AEMailAddress) override;
 
     void PrintReportItem(const QString& AItemId, const QString& AReportType, const QString& AClientEMail) override;
-    // Not built: the local layouts of the payments.
+    // The layout file of that bare name in the program's folder, over the datasets by name.
     void PreviewReport(const QString& ALayoutFile, const QList<QPair<QString, TDataSet*>>& ADatasets) override;
 
     void PrintItem(const QString& AItemID, const QString& AReportType) override;

@@ -100,15 +100,7 @@ protected:
                    .object());
     }
     // The text of prepared pages, as poppler reads it.
-    QString Text(const QByteArray& APdf) const
-    {
-        const QString pdftotext = FindTool(QStringLiteral("pdftotext"));
-        if (pdftotext.isEmpty())
-            return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
-        const TExternalRun run = RunExternal(pdftotext, {QStringLiteral("-"), QStringLiteral("-")}, APdf);
-        EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
-        return QString::fromUtf8(run.Output).simplified();
-    }
+    QString Text(const QByteArray& APdf) const { return PdfText(APdf); }
     QStringList MessageTexts() const
     {
         QStringList texts;

@@ -1,5 +1,7 @@
 #include "ReportsTestSupport.h"
 
+#include "ExternalReader.h"
+
 #include <QUuid>
 
 void ReportsTest::SetUp()
@@ -44,4 +46,14 @@ void ReportsTest::Wrap(
     services.Replace(
         AService, AFunction,
         [real, AWrap](TServiceContext& ACtx, const QVariantList& AArgs) { return AWrap(real, ACtx, AArgs); }, right);
+}
+
+QString PdfText(const QByteArray& APdf)
+{
+    const QString pdftotext = FindTool(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
+    const TExternalRun run = RunExternal(pdftotext, {QStringLiteral("-"), QStringLiteral("-")}, APdf);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    return QString::fromUtf8(run.Output).simplified();
 }

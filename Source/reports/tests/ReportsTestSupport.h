@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+// The text of prepared pages, as poppler reads it, blanks simplified.
+QString PdfText(const QByteArray& APdf);
+
 // What was previewed and printed, in order; OnPreview runs inside each preview.
 class TRecordedOutput : public IPreparedPagesOutput
 {

@@ -1,0 +1,110 @@
+// Local layouts: project files the program reads by bare name from its own folder and prepares
+// over datasets the client fills; here the layouts the program ships (App/layouts).
+#include "ReportsTestSupport.h"
+
+#include "ClientCommon/uRaveSystem.h"
+#include "Source/reports/uReportPrinting.h"
+#include "memtable/kbmMemTable.h"
+#include "report/ReportLayout.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
+        m_previousOutput = SetPreparedPagesOutput(&m_output);
+
+        m_client.FieldDefs().Add(QStringLiteral("Client No"), ftString, 20);
+        m_client.FieldDefs().Add(QStringLiteral("Name"), ftString, 60);
+        m_client.FieldDefs().Add(QStringLiteral("Account No"), ftString, 20);
+        m_client.Open();
+        m_client.AppendRecord({QStringLiteral("#C1001"), QStringLiteral("Ann Hirer"), QStringLiteral("ACC1")});
+
+        m_booking.FieldDefs().Add(QStringLiteral("Booking No"), ftString, 20);
+        m_booking.FieldDefs().Add(QStringLiteral("Rental No"), ftString, 20);
+        m_booking.FieldDefs().Add(QStringLiteral("Required Deposit"), ftCurrency);
+        m_booking.FieldDefs().Add(QStringLiteral("Gross Total"), ftCurrency);
+        m_booking.Open();
+        m_booking.AppendRecord({QStringLiteral("B7001"), QStringLiteral("NTH/77"), QVariant::fromValue(Currency(250)),
+                                QVariant::fromValue(Currency::FromRaw(4125000))});
+
+        m_payments.FieldDefs().Add(QStringLiteral("Receipt No"), ftString, 20);
+        m_payments.FieldDefs().Add(QStringLiteral("Type"), ftString, 20);
+        m_payments.FieldDefs().Add(QStringLiteral("Method of Payment"), ftString, 30);
+        m_payments.FieldDefs().Add(QStringLiteral("Paid On"), ftDateTime);
+        m_payments.FieldDefs().Add(QStringLiteral("Payment"), ftCurrency);
+        m_payments.Open();
+        m_payments.AppendRecord({QStringLiteral("R-101"), QStringLiteral("Payment"), QStringLiteral("CASH"),
+                                 QVariant::fromValue(TDateTime(double(EncodeDate(2026, 12, 18)) + double(EncodeTime(9, 30, 0, 0)))),
+                                 QVariant::fromValue(Currency(125))});
+    }
+    void TearDown() override
+    {
+        SetPreparedPagesOutput(m_previousOutput);
+        TRaveSystem::SetLayoutFolder(m_previousFolder);
+    }
+
+    TRecordedOutput m_output;
+    IPreparedPagesOutput* m_previousOutput = nullptr;
+    QString m_previousFolder;
+    TkbmMemTable m_client, m_booking, m_payments;
+    TReportPrinting m_printing;
+};
+
+TEST_F(LocalReportsTest, TheReceiptIsPreviewedFromTheShippedLayoutOverTheThreeDatasets)
+{
+    m_printing.PreviewReport(QStringLiteral("/opt/elsewhere/receipt.fr3"),
+                             {{QStringLiteral("ClientDetails"), &m_client},
+                              {QStringLiteral("BookingDetails"), &m_booking},
+                              {QStringLiteral("ClientQuery1"), &m_payments}});
+    ASSERT_EQ(m_output.Previewed.size(), 1);
+    const QString text = PdfText(m_output.Previewed.first());
+    for (const char* expected : {"Payment Receipt", "Ann Hirer", "#C1001", "B7001", "NTH/77", "R-101", "CASH",
+                                 "18/12/2026 09:30", "125.00", "412.50", "250.00"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in " << text.toStdString();
+}
+
+TEST_F(LocalReportsTest, ALayoutIsReadByItsBareNameAndAMissingOneIsNamed)
+{
+    // Folders in the name never lead out of the layouts' folder.
+    const struct
+    {
+        const char* Name;
+        const char* Raised;
+    } cases[] = {
+        {"..\\..\\receipt.fr3", ""},
+        {"Booking\\NoSuch.fr3", "Unable to open report : Booking\\NoSuch.fr3"},
+        {"", "Unable to open report : "},
+    };
+    for (const auto& c : cases) {
+        QString raised;
+        try {
+            m_printing.PreviewReport(QString::fromUtf8(c.Name), {{QStringLiteral("ClientDetails"), &m_client},
+                                                                 {QStringLiteral("BookingDetails"), &m_booking},
+                                                                 {QStringLiteral("ClientQuery1"), &m_payments}});
+        } catch (const std::exception& e) {
+            raised = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(raised, QString::fromUtf8(c.Raised)) << c.Name;
+    }
+    EXPECT_EQ(m_output.Previewed.size(), 1);
+}
+
+TEST_F(LocalReportsTest, EveryShippedLayoutIsAReadableProject)
+{
+    const QDir folder(QStringLiteral(QUORVEL_LAYOUTS));
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        EXPECT_NO_THROW((void)TRaveSystem::LoadProgramLayout(name).ReportNames()) << name.toStdString();
+}
+
+} // namespace

@@ -21,5 +21,6 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     registrations.Interface<IDaySheetReportPrinter>([] { return &reportPrinting; });
     registrations.Interface<IServerReports>([] { return &reportPrinting; });
     registrations.Interface<IVehicleJobReports>([] { return &reportPrinting; });
+    registrations.Interface<IVehicleListReport>([] { return &reportPrinting; });
     registrations.Entry(QStringLiteral("actRunReportViewer"), [](QWidget*) { ReportUIManager()->ShowReportViewer(); });
 }

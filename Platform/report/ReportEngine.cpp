@@ -88,7 +88,7 @@ public:
         if (name == QLatin1String("date"))
             return QVariant::fromValue(Date());
         if (name == QLatin1String("time"))
-            return QVariant::fromValue(Now());
+            return QVariant::fromValue(Now().TimePart());
         throw EReport(QStringLiteral("Report \"%1\" reads \"%2\", which is no parameter, variable or field")
                           .arg(m_layout.Name, AName));
     }

@@ -520,7 +520,11 @@ QString FormatReportValue(const QVariant& AValue, const QString& APicture)
         const TDateTime d = AValue.value<TDateTime>();
         if (!APicture.isEmpty())
             return FormatDateTime(APicture, d);
-        const double time = d.Value() - std::trunc(d.Value());
+        const double date = std::trunc(d.Value());
+        const double time = d.Value() - date;
+        // A time of day alone (the report's Time) has no date to show.
+        if (date == 0 && time != 0)
+            return FormatDateTime(QStringLiteral("hh:nn"), d);
         return FormatDateTime(time == 0 ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:nn"), d);
     }
     case TValueKind::Money:

@@ -1,6 +1,7 @@
 #include "Source/reports/uReportPrinting.h"
 
 #include "Source/reports/uBulkReportPrinter.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uRaveSystem.h"
 #include "Source/reports/uPreparedPages.h"
 #include "Source/reports/uReportUIManager.h"
@@ -82,4 +83,11 @@ void TReportPrinting::PrintJobReport(const QString& AReportType, const QString& 
 void TReportPrinting::RunJobProject(const QString& AFileName, const QString&)
 {
     throw Exception(QStringLiteral("The local report \"%1\" is not built").arg(AFileName));
+}
+
+void TReportPrinting::RunVehicleListReport(const QString& AProjectFile, const QString& AReportName, TDataSet* AVehicles)
+{
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("dscVehicleList"), AVehicles);
+    (m_rave ? m_rave : GlobalCC()->rvRaveSystem)->ExecuteReport(AProjectFile, AReportName, inputs);
 }

@@ -6,6 +6,9 @@
 #include "Source/booking-screens/IServerReports.h"
 #include "Source/records/INoteNeighbours.h"
 #include "Source/vehicles/IVehicleCatalogue.h"
+#include "Source/vehicles/IVehicleListReport.h"
+
+class TRaveSystem;
 
 // What the program's printing callers reach of the reports: the bulk printer for archived
 // documents (notes, invoices, receipts, day sheets, vehicle jobs) and the report server's
@@ -16,9 +19,13 @@ class TReportPrinting : public IBulkReportPrinterFactory,
                         public IPaymentReceipts,
                         public IDaySheetReportPrinter,
                         public IServerReports,
-                        public IVehicleJobReports
+                        public IVehicleJobReports,
+                        public IVehicleListReport
 {
 public:
+    // Local projects run through ARave, or the lookup cache's output system when null.
+    explicit TReportPrinting(TRaveSystem* ARave = nullptr) : m_rave(ARave) {}
+
     IBulkReportPrinter* CreateBulkReportPrinter() override;
 
     // Each invoice queued under its layout (up to the first "."), archived, and marked printed.
@@ -39,6 +46,12 @@ public:
     // Not built: the older report project of a job.
     void RunJobProject(const QString& AFileName, const QString& AJobNo) override;
 
+    // The named report of the project over the vehicles as "dscVehicleList".
+    void RunVehicleListReport(const QString& AProjectFile, const QString& AReportName, TDataSet* AVehicles) override;
+
     // The report type a layout setting gives the bulk printer: the name up to its first ".".
     static QString ReportType(const QString& ALayout);
+
+private:
+    TRaveSystem* m_rave;
 };

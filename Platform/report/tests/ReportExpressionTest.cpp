@@ -18,6 +18,10 @@ public:
             return QVariant::fromValue(Currency::FromRaw(123456)); // 12.3456
         if (ADataSet == QLatin1String("ds") && AField == QLatin1String("When"))
             return QVariant::fromValue(TDateTime(EncodeDate(2026, 2, 3).Value() + 0.5));
+        if (ADataSet == QLatin1String("ds") && AField == QLatin1String("Clock"))
+            return QVariant::fromValue(EncodeTime(8, 42, 0, 0));
+        if (ADataSet == QLatin1String("ds") && AField == QLatin1String("Midnight"))
+            return QVariant::fromValue(EncodeDate(2026, 2, 3));
         if (ADataSet == QLatin1String("ds") && AField == QLatin1String("Empty"))
             return QVariant();
         throw EReport(QStringLiteral("no %1.%2").arg(ADataSet, AField));
@@ -56,6 +60,8 @@ TEST(ReportExpressionTest, TextsEvaluateTheirExpressions)
         {"[COUNT(ds.\"Empty\")] of [COUNT(ds.\"Net Total\")]", "", "0 of 3"},
         {"[ds.When]", "", "03/02/2026 12:00"},
         {"[ds.When]", "dd/mm/yyyy", "03/02/2026"},
+        {"[ds.Clock]", "", "08:42"},
+        {"[ds.Midnight]", "", "03/02/2026"},
         {"[FORMATDATETIME('yyyy-mm-dd', ds.When)]", "", "2026-02-03"},
         {"Dear [pName], [pCount + 1] items", "", "Dear O'Neil, 4 items"},
         {"['It''s [not] a field']", "", "It's [not] a field"},

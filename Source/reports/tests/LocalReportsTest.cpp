@@ -10,6 +10,8 @@
 #include "vcl/DateTime.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,47 @@ TEST_F(LocalReportsTest, EveryShippedLayoutIsAReadableProject)
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names)
         EXPECT_NO_THROW((void)TRaveSystem::LoadProgramLayout(name).ReportNames()) << name.toStdString();
+}
+
+// The vehicle list as the vehicle list window hands it over, sorted by site and group.
+void Vehicles(TkbmMemTable& ATable)
+{
+    for (const char* name : {"Vehicle Stock Code", "Current Site", "Status", "Registration No", "Group", "Make",
+                             "Model", "Fuel Type", "Transmission", "CURRENT_REG_NO"})
+        ATable.FieldDefs().Add(QString::fromLatin1(name), ftString, 20);
+    ATable.Open();
+    ATable.AppendRecord({"S1", "HQ", "AVAILABLE", "AB12 CDE", "A", "Fiat", "Panda", "Petrol", "Manual", "AB12 CDE"});
+    ATable.AppendRecord({"S2", "HQ", "ON HIRE", "AB13 FGH", "A", "Fiat", "500", "Petrol", "Manual", "AB13 FGH"});
+    ATable.AppendRecord({"S3", "HQ", "AVAILABLE", "VN14 XYZ", "LWB", "Ford", "Transit", "Diesel", "Manual", "VN14 XYZ"});
+    ATable.AppendRecord({"S4", "NTH", "VOR", "NT15 ABC", "C", "Kia", "Ceed", "Diesel", "Auto", "NT15 ABC"});
+}
+
+TEST_F(LocalReportsTest, TheVehicleListPrintsItsSummaryOrItsListFromTheShippedProject)
+{
+    TkbmMemTable vehicles;
+    Vehicles(vehicles);
+    QTemporaryDir dir;
+    TRaveSystem rave;
+    rave.AllowSetup = false;
+    rave.DefaultDest = TRaveSystem::TDestination::File;
+    TReportPrinting printing(&rave);
+    const auto run = [&](const QString& AReport) {
+        rave.OutputFileName = dir.filePath(AReport + QStringLiteral(".pdf"));
+        printing.RunVehicleListReport(QStringLiteral("/opt/quorvel/VehicleList.rav"), AReport, &vehicles);
+        QFile file(rave.OutputFileName);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << AReport.toStdString();
+        return PdfText(file.readAll(), true);
+    };
+    const QString summary = run(QStringLiteral("rptSummary"));
+    for (const char* expected : {"Vehicle Summary", "HQ A 2", "HQ LWB 1", "Site HQ 3", "NTH C 1", "Site NTH 1",
+                                 "All sites 4"})
+        EXPECT_TRUE(summary.contains(QLatin1String(expected))) << expected << " in " << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QLatin1String("AB12 CDE")));
+
+    const QString list = run(QStringLiteral("rptVehicleList"));
+    for (const char* expected : {"Vehicle List", "Site HQ", "AB12 CDE", "Transit", "Vehicles at site HQ: 3",
+                                 "Site NTH", "NT15 ABC", "Vehicles in all: 4"})
+        EXPECT_TRUE(list.contains(QLatin1String(expected))) << expected << " in " << list.toStdString();
 }
 
 } // namespace

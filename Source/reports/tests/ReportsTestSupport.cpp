@@ -48,12 +48,15 @@ void ReportsTest::Wrap(
         [real, AWrap](TServiceContext& ACtx, const QVariantList& AArgs) { return AWrap(real, ACtx, AArgs); }, right);
 }
 
-QString PdfText(const QByteArray& APdf)
+QString PdfText(const QByteArray& APdf, bool ALayout)
 {
     const QString pdftotext = FindTool(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         return QStringLiteral("<pdftotext (poppler-utils) is not installed>");
-    const TExternalRun run = RunExternal(pdftotext, {QStringLiteral("-"), QStringLiteral("-")}, APdf);
+    QStringList args = {QStringLiteral("-"), QStringLiteral("-")};
+    if (ALayout)
+        args.prepend(QStringLiteral("-layout"));
+    const TExternalRun run = RunExternal(pdftotext, args, APdf);
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
     return QString::fromUtf8(run.Output).simplified();
 }

@@ -12,8 +12,9 @@
 #include <functional>
 #include <memory>
 
-// The text of prepared pages, as poppler reads it, blanks simplified.
-QString PdfText(const QByteArray& APdf);
+// The text of prepared pages, as poppler reads it (with ALayout, row by row as they stand on
+// the page), blanks simplified.
+QString PdfText(const QByteArray& APdf, bool ALayout = false);
 
 // What was previewed and printed, in order; OnPreview runs inside each preview.
 class TRecordedOutput : public IPreparedPagesOutput

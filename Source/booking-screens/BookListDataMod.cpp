@@ -4,6 +4,8 @@
 #include "BookListSearchForm.h"
 #include "uBookinglistDailyDiaryServiceHelper.h"
 
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelSitesConfigGroup.h"
@@ -11,6 +13,7 @@
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "report/ReportInputs.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -439,4 +442,17 @@ void TdmBookList::ExtendBookings(const QStringList& ABookingNos, const QString& 
         UpdateBookList();
     }
     RefreshList(AMessage);
+}
+
+void TdmBookList::PrintBookingList(TRaveSystem* ARave)
+{
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("dscBookingList"), ClientQuery1());
+    const int mark = ClientQuery1()->Active() ? ClientQuery1()->RecNo() : 0;
+    // The report walks the list; the row in front stays the one the user had.
+    const auto restore = qScopeGuard([this, mark] {
+        if (mark > 0 && ClientQuery1()->Active())
+            ClientQuery1()->SetRecNo(mark);
+    });
+    (ARave ? ARave : GlobalCC()->rvRaveSystem)->ExecuteReport(QStringLiteral("BookingList.rav"), QString(), inputs);
 }

@@ -89,6 +89,8 @@ struct TBookListCondition
 
 // Finds bookings for the booking list window: the list query over the server's
 // BOOKLIST_DAILYDIARY rows, built from a search, and the batch extension of ON HIRE bookings.
+class TRaveSystem;
+
 class TdmBookList : public TdmBaseDataClass
 {
     Q_OBJECT
@@ -127,6 +129,9 @@ public:
 
     // The current row's booking in the booking window, when the row has a booking number.
     void ViewSelectedBooking();
+    // The list through "BookingList.rav" of the program's folder (its data connection
+    // dscBookingList is ClientQuery1), on ARave or the lookup cache's output system.
+    void PrintBookingList(TRaveSystem* ARave = nullptr);
 
     // Extends each booking to ANewChargeTo in list order. A booking that fails is noted and the
     // rest go on; the failures are shown in one box, then "Finished Extending bookings"; the

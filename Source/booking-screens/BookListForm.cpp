@@ -146,9 +146,6 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     pbDone = NewCommandButton(this, "Done", "pbDone");
     pbAccept = NewCommandButton(this, "Accept", "pbAccept");
     pbAccept->setVisible(false);
-    // The list report's layout needs the report engine.
-    pbPrintReport->setEnabled(false);
-    pbPrintReport->setToolTip(QStringLiteral("The booking list report is not available yet"));
 
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
@@ -185,6 +182,7 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     });
     connect(pbExportToExcel, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExportToExcel(); }); });
     connect(pbShowTotals, &TQuorvelButton::Click, this, [this] { ToggleTotals(); });
+    connect(pbPrintReport, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->PrintBookingList(); }); });
     connect(pbPrintGrid, &TQuorvelButton::Click, this, [this] {
         RunCommand([this] {
             QPrintPreviewDialog preview(this);

@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "ExternalReader.h"
 #include "RecordingBookingScreens.h"
 #include "TestSecurityManager.h"
 
@@ -7,6 +8,7 @@
 #include "Source/booking-screens/BookListSearchForm.h"
 #include "Source/booking-screens/fExtendBooking.h"
 #include "Source/booking-screens/uBookinglistDailyDiaryServiceHelper.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Common/qmSecurityManager.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelSitesConfigGroup.h"
@@ -17,6 +19,8 @@
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -690,3 +694,33 @@ TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
 }
 
 } // namespace
+
+TEST_F(BookListTest, PrintReportPrintsTheListThroughItsLayoutAndKeepsTheRowInFront)
+{
+    const QString previousFolder = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
+    const auto restore = qScopeGuard([&] { TRaveSystem::SetLayoutFolder(previousFolder); });
+    const QStringList found = Find([](TSearchCriteria& c) { c.BookingNo = QStringLiteral("DL*"); });
+    ASSERT_GE(found.size(), 3);
+    m_list->ClientQuery1()->SetRecNo(2);
+
+    QTemporaryDir dir;
+    TRaveSystem rave;
+    rave.AllowSetup = false;
+    rave.DefaultDest = TRaveSystem::TDestination::File;
+    rave.OutputFileName = dir.filePath(QStringLiteral("list.pdf"));
+    m_list->PrintBookingList(&rave);
+
+    EXPECT_EQ(m_list->ClientQuery1()->RecNo(), 2);
+    QFile pdf(rave.OutputFileName);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString pdftotext = FindTool(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is not installed";
+    const TExternalRun run = RunExternal(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-"),
+                                                     QStringLiteral("-")}, pdf.readAll());
+    const QString text = QString::fromUtf8(run.Output).simplified();
+    EXPECT_TRUE(text.contains(QLatin1String("Booking List"))) << text.toStdString();
+    for (const QString& booking : found)
+        EXPECT_TRUE(text.contains(booking)) << booking.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Booking lines: %1").arg(m_list->ClientQuery1()->RecordCount())))
+        << text.toStdString();
+}

@@ -160,3 +160,15 @@ bool TRaveSystem::ExecuteReport(const QString& AProjectFile, const QString& ARep
     const TReportProject project = LoadProgramLayout(AProjectFile);
     return Execute(project.Report(AReportName), AInputs);
 }
+
+bool TRaveSystem::PreviewReport(const QString& AProjectFile, const QString& AReportName, const TReportInputs& AInputs)
+{
+    const TReportProject project = LoadProgramLayout(AProjectFile);
+    const auto restore = qScopeGuard([this, setup = AllowSetup, dest = DefaultDest] {
+        AllowSetup = setup;
+        DefaultDest = dest;
+    });
+    AllowSetup = false;
+    DefaultDest = TDestination::Preview;
+    return Execute(project.Report(AReportName), AInputs);
+}

@@ -37,6 +37,8 @@ public:
     // Report AReportName (empty: the only one) of the project file named by its bare name in
     // the program's folder. EReport "Unable to open report : <name>" when there is no such file.
     bool ExecuteReport(const QString& AProjectFile, const QString& AReportName, const TReportInputs& AInputs);
+    // The same report shown in "Report Preview" at once, without the output options.
+    bool PreviewReport(const QString& AProjectFile, const QString& AReportName, const TReportInputs& AInputs);
     // The program's layout file of a name ("Booking\Note.rav" is "Note.rav" beside the program).
     static QString ProgramLayoutFile(const QString& AName);
     // The project file of that name, read. EReport "Unable to open report : <name>" when there is

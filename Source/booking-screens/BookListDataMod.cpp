@@ -135,6 +135,24 @@ TdmBookList::TdmBookList(TComponent* AOwner, TMWPooledSimpleClient* AClient)
 
 TdmBookList::~TdmBookList() = default;
 
+TMWClientQuery* TdmBookList::qFinalisedMain()
+{
+    if (!m_finalisedMain) {
+        m_finalisedMain.reset(QuorvelDataLayer()->CreateRawQuery(true));
+        m_finalisedMain->setObjectName(QStringLiteral("qFinalisedMain"));
+    }
+    return m_finalisedMain.get();
+}
+
+TMWClientQuery* TdmBookList::qFinalisedReportCharges()
+{
+    if (!m_finalisedCharges) {
+        m_finalisedCharges.reset(QuorvelDataLayer()->CreateRawQuery(true));
+        m_finalisedCharges->setObjectName(QStringLiteral("qFinalisedReportCharges"));
+    }
+    return m_finalisedCharges.get();
+}
+
 TSearchCriteria TdmBookList::GetDefaultSearchCriteria()
 {
     static const char* const names[TSearchCriteria::StatusCount] = {
@@ -455,4 +473,60 @@ void TdmBookList::PrintBookingList(TRaveSystem* ARave)
             ClientQuery1()->SetRecNo(mark);
     });
     (ARave ? ARave : GlobalCC()->rvRaveSystem)->ExecuteReport(QStringLiteral("BookingList.rav"), QString(), inputs);
+}
+
+void TdmBookList::PrintFinalisedSummary(const QStringList& ABookingNos, TRaveSystem* ARave)
+{
+    if (ABookingNos.isEmpty())
+        return;
+    QStringList marks;
+    QVariantList values;
+    for (const QString& bookingNo : ABookingNos) {
+        marks.append(QStringLiteral(":iBooking%1").arg(marks.size() + 1));
+        values.append(bookingNo);
+    }
+    const QString list = marks.join(QStringLiteral(", "));
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    TMWClientQuery* main = qFinalisedMain();
+    main->Close();
+    layer->SetSQL(
+        main,
+        QStringLiteral(
+            "select B.\"Booking No\", B.\"Rental No\", C.\"Account No\", B.\"Order Ref\", "
+            "COALESCE(V.\"Make\", '') || ' ' || COALESCE(V.\"Model\", '') as MAKE_MODEL, V.\"Registration No\", "
+            "V.\"Group\", B.\"Required CO Date\", B.\"Required CO Time\", B.\"Required CI Date\", "
+            "B.\"Required CI Time\", B.\"Sub Total\", B.\"Gross Total\", B.\"Fuel_Net\", B.\"Fuel_Gross\", "
+            "B.\"Fuel_VAT\", B.\"Less Amount\", B.\"Rental Total\", C.\"Name\", "
+            "BV.\"CI Mileage\" - BV.\"PR Current Mileage\" as MILEAGE, B.\"Required Rate\", "
+            "B.\"Required Group\", B.\"Own Insurance\", B.\"Second Id\", BV.\"PR Fuel Level\", BV.ci_fuel_level, "
+            "TRIM(COALESCE(D.\"Title\", '') || ' ' || COALESCE(D.\"Name2\", '') || ' ' || COALESCE(D.\"Name\", '')) "
+            "as DRIVERNAME, "
+            // The charges print once per booking: with its first row.
+            "ROW_NUMBER() OVER (PARTITION BY B.\"Booking No\" ORDER BY BV.\"SeqNo\", AD.\"AddDrv No\") as ROW_IN_BOOKING "
+            "from \"Booking\" B "
+            "inner join \"BookVehicle\" BV on BV.\"BookingNo\" = B.\"Booking No\" "
+            "inner join \"Vehicle\" V on V.\"Registration No\" = BV.\"RegistrationNo\" "
+            "inner join \"Client\" C on C.\"Client No\" = B.\"Client No\" "
+            "left outer join \"Additional Driver\" AD on AD.\"Booking No\" = B.\"Booking No\" "
+            "left outer join \"Client\" D on D.\"Client No\" = AD.\"Client No\" "
+            "where B.\"Booking No\" in (%1) "
+            "order by C.\"Account No\", B.\"Required CO Date\", B.\"Booking No\"")
+            .arg(list));
+    layer->OpenQuery(main, values, true, rlkTenThousand);
+
+    TMWClientQuery* charges = qFinalisedReportCharges();
+    charges->Close();
+    layer->SetSQL(charges, QStringLiteral("select CHRGLINE.Booking_No, CHRGLINE.UPDATEDSITEID, CHRGLINE.Rate1, "
+                                          "CHRGLINE.No_Units, CHRGLINE.No_Items, CHRGLINE.Net, CHRGLINE.VAT, "
+                                          "DESCITEM.Description, 1 as ROW_IN_BOOKING from CHRGLINE "
+                                          "inner join DESCITEM on "
+                                          "DESCITEM.Item_Ref = CHRGLINE.Item_Ref where CHRGLINE.Booking_No in (%1) "
+                                          "order by CHRGLINE.Booking_No, CHRGLINE.Line_No")
+                                .arg(list));
+    layer->OpenQuery(charges, values, true, rlkTenThousand);
+
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("frxDBFinalisedMain"), main);
+    inputs.AddDataSet(QStringLiteral("frxDBFinalisedReportCharges"), charges);
+    (ARave ? ARave : GlobalCC()->rvRaveSystem)->PreviewReport(QStringLiteral("FinalisedReport.fr3"), QString(), inputs);
 }

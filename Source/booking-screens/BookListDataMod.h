@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -132,6 +134,12 @@ public:
     // The list through "BookingList.rav" of the program's folder (its data connection
     // dscBookingList is ClientQuery1), on ARave or the lookup cache's output system.
     void PrintBookingList(TRaveSystem* ARave = nullptr);
+    // "FinalisedReport.fr3" of the program's folder shown over the bookings (qFinalisedMain,
+    // one row per vehicle row and additional driver) and their charge lines
+    // (qFinalisedReportCharges); every number is bound, never written into the statements.
+    void PrintFinalisedSummary(const QStringList& ABookingNos, TRaveSystem* ARave = nullptr);
+    TMWClientQuery* qFinalisedMain();
+    TMWClientQuery* qFinalisedReportCharges();
 
     // Extends each booking to ANewChargeTo in list order. A booking that fails is noted and the
     // rest go on; the failures are shown in one box, then "Finished Extending bookings"; the
@@ -165,4 +173,5 @@ private:
     QHash<QString, QVariant> m_named;
     QString m_currentBookingNo;
     TBookingExtender m_extender;
+    std::unique_ptr<TMWClientQuery> m_finalisedMain, m_finalisedCharges;
 };

@@ -202,8 +202,8 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     connect(pbExtend, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExtendSelected(); }); });
     connect(pbAccept, &TQuorvelButton::Click, this, [this] { RunCommand([this] { AcceptFocusedBooking(); }); });
     connect(pbDone, &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
-    // The summary report needs the report engine.
-    miPrintSummaryReport->setToolTip(QStringLiteral("The finalised summary report is not available yet"));
+    connect(miPrintSummaryReport, &QAction::triggered, this,
+            [this] { RunCommand([this] { PrintFinalisedSummary(); }); });
     connect(miCheckInFinalisedBooking, &QAction::triggered, this,
             [this] { RunCommand([this] { CheckInFinalisedBookings(); }); });
     connect(grdBookings, &TDataGrid::SelectionChanged, this, [this] { UpdateActions(); });
@@ -372,7 +372,7 @@ void TfrmBookList::UpdatePopupMenu()
     if (focused >= 0 && List()->Active() && focused < List()->RecordCount())
         finalised =
             List()->RowValue(focused, List()->FieldByName(QStringLiteral("Status"))).toString().trimmed() == Finalised;
-    miPrintSummaryReport->setEnabled(false);
+    miPrintSummaryReport->setEnabled(finalised);
     miCheckInFinalisedBooking->setEnabled(finalised);
 }
 
@@ -417,6 +417,19 @@ void TfrmBookList::CheckSelectedFinalised()
         if (List()->RowValue(record, status).toString().trimmed() != Finalised)
             throw EQVException(QStringLiteral("Please ensure that the status of all the selected bookings is ")
                                + Finalised);
+}
+
+void TfrmBookList::PrintFinalisedSummary()
+{
+    if (grdBookings->SelectedRecords().isEmpty())
+        return;
+    CheckSelectedFinalised();
+    TField* bookingNo = List()->FieldByName(QStringLiteral("BookingNo"));
+    QStringList bookings;
+    for (int record : grdBookings->SelectedRecords())
+        if (const QString no = List()->RowValue(record, bookingNo).toString(); !bookings.contains(no))
+            bookings.append(no);
+    m_owner->PrintFinalisedSummary(bookings);
 }
 
 void TfrmBookList::CheckInFinalisedBookings()

@@ -38,6 +38,7 @@ public:
     // Raises "Please ensure that the status of all the selected bookings is FINALISED" at the
     // first selected row that is not.
     void CheckSelectedFinalised();
+    void PrintFinalisedSummary();
     void CheckInFinalisedBookings();
     // The pop-up entries follow the focused row: enabled only when it is FINALISED.
     void UpdatePopupMenu();

@@ -8,6 +8,8 @@
 #include "Source/booking-screens/BookListSearchForm.h"
 #include "Source/booking-screens/fExtendBooking.h"
 #include "Source/booking-screens/uBookinglistDailyDiaryServiceHelper.h"
+#include "ClientCommon/UfrmReportPreview.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uRaveSystem.h"
 #include "Common/qmSecurityManager.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -553,10 +555,11 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     window.grdBookings->SetFocusedRecord(row("DL2001"));
     window.UpdatePopupMenu();
     EXPECT_FALSE(window.miCheckInFinalisedBooking->isEnabled());
+    EXPECT_FALSE(window.miPrintSummaryReport->isEnabled());
     window.grdBookings->SetFocusedRecord(row("DL2006"));
     window.UpdatePopupMenu();
     EXPECT_TRUE(window.miCheckInFinalisedBooking->isEnabled());
-    EXPECT_FALSE(window.miPrintSummaryReport->isEnabled());
+    EXPECT_TRUE(window.miPrintSummaryReport->isEnabled());
     // ... and the check names the status every selected row must have.
     window.grdBookings->SelectRecords({row("DL2006"), row("DL2001")});
     try {
@@ -723,4 +726,50 @@ TEST_F(BookListTest, PrintReportPrintsTheListThroughItsLayoutAndKeepsTheRowInFro
         EXPECT_TRUE(text.contains(booking)) << booking.toStdString() << " in " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Booking lines: %1").arg(m_list->ClientQuery1()->RecordCount())))
         << text.toStdString();
+}
+
+TEST_F(BookListTest, TheFinalisedSummaryShowsEachBookingWithItsChargesOnce)
+{
+    TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
+    const QString previousFolder = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
+    const auto restore = qScopeGuard([&] { TRaveSystem::SetLayoutFolder(previousFolder); });
+    // A finalised hire with two additional drivers and two charge lines; a quote in the
+    // driver's name must stay text.
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Title\", \"Client Type\") "
+                        "values ('#FS1', 'O''HARA', 'Kim', 'Ms', 'P'), ('#FS2', 'LEE', 'Sam', 'Mr', 'P'), "
+                        "('#FS3', 'ROE', 'Jo', 'Dr', 'P')"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", "
+                        "\"Required Group\", \"Sub Total\", \"Gross Total\") values "
+                        "('FS1', 'FINALISED', '#FS1', 'R-FS1', 'A', 100, 120)"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                        "\"RegistrationNo\", \"PR Current Mileage\", \"CI Mileage\") values "
+                        "('FSV', 'FS1', 1, 'FINALISED', 'DM24 ABC', 1000, 1250)"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values "
+                        "('FSD1', 'FS1', '#FS2'), ('FSD2', 'FS1', '#FS3')"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, "
+                        "No_Items, Net, VAT) values ('FSC1', 'FS1', 1, 'RENT', '25.00', 4, 1, 100, 20), "
+                        "('FSC2', 'FS1', 2, 'CDW', '5.00', 1, 1, 5, 1)"));
+
+    TPreparedReport shown;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        if (auto* preview = qobject_cast<TfrmReportPreview*>(&AForm))
+            shown = preview->Report();
+        return mrOk;
+    };
+    TRaveSystem rave;
+    m_list->PrintFinalisedSummary({QStringLiteral("FS1"), QStringLiteral("NO') OR ('1'='1")}, &rave);
+
+    ASSERT_EQ(shown.PageCount(), 1);
+    const QStringList texts = shown.PageTexts(0);
+    const QString all = texts.join(u'|');
+    EXPECT_TRUE(all.contains(QLatin1String("R-FS1"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("O'HARA"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("Mr Sam LEE"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("Dr Jo ROE"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("250"))) << all.toStdString(); // the mileage driven
+    // Two drivers, two rows; the charges print once, with the gross of each line.
+    EXPECT_EQ(all.count(QLatin1String("120.00")), 2) << all.toStdString(); // a line's gross and the booking's
+    EXPECT_EQ(all.count(QLatin1String("6.00")), 1) << all.toStdString();
+    // Only the booking asked for: the second "number" is a value, never SQL.
+    EXPECT_EQ(m_list->qFinalisedMain()->RecordCount(), 2);
 }

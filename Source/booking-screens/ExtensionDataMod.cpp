@@ -5,6 +5,8 @@
 #include "ExtensionReturnReasonForm.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Common/qmConfigManager.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
@@ -21,6 +23,7 @@
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
+#include "report/ReportInputs.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
 
@@ -522,4 +525,49 @@ void TdmExtensions::ExportToSpreadsheet(const QString& AFileName)
     }
     file.close();
     ShowMessage(QStringLiteral("File saved in ") + fileName);
+}
+
+TMWClientQuery* TdmExtensions::qClient()
+{
+    if (!m_client) {
+        m_client.reset(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TdmExtensions.qClient")));
+        m_client->setObjectName(QStringLiteral("qClient"));
+    }
+    return m_client.get();
+}
+
+void TdmExtensions::OpenClient(const QString& AClientNo)
+{
+    TMWClientQuery* client = qClient();
+    client->Close();
+    QuorvelDataLayer()->OpenQuery(client, {AClientNo}, true, rlkFromComment);
+}
+
+TRaveSystem* TdmExtensions::Reports() const
+{
+    return ReportSystem ? ReportSystem : GlobalCC()->rvRaveSystem;
+}
+
+void TdmExtensions::RunReport(const QString& AReportName)
+{
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("dscBookingExtension"), m_list.get());
+    if (m_client && m_client->Active())
+        inputs.AddDataSet(QStringLiteral("dscExtensionClient"), m_client.get());
+    Reports()->ExecuteReport(QStringLiteral("Extension.rav"), AReportName, inputs);
+}
+
+void TdmExtensions::PrintByAccount()
+{
+    RunReport(QStringLiteral("ExtensionRep_Acc"));
+}
+
+void TdmExtensions::PrintBySite()
+{
+    RunReport(QStringLiteral("ExtensionRep_Site"));
+}
+
+void TdmExtensions::PrintFaxSheet()
+{
+    RunReport(QStringLiteral("ExtensionRep_Fax"));
 }

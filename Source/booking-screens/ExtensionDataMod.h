@@ -8,6 +8,8 @@
 
 class QWidget;
 class TkbmMemTable;
+class TMWClientQuery;
+class TRaveSystem;
 
 // The hires due back, one row per booking, and the user's decision on each (extend to a later
 // date, or have the vehicle collected back), saved together in one server transaction.
@@ -51,6 +53,19 @@ public:
     // for an empty list. AFileName empty: the save dialog names it.
     void ExportToSpreadsheet(const QString& AFileName = QString());
 
+    // The reports of "Extension.rav" over the list as it is filtered (dscBookingExtension) and
+    // the fax heading of qClient (dscExtensionClient): "ExtensionRep_Acc", "ExtensionRep_Site",
+    // "ExtensionRep_Fax".
+    void PrintByAccount();
+    void PrintBySite();
+    void PrintFaxSheet();
+    // The head office's details with the client's fax and telephone numbers, for the fax sheet.
+    void OpenClient(const QString& AClientNo);
+    TMWClientQuery* qClient();
+    // Where the reports go: the lookup cache's output system when null.
+    TRaveSystem* ReportSystem = nullptr;
+    TRaveSystem* Reports() const;
+
     // Who confirms a Save (an empty name refuses it) and where the audit rows go; by default
     // the rights module of the program.
     std::function<QString()> PromptForUser;
@@ -63,6 +78,9 @@ private:
     // Whether the server takes the entry as the on-stop override password.
     bool OverrideAccepted(const QString& AEntry) const;
 
+    void RunReport(const QString& AReportName);
+
     std::unique_ptr<TkbmMemTable> m_list;
+    std::unique_ptr<TMWClientQuery> m_client;
     bool m_modified = false;
 };

@@ -1,6 +1,7 @@
 #include "ExtensionForm.h"
 
 #include "ExtensionDataMod.h"
+#include "ExtensionReport.h"
 #include "uBookingScreenCommands.h"
 
 #include "ClientCommon/uGlobalCC.h"
@@ -64,8 +65,6 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     pbExit = NewCommandButton(this, "Exit", "pbExit");
     pbExtend = NewCommandButton(this, "Extend", "pbExtend");
     pbReturn = NewCommandButton(this, "Return", "pbReturn");
-    // The extension reports need the report engine.
-    pbReports->setToolTip(QStringLiteral("The extension reports are not available yet"));
 
     grdExtensions = new TDataGrid(this);
     grdExtensions->setObjectName(QStringLiteral("grdExtensions"));
@@ -147,6 +146,12 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     connect(pbRefresh, &TQuorvelButton::Click, this, [this] { RunCommand([this] { Refresh(); }); });
     connect(pbCommit, &TQuorvelButton::Click, this, [this] { Save(); });
     connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
+    connect(pbReports, &TQuorvelButton::Click, this, [this] {
+        RunCommand([this] {
+            TfrmExtensionReport report(m_owner, this);
+            report.ShowModal();
+        });
+    });
     connect(grdExtensions, &TDataGrid::RecordDoubleClicked, this,
             [this](int) { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
     connect(pbExit, &TQuorvelButton::Click, this, [this] { Exit(); });
@@ -229,9 +234,8 @@ void TfrmExtensions::Return()
 void TfrmExtensions::UpdateActions()
 {
     const bool rows = m_owner->List()->Active() && !m_owner->List()->IsEmpty();
-    for (TQuorvelButton* b : {pbReturn, pbExtend, pbView})
+    for (TQuorvelButton* b : {pbReturn, pbExtend, pbReports, pbView})
         b->setEnabled(rows);
-    pbReports->setEnabled(false);
 }
 
 void TfrmExtensions::ShowCurrentDetails()

@@ -1,20 +1,27 @@
 #include "BookingModuleFixture.h"
+#include "ExternalReader.h"
 #include "BookingObjectsFixture.h"
 #include "TestSecurityManager.h"
 #include "TestDatabases.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Common/qmSecurityManager.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/booking-screens/ExtendToForm.h"
 #include "Source/booking-screens/ExtensionDataMod.h"
 #include "Source/booking-screens/ExtensionForm.h"
+#include "Source/booking-screens/ExtensionReport.h"
 #include "Source/booking-screens/ExtensionReturnReasonForm.h"
+#include "Source/controls/uQuorvelButton.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/DateTimeFormat.h"
 
 #include <QDateEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QPlainTextEdit>
 
@@ -359,3 +366,73 @@ TEST_F(ExtensionsTest, MarkedRowsAreColouredAndReturnNeedsNotes)
 }
 
 } // namespace
+
+TEST_F(ExtensionsTest, TheExtensionReportsPrintAllOrThePickedEntryAndLeaveTheListWhole)
+{
+    const QString previousFolder = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
+    const auto restore = qScopeGuard([&] { TRaveSystem::SetLayoutFolder(previousFolder); });
+    ASSERT_TRUE(m_dm->LoadExtensionsData(false, QStringLiteral("All"), true, Date()));
+    const QStringList all = Listed();
+    ASSERT_GE(all.size(), 2);
+    TRaveSystem rave;
+    rave.AllowSetup = false;
+    rave.DefaultDest = TRaveSystem::TDestination::File;
+    m_dm->ReportSystem = &rave;
+    int run = 0;
+    const auto printed = [&](const std::function<void()>& AClick) {
+        rave.OutputFileName = m_dir.filePath(QStringLiteral("ext%1.pdf").arg(++run));
+        AClick();
+        QFile pdf(rave.OutputFileName);
+        if (!pdf.open(QIODevice::ReadOnly))
+            return QStringLiteral("<nothing printed>");
+        const TExternalRun text = RunExternal(FindTool(QStringLiteral("pdftotext")),
+                                              {QStringLiteral("-layout"), QStringLiteral("-"), QStringLiteral("-")},
+                                              pdf.readAll());
+        return QString::fromUtf8(text.Output).simplified();
+    };
+
+    TfrmExtensionReport report(m_dm.get());
+    // By account, all: every hire due back.
+    const QString byAccount = printed([&] { report.pbRunReport->click(); });
+    EXPECT_TRUE(byAccount.contains(QLatin1String("Extensions by Account"))) << byAccount.toStdString();
+    for (const QString& booking : all)
+        EXPECT_TRUE(byAccount.contains(booking)) << booking.toStdString() << " in " << byAccount.toStdString();
+
+    // Single without a pick: told, nothing printed.
+    report.rbSingle->setChecked(true);
+    EXPECT_TRUE(report.lbSelector->isEnabled());
+    Messages.clear();
+    EXPECT_EQ(printed([&] { report.pbRunReport->click(); }), QStringLiteral("<nothing printed>"));
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Please select an account or site first")});
+
+    // The first client picked: only its hires, and afterwards the list is whole again.
+    ASSERT_GT(report.lbSelector->count(), 0);
+    report.lbSelector->setCurrentRow(0);
+    const QString client = report.lbSelector->item(0)->text().section(QStringLiteral(", "), 0, 0);
+    QStringList own, others;
+    for (m_dm->List()->First(); !m_dm->List()->Eof(); m_dm->List()->Next())
+        (m_dm->List()->FieldByName(QStringLiteral("Client No"))->AsString() == client ? own : others)
+            << m_dm->List()->FieldByName(QStringLiteral("Booking No"))->AsString();
+    const QString single = printed([&] { report.pbRunReport->click(); });
+    for (const QString& booking : own)
+        EXPECT_TRUE(single.contains(booking)) << booking.toStdString() << " in " << single.toStdString();
+    for (const QString& booking : others)
+        EXPECT_FALSE(single.contains(booking)) << booking.toStdString() << " in " << single.toStdString();
+    EXPECT_EQ(Listed(), all);
+
+    // The fax sheet carries the head office's heading and the client's own numbers.
+    report.rbFaxSheet->setChecked(true);
+    report.lbSelector->setCurrentRow(0);
+    const QString fax = printed([&] { report.pbRunReport->click(); });
+    EXPECT_TRUE(fax.contains(QLatin1String("Head Office"))) << fax.toStdString();
+    EXPECT_TRUE(fax.contains(QLatin1String("FAX"))) << fax.toStdString();
+    for (const QString& booking : own)
+        EXPECT_TRUE(fax.contains(booking)) << booking.toStdString() << " in " << fax.toStdString();
+
+    // By site lists each return site once.
+    report.rbBySite->setChecked(true);
+    QStringList sites;
+    for (int i = 0; i < report.lbSelector->count(); ++i)
+        sites << report.lbSelector->item(i)->text();
+    EXPECT_EQ(sites.size(), QSet<QString>(sites.begin(), sites.end()).size()) << sites.join(u',').toStdString();
+}

@@ -80,9 +80,12 @@ void TReportPrinting::PrintJobReport(const QString& AReportType, const QString& 
     PrintOne(AJobNo, AReportType, false, QString());
 }
 
-void TReportPrinting::RunJobProject(const QString& AFileName, const QString&)
+void TReportPrinting::RunJobProject(const QString& AFileName, const QList<QPair<QString, TDataSet*>>& ADatasets)
 {
-    throw Exception(QStringLiteral("The local report \"%1\" is not built").arg(AFileName));
+    TReportInputs inputs;
+    for (const auto& [name, dataSet] : ADatasets)
+        inputs.AddDataSet(name, dataSet);
+    (m_rave ? m_rave : GlobalCC()->rvRaveSystem)->ExecuteReport(AFileName, QString(), inputs);
 }
 
 void TReportPrinting::RunVehicleListReport(const QString& AProjectFile, const QString& AReportName, TDataSet* AVehicles)

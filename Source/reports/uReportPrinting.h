@@ -43,8 +43,8 @@ public:
                          const QStringList& AVariableValues) override;
 
     void PrintJobReport(const QString& AReportType, const QString& AJobNo) override;
-    // Not built: the older report project of a job.
-    void RunJobProject(const QString& AFileName, const QString& AJobNo) override;
+    // The job's project of that bare name in the program's folder.
+    void RunJobProject(const QString& AFileName, const QList<QPair<QString, TDataSet*>>& ADatasets) override;
 
     // The named report of the project over the vehicles as "dscVehicleList".
     void RunVehicleListReport(const QString& AProjectFile, const QString& AReportName, TDataSet* AVehicles) override;

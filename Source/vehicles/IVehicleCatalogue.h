@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
+
+class TDataSet;
 
 // The make-and-model list in its selection mode, registered by the catalogue in the
 // composition root. True with the chosen row ("MakeModel No", "Make", "Model", FUEL_TYPE).
@@ -28,6 +32,7 @@ public:
     // Queues the job for the report type (not archived) and prints the queue with preview,
     // marking it printed; raises what fails.
     virtual void PrintJobReport(const QString& AReportType, const QString& AJobNo) = 0;
-    // The older report project (the job and its job type lines as data); raises what fails.
-    virtual void RunJobProject(const QString& AFileName, const QString& AJobNo) = 0;
+    // The older report project over the job ("dscVehMain") and its job type's lines
+    // ("dscMainDets"), datasets by data connection name; raises what fails.
+    virtual void RunJobProject(const QString& AFileName, const QList<QPair<QString, TDataSet*>>& ADatasets) = 0;
 };

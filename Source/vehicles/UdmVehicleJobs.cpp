@@ -349,7 +349,8 @@ void TdmVehicle::PrintMaintenanceJob()
         return;
     }
     try {
-        reports->RunJobProject(TQuorvelEnvironment::GetExeDirectory() + QStringLiteral("VehicleJob.rav"), jobNo);
+        reports->RunJobProject(TQuorvelEnvironment::GetExeDirectory() + QStringLiteral("VehicleJob.rav"),
+                               {{QStringLiteral("dscVehMain"), m_vehMain}, {QStringLiteral("dscMainDets"), m_mainDets}});
     } catch (const std::exception&) {
         // The older report engine's failures are not shown.
     }

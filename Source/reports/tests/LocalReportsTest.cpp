@@ -150,4 +150,41 @@ TEST_F(LocalReportsTest, TheVehicleListPrintsItsSummaryOrItsListFromTheShippedPr
         EXPECT_TRUE(list.contains(QLatin1String(expected))) << expected << " in " << list.toStdString();
 }
 
+TEST_F(LocalReportsTest, AJobSheetPrintsTheJobAndTheLinesOfItsType)
+{
+    TkbmMemTable job, lines;
+    for (const char* name : {"Job No", "Registration No", "Job Type No", "Supplier No", "Notes", "Time"})
+        job.FieldDefs().Add(QString::fromLatin1(name), ftString, 40);
+    job.FieldDefs().Add(QStringLiteral("Date"), ftDateTime);
+    job.FieldDefs().Add(QStringLiteral("Current Mileage"), ftInteger);
+    job.FieldDefs().Add(QStringLiteral("Supplier Invoice No"), ftString, 25);
+    job.FieldDefs().Add(QStringLiteral("assigned_to"), ftString, 40);
+    job.FieldDefs().Add(QStringLiteral("work_hours"), ftFloat);
+    job.FieldDefs().Add(QStringLiteral("Net Price"), ftCurrency);
+    job.FieldDefs().Add(QStringLiteral("Gross Price"), ftCurrency);
+    job.Open();
+    job.AppendRecord({"#J7", "AB12 CDE", "#JT1", "#S1", "Knocking from the front", "09:15",
+                      QVariant::fromValue(EncodeDate(2026, 12, 18)), 41250, "INV-9", "Pat", 1.5,
+                      QVariant::fromValue(Currency(80)), QVariant::fromValue(Currency(96))});
+    lines.FieldDefs().Add(QStringLiteral("Description"), ftString, 60);
+    lines.Open();
+    lines.AppendRecord({"Change the oil"});
+    lines.AppendRecord({"Check the brakes"});
+
+    QTemporaryDir dir;
+    TRaveSystem rave;
+    rave.AllowSetup = false;
+    rave.DefaultDest = TRaveSystem::TDestination::File;
+    rave.OutputFileName = dir.filePath(QStringLiteral("job.pdf"));
+    TReportPrinting printing(&rave);
+    printing.RunJobProject(QStringLiteral("/opt/quorvel/VehicleJob.rav"),
+                           {{QStringLiteral("dscVehMain"), &job}, {QStringLiteral("dscMainDets"), &lines}});
+    QFile pdf(rave.OutputFileName);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString text = PdfText(pdf.readAll(), true);
+    for (const char* expected : {"Vehicle Job Sheet", "#J7", "AB12 CDE", "18/12/2026", "41250", "Knocking from the front",
+                                 "Change the oil", "Check the brakes", "80.00", "96.00"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in " << text.toStdString();
+}
+
 } // namespace

@@ -63,9 +63,11 @@ public:
     {
         Calls.append(AReportType + u'|' + AJobNo);
     }
-    void RunJobProject(const QString& AFileName, const QString& AJobNo) override
+    void RunJobProject(const QString& AFileName, const QList<QPair<QString, TDataSet*>>& ADatasets) override
     {
-        Calls.append(QFileInfo(AFileName).fileName() + u'|' + AJobNo);
+        TDataSet* job = ADatasets.value(0).first == QLatin1String("dscVehMain") ? ADatasets.value(0).second : nullptr;
+        Calls.append(QFileInfo(AFileName).fileName() + u'|'
+                     + (job ? job->FieldByName(QStringLiteral("Job No"))->AsString() : QString()));
         throw Exception(QStringLiteral("no report engine"));
     }
     QStringList Calls;

@@ -99,11 +99,16 @@ QVariant runReport(TServiceContext& ctx, const QVariantList& args)
     if (ServerReportFile(ctx.Server, path).isEmpty())
         return runReply(Run::NotFound);
     QByteArray page;
+    QStringList rights;
     try {
-        page = LoadServerReport(ctx.Server, path).Report(QString()).Dialog;
+        const TReportLayout layout = LoadServerReport(ctx.Server, path).Report(QString());
+        page = layout.Dialog;
+        rights = layout.Rights;
     } catch (const std::exception& e) {
         return failed(FastReportsContract::ErrorCode::RenderFailed, QString::fromUtf8(e.what()));
     }
+    if (!rights.isEmpty())
+        TServerRights::Require(ctx, rights, QStringLiteral("the report ") + path);
     TReportInputs inputs = inputsOf(variables);
     if (!page.isEmpty()) {
         if (dialogSession.isEmpty()) {

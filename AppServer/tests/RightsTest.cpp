@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "AppServer/PortalUsers.h"
+#include "AppServer/ReportServer.h"
 #include "AppServer/WriteCatalogue.h"
 
 #include "memtable/Field.h"
@@ -9,6 +10,9 @@
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 #include "vcl/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -295,6 +299,43 @@ TEST_P(ServerTest, TheReportListIsGivenOnlyToTheReportViewersRoles)
         auto client = logOnAs(*m_server, NewClient(true, false), QString::fromLatin1(c.User));
         const QString answer = call(*client, QStringLiteral("kbmMWFastReportsService"), QString(),
                                     QStringLiteral("GET_SERVER_VARIABLE"), {QString::fromLatin1(c.Variable)});
+        EXPECT_EQ(answer, c.Refused ? Refused : QString());
+    }
+}
+
+// A layout that names its items is run by the server only for a user who holds one of them;
+// one that names none is run for any logged-on user.
+TEST_P(ServerTest, AReportThatNamesItsRightsIsRunOnlyForTheirHolders)
+{
+    m_server->SeedDemoUsers();
+    QTemporaryDir folder;
+    const auto layout = [&](const char* AName, const char* ARights) {
+        QFile file(folder.filePath(QString::fromLatin1(AName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"format": "quorvel-report", "reports": [{"name": "R", )") + ARights
+                   + R"("bands": [{"kind": "title", "height": 10, "objects": [
+                      {"type": "text", "x": 0, "y": 0, "w": 50, "h": 8, "text": "Hello"}]}]}]})");
+    };
+    layout("guarded.fr3", R"("rights": ["frmFrontScreen.actRunReportViewer"], )");
+    layout("open.fr3", "");
+    m_server->ReportServer().SetFolder(folder.path());
+    struct TCase
+    {
+        const char* User;
+        const char* Report;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {"branch", "guarded.fr3", true},
+        {"branch", "open.fr3", false},
+        {"admin", "guarded.fr3", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.User) + " " + c.Report);
+        auto client = logOnAs(*m_server, NewClient(true, false), QString::fromLatin1(c.User));
+        const QString answer = call(*client, QStringLiteral("kbmMWFastReportsService"), QString(),
+                                    QStringLiteral("RUN_REPORT"),
+                                    {QString::fromLatin1(c.Report), QVariantList(), QString(), QString()});
         EXPECT_EQ(answer, c.Refused ? Refused : QString());
     }
 }

@@ -229,6 +229,8 @@ TReportLayout LayoutFrom(const QJsonObject& l)
         r.Bands << BandFrom(b.toObject());
     if (l.contains(QLatin1String("dialog")))
         r.Dialog = QJsonDocument(l.value(QLatin1String("dialog")).toObject()).toJson(QJsonDocument::Compact);
+    for (const QJsonValue& item : l.value(QLatin1String("rights")).toArray())
+        r.Rights << item.toString();
     return r;
 }
 
@@ -261,6 +263,8 @@ QJsonObject LayoutTo(const TReportLayout& r)
     l.insert(QLatin1String("bands"), bands);
     if (!r.Dialog.isEmpty())
         l.insert(QLatin1String("dialog"), QJsonDocument::fromJson(r.Dialog).object());
+    if (!r.Rights.isEmpty())
+        l.insert(QLatin1String("rights"), QJsonArray::fromStringList(r.Rights));
     return l;
 }
 

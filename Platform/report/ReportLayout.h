@@ -83,6 +83,9 @@ struct TReportLayout
     QList<TReportBand> Bands;
     // The report's dialog page as its JSON form (see TReportDialog); empty when it has none.
     QByteArray Dialog;
+    // The security items of which a user must hold one to have the server run the report;
+    // empty: any logged-on user (the screens that print it check their own items).
+    QStringList Rights;
 
     const TReportBand* FindBand(TReportBand::TKind AKind) const;
 };

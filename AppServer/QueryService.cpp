@@ -1,5 +1,7 @@
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/QueryService.h"
+
+#include "contracts/QueryServiceContract.h"
 #include "AppServer/ChartStamps.h"
 
 #include "AppServer/AppServer.h"
@@ -36,8 +38,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcResolver, "quorvel.server.resolver")
 
-const QString QueryService = QStringLiteral("KBMMW_QUERY");
-const QString QueryServiceVersion = QStringLiteral("kbmMW_1.0");
+namespace Q = QueryServiceContract;
+using Changes = Q::Resolve::ChangesItem;
+using StatementItem = Q::Resolve::StatementItem;
 
 QString stringArg(const QVariantList& args, int i, const char* what)
 {
@@ -187,13 +190,14 @@ class TChangeSource
 public:
     TChangeSource(const QVariantList& item, int columns, const QString& table) : m_columns(columns), m_table(table)
     {
-        if (item[0].toInt() == 2) {
-            if (item.size() < 5 || item[4].metaType().id() != QMetaType::QByteArray)
-                throw Exception(QStringLiteral("Argument 5 must be a byte array"));
-            m_bytes = item[4].toByteArray();
+        constexpr int at = Position(Changes::Changes);
+        if (item[Position(Changes::Kind)].toInt() == int(Q::Resolve::ItemKind::Changes)) {
+            if (item.size() <= at || item[at].metaType().id() != QMetaType::QByteArray)
+                throw Exception(QStringLiteral("Argument %1 must be a byte array").arg(at + 1));
+            m_bytes = item[at].toByteArray();
             m_reader.emplace(m_bytes, columns);
         } else {
-            m_arrays = listArg(item, 4);
+            m_arrays = listArg(item, at);
         }
     }
 
@@ -252,13 +256,13 @@ void checkResolveRights(TServiceContext& ctx, const QString& table, TResolveChan
 // to ABookings.
 void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString>& ABookings)
 {
-    const QString table = stringArg(item, 1, "table");
-    const QStringList keys = stringArg(item, 2, "key fields").split(u';', Qt::SkipEmptyParts);
-    const QVariantList names = listArg(item, 3);
+    const QString table = stringArg(item, Position(Changes::Table), "table");
+    const QStringList keys = stringArg(item, Position(Changes::KeyFields), "key fields").split(u';', Qt::SkipEmptyParts);
+    const QVariantList names = listArg(item, Position(Changes::FieldNames));
     TChangeSource changes(item, int(names.size()), table);
     // Optional: the column each field writes ("" none) and its provider flags.
-    const QVariantList targets = listArg(item, 5);
-    const QVariantList flags = listArg(item, 6);
+    const QVariantList targets = listArg(item, Position(Changes::TargetColumns));
+    const QVariantList flags = listArg(item, Position(Changes::ProviderFlags));
     if ((!targets.isEmpty() && targets.size() != names.size()) || (!flags.isEmpty() && flags.size() != names.size()))
         throw Exception(QStringLiteral("Malformed resolve item of %1").arg(table));
     if (keys.isEmpty())
@@ -550,13 +554,15 @@ void RegisterQueryServices(TAppServer& server)
     TServiceRegistry& s = server.Services();
 
     s.Register(
-        QueryService, QStringLiteral("OPEN"),
+        Q::Open::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
-            QString sql = stringArg(args, 0, "sql");
+            using Arg = Q::Open::Arg;
+            QString sql = stringArg(args, Position(Arg::Sql), "sql");
             if (ctx.User.isEmpty())
                 sql = TServiceRegistry::StatementBeforeLogOn(sql);
-            const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
-            const bool withDefs = args.size() < 4 || args[3].toBool();
+            const TParamValues params =
+                paramsFrom(listArg(args, Position(Arg::ParamNames)), listArg(args, Position(Arg::ParamValues)));
+            const bool withDefs = !Complete<Arg>(args) || At(args, Arg::WithFieldDefs).toBool();
             if (isProcedure(ctx, sql))
                 return QVariant(
                     ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
@@ -567,23 +573,25 @@ void RegisterQueryServices(TAppServer& server)
             return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
                 ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
         },
-        TServiceRight::ByArguments(), QueryServiceVersion);
+        TServiceRight::ByArguments());
 
     s.Register(
-        QueryService, QStringLiteral("EXECUTE"),
+        Q::Execute::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
-            const QString sql = stringArg(args, 0, "sql");
-            const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+            using Arg = Q::Execute::Arg;
+            const QString sql = stringArg(args, Position(Arg::Sql), "sql");
+            const TParamValues params =
+                paramsFrom(listArg(args, Position(Arg::ParamNames)), listArg(args, Position(Arg::ParamValues)));
             // A statement that only reads takes no write lock (SQLite's transactions take it at once).
             if (ctx.Server.Database().ReadsOnly(ctx.Db, sql))
                 return QVariant(runStatement(ctx, sql, params).RowsAffected);
             const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
             return QVariant(rs.RowsAffected);
         },
-        TServiceRight::ByArguments(), QueryServiceVersion);
+        TServiceRight::ByArguments());
 
     s.Register(
-        QueryService, QStringLiteral("RESOLVE"),
+        Q::Resolve::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
             return QVariant(InTransaction(ctx, [&] {
                 QSet<QString> bookings;
@@ -591,8 +599,10 @@ void RegisterQueryServices(TAppServer& server)
                     const QVariantList item = iv.toList();
                     if (item.isEmpty())
                         throw Exception(QStringLiteral("Malformed resolve item"));
-                    if (item[0].toInt() == 1)
-                        runStatement(ctx, stringArg(item, 1, "sql"), paramsFrom(listArg(item, 2), listArg(item, 3)));
+                    if (item[Position(StatementItem::Kind)].toInt() == int(Q::Resolve::ItemKind::Statement))
+                        runStatement(ctx, stringArg(item, Position(StatementItem::Sql), "sql"),
+                                     paramsFrom(listArg(item, Position(StatementItem::ParamNames)),
+                                                listArg(item, Position(StatementItem::ParamValues))));
                     else
                         resolveDataset(ctx, item, bookings);
                 }
@@ -602,16 +612,16 @@ void RegisterQueryServices(TAppServer& server)
                 return true;
             }));
         },
-        TServiceRight::ByArguments(), QueryServiceVersion);
+        TServiceRight::ByArguments());
 
-    // [sql texts, parameter arrays (Null: none), auto-populate, row-limit kind]
-    //   -> [true, Unassigned, one dataset per text]
     s.Register(
-        QStringLiteral("OpenQueriesService"), QString(),
+        Q::OpenQueries::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
-            const QVariantList sqls = listArg(args, 0);
-            const QVariantList params = listArg(args, 1);
-            const bool autoPopulate = args.size() < 3 || args[2].toBool();
+            using Arg = Q::OpenQueries::Arg;
+            const QVariantList sqls = listArg(args, Position(Arg::Sqls));
+            const QVariantList params = listArg(args, Position(Arg::Params));
+            const bool autoPopulate =
+                args.size() <= Position(Arg::AutoPopulate) || At(args, Arg::AutoPopulate).toBool();
             QVariantList datasets;
             for (int i = 0; i < sqls.size(); ++i) {
                 const QVariant p = params.value(i);
@@ -623,25 +633,26 @@ void RegisterQueryServices(TAppServer& server)
                     rs.Rows.clear();
                 datasets.append(ResultSetToStream(rs, true));
             }
-            return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
+            using Reply = Q::OpenQueries::Reply;
+            return QVariant(Packed<Reply>({{Reply::Ok, true}, {Reply::Datasets, QVariant(datasets)}}));
         },
         TServiceRight::ByArguments());
 
-    // [package name, Unassigned, parameter table] -> the package's own reply
     s.Register(
-        QStringLiteral("DataPackageService"), QString(),
+        Q::DataPackage::Call,
         [](TServiceContext& ctx, const QVariantList& args) {
-            const QString name = stringArg(args, 0, "package");
+            using Arg = Q::DataPackage::Arg;
+            const QString name = stringArg(args, Position(Arg::Package), "package");
             const TDataPackageHandler handler = ctx.Server.DataPackages().Find(name);
             if (!handler)
                 throw Exception(QStringLiteral("Unknown data package %1").arg(name));
-            return handler(ctx, args.value(2));
+            return handler(ctx, At(args, Arg::Params));
         },
         TServiceRight::ByArguments());
 
     // The attachment objects send their queries to the audit query service: the same catalogue
     // and the same rules.
-    for (const QString& function : {QStringLiteral("OPEN"), QStringLiteral("EXECUTE"), QStringLiteral("RESOLVE")})
-        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler,
-                   TServiceRight::ByArguments(), QueryServiceVersion);
+    for (const TServiceFunction& f : {Q::Open::Call, Q::Execute::Call, Q::Resolve::Call})
+        s.Register(QStringLiteral("AUDIT"), f.Function(), s.Find(f.Service(), f.Function())->Handler,
+                   TServiceRight::ByArguments(), f.Version());
 }

@@ -1,5 +1,7 @@
 #include "AppServer/SecurityServices.h"
 
+#include "contracts/QueryServiceContract.h"
+
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerRights.h"
 #include "contracts/SecurityServiceContract.h"
@@ -45,7 +47,8 @@ QVariant openAudit(TServiceContext& ctx, const QVariantList& args)
     if (!args.value(0).toString().simplified().startsWith(AuditSearchStart, Qt::CaseInsensitive))
         throw Exception(QStringLiteral("The security service opens the audit search only"));
     const TServiceRegistry::Entry* open =
-        ctx.Server.Services().Find(QStringLiteral("KBMMW_QUERY"), QStringLiteral("OPEN"));
+        ctx.Server.Services().Find(QueryServiceContract::Open::Call.Service(),
+                                   QueryServiceContract::Open::Call.Function());
     if (!open)
         throw Exception(QStringLiteral("The query service is not available"));
     return open->Handler(ctx, args);

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 
 #include "contracts/MessagingServiceContract.h"
+#include "contracts/QueryServiceContract.h"
 #include "contracts/ServiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -82,8 +83,9 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
     // manager loads after connecting (also readable through ReadSetting).
     static const QStringList statements = {QStringLiteral("select * from queries"),
                                            QStringLiteral("select * from configuration order by configuration_name")};
-    if (service == QLatin1String("KBMMW_QUERY") && function == QLatin1String("OPEN")) {
-        const QString sql = args.isEmpty() ? QString() : args[0].toString().simplified();
+    namespace Open = QueryServiceContract::Open;
+    if (service == Open::Call.Service() && function == Open::Call.Function()) {
+        const QString sql = At(args, Open::Arg::Sql).toString().simplified();
         return statements.contains(sql, Qt::CaseInsensitive);
     }
     static const QSet<QString> open = {

@@ -1,6 +1,7 @@
 #include "Common/uOpenQueriesServiceHelper.h"
 
 #include "Common/qmExceptions.h"
+#include "contracts/QueryServiceContract.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
 
@@ -48,15 +49,18 @@ bool TOpenQueriesServiceHelper::OpenQueries(const TDataSetItems& AItems, bool AA
             values.append(p.Value);
         params.append(QVariant(values));
     }
-    const QVariant reply =
-        Call(QString::fromLatin1(OPEN_QUERIES_SERVICE_NAME), QString(), QString(),
-             {QVariant(sqls), QVariant(params), QVariant(AAutoPopulate), QVariant::fromValue(quint8(ARowLimitKind))});
+    namespace Open = QueryServiceContract::OpenQueries;
+    const QVariant reply = Call(Open::Call.Service(), Open::Call.Version(), Open::Call.Function(),
+                                Packed<Open::Arg>({{Open::Arg::Sqls, QVariant(sqls)},
+                                                   {Open::Arg::Params, QVariant(params)},
+                                                   {Open::Arg::AutoPopulate, QVariant(AAutoPopulate)},
+                                                   {Open::Arg::RowLimitKind, QVariant::fromValue(quint8(ARowLimitKind))}}));
     const QVariantList elements = reply.toList();
-    const QVariantList datasets = elements.value(2).toList();
+    const QVariantList datasets = At(elements, Open::Reply::Datasets).toList();
     for (int i = 0; i < AItems.size(); ++i) {
         // A missing element is not expected of the server; it leaves its query as it was.
         if (i < datasets.size())
             AItems[i].Dataset->LoadFromVariant(datasets[i]);
     }
-    return elements.value(0).toBool();
+    return At(elements, Open::Reply::Ok).toBool();
 }

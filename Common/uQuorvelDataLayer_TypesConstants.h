@@ -1,6 +1,10 @@
 #pragma once
 
+#include "contracts/QueryServiceContract.h"
+
 #include <QList>
+
+#include <string_view>
 
 class TDataSet;
 
@@ -15,6 +19,10 @@ inline constexpr char QUERY_SERVICE_VERSION[] = "kbmMW_1.0";
 // table] and answers what the package's registration loads.
 inline constexpr char OPEN_QUERIES_SERVICE_NAME[] = "OpenQueriesService";
 inline constexpr char DATA_PACKAGE_SERVICE_NAME[] = "DataPackageService";
+static_assert(std::string_view(QUERY_SERVICE_NAME) == QueryServiceContract::Service);
+static_assert(std::string_view(QUERY_SERVICE_VERSION) == QueryServiceContract::Version);
+static_assert(std::string_view(OPEN_QUERIES_SERVICE_NAME) == QueryServiceContract::OpenQueries::Call.ServiceName);
+static_assert(std::string_view(DATA_PACKAGE_SERVICE_NAME) == QueryServiceContract::DataPackage::Call.ServiceName);
 
 // The catalogue: the server table queries and the columns the client reads of it.
 inline constexpr char QUERY_CATALOGUE_SQL[] = "select * from queries";

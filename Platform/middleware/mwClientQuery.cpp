@@ -167,8 +167,13 @@ bool TMWClientQuery::OpenWithDefs(bool AFromCache)
     };
     try {
         const QVariant tail =
-            CheckClient()->RequestPieces(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
-                                         {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs}, feed);
+            CheckClient()->RequestPieces(
+                m_queryService, m_queryServiceVersion, QueryServiceContract::Open::Call.Function(),
+                Packed<QueryServiceContract::Open::Arg>({{QueryServiceContract::Open::Arg::Sql, m_sql},
+                                                         {QueryServiceContract::Open::Arg::ParamNames, namesOf(m_params)},
+                                                         {QueryServiceContract::Open::Arg::ParamValues, valuesOf(m_params)},
+                                                         {QueryServiceContract::Open::Arg::WithFieldDefs, !haveDefs}}),
+                feed);
         feed(tail.toByteArray());
         unreadable = true; // only the stream's own checks raise from here on
         reader.Finish();
@@ -198,8 +203,12 @@ bool TMWClientQuery::OpenWithDefs(bool AFromCache)
 
 int TMWClientQuery::ExecSQL()
 {
-    const QVariant reply = CheckClient()->Request(m_queryService, m_queryServiceVersion, QStringLiteral("EXECUTE"),
-                                                  {m_sql, namesOf(m_params), valuesOf(m_params)});
+    using Arg = QueryServiceContract::Execute::Arg;
+    const QVariant reply =
+        CheckClient()->Request(m_queryService, m_queryServiceVersion, QueryServiceContract::Execute::Call.Function(),
+                               Packed<Arg>({{Arg::Sql, m_sql},
+                                            {Arg::ParamNames, namesOf(m_params)},
+                                            {Arg::ParamValues, valuesOf(m_params)}}));
     return reply.toInt();
 }
 
@@ -259,7 +268,11 @@ bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& dat
     for (TkbmCustomMemTable* table : datasets) {
         auto* query = qobject_cast<TMWClientQuery*>(table);
         if (query && query->TransactionOperation() == TMWClientQuery::mwtoExecute) {
-            items.append(QVariant(QVariantList{1, query->SQL(), namesOf(query->Params()), valuesOf(query->Params())}));
+            using Item = QueryServiceContract::Resolve::StatementItem;
+            items.append(QVariant(Packed<Item>({{Item::Kind, int(QueryServiceContract::Resolve::ItemKind::Statement)},
+                                                {Item::Sql, query->SQL()},
+                                                {Item::ParamNames, namesOf(query->Params())},
+                                                {Item::ParamValues, valuesOf(query->Params())}})));
             continue;
         }
         if (!table->HasChanges())
@@ -277,13 +290,21 @@ bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& dat
         }
         // Kind 2: the changes in one byte array (kind 0, an array per change, is still read).
         const QByteArray changes = TMWChangeList::Encode(*table);
-        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names),
-                                           QVariant(changes), QVariant(targets), QVariant(flags)}));
+        using Item = QueryServiceContract::Resolve::ChangesItem;
+        items.append(QVariant(Packed<Item>({{Item::Kind, int(QueryServiceContract::Resolve::ItemKind::Changes)},
+                                            {Item::Table, query->TableName()},
+                                            {Item::KeyFields, query->KeyFields()},
+                                            {Item::FieldNames, QVariant(names)},
+                                            {Item::Changes, QVariant(changes)},
+                                            {Item::TargetColumns, QVariant(targets)},
+                                            {Item::ProviderFlags, QVariant(flags)}})));
     }
     if (items.isEmpty())
         return false;
     try {
-        return m_client->Request(m_queryService, m_queryServiceVersion, QStringLiteral("RESOLVE"), items).toBool();
+        return m_client
+            ->Request(m_queryService, m_queryServiceVersion, QueryServiceContract::Resolve::Call.Function(), items)
+            .toBool();
     } catch (const EMWServerError& e) {
         NotifyRefusedRow(datasets, e.Message());
         throw;

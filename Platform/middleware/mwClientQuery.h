@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contracts/QueryServiceContract.h"
+
 #include "memtable/kbmMemTable.h"
 
 #include <QList>
@@ -81,8 +83,8 @@ private:
     bool OpenWithDefs(bool AFromCache);
 
     TMWPooledSimpleClient* m_client = nullptr;
-    QString m_queryService = QStringLiteral("KBMMW_QUERY");
-    QString m_queryServiceVersion = QStringLiteral("kbmMW_1.0");
+    QString m_queryService = QString::fromLatin1(QueryServiceContract::Service);
+    QString m_queryServiceVersion = QString::fromLatin1(QueryServiceContract::Version);
     QString m_sql;
     bool m_paramCheck = true;
     QList<TMWParam> m_params;
@@ -124,6 +126,6 @@ public:
 
 private:
     TMWPooledSimpleClient* m_client;
-    QString m_queryService = QStringLiteral("KBMMW_QUERY");
-    QString m_queryServiceVersion = QStringLiteral("kbmMW_1.0");
+    QString m_queryService = QString::fromLatin1(QueryServiceContract::Service);
+    QString m_queryServiceVersion = QString::fromLatin1(QueryServiceContract::Version);
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -30,7 +31,12 @@ TProgramFolder::TProgramFolder(quint16 AServerPort, const QString& AKeyFile)
     m_exe = m_home.filePath(QStringLiteral("quorvel"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), m_exe));
     QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFileDevice::ExeOwner);
-    // The local report layouts lie beside the program, as the build and scripts/run.sh put them.
+    // The late modules and the local report layouts lie beside the program, as scripts/run.sh
+    // puts them (the window driver module is loaded from the build).
+    const QDir build = QFileInfo(QStringLiteral(QUORVEL_EXECUTABLE)).dir();
+    for (const QString& name : build.entryList({QStringLiteral("libquorvel-*.so")}, QDir::Files))
+        if (name != QLatin1String("libquorvel-uidriver.so"))
+            EXPECT_TRUE(QFile::copy(build.filePath(name), m_home.filePath(name))) << name.toStdString();
     const QDir layouts(QStringLiteral(QUORVEL_LAYOUTS));
     for (const QString& name : layouts.entryList(QDir::Files))
         EXPECT_TRUE(QFile::copy(layouts.filePath(name), m_home.filePath(name))) << name.toStdString();

@@ -67,6 +67,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
+            {QStringLiteral("booking-list-report"), [this] { return BookingListReport(); }},
         },
         PendingSteps);
 }
@@ -1055,5 +1056,38 @@ TRoadTask TClerkRoad::ReportViewer()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
                        QStringLiteral("the report viewer to close")));
+    d.Working(Front());
+}
+
+// The booking list printed through its shipped layout: the output options, then the preview.
+TRoadTask TClerkRoad::BookingListReport()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Bookings")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmSearchBookList")));
+    d.Working(search);
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(search, QStringLiteral("edBookingNo")), QStringLiteral("DL*")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("pbOK"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmBookList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Booking No"), QStringLiteral("DL2001")) >= 0; },
+                       QStringLiteral("the demonstration bookings in the list")));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Print Report"))));
+    ROAD_AWAIT_INTO(options, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(options);
+    d.See(QStringLiteral("options"), options->windowTitle());
+    d.Expect(options->windowTitle() == QStringLiteral("Output Options"), QStringLiteral("the output options are asked"));
+    ROAD_AWAIT(d.Click(d.Button(options, QStringLiteral("OK"))));
+    ROAD_AWAIT_INTO(preview, d.Window(QStringLiteral("frmReportPreview")));
+    d.Working(preview);
+    d.See(QStringLiteral("preview"), preview->windowTitle());
+    d.Expect(preview->windowTitle() == QStringLiteral("Report Preview"), QStringLiteral("the list is previewed"));
+    preview->close();
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmReportPreview")); },
+                       QStringLiteral("the preview to close")));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                       QStringLiteral("the booking list to close")));
     d.Working(Front());
 }

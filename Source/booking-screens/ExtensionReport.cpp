@@ -133,7 +133,8 @@ void TfrmExtensionReport::FillSelector()
             key = list->FieldByName(QStringLiteral("Client No"))->AsString();
             entry = key + QStringLiteral(", ") + list->FieldByName(QStringLiteral("Name"))->AsString();
         }
-        if (seen.contains(key))
+        // A row without its client or site has nothing to pick it by.
+        if (key.trimmed().isEmpty() || seen.contains(key))
             continue;
         seen.append(key);
         lbSelector->addItem(entry);

@@ -429,6 +429,10 @@ TEST_F(ExtensionsTest, TheExtensionReportsPrintAllOrThePickedEntryAndLeaveTheLis
     for (const QString& booking : own)
         EXPECT_TRUE(fax.contains(booking)) << booking.toStdString() << " in " << fax.toStdString();
 
+    // Every entry names its client.
+    for (int i = 0; i < report.lbSelector->count(); ++i)
+        EXPECT_FALSE(report.lbSelector->item(i)->text().startsWith(u',')) << report.lbSelector->item(i)->text().toStdString();
+
     // By site lists each return site once.
     report.rbBySite->setChecked(true);
     QStringList sites;

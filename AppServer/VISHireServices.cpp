@@ -361,7 +361,10 @@ QVariant builtInGreenCard(TServiceContext& ctx, const QVariantList& args)
     const QString xml = TextArg(args, Position(Scheme::SendGreenCard::Arg::ApplicationXml));
     if (!doc.setContent(xml))
         return schemeReply(false, QStringLiteral("The insurance scheme could not read the green card application"));
-    const QString bookingNo = doc.documentElement().firstChildElement(QStringLiteral("BookingNo")).text().trimmed();
+    const QDomElement root = doc.documentElement();
+    const QString bookingNo = root.firstChildElement(QStringLiteral("Rental")).firstChildElement(QStringLiteral("BookingNo")).text().trimmed();
+    if (root.tagName() != QLatin1String("GreenCardApplication"))
+        return schemeReply(false, QStringLiteral("The insurance scheme could not read the green card application"));
     if (RunStatement(ctx, QStringLiteral("select 1 from \"Booking\" where \"Booking No\" = :b"), {bookingNo})
             .Rows.isEmpty())
         return schemeReply(false, QStringLiteral("The green card application names no booking"));

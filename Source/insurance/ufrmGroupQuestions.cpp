@@ -9,6 +9,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "vcl/Variants.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +33,12 @@ TfrmGroupQuestions::TfrmGroupQuestions(TdmGroupQuestions* AModule, QWidget* AOwn
     grdLinked = new TDataGrid(this);
     grdLinked->setObjectName(QStringLiteral("grdLinked"));
     TGridColumn* linked = grdLinked->AddColumn(QStringLiteral("GROUP_QUESTIONS_PKEY"), QStringLiteral("Question"), 320);
-    linked->SetLookup(m_module->mtQuestionsLookup(), QStringLiteral("GROUP_QUESTIONS_PKEY"), {QStringLiteral("QUESTION")});
+    // The linked question's text, from the module's copy of the pool.
+    linked->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
+        const QVariant text = m_module->mtQuestionsLookup()->Lookup(QStringLiteral("GROUP_QUESTIONS_PKEY"), AText,
+                                                                    QStringLiteral("QUESTION"));
+        AText = text.isValid() && !VarIsNull(text) ? text.toString() : QString();
+    };
     linked->SetReadOnly(true);
     grdLinked->SetEditing(false);
     grdLinked->SetDefaultRowHeight(54);

@@ -129,7 +129,7 @@ TfrmVISRiskCheck::TfrmVISRiskCheck(TVISRiskCheck* ARiskCheck, QWidget* AOwner)
     auto* questions = new QGroupBox(QStringLiteral("Booking Questions"), this);
     grdBookingQuestions = new TDataGrid(questions);
     grdBookingQuestions->setObjectName(QStringLiteral("grdBookingQuestions"));
-    TGridColumn* question = grdBookingQuestions->AddColumn(QStringLiteral("QUESTION"), QStringLiteral("Question"), 330);
+    TGridColumn* question = grdBookingQuestions->AddColumn(QStringLiteral("QUESTION"), QStringLiteral("Question"), 240);
     question->SetReadOnly(true);
     TGridColumn* answer = grdBookingQuestions->AddColumn(QStringLiteral("ANSWER"), QStringLiteral("Answer"), 110);
     grdBookingQuestions->SetEditing(false);
@@ -188,6 +188,7 @@ TfrmVISRiskCheck::TfrmVISRiskCheck(TVISRiskCheck* ARiskCheck, QWidget* AOwner)
     memErrors = new QPlainTextEdit(policy);
     memErrors->setObjectName(QStringLiteral("memErrors"));
     memErrors->setReadOnly(true);
+    memErrors->setMaximumHeight(110);
     auto* policyForm = new QFormLayout(policy);
     policyForm->addRow(QStringLiteral("Result"), edtResult);
     policyForm->addRow(edtPolicyNo);
@@ -249,8 +250,8 @@ TfrmVISRiskCheck::TfrmVISRiskCheck(TVISRiskCheck* ARiskCheck, QWidget* AOwner)
     top->addWidget(questions, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(drivers, 1);
-    layout->addWidget(results);
+    layout->addWidget(drivers, 2);
+    layout->addWidget(results, 1);
     layout->addLayout(buttons);
     resize(860, 640);
 

@@ -25,6 +25,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Variants.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,8 +136,15 @@ TfrmVISGreenCardApply::TfrmVISGreenCardApply(TVISRiskCheck* ARiskCheck, QWidget*
     grdDrivers->AddColumn(QStringLiteral("dob"), QStringLiteral("Date of Birth"), 100)->SetReadOnly(true);
     TGridColumn* licence = grdDrivers->AddColumn(QStringLiteral("licence_type"), QStringLiteral("Licence"), 130);
     licence->SetReadOnly(true);
-    if (TGlobalCC* cache = GlobalCC(); cache && cache->mtLicenceType)
-        licence->SetLookup(cache->mtLicenceType, QStringLiteral("ID"), {QStringLiteral("DESCRIPTION")});
+    // The licence type's description from the lookup cache.
+    licence->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        TGlobalCC* cache = GlobalCC();
+        if (!cache || !cache->mtLicenceType || !cache->mtLicenceType->Active())
+            return;
+        const QVariant text = cache->mtLicenceType->Lookup(QStringLiteral("ID"), AText.toInt(), QStringLiteral("DESCRIPTION"));
+        if (text.isValid() && !VarIsNull(text))
+            AText = text.toString();
+    };
     TGridColumn* purpose = grdDrivers->AddColumn(QStringLiteral("purpose"), QStringLiteral("Purpose of Hire"), 200);
     grdDrivers->SetEditing(false);
     grdDrivers->SetDataSource(m_driverSource.get());

@@ -5,6 +5,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uMemTableDefinition.h"
 #include "Source/insurance/IVISBookingNotes.h"
 #include "Source/insurance/UfrmVISManualReferral.h"
@@ -36,6 +37,7 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Exceptions.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -912,6 +914,17 @@ bool WaitFor(const std::function<bool()>& ACondition)
     return true;
 }
 
+// A picture of the window for a person to look at, when QUORVEL_SCREENSHOTS names a folder.
+void Grab(QWidget& AWidget, const QString& AName)
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    AWidget.show();
+    QCoreApplication::processEvents();
+    AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
+}
+
 // The green card's booking notes, as the composition root's would store them.
 class TRecordedNotes : public IVISBookingNotes
 {
@@ -1055,6 +1068,7 @@ TEST_P(VISRiskCheckBackendTest, TheValidationWindowListsTheDriversAndOffersWhatT
             for (int i = 0; i < drivers->pcDrivers->count(); ++i)
                 tabs << drivers->TabColor(i);
             opened << drivers->pcDrivers->currentIndex();
+            Grab(*drivers, QStringLiteral("vis-driver-validation"));
             return mrCancel;
         }
         auto* shown = qobject_cast<TfrmVISRiskCheck*>(&AForm);
@@ -1064,6 +1078,7 @@ TEST_P(VISRiskCheckBackendTest, TheValidationWindowListsTheDriversAndOffersWhatT
         EXPECT_EQ(grid->CellText(grid->DisplayRowRecord(0), type), QStringLiteral("Primary"));
         EXPECT_EQ(grid->CellText(grid->DisplayRowRecord(1), type), QStringLiteral("Additional"));
         shown->ShowDriverDetails(QStringLiteral("#C2001"));
+        Grab(*shown, QStringLiteral("vis-insurance-validation"));
         return mrCancel;
     };
     EXPECT_EQ(dialog.ShowDialog(false), mrCancel);
@@ -1194,6 +1209,7 @@ TEST_F(VISInsurerDoubleTest, TheReferralWindowCompletesBackDatedWithoutARateAndA
     };
     TfrmVISManualReferral referral(&check);
     EXPECT_EQ(referral.edtPolicyNo->maxLength(), 12);
+    Grab(referral, QStringLiteral("vis-referral"));
     EXPECT_TRUE(referral.edtRatePerDay->isHidden());
     referral.CompleteReferral();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Please fill in Policy No.")});
@@ -1215,6 +1231,8 @@ TEST_F(VISInsurerDoubleTest, AGreenCardGoesWithEveryDriverAndCountryLineAndIsRec
                        "\"Registration No\" = 'DM24 ABC'"));
     TRecordedNotes notes;
     const TRegistration registration = TUIManagerRegistry::Register<IVISBookingNotes>([&notes] { return &notes; });
+    TGlobalCC cache(nullptr, &m_app->Client());
+    cache.LoadLookupTables();
     TVISRiskCheck& check = Load();
     Complete(check);
     Answer(Response(1));
@@ -1231,6 +1249,16 @@ TEST_F(VISInsurerDoubleTest, AGreenCardGoesWithEveryDriverAndCountryLineAndIsRec
     presenter.OnForm = [&](TForm& AForm) {
         auto* form = qobject_cast<TfrmVISGreenCardApply*>(&AForm);
         EXPECT_TRUE(form->edtGVW->isHidden()) << "a van is no scheme type 1, 4 or 6";
+        // The countries by name, the licence by its description.
+        QStringList countries;
+        for (int i = 0; i < form->cbCountry->count(); ++i)
+            countries << form->cbCountry->itemText(i);
+        EXPECT_FALSE(countries.isEmpty());
+        QStringList sorted = countries;
+        sorted.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(countries, sorted);
+        EXPECT_EQ(form->grdDrivers->CellText(0, form->grdDrivers->ColumnForField(QStringLiteral("licence_type"))),
+                  QStringLiteral("Full (UK)"));
         if (round++ == 0) {
             form->btnApply->click();
             EXPECT_EQ(messages.value(0), QStringLiteral("Please correct these errors.\n\rPlease fill in the year of "
@@ -1240,7 +1268,11 @@ TEST_F(VISInsurerDoubleTest, AGreenCardGoesWithEveryDriverAndCountryLineAndIsRec
         vehicle->Edit();
         vehicle->FieldByName(QStringLiteral("yr"))->SetAsInteger(2021);
         vehicle->Post();
-        form->memCountries->setPlainText(QStringLiteral("France\n\nSpain"));
+        form->memCountries->setPlainText(QStringLiteral("France\n"));
+        form->cbCountry->setCurrentIndex(form->cbCountry->findText(QStringLiteral("Spain")));
+        form->btnAdd->click();
+        EXPECT_EQ(form->memCountries->toPlainText(), QStringLiteral("France\n\nSpain"));
+        Grab(*form, QStringLiteral("vis-green-card"));
         form->btnApply->click();
         return mrNone;
     };
@@ -1332,6 +1364,7 @@ TEST_P(VISRiskCheckBackendTest, GroupQuestionsMoveBetweenTheListsAndAreSavedWith
         texts << window.grdLinked->CellText(i, linkedText);
     EXPECT_TRUE(texts.contains(QStringLiteral("Is the tow bar fitted?"))) << texts.join(u'|').toStdString();
     EXPECT_EQ(module.qQuestions()->RecordCount(), 0);
+    Grab(window, QStringLiteral("group-questions"));
 
     // Unlinked, the seeded question is available again.
     module.qQuestionsLink()->Locate(QStringLiteral("GROUP_QUESTIONS_PKEY"), QStringLiteral("gq-1"));

@@ -6,6 +6,13 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "vcl/Registration.h"
+#include "Source/booking/IBookingInsuranceHistory.h"
+#include "Source/booking/IBookingVIS.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/vehicles/IVehicleCatalogue.h"
+#include "Source/vehicles/UfrmViewGroup.h"
+#include "Source/vehicles/uVehicleGroup.h"
 #include "Common/uMemTableDefinition.h"
 #include "Source/insurance/IVISBookingNotes.h"
 #include "Source/insurance/UfrmVISManualReferral.h"
@@ -925,6 +932,13 @@ void Grab(QWidget& AWidget, const QString& AName)
     AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
 }
 
+// The booking module's insurance log objects, as the composition root makes them.
+class TBookingInsuranceManagerEntryDouble : public IBookingInsuranceManager
+{
+public:
+    std::unique_ptr<IBookingInsuranceHistory> NewHistory() override { return BookingInsuranceManager()->NewHistory(); }
+};
+
 // The green card's booking notes, as the composition root's would store them.
 class TRecordedNotes : public IVISBookingNotes
 {
@@ -1454,6 +1468,101 @@ TEST_P(VISRiskCheckBackendTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBound
     driver.Post();
     EXPECT_TRUE(frame.IsComplete());
     EXPECT_EQ(frame.frameQuestions->Manager(), &manager);
+}
+
+
+namespace {
+
+// The booking engine's scheme checks and the vehicle group window's questions, wired as the
+// composition root wires them.
+class TSchemeChecks : public IBookingVIS
+{
+public:
+    void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                               const QString& ARegistrationNo) override
+    {
+        TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
+    }
+    void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                const QString& ARegistrationNo) override
+    {
+        QString policy;
+        TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policy);
+    }
+};
+
+class TGroupQuestionsWindow : public IGroupInsuranceQuestions
+{
+public:
+    void ShowGroupQuestions(const QString& AGroup) override
+    {
+        TdmGroupQuestions module;
+        module.EditGroupQuestions(AGroup);
+    }
+};
+
+} // namespace
+
+TEST_P(VISRiskCheckBackendTest, AConfirmationUnderTheSchemeQuotesInTheWindowAndTheBookingKeepsItsLog)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    SetSetting("VIS_TYPE", QStringLiteral("2"));
+    Sql(QStringLiteral("update \"Booking\" set \"Required CO Date\" = ?, \"Required CI Date\" = ?"),
+        {At(2026, 3, 5).Value(), At(2026, 3, 8).Value()});
+    Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"SeqNo\", "
+                       "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('#BV1', 'B1', 'DM24 ABC', 1, ?, "
+                       "'09:30', ?, '09:30')"),
+        {At(2026, 3, 5).Value(), At(2026, 3, 8).Value()});
+    TSchemeChecks scheme;
+    TBookingInsuranceManagerEntryDouble manager;
+    TRegistrationList registrations;
+    registrations.Add(TUIManagerRegistry::Register<IBookingVIS>([&scheme] { return &scheme; }));
+    registrations.Add(TUIManagerRegistry::Register<IBookingInsuranceManager>([&manager] { return &manager; }));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnForm = [](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        dialog->btnPerformRiskCheck->click();
+        dialog->btnBackToBooking->click();
+        return mrNone;
+    };
+    TCSBOOKING booking(nullptr, &m_app->Client());
+    booking.getBkRecs(QStringLiteral("B1"));
+    booking.CheckVISInsurance(1);
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmVISRiskCheck")});
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(1).toInt(), 1);
+
+    // The booking's insurance log opens through the registered manager.
+    BookingInsuranceManager()->AddInsuranceHistory(QStringLiteral("B1"), QStringLiteral("ok"), QStringLiteral("Validate"),
+                                                   Now());
+    IBookingInsuranceHistory* log = booking.GetInsuranceHistory();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(static_cast<TBookingInsuranceHistory*>(log)->GetDataset()->RecordCount(), 1);
+}
+
+TEST_P(VISRiskCheckBackendTest, GroupQuestionsOfTheVehicleGroupWindowOpenTheEditorOnTheGroupsKey)
+{
+    TGroupQuestionsWindow questions;
+    const TRegistration registration =
+        TUIManagerRegistry::Register<IGroupInsuranceQuestions>([&questions] { return &questions; });
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QString label;
+    presenter.OnForm = [&label](TForm& AForm) {
+        if (auto* window = qobject_cast<TfrmGroupQuestions*>(&AForm))
+            label = window->lblLinked->text();
+        return mrCancel;
+    };
+    std::unique_ptr<TVehicleGroup> groups(TVehicleGroupManager::GetInstance()->NewVehicleGroup());
+    groups->LoadAllVehicleGroups(true);
+    ASSERT_TRUE(groups->GetDataset()->Locate(QStringLiteral("Group"), QStringLiteral("LWB")));
+    TfrmViewGroup form(groups.get(), nullptr, nullptr);
+    ASSERT_TRUE(form.btnGroupQuestions->isEnabled());
+    form.btnGroupQuestions->click();
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmGroupQuestions")});
+    EXPECT_EQ(label, QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,

@@ -12,6 +12,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/vehicles/IVehicleCatalogue.h"
 #include "Source/vehicles/UfrmViewGroup.h"
+#include "Source/vehicles/fraVehicleGroups.h"
 #include "Source/vehicles/uVehicleGroup.h"
 #include "Common/uMemTableDefinition.h"
 #include "Source/insurance/IVISBookingNotes.h"
@@ -19,6 +20,7 @@
 #include "Source/insurance/UfrmVISRiskCheck.h"
 #include "Source/insurance/UfrmVISRiskCheckDrivers.h"
 #include "Source/insurance/fVISGreenCardApply.h"
+#include "Source/insurance/uVISGreenCardApplicationXML.h"
 #include "Source/insurance/fraInsuranceQuestions.h"
 #include "Source/insurance/fraInsuranceRequiredClientDetails.h"
 #include "Source/insurance/uBookingInsurance.h"
@@ -1563,6 +1565,48 @@ TEST_P(VISRiskCheckBackendTest, GroupQuestionsOfTheVehicleGroupWindowOpenTheEdit
     form.btnGroupQuestions->click();
     EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmGroupQuestions")});
     EXPECT_EQ(label, QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
+
+    // The setup window's group page reaches the same editor.
+    TframeVehicleGroups page;
+    page.Init(groups.get(), nullptr, nullptr);
+    ASSERT_FALSE(page.btnGroupQuestions->isHidden());
+    label.clear();
+    page.btnGroupQuestions->click();
+    EXPECT_EQ(presenter.Forms.size(), 2);
+    EXPECT_EQ(label, QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
+}
+
+
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerTakesReferralsTerminationsAndGreenCardsAndKeepsThem)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    TVISRiskCheck& check = Load(2);
+    check.PerformRiskCheck(0);
+    check.CompleteReferral(QStringLiteral("POL1"), true, Currency());
+    TVISRiskCheck ending;
+    EXPECT_EQ(ending.TerminateInsurance(QStringLiteral("B1")), Currency(33.75));
+    const auto application = NewGreenCardApplication();
+    application->Rental().SetBookingNo(QStringLiteral("B1"));
+    EXPECT_EQ(VIS_ServiceHelper()->SendGreenCardData(application->XML()).toList().value(0), QVariant(true));
+    const QList<QVariantList> kept = SelectRows(QStringLiteral(
+        "select FUNCTION_NAME, BOOKING_NO, POLICY_PKEY from VIS_INSURER_MESSAGES order by RECEIVED_DT, FUNCTION_NAME"));
+    QStringList functions;
+    for (const QVariantList& row : kept) {
+        functions << row.value(0).toString();
+        EXPECT_EQ(row.value(1).toString(), QStringLiteral("B1"));
+    }
+    functions.sort();
+    EXPECT_EQ(functions, (QStringList{"CONST_VISHIRE_SEND_REFERRAL_BACK_DATED_CHECKOUT_RESULT",
+                                      "CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML",
+                                      "VISHIRE_SEND_GREENCARD_DATA"}));
+    // Ended as the scheme answered: type 4, the referral's policy number kept.
+    const QList<QVariantList> policy = SelectRows(
+        QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, POLICY_NO from BOOKING_VIS_HISTORY where "
+                       "BOOKING_VIS_HISTORY_PKEY = ?"),
+        {check.PolicyPkey()});
+    ASSERT_EQ(policy.size(), 1);
+    EXPECT_EQ(policy[0].value(0).toInt(), 4);
+    EXPECT_EQ(policy[0].value(1).toString(), QStringLiteral("POL1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,

@@ -152,7 +152,13 @@ void TdmGroupQuestions::SaveChanges()
 {
     PostIfEditing(m_questions);
     PostIfEditing(m_questionsLink);
-    QuorvelDataLayer()->ResolveDatasetArray({m_questions, m_questionsLink});
+    // Only lists with changes go: a save of nothing is no transaction.
+    TResolveArray changed;
+    for (TMWClientQuery* list : {m_questions, m_questionsLink})
+        if (list->HasChanges())
+            changed.append(list);
+    if (!changed.isEmpty())
+        QuorvelDataLayer()->ResolveDatasetArray(changed);
     // The next check-out asks what was saved here.
     if (TGlobalCC* cache = GlobalCC(); cache && cache->qGroupQuestions) {
         cache->qGroupQuestions->Close();

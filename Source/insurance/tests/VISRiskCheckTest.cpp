@@ -1357,6 +1357,15 @@ TEST_P(VISRiskCheckBackendTest, GroupQuestionsMoveBetweenTheListsAndAreSavedWith
 {
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
+    {
+        // Done without a change closes: there is nothing to store.
+        TdmGroupQuestions untouched;
+        untouched.LoadGroup(QStringLiteral("grp-lwb"));
+        TfrmGroupQuestions window(&untouched);
+        window.Done();
+        EXPECT_EQ(window.ModalResult(), mrOk);
+        EXPECT_TRUE(presenter.Messages.isEmpty());
+    }
     TdmGroupQuestions module;
     module.LoadGroup(QStringLiteral("grp-lwb"));
     TfrmGroupQuestions window(&module);

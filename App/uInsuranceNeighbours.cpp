@@ -8,31 +8,13 @@
 #include "Source/insurance/udmGroupQuestions.h"
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
-#include "Source/vehicles/IVehicleCatalogue.h"
 
 #include <memory>
 
 namespace {
 
-// The booking module's insurance log objects.
-class TBookingInsuranceManagerEntry : public IBookingInsuranceManager
-{
-public:
-    std::unique_ptr<IBookingInsuranceHistory> NewHistory() override { return BookingInsuranceManager()->NewHistory(); }
-};
-TBookingInsuranceManagerEntry bookingInsuranceManager;
-
-// "Group Questions" of the vehicle group window and the setup window's group page.
-class TGroupInsuranceQuestions : public IGroupInsuranceQuestions
-{
-public:
-    void ShowGroupQuestions(const QString& AGroup) override
-    {
-        TdmGroupQuestions module;
-        module.EditGroupQuestions(AGroup);
-    }
-};
-TGroupInsuranceQuestions groupInsuranceQuestions;
+TBookingInsuranceHistories bookingInsuranceManager;
+TGroupQuestionsEditor groupInsuranceQuestions;
 
 // The green card's note on the booking.
 class TVISBookingNotes : public IVISBookingNotes

@@ -49,3 +49,10 @@ public:
 };
 
 TBookingInsuranceManager* BookingInsuranceManager();
+
+// The booking module's insurance log objects, made by the manager.
+class TBookingInsuranceHistories : public IBookingInsuranceManager
+{
+public:
+    std::unique_ptr<IBookingInsuranceHistory> NewHistory() override { return BookingInsuranceManager()->NewHistory(); }
+};

@@ -455,20 +455,25 @@ QString TVISRiskCheck::GetPreviousPolicyPkey()
     return previous->IsEmpty() ? QString() : FieldText(previous.get(), QStringLiteral("BOOKING_VIS_HISTORY_PKEY"));
 }
 
-void TVISRiskCheck::CreateVISHistory()
+void TVISRiskCheck::InsertVISHistory(const QString& AKey, int AType, TDateTime AFrom, TDateTime ATo)
 {
-    GeneratePkey(m_policyPkey);
-    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
+    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {AKey});
     history->Append();
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(m_policyPkey);
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisQuoteRow);
-    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(m_from);
-    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(AKey);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(AType);
+    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(AFrom);
+    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(ATo);
     history->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_bookingNo);
     history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(0);
     history->FieldByName(QStringLiteral("QUOTE_DT"))->SetAsDateTime(Now());
     history->Post();
     QuorvelDataLayer()->ResolveDatasets({history.get()});
+}
+
+void TVISRiskCheck::CreateVISHistory()
+{
+    GeneratePkey(m_policyPkey);
+    InsertVISHistory(m_policyPkey, VisQuoteRow, m_from, m_to);
 }
 
 void TVISRiskCheck::UpdateVISHistory(bool AKeepStoredCost)
@@ -755,17 +760,8 @@ void TVISRiskCheck::ApplyForGreenCard()
 
 void TVISRiskCheck::RecordGreenCardApplication(TDateTime AFrom, TDateTime ATo)
 {
+    // A key of its own: the check's policy key stays the quote's.
     QString key;
     GeneratePkey(key);
-    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {key});
-    history->Append();
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(key);
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisGreenCardApplied);
-    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(AFrom);
-    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(ATo);
-    history->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_bookingNo);
-    history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(0);
-    history->FieldByName(QStringLiteral("QUOTE_DT"))->SetAsDateTime(Now());
-    history->Post();
-    QuorvelDataLayer()->ResolveDatasets({history.get()});
+    InsertVISHistory(key, VisGreenCardApplied, AFrom, ATo);
 }

@@ -181,6 +181,7 @@ public:
 private:
     void LoadDrivers();
     void LoadVehicleType();
+    void InsertVISHistory(const QString& AKey, int AType, TDateTime AFrom, TDateTime ATo);
     void CreateVISHistory();
     // AKeepStoredCost: a cost of 0 leaves the row's cost as it is.
     void UpdateVISHistory(bool AKeepStoredCost = false);

@@ -5,6 +5,8 @@
 #include "uVISRiskCheck.h"
 
 #include "Common/uQuorvelApplication.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
 
@@ -78,4 +80,23 @@ void TVISUIManager::TerminateInsurance(const QString& ABookingNo)
                                      [&check](const QString& ANo) { return check.TerminateInsurance(ANo); });
     if (dialog.ShowTermination() != mrOk)
         throw Exception(QStringLiteral("Insurance termination has been cancelled.  Check in has been cancelled."));
+}
+
+void TVISBookingChecks::CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                              const QString& ARegistrationNo)
+{
+    TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
+}
+
+void TVISBookingChecks::CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                               const QString& ARegistrationNo)
+{
+    QString policyKey;
+    TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policyKey);
+}
+
+void TVISBookingChecks::CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                                const QString& ARegistrationNo)
+{
+    TVISUIManager::CheckExtensionInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
 }

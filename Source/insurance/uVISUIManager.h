@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/booking/IBookingVIS.h"
 #include "vcl/DateTime.h"
 
 #include <QString>
@@ -30,4 +31,16 @@ public:
     // The end-of-cover window for the booking; returns once the cover ended, raises "Insurance
     // termination has been cancelled.  Check in has been cancelled." when it was left otherwise.
     static void TerminateInsurance(const QString& ABookingNo);
+};
+
+// The booking engine's scheme checks, in its argument order, over the class functions above.
+class TVISBookingChecks : public IBookingVIS
+{
+public:
+    void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                               const QString& ARegistrationNo) override;
+    void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                const QString& ARegistrationNo) override;
+    void CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                 const QString& ARegistrationNo) override;
 };

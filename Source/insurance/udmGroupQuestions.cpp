@@ -165,3 +165,9 @@ void TdmGroupQuestions::SaveChanges()
         cache->qGroupQuestions->Open();
     }
 }
+
+void TGroupQuestionsEditor::ShowGroupQuestions(const QString& AGroup)
+{
+    TdmGroupQuestions module;
+    module.EditGroupQuestions(AGroup);
+}

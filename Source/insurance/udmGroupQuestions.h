@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientCommon/UdmBaseDataClass.h"
+#include "Source/vehicles/IVehicleCatalogue.h"
 
 #include <QStringList>
 
@@ -44,4 +45,11 @@ private:
     std::unique_ptr<TkbmMemTable> m_lookup;
     QString m_groupKey;
     std::unique_ptr<QStringList> m_assigned;
+};
+
+// "Group Questions" of the vehicle group windows: a module of its own for each opening.
+class TGroupQuestionsEditor : public IGroupInsuranceQuestions
+{
+public:
+    void ShowGroupQuestions(const QString& AGroup) override;
 };

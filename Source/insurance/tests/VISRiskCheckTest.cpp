@@ -934,13 +934,6 @@ void Grab(QWidget& AWidget, const QString& AName)
     AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
 }
 
-// The booking module's insurance log objects, as the composition root makes them.
-class TBookingInsuranceManagerEntryDouble : public IBookingInsuranceManager
-{
-public:
-    std::unique_ptr<IBookingInsuranceHistory> NewHistory() override { return BookingInsuranceManager()->NewHistory(); }
-};
-
 // The green card's booking notes, as the composition root's would store them.
 class TRecordedNotes : public IVISBookingNotes
 {
@@ -1481,39 +1474,6 @@ TEST_P(VISRiskCheckBackendTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBound
     EXPECT_EQ(frame.frameQuestions->Manager(), &manager);
 }
 
-
-namespace {
-
-// The booking engine's scheme checks and the vehicle group window's questions, wired as the
-// composition root wires them.
-class TSchemeChecks : public IBookingVIS
-{
-public:
-    void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
-                               const QString& ARegistrationNo) override
-    {
-        TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
-    }
-    void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
-                                const QString& ARegistrationNo) override
-    {
-        QString policy;
-        TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policy);
-    }
-};
-
-class TGroupQuestionsWindow : public IGroupInsuranceQuestions
-{
-public:
-    void ShowGroupQuestions(const QString& AGroup) override
-    {
-        TdmGroupQuestions module;
-        module.EditGroupQuestions(AGroup);
-    }
-};
-
-} // namespace
-
 TEST_P(VISRiskCheckBackendTest, AConfirmationUnderTheSchemeQuotesInTheWindowAndTheBookingKeepsItsLog)
 {
     MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
@@ -1524,8 +1484,8 @@ TEST_P(VISRiskCheckBackendTest, AConfirmationUnderTheSchemeQuotesInTheWindowAndT
                        "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('#BV1', 'B1', 'DM24 ABC', 1, ?, "
                        "'09:30', ?, '09:30')"),
         {At(2026, 3, 5).Value(), At(2026, 3, 8).Value()});
-    TSchemeChecks scheme;
-    TBookingInsuranceManagerEntryDouble manager;
+    TVISBookingChecks scheme;
+    TBookingInsuranceHistories manager;
     TRegistrationList registrations;
     registrations.Add(TUIManagerRegistry::Register<IBookingVIS>([&scheme] { return &scheme; }));
     registrations.Add(TUIManagerRegistry::Register<IBookingInsuranceManager>([&manager] { return &manager; }));
@@ -1555,7 +1515,7 @@ TEST_P(VISRiskCheckBackendTest, AConfirmationUnderTheSchemeQuotesInTheWindowAndT
 
 TEST_P(VISRiskCheckBackendTest, GroupQuestionsOfTheVehicleGroupWindowOpenTheEditorOnTheGroupsKey)
 {
-    TGroupQuestionsWindow questions;
+    TGroupQuestionsEditor questions;
     const TRegistration registration =
         TUIManagerRegistry::Register<IGroupInsuranceQuestions>([&questions] { return &questions; });
     TScriptedDialogPresenter presenter;

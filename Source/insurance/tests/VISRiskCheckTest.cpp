@@ -1120,11 +1120,37 @@ TEST_P(VISRiskCheckBackendTest, TheValidationWindowListsTheDriversAndOffersWhatT
     EXPECT_EQ(again.GetFieldAsInteger(QStringLiteral("payment_method")), 2);
 }
 
-TEST_P(VISRiskCheckBackendTest, AnExtensionCheckOffersNoDecline)
+TEST_P(VISRiskCheckBackendTest, AnExtensionAdjustsTheRunningPolicyInTheWindowAndOffersNoDecline)
 {
-    TVISRiskCheck& check = Load(3);
-    TfrmVISRiskCheck dialog(&check);
-    EXPECT_EQ(dialog.btnPerformRiskCheck->menu(), nullptr);
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    AddHistory("p-current", 1, 216, 46001);
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
+    bool declineOffered = true;
+    presenter.OnForm = [&declineOffered](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        declineOffered = dialog->btnPerformRiskCheck->menu() != nullptr;
+        dialog->btnPerformRiskCheck->click();
+        return mrNone;
+    };
+    Load(3);
+    TVISUIManager::CheckExtensionInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                           At(2026, 3, 9, 9, 30));
+    EXPECT_FALSE(declineOffered);
+    ASSERT_EQ(presenter.Messages.size(), 1);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("The insurance policy has been successfully adjusted."));
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1) << "the running policy is adjusted, no new one";
+    EXPECT_EQ(rows[0].value(2).toInt(), 235);
+    // Left without OK, the extension stops.
+    presenter.OnForm = [](TForm&) { return mrCancel; };
+    Load(3);
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckExtensionInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                         At(2026, 3, 5, 9, 30), At(2026, 3, 10, 9, 30));
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed."));
 }
 
 TEST_F(VISInsurerDoubleTest, ThePeriodCountsWholeDaysAndADayForTwoHoursOrMoreBeyond)

@@ -1385,6 +1385,8 @@ TEST_P(VISRiskCheckBackendTest, GroupQuestionsMoveBetweenTheListsAndAreSavedWith
         EXPECT_EQ(window.ModalResult(), mrOk);
         EXPECT_TRUE(presenter.Messages.isEmpty());
     }
+    TGlobalCC cache(nullptr, &m_app->Client());
+    cache.LoadLookupTables();
     TdmGroupQuestions module;
     module.LoadGroup(QStringLiteral("grp-lwb"));
     TfrmGroupQuestions window(&module);
@@ -1424,6 +1426,14 @@ TEST_P(VISRiskCheckBackendTest, GroupQuestionsMoveBetweenTheListsAndAreSavedWith
     EXPECT_TRUE(links[0].value(0).toString().startsWith(u'#'));
     EXPECT_TRUE(links[0].value(1).toString().startsWith(u'#'));
     EXPECT_EQ(links[0].value(2).toString(), QStringLiteral("Is the tow bar fitted?"));
+    // The next check-out of the group asks what was saved.
+    QStringList asked;
+    presenter.OnMessage = [&asked](const TMessageRequest& ARequest) {
+        asked << ARequest.Text;
+        return mrYes;
+    };
+    cache.CheckGroupQuestions(QStringLiteral("grp-lwb"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Is the tow bar fitted?")});
 
     // One question in two groups: a link row each.
     TdmGroupQuestions other;

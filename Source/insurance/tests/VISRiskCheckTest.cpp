@@ -1078,6 +1078,14 @@ TEST_P(VISRiskCheckBackendTest, TheValidationWindowListsTheDriversAndOffersWhatT
                 tabs << drivers->TabColor(i);
             opened << drivers->pcDrivers->currentIndex();
             Grab(*drivers, QStringLiteral("vis-driver-validation"));
+            // OK with a driver still invalid says why and stays.
+            drivers->Ok();
+            EXPECT_NE(drivers->ModalResult(), mrOk);
+            EXPECT_TRUE(messages.value(0).contains(QStringLiteral(
+                "Driver JO ZED has not be validated. Please correct before proceeding.\r\nRequired field Contact Post "
+                "Code is not filled in.")))
+                << messages.value(0).toStdString();
+            messages.clear();
             return mrCancel;
         }
         auto* shown = qobject_cast<TfrmVISRiskCheck*>(&AForm);

@@ -56,6 +56,7 @@
 #include "uBookingNeighbours.h"
 #include "uClientNeighbours.h"
 #include "uAllocationChartNeighbours.h"
+#include "uInsuranceNeighbours.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -183,6 +184,8 @@ void RegisterEntryPoints(TRegistrations& registrations)
     RegisterAllocationChartNeighbours(registrations);
     // The bulk printer and the report server's client, for every caller that prints.
     RegisterReportNeighbours(registrations);
+    // The insurance log, the group questions and the green card's booking note.
+    RegisterInsuranceNeighbours(registrations);
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

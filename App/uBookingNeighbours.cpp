@@ -297,28 +297,7 @@ public:
 };
 TBookingAlertNotes bookingAlertNotes;
 // The insurance scheme's risk checks of a booking at confirmation, check-out and extension.
-class TBookingVIS : public IBookingVIS
-{
-public:
-    void CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
-                               const QString& ARegistrationNo) override
-    {
-        TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
-    }
-    void CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
-                                const QString& ARegistrationNo) override
-    {
-        QString policyKey;
-        TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policyKey);
-    }
-    void CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
-                                 const QString& ARegistrationNo) override
-    {
-        TVISUIManager::CheckExtensionInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
-    }
-};
-
-TBookingVIS bookingVIS;
+TVISBookingChecks bookingVIS;
 
 // The insurance scheme's end of a booking's cover, as return and back-up end it.
 class TBookingVISCover : public IBookingVISCover

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QUrl>
+#include <QUuid>
 #include <QTextStream>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
@@ -27,6 +28,16 @@ QVariant schemeReply(bool AOk, const QString& AAnswer)
     return Packed<Scheme::Reply>({{Scheme::Reply::Ok, AOk}, {Scheme::Reply::Answer, AAnswer}});
 }
 constexpr int CoverEnded = 4;
+
+// The built-in insurer keeps what it took, as an insurer keeps its side of each exchange.
+void recordMessage(TServiceContext& ctx, const QString& ABookingNo, const QString& APolicyKey, const QString& AMessage)
+{
+    RunStatement(ctx,
+                 QStringLiteral("insert into VIS_INSURER_MESSAGES (VIS_INSURER_MESSAGE_PKEY, FUNCTION_NAME, BOOKING_NO, "
+                                "POLICY_PKEY, RECEIVED_DT, MESSAGE) values (:k, :f, :b, :p, :d, :m)"),
+                 {QUuid::createUuid().toString(QUuid::WithoutBraces), ctx.Function, ABookingNo.left(10),
+                  APolicyKey.left(38), QVariant::fromValue(Now()), AMessage});
+}
 
 // The children of the root element by name; empty when the text is not XML under ARoot.
 QHash<QString, QString> childTexts(const QString& AXml, const QString& ARoot)
@@ -86,7 +97,9 @@ QVariant builtInTermination(TServiceContext& ctx, const QVariantList& args)
     // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
     const QVariantList& row = policy.Rows[0];
     const TDateTime end = row.value(1).toInt() == CoverEnded ? row.value(2).value<TDateTime>() : Now();
-    return schemeReply(true, terminationResponse(policyKey, MoneyOf(row.value(0)), end, true));
+    const QString answer = terminationResponse(policyKey, MoneyOf(row.value(0)), end, true);
+    recordMessage(ctx, bookingNo, policyKey, answer);
+    return schemeReply(true, answer);
 }
 
 // The scheme takes the claim of a vehicle row of a known booking under a reference of up to
@@ -104,6 +117,10 @@ QVariant builtInClaimDocuments(TServiceContext& ctx, const QVariantList& args)
                      {bookingNo, bkVeh});
     if (row.Rows.isEmpty())
         return schemeReply(false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh));
+    QStringList fields;
+    for (int i = 0; i < int(Arg::Count); ++i)
+        fields << TextArg(args, i);
+    recordMessage(ctx, bookingNo, QString(), fields.join(u'|'));
     return schemeReply(true, QString());
 }
 
@@ -352,6 +369,7 @@ QVariant builtInReferralResult(TServiceContext& ctx, const QVariantList& args)
     if (known.Rows.isEmpty())
         return schemeReply(false, QStringLiteral("The insurance scheme knows no policy %1 of booking %2")
                                       .arg(policy, referral.value(QStringLiteral("BookingNo"))));
+    recordMessage(ctx, referral.value(QStringLiteral("BookingNo")), policy, TextArg(args, Position(Arg::ReferralXml)));
     return schemeReply(true, QString());
 }
 
@@ -361,10 +379,14 @@ QVariant builtInGreenCard(TServiceContext& ctx, const QVariantList& args)
     const QString xml = TextArg(args, Position(Scheme::SendGreenCard::Arg::ApplicationXml));
     if (!doc.setContent(xml))
         return schemeReply(false, QStringLiteral("The insurance scheme could not read the green card application"));
-    const QString bookingNo = doc.documentElement().firstChildElement(QStringLiteral("BookingNo")).text().trimmed();
+    const QDomElement root = doc.documentElement();
+    const QString bookingNo = root.firstChildElement(QStringLiteral("Rental")).firstChildElement(QStringLiteral("BookingNo")).text().trimmed();
+    if (root.tagName() != QLatin1String("GreenCardApplication"))
+        return schemeReply(false, QStringLiteral("The insurance scheme could not read the green card application"));
     if (RunStatement(ctx, QStringLiteral("select 1 from \"Booking\" where \"Booking No\" = :b"), {bookingNo})
             .Rows.isEmpty())
         return schemeReply(false, QStringLiteral("The green card application names no booking"));
+    recordMessage(ctx, bookingNo, QString(), xml);
     return schemeReply(true, QString());
 }
 

@@ -27,6 +27,7 @@ const QStringList Road = {
     QStringLiteral("final-invoice"),    QStringLiteral("day-sheet"),    QStringLiteral("booking-totals"),
     QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"), QStringLiteral("report-viewer"),
     QStringLiteral("booking-list-report"),
+    QStringLiteral("group-questions"),
 };
 
 struct TRoadCase

@@ -1,4 +1,4 @@
 -- resolve_table:
 -- resolve_keys:
 -- dev_completed: -1
-select * from ISO_COUNTRY order by ISO_COUNTRY_PKEY
+select c.*, c.COUNTRY_NAME as COMMON_NAME from ISO_COUNTRY c order by c.ISO_COUNTRY_PKEY

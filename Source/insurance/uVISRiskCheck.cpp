@@ -1,5 +1,9 @@
 #include "uVISRiskCheck.h"
 
+#include "fVISGreenCardApply.h"
+#include "uVISRiskManualReferralUpdateRequestXML.h"
+#include "Source/booking/UCSBOOKING.h"
+
 #include "uInsuranceQuestions.h"
 #include "uInsuranceQuestionsUIManager.h"
 #include "uVISRiskQuoteResponseXML.h"
@@ -23,7 +27,9 @@
 
 namespace {
 
+constexpr int VisReferralCompleted = 2;
 constexpr int VisCoverEnded = 4;
+constexpr int VisGreenCardApplied = 999;
 constexpr int VisQuoteRow = 1;
 const QString VisCRLF = QStringLiteral("\r\n");
 
@@ -32,6 +38,7 @@ enum : quint8 {
     voDiscounted = 216,
     voIncreased = 226,
     voReferral = 231,
+    voReferralUnknown = 234,
     voReferralAccept = 235,
     voReferralContact = 236,
     voDeclined = 246
@@ -145,6 +152,27 @@ bool TVISValidateInsuranceResult::IsValidForGreenCard() const
 bool TVISValidateInsuranceResult::IsRequoteUnchanged() const
 {
     return Requote && InsuranceCost == OriginalInsuranceCost && Excess == OriginalExcess;
+}
+
+void TVISValidateInsuranceResult::SetManualReferral(const QString& APolicyNo, Currency ARatePerDay,
+                                                    Currency AInsuranceCost)
+{
+    PolicyNo = APolicyNo;
+    RatePerDay = ARatePerDay;
+    InsuranceCost = AInsuranceCost;
+    Outcome = APolicyNo.isEmpty() ? voReferralUnknown : voReferralAccept;
+}
+
+QString TVISValidateInsuranceResult::BuildManualReferralXML() const
+{
+    const std::unique_ptr<TXMLManualReferralRequest> request = NewManualReferralRequest();
+    request->SetCompanyPkey(OnlineServiceSettings().GetCompanyDetailsPkey());
+    request->SetBookingNo(BookingNo);
+    request->SetPolicyNo(PolicyNo);
+    request->SetPolicyPkey(PolicyPkey);
+    request->SetOutcome(Outcome);
+    request->SetRatePerDay(RatePerDay);
+    return request->XML();
 }
 
 // --- one driver
@@ -427,15 +455,14 @@ QString TVISRiskCheck::GetPreviousPolicyPkey()
     return previous->IsEmpty() ? QString() : FieldText(previous.get(), QStringLiteral("BOOKING_VIS_HISTORY_PKEY"));
 }
 
-void TVISRiskCheck::CreateVISHistory()
+void TVISRiskCheck::InsertVISHistory(const QString& AKey, int AType, TDateTime AFrom, TDateTime ATo)
 {
-    GeneratePkey(m_policyPkey);
-    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
+    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {AKey});
     history->Append();
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(m_policyPkey);
-    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisQuoteRow);
-    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(m_from);
-    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_PKEY"))->SetAsString(AKey);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(AType);
+    history->FieldByName(QStringLiteral("FROM_DT"))->SetAsDateTime(AFrom);
+    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(ATo);
     history->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_bookingNo);
     history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(0);
     history->FieldByName(QStringLiteral("QUOTE_DT"))->SetAsDateTime(Now());
@@ -443,14 +470,21 @@ void TVISRiskCheck::CreateVISHistory()
     QuorvelDataLayer()->ResolveDatasets({history.get()});
 }
 
-void TVISRiskCheck::UpdateVISHistory()
+void TVISRiskCheck::CreateVISHistory()
+{
+    GeneratePkey(m_policyPkey);
+    InsertVISHistory(m_policyPkey, VisQuoteRow, m_from, m_to);
+}
+
+void TVISRiskCheck::UpdateVISHistory(bool AKeepStoredCost)
 {
     const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
     if (history->IsEmpty())
         return;
     TVISValidateInsuranceResult* result = ValidationResult();
     history->Edit();
-    history->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(result->InsuranceCost);
+    if (!AKeepStoredCost || result->InsuranceCost != Currency())
+        history->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(result->InsuranceCost);
     history->FieldByName(QStringLiteral("EXCESS_COST"))->SetAsCurrency(result->Excess);
     history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(result->Outcome);
     history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
@@ -649,4 +683,85 @@ Currency TVISRiskCheck::TerminateInsurance(const QString& ABookingNo)
         VisResolveIfChanged(policy.get());
     }
     return cost;
+}
+
+quint16 TVISRiskCheck::GetNumberOfDays() const
+{
+    // Whole seconds first, so that float noise cannot drop an hour at its boundary.
+    const qint64 seconds = qRound64(qAbs(m_to.Value() - m_from.Value()) * 86400.0);
+    const qint64 hours = seconds / 3600;
+    qint64 days = hours / 24;
+    if (hours % 24 > 1)
+        ++days;
+    return quint16(days);
+}
+
+void TVISRiskCheck::CompleteReferral(const QString& APolicyNo, bool ABackDated, Currency ARatePerDay)
+{
+    const Currency cost = ARatePerDay * qint64(GetNumberOfDays());
+    TVISValidateInsuranceResult* result = ValidationResult();
+    result->SetManualReferral(APolicyNo, ARatePerDay, cost);
+    if (m_quoteType == 1) {
+        // A referral without a rate must not wipe the quote's cost.
+        UpdateVISHistory(true);
+        return;
+    }
+    const QString quote = BuildRiskQuoteXML(0);
+    const QString referral = result->BuildManualReferralXML();
+    const QVariantList reply =
+        (ABackDated ? VIS_ServiceHelper()->SendReferralBackDatedCheckoutResult(quote, referral, m_policyPkey)
+                    : VIS_ServiceHelper()->SendReferralResult(quote, referral, m_policyPkey))
+            .toList();
+    if (reply.value(0) != QVariant(true))
+        throw EVISRiskCheck(reply.value(1).toString());
+    UpdateVISHistoryAfterReferral();
+}
+
+void TVISRiskCheck::UpdateVISHistoryAfterReferral()
+{
+    const std::unique_ptr<TMWClientQuery> history = VisOpenNamed("TVISRiskCheck.LoadBookingVISHistory", {m_policyPkey});
+    if (history->IsEmpty())
+        return;
+    const TVISValidateInsuranceResult* result = ValidationResult();
+    history->Edit();
+    if (result->InsuranceCost != Currency())
+        history->FieldByName(QStringLiteral("INSURANCE_COST"))->SetAsCurrency(result->InsuranceCost);
+    if (result->Excess != Currency())
+        history->FieldByName(QStringLiteral("EXCESS_COST"))->SetAsCurrency(result->Excess);
+    history->FieldByName(QStringLiteral("OUTCOME"))->SetAsInteger(result->Outcome);
+    history->FieldByName(QStringLiteral("TO_DT"))->SetAsDateTime(m_to);
+    history->FieldByName(QStringLiteral("POLICY_NO"))->SetAsString(result->PolicyNo);
+    history->FieldByName(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"))->SetAsInteger(VisReferralCompleted);
+    history->Post();
+    VisResolveIfChanged(history.get());
+}
+
+void LockBookingForGreenCard(TDataSet* ABookVehicle, TDataSet* ABooking)
+{
+    if (!ABookVehicle->Active() || ABookVehicle->IsEmpty()
+        || ABookVehicle->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() != 0)
+        return;
+    TQuorvelDataLayer::SetFieldValue(ABookVehicle, QStringLiteral("Lock Allocated Reg No"), -1, true);
+    const QString comments = FieldText(ABooking, QStringLiteral("Comments"));
+    const QString applied = QStringLiteral("Applied for Green Card");
+    if (!comments.contains(applied))
+        TQuorvelDataLayer::SetFieldValue(ABooking, QStringLiteral("Comments"), applied + VisCRLF + comments, true);
+}
+
+void TVISRiskCheck::ApplyForGreenCard()
+{
+    if (!ValidationResult()->IsValidForGreenCard())
+        throw EVISRiskCheck(QStringLiteral("The insurance must be valid before a green card can be applied for."));
+    if (m_booking)
+        LockBookingForGreenCard(m_booking->qryBookVehicle(), m_booking->qryBooking());
+    TfrmVISGreenCardApply form(this);
+    form.Execute();
+}
+
+void TVISRiskCheck::RecordGreenCardApplication(TDateTime AFrom, TDateTime ATo)
+{
+    // A key of its own: the check's policy key stays the quote's.
+    QString key;
+    GeneratePkey(key);
+    InsertVISHistory(key, VisGreenCardApplied, AFrom, ATo);
 }

@@ -68,6 +68,11 @@ public:
     bool CanProceed() const;
     bool IsValidForGreenCard() const;
     bool IsRequoteUnchanged() const;
+
+    // A manual referral's result: 235 with a policy number, else 234.
+    void SetManualReferral(const QString& APolicyNo, Currency ARatePerDay, Currency AInsuranceCost);
+    // The ManualReferralRequest's markup.
+    QString BuildManualReferralXML() const;
 };
 
 // One driver of a risk check: the client row, the answers row and the questions manager.
@@ -106,6 +111,10 @@ private:
 
 using TTVISRiskCheckClientArray = QList<TVISRiskCheckClient*>;
 
+// Holds the booking to its vehicle for a green card: an unlocked vehicle row is locked and the
+// booking's comments start with "Applied for Green Card" once; the booking object saves both.
+void LockBookingForGreenCard(TDataSet* ABookVehicle, TDataSet* ABooking);
+
 // The insurance scheme's check of one booking: its drivers, one vehicle and one period. It
 // builds the RiskQuote request, sends it through the server and keeps the booking's scheme
 // history. Ending the cover works on a check that was never loaded.
@@ -139,6 +148,19 @@ public:
     // refusal, or "Cannot terminate the insurance." when the scheme declines.
     Currency TerminateInsurance(const QString& ABookingNo);
 
+    // Whole days of the period: started hours past a full day count a day once there are two.
+    quint16 GetNumberOfDays() const;
+    // Tells the scheme the referral's outcome (nothing for a booking quote) and records it;
+    // raises the scheme's refusal with nothing written.
+    void CompleteReferral(const QString& APolicyNo, bool ABackDated, Currency ARatePerDay);
+    // The referral's figures into the policy's row, which becomes type 2.
+    void UpdateVISHistoryAfterReferral();
+    // Locks the booking to its vehicle and opens the green card window; raises unless the
+    // insurance is valid for one.
+    void ApplyForGreenCard();
+    // A type-999 row under a key of its own.
+    void RecordGreenCardApplication(TDateTime AFrom, TDateTime ATo);
+
     QString BookingNo() const { return m_bookingNo; }
     TDataSet* BookingDataset() const { return m_bookingDataset; }
     TCSBOOKING* Booking() const { return m_booking; }
@@ -159,8 +181,10 @@ public:
 private:
     void LoadDrivers();
     void LoadVehicleType();
+    void InsertVISHistory(const QString& AKey, int AType, TDateTime AFrom, TDateTime ATo);
     void CreateVISHistory();
-    void UpdateVISHistory();
+    // AKeepStoredCost: a cost of 0 leaves the row's cost as it is.
+    void UpdateVISHistory(bool AKeepStoredCost = false);
     QString GetPreviousPolicyPkey();
     void FreeDrivers();
 

@@ -1,10 +1,12 @@
 #include "uVISUIManager.h"
 
+#include "UfrmVISRiskCheck.h"
 #include "UfrmVISTerminateInsurance.h"
 #include "uVISRiskCheck.h"
 
-#include "Common/qmUtils.h"
 #include "Common/uQuorvelApplication.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
 
@@ -22,29 +24,13 @@ std::unique_ptr<TVISRiskCheck> LoadedCheck(TCSBOOKING* ABooking, TDataSet* ABook
     return check;
 }
 
-[[noreturn]] void Refuse(const QString& AReason)
-{
-    throw Exception(AReason.trimmed().isEmpty() ? CannotContinue
-                                                : CannotContinue + QStringLiteral("\r\n") + AReason.trimmed());
-}
-
 } // namespace
 
 void TVISUIManager::CheckBookingInsurance(TCSBOOKING* ABooking, TDataSet* ABookingDataset,
                                           const QString& ARegistrationNo, TDateTime AFrom, TDateTime ATo)
 {
-    QString text;
-    try {
-        const auto check = LoadedCheck(ABooking, ABookingDataset, ARegistrationNo, 1, AFrom, ATo);
-        check->PerformRiskCheck(0);
-        const TVISValidateInsuranceResult* result = check->ValidationResult();
-        text = TVISInsuranceFunctions::OutcomeText(result->Outcome);
-        if (!result->Message.trimmed().isEmpty())
-            text += QStringLiteral("\r\n") + result->Message.trimmed();
-    } catch (const std::exception& e) {
-        text = ExceptionMessage(e);
-    }
-    MessageDlg(text, mtInformation, {mbOK});
+    QString policyKey;
+    ShowRiskCheck(ABooking, ABookingDataset, ARegistrationNo, 1, AFrom, ATo, policyKey);
 }
 
 void TVISUIManager::CheckCheckOutInsurance(TCSBOOKING* ABooking, TDataSet* ABookingDataset,
@@ -52,36 +38,39 @@ void TVISUIManager::CheckCheckOutInsurance(TCSBOOKING* ABooking, TDataSet* ABook
                                            QString& APolicyKey)
 {
     const auto check = LoadedCheck(ABooking, ABookingDataset, ARegistrationNo, 2, AFrom, ATo);
-    QString reason;
+    bool needed = true;
     try {
         check->PerformRiskCheck(2);
         const TVISValidateInsuranceResult* result = check->ValidationResult();
         APolicyKey = result->PolicyPkey;
-        if (result->IsRequoteUnchanged() || (!result->Requote && result->CanProceed()))
-            return;
-        reason = TVISInsuranceFunctions::OutcomeText(result->Outcome) + QStringLiteral("\r\n") + result->Message;
-    } catch (const std::exception& e) {
-        reason = ExceptionMessage(e);
+        needed = !result->IsRequoteUnchanged();
+    } catch (const std::exception&) {
+        // The window shows what the quiet check could not settle.
     }
+    if (!needed)
+        return;
+    TfrmVISRiskCheck dialog(check.get());
+    if (dialog.ShowDialog(true) != mrOk)
+        throw Exception(CannotContinue);
     APolicyKey = check->PolicyPkey();
-    Refuse(reason);
+}
+
+void TVISUIManager::ShowRiskCheck(TCSBOOKING* ABooking, TDataSet* ABookingDataset, const QString& ARegistrationNo,
+                                  qint16 AQuoteType, TDateTime AFrom, TDateTime ATo, QString& APolicyKey)
+{
+    const auto check = LoadedCheck(ABooking, ABookingDataset, ARegistrationNo, AQuoteType, AFrom, ATo);
+    TfrmVISRiskCheck dialog(check.get());
+    const int result = dialog.ShowDialog(false);
+    APolicyKey = check->PolicyPkey();
+    if (result != mrOk && (AQuoteType == 2 || AQuoteType == 3))
+        throw Exception(CannotContinue);
 }
 
 void TVISUIManager::CheckExtensionInsurance(TCSBOOKING* ABooking, TDataSet* ABookingDataset,
                                             const QString& ARegistrationNo, TDateTime AFrom, TDateTime ATo)
 {
-    const auto check = LoadedCheck(ABooking, ABookingDataset, ARegistrationNo, 3, AFrom, ATo);
-    QString reason;
-    try {
-        check->PerformRiskCheck(0);
-        if (check->ValidationResult()->CanProceed())
-            return;
-        reason = TVISInsuranceFunctions::OutcomeText(check->ValidationResult()->Outcome) + QStringLiteral("\r\n")
-                 + check->ValidationResult()->Message;
-    } catch (const std::exception& e) {
-        reason = ExceptionMessage(e);
-    }
-    Refuse(reason);
+    QString policyKey;
+    ShowRiskCheck(ABooking, ABookingDataset, ARegistrationNo, 3, AFrom, ATo, policyKey);
 }
 
 void TVISUIManager::TerminateInsurance(const QString& ABookingNo)
@@ -91,4 +80,23 @@ void TVISUIManager::TerminateInsurance(const QString& ABookingNo)
                                      [&check](const QString& ANo) { return check.TerminateInsurance(ANo); });
     if (dialog.ShowTermination() != mrOk)
         throw Exception(QStringLiteral("Insurance termination has been cancelled.  Check in has been cancelled."));
+}
+
+void TVISBookingChecks::CheckBookingInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                              const QString& ARegistrationNo)
+{
+    TVISUIManager::CheckBookingInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
+}
+
+void TVISBookingChecks::CheckCheckOutInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                               const QString& ARegistrationNo)
+{
+    QString policyKey;
+    TVISUIManager::CheckCheckOutInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo, policyKey);
+}
+
+void TVISBookingChecks::CheckExtensionInsurance(TCSBOOKING* ABooking, TDateTime AFrom, TDateTime ATo,
+                                                const QString& ARegistrationNo)
+{
+    TVISUIManager::CheckExtensionInsurance(ABooking, ABooking->qryBooking(), ARegistrationNo, AFrom, ATo);
 }

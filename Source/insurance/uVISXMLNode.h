@@ -109,6 +109,18 @@ public:
             parent.insertBefore(e, before);
         return TItem(e);
     }
+    void Delete(int AIndex) const { Remove(Item(AIndex)); }
+    void Remove(const TItem& AItem) const
+    {
+        QDomElement parent = m_element;
+        if (!AItem.Element().isNull() && AItem.Element().parentNode() == parent)
+            parent.removeChild(AItem.Element());
+    }
+    void Clear() const
+    {
+        while (Count() > 0)
+            Delete(0);
+    }
 
 private:
     QString m_itemName;

@@ -171,7 +171,9 @@ TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, T
     btnGroupQuestions->setEnabled(TUIManagerRegistry::Find<IGroupInsuranceQuestions>() != nullptr);
     connect(btnGroupQuestions, &QPushButton::clicked, this, [this] {
         try {
-            TUIManagerRegistry::Require<IGroupInsuranceQuestions>()->ShowGroupQuestions(m_group->GetGroup());
+            // The questions are linked by the group's key, as the check-out asks them.
+            TUIManagerRegistry::Require<IGroupInsuranceQuestions>()->ShowGroupQuestions(
+                m_group->GetFieldAsString(QStringLiteral("GROUP_PKEY")));
         } catch (const std::exception& e) {
             ShowMessage(ExceptionMessage(e));
         }

@@ -1,5 +1,6 @@
 #include "fraVehicleGroups.h"
 
+#include "IVehicleCatalogue.h"
 #include "UfrmViewGroup.h"
 #include "uVehicleGroup.h"
 
@@ -10,6 +11,7 @@
 #include "memtable/DataSource.h"
 #include "ui/DataGrid.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -48,7 +50,9 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
     btnCopy = new QPushButton(QStringLiteral("Copy"), this);
     btnExport = new QPushButton(QStringLiteral("Export To Excel"), this);
     btnGroupQuestions = new QPushButton(QStringLiteral("Group Questions"), this);
-    btnGroupQuestions->setVisible(false);
+    btnGroupQuestions->setObjectName(QStringLiteral("btnGroupQuestions"));
+    // Offered once the insurance screens provide the editor.
+    btnGroupQuestions->setVisible(TUIManagerRegistry::Find<IGroupInsuranceQuestions>() != nullptr);
     chkKTNSetup = new QCheckBox(QStringLiteral("KTN Setup"), this);
     chkKTNSetup->setEnabled(false);
     TKTNSettingsConfigGroup* ktn = QuorvelConfigManager()->KTNSettingsConfigGroup();
@@ -78,6 +82,16 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
             == mrYes) {
             m_group->DuplicateRecord();
             ShowGroup();
+        }
+    });
+    connect(btnGroupQuestions, &QPushButton::clicked, this, [this] {
+        if (!m_group || m_group->IsEmpty())
+            return;
+        try {
+            TUIManagerRegistry::Require<IGroupInsuranceQuestions>()->ShowGroupQuestions(
+                m_group->GetFieldAsString(QStringLiteral("GROUP_PKEY")));
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
         }
     });
     connect(btnNew, &QPushButton::clicked, this, [this] { NewGroup(); });

@@ -68,6 +68,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
             {QStringLiteral("booking-list-report"), [this] { return BookingListReport(); }},
+            {QStringLiteral("group-questions"), [this] { return GroupQuestions(); }},
         },
         PendingSteps);
 }
@@ -1089,5 +1090,43 @@ TRoadTask TClerkRoad::BookingListReport()
     ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
                        QStringLiteral("the booking list to close")));
+    d.Working(Front());
+}
+
+// The questions a vehicle group asks at check-out, from the group setup window.
+TRoadTask TClerkRoad::GroupQuestions()
+{
+    TRoadDriver& d = m_driver;
+    for (const char* open : {"frmQuorvelReportViewerkbmMWClientMain", "frmVehicleList", "frmVehicleSearch"})
+        if (QWidget* w = TRoadDriver::TopWindow(QLatin1String(open)))
+            w->close();
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Advanced Setup"),
+                               QStringLiteral("Vehicle Groups")};
+    QAction* action = TRoadDriver::MenuAction(Front(), entry);
+    d.Expect(action != nullptr, QStringLiteral("Tools > Advanced Setup > Vehicle Groups is there"));
+    d.See(QStringLiteral("Vehicle Groups"), action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    if (!action->isEnabled()) {
+        d.Expect(!m_case.Administrator(), QStringLiteral("the administrator may set up vehicle groups"));
+        co_return;
+    }
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(setup, d.Window(QStringLiteral("frmVehicleSetup")));
+    d.Working(setup);
+    QTableView* groups = Grid(setup, QStringLiteral("grdGroups"));
+    ROAD_AWAIT(d.Until([groups] { return Row(groups, QStringLiteral("GroupName"), QStringLiteral("LWB")) >= 0; },
+                       QStringLiteral("the LWB group in the list")));
+    ROAD_AWAIT(ClickRow(groups, Row(groups, QStringLiteral("GroupName"), QStringLiteral("LWB")), false));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(setup, QStringLiteral("btnGroupQuestions"))));
+    ROAD_AWAIT_INTO(questions, d.Window(QStringLiteral("frmGroupQuestions")));
+    d.Working(questions);
+    QTableView* linked = Grid(questions, QStringLiteral("grdLinked"));
+    const QString question = QStringLiteral("Has the driver held a full licence for three years?");
+    ROAD_AWAIT(d.Until([linked, question] { return Row(linked, QStringLiteral("Question"), question) >= 0; },
+                       QStringLiteral("the LWB group's question among the linked ones")));
+    d.See(QStringLiteral("linked"), Cell(linked, 0, QStringLiteral("Question")));
+    ROAD_AWAIT(d.Click(d.Button(questions, QStringLiteral("Done"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmGroupQuestions")); },
+                       QStringLiteral("the group questions to close")));
+    setup->close();
     d.Working(Front());
 }

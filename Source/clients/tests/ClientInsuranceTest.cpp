@@ -7,7 +7,6 @@
 #include "Source/clients/UfrmClientBadRisk.h"
 #include "Source/clients/UfrmClientInsurance.h"
 #include "Source/clients/fViewMugshot.h"
-#include "Source/clients/fraInsuranceRequiredClientDetails.h"
 #include "Source/clients/uClientInsuranceWindows.h"
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/insurance/UdmInsuranceQuestions.h"
@@ -527,42 +526,6 @@ TEST_F(ClientInsuranceTest, AYesToDefectsAsksForTheConditionAndACancelKeepsTheYe
     EXPECT_FALSE(TMedicalConditionsWindow::GetInstance()->PickMedicalCondition(questions.qMedical()));
     TfrmCheckOutMedical dialog(questions.qMedical());
     Grab(dialog, QStringLiteral("medical-conditions"));
-}
-
-TEST_F(ClientInsuranceTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBoundWithTheRequiredFieldsFilled)
-{
-    TkbmMemTable driver, licences, occupations;
-    TMemTableManager tables;
-    for (const char* name : {"Name", "Contact Post Code", "INSURANCE_OCCUPATION_PKEY", "Validity Groups"})
-        tables.AddFieldDef(&driver, QString::fromLatin1(name), 40, ftString);
-    tables.AddFieldDef(&driver, QStringLiteral("LicenceType"), 0, ftInteger);
-    tables.AddFieldDef(&driver, QStringLiteral("DOB"), 0, ftDateTime);
-    tables.AddFieldDef(&driver, QStringLiteral("Date of Test"), 0, ftDateTime);
-    tables.AddFieldDef(&licences, QStringLiteral("ID"), 0, ftInteger);
-    tables.AddFieldDef(&licences, QStringLiteral("DESCRIPTION"), 40, ftString);
-    tables.AddFieldDef(&occupations, QStringLiteral("INSURANCE_OCCUPATION_PKEY"), 40, ftString);
-    tables.AddFieldDef(&occupations, QStringLiteral("OCCUPATION"), 40, ftString);
-    for (TkbmMemTable* t : {&driver, &licences, &occupations})
-        t->Open();
-    driver.Append();
-    driver.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("SAM HOLLIS"));
-    driver.Post();
-    driver.FieldByName(QStringLiteral("Contact Post Code"))->SetRequired(true);
-
-    auto manager = Driver();
-    TframeInsuranceRequiredClientDetails frame;
-    frame.show();
-    EXPECT_FALSE(frame.IsComplete());
-    frame.Bind(&driver, &licences, &occupations, manager.get());
-    EXPECT_EQ(GetControlColor(frame.edtPostCode), clYellow);
-    EXPECT_NE(GetControlColor(frame.edtValidityGroups), clYellow);
-    EXPECT_FALSE(frame.IsComplete());
-    Set(&driver, "Contact Post Code", QStringLiteral("NM2 4CD"));
-    driver.Post();
-    EXPECT_TRUE(frame.IsComplete());
-    EXPECT_EQ(frame.frameQuestions->Manager(), manager.get());
-    frame.resize(640, 820);
-    Grab(frame, QStringLiteral("insured-driver-details"));
 }
 
 TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColumns)

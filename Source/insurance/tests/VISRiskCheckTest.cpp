@@ -5,7 +5,32 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "vcl/Registration.h"
+#include "Source/booking/IBookingInsuranceHistory.h"
+#include "Source/booking/IBookingVIS.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/vehicles/IVehicleCatalogue.h"
+#include "Source/vehicles/UfrmViewGroup.h"
+#include "Source/vehicles/fraVehicleGroups.h"
+#include "Source/vehicles/uVehicleGroup.h"
+#include "Common/uMemTableDefinition.h"
+#include "Source/insurance/IVISBookingNotes.h"
+#include "Source/insurance/UfrmVISManualReferral.h"
+#include "Source/insurance/UfrmVISRiskCheck.h"
+#include "Source/insurance/UfrmVISRiskCheckDrivers.h"
+#include "Source/insurance/fVISGreenCardApply.h"
+#include "Source/insurance/uVISGreenCardApplicationXML.h"
+#include "Source/insurance/fraInsuranceQuestions.h"
+#include "Source/insurance/fraInsuranceRequiredClientDetails.h"
+#include "Source/insurance/uBookingInsurance.h"
+#include "Source/insurance/udmGroupQuestions.h"
+#include "Source/insurance/ufrmGroupQuestions.h"
 #include "Source/insurance/uInsuranceQuestions.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/ControlColor.h"
+#include "ui/DataGrid.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
 #include "Source/insurance/uVISRiskCheck.h"
 #include "Source/insurance/uVISRiskManualReferralUpdateRequestXML.h"
@@ -21,7 +46,17 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Exceptions.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -81,6 +116,12 @@ class TVISTestApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TVISTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
+    // The installation's numeric keys, as the key batches give them.
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
+    }
+    static inline int s_next = 0;
 };
 
 // Booking B1 on DM24 ABC for ANNA PARKER (#C1001), who drives; the drivers' occupations filled
@@ -840,72 +881,745 @@ TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerRefusesWhatItCannotReadAndUnkno
                   .value(0),
               QVariant(true));
     EXPECT_EQ(helper
-                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><BookingNo>B1</BookingNo>"
+                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><Rental><BookingNo>B1</BookingNo></Rental>"
                                                      "</GreenCardApplication>"))
                   .toList()
                   .value(0),
               QVariant(true));
     EXPECT_EQ(helper
-                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><BookingNo>B9</BookingNo>"
+                  ->SendGreenCardData(QStringLiteral("<GreenCardApplication><Rental><BookingNo>B9</BookingNo></Rental>"
                                                      "</GreenCardApplication>"))
                   .toList()
                   .value(0),
               QVariant(false));
 }
 
-TEST_P(VISRiskCheckBackendTest, TheBookingEntriesPassWhatTheSchemeAcceptsAndStopWithTheReasonOtherwise)
+namespace {
+
+// B1 as the scheme accepts it: a card on the booking, every standard answer given, no scheme
+// question open and no conviction.
+void MakeAcceptable(VISRiskCheckTest& ATest, const std::function<void(const QString&)>& ASql)
 {
-    Sql(QStringLiteral("delete from \"Client Conviction Code\""));
+    (void)ATest;
+    ASql(QStringLiteral("delete from \"Client Conviction Code\""));
+    ASql(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('CC1', 'B1', 'VISA')"));
+    ASql(QStringLiteral("update \"Booking\" set \"Client Physical/Mental Defects\" = 'N', \"Client Previous "
+                        "Convictions\" = 'N', \"Client Proposals Declined\" = 'N', \"Client Accidents/Claims\" = 'N', "
+                        "\"Question 5\" = 'N', \"Question 6\" = 'N'"));
+    ASql(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE in (2, 3, 4)"));
+    ASql(QStringLiteral("delete from INSURANCE_QUESTION_ANSWERS"));
+}
+
+// Waits, with the event loop running, until the condition holds; false after five seconds.
+bool WaitFor(const std::function<bool()>& ACondition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!ACondition()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A picture of the window for a person to look at, when QUORVEL_SCREENSHOTS names a folder.
+void Grab(QWidget& AWidget, const QString& AName)
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    AWidget.show();
+    QCoreApplication::processEvents();
+    AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
+}
+
+// The green card's booking notes, as the composition root's would store them.
+class TRecordedNotes : public IVISBookingNotes
+{
+public:
+    void InsertNote(const QString& AText, const QString& AEntityKey, const QString& AEntityKindText,
+                    const QString& ASiteTakenAt, const QString& ANoteTypeID) override
+    {
+        Notes << QStringList{AText, AEntityKey, AEntityKindText, ASiteTakenAt, ANoteTypeID}.join(u'|');
+    }
+    QStringList Notes;
+};
+
+} // namespace
+
+TEST_P(VISRiskCheckBackendTest, TheBookingQuoteAndTheCheckOutUseTheWindowOnlyWhenTheyMust)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
-    QStringList shown;
-    presenter.OnMessage = [&shown](const TMessageRequest& ARequest) {
-        shown << ARequest.Text;
-        return mrOk;
+    QStringList messages;
+    presenter.OnMessage = [&messages](const TMessageRequest& ARequest) {
+        messages << ARequest.Text;
+        return mrNo;
+    };
+    QString shownResult;
+    // Whether the window opens on the quiet check's result, and whether the user then checks.
+    bool quiet = false;
+    bool check = true;
+    presenter.OnForm = [&](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        if (!dialog)
+            return mrCancel;
+        if (quiet)
+            EXPECT_TRUE(WaitFor([&] { return !dialog->edtResult->text().isEmpty(); }));
+        shownResult = dialog->edtResult->text();
+        if (check) {
+            dialog->btnPerformRiskCheck->click();
+            if (!quiet)
+                shownResult = dialog->edtResult->text();
+        }
+        EXPECT_FALSE(dialog->btnProceed->isEnabled() && dialog->btnPerformRiskCheck->isEnabled());
+        dialog->btnBackToBooking->click();
+        return mrNone;
     };
     Load();
-    // Without a payment method the check-out stops and says why; a confirmation only shows it.
+    // The booking quote runs in the window; going back to the booking never stops the confirmation.
+    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                         At(2026, 3, 8, 9, 30));
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmVISRiskCheck")});
+    EXPECT_EQ(shownResult, QStringLiteral("Discounted"));
+    QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(1).toInt(), 1);
+    EXPECT_EQ(rows[0].value(2).toInt(), 216);
+
+    // An unchanged requote passes the check-out without a window and names its own new policy.
+    Load(2);
+    QString policy;
+    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                          At(2026, 3, 8, 9, 30), policy);
+    EXPECT_EQ(presenter.Forms.size(), 1);
+    rows = History();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(policy, rows[1].value(0).toString());
+
+    // A longer hire costs more than the policy it requotes: the window opens with that result,
+    // and going back stops the check-out.
+    quiet = true;
+    check = false;
+    Load(2);
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                        At(2026, 3, 5, 9, 30), At(2026, 3, 9, 9, 30), policy);
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed."));
+    EXPECT_EQ(presenter.Forms.size(), 2);
+    EXPECT_EQ(shownResult, QStringLiteral("Discounted"));
+
+    // A missing driver detail: the window opens without a result; Perform Risk Check names it.
+    Sql(QStringLiteral("update \"Client\" set DOB = null where \"Client No\" = '#C1001'"));
+    Load(2);
+    messages.clear();
+    check = true;
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                        At(2026, 3, 5, 9, 30), At(2026, 3, 8, 9, 30), policy);
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed."));
+    EXPECT_EQ(shownResult, QStringLiteral("Unknown")) << "a blank result";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Required field DOB is not filled in."))) << messages[0].toStdString();
+}
+
+TEST_F(VISInsurerDoubleTest, ARefusedCheckOutShowsTheSchemesTextsAndGoingBackStopsIt)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    Answer("<RiskQuoteResponse><Errors><Error><ErrorText>Vehicle not covered</ErrorText></Error></Errors>"
+           "</RiskQuoteResponse>",
+           500);
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QString errors;
+    presenter.OnForm = [&](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        EXPECT_TRUE(WaitFor([&] { return !dialog->memErrors->toPlainText().isEmpty(); }));
+        errors = dialog->memErrors->toPlainText();
+        dialog->btnBackToBooking->click();
+        return mrNone;
+    };
+    Load(2);
     QString policy;
     EXPECT_EQ(RefusalOf([&] {
                   TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
                                                         At(2026, 3, 5, 9, 30), At(2026, 3, 8, 9, 30), policy);
               }),
-              QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nPlease select a method of payment")
-                  + CRLF + "There are 1 questions unanswered." + CRLF
-                  + "Driver ANNA PARKER has not be validated. Please correct before proceeding." + CRLF
-                  + "There are 8 questions not yet answered.");
-    EXPECT_TRUE(History().isEmpty());
-    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
-                                         At(2026, 3, 8, 9, 30));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Please select a method of payment"))) << shown[0].toStdString();
+              QStringLiteral("Cannot continue  - insurance cannot be completed."));
+    EXPECT_EQ(errors, QStringLiteral("Vehicle not covered"));
+}
 
-    // A card on the booking and the answers given: the confirmation quote is accepted and shown,
-    // the check-out requotes it unchanged and passes, naming its own new policy.
-    Sql(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('CC1', 'B1', 'VISA')"));
-    Sql(QStringLiteral(
-        "update \"Booking\" set \"Client Physical/Mental Defects\" = 'N', \"Client Previous Convictions\" "
-        "= 'N', \"Client Proposals Declined\" = 'N', \"Client Accidents/Claims\" = 'N', \"Question 5\" = "
-        "'N', \"Question 6\" = 'N'"));
-    Sql(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE in (2, 3, 4)"));
-    Sql(QStringLiteral("delete from INSURANCE_QUESTION_ANSWERS"));
-    Load();
-    TVISUIManager::CheckBookingInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
-                                         At(2026, 3, 8, 9, 30));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1], QStringLiteral("Discounted"));
-    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
-                                          At(2026, 3, 8, 9, 30), policy);
+TEST_P(VISRiskCheckBackendTest, TheValidationWindowListsTheDriversAndOffersWhatTheResultAllows)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    AddClient("#C2001", "ZED");
+    AddDriver("#AD1", "#C1003");
+    AddDriver("#AD2", "#C2001");
+    // The second additional driver has no post code.
+    Sql(QStringLiteral("update \"Client\" set \"Contact Post Code\" = null where \"Client No\" = '#C2001'"));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList messages;
+    presenter.OnMessage = [&messages](const TMessageRequest& ARequest) {
+        messages << ARequest.Text;
+        return mrNo;
+    };
+    TVISRiskCheck& check = Load();
+    TfrmVISRiskCheck dialog(&check);
+    QList<TColor> tabs;
+    QList<int> opened;
+    presenter.OnForm = [&](TForm& AForm) {
+        if (auto* drivers = qobject_cast<TfrmVISRiskCheckDrivers*>(&AForm)) {
+            for (int i = 0; i < drivers->pcDrivers->count(); ++i)
+                tabs << drivers->TabColor(i);
+            opened << drivers->pcDrivers->currentIndex();
+            Grab(*drivers, QStringLiteral("vis-driver-validation"));
+            // OK with a driver still invalid says why and stays.
+            drivers->Ok();
+            EXPECT_NE(drivers->ModalResult(), mrOk);
+            EXPECT_TRUE(messages.value(0).contains(QStringLiteral(
+                "Driver JO ZED has not be validated. Please correct before proceeding.\r\nRequired field Contact Post "
+                "Code is not filled in.")))
+                << messages.value(0).toStdString();
+            messages.clear();
+            return mrCancel;
+        }
+        auto* shown = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        TDataGrid* grid = shown->grdDrivers;
+        EXPECT_EQ(grid->DisplayRowCount(), 3);
+        TGridColumn* type = grid->ColumnForField(QStringLiteral("VIS_DRIVER_TYPE"));
+        EXPECT_EQ(grid->CellText(grid->DisplayRowRecord(0), type), QStringLiteral("Primary"));
+        EXPECT_EQ(grid->CellText(grid->DisplayRowRecord(1), type), QStringLiteral("Additional"));
+        shown->ShowDriverDetails(QStringLiteral("#C2001"));
+        Grab(*shown, QStringLiteral("vis-insurance-validation"));
+        return mrCancel;
+    };
+    EXPECT_EQ(dialog.ShowDialog(false), mrCancel);
+    EXPECT_EQ(opened, QList<int>{2});
+    EXPECT_EQ(tabs, (QList<TColor>{clMoneyGreen, clMoneyGreen, clYellow}));
+    EXPECT_TRUE(dialog.windowTitle().startsWith(QStringLiteral("Tarnway Insurance Validation")));
+    EXPECT_TRUE(dialog.actDeclineRiskCheck->parent() && dialog.btnPerformRiskCheck->menu());
+
+    // Referral outcomes and a communication failure offer the referral; No leaves all as it was.
+    TVISValidateInsuranceResult* result = check.ValidationResult();
+    for (const auto& [outcome, asked, colour] : {std::tuple{231, true, clRed}, {236, true, clRed}, {0, true, clBtnFace},
+                                                 {1, false, clLime}, {246, false, clRed}}) {
+        messages.clear();
+        result->Outcome = quint8(outcome);
+        dialog.ShowResult(result, false);
+        EXPECT_EQ(messages, asked ? QStringList{QStringLiteral("Would you like to refer this Risk Check")}
+                                  : QStringList())
+            << outcome;
+        EXPECT_EQ(dialog.ResultColor(), colour) << outcome;
+        EXPECT_EQ(presenter.Forms.size(), 2) << "no referral window after No";
+    }
+    // A decline without contingency cover shows only the red "Declined".
+    EXPECT_EQ(dialog.edtResult->text(), QStringLiteral("Declined"));
+
+    // A method of payment chosen here goes into the next request, not into the booking.
+    dialog.cbPaymentMethod->SetKeyValue(3);
+    EXPECT_EQ(XmlValue(check.BuildRiskQuoteXML(0), QStringLiteral("BookingDetails/PaymentMethod")),
+              QStringLiteral("3"));
+    TVISRiskCheck& again = Load();
+    EXPECT_EQ(again.GetFieldAsInteger(QStringLiteral("payment_method")), 2);
+}
+
+TEST_P(VISRiskCheckBackendTest, AnExtensionAdjustsTheRunningPolicyInTheWindowAndOffersNoDecline)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    AddHistory("p-current", 1, 216, 46001);
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
+    bool declineOffered = true;
+    presenter.OnForm = [&declineOffered](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        declineOffered = dialog->btnPerformRiskCheck->menu() != nullptr;
+        dialog->btnPerformRiskCheck->click();
+        return mrNone;
+    };
+    Load(3);
+    TVISUIManager::CheckExtensionInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"), At(2026, 3, 5, 9, 30),
+                                           At(2026, 3, 9, 9, 30));
+    EXPECT_FALSE(declineOffered);
+    ASSERT_EQ(presenter.Messages.size(), 1);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("The insurance policy has been successfully adjusted."));
     const QList<QVariantList> rows = History();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(policy, rows[1].value(0).toString());
-    EXPECT_EQ(rows[1].value(2).toInt(), 216);
+    ASSERT_EQ(rows.size(), 1) << "the running policy is adjusted, no new one";
+    EXPECT_EQ(rows[0].value(2).toInt(), 235);
+    // Left without OK, the extension stops.
+    presenter.OnForm = [](TForm&) { return mrCancel; };
+    Load(3);
+    EXPECT_EQ(RefusalOf([&] {
+                  TVISUIManager::CheckExtensionInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
+                                                         At(2026, 3, 5, 9, 30), At(2026, 3, 10, 9, 30));
+              }),
+              QStringLiteral("Cannot continue  - insurance cannot be completed."));
+}
 
-    // A longer hire costs more than the policy it requotes: the check-out stops.
-    EXPECT_TRUE(RefusalOf([&] {
-                    TVISUIManager::CheckCheckOutInsurance(nullptr, m_booking.get(), QStringLiteral("DM24 ABC"),
-                                                          At(2026, 3, 5, 9, 30), At(2026, 3, 9, 9, 30), policy);
-                }).startsWith(QStringLiteral("Cannot continue  - insurance cannot be completed.\r\nDiscounted")));
+TEST_F(VISInsurerDoubleTest, ThePeriodCountsWholeDaysAndADayForTwoHoursOrMoreBeyond)
+{
+    const struct
+    {
+        int Minutes;
+        int Days;
+    } cases[] = {{24 * 60 + 59, 1}, {25 * 60, 1}, {26 * 60, 2}, {48 * 60, 2}, {50 * 60, 3}, {60, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        TVISRiskCheck check;
+        TkbmMemTable booking;
+        booking.FieldDefs().Add("Booking No", ftString, 10);
+        booking.FieldDefs().Add("Use_Client_INS", ftInteger);
+        booking.Open();
+        const TDateTime from = At(2026, 3, 5, 9, 30);
+        const TDateTime to(from.Value() + c.Minutes / 1440.0);
+        // Load fails past the booking row; the period is taken first.
+        try {
+            check.Load(nullptr, QString(), QString(), &booking, 1, to, from);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(check.GetNumberOfDays(), c.Days) << c.Minutes;
+    }
+}
+
+TEST_F(VISInsurerDoubleTest, AReferralIsToldToTheSchemeExceptForABookingQuote)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    Answer(Response(231));
+    TVISRiskCheck& quote = Load(1);
+    quote.PerformRiskCheck(0);
+    const int sent = Requests().size();
+    // A booking quote's referral sends nothing, keeps type 1 and the quote's cost.
+    quote.CompleteReferral(QString(), true, Currency());
+    EXPECT_EQ(Requests().size(), sent);
+    EXPECT_EQ(quote.ValidationResult()->Outcome, 234);
+    EXPECT_EQ(TVISInsuranceFunctions::OutcomeText(quote.ValidationResult()->Outcome), QStringLiteral("Unknown"));
+    QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(1).toInt(), 1);
+    EXPECT_EQ(rows[0].value(2).toInt(), 234);
+    EXPECT_EQ(MoneyOf(rows[0].value(3)), Currency(45.5));
+
+    // A check-out quote's referral goes to the scheme and makes its row type 2; rate 0 keeps the cost.
+    TVISRiskCheck& checkOut = Load(2);
+    checkOut.PerformRiskCheck(0);
+    Answer("<ok/>");
+    checkOut.CompleteReferral(QStringLiteral("POL123"), true, Currency());
+    ASSERT_EQ(Requests().size(), sent + 2);
+    const QString referral = Requests().last();
+    EXPECT_TRUE(referral.contains(QStringLiteral("<PolicyNo>POL123</PolicyNo>"))) << referral.toStdString();
+    EXPECT_TRUE(referral.contains(QStringLiteral("<Outcome>235</Outcome>")));
+    EXPECT_TRUE(m_insurer->Requests().last().Target.contains("BACK_DATED"));
+    rows = SelectRows(QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, OUTCOME, INSURANCE_COST, POLICY_NO from "
+                                     "BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = ?"),
+                      {checkOut.PolicyPkey()});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).toInt(), 2);
+    EXPECT_EQ(rows[0].value(1).toInt(), 235);
+    EXPECT_EQ(MoneyOf(rows[0].value(2)), Currency(45.5));
+    EXPECT_EQ(rows[0].value(3).toString(), QStringLiteral("POL123"));
+
+    // A refusal raises the scheme's text and writes nothing.
+    TVISRiskCheck& refused = Load(2);
+    Answer(Response(231));
+    refused.PerformRiskCheck(0);
+    Answer("no such policy", 404);
+    EXPECT_EQ(RefusalOf([&] { refused.CompleteReferral(QStringLiteral("P9"), false, Currency(10)); }),
+              QStringLiteral("no such policy"));
+    EXPECT_EQ(Value(QStringLiteral("select BOOKING_VIS_HISTORY_TYPE from BOOKING_VIS_HISTORY where "
+                                   "BOOKING_VIS_HISTORY_PKEY = ?"),
+                    {refused.PolicyPkey()})
+                  .toInt(),
+              1);
+}
+
+TEST_F(VISInsurerDoubleTest, TheReferralWindowCompletesBackDatedWithoutARateAndAsksForThePolicyNumber)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    Answer(Response(231));
+    TVISRiskCheck& check = Load(2);
+    check.PerformRiskCheck(0);
+    Answer("<ok/>");
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList messages;
+    presenter.OnMessage = [&messages](const TMessageRequest& ARequest) {
+        messages << ARequest.Text;
+        return mrOk;
+    };
+    TfrmVISManualReferral referral(&check);
+    EXPECT_EQ(referral.edtPolicyNo->maxLength(), 12);
+    Grab(referral, QStringLiteral("vis-referral"));
+    EXPECT_TRUE(referral.edtRatePerDay->isHidden());
+    referral.CompleteReferral();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Please fill in Policy No.")});
+    EXPECT_NE(referral.ModalResult(), mrOk);
+    referral.edtPolicyNo->setText(QStringLiteral("POL9"));
+    referral.CompleteReferral();
+    EXPECT_EQ(referral.ModalResult(), mrOk);
+    EXPECT_TRUE(m_insurer->Requests().last().Target.contains("BACK_DATED"));
+}
+
+TEST_F(VISInsurerDoubleTest, AGreenCardGoesWithEveryDriverAndCountryLineAndIsRecordedEachTime)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    AddClient("#C2001", "ZED");
+    AddDriver("#AD1", "#C1003");
+    AddDriver("#AD2", "#C2001");
+    // A van: the scheme's type 2, whose GVW is not shown but still sent.
+    Sql(QStringLiteral("update \"Vehicle\" set GVW = 3500, VEHICLE_YEAR = null, \"VehicleType\" = '2' where "
+                       "\"Registration No\" = 'DM24 ABC'"));
+    TRecordedNotes notes;
+    const TRegistration registration = TUIManagerRegistry::Register<IVISBookingNotes>([&notes] { return &notes; });
+    TGlobalCC cache(nullptr, &m_app->Client());
+    cache.LoadLookupTables();
+    TVISRiskCheck& check = Load();
+    Complete(check);
+    Answer(Response(1));
+    check.PerformRiskCheck(0);
+    Answer("<ok/>");
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList messages;
+    presenter.OnMessage = [&messages](const TMessageRequest& ARequest) {
+        messages << ARequest.Text;
+        return mrOk;
+    };
+    int round = 0;
+    presenter.OnForm = [&](TForm& AForm) {
+        auto* form = qobject_cast<TfrmVISGreenCardApply*>(&AForm);
+        EXPECT_TRUE(form->edtGVW->isHidden()) << "a van is no scheme type 1, 4 or 6";
+        // The countries by name, the licence by its description.
+        QStringList countries;
+        for (int i = 0; i < form->cbCountry->count(); ++i)
+            countries << form->cbCountry->itemText(i);
+        EXPECT_FALSE(countries.isEmpty());
+        QStringList sorted = countries;
+        sorted.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(countries, sorted);
+        EXPECT_EQ(form->grdDrivers->CellText(0, form->grdDrivers->ColumnForField(QStringLiteral("licence_type"))),
+                  QStringLiteral("Full (UK)"));
+        if (round++ == 0) {
+            form->btnApply->click();
+            EXPECT_EQ(messages.value(0), QStringLiteral("Please correct these errors.\n\rPlease fill in the year of "
+                                                        "manufacture.\r\nPlease fill in the countries to visit."));
+        }
+        TDataSet* vehicle = form->VehicleDetails();
+        vehicle->Edit();
+        vehicle->FieldByName(QStringLiteral("yr"))->SetAsInteger(2021);
+        vehicle->Post();
+        form->memCountries->setPlainText(QStringLiteral("France\n"));
+        form->cbCountry->setCurrentIndex(form->cbCountry->findText(QStringLiteral("Spain")));
+        form->btnAdd->click();
+        EXPECT_EQ(form->memCountries->toPlainText(), QStringLiteral("France\n\nSpain"));
+        Grab(*form, QStringLiteral("vis-green-card"));
+        form->btnApply->click();
+        return mrNone;
+    };
+    const int before = Requests().size();
+    check.ApplyForGreenCard();
+    ASSERT_EQ(Requests().size(), before + 1);
+    const QString xml = Requests().last();
+    EXPECT_EQ(Children(xml), (QStringList{"Source", "Rental", "Vehicles", "Hirers", "Hirers", "Hirers", "Destinations",
+                                          "Destinations", "Destinations"}));
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("Hirers/Name")), QStringLiteral("ANNA PARKER"));
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("Hirers/PurposeOfJourney")), QStringLiteral("Private"));
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("Vehicles/GVW")), QStringLiteral("3500"));
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("Vehicles/YearOfRegistration")), QStringLiteral("2021"));
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("Rental/BookingNo")), QStringLiteral("B1"));
+    EXPECT_FALSE(xml.contains(QStringLiteral("PolicyNo")));
+    QDomDocument doc;
+    doc.setContent(xml);
+    const QDomNodeList destinations = doc.documentElement().elementsByTagName(QStringLiteral("Destinations"));
+    EXPECT_EQ(destinations.at(1).toElement().text(), QString());
+    EXPECT_EQ(destinations.at(2).toElement().text(), QStringLiteral("Spain"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("You have successfully applied for a green card.")));
+    EXPECT_EQ(notes.Notes, QStringList{QStringLiteral("Green Card applied for with Tarnway|B1|Booking|NTH|SYSTEM")});
+
+    // Applying again records a second application.
+    check.ApplyForGreenCard();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from BOOKING_VIS_HISTORY where BOOKING_NO = 'B1' and "
+                                   "BOOKING_VIS_HISTORY_TYPE = 999")),
+              2);
+    EXPECT_TRUE(check.GreenCardApplied());
+}
+
+TEST(VISGreenCard, TheBookingIsLockedToItsVehicleAndCommentedOnce)
+{
+    TkbmMemTable vehicle, booking;
+    vehicle.FieldDefs().Add("Lock Allocated Reg No", ftSmallint);
+    booking.FieldDefs().Add("Comments", ftString, 200);
+    vehicle.Open();
+    booking.Open();
+    vehicle.AppendRecord({0});
+    booking.AppendRecord({QStringLiteral("Late pickup")});
+    LockBookingForGreenCard(&vehicle, &booking);
+    EXPECT_EQ(vehicle.FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger(), -1);
+    EXPECT_EQ(booking.FieldByName(QStringLiteral("Comments"))->AsString(),
+              QStringLiteral("Applied for Green Card\r\nLate pickup"));
+    // Applying again: the vehicle is locked, the comments stay.
+    LockBookingForGreenCard(&vehicle, &booking);
+    EXPECT_EQ(booking.FieldByName(QStringLiteral("Comments"))->AsString(),
+              QStringLiteral("Applied for Green Card\r\nLate pickup"));
+    // Unlocked again by hand, with the text already there: locked, commented once.
+    vehicle.Edit();
+    vehicle.FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
+    vehicle.Post();
+    LockBookingForGreenCard(&vehicle, &booking);
+    EXPECT_EQ(booking.FieldByName(QStringLiteral("Comments"))->AsString().count(QStringLiteral("Applied for Green Card")),
+              1);
+}
+
+TEST_P(VISRiskCheckBackendTest, AGreenCardNeedsValidInsurance)
+{
+    TVISRiskCheck& check = Load();
+    EXPECT_EQ(RefusalOf([&] { check.ApplyForGreenCard(); }),
+              QStringLiteral("The insurance must be valid before a green card can be applied for."));
+}
+
+TEST_P(VISRiskCheckBackendTest, GroupQuestionsMoveBetweenTheListsAndAreSavedWithNewKeys)
+{
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    {
+        // Done without a change closes: there is nothing to store.
+        TdmGroupQuestions untouched;
+        untouched.LoadGroup(QStringLiteral("grp-lwb"));
+        TfrmGroupQuestions window(&untouched);
+        window.Done();
+        EXPECT_EQ(window.ModalResult(), mrOk);
+        EXPECT_TRUE(presenter.Messages.isEmpty());
+    }
+    TGlobalCC cache(nullptr, &m_app->Client());
+    cache.LoadLookupTables();
+    TdmGroupQuestions module;
+    module.LoadGroup(QStringLiteral("grp-lwb"));
+    TfrmGroupQuestions window(&module);
+    window.show();
+    EXPECT_EQ(module.qQuestionsLink()->RecordCount(), 1);
+    EXPECT_FALSE(module.qQuestions()->Locate(QStringLiteral("GROUP_QUESTIONS_PKEY"), QStringLiteral("gq-1")));
+    EXPECT_EQ(window.lblLinked->text(),
+              QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
+    EXPECT_FALSE(window.btnLink->isEnabled()) << "the pool's one question is linked";
+    TGridColumn* linkedText = window.grdLinked->Column(0);
+    EXPECT_EQ(window.grdLinked->CellText(0, linkedText),
+              QStringLiteral("Has the driver held a full licence for three years?"));
+
+    // A new question, typed and linked, shows its text among the linked ones at once.
+    window.NewQuestion();
+    module.qQuestions()->FieldByName(QStringLiteral("QUESTION"))->SetAsString(QStringLiteral("Is the tow bar fitted?"));
+    window.Link();
+    EXPECT_EQ(module.qQuestionsLink()->RecordCount(), 2);
+    QStringList texts;
+    for (int i = 0; i < 2; ++i)
+        texts << window.grdLinked->CellText(i, linkedText);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Is the tow bar fitted?"))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(module.qQuestions()->RecordCount(), 0);
+    Grab(window, QStringLiteral("group-questions"));
+
+    // Unlinked, the seeded question is available again.
+    module.qQuestionsLink()->Locate(QStringLiteral("GROUP_QUESTIONS_PKEY"), QStringLiteral("gq-1"));
+    window.Unlink();
+    EXPECT_TRUE(module.qQuestions()->Locate(QStringLiteral("GROUP_QUESTIONS_PKEY"), QStringLiteral("gq-1")));
+    EXPECT_TRUE(window.btnLink->isEnabled());
+    window.Done();
+    EXPECT_EQ(window.ModalResult(), mrOk);
+    const QList<QVariantList> links = SelectRows(QStringLiteral(
+        "select l.GROUP_QUESTIONS_LINK_PKEY, q.GROUP_QUESTIONS_PKEY, q.QUESTION from GROUP_QUESTIONS_LINK l join "
+        "GROUP_QUESTIONS q on q.GROUP_QUESTIONS_PKEY = l.GROUP_QUESTIONS_PKEY where l.GROUP_PKEY = 'grp-lwb'"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_TRUE(links[0].value(0).toString().startsWith(u'#'));
+    EXPECT_TRUE(links[0].value(1).toString().startsWith(u'#'));
+    EXPECT_EQ(links[0].value(2).toString(), QStringLiteral("Is the tow bar fitted?"));
+    // The next check-out of the group asks what was saved.
+    QStringList asked;
+    presenter.OnMessage = [&asked](const TMessageRequest& ARequest) {
+        asked << ARequest.Text;
+        return mrYes;
+    };
+    cache.CheckGroupQuestions(QStringLiteral("grp-lwb"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Is the tow bar fitted?")});
+
+    // One question in two groups: a link row each.
+    TdmGroupQuestions other;
+    other.LoadGroup(QStringLiteral("grp-car"));
+    other.qQuestions()->Locate(QStringLiteral("GROUP_QUESTIONS_PKEY"), links[0].value(1));
+    other.AddQuestionToGroup();
+    other.SaveChanges();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from GROUP_QUESTIONS_LINK where GROUP_QUESTIONS_PKEY = ?"),
+                    {links[0].value(1)}),
+              2);
+}
+
+TEST_P(VISRiskCheckBackendTest, TheInsuranceLogOnlyGrowsOneRowPerEntry)
+{
+    BookingInsuranceManager()->AddInsuranceHistory(QStringLiteral("B1"), QStringLiteral("Cover is refused.\r\n"),
+                                                   QStringLiteral("Validate"), At(2026, 3, 5, 9, 30));
+    BookingInsuranceManager()->AddInsuranceHistory(QStringLiteral("B1"), QStringLiteral("Damage Excess : 250.00"),
+                                                   QStringLiteral("Validate : R1"), At(2026, 3, 5, 9, 31));
+    const QList<QVariantList> rows =
+        SelectRows(QStringLiteral("select BOOKING_INSURANCE_HISTORY_PKEY, INSURANCE_ACTION, COMMENTS from "
+                                  "BOOKING_INSURANCE_HISTORY where BOOKING_NO = 'B1' order by INSURANCE_ACTION_DT"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows[0].value(0), rows[1].value(0));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                    .match(rows[1].value(0).toString())
+                    .hasMatch());
+    EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("Validate"));
+    EXPECT_EQ(rows[0].value(2).toString(), QStringLiteral("Cover is refused.\r\n"));
+    // The log is listed for the booking, but a row is never changed.
+    const std::unique_ptr<TBookingInsuranceHistory> history = BookingInsuranceManager()->NewHistory();
+    history->LoadSingleBooking(QStringLiteral("B1"), true);
+    EXPECT_EQ(history->GetDataset()->RecordCount(), 2);
+    history->SetComments(QStringLiteral("changed"));
+    history->GetDataset()->Post();
+    EXPECT_FALSE(RefusalOf([&] { history->Save(); }).isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from BOOKING_INSURANCE_HISTORY where COMMENTS = 'changed'")), 0);
+    EXPECT_EQ(RefusalOf([] { TBookingInsuranceManager second; }),
+              QStringLiteral("Singleton violation for TBookingInsuranceManager"));
+}
+
+TEST_P(VISRiskCheckBackendTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBoundWithTheRequiredFieldsFilled)
+{
+    TkbmMemTable driver, licences, occupations;
+    TMemTableManager tables;
+    for (const char* name : {"Name", "Contact Post Code", "INSURANCE_OCCUPATION_PKEY", "Validity Groups"})
+        tables.AddFieldDef(&driver, QString::fromLatin1(name), 40, ftString);
+    tables.AddFieldDef(&driver, QStringLiteral("LicenceType"), 0, ftInteger);
+    tables.AddFieldDef(&driver, QStringLiteral("DOB"), 0, ftDateTime);
+    tables.AddFieldDef(&driver, QStringLiteral("Date of Test"), 0, ftDateTime);
+    tables.AddFieldDef(&licences, QStringLiteral("ID"), 0, ftInteger);
+    tables.AddFieldDef(&licences, QStringLiteral("DESCRIPTION"), 40, ftString);
+    tables.AddFieldDef(&occupations, QStringLiteral("INSURANCE_OCCUPATION_PKEY"), 40, ftString);
+    tables.AddFieldDef(&occupations, QStringLiteral("OCCUPATION"), 40, ftString);
+    for (TkbmMemTable* t : {&driver, &licences, &occupations})
+        t->Open();
+    driver.Append();
+    driver.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("SAM HOLLIS"));
+    driver.Post();
+    driver.FieldByName(QStringLiteral("Contact Post Code"))->SetRequired(true);
+
+    TInsuranceQuestionsUIManager manager(nullptr, ietAdditionalDriver, QStringLiteral("B1"), QStringLiteral("#C1003"),
+                                         false, nullptr);
+    TframeInsuranceRequiredClientDetails frame;
+    frame.show();
+    EXPECT_FALSE(frame.IsComplete());
+    frame.Bind(&driver, &licences, &occupations, &manager);
+    EXPECT_EQ(GetControlColor(frame.edtPostCode), clYellow);
+    EXPECT_NE(GetControlColor(frame.edtValidityGroups), clYellow);
+    EXPECT_FALSE(frame.IsComplete());
+    driver.Edit();
+    driver.FieldByName(QStringLiteral("Contact Post Code"))->SetAsString(QStringLiteral("NM2 4CD"));
+    driver.Post();
+    EXPECT_TRUE(frame.IsComplete());
+    EXPECT_EQ(frame.frameQuestions->Manager(), &manager);
+}
+
+TEST_P(VISRiskCheckBackendTest, AConfirmationUnderTheSchemeQuotesInTheWindowAndTheBookingKeepsItsLog)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    SetSetting("VIS_TYPE", QStringLiteral("2"));
+    Sql(QStringLiteral("update \"Booking\" set \"Required CO Date\" = ?, \"Required CI Date\" = ?"),
+        {At(2026, 3, 5).Value(), At(2026, 3, 8).Value()});
+    Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"SeqNo\", "
+                       "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('#BV1', 'B1', 'DM24 ABC', 1, ?, "
+                       "'09:30', ?, '09:30')"),
+        {At(2026, 3, 5).Value(), At(2026, 3, 8).Value()});
+    TVISBookingChecks scheme;
+    TBookingInsuranceHistories manager;
+    TRegistrationList registrations;
+    registrations.Add(TUIManagerRegistry::Register<IBookingVIS>([&scheme] { return &scheme; }));
+    registrations.Add(TUIManagerRegistry::Register<IBookingInsuranceManager>([&manager] { return &manager; }));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnForm = [](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmVISRiskCheck*>(&AForm);
+        dialog->btnPerformRiskCheck->click();
+        dialog->btnBackToBooking->click();
+        return mrNone;
+    };
+    TCSBOOKING booking(nullptr, &m_app->Client());
+    booking.getBkRecs(QStringLiteral("B1"));
+    booking.CheckVISInsurance(1);
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmVISRiskCheck")});
+    const QList<QVariantList> rows = History();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(1).toInt(), 1);
+
+    // The booking's insurance log opens through the registered manager.
+    BookingInsuranceManager()->AddInsuranceHistory(QStringLiteral("B1"), QStringLiteral("ok"), QStringLiteral("Validate"),
+                                                   Now());
+    IBookingInsuranceHistory* log = booking.GetInsuranceHistory();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(static_cast<TBookingInsuranceHistory*>(log)->GetDataset()->RecordCount(), 1);
+}
+
+TEST_P(VISRiskCheckBackendTest, GroupQuestionsOfTheVehicleGroupWindowOpenTheEditorOnTheGroupsKey)
+{
+    TGroupQuestionsEditor questions;
+    const TRegistration registration =
+        TUIManagerRegistry::Register<IGroupInsuranceQuestions>([&questions] { return &questions; });
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QString label;
+    presenter.OnForm = [&label](TForm& AForm) {
+        if (auto* window = qobject_cast<TfrmGroupQuestions*>(&AForm))
+            label = window->lblLinked->text();
+        return mrCancel;
+    };
+    std::unique_ptr<TVehicleGroup> groups(TVehicleGroupManager::GetInstance()->NewVehicleGroup());
+    groups->LoadAllVehicleGroups(true);
+    ASSERT_TRUE(groups->GetDataset()->Locate(QStringLiteral("Group"), QStringLiteral("LWB")));
+    TfrmViewGroup form(groups.get(), nullptr, nullptr);
+    ASSERT_TRUE(form.btnGroupQuestions->isEnabled());
+    form.btnGroupQuestions->click();
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmGroupQuestions")});
+    EXPECT_EQ(label, QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
+
+    // The setup window's group page reaches the same editor.
+    TframeVehicleGroups page;
+    page.Init(groups.get(), nullptr, nullptr);
+    ASSERT_FALSE(page.btnGroupQuestions->isHidden());
+    label.clear();
+    page.btnGroupQuestions->click();
+    EXPECT_EQ(presenter.Forms.size(), 2);
+    EXPECT_EQ(label, QStringLiteral("Questions for Group grp-lwb. These questions will be asked at Check Out."));
+}
+
+
+TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerTakesReferralsTerminationsAndGreenCardsAndKeepsThem)
+{
+    MakeAcceptable(*this, [this](const QString& ASql) { Sql(ASql); });
+    TVISRiskCheck& check = Load(2);
+    check.PerformRiskCheck(0);
+    check.CompleteReferral(QStringLiteral("POL1"), true, Currency());
+    TVISRiskCheck ending;
+    EXPECT_EQ(ending.TerminateInsurance(QStringLiteral("B1")), Currency(33.75));
+    const auto application = NewGreenCardApplication();
+    application->Rental().SetBookingNo(QStringLiteral("B1"));
+    EXPECT_EQ(VIS_ServiceHelper()->SendGreenCardData(application->XML()).toList().value(0), QVariant(true));
+    const QList<QVariantList> kept = SelectRows(QStringLiteral(
+        "select FUNCTION_NAME, BOOKING_NO, POLICY_PKEY from VIS_INSURER_MESSAGES order by RECEIVED_DT, FUNCTION_NAME"));
+    QStringList functions;
+    for (const QVariantList& row : kept) {
+        functions << row.value(0).toString();
+        EXPECT_EQ(row.value(1).toString(), QStringLiteral("B1"));
+    }
+    functions.sort();
+    EXPECT_EQ(functions, (QStringList{"CONST_VISHIRE_SEND_REFERRAL_BACK_DATED_CHECKOUT_RESULT",
+                                      "CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML",
+                                      "VISHIRE_SEND_GREENCARD_DATA"}));
+    // Ended as the scheme answered: type 4, the referral's policy number kept.
+    const QList<QVariantList> policy = SelectRows(
+        QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, POLICY_NO from BOOKING_VIS_HISTORY where "
+                       "BOOKING_VIS_HISTORY_PKEY = ?"),
+        {check.PolicyPkey()});
+    ASSERT_EQ(policy.size(), 1);
+    EXPECT_EQ(policy[0].value(0).toInt(), 4);
+    EXPECT_EQ(policy[0].value(1).toString(), QStringLiteral("POL1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,

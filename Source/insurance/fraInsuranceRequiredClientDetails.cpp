@@ -1,6 +1,6 @@
 #include "fraInsuranceRequiredClientDetails.h"
 
-#include "Source/insurance/fraInsuranceQuestions.h"
+#include "fraInsuranceQuestions.h"
 #include "Source/security/uCheckMandatory.h"
 #include "memtable/DataSource.h"
 #include "ui/DBCtrls.h"

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -390,6 +391,8 @@ struct TService
                                          QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host"))
                                              + Prefix + QString::fromUtf8(QUrl::toPercentEncoding(ACompany))
                                              + QStringLiteral("/frog"));
+        if (AGroup == QLatin1String("tracker"))
+            return ServePortalTrackerCall(*Db, ARequest, ACompany, AArguments);
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.
@@ -508,6 +511,18 @@ struct TService
         if (parts.size() < 3)
             return Status(404, "Not found");
         const QString company = parts[0];
+        // The mobile users a job may go to: names and keys only, for any logged-on user.
+        if (const QString privilege =
+                QUrlQuery(ARequest.Url).queryItemValue(QStringLiteral("privilege"), QUrl::FullyDecoded);
+            parts.size() == 3 && parts[2] == QLatin1String("getUsersForCompany") && ARequest.Method == "GET"
+            && !privilege.isEmpty()) {
+            const std::optional<TCaller> caller = Caller(ARequest);
+            if (!caller)
+                return BearerRefused();
+            if (caller->MustChangePassword)
+                return Status(403, "Forbidden");
+            return ServePortalUsersWithPrivilege(*Db, company, privilege);
+        }
         if (!SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
             return Status(401, "Unauthorized");
         const QString function = parts[2];

@@ -204,7 +204,8 @@ void TfrmCreateMobileJob::LoadUsers(TAssignee& AAssignee, const QString& AJobTyp
 
 QString TfrmCreateMobileJob::GuestAddress(const TAssignee& AAssignee) const
 {
-    return AAssignee.GuestRow->isVisibleTo(this) ? AAssignee.GuestEmail->currentText().trimmed() : QString();
+    // A filled-in address sends the job to the guest whatever the drop-down says.
+    return AAssignee.GuestEmail->currentText().trimmed();
 }
 
 TfrmCreateMobileJob::~TfrmCreateMobileJob() = default;
@@ -296,9 +297,12 @@ int TfrmCreateMobileJob::ShowCreateJob(QString& AReply)
 
 void TfrmCreateMobileJob::SetLinkedMode(bool AOn)
 {
-    resize(520, AOn ? 495 : 295);
     ckCreateLinkedJob->setEnabled(AOn);
     lcgLinkedJobs->setVisible(AOn);
+    // The proposed heights, or what the shown rows need when that is more.
+    if (layout())
+        layout()->activate();
+    resize(520, std::max(AOn ? 495 : 295, minimumSizeHint().height()));
     if (!AOn) {
         ckCreateLinkedJob->setChecked(false);
         return;
@@ -398,8 +402,11 @@ void TfrmCreateMobileJob::CreateJob()
     if (!MandatoryFilled())
         return;
     ShowingFailure([this] {
-        if (m_beforeCreate)
+        // Once per window: a retry after a refused create must not apply it again.
+        if (m_beforeCreate && !m_beforeCreateRan) {
             m_beforeCreate(m_payload);
+            m_beforeCreateRan = true;
+        }
         TkbmMemTable* types = m_jobTypes->Table();
         QString secondary;
         if (m_jobTypes->LocateJobName(cbSelectJob->currentText())) {

@@ -238,6 +238,118 @@ TEST_F(MobileJobFlowTest, ARefusedJobKeepsTheWindowOpenAndCancelCreatesNone)
     EXPECT_FALSE(builder.HasRentalAgreement());
 }
 
+TEST_F(MobileJobFlowTest, ARetryAfterARefusedCreateRunsTheStepBeforeItOnce)
+{
+    CreateStatus = 500;
+    int extensions = 0;
+    TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+    builder.SetBeforeCreate([&extensions](const QString&) { ++extensions; }, QStringLiteral("p"));
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+        window.acCreateMobileJob->trigger();
+        EXPECT_EQ(window.ModalResult(), mrNone);
+        CreateStatus = 200;
+        window.acCreateMobileJob->trigger();
+        return mrNone;
+    };
+    EXPECT_TRUE(builder.Execute());
+    EXPECT_EQ(extensions, 1) << "the extension is applied once, not once per attempt";
+}
+
+TEST_F(MobileJobFlowTest, AFilledInGuestAddressSendsTheJobToTheGuestWhateverTheDropDownSays)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Email;
+        const char* User;
+        const char* Assigned; // "" for no member
+    } cases[] = {{"guest then a user chosen", "ada@example.com", "u1", "GUEST"},
+                 {"a user, no address", "", "u1", "u1"},
+                 {"nobody", "", "", ""}};
+    for (const auto& c : cases) {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+            window.cbSelectJob->setCurrentText(QStringLiteral("Inspection"));
+            if (*c.Email) {
+                window.acAssignToGuest->trigger();
+                window.edGuestEmail->setCurrentText(QString::fromLatin1(c.Email));
+            }
+            window.cbUsers->setCurrentIndex(*c.User ? window.cbUsers->findData(QString::fromLatin1(c.User)) : -1);
+            window.acCreateMobileJob->trigger();
+            return mrNone;
+        };
+        EXPECT_TRUE(builder.Execute()) << c.Name;
+        const QJsonObject sent = SentJob();
+        EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(), QString::fromLatin1(c.Assigned)) << c.Name;
+        EXPECT_EQ(sent.contains(QStringLiteral("assignedUserId")), *c.Assigned != 0) << c.Name;
+        EXPECT_EQ(sent.value(QStringLiteral("assignedEmailAddress")).toString(), QString::fromLatin1(c.Email))
+            << c.Name;
+    }
+}
+
+TEST_F(MobileJobFlowTest, TheWindowGrowsForALinkedJobAndTheAgreementFollowsTheLinkedJobsName)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Job;
+        bool Linked;
+        const char* LinkedName; // nullptr: as proposed
+        int Height;
+        bool Agreement;
+    } cases[] = {{"no linked job offered", "Handover", false, nullptr, 295, true},
+                 {"linked job offered, not ticked", "Inspection", false, nullptr, 495, false},
+                 {"the linked agreement job", "Inspection", true, nullptr, 495, true},
+                 {"a linked name the user changed", "Inspection", true, "My agreement", 495, false}};
+    int heights[2] = {0, 0};
+    for (const auto& c : cases) {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+            window.cbSelectJob->setCurrentText(QString::fromLatin1(c.Job));
+            // 295 and 495 as proposed, grown where the rows need more.
+            EXPECT_GE(window.height(), std::max(c.Height, window.minimumSizeHint().height())) << c.Name;
+            heights[c.Height == 495] = window.height();
+            EXPECT_EQ(window.lcgLinkedJobs->isVisibleTo(&window), c.Height == 495) << c.Name;
+            EXPECT_EQ(window.ckCreateLinkedJob->isEnabled(), c.Height == 495) << c.Name;
+            window.ckCreateLinkedJob->setChecked(c.Linked);
+            if (c.LinkedName)
+                window.edLinkedJobName->setText(QString::fromLatin1(c.LinkedName));
+            window.acCreateMobileJob->trigger();
+            return mrNone;
+        };
+        EXPECT_TRUE(builder.Execute()) << c.Name;
+        EXPECT_EQ(builder.HasRentalAgreement(), c.Agreement) << c.Name;
+        const QJsonObject linked = SentJob().value(QStringLiteral("linkedRequest")).toObject();
+        EXPECT_EQ(linked.isEmpty(), !c.Linked) << c.Name;
+        if (c.Linked)
+            EXPECT_EQ(linked.value(QStringLiteral("jobName")).toString(),
+                      QString::fromLatin1(c.LinkedName ? c.LinkedName : "Agreement"))
+                << c.Name;
+    }
+    EXPECT_LT(heights[0], heights[1]) << "the linked job's group makes the window taller";
+}
+
+TEST_F(MobileJobFlowTest, SeveralEntitiesGetOneFlowEachInTheirOrder)
+{
+    QStringList windows;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        windows << AForm.Caption();
+        static_cast<TfrmCreateMobileJob&>(AForm).acCancel->trigger();
+        return mrNone;
+    };
+    TWEXMobile::CreateMobileJobs({QStringLiteral("DM24 ABC"), QStringLiteral("DM24 XYZ")}, TWEXMobile::metVehicle);
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("DM24 ABC"), QStringLiteral("DM24 XYZ")}));
+    QList<QByteArray> asked;
+    for (const TLocalHttpServer::Request& r : m_portal.Requests())
+        if (r.Target.contains("/mobile/newEntityJobs/"))
+            asked << r.Target.mid(r.Target.indexOf("/newEntityJobs/"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith("/newEntityJobs/VEHICLE/DM24")) << asked[0].constData();
+}
+
 TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
 {
     TWEXMobile* mobile = TWEXMobile::GetInstance();

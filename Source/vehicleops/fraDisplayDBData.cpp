@@ -1,6 +1,7 @@
 #include "Source/vehicleops/fraDisplayDBData.h"
 
 #include "Source/vehicleops/uDisplayDBData.h"
+#include "Source/vehicleops/uFieldTypeControlIdentifier.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/Dialogs.h"
@@ -13,15 +14,20 @@
 
 namespace {
 
-TPropertyRowKind RowKind(int ADataType)
+// The grid's editor nearest to the field's: memo, time and check-combo rows edit as text.
+TPropertyRowKind RowKind(const TDisplayData& AField)
 {
-    switch (ADataType) {
-    case ddkInteger: return prkInteger;
-    case ddkBoolean: return prkBoolean;
-    case ddkCurrency: return prkCurrency;
-    case ddkDateTime: return prkDate;
-    case ddkPickList: return prkPickList;
-    case ddkButton: return prkButton;
+    if (AField.DataType == ddkButton)
+        return prkButton;
+    if (AField.PickListType != cbtUnknown && AField.PickListType != cbtMultiSelect && !AField.PickListData.isEmpty())
+        return prkPickList;
+    switch (TFieldTypeControlIdentifier::EditorFor(AField.DataType)) {
+    case fekSpin: return prkInteger;
+    case fekCheckBox: return prkBoolean;
+    case fekSpinFloat: return prkFloat;
+    case fekCurrency: return prkCurrency;
+    case fekDate: return prkDate;
+    case fekCheckCombo: return AField.PickListData.isEmpty() ? prkText : prkPickList;
     default: return prkText;
     }
 }
@@ -105,6 +111,8 @@ void TframeDisplayDBData::CellEdited(int ARecord, TPropertyRow* ARow)
         const QVariant v = ARow->Value();
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             f->Clear();
+        else if (v.typeId() == QMetaType::Bool && f->DataType() == ftString)
+            f->SetAsString(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         else
             f->SetValue(v);
         table->Post();
@@ -171,8 +179,14 @@ void TframeDisplayDBData::RefreshGrid()
                     continue;
                 if (!categoryRow)
                     categoryRow = grid->AddCategory(category);
-                TPropertyRow* row =
-                    grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field.DataType));
+                TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field));
+                // The sheet's header row stands out.
+                if (header)
+                    for (int column : {0, 1}) {
+                        QFont bold = row->font(column);
+                        bold.setBold(true);
+                        row->setFont(column, bold);
+                    }
                 if (field.DataType == ddkPickList)
                     row->SetPickList(field.PickListData.split(u','));
                 const QVariant value = RecordValue(record, field.FieldName);

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>

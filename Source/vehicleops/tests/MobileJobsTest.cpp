@@ -10,6 +10,7 @@
 #include "Source/vehicleops/uMobileJob.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "Source/vehicleops/uTracker.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "portal/uWEXPkey.h"
@@ -562,6 +563,63 @@ TEST_P(MobileStandInTest, TheFrogsOfEachKindComeWithTheirPictures)
     const QString folder = firstPicture.left(firstPicture.lastIndexOf(u'/') + 1);
     for (const char* other : {"frog-none", "..%2Fschema%2Fcore.sql", "frog-exterior-van.jpg"})
         EXPECT_NE(get(folder + QLatin1String(other)).first, 200) << other;
+}
+
+TEST_P(MobileStandInTest, AVehiclesTrackersComeByItsRegistrationWithoutBlanks)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("trackers"));
+        for (const char* id : {"T2", "T1"})
+            m_server->Database().RunNative(
+                db,
+                QStringLiteral("INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, "
+                               "last_ping, last_position, odometer, distance_away) "
+                               "VALUES ('c1', 'AB12CDE', ?, ?, NULL, 'Depot', 101, 'At site')"),
+                {QString::fromLatin1(id), QStringLiteral("Unit ") + QLatin1String(id)});
+        // Another company's tracker of the same registration is not this company's.
+        m_server->Database().RunNative(
+            db,
+            QStringLiteral("INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, "
+                           "last_ping, last_position, odometer, distance_away) "
+                           "VALUES ('c2', 'AB12CDE', 'T9', 'Other', NULL, '', 0, '')"),
+            {});
+    }
+    TServerDatabase::Close(QStringLiteral("trackers"));
+    TTracker tracker;
+    const QJsonObject reply =
+        QJsonDocument::fromJson(tracker.GetVehicleTrackerDetails(QStringLiteral("AB12 CDE"), QStringLiteral("HQ")).toUtf8())
+            .object();
+    const QJsonArray trackers = reply.value(QStringLiteral("trackers")).toArray();
+    ASSERT_EQ(trackers.size(), 2);
+    EXPECT_EQ(trackers[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("T1"));
+    EXPECT_TRUE(trackers[0].toObject().value(QStringLiteral("lastPingDateTime")).isNull());
+    EXPECT_EQ(trackers[1].toObject().value(QStringLiteral("trackerOdometer")).toInt(), 101);
+    EXPECT_FALSE(reply.value(QStringLiteral("vehicleId")).toString().isEmpty());
+    EXPECT_EQ(tracker.GetVehicleTrackerDetails(QStringLiteral("ZZ99 ZZZ"), QStringLiteral("HQ")), QString())
+        << "a vehicle without trackers has no information";
+}
+
+TEST_P(MobileStandInTest, TheDemonstrationUsersMayTakeMobileJobsAndAnyLoggedOnUserListsThem)
+{
+    // Logged on as the branch user, who maintains no users.
+    TWEXMobile* mobile = TWEXMobile::GetInstance();
+    mobile->LoadUsersForCompany();
+    QStringList users;
+    TkbmMemTable* t = mobile->GetUsers();
+    for (t->First(); !t->Eof(); t->Next())
+        users << t->FieldByName(QStringLiteral("VALUE"))->AsString();
+    EXPECT_EQ(users, (QStringList{QStringLiteral("admin"), QStringLiteral("branch")}));
+    TkbmMemTable forJob;
+    mobile->GetUsersForJob(QStringLiteral("CHECK_OUT_INSPECTION"), forJob);
+    EXPECT_EQ(forJob.RecordCount(), 2);
+    // Without a log-on the list is refused.
+    TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("not-a-token"));
+    try {
+        mobile->LoadUsersForCompany();
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const EWEXMobile& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Failed to Get Users : 401"))) << e.Message().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -74,10 +74,14 @@ QVariant TframeDisplayDBData::RecordValue(int ARecord, const QString& AFieldName
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 
-TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck&,
+TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField,
                                                                   const QVariant&) const
 {
-    return ARecord == m_readOnlyRecord ? csReadOnly : csNone;
+    if (ARecord == m_readOnlyRecord)
+        return csReadOnly;
+    TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
+    TField* field = table ? table->FindField(AField.FieldName) : nullptr;
+    return field && field->Required() && !AField.Read_Only ? csMandatory : csNone;
 }
 
 void TframeDisplayDBData::RowCreated(int, TPropertyRow*, const TDisplayDataVehicleCheck&) {}
@@ -196,6 +200,8 @@ void TframeDisplayDBData::RefreshGrid()
                 row->SetReadOnly(field.Read_Only || record == m_readOnlyRecord || style == csReadOnly);
                 if (style == csReadOnly)
                     row->setBackground(1, palette().button());
+                else if (style == csMandatory)
+                    row->setBackground(1, QColor(Qt::yellow));
                 else if (style == csDiffering)
                     row->setBackground(1, QColor(Qt::red));
                 RowCreated(record, row, field);

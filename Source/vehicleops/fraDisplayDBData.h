@@ -16,7 +16,7 @@ class TframeDisplayDBData : public QWidget
 {
     Q_OBJECT
 public:
-    enum TCellStyle { csNone, csReadOnly, csDiffering };
+    enum TCellStyle { csNone, csMandatory, csReadOnly, csDiffering };
 
     explicit TframeDisplayDBData(QWidget* AParent = nullptr);
     ~TframeDisplayDBData() override;
@@ -39,7 +39,8 @@ public:
     void SetCellValue(int ARecord, const QString& AFieldName, const QVariant& AValue);
 
 protected:
-    // A cell's style: read-only for the read-only record column.
+    // A cell's style: mandatory (yellow) for a required column, read-only for the read-only
+    // record column.
     virtual TCellStyle ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField, const QVariant& AValue) const;
     // After a row of a record column is made.
     virtual void RowCreated(int ARecord, TPropertyRow* ARow, const TDisplayDataVehicleCheck& AField);

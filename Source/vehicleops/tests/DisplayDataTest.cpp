@@ -148,4 +148,22 @@ TEST(DisplayDataFrameTest, TheHeaderRowIsFirstInBoldAndABooleanTextIsTickedAndSt
     frame.Clear();
 }
 
+TEST(DisplayDataFrameTest, ARequiredColumnIsMarkedMandatoryUnlessItsRecordIsReadOnly)
+{
+    TSheet sheet;
+    sheet.GetDataSet()->FieldByName(QStringLiteral("notes"))->SetRequired(true);
+    TframeDisplayDBData frame;
+    frame.SetDisplayData(&sheet, -1, 0);
+    EXPECT_EQ(frame.CellStyle(0, QStringLiteral("notes")), TframeDisplayDBData::csMandatory);
+    EXPECT_EQ(frame.RecordGrid(0)->Row(QStringLiteral("notes"))->background(1).color(), QColor(Qt::yellow));
+    EXPECT_EQ(frame.CellStyle(0, QStringLiteral("radio")), TframeDisplayDBData::csNone);
+    // Suspended while a partial record is loaded: no mark.
+    sheet.TurnOffMandatoryFields();
+    EXPECT_EQ(frame.CellStyle(0, QStringLiteral("notes")), TframeDisplayDBData::csNone);
+    sheet.TurnOnMandatoryFields();
+    frame.SetDisplayData(&sheet, 0, 0);
+    EXPECT_EQ(frame.CellStyle(0, QStringLiteral("notes")), TframeDisplayDBData::csReadOnly);
+    frame.Clear();
+}
+
 } // namespace

@@ -67,6 +67,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
+            {QStringLiteral("drivers-map"), [this] { return DriversMap(); }},
         },
         PendingSteps);
 }
@@ -1055,5 +1056,31 @@ TRoadTask TClerkRoad::ReportViewer()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
                        QStringLiteral("the report viewer to close")));
+    d.Working(Front());
+}
+
+// Tools > Mobile: the mobile daily diary for a site that uses the mobile application only, and
+// the drivers' map with its legend.
+TRoadTask TClerkRoad::DriversMap()
+{
+    TRoadDriver& d = m_driver;
+    QAction* diary =
+        TRoadDriver::MenuAction(Front(), {QStringLiteral("Tools"), QStringLiteral("Mobile"), QStringLiteral("Mobile Daily Diary")});
+    const bool mobileSite = m_case.Administrator(); // the head office uses it, the Northam branch does not
+    d.See(QStringLiteral("Mobile Daily Diary"), diary && diary->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    d.Expect((diary && diary->isVisible()) == mobileSite,
+             QStringLiteral("the mobile daily diary is offered only at a mobile site"));
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("Tools"), QStringLiteral("Mobile"), QStringLiteral("Where are my drivers?")}));
+    ROAD_AWAIT_INTO(map, d.Window(QStringLiteral("frmDisplayDelivery")));
+    d.Working(map);
+    d.See(QStringLiteral("caption"), map->windowTitle());
+    d.Expect(map->windowTitle() == QStringLiteral("Where are my drivers?"), QStringLiteral("the drivers' map opens"));
+    auto* legend = d.Child<QWidget>(map, QStringLiteral("gbLegend"));
+    d.Expect(legend && !legend->isVisible(), QStringLiteral("the legend is hidden at first"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnShowDrivers"))));
+    ROAD_AWAIT(d.Until([legend] { return legend && legend->isVisible(); }, QStringLiteral("the drivers' legend")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnClose"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDisplayDelivery")); },
+                       QStringLiteral("the drivers' map to close")));
     d.Working(Front());
 }

@@ -24,6 +24,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <ctime>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -136,6 +138,7 @@ protected:
 
     QByteArray Types =
         R"([{"jobType": "INSPECT", "jobName": "Inspection", "rentAgreement": false, "expectedDurationMinutes": 45,
+                            "secondaryEntityId": "S-9",
                             "jobTypeData": {"assignableToGuest": true},
                             "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement"}},
                            {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}])";
@@ -212,6 +215,8 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
             const QJsonObject linked = sent.value(QStringLiteral("linkedRequest")).toObject();
             EXPECT_EQ(linked.value(QStringLiteral("jobType")).toString(), QStringLiteral("RENT_AGREEMENT"));
             EXPECT_EQ(linked.value(QStringLiteral("assignedUserId")).toString(), QStringLiteral("u2"));
+            EXPECT_EQ(linked.value(QStringLiteral("secondaryEntityId")).toString(), QStringLiteral("S-9"))
+                << "the main job's secondary entity";
             EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress")))
                 << "the main job's guest is not the linked job's";
         }
@@ -370,6 +375,35 @@ TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
     guest.AssignToGuestUser(QStringLiteral("g@example.com"));
     EXPECT_EQ(guest.AssignedUserId, QStringLiteral("GUEST"));
     TWEXMobile::FreeInstance();
+}
+
+TEST(MobileJobRequestTest, TheDueIsLocalTimeWithTheWholeHoursOfTheZonesOffsetThatDay)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const auto restore = qScopeGuard([&saved] {
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        tzset();
+    });
+    const struct
+    {
+        const char* Zone;
+        QDate Day;
+        const char* Due;
+    } cases[] = {{"Europe/Berlin", QDate(2027, 1, 31), "2027-01-31T10:30:00+01:00"},
+                 {"Europe/Berlin", QDate(2027, 7, 1), "2027-07-01T10:30:00+02:00"},
+                 {"America/New_York", QDate(2027, 1, 31), "2027-01-31T10:30:00-05:00"},
+                 // The minutes of a half-hour zone are dropped.
+                 {"Asia/Kolkata", QDate(2027, 1, 31), "2027-01-31T10:30:00+05:00"},
+                 {"UTC", QDate(2027, 1, 31), "2027-01-31T10:30:00+00:00"}};
+    for (const auto& c : cases) {
+        qputenv("TZ", c.Zone);
+        tzset();
+        const TDateTime due = EncodeDateTime(c.Day.year(), c.Day.month(), c.Day.day(), 10, 30, 0, 0);
+        EXPECT_EQ(TWEXMobile::FormatDue(due), QString::fromLatin1(c.Due)) << c.Zone;
+    }
 }
 
 // The server's own portal stand-in answering the mobile calls of the demonstration company.

@@ -26,7 +26,7 @@ const QStringList Road = {
     QStringLiteral("rental-agreement"), QStringLiteral("check-in"),     QStringLiteral("payment"),
     QStringLiteral("final-invoice"),    QStringLiteral("day-sheet"),    QStringLiteral("booking-totals"),
     QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"), QStringLiteral("report-viewer"),
-    QStringLiteral("drivers-map"),
+    QStringLiteral("drivers-map"),      QStringLiteral("vehicle-tracker"),
 };
 
 struct TRoadCase

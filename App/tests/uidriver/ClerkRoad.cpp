@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTabWidget>
+#include <QPointer>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -68,6 +70,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
             {QStringLiteral("drivers-map"), [this] { return DriversMap(); }},
+            {QStringLiteral("vehicle-tracker"), [this] { return VehicleTracker(); }},
         },
         PendingSteps);
 }
@@ -1082,5 +1085,65 @@ TRoadTask TClerkRoad::DriversMap()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDisplayDelivery")); },
                        QStringLiteral("the drivers' map to close")));
+    d.Working(Front());
+}
+
+// A vehicle's trackers from its window: the portal asks who acts, then shows one tab a tracker.
+TRoadTask TClerkRoad::VehicleTracker()
+{
+    TRoadDriver& d = m_driver;
+    const QString registration = QStringLiteral("DM24 ABC");
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
+    d.Working(search);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdVehicles"));
+    ROAD_AWAIT(d.Until([grid, registration] { return Row(grid, QStringLiteral("Current Reg No"), registration) >= 0; },
+                       registration + QStringLiteral(" in the list of vehicles")));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Current Reg No"), registration), true));
+    ROAD_AWAIT_INTO(vehicle, d.Window(QStringLiteral("frmVehicleDets")));
+    d.Working(vehicle);
+    QPointer<QAction> tracker = vehicle->findChild<QAction*>(QStringLiteral("acViewTracker"));
+    d.Expect(tracker && tracker->isEnabled(), QStringLiteral("View Tracker is offered"));
+    if (!tracker || !tracker->isEnabled())
+        co_return;
+    ROAD_AWAIT(d.Act(
+        [tracker] {
+            if (tracker)
+                tracker->trigger();
+        },
+        QStringLiteral("View Tracker")));
+    // The portal's calls act for a person who says who he is.
+    ROAD_AWAIT_INTO(password, d.Window(QStringLiteral("frmPassword")));
+    d.Working(password);
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(password, QStringLiteral("edPassword")), m_case.Password));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(password, QStringLiteral("pkOK"))));
+    ROAD_AWAIT_INTO(details, d.Window(QStringLiteral("frmTrackerDetails")));
+    d.Working(details);
+    auto* tabs = d.Child<QTabWidget>(details, QStringLiteral("pcTrackers"));
+    QStringList captions;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    d.See(QStringLiteral("trackers"), captions.join(QStringLiteral(", ")));
+    d.Expect(captions.size() == 2, QStringLiteral("the fitted unit and the plug-in each have a tab"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(details, QStringLiteral("btnClose"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmTrackerDetails")); },
+                       QStringLiteral("the tracker window to close")));
+    ROAD_AWAIT(d.Act(
+        [vehicle = QPointer<QWidget>(vehicle)] {
+            if (auto* cancel = vehicle ? vehicle->findChild<QAction*>(QStringLiteral("acCancel")) : nullptr)
+                cancel->trigger();
+        },
+        QStringLiteral("Cancel")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmVehicleDets")); },
+                       QStringLiteral("the vehicle window to close")));
+    // The list comes back after the vehicle.
+    if (QWidget* again = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"))) {
+        ROAD_AWAIT(d.Click(d.Button(again, QStringLiteral("Close"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmVehicleList")); },
+                           QStringLiteral("the vehicle list to close")));
+    }
     d.Working(Front());
 }

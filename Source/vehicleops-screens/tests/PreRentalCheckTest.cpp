@@ -393,6 +393,27 @@ TEST_P(PreRentalCheckTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpenUntilTh
     EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=5;PR_WARNING_TRIANGLE=True"));
 }
 
+TEST_P(PreRentalCheckTest, ARefusedVehicleSaveWritesNoCheckValueEither)
+{
+    // The server refuses the vehicle row; the check values travel in the same transaction.
+    if (GetParam() == TSqlBackend::SQLite)
+        Ddl(QStringLiteral("CREATE TRIGGER refuse_vehicle BEFORE UPDATE ON \"Vehicle\" WHEN "
+                           "NEW.\"PR Condition\" = 'Dirty' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    else
+        Ddl(QStringLiteral("ALTER TABLE \"Vehicle\" ADD CONSTRAINT refuse_vehicle CHECK (\"PR Condition\" <> 'Dirty') "
+                           "NOT VALID"));
+    auto dm = Vehicle();
+    TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
+    Complete(form);
+    Type(form, "CONDITION", QStringLiteral("Dirty"));
+    Type(form, "TYRE_TREAD", QStringLiteral("3"));
+    form.acOK->trigger();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=6;PR_WARNING_TRIANGLE=True"));
+    EXPECT_EQ(Column("PR Condition") + u'/' + Stats("\"Status\""), QStringLiteral("<null>/AVAILABLE"));
+}
+
 TEST_P(PreRentalCheckTest, PrintCheckSheetSavesLikeProceedThenRunsTheSheetOfTheVehicleAndBooking)
 {
     struct TReports : IServerReports

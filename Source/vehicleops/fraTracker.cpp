@@ -2,6 +2,7 @@
 
 #include "Common/qmUtils.h"
 #include "Source/vehicleops/uTracker.h"
+#include "ui/Dialogs.h"
 #include "ui/LayoutGroups.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
@@ -57,7 +58,13 @@ TframeTracker::TframeTracker(TTracker* ATracker, const QString& AVehicleId, cons
     layout->addWidget(group);
     layout->addWidget(pbViewLocation, 0, Qt::AlignRight);
     layout->addStretch();
-    connect(pbViewLocation, &QPushButton::clicked, this, &TframeTracker::ViewLocation);
+    connect(pbViewLocation, &QPushButton::clicked, this, [this] {
+        try {
+            ViewLocation();
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    });
 }
 
 void TframeTracker::ViewLocation()

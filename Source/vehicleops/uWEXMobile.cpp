@@ -374,7 +374,8 @@ TIntf<IUser> TWEXMobile::GetPortalUser()
 {
     const TWEXPortalUserAccess& access = WEXPortalUserAccess();
     const TIntf<IUser> user = access.ObtainUser(QString());
-    if (user)
+    // Only a user just asked for is remembered: the remembered one keeps its own expiry.
+    if (user && !(access.GetPortalUser && access.GetPortalUser().get() == user.get()))
         access.Remember(user);
     return user;
 }

@@ -187,6 +187,17 @@ TEST_F(TrackerTest, ViewLocationOpensTheTrackerPageOfTheActiveTrackersVehicle)
               QStringLiteral("veh-9"));
 }
 
+TEST_F(TrackerTest, AFramesViewLocationThatTheLoginRefusesIsSaidNotThrown)
+{
+    Show(TwoTrackers, [&](TfrmTrackerDetails& AWindow) {
+        Reply = TLocalHttpServer::Text("Unauthorized", 401);
+        m_presenter.Messages.clear();
+        qobject_cast<TframeTracker*>(AWindow.pcTrackers->widget(0))->pbViewLocation->click();
+        EXPECT_EQ(m_presenter.Messages.size(), 1);
+    });
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
 TEST(DisplayDeliveryTest, ShowDriversShowsTheLegendAndRefreshPressesItOnlyInMode1)
 {
     const struct

@@ -265,7 +265,7 @@ TEST_F(WEXMobilePortalUserTest, TheRememberedUserIsUsedOnlyWhileCredentialsAreSt
         const char* RememberedAs;
     };
     const TCase cases[] = {
-        {"stored and valid: no prompt", true, true, true, "rem", 0, "rem/45"},
+        {"stored and valid: no prompt, its expiry kept", true, true, true, "rem", 0, ""},
         {"stored but expired: asked and kept", true, false, true, "ask", 1, "ask/45"},
         {"not stored: asked, never kept", false, true, true, "ask", 1, ""},
         {"nobody valid: no header, still sent", false, true, false, "", 1, ""},

@@ -49,12 +49,19 @@ void TframeDisplayDBData::SetDisplayData(TDisplayDBData* AData, int AReadOnlyRec
     Q_UNUSED(ADisplayOption);
     m_data = AData;
     m_readOnlyRecord = AReadOnlyRecord;
+    m_allReadOnly = false;
     RefreshGrid();
 }
 
 void TframeDisplayDBData::Clear()
 {
     m_data = nullptr;
+    RefreshGrid();
+}
+
+void TframeDisplayDBData::SetAllReadOnly()
+{
+    m_allReadOnly = true;
     RefreshGrid();
 }
 
@@ -77,7 +84,7 @@ QVariant TframeDisplayDBData::RecordValue(int ARecord, const QString& AFieldName
 TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField,
                                                                   const QVariant&) const
 {
-    if (ARecord == m_readOnlyRecord)
+    if (ARecord == m_readOnlyRecord || m_allReadOnly)
         return csReadOnly;
     TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
     TField* field = table ? table->FindField(AField.FieldName) : nullptr;

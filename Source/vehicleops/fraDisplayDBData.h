@@ -25,6 +25,8 @@ public:
     // read-only (-1: none).
     virtual void SetDisplayData(TDisplayDBData* AData, int AReadOnlyRecord, int ADisplayOption);
     void Clear();
+    // Every row of every record read-only, as a sheet that is only looked at.
+    void SetAllReadOnly();
     TDisplayDBData* DisplayData() const { return m_data; }
     // Grid changes between the two show nothing; the last EndUpdate builds the grid again.
     void BeginUpdate() { ++m_updating; }
@@ -52,6 +54,7 @@ private:
 
     TDisplayDBData* m_data = nullptr;
     int m_readOnlyRecord = -1;
+    bool m_allReadOnly = false;
     int m_updating = 0;
     bool m_building = false;
     QList<TPropertyGrid*> m_grids;

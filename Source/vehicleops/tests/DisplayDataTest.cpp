@@ -163,6 +163,13 @@ TEST(DisplayDataFrameTest, ARequiredColumnIsMarkedMandatoryUnlessItsRecordIsRead
     sheet.TurnOnMandatoryFields();
     frame.SetDisplayData(&sheet, 0, 0);
     EXPECT_EQ(frame.CellStyle(0, QStringLiteral("notes")), TframeDisplayDBData::csReadOnly);
+    frame.SetDisplayData(&sheet, -1, 0);
+    EXPECT_FALSE(frame.RecordGrid(0)->Row(QStringLiteral("radio"))->ReadOnly());
+    frame.SetAllReadOnly();
+    for (const char* name : {"radio", "notes", "header"}) {
+        EXPECT_TRUE(frame.RecordGrid(0)->Row(QString::fromLatin1(name))->ReadOnly()) << name;
+        EXPECT_EQ(frame.CellStyle(0, QString::fromLatin1(name)), TframeDisplayDBData::csReadOnly) << name;
+    }
     frame.Clear();
 }
 

@@ -802,8 +802,10 @@ void TfrmFrontScreen::ApplySettingsVisibility()
     if (const auto& test = MobileSiteTest()) {
         try {
             mobileSite = test();
-        } catch (const Exception& e) {
-            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile sites could not be read: ") + e.Message());
+        } catch (const std::exception& e) {
+            // Not logged on, or the list could not be read: no mobile entry.
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile sites could not be read: ")
+                                               + QString::fromUtf8(e.what()));
         }
     }
     Action(QStringLiteral("acViewMobileDailyDiary"))->setVisible(mobileSite);

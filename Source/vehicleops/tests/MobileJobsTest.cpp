@@ -6,6 +6,8 @@
 
 #include "AppServer/PortalUserService.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uUser.h"
+#include "ClientCommon/uWEX.h"
 #include "Source/vehicleops/UfrmCreateMobileJob.h"
 #include "Source/vehicleops/uMobileJob.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
@@ -418,7 +420,7 @@ protected:
         m_server->Stop();
         m_server.reset();
         m_server = NewHttpListeningServer(*m_db, m_key);
-        m_server->SeedDemoUsers();
+        m_passwords = m_server->SeedDemoUsers();
         // The token a log-on of the demonstration branch user hands out.
         WithServerDatabase(*m_server, [this](QSqlDatabase& db) {
             m_token = m_server->Tokens().Issue(db, TTokenPurpose::Portal, QStringLiteral("branch"));
@@ -443,6 +445,7 @@ protected:
     }
     QString m_token;
     QString m_savedToken;
+    QList<QPair<QString, QString>> m_passwords;
     TOnlineServiceSettings m_saved;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_scope;
@@ -654,6 +657,60 @@ TEST_P(MobileStandInTest, TheDemonstrationUsersMayTakeMobileJobsAndAnyLoggedOnUs
     } catch (const EWEXMobile& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Failed to Get Users : 401"))) << e.Message().toStdString();
     }
+}
+
+TEST_P(MobileStandInTest, TheJobListPageShowsTheJobsCreatedForTheEntity)
+{
+    QString password;
+    for (const auto& [name, secret] : m_passwords)
+        if (name == QLatin1String("branch"))
+            password = secret;
+    ASSERT_FALSE(password.isEmpty());
+    auto* user = new TAuthenticatedUser();
+    user->SetId(QStringLiteral("USR-BRANCH"));
+    user->SetUserName(QStringLiteral("branch"));
+    user->SetPassword(password);
+    const TIntf<IUser> branch(user);
+    const TWEXPortalUserAccess savedAccess = WEXPortalUserAccess();
+    const TWEXBrowser::TOpener savedOpener = TWEXBrowser::Opener();
+    QStringList opened;
+    WEXPortalUserAccess() = {};
+    WEXPortalUserAccess().GetAuthorisedUser = [branch](const QString&) { return branch; };
+    TWEXBrowser::Opener() = [&opened](const QUrl& AUrl) {
+        opened << AUrl.toString();
+        return true;
+    };
+    const auto restore = qScopeGuard([&] {
+        WEXPortalUserAccess() = savedAccess;
+        TWEXBrowser::Opener() = savedOpener;
+        TDisplayWEXUI::FreeInstance();
+    });
+    const auto page = [&opened](const QString& AEntity) {
+        opened.clear();
+        TWEXMobile::DisplayMobileJobList(QStringLiteral("c1"), AEntity, TWEXMobile::metVehicle);
+        if (opened.size() != 1)
+            return QByteArray("no page opened");
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(opened[0])));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    };
+    EXPECT_TRUE(page(QStringLiteral("DM24 ABC")).contains("No mobile jobs.")) << page(QStringLiteral("DM24 ABC")).constData();
+    TMobileJobCreateResult result;
+    TWEXMobile::GetInstance()->CreateJob(TCreateJobRequest(QStringLiteral("Yard <check>"), QStringLiteral("DM24 ABC"),
+                                                           QString(), QString(), QStringLiteral("VEHICLE_INSPECTION"),
+                                                           QStringLiteral("HQ"), QStringLiteral("USR-BRANCH"),
+                                                           TDateTime(0), 30, QString()),
+                                         nullptr, result);
+    ASSERT_TRUE(result.Success) << result.Reply.toStdString();
+    const QByteArray shown = page(QStringLiteral("DM24 ABC"));
+    EXPECT_TRUE(shown.contains("Yard &lt;check&gt;")) << shown.constData();
+    EXPECT_TRUE(shown.contains("PENDING")) << shown.constData();
+    EXPECT_FALSE(page(QStringLiteral("DM24 XYZ")).contains("Yard")) << "another vehicle's page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

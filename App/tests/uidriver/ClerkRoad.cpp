@@ -991,12 +991,8 @@ TRoadTask TClerkRoad::VehicleList()
         ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
                            QStringLiteral("the booking list to close")));
     }
-    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
-    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
-    d.Working(search);
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
-    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
-    d.Working(list);
+    ROAD_AWAIT(OpenVehicleList());
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"));
     // Opened from the front screen the list is not a picker: it offers its batch process and
     // closes with "Close".
     d.Button(list, QStringLiteral("Batch Process"));
@@ -1082,9 +1078,8 @@ TRoadTask TClerkRoad::DriversMap()
     d.Expect(legend && !legend->isVisible(), QStringLiteral("the legend is hidden at first"));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnShowDrivers"))));
     ROAD_AWAIT(d.Until([legend] { return legend && legend->isVisible(); }, QStringLiteral("the drivers' legend")));
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnClose"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDisplayDelivery")); },
-                       QStringLiteral("the drivers' map to close")));
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(map, QStringLiteral("btnClose")), QStringLiteral("frmDisplayDelivery"),
+                            QStringLiteral("the drivers' map to close")));
     d.Working(Front());
 }
 
@@ -1093,12 +1088,8 @@ TRoadTask TClerkRoad::VehicleTracker()
 {
     TRoadDriver& d = m_driver;
     const QString registration = QStringLiteral("DM24 ABC");
-    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
-    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
-    d.Working(search);
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
-    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
-    d.Working(list);
+    ROAD_AWAIT(OpenVehicleList());
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"));
     QTableView* grid = Grid(list, QStringLiteral("grdVehicles"));
     ROAD_AWAIT(d.Until([grid, registration] { return Row(grid, QStringLiteral("Current Reg No"), registration) >= 0; },
                        registration + QStringLiteral(" in the list of vehicles")));
@@ -1128,9 +1119,8 @@ TRoadTask TClerkRoad::VehicleTracker()
         captions << tabs->tabText(i);
     d.See(QStringLiteral("trackers"), captions.join(QStringLiteral(", ")));
     d.Expect(captions.size() == 2, QStringLiteral("the fitted unit and the plug-in each have a tab"));
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(details, QStringLiteral("btnClose"))));
-    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmTrackerDetails")); },
-                       QStringLiteral("the tracker window to close")));
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(details, QStringLiteral("btnClose")), QStringLiteral("frmTrackerDetails"),
+                            QStringLiteral("the tracker window to close")));
     ROAD_AWAIT(d.Act(
         [vehicle = QPointer<QWidget>(vehicle)] {
             if (auto* cancel = vehicle ? vehicle->findChild<QAction*>(QStringLiteral("acCancel")) : nullptr)
@@ -1141,9 +1131,27 @@ TRoadTask TClerkRoad::VehicleTracker()
                        QStringLiteral("the vehicle window to close")));
     // The list comes back after the vehicle.
     if (QWidget* again = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"))) {
-        ROAD_AWAIT(d.Click(d.Button(again, QStringLiteral("Close"))));
-        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmVehicleList")); },
-                           QStringLiteral("the vehicle list to close")));
+        ROAD_AWAIT(ClickToClose(d.Button(again, QStringLiteral("Close")), QStringLiteral("frmVehicleList"),
+                                QStringLiteral("the vehicle list to close")));
     }
     d.Working(Front());
+}
+
+// View › Vehicles and its search: the list of vehicles is left open.
+TRoadTask TClerkRoad::OpenVehicleList()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
+    d.Working(search);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
+    d.Working(list);
+}
+
+TRoadTask TClerkRoad::ClickToClose(QWidget* AButton, QString AWindow, QString AWhat)
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Click(AButton));
+    ROAD_AWAIT(d.Until([AWindow] { return !TRoadDriver::TopWindow(AWindow); }, AWhat));
 }

@@ -62,6 +62,9 @@ private:
     TRoadTask ReportViewer();
     TRoadTask DriversMap();
     TRoadTask VehicleTracker();
+    TRoadTask OpenVehicleList();
+    // Clicks AButton and waits for the window named AWindow to close.
+    TRoadTask ClickToClose(QWidget* AButton, QString AWindow, QString AWhat);
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

@@ -200,7 +200,18 @@ void TframeDisplayDBData::RefreshGrid()
                     }
                 if (field.DataType == ddkPickList)
                     row->SetPickList(field.PickListData.split(u','));
-                const QVariant value = RecordValue(record, field.FieldName);
+                QVariant value = RecordValue(record, field.FieldName);
+                // A yes/no kept as text is kept as "true" or "false".
+                if (row->Kind() == prkBoolean && value.typeId() == QMetaType::QString) {
+                    const QString text = TFieldTypeControlIdentifier::BooleanText(value.toString());
+                    if (text != value.toString() && (text == u"true" || text == u"false")) {
+                        table->SetRecNo(record + 1);
+                        table->Edit();
+                        table->FieldByName(field.FieldName)->SetAsString(text);
+                        table->Post();
+                        value = text;
+                    }
+                }
                 row->SetValue(value.isValid() ? value
                                               : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
                 const TCellStyle style = ContentStyle(record, field, value);

@@ -141,6 +141,8 @@ TEST(DisplayDataFrameTest, TheHeaderRowIsFirstInBoldAndABooleanTextIsTickedAndSt
     ASSERT_TRUE(radio);
     EXPECT_EQ(radio->Kind(), prkBoolean);
     EXPECT_TRUE(radio->Value().toBool()) << "TRUE shows a ticked box";
+    EXPECT_EQ(sheet.GetDataSet()->FieldByName(QStringLiteral("radio"))->AsString(), QStringLiteral("true"))
+        << "and is kept in lower case";
     frame.SetCellValue(0, QStringLiteral("radio"), false);
     EXPECT_EQ(sheet.GetDataSet()->FieldByName(QStringLiteral("radio"))->AsString(), QStringLiteral("false"));
     frame.SetCellValue(0, QStringLiteral("radio"), true);

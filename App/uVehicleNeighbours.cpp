@@ -22,6 +22,12 @@
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
+#include "Source/shell/UfrmFrontScreen.h"
+#include "Source/vehicleops/UfrmDisplayDelivery.h"
+#include "Source/vehicleops/UfrmTrackerDetails.h"
+#include "Source/vehicleops/uMobileJobCreationBuilder.h"
+#include "Source/vehicleops/uWEXMobile.h"
+#include "Common/uQuorvelApplication.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -154,6 +160,40 @@ public:
     }
 };
 
+// A vehicle's mobile jobs: the registration is the portal's entity id.
+class TVehicleMobileJobs : public IVehicleMobileJobs
+{
+public:
+    bool IsSiteMobileEnabled(const QString& ASiteID) override
+    {
+        return TWEXMobile::GetInstance()->IsSiteMobileEnabled(ASiteID);
+    }
+    int HasCurrentJobs(const QString& ARegistrationNo) override
+    {
+        return TWEXMobile::GetInstance()->HasCurrentJobs(ARegistrationNo, TWEXMobile::metVehicle, QString()) ? 1 : 0;
+    }
+    void DisplayMobileJobList(const QString& ARegistrationNo) override
+    {
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ARegistrationNo,
+                                         TWEXMobile::metVehicle);
+    }
+    void CreateMobileJob(const QString& ARegistrationNo, TDateTime ADue) override
+    {
+        TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::metVehicle, ARegistrationNo, QString(), ADue);
+    }
+};
+
+class TVehicleTracker : public IVehicleTracker
+{
+public:
+    void ShowTrackerDetails(const QString& ASiteID, const QString& ARegistrationNo) override
+    {
+        TfrmTrackerDetails::ShowTrackerDetails(ASiteID, ARegistrationNo);
+    }
+};
+
+TVehicleMobileJobs vehicleMobileJobs;
+TVehicleTracker vehicleTracker;
 TVehicleNotes vehicleNotes;
 TVehicleOperationsWindows vehicleOperationsWindows;
 TVehicleAttributePanels vehicleAttributePanels;
@@ -197,4 +237,17 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     registrations.Interface<IMakeModelSelection>([] { return &makeModelSelection; });
     registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"),
                         [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
+    registrations.Interface<IVehicleMobileJobs>([] { return static_cast<IVehicleMobileJobs*>(&vehicleMobileJobs); });
+    registrations.Interface<IVehicleTracker>([] { return static_cast<IVehicleTracker*>(&vehicleTracker); });
+    registrations.Entry(QStringLiteral("acViewMobileDailyDiary"), [](QWidget*) {
+        TWEXMobile::DisplayMobileDailyDiary(TWEXMobile::GetInstance()->GetCompanyID(),
+                                            QuorvelApplication()->GetCurrentSiteID());
+    });
+    registrations.Entry(QStringLiteral("acDisplayDelivery"), [](QWidget*) { TfrmDisplayDelivery::ShowDelivery(1); });
+    registrations.Entry(QStringLiteral("acWhereAreMyDrivers"), [](QWidget*) { TfrmDisplayDelivery::ShowDelivery(0); });
+    TfrmFrontScreen::MobileSiteTest() = [] { return TWEXMobile::GetInstance()->IsSiteMobileEnabled(); };
+    registrations.OnShutdown([] {
+        TfrmFrontScreen::MobileSiteTest() = nullptr;
+        TWEXMobile::FreeInstance();
+    });
 }

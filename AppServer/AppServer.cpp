@@ -300,7 +300,8 @@ QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()
         QSqlDatabase db = m_database->Open(name);
         m_database->Begin(db);
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
-        const QString privileges = QStringLiteral("quorvel-desktop-access");
+        // Both may take mobile jobs of the demonstration company.
+        const QString privileges = QStringLiteral("quorvel-desktop-access,mobile-access");
         const QString admin = AddPortalDemoUser(*this, db, QStringLiteral("admin"), QStringLiteral("USR-ADMIN"),
                                                 QStringLiteral("ROLE-ADMIN"), QStringLiteral("HQ"), privileges);
         const QString branch = AddPortalDemoUser(*this, db, QStringLiteral("branch"), QStringLiteral("USR-BRANCH"),

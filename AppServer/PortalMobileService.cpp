@@ -1,6 +1,7 @@
 #include "AppServer/PortalMobileService.h"
 
 #include "AppServer/HttpThreadDatabase.h"
+#include "portal/uWEXPkey.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,6 +56,7 @@ THttpReply FrogList(const QString& AKind, const QString& APictures)
     return Reply(200, QJsonDocument(frogs).toJson(QJsonDocument::Compact), "application/json");
 }
 
+const QString MobileAccess = QStringLiteral("mobile-access");
 const QString OpenJobs = QStringLiteral("status IN ('PENDING', 'IN_PROGRESS')");
 
 class TMobileCall
@@ -182,12 +184,15 @@ public:
     {
         QJsonArray users;
         const TResultSet rs =
-            m_db.Run(QStringLiteral("SELECT p.user_id, p.user_name FROM portal_user_profiles p JOIN portal_users u "
-                                    "ON u.user_name = p.user_name WHERE p.mobile_user <> 0 AND u.is_active <> 0 "
+            m_db.Run(QStringLiteral("SELECT p.user_id, p.user_name, p.mobile_user, p.privileges FROM "
+                                    "portal_user_profiles p JOIN portal_users u "
+                                    "ON u.user_name = p.user_name WHERE u.is_active <> 0 "
                                     "ORDER BY p.user_name"),
                      {});
+        // A mobile user, or one granted the mobile application.
         for (const QVariantList& row : rs.Rows)
-            users.append(QJsonObject{{QStringLiteral("id"), row[0].toString()},
+            if (row[2].toBool() || row[3].toString().split(u',', Qt::SkipEmptyParts).contains(MobileAccess))
+                users.append(QJsonObject{{QStringLiteral("id"), row[0].toString()},
                                      {QStringLiteral("username"), row[1].toString()}});
         return Reply(200, QJsonDocument(users).toJson(QJsonDocument::Compact), "application/json");
     }
@@ -196,6 +201,10 @@ public:
     // inspection, everything the second one recorded. An unknown second inspection is not found.
     THttpReply InspectionChanges(const QString& AFirst, const QString& ASecond)
     {
+        // A value the inspection did not record has no data item.
+        const auto DataItem = [](const QString& AValue) {
+            return AValue.isEmpty() ? QJsonValue() : QJsonValue(QJsonObject{{QStringLiteral("value"), AValue}});
+        };
         const QString values = QStringLiteral(
             "SELECT property_id, description, visible, property_value, display_order "
             "FROM portal_mobile_inspection_values WHERE company_id = ? AND inspection_id = ? "
@@ -208,12 +217,12 @@ public:
             for (const QVariantList& row : m_db.Run(values, {m_company, AFirst}).Rows)
                 before.insert(row[0].toString(), row);
         QJsonArray changes;
-        const auto change = [&changes](const QVariantList& ARow, const QString& AOriginal, const QString& ACurrent) {
+        const auto change = [&changes, &DataItem](const QVariantList& ARow, const QString& AOriginal, const QString& ACurrent) {
             changes.append(QJsonObject{{QStringLiteral("propertyId"), ARow[0].toString()},
                                        {QStringLiteral("description"), ARow[1].toString()},
                                        {QStringLiteral("visible"), ARow[2].toInt() != 0},
-                                       {QStringLiteral("originalValue"), AOriginal},
-                                       {QStringLiteral("currentValue"), ACurrent},
+                                       {QStringLiteral("originalDataItem"), DataItem(AOriginal)},
+                                       {QStringLiteral("currentDataItem"), DataItem(ACurrent)},
                                        {QStringLiteral("displayOrder"), ARow[4].toInt()}});
         };
         for (const QVariantList& row : after.Rows) {
@@ -227,6 +236,47 @@ public:
             if (!row[3].toString().isEmpty())
                 change(row, row[3].toString(), QString());
         return Reply(200, QJsonDocument(changes).toJson(QJsonDocument::Compact), "application/json");
+    }
+
+    // The company's users holding the privilege (comma-separated in the profile), by name.
+    THttpReply UsersWithPrivilege(const QString& APrivilege)
+    {
+        QJsonArray users;
+        const TResultSet rs = m_db.Run(
+            QStringLiteral("SELECT p.user_id, p.user_name, p.privileges FROM portal_user_profiles p JOIN portal_users u "
+                           "ON u.user_name = p.user_name WHERE u.is_active <> 0 ORDER BY p.user_name"),
+            {});
+        for (const QVariantList& row : rs.Rows)
+            if (row[2].toString().split(u',', Qt::SkipEmptyParts).contains(APrivilege))
+                users.append(QJsonObject{{QStringLiteral("id"), row[0].toString()},
+                                         {QStringLiteral("username"), row[1].toString()}});
+        return Reply(200, QJsonDocument(users).toJson(QJsonDocument::Compact), "application/json");
+    }
+
+    // The vehicle's trackers; a vehicle without any is an empty answer.
+    THttpReply TrackerDetails(const QString& ARegistration)
+    {
+        const QString registration = TWEXPkey::DecodePkey(ARegistration.section(u'_', 0, 0));
+        const TResultSet rs = m_db.Run(
+            QStringLiteral("SELECT tracker_id, tracker_name, last_ping, last_position, odometer, distance_away "
+                           "FROM portal_vehicle_trackers WHERE company_id = ? AND registration = ? ORDER BY tracker_id"),
+            {m_company, registration});
+        if (rs.Rows.isEmpty())
+            return Reply(200, QByteArray());
+        QJsonArray trackers;
+        for (const QVariantList& row : rs.Rows)
+            trackers.append(QJsonObject{{QStringLiteral("id"), row[0].toString()},
+                                        {QStringLiteral("trackerName"), row[1].toString()},
+                                        {QStringLiteral("lastPingDateTime"),
+                                         row[2].isNull() ? QJsonValue() : QJsonValue(row[2].toString())},
+                                        {QStringLiteral("lastPositionDisplay"), row[3].toString()},
+                                        {QStringLiteral("trackerOdometer"), row[4].toInt()},
+                                        {QStringLiteral("distanceAwayDisplay"), row[5].toString()}});
+        return Reply(200,
+                     QJsonDocument(QJsonObject{{QStringLiteral("vehicleId"), QStringLiteral("veh-") + registration},
+                                               {QStringLiteral("trackers"), trackers}})
+                         .toJson(QJsonDocument::Compact),
+                     "application/json");
     }
 
 private:
@@ -251,6 +301,21 @@ THttpReply ServePortalFrogPicture(const QString& AResources, const QString& AFro
         return Reply(200, file.readAll(), "image/jpeg");
     }
     return Reply(404, "Not found");
+}
+
+THttpReply ServePortalTrackerCall(THttpThreadDatabase& ADb, const THttpRequest& ARequest, const QString& ACompany,
+                                  const QStringList& AArguments)
+{
+    // getVehicleTrackerDetails/<site>/<registration>
+    if (ARequest.Method == "GET" && AArguments.size() == 3
+        && AArguments[0] == QLatin1String("getVehicleTrackerDetails"))
+        return TMobileCall(ADb, ACompany).TrackerDetails(AArguments[2]);
+    return Reply(404, "Not found");
+}
+
+THttpReply ServePortalUsersWithPrivilege(THttpThreadDatabase& ADb, const QString& ACompany, const QString& APrivilege)
+{
+    return TMobileCall(ADb, ACompany).UsersWithPrivilege(APrivilege);
 }
 
 THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& ARequest, const QString& ACompany,

@@ -17,3 +17,9 @@ THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& A
 // The picture of a demonstration frog, from the pictures folder of the server's resources;
 // 404 for any other id.
 THttpReply ServePortalFrogPicture(const QString& AResources, const QString& AFrogId);
+// tracker/getVehicleTrackerDetails/<site>/<registration>: the vehicle's trackers from
+// portal_vehicle_trackers; an empty answer for a vehicle without any.
+THttpReply ServePortalTrackerCall(THttpThreadDatabase& ADb, const THttpRequest& ARequest, const QString& ACompany,
+                                  const QStringList& AArguments);
+// The active users whose profile holds the privilege: [{"id", "username"}].
+THttpReply ServePortalUsersWithPrivilege(THttpThreadDatabase& ADb, const QString& ACompany, const QString& APrivilege);

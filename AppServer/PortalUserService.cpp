@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,12 +290,14 @@ struct TService
         QString Target;
         QString User;
         qint64 ExpiresMs = 0;
+        QJsonObject Params; // the request's replacement parameters
     };
     std::shared_ptr<QMutex> TokenLock = std::make_shared<QMutex>();
     QHash<QString, TToken> Tokens;
     static constexpr qint64 TokenLifeMs = 5 * 60 * 1000;
 
-    QString NewToken(const QString& ACompany, const QString& ATarget, const QString& AUser)
+    QString NewToken(const QString& ACompany, const QString& ATarget, const QString& AUser,
+                     const QJsonObject& AParams = QJsonObject())
     {
         const QString token =
             QString::fromLatin1(TPortalUsers::Hash(TPortalUsers::GeneratePassword(), QByteArray(), 1).toHex());
@@ -302,8 +305,29 @@ struct TService
         QMutexLocker lock(TokenLock.get());
         for (auto it = Tokens.begin(); it != Tokens.end();)
             it = it->ExpiresMs < now ? Tokens.erase(it) : std::next(it);
-        Tokens.insert(token, {ACompany, ATarget, AUser, now + TokenLifeMs});
+        Tokens.insert(token, {ACompany, ATarget, AUser, now + TokenLifeMs, AParams});
         return token;
+    }
+
+    // The entity's mobile jobs, newest first, as a table of the page.
+    QByteArray JobList(const TToken& AToken)
+    {
+        const TResultSet rs = Db->Run(
+            QStringLiteral("SELECT job_name, status, assigned_user_id, assigned_email, due FROM portal_mobile_jobs "
+                           "WHERE company_id = ? AND entity_type = ? AND entity_id = ? ORDER BY created_at DESC"),
+            {AToken.Company, AToken.Params.value(QStringLiteral("ENTITY_TYPE")).toString(),
+             AToken.Params.value(QStringLiteral("ENTITY_ID")).toString()});
+        if (rs.Rows.isEmpty())
+            return "<p>No mobile jobs.</p>";
+        QByteArray table = "<table><tr><th>Job</th><th>Status</th><th>Assigned to</th><th>Due</th></tr>";
+        for (const QVariantList& row : rs.Rows) {
+            const QString assigned = row[3].toString().isEmpty() ? row[2].toString() : row[3].toString();
+            table += "<tr>";
+            for (const QString& cell : {row[0].toString(), row[1].toString(), assigned, row[4].toString()})
+                table += "<td>" + cell.toHtmlEscaped().toUtf8() + "</td>";
+            table += "</tr>";
+        }
+        return table + "</table>";
     }
 
     // The page a login token opens: each token opens one page once.
@@ -320,7 +344,9 @@ struct TService
         reply.ContentType = "text/html; charset=utf-8";
         reply.Body = "<!DOCTYPE html><html><head><title>Portal</title></head><body><h1>"
                      + token.Target.toHtmlEscaped().toUtf8() + "</h1><p>Logged on as "
-                     + token.User.toHtmlEscaped().toUtf8() + ".</p></body></html>";
+                     + token.User.toHtmlEscaped().toUtf8() + ".</p>"
+                     + (token.Target == QLatin1String("DISPLAY_MOBILE_JOB_LIST") ? JobList(token) : QByteArray())
+                     + "</body></html>";
         return reply;
     }
 
@@ -376,7 +402,8 @@ struct TService
                 return refused == QLatin1String("User not Authorised") ? Status(401, "Unauthorized")
                                                                        : ErrorMessage(refused);
             const QString target = body.value(QStringLiteral("targetName")).toString();
-            const QString token = NewToken(ACompany, target, user);
+            const QString token =
+                NewToken(ACompany, target, user, body.value(QStringLiteral("replacementParams")).toObject());
             if (function == QLatin1String("authenticateUserAndGetloginToken"))
                 return Status(200, token.toUtf8());
             const QByteArray host = ARequest.Headers.value("host");
@@ -390,6 +417,8 @@ struct TService
                                          QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host"))
                                              + Prefix + QString::fromUtf8(QUrl::toPercentEncoding(ACompany))
                                              + QStringLiteral("/frog"));
+        if (AGroup == QLatin1String("tracker"))
+            return ServePortalTrackerCall(*Db, ARequest, ACompany, AArguments);
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.
@@ -508,6 +537,18 @@ struct TService
         if (parts.size() < 3)
             return Status(404, "Not found");
         const QString company = parts[0];
+        // The mobile users a job may go to: names and keys only, for any logged-on user.
+        if (const QString privilege =
+                QUrlQuery(ARequest.Url).queryItemValue(QStringLiteral("privilege"), QUrl::FullyDecoded);
+            parts.size() == 3 && parts[2] == QLatin1String("getUsersForCompany") && ARequest.Method == "GET"
+            && !privilege.isEmpty()) {
+            const std::optional<TCaller> caller = Caller(ARequest);
+            if (!caller)
+                return BearerRefused();
+            if (caller->MustChangePassword)
+                return Status(403, "Forbidden");
+            return ServePortalUsersWithPrivilege(*Db, company, privilege);
+        }
         if (!SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
             return Status(401, "Unauthorized");
         const QString function = parts[2];

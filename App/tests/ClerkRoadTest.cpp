@@ -28,6 +28,7 @@ const QStringList Road = {
     QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"), QStringLiteral("report-viewer"),
     QStringLiteral("booking-list-report"),
     QStringLiteral("group-questions"),
+    QStringLiteral("drivers-map"),      QStringLiteral("vehicle-tracker"),
 };
 
 struct TRoadCase

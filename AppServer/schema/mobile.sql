@@ -77,3 +77,24 @@ INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property
     VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'SPARE_WHEEL', 'Spare wheel', -1, 'Missing', 3) ON CONFLICT DO NOTHING;
 INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
     VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'TYRES', 'Tyres', -1, 'Good', 4) ON CONFLICT DO NOTHING;
+
+-- The tracking devices the portal knows of each vehicle, by the registration without blanks.
+CREATE TABLE IF NOT EXISTS portal_vehicle_trackers (
+    company_id                VARCHAR(100) NOT NULL,
+    registration              VARCHAR(20) NOT NULL,
+    tracker_id                VARCHAR(40) NOT NULL,
+    tracker_name              VARCHAR(100),
+    last_ping                 VARCHAR(30),
+    last_position             VARCHAR(255),
+    odometer                  INTEGER,
+    distance_away             VARCHAR(100),
+    PRIMARY KEY (company_id, registration, tracker_id)
+);
+
+-- DM24 ABC carries a fitted tracker and a plug-in one; DM24 XYZ one whose name was never set.
+INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, last_ping, last_position, odometer, distance_away)
+    VALUES ('QVDEMO-COMPANY-0001', 'DM24ABC', 'TRK-1001', 'Fitted unit', '2026-12-18T16:45:10Z', '12 Market Street, Harbury', 12140, '0.4 miles from site') ON CONFLICT DO NOTHING;
+INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, last_ping, last_position, odometer, distance_away)
+    VALUES ('QVDEMO-COMPANY-0001', 'DM24ABC', 'TRK-1002', 'OBD plug-in', '2026-12-18T16:40:02Z', '12 Market Street, Harbury', 12139, '0.4 miles from site') ON CONFLICT DO NOTHING;
+INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, last_ping, last_position, odometer, distance_away)
+    VALUES ('QVDEMO-COMPANY-0001', 'DM24XYZ', 'TRK-2001', 'null', NULL, 'Northam depot yard', 30512, 'At site') ON CONFLICT DO NOTHING;

@@ -806,6 +806,51 @@ TEST_P(PortalUserServiceTest, CompanyCallsNeedALogOnAndATokenOpensItsPageOnce)
     EXPECT_TRUE(QJsonDocument::fromJson(summary.second).object().contains(QStringLiteral("errorMessage")));
 }
 
+// The mobile daily diary and the tracker page open behind their one-time login tokens.
+TEST_P(PortalUserServiceTest, TheMobileJobStateAndTrackerPagesOpenByNameOnce)
+{
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
+    for (const char* target : {"DISPLAY_MOBILE_JOB_STATE", "VIEW_VEHICLE_TRACKER"}) {
+        const QJsonObject logIn{{QStringLiteral("password"), Password(QStringLiteral("branch"))},
+                                {QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
+                                {QStringLiteral("username"), QStringLiteral("branch")},
+                                {QStringLiteral("targetName"), QString::fromLatin1(target)}};
+        const auto token = CompanyCall("POST", QStringLiteral("login/loginToken"), logIn, auth);
+        ASSERT_EQ(token.first, 200) << target;
+        const QUrl page(QString::fromUtf8(token.second));
+        EXPECT_TRUE(page.path().endsWith(QLatin1String(target))) << token.second.toStdString();
+        const QString path = page.path().mid(QStringLiteral("/portal/c1/").size());
+        const auto opened = CompanyCall("GET", path, {}, auth);
+        EXPECT_EQ(opened.first, 200) << target;
+        EXPECT_TRUE(opened.second.contains(target)) << opened.second.toStdString();
+        EXPECT_EQ(CompanyCall("GET", path, {}, auth).first, 401) << target;
+    }
+}
+
+// Names and keys of the users holding a privilege, for any logged-on user; nobody else.
+TEST_P(PortalUserServiceTest, TheUsersOfAPrivilegeAreListedForAnyLoggedOnUser)
+{
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
+    const auto listed = CompanyCall("GET", QStringLiteral("user/getUsersForCompany?privilege=mobile-access"), {}, auth);
+    ASSERT_EQ(listed.first, 200) << listed.second.toStdString();
+    QStringList names;
+    for (const QJsonValue& user : QJsonDocument::fromJson(listed.second).array()) {
+        names << user.toObject().value(QStringLiteral("username")).toString();
+        EXPECT_EQ(user.toObject().keys(), (QStringList{QStringLiteral("id"), QStringLiteral("username")}));
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("branch")}));
+    const auto none = CompanyCall("GET", QStringLiteral("user/getUsersForCompany?privilege=no-such"), {}, auth);
+    EXPECT_EQ(none, (QPair<int, QByteArray>{200, "[]"}));
+    EXPECT_EQ(CompanyCall("GET", QStringLiteral("user/getUsersForCompany?privilege=mobile-access"), {},
+                          QStringLiteral("forged"))
+                  .first,
+              401);
+    // Without the privilege the whole list stays the administrators'.
+    EXPECT_EQ(CompanyCall("GET", QStringLiteral("user/getUsersForCompany"), {}, auth).first, 401);
+}
+
 // The web bookings address follows the company's setting; a call the stand-in does not offer is
 // a portal error reply that names it, not an HTTP failure.
 TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnofferedCallIsNamed)

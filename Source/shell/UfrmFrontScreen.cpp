@@ -321,6 +321,7 @@ void TfrmFrontScreen::CreateActions()
         {"acSetup_VehicleGroups", "Vehicle Groups"},
         {"acVISRegister", "Register"},
         {"acDisplayDelivery", "Display Delivery"},
+        {"acWhereAreMyDrivers", "Where are my drivers?"},
         // Entries the program offers no screen for: present, never enabled.
         {"acViewBrastelInsurance", "View Brastel Insurance"},
         {"acGiveAuthorisation", "Give Authorisation"},
@@ -498,6 +499,7 @@ void TfrmFrontScreen::CreateMenus()
     add(mobile, "acViewActiveJobs");
     add(mobile, "acDisplayActiveJobs");
     add(mobile, "acDisplayInspection");
+    add(mobile, "acWhereAreMyDrivers");
     QMenu* mobile2 = sub(tools, "Mobile 2", QStringLiteral("Mobile"));
     add(mobile2, "acDisplayDelivery");
     mobile2->menuAction()->setVisible(false);
@@ -747,6 +749,12 @@ void TfrmFrontScreen::FormShow()
     }
 }
 
+std::function<bool()>& TfrmFrontScreen::MobileSiteTest()
+{
+    static std::function<bool()> test;
+    return test;
+}
+
 void TfrmFrontScreen::ApplySettingsVisibility()
 {
     const bool rival = Setting<bool>(
@@ -789,6 +797,18 @@ void TfrmFrontScreen::ApplySettingsVisibility()
         true);
     for (const char* name : {"acDisplayWEXRateCards", "acDisplayWEXSetup", "acDisplayAvailability", "acDisplayQvlweb"})
         Action(QString::fromLatin1(name))->setVisible(!hideWEX);
+    // Only a signed-in site that uses the mobile application has a mobile daily diary.
+    bool mobileSite = false;
+    if (const auto& test = MobileSiteTest()) {
+        try {
+            mobileSite = test();
+        } catch (const std::exception& e) {
+            // Not logged on, or the list could not be read: no mobile entry.
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile sites could not be read: ")
+                                               + QString::fromUtf8(e.what()));
+        }
+    }
+    Action(QStringLiteral("acViewMobileDailyDiary"))->setVisible(mobileSite);
     HideEmptySubmenus();
 }
 

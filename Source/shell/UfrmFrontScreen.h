@@ -33,6 +33,8 @@ class TfrmFrontScreen : public TfrmQuorvelForm
 public:
     static constexpr int DisplayTimerIntervalMs = 900000;
     static constexpr int PrintHotKeyId = 2;
+    // Whether the signed-in site uses the mobile application; set by the composition root.
+    static std::function<bool()>& MobileSiteTest();
 
     explicit TfrmFrontScreen(QWidget* AOwner = nullptr);
     ~TfrmFrontScreen() override;

@@ -1,7 +1,11 @@
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uReportConfigGroup.h"
 #include "Source/attributes/uAttributeValue.h"
+#include "Source/booking-screens/IServerReports.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/uPreRentalCheck.h"
 #include "Source/vehicleops/fraDisplayDBData.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -96,10 +100,10 @@ TfrmPreRentalCheckNew::TfrmPreRentalCheckNew(bool AApplyToStatistics, const QStr
     acOK = action("acOK", QStringLiteral("Proceed"));
     acCancel = action("acCancel", QStringLiteral("Cancel"));
     acPrintCheckSheet = action("acPrintCheckSheet", QStringLiteral("   Print Check Sheet   "));
-    // The check sheet is a report of the report server, which this program does not reach yet.
-    acPrintCheckSheet->setEnabled(false);
-    acPrintCheckSheet->setToolTip(QStringLiteral("Printing the check sheet is not built yet"));
+    // The check sheet is a report of the report server, offered once its client is registered.
+    acPrintCheckSheet->setEnabled(TUIManagerRegistry::Find<IServerReports>() != nullptr);
     connect(acOK, &QAction::triggered, this, &TfrmPreRentalCheckNew::acOKExecute);
+    connect(acPrintCheckSheet, &QAction::triggered, this, &TfrmPreRentalCheckNew::acPrintCheckSheetExecute);
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
     BuildView();
     m_check->BuildFields();
@@ -186,17 +190,17 @@ int TfrmPreRentalCheckNew::ShowCheck()
     return ShowModal();
 }
 
-void TfrmPreRentalCheckNew::acOKExecute()
+bool TfrmPreRentalCheckNew::SaveCheck()
 {
     // Leaving the grid commits the cell being edited.
     ToolBar1->setFocus();
     if (pcChecks->currentWidget() != tsManualPreRentalCheck)
-        return;
+        return false;
     try {
         m_check->Validate();
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtWarning, {mbOK});
-        return;
+        return false;
     }
     try {
         m_wrote = true;
@@ -205,7 +209,29 @@ void TfrmPreRentalCheckNew::acOKExecute()
         m_saved = true;
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TfrmPreRentalCheckNew::acOKExecute()
+{
+    if (SaveCheck())
+        SetModalResult(mrOk);
+}
+
+void TfrmPreRentalCheckNew::acPrintCheckSheetExecute()
+{
+    IServerReports* reports = TUIManagerRegistry::Find<IServerReports>();
+    if (!reports || !SaveCheck())
         return;
+    // The check is saved whatever the report does; a failed report is said.
+    try {
+        reports->RunServerReport(QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalCheckSheet(),
+                                 {QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
+                                 {FieldText(m_dm->qVehicleDets(), "Registration No").trimmed(), m_bookVehicleID});
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
     }
     SetModalResult(mrOk);
 }

@@ -43,8 +43,12 @@ public:
     QLabel* lblTrackerNotFitted = nullptr;
 
     void acOKExecute();
+    // Saves like "Proceed", then prints the check sheet through the report server.
+    void acPrintCheckSheetExecute();
 
 private:
+    // Validates and saves the sheet with the vehicle; false, with the reason shown, when not.
+    bool SaveCheck();
     void BuildView();
     void ShowVehicle();
     // The vehicle and statistics rows as the window found them, and back.

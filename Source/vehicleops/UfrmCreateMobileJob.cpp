@@ -18,7 +18,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +47,12 @@ QComboBox* NewCombo(QWidget* AParent, const char* AName, bool AEditable)
     c->setObjectName(QString::fromLatin1(AName));
     c->setEditable(AEditable);
     return c;
+}
+
+void AddContactRow(QComboBox* ACombo, const QString& AEmail, const QString& AName)
+{
+    auto* contacts = static_cast<QStandardItemModel*>(ACombo->model());
+    contacts->appendRow({new QStandardItem(AEmail), new QStandardItem(AName)});
 }
 
 void Mandatory(QWidget* AControl)
@@ -150,6 +159,20 @@ void TfrmCreateMobileJob::BuildAssignee(TAssignee& AAssignee, QWidget* AParent, 
     AAssignee.GuestRow = new QWidget(AParent);
     AAssignee.GuestEmail = NewCombo(AAssignee.GuestRow, AGuestEmail, true);
     AAssignee.GuestEmail->setMinimumWidth(260);
+    // The contacts drop down with their addresses and names side by side.
+    auto* contacts = new QStandardItemModel(0, 2, AAssignee.GuestEmail);
+    contacts->setHorizontalHeaderLabels({QStringLiteral("EMAIL"), QStringLiteral("NAME")});
+    auto* list = new QTableView(AAssignee.GuestEmail);
+    list->horizontalHeader()->hide();
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setShowGrid(false);
+    AAssignee.GuestEmail->setModel(contacts);
+    AAssignee.GuestEmail->setView(list);
+    AAssignee.GuestEmail->setModelColumn(0);
+    list->setMinimumWidth(400);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setColumnWidth(0, 240);
     AAssignee.NewGuest = new QPushButton(QStringLiteral("New Guest"), AAssignee.GuestRow);
     AAssignee.NewGuest->setObjectName(QString::fromLatin1(ANewGuest));
     auto* guestRow = new QHBoxLayout(AAssignee.GuestRow);
@@ -204,7 +227,8 @@ void TfrmCreateMobileJob::LoadUsers(TAssignee& AAssignee, const QString& AJobTyp
 
 QString TfrmCreateMobileJob::GuestAddress(const TAssignee& AAssignee) const
 {
-    return AAssignee.GuestRow->isVisibleTo(this) ? AAssignee.GuestEmail->currentText().trimmed() : QString();
+    // A filled-in address sends the job to the guest whatever the drop-down says.
+    return AAssignee.GuestEmail->currentText().trimmed();
 }
 
 TfrmCreateMobileJob::~TfrmCreateMobileJob() = default;
@@ -270,7 +294,7 @@ void TfrmCreateMobileJob::Prepare()
         ShowGuestRow(*assignee, false);
         if (m_contacts && m_contacts->Active())
             for (m_contacts->First(); !m_contacts->Eof(); m_contacts->Next())
-                assignee->GuestEmail->addItem(FieldText(m_contacts, "EMAIL"));
+                AddContactRow(assignee->GuestEmail, FieldText(m_contacts, "EMAIL"), FieldText(m_contacts, "NAME"));
         assignee->GuestEmail->setCurrentText(QString());
     }
     cbSelectJob->blockSignals(true);
@@ -296,9 +320,12 @@ int TfrmCreateMobileJob::ShowCreateJob(QString& AReply)
 
 void TfrmCreateMobileJob::SetLinkedMode(bool AOn)
 {
-    resize(520, AOn ? 495 : 295);
     ckCreateLinkedJob->setEnabled(AOn);
     lcgLinkedJobs->setVisible(AOn);
+    // The proposed heights, or what the shown rows need when that is more.
+    if (layout())
+        layout()->activate();
+    resize(520, std::max(AOn ? 495 : 295, minimumSizeHint().height()));
     if (!AOn) {
         ckCreateLinkedJob->setChecked(false);
         return;
@@ -373,7 +400,7 @@ void TfrmCreateMobileJob::NewGuest(TAssignee& AAssignee)
         m_contacts->AppendRecord({QStringLiteral("New"), address.trimmed()});
     for (TAssignee* assignee : {&m_job, &m_linked})
         if (assignee->GuestEmail->findText(address.trimmed()) < 0)
-            assignee->GuestEmail->addItem(address.trimmed());
+            AddContactRow(assignee->GuestEmail, address.trimmed(), QStringLiteral("New"));
     AAssignee.GuestEmail->setCurrentText(address.trimmed());
 }
 
@@ -398,8 +425,11 @@ void TfrmCreateMobileJob::CreateJob()
     if (!MandatoryFilled())
         return;
     ShowingFailure([this] {
-        if (m_beforeCreate)
+        // Once per window: a retry after a refused create must not apply it again.
+        if (m_beforeCreate && !m_beforeCreateRan) {
             m_beforeCreate(m_payload);
+            m_beforeCreateRan = true;
+        }
         TkbmMemTable* types = m_jobTypes->Table();
         QString secondary;
         if (m_jobTypes->LocateJobName(cbSelectJob->currentText())) {

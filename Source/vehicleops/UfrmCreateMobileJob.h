@@ -74,7 +74,7 @@ private:
     void LoadUsers(TAssignee& AAssignee, const QString& AJobType, bool AGuests);
     void ShowGuestRow(TAssignee& AAssignee, bool AShown);
     void NewGuest(TAssignee& AAssignee);
-    // The guest's address when the guest row is shown.
+    // The text of the guest e-mail box.
     QString GuestAddress(const TAssignee& AAssignee) const;
     void JobChosen();
     void LinkedJobChosen();
@@ -98,5 +98,6 @@ private:
     QString m_payload;
     QString m_jobType, m_customJobType, m_linkedJobType, m_linkedCustomJobType;
     bool m_hasRentalAgreement = false;
+    bool m_beforeCreateRan = false;
     QString m_reply;
 };

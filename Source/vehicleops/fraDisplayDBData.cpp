@@ -1,6 +1,7 @@
 #include "Source/vehicleops/fraDisplayDBData.h"
 
 #include "Source/vehicleops/uDisplayDBData.h"
+#include "Source/vehicleops/uFieldTypeControlIdentifier.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/Dialogs.h"
@@ -13,15 +14,20 @@
 
 namespace {
 
-TPropertyRowKind RowKind(int ADataType)
+// The grid's editor nearest to the field's: memo, time and check-combo rows edit as text.
+TPropertyRowKind RowKind(const TDisplayData& AField)
 {
-    switch (ADataType) {
-    case ddkInteger: return prkInteger;
-    case ddkBoolean: return prkBoolean;
-    case ddkCurrency: return prkCurrency;
-    case ddkDateTime: return prkDate;
-    case ddkPickList: return prkPickList;
-    case ddkButton: return prkButton;
+    if (AField.DataType == ddkButton)
+        return prkButton;
+    if (AField.PickListType != cbtUnknown && AField.PickListType != cbtMultiSelect && !AField.PickListData.isEmpty())
+        return prkPickList;
+    switch (TFieldTypeControlIdentifier::EditorFor(AField.DataType)) {
+    case fekSpin: return prkInteger;
+    case fekCheckBox: return prkBoolean;
+    case fekSpinFloat: return prkFloat;
+    case fekCurrency: return prkCurrency;
+    case fekDate: return prkDate;
+    case fekCheckCombo: return AField.PickListData.isEmpty() ? prkText : prkPickList;
     default: return prkText;
     }
 }
@@ -43,12 +49,19 @@ void TframeDisplayDBData::SetDisplayData(TDisplayDBData* AData, int AReadOnlyRec
     Q_UNUSED(ADisplayOption);
     m_data = AData;
     m_readOnlyRecord = AReadOnlyRecord;
+    m_allReadOnly = false;
     RefreshGrid();
 }
 
 void TframeDisplayDBData::Clear()
 {
     m_data = nullptr;
+    RefreshGrid();
+}
+
+void TframeDisplayDBData::SetAllReadOnly()
+{
+    m_allReadOnly = true;
     RefreshGrid();
 }
 
@@ -68,10 +81,14 @@ QVariant TframeDisplayDBData::RecordValue(int ARecord, const QString& AFieldName
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 
-TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck&,
+TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField,
                                                                   const QVariant&) const
 {
-    return ARecord == m_readOnlyRecord ? csReadOnly : csNone;
+    if (ARecord == m_readOnlyRecord || m_allReadOnly)
+        return csReadOnly;
+    TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
+    TField* field = table ? table->FindField(AField.FieldName) : nullptr;
+    return field && field->Required() && !AField.Read_Only ? csMandatory : csNone;
 }
 
 void TframeDisplayDBData::RowCreated(int, TPropertyRow*, const TDisplayDataVehicleCheck&) {}
@@ -105,6 +122,8 @@ void TframeDisplayDBData::CellEdited(int ARecord, TPropertyRow* ARow)
         const QVariant v = ARow->Value();
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             f->Clear();
+        else if (v.typeId() == QMetaType::Bool && f->DataType() == ftString)
+            f->SetAsString(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         else
             f->SetValue(v);
         table->Post();
@@ -171,17 +190,36 @@ void TframeDisplayDBData::RefreshGrid()
                     continue;
                 if (!categoryRow)
                     categoryRow = grid->AddCategory(category);
-                TPropertyRow* row =
-                    grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field.DataType));
+                TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field));
+                // The sheet's header row stands out.
+                if (header)
+                    for (int column : {0, 1}) {
+                        QFont bold = row->font(column);
+                        bold.setBold(true);
+                        row->setFont(column, bold);
+                    }
                 if (field.DataType == ddkPickList)
                     row->SetPickList(field.PickListData.split(u','));
-                const QVariant value = RecordValue(record, field.FieldName);
+                QVariant value = RecordValue(record, field.FieldName);
+                // A yes/no kept as text is kept as "true" or "false".
+                if (row->Kind() == prkBoolean && value.typeId() == QMetaType::QString) {
+                    const QString text = TFieldTypeControlIdentifier::BooleanText(value.toString());
+                    if (text != value.toString() && (text == u"true" || text == u"false")) {
+                        table->SetRecNo(record + 1);
+                        table->Edit();
+                        table->FieldByName(field.FieldName)->SetAsString(text);
+                        table->Post();
+                        value = text;
+                    }
+                }
                 row->SetValue(value.isValid() ? value
                                               : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
                 const TCellStyle style = ContentStyle(record, field, value);
                 row->SetReadOnly(field.Read_Only || record == m_readOnlyRecord || style == csReadOnly);
                 if (style == csReadOnly)
                     row->setBackground(1, palette().button());
+                else if (style == csMandatory)
+                    row->setBackground(1, QColor(Qt::yellow));
                 else if (style == csDiffering)
                     row->setBackground(1, QColor(Qt::red));
                 RowCreated(record, row, field);

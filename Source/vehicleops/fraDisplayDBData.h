@@ -16,7 +16,7 @@ class TframeDisplayDBData : public QWidget
 {
     Q_OBJECT
 public:
-    enum TCellStyle { csNone, csReadOnly, csDiffering };
+    enum TCellStyle { csNone, csMandatory, csReadOnly, csDiffering };
 
     explicit TframeDisplayDBData(QWidget* AParent = nullptr);
     ~TframeDisplayDBData() override;
@@ -25,6 +25,8 @@ public:
     // read-only (-1: none).
     virtual void SetDisplayData(TDisplayDBData* AData, int AReadOnlyRecord, int ADisplayOption);
     void Clear();
+    // Every row of every record read-only, as a sheet that is only looked at.
+    void SetAllReadOnly();
     TDisplayDBData* DisplayData() const { return m_data; }
     // Grid changes between the two show nothing; the last EndUpdate builds the grid again.
     void BeginUpdate() { ++m_updating; }
@@ -39,7 +41,8 @@ public:
     void SetCellValue(int ARecord, const QString& AFieldName, const QVariant& AValue);
 
 protected:
-    // A cell's style: read-only for the read-only record column.
+    // A cell's style: mandatory (yellow) for a required column, read-only for the read-only
+    // record column.
     virtual TCellStyle ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField, const QVariant& AValue) const;
     // After a row of a record column is made.
     virtual void RowCreated(int ARecord, TPropertyRow* ARow, const TDisplayDataVehicleCheck& AField);
@@ -51,6 +54,7 @@ private:
 
     TDisplayDBData* m_data = nullptr;
     int m_readOnlyRecord = -1;
+    bool m_allReadOnly = false;
     int m_updating = 0;
     bool m_building = false;
     QList<TPropertyGrid*> m_grids;

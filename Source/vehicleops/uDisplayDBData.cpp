@@ -11,13 +11,13 @@ void TDisplayData::SetFieldValue(const QString& AValue)
     m_value = AValue.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : AValue;
 }
 
-TDisplayDataVehicleCheck* TDisplayDataVehicleCheckList::Add()
+TDisplayData* TDisplayDataList::AddField(std::unique_ptr<TDisplayData> AField)
 {
-    m_items.push_back(std::make_unique<TDisplayDataVehicleCheck>());
+    m_items.push_back(std::move(AField));
     return m_items.back().get();
 }
 
-TDisplayDataVehicleCheck* TDisplayDataVehicleCheckList::Find(const QString& AFieldName) const
+TDisplayData* TDisplayDataList::Find(const QString& AFieldName) const
 {
     for (const auto& item : m_items)
         if (item->FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
@@ -25,14 +25,24 @@ TDisplayDataVehicleCheck* TDisplayDataVehicleCheckList::Find(const QString& AFie
     return nullptr;
 }
 
-void TDisplayDataVehicleCheckList::Validate() const
+TDisplayData* TDisplayDataList::GetItem(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? m_items[size_t(AIndex)].get() : nullptr;
+}
+
+void TDisplayDataList::Validate() const
 {
     QString missing;
     for (const auto& item : m_items)
         if (item->Mandatory && item->FieldValue().isEmpty())
             missing += item->DisplayName + QStringLiteral("\r\n");
-    if (!missing.isEmpty())
+    if (!missing.trimmed().isEmpty())
         throw EDisplayDataList(QStringLiteral("Please make sure you have filled in the following: \r\n\r\n") + missing);
+}
+
+TDisplayDataVehicleCheck* TDisplayDataVehicleCheckList::Add()
+{
+    return static_cast<TDisplayDataVehicleCheck*>(AddField(std::make_unique<TDisplayDataVehicleCheck>()));
 }
 
 void TDisplayDataCategoryList::Sort()

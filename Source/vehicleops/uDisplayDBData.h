@@ -62,20 +62,33 @@ public:
     TDisplayDBDataFieldSourceType FieldSourceType = fstNone;
 };
 
-class TDisplayDataVehicleCheckList
+// The fields of a sheet keyed by field name (ignoring case), owning them.
+class TDisplayDataList
 {
 public:
-    TDisplayDataVehicleCheck* Add();
-    // Ignoring case; nullptr when there is none.
-    TDisplayDataVehicleCheck* Find(const QString& AFieldName) const;
+    virtual ~TDisplayDataList() = default;
+    TDisplayData* AddField(std::unique_ptr<TDisplayData> AField);
+    // nullptr when there is none.
+    TDisplayData* Find(const QString& AFieldName) const;
+    TDisplayData* GetItem(int AIndex) const;
     int Count() const { return int(m_items.size()); }
-    TDisplayDataVehicleCheck* At(int AIndex) const { return m_items.at(size_t(AIndex)).get(); }
     void Clear() { m_items.clear(); }
-    // EDisplayDataList naming every mandatory field whose value is empty.
+    // EDisplayDataList naming, in list order, every mandatory field whose value is empty.
     void Validate() const;
 
 private:
-    std::vector<std::unique_ptr<TDisplayDataVehicleCheck>> m_items;
+    std::vector<std::unique_ptr<TDisplayData>> m_items;
+};
+
+class TDisplayDataVehicleCheckList : public TDisplayDataList
+{
+public:
+    TDisplayDataVehicleCheck* Add();
+    TDisplayDataVehicleCheck* Find(const QString& AFieldName) const
+    {
+        return static_cast<TDisplayDataVehicleCheck*>(TDisplayDataList::Find(AFieldName));
+    }
+    TDisplayDataVehicleCheck* At(int AIndex) const { return static_cast<TDisplayDataVehicleCheck*>(GetItem(AIndex)); }
 };
 
 struct TDisplayDataCategory
@@ -94,6 +107,11 @@ public:
 
 // A sheet of display-data fields grouped in categories over one memory table, one record per
 // thing shown side by side. Descendants say which table and fields they use.
+//
+// The operations also go by these names:
+//   AddField                         AddDataField
+//   SuspendRequired / RestoreRequired TurnOffMandatoryFields / TurnOnMandatoryFields
+//   LoadData (of the frame)          TframeDisplayDBData::SetDisplayData
 class TDisplayDBData
 {
 public:

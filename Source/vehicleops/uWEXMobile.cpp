@@ -1,6 +1,7 @@
 #include "Source/vehicleops/uWEXMobile.h"
 
 #include "Source/vehicleops/uMobileJob.h"
+#include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 
@@ -35,6 +36,16 @@ public:
     explicit TMobileHTTP(bool AUserHeader) : m_userHeader(AUserHeader) {}
     bool NeedsUser() override { return m_userHeader; }
 
+protected:
+    // The portal user of the mobile calls, remembered where the settings say so.
+    void PrepareRequest(THTTPRequest& ARequest) override
+    {
+        if (!m_userHeader)
+            return;
+        if (const TIntf<IUser> user = TWEXMobile::GetPortalUser())
+            ARequest.SetHeader(QStringLiteral("user-id"), user->GetId());
+    }
+
 private:
     bool m_userHeader;
 };
@@ -64,6 +75,39 @@ void FillJob(TkbmMemTable* ATable, const QJsonObject& AObject)
         ATable->FieldByName(QString::fromLatin1(field))->SetAsString(JsonText(AObject, member));
     ATable->FieldByName(QStringLiteral("GUEST_USER_ALLOWED"))->SetAsBoolean(GuestAllowed(AObject));
 }
+
+// The users a job goes to: "id" and "username" of each element; an empty body is none.
+void ReadUsers(const IHTTPBuilderResponse* AReply, const QString& AFailure, TkbmMemTable& AUsers)
+{
+    if (!AReply)
+        throw EWEXMobile(NoAnswer);
+    if (!AReply->IsOK())
+        throw EWEXMobile(AFailure.arg(AReply->GetStatusCode()).arg(AReply->GetBody()));
+    if (AUsers.FieldDefs().Count() == 0) {
+        AUsers.FieldDefs().Add(QStringLiteral("ID"), ftString, 255);
+        AUsers.FieldDefs().Add(QStringLiteral("VALUE"), ftString, 255);
+    }
+    if (AUsers.Active())
+        AUsers.EmptyTable();
+    else
+        AUsers.Open();
+    const QString body = AReply->GetBody().trimmed();
+    if (body.isEmpty())
+        return;
+    for (const QJsonValue& user : QJsonDocument::fromJson(body.toUtf8()).array())
+        AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(),
+                             user.toObject().value(QLatin1String("username")).toString()});
+}
+
+// The "value" of an inspection's data item; none, or one reading "null", is empty.
+QString ReadDataItemValue(const QJsonObject& AChange, const char* AItem)
+{
+    const QJsonValue value = AChange.value(QLatin1String(AItem)).toObject().value(QLatin1String("value"));
+    const QString text = value.isString() ? value.toString() : value.isDouble() ? QString::number(value.toDouble()) : QString();
+    return text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : text;
+}
+
+const QString GetUsersFailure = QStringLiteral("Failed to Get Users : %1 - %2");
 
 } // namespace
 
@@ -111,11 +155,16 @@ QString TWEXMobile::EncodeKey(const QString& AKey)
 
 QString TWEXMobile::URL(const QStringList& ASegments)
 {
+    return PortalURL(GetCompanyID(), ASegments);
+}
+
+QString TWEXMobile::PortalURL(const QString& ACompanyId, const QStringList& ASegments)
+{
     const QString base = OnlineServiceSettings().GetWEXRestServiceURL().trimmed();
     if (base.isEmpty())
         throw EWEXMobile(QStringLiteral(
             "The mobile service cannot be reached: the online portal's address (WEX_REST_SERVICE_URL) is not set"));
-    return THTTPBuilder::BuildURL(QStringList{base, GetCompanyID()} + ASegments);
+    return THTTPBuilder::BuildURL(QStringList{base, ACompanyId} + ASegments);
 }
 
 QString TWEXMobile::GetServiceNameURL()
@@ -298,25 +347,37 @@ void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
     TMobileHTTP http(true);
     const TIntf<IHTTPBuilderResponse> reply =
         http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getUserForJob"), AJobType}));
-    if (!reply)
-        throw EWEXMobile(NoAnswer);
-    if (!reply->IsOK())
-        throw EWEXMobile(
-            QStringLiteral("Failed to Get Users : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
-    if (AUsers.FieldDefs().Count() == 0) {
-        AUsers.FieldDefs().Add(QStringLiteral("ID"), ftString, 255);
-        AUsers.FieldDefs().Add(QStringLiteral("VALUE"), ftString, 255);
+    ReadUsers(reply.get(), GetUsersFailure, AUsers);
+}
+
+void TWEXMobile::LoadUsersForCompany()
+{
+    TMobileHTTP http(false);
+    const TIntf<IHTTPBuilderResponse> reply = http.Get(THTTPBuilder::AddQueryParam(
+        URL({QStringLiteral("user"), QStringLiteral("getUsersForCompany")}), QStringLiteral("privilege"),
+        QStringLiteral("mobile-access")));
+    ReadUsers(reply.get(), GetUsersFailure, *GetUsers());
+}
+
+TkbmMemTable* TWEXMobile::GetUsers()
+{
+    if (!m_users) {
+        m_users = std::make_unique<TkbmMemTable>();
+        m_users->FieldDefs().Add(QStringLiteral("ID"), ftString, 255);
+        m_users->FieldDefs().Add(QStringLiteral("VALUE"), ftString, 255);
+        m_users->Open();
     }
-    if (AUsers.Active())
-        AUsers.EmptyTable();
-    else
-        AUsers.Open();
-    const QString body = reply->GetBody().trimmed();
-    if (body.isEmpty())
-        return;
-    for (const QJsonValue& user : QJsonDocument::fromJson(body.toUtf8()).array())
-        AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(),
-                             user.toObject().value(QLatin1String("username")).toString()});
+    return m_users.get();
+}
+
+TIntf<IUser> TWEXMobile::GetPortalUser()
+{
+    const TWEXPortalUserAccess& access = WEXPortalUserAccess();
+    const TIntf<IUser> user = access.ObtainUser(QString());
+    // Only a user just asked for is remembered: the remembered one keeps its own expiry.
+    if (user && !(access.GetPortalUser && access.GetPortalUser().get() == user.get()))
+        access.Remember(user);
+    return user;
 }
 
 bool TWEXMobile::GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
@@ -362,7 +423,7 @@ bool TWEXMobile::GetInspectionChanges(const QString& APreRentalInspectionId, con
             AChanges->AppendRecord(
                 {text(change.value(QLatin1String("propertyId"))), text(change.value(QLatin1String("description"))),
                  change.value(QLatin1String("visible")).toBool(true),
-                 text(change.value(QLatin1String("originalValue"))), text(change.value(QLatin1String("currentValue"))),
+                 ReadDataItemValue(change, "originalDataItem"), ReadDataItemValue(change, "currentDataItem"),
                  change.value(QLatin1String("displayOrder")).toInt()});
         AChanges->First();
         return true;
@@ -379,4 +440,17 @@ void TWEXMobile::DisplayMobileJobList(const QString& ACompanyId, const QString& 
         QStringLiteral("DISPLAY_MOBILE_JOB_LIST"), QStringLiteral("Display Mobile Job List"), QString(), {},
         {QStringLiteral("ENTITY_TYPE"), EntityTypeName(AType), QStringLiteral("ENTITY_ID"),
          TWEXPkey::EncodePkeyWithSuffix(AEntityId, ACompanyId)});
+}
+
+void TWEXMobile::DisplayMobileDailyDiary(const QString& ACompanyId, const QString& ASiteId)
+{
+    TDisplayWEXUI::GetInstance()->DisplayPage(
+        QStringLiteral("DISPLAY_MOBILE_JOB_STATE"), QStringLiteral("Display Mobile Daily Diary"), QString(),
+        {QStringLiteral("locationId"), TWEXPkey::EncodePkeyWithSuffix(ASiteId, ACompanyId)}, {});
+}
+
+void TWEXMobile::CreateMobileJobs(const QStringList& AEntityIds, TMobileEntityType AType)
+{
+    for (const QString& id : AEntityIds)
+        TMobileJobCreationBuilder::CreateMobileJob(AType, id, QString(), Now());
 }

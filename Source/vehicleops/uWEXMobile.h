@@ -2,11 +2,13 @@
 
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Interfaces.h"
 
 #include <QString>
 
 #include <memory>
 
+class IUser;
 class TMWClientQuery;
 class TMobileJob;
 class TkbmMemTable;
@@ -63,11 +65,28 @@ public:
     // portal could not answer.
     bool GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
                               std::unique_ptr<TkbmMemTable>& AChanges);
+    // The mobile users of the company (privilege "mobile-access") into GetUsers (ID, VALUE);
+    // raises "Failed to Get Users : <status> - <body>".
+    void LoadUsersForCompany();
+    // Made empty on first use.
+    TkbmMemTable* GetUsers();
+    // The person mobile calls act for: the remembered portal user while credentials are stored
+    // and it is valid, else one asked for (then remembered when credentials are stored); null
+    // when none is valid.
+    static TIntf<IUser> GetPortalUser();
     // The JSON text of the portal's damage diagrams (frogs) of a kind, "EXTERIOR" or "INTERIOR";
     // raises "Failed to Get Frogs : <status> - <body>".
     QString GetFrogs(const QString& AName);
     // The portal's page of the entity's jobs, in the browser.
     static void DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType);
+
+    // The portal's mobile daily diary of the site, in the browser.
+    static void DisplayMobileDailyDiary(const QString& ACompanyId, const QString& ASiteId);
+    // One create-mobile-job flow per entity, in the order given, due now.
+    static void CreateMobileJobs(const QStringList& AEntityIds, TMobileEntityType AType);
+
+    // WEX_REST_SERVICE_URL, the company id and the segments; raises when no address is set.
+    static QString PortalURL(const QString& ACompanyId, const QStringList& ASegments);
 
 private:
     TWEXMobile();
@@ -77,4 +96,5 @@ private:
     QString m_companyId;
     bool m_companyIdRead = false;
     std::unique_ptr<TMWClientQuery> m_mobileSites;
+    std::unique_ptr<TkbmMemTable> m_users;
 };

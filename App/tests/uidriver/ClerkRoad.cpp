@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTabWidget>
+#include <QPointer>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -69,6 +71,8 @@ void TClerkRoad::Walk()
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
             {QStringLiteral("booking-list-report"), [this] { return BookingListReport(); }},
             {QStringLiteral("group-questions"), [this] { return GroupQuestions(); }},
+            {QStringLiteral("drivers-map"), [this] { return DriversMap(); }},
+            {QStringLiteral("vehicle-tracker"), [this] { return VehicleTracker(); }},
         },
         PendingSteps);
 }
@@ -989,12 +993,8 @@ TRoadTask TClerkRoad::VehicleList()
         ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
                            QStringLiteral("the booking list to close")));
     }
-    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
-    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
-    d.Working(search);
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
-    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
-    d.Working(list);
+    ROAD_AWAIT(OpenVehicleList());
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"));
     // Opened from the front screen the list is not a picker: it offers its batch process and
     // closes with "Close".
     d.Button(list, QStringLiteral("Batch Process"));
@@ -1129,4 +1129,101 @@ TRoadTask TClerkRoad::GroupQuestions()
                        QStringLiteral("the group questions to close")));
     setup->close();
     d.Working(Front());
+}
+// Tools > Mobile: the mobile daily diary for a site that uses the mobile application only, and
+// the drivers' map with its legend.
+TRoadTask TClerkRoad::DriversMap()
+{
+    TRoadDriver& d = m_driver;
+    QAction* diary =
+        TRoadDriver::MenuAction(Front(), {QStringLiteral("Tools"), QStringLiteral("Mobile"), QStringLiteral("Mobile Daily Diary")});
+    const bool mobileSite = m_case.Administrator(); // the head office uses it, the Northam branch does not
+    d.See(QStringLiteral("Mobile Daily Diary"), diary && diary->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    d.Expect((diary && diary->isVisible()) == mobileSite,
+             QStringLiteral("the mobile daily diary is offered only at a mobile site"));
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("Tools"), QStringLiteral("Mobile"), QStringLiteral("Where are my drivers?")}));
+    ROAD_AWAIT_INTO(map, d.Window(QStringLiteral("frmDisplayDelivery")));
+    d.Working(map);
+    d.See(QStringLiteral("caption"), map->windowTitle());
+    d.Expect(map->windowTitle() == QStringLiteral("Where are my drivers?"), QStringLiteral("the drivers' map opens"));
+    auto* legend = d.Child<QWidget>(map, QStringLiteral("gbLegend"));
+    d.Expect(legend && !legend->isVisible(), QStringLiteral("the legend is hidden at first"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(map, QStringLiteral("btnShowDrivers"))));
+    ROAD_AWAIT(d.Until([legend] { return legend && legend->isVisible(); }, QStringLiteral("the drivers' legend")));
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(map, QStringLiteral("btnClose")), QStringLiteral("frmDisplayDelivery"),
+                            QStringLiteral("the drivers' map to close")));
+    d.Working(Front());
+}
+
+// A vehicle's trackers from its window: the portal asks who acts, then shows one tab a tracker.
+TRoadTask TClerkRoad::VehicleTracker()
+{
+    TRoadDriver& d = m_driver;
+    const QString registration = QStringLiteral("DM24 ABC");
+    ROAD_AWAIT(OpenVehicleList());
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdVehicles"));
+    ROAD_AWAIT(d.Until([grid, registration] { return Row(grid, QStringLiteral("Current Reg No"), registration) >= 0; },
+                       registration + QStringLiteral(" in the list of vehicles")));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Current Reg No"), registration), true));
+    ROAD_AWAIT_INTO(vehicle, d.Window(QStringLiteral("frmVehicleDets")));
+    d.Working(vehicle);
+    QPointer<QAction> tracker = vehicle->findChild<QAction*>(QStringLiteral("acViewTracker"));
+    d.Expect(tracker && tracker->isEnabled(), QStringLiteral("View Tracker is offered"));
+    if (!tracker || !tracker->isEnabled())
+        co_return;
+    ROAD_AWAIT(d.Act(
+        [tracker] {
+            if (tracker)
+                tracker->trigger();
+        },
+        QStringLiteral("View Tracker")));
+    // The portal's calls act for a person who says who he is.
+    ROAD_AWAIT_INTO(password, d.Window(QStringLiteral("frmPassword")));
+    d.Working(password);
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(password, QStringLiteral("edPassword")), m_case.Password));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(password, QStringLiteral("pkOK"))));
+    ROAD_AWAIT_INTO(details, d.Window(QStringLiteral("frmTrackerDetails")));
+    d.Working(details);
+    auto* tabs = d.Child<QTabWidget>(details, QStringLiteral("pcTrackers"));
+    QStringList captions;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    d.See(QStringLiteral("trackers"), captions.join(QStringLiteral(", ")));
+    d.Expect(captions.size() == 2, QStringLiteral("the fitted unit and the plug-in each have a tab"));
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(details, QStringLiteral("btnClose")), QStringLiteral("frmTrackerDetails"),
+                            QStringLiteral("the tracker window to close")));
+    ROAD_AWAIT(d.Act(
+        [vehicle = QPointer<QWidget>(vehicle)] {
+            if (auto* cancel = vehicle ? vehicle->findChild<QAction*>(QStringLiteral("acCancel")) : nullptr)
+                cancel->trigger();
+        },
+        QStringLiteral("Cancel")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmVehicleDets")); },
+                       QStringLiteral("the vehicle window to close")));
+    // The list comes back after the vehicle.
+    if (QWidget* again = TRoadDriver::TopWindow(QStringLiteral("frmVehicleList"))) {
+        ROAD_AWAIT(ClickToClose(d.Button(again, QStringLiteral("Close")), QStringLiteral("frmVehicleList"),
+                                QStringLiteral("the vehicle list to close")));
+    }
+    d.Working(Front());
+}
+
+// View › Vehicles and its search: the list of vehicles is left open.
+TRoadTask TClerkRoad::OpenVehicleList()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
+    d.Working(search);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
+    d.Working(list);
+}
+
+TRoadTask TClerkRoad::ClickToClose(QWidget* AButton, QString AWindow, QString AWhat)
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Click(AButton));
+    ROAD_AWAIT(d.Until([AWindow] { return !TRoadDriver::TopWindow(AWindow); }, AWhat));
 }

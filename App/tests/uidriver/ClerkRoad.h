@@ -62,6 +62,11 @@ private:
     TRoadTask ReportViewer();
     TRoadTask BookingListReport();
     TRoadTask GroupQuestions();
+    TRoadTask DriversMap();
+    TRoadTask VehicleTracker();
+    TRoadTask OpenVehicleList();
+    // Clicks AButton and waits for the window named AWindow to close.
+    TRoadTask ClickToClose(QWidget* AButton, QString AWindow, QString AWhat);
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

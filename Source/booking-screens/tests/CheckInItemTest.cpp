@@ -283,9 +283,11 @@ TEST_F(CheckInItemTest, TheFrameShowsTheRecordsSideBySideAndMarksWhatDiffers)
         bool AllowPreRental;
         TframeDisplayDBData::TCellStyle PreRental, CheckInRadio, CheckInFuel;
     } cases[] = {
+        // The fuel level is required: an editable cell of it is marked mandatory.
         {"RETURNED", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csDiffering,
-         TframeDisplayDBData::csNone},
-        {"RETURNED", true, TframeDisplayDBData::csNone, TframeDisplayDBData::csDiffering, TframeDisplayDBData::csNone},
+         TframeDisplayDBData::csMandatory},
+        {"RETURNED", true, TframeDisplayDBData::csMandatory, TframeDisplayDBData::csDiffering,
+         TframeDisplayDBData::csMandatory},
         {"CHECKED IN", false, TframeDisplayDBData::csReadOnly, TframeDisplayDBData::csReadOnly,
          TframeDisplayDBData::csReadOnly},
     };

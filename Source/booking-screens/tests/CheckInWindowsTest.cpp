@@ -278,10 +278,10 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
     TLocalHttpServer portal([](const TLocalHttpServer::Request& ARequest) {
         if (ARequest.Target.endsWith("/c1/mobile/changes/insp-out/insp-in"))
             return TLocalHttpServer::Text(
-                R"([{"propertyId": "TYRES", "description": "Tyres", "visible": true, "originalValue": "Good",
-                                               "currentValue": "Worn", "displayOrder": 2},
-                                              {"propertyId": "FUEL", "description": "Fuel level", "visible": true, "originalValue": "Full",
-                                               "currentValue": "1/2", "displayOrder": 1}])");
+                R"([{"propertyId": "TYRES", "description": "Tyres", "visible": true, "originalDataItem": {"value": "Good"},
+                                               "currentDataItem": {"value": "Worn"}, "displayOrder": 2},
+                                              {"propertyId": "FUEL", "description": "Fuel level", "visible": true, "originalDataItem": {"value": "Full"},
+                                               "currentDataItem": {"value": "1/2"}, "displayOrder": 1}])");
         return TLocalHttpServer::Text("No such inspection", 404);
     });
     const TOnlineServiceSettings saved = OnlineServiceSettings();

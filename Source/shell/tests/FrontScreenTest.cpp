@@ -419,6 +419,32 @@ TEST_F(FrontScreenTest, ThePortalEntriesShowOnlyWhenTheSettingAllowsThemAndNoMen
     }
 }
 
+TEST_F(FrontScreenTest, TheMobileDailyDiaryShowsOnlyWhenTheSignedInSiteUsesTheMobileApplication)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<bool()> Test;
+        bool Shown;
+    } cases[] = {{"no test registered", nullptr, false},
+                 {"a mobile site", [] { return true; }, true},
+                 {"not a mobile site", [] { return false; }, false},
+                 {"the list cannot be read", []() -> bool { throw Exception(QStringLiteral("no session")); }, false}};
+    const auto restore = qScopeGuard([] { TfrmFrontScreen::MobileSiteTest() = nullptr; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmFrontScreen::MobileSiteTest() = c.Test;
+        m_attempts = {{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}};
+        m_screen = std::make_unique<TfrmFrontScreen>();
+        m_screen->FormShow();
+        ASSERT_TRUE(m_screen->LoggedOn());
+        EXPECT_EQ(m_screen->Action(QStringLiteral("acViewMobileDailyDiary"))->isVisible(), c.Shown);
+        // The other mobile entries keep the menu there either way.
+        EXPECT_TRUE(m_screen->Action(QStringLiteral("acWhereAreMyDrivers"))->isVisible());
+        m_screen.reset();
+    }
+}
+
 TEST_F(FrontScreenTest, TheThirdWrongPasswordCancelsTheLoginAndOnlyFileAndHelpStayUsable)
 {
     m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_About"), [](QWidget*) {}));

@@ -8,6 +8,7 @@
 #include "AppServer/ServerDatabase.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
+#include "Source/booking-screens/IServerReports.h"
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
@@ -390,6 +391,63 @@ TEST_P(PreRentalCheckTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpenUntilTh
     EXPECT_EQ(Column("PR Condition") + u'/' + Column("PR Current Mileage"), QStringLiteral("Clean/12500"));
     EXPECT_EQ(Stats("\"Miles to Date\"") + u'/' + Stats("\"Status\""), QStringLiteral("12500/READY"));
     EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=5;PR_WARNING_TRIANGLE=True"));
+}
+
+TEST_P(PreRentalCheckTest, ARefusedVehicleSaveWritesNoCheckValueEither)
+{
+    // The server refuses the vehicle row; the check values travel in the same transaction.
+    if (GetParam() == TSqlBackend::SQLite)
+        Ddl(QStringLiteral("CREATE TRIGGER refuse_vehicle BEFORE UPDATE ON \"Vehicle\" WHEN "
+                           "NEW.\"PR Condition\" = 'Dirty' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    else
+        Ddl(QStringLiteral("ALTER TABLE \"Vehicle\" ADD CONSTRAINT refuse_vehicle CHECK (\"PR Condition\" <> 'Dirty') "
+                           "NOT VALID"));
+    auto dm = Vehicle();
+    TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
+    Complete(form);
+    Type(form, "CONDITION", QStringLiteral("Dirty"));
+    Type(form, "TYRE_TREAD", QStringLiteral("3"));
+    form.acOK->trigger();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=6;PR_WARNING_TRIANGLE=True"));
+    EXPECT_EQ(Column("PR Condition") + u'/' + Stats("\"Status\""), QStringLiteral("<null>/AVAILABLE"));
+}
+
+TEST_P(PreRentalCheckTest, PrintCheckSheetSavesLikeProceedThenRunsTheSheetOfTheVehicleAndBooking)
+{
+    struct TReports : IServerReports
+    {
+        void RunServerReport(const QString& AName, const QStringList& ANames, const QStringList& AValues) override
+        {
+            Runs << AName + u'|' + ANames.join(u',') + u'|' + AValues.join(u',');
+        }
+        QStringList Runs;
+    } reports;
+    Exec(QStringLiteral(
+        "insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', "
+        "'checksheet.fr3') on conflict (configuration_name) do update set configuration_value = "
+        "excluded.configuration_value"));
+    {
+        auto dm = Vehicle();
+        TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
+        EXPECT_FALSE(form.acPrintCheckSheet->isEnabled()) << "no report client: nothing to print with";
+    }
+    const TRegistration registered = TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
+    auto dm = Vehicle();
+    TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
+    ASSERT_TRUE(form.acPrintCheckSheet->isEnabled());
+    // Incomplete: nothing is saved or printed.
+    form.acPrintCheckSheet->trigger();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_TRUE(reports.Runs.isEmpty());
+    EXPECT_EQ(Column("PR Date"), QStringLiteral("<null>"));
+    Complete(form);
+    form.acPrintCheckSheet->trigger();
+    EXPECT_EQ(form.ModalResult(), mrOk) << LastMessage().toStdString();
+    EXPECT_EQ(Column("PR Condition"), QStringLiteral("Clean"));
+    EXPECT_EQ(reports.Runs,
+              QStringList{QStringLiteral("checksheet.fr3|RELATED_ITEM_ID,BOOK_VEHICLE_ID|DM24 ABC,V1")});
 }
 
 // --- the check-out road

@@ -6,10 +6,13 @@
 
 #include "AppServer/PortalUserService.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uUser.h"
+#include "ClientCommon/uWEX.h"
 #include "Source/vehicleops/UfrmCreateMobileJob.h"
 #include "Source/vehicleops/uMobileJob.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "Source/vehicleops/uTracker.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "portal/uWEXPkey.h"
@@ -17,11 +20,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <ctime>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -134,6 +140,7 @@ protected:
 
     QByteArray Types =
         R"([{"jobType": "INSPECT", "jobName": "Inspection", "rentAgreement": false, "expectedDurationMinutes": 45,
+                            "secondaryEntityId": "S-9",
                             "jobTypeData": {"assignableToGuest": true},
                             "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement"}},
                            {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}])";
@@ -210,6 +217,8 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
             const QJsonObject linked = sent.value(QStringLiteral("linkedRequest")).toObject();
             EXPECT_EQ(linked.value(QStringLiteral("jobType")).toString(), QStringLiteral("RENT_AGREEMENT"));
             EXPECT_EQ(linked.value(QStringLiteral("assignedUserId")).toString(), QStringLiteral("u2"));
+            EXPECT_EQ(linked.value(QStringLiteral("secondaryEntityId")).toString(), QStringLiteral("S-9"))
+                << "the main job's secondary entity";
             EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress")))
                 << "the main job's guest is not the linked job's";
         }
@@ -238,6 +247,118 @@ TEST_F(MobileJobFlowTest, ARefusedJobKeepsTheWindowOpenAndCancelCreatesNone)
     EXPECT_FALSE(builder.HasRentalAgreement());
 }
 
+TEST_F(MobileJobFlowTest, ARetryAfterARefusedCreateRunsTheStepBeforeItOnce)
+{
+    CreateStatus = 500;
+    int extensions = 0;
+    TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+    builder.SetBeforeCreate([&extensions](const QString&) { ++extensions; }, QStringLiteral("p"));
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+        window.acCreateMobileJob->trigger();
+        EXPECT_EQ(window.ModalResult(), mrNone);
+        CreateStatus = 200;
+        window.acCreateMobileJob->trigger();
+        return mrNone;
+    };
+    EXPECT_TRUE(builder.Execute());
+    EXPECT_EQ(extensions, 1) << "the extension is applied once, not once per attempt";
+}
+
+TEST_F(MobileJobFlowTest, AFilledInGuestAddressSendsTheJobToTheGuestWhateverTheDropDownSays)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Email;
+        const char* User;
+        const char* Assigned; // "" for no member
+    } cases[] = {{"guest then a user chosen", "ada@example.com", "u1", "GUEST"},
+                 {"a user, no address", "", "u1", "u1"},
+                 {"nobody", "", "", ""}};
+    for (const auto& c : cases) {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+            window.cbSelectJob->setCurrentText(QStringLiteral("Inspection"));
+            if (*c.Email) {
+                window.acAssignToGuest->trigger();
+                window.edGuestEmail->setCurrentText(QString::fromLatin1(c.Email));
+            }
+            window.cbUsers->setCurrentIndex(*c.User ? window.cbUsers->findData(QString::fromLatin1(c.User)) : -1);
+            window.acCreateMobileJob->trigger();
+            return mrNone;
+        };
+        EXPECT_TRUE(builder.Execute()) << c.Name;
+        const QJsonObject sent = SentJob();
+        EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(), QString::fromLatin1(c.Assigned)) << c.Name;
+        EXPECT_EQ(sent.contains(QStringLiteral("assignedUserId")), *c.Assigned != 0) << c.Name;
+        EXPECT_EQ(sent.value(QStringLiteral("assignedEmailAddress")).toString(), QString::fromLatin1(c.Email))
+            << c.Name;
+    }
+}
+
+TEST_F(MobileJobFlowTest, TheWindowGrowsForALinkedJobAndTheAgreementFollowsTheLinkedJobsName)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Job;
+        bool Linked;
+        const char* LinkedName; // nullptr: as proposed
+        int Height;
+        bool Agreement;
+    } cases[] = {{"no linked job offered", "Handover", false, nullptr, 295, true},
+                 {"linked job offered, not ticked", "Inspection", false, nullptr, 495, false},
+                 {"the linked agreement job", "Inspection", true, nullptr, 495, true},
+                 {"a linked name the user changed", "Inspection", true, "My agreement", 495, false}};
+    int heights[2] = {0, 0};
+    for (const auto& c : cases) {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+            window.cbSelectJob->setCurrentText(QString::fromLatin1(c.Job));
+            // 295 and 495 as proposed, grown where the rows need more.
+            EXPECT_GE(window.height(), std::max(c.Height, window.minimumSizeHint().height())) << c.Name;
+            heights[c.Height == 495] = window.height();
+            EXPECT_EQ(window.lcgLinkedJobs->isVisibleTo(&window), c.Height == 495) << c.Name;
+            EXPECT_EQ(window.ckCreateLinkedJob->isEnabled(), c.Height == 495) << c.Name;
+            window.ckCreateLinkedJob->setChecked(c.Linked);
+            if (c.LinkedName)
+                window.edLinkedJobName->setText(QString::fromLatin1(c.LinkedName));
+            window.acCreateMobileJob->trigger();
+            return mrNone;
+        };
+        EXPECT_TRUE(builder.Execute()) << c.Name;
+        EXPECT_EQ(builder.HasRentalAgreement(), c.Agreement) << c.Name;
+        const QJsonObject linked = SentJob().value(QStringLiteral("linkedRequest")).toObject();
+        EXPECT_EQ(linked.isEmpty(), !c.Linked) << c.Name;
+        if (c.Linked)
+            EXPECT_EQ(linked.value(QStringLiteral("jobName")).toString(),
+                      QString::fromLatin1(c.LinkedName ? c.LinkedName : "Agreement"))
+                << c.Name;
+    }
+    EXPECT_LT(heights[0], heights[1]) << "the linked job's group makes the window taller";
+}
+
+TEST_F(MobileJobFlowTest, SeveralEntitiesGetOneFlowEachInTheirOrder)
+{
+    QStringList windows;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        windows << AForm.Caption();
+        static_cast<TfrmCreateMobileJob&>(AForm).acCancel->trigger();
+        return mrNone;
+    };
+    TWEXMobile::CreateMobileJobs({QStringLiteral("DM24 ABC"), QStringLiteral("DM24 XYZ")}, TWEXMobile::metVehicle);
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("DM24 ABC"), QStringLiteral("DM24 XYZ")}));
+    QList<QByteArray> asked;
+    for (const TLocalHttpServer::Request& r : m_portal.Requests())
+        if (r.Target.contains("/mobile/newEntityJobs/"))
+            asked << r.Target.mid(r.Target.indexOf("/newEntityJobs/"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith("/newEntityJobs/VEHICLE/DM24")) << asked[0].constData();
+}
+
 TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
 {
     TWEXMobile* mobile = TWEXMobile::GetInstance();
@@ -258,6 +379,35 @@ TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
     TWEXMobile::FreeInstance();
 }
 
+TEST(MobileJobRequestTest, TheDueIsLocalTimeWithTheWholeHoursOfTheZonesOffsetThatDay)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const auto restore = qScopeGuard([&saved] {
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        tzset();
+    });
+    const struct
+    {
+        const char* Zone;
+        QDate Day;
+        const char* Due;
+    } cases[] = {{"Europe/Berlin", QDate(2027, 1, 31), "2027-01-31T10:30:00+01:00"},
+                 {"Europe/Berlin", QDate(2027, 7, 1), "2027-07-01T10:30:00+02:00"},
+                 {"America/New_York", QDate(2027, 1, 31), "2027-01-31T10:30:00-05:00"},
+                 // The minutes of a half-hour zone are dropped.
+                 {"Asia/Kolkata", QDate(2027, 1, 31), "2027-01-31T10:30:00+05:00"},
+                 {"UTC", QDate(2027, 1, 31), "2027-01-31T10:30:00+00:00"}};
+    for (const auto& c : cases) {
+        qputenv("TZ", c.Zone);
+        tzset();
+        const TDateTime due = EncodeDateTime(c.Day.year(), c.Day.month(), c.Day.day(), 10, 30, 0, 0);
+        EXPECT_EQ(TWEXMobile::FormatDue(due), QString::fromLatin1(c.Due)) << c.Zone;
+    }
+}
+
 // The server's own portal stand-in answering the mobile calls of the demonstration company.
 class MobileStandInTest : public ServerTest
 {
@@ -270,7 +420,7 @@ protected:
         m_server->Stop();
         m_server.reset();
         m_server = NewHttpListeningServer(*m_db, m_key);
-        m_server->SeedDemoUsers();
+        m_passwords = m_server->SeedDemoUsers();
         // The token a log-on of the demonstration branch user hands out.
         WithServerDatabase(*m_server, [this](QSqlDatabase& db) {
             m_token = m_server->Tokens().Issue(db, TTokenPurpose::Portal, QStringLiteral("branch"));
@@ -295,6 +445,7 @@ protected:
     }
     QString m_token;
     QString m_savedToken;
+    QList<QPair<QString, QString>> m_passwords;
     TOnlineServiceSettings m_saved;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_scope;
@@ -449,6 +600,117 @@ TEST_P(MobileStandInTest, TheFrogsOfEachKindComeWithTheirPictures)
     const QString folder = firstPicture.left(firstPicture.lastIndexOf(u'/') + 1);
     for (const char* other : {"frog-none", "..%2Fschema%2Fcore.sql", "frog-exterior-van.jpg"})
         EXPECT_NE(get(folder + QLatin1String(other)).first, 200) << other;
+}
+
+TEST_P(MobileStandInTest, AVehiclesTrackersComeByItsRegistrationWithoutBlanks)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("trackers"));
+        for (const char* id : {"T2", "T1"})
+            m_server->Database().RunNative(
+                db,
+                QStringLiteral("INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, "
+                               "last_ping, last_position, odometer, distance_away) "
+                               "VALUES ('c1', 'AB12CDE', ?, ?, NULL, 'Depot', 101, 'At site')"),
+                {QString::fromLatin1(id), QStringLiteral("Unit ") + QLatin1String(id)});
+        // Another company's tracker of the same registration is not this company's.
+        m_server->Database().RunNative(
+            db,
+            QStringLiteral("INSERT INTO portal_vehicle_trackers (company_id, registration, tracker_id, tracker_name, "
+                           "last_ping, last_position, odometer, distance_away) "
+                           "VALUES ('c2', 'AB12CDE', 'T9', 'Other', NULL, '', 0, '')"),
+            {});
+    }
+    TServerDatabase::Close(QStringLiteral("trackers"));
+    TTracker tracker;
+    const QJsonObject reply =
+        QJsonDocument::fromJson(tracker.GetVehicleTrackerDetails(QStringLiteral("AB12 CDE"), QStringLiteral("HQ")).toUtf8())
+            .object();
+    const QJsonArray trackers = reply.value(QStringLiteral("trackers")).toArray();
+    ASSERT_EQ(trackers.size(), 2);
+    EXPECT_EQ(trackers[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("T1"));
+    EXPECT_TRUE(trackers[0].toObject().value(QStringLiteral("lastPingDateTime")).isNull());
+    EXPECT_EQ(trackers[1].toObject().value(QStringLiteral("trackerOdometer")).toInt(), 101);
+    EXPECT_FALSE(reply.value(QStringLiteral("vehicleId")).toString().isEmpty());
+    EXPECT_EQ(tracker.GetVehicleTrackerDetails(QStringLiteral("ZZ99 ZZZ"), QStringLiteral("HQ")), QString())
+        << "a vehicle without trackers has no information";
+}
+
+TEST_P(MobileStandInTest, TheDemonstrationUsersMayTakeMobileJobsAndAnyLoggedOnUserListsThem)
+{
+    // Logged on as the branch user, who maintains no users.
+    TWEXMobile* mobile = TWEXMobile::GetInstance();
+    mobile->LoadUsersForCompany();
+    QStringList users;
+    TkbmMemTable* t = mobile->GetUsers();
+    for (t->First(); !t->Eof(); t->Next())
+        users << t->FieldByName(QStringLiteral("VALUE"))->AsString();
+    EXPECT_EQ(users, (QStringList{QStringLiteral("admin"), QStringLiteral("branch")}));
+    TkbmMemTable forJob;
+    mobile->GetUsersForJob(QStringLiteral("CHECK_OUT_INSPECTION"), forJob);
+    EXPECT_EQ(forJob.RecordCount(), 2);
+    // Without a log-on the list is refused.
+    TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("not-a-token"));
+    try {
+        mobile->LoadUsersForCompany();
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const EWEXMobile& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Failed to Get Users : 401"))) << e.Message().toStdString();
+    }
+}
+
+TEST_P(MobileStandInTest, TheJobListPageShowsTheJobsCreatedForTheEntity)
+{
+    QString password;
+    for (const auto& [name, secret] : m_passwords)
+        if (name == QLatin1String("branch"))
+            password = secret;
+    ASSERT_FALSE(password.isEmpty());
+    auto* user = new TAuthenticatedUser();
+    user->SetId(QStringLiteral("USR-BRANCH"));
+    user->SetUserName(QStringLiteral("branch"));
+    user->SetPassword(password);
+    const TIntf<IUser> branch(user);
+    const TWEXPortalUserAccess savedAccess = WEXPortalUserAccess();
+    const TWEXBrowser::TOpener savedOpener = TWEXBrowser::Opener();
+    QStringList opened;
+    WEXPortalUserAccess() = {};
+    WEXPortalUserAccess().GetAuthorisedUser = [branch](const QString&) { return branch; };
+    TWEXBrowser::Opener() = [&opened](const QUrl& AUrl) {
+        opened << AUrl.toString();
+        return true;
+    };
+    const auto restore = qScopeGuard([&] {
+        WEXPortalUserAccess() = savedAccess;
+        TWEXBrowser::Opener() = savedOpener;
+        TDisplayWEXUI::FreeInstance();
+    });
+    const auto page = [&opened](const QString& AEntity) {
+        opened.clear();
+        TWEXMobile::DisplayMobileJobList(QStringLiteral("c1"), AEntity, TWEXMobile::metVehicle);
+        if (opened.size() != 1)
+            return QByteArray("no page opened");
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(opened[0])));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    };
+    EXPECT_TRUE(page(QStringLiteral("DM24 ABC")).contains("No mobile jobs.")) << page(QStringLiteral("DM24 ABC")).constData();
+    TMobileJobCreateResult result;
+    TWEXMobile::GetInstance()->CreateJob(TCreateJobRequest(QStringLiteral("Yard <check>"), QStringLiteral("DM24 ABC"),
+                                                           QString(), QString(), QStringLiteral("VEHICLE_INSPECTION"),
+                                                           QStringLiteral("HQ"), QStringLiteral("USR-BRANCH"),
+                                                           TDateTime(0), 30, QString()),
+                                         nullptr, result);
+    ASSERT_TRUE(result.Success) << result.Reply.toStdString();
+    const QByteArray shown = page(QStringLiteral("DM24 ABC"));
+    EXPECT_TRUE(shown.contains("Yard &lt;check&gt;")) << shown.constData();
+    EXPECT_TRUE(shown.contains("PENDING")) << shown.constData();
+    EXPECT_FALSE(page(QStringLiteral("DM24 XYZ")).contains("Yard")) << "another vehicle's page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

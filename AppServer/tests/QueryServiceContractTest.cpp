@@ -6,7 +6,6 @@
 #include "contracts/QueryServiceContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
-#include "vcl/Exceptions.h"
 
 namespace {
 
@@ -95,35 +94,6 @@ TEST_P(QueryServiceContractTest, OpenQueriesAnswersOneStreamPerTextAtItsReplyPos
     ASSERT_EQ(datasets.size(), 2);
     EXPECT_EQ(Names(datasets[0]), QStringList{QStringLiteral("ONE")});
     EXPECT_EQ(Names(datasets[1]), (QStringList{QStringLiteral("ONE"), QStringLiteral("TWO")}));
-}
-
-TEST_P(QueryServiceContractTest, ADataPackageIsNamedAndGivenItsParametersAtTheirPositions)
-{
-    m_server->DataPackages().Register(
-        QStringLiteral("CONTRACT_PACKAGE"),
-        [](TServiceContext&, const QVariant& AParams) {
-            TkbmMemTable t;
-            t.LoadFromVariant(AParams);
-            return QVariant(QStringLiteral("rows:%1").arg(t.Active() ? t.RecordCount() : -1));
-        },
-        TServiceRight::AnyUser());
-    TkbmMemTable params;
-    params.FieldDefs().Add(QStringLiteral("p"), ftInteger);
-    params.Open();
-    params.AppendRecord({1});
-    params.AppendRecord({2});
-    using Arg = Q::DataPackage::Arg;
-    EXPECT_EQ(Call(Q::DataPackage::Call, Packed<Arg>({{Arg::Package, QStringLiteral("CONTRACT_PACKAGE")},
-                                                      {Arg::Params, params.SaveToVariant()}}))
-                  .toString(),
-              QStringLiteral("rows:2"));
-    QString refused;
-    try {
-        Call(Q::DataPackage::Call, Packed<Arg>({{Arg::Package, QStringLiteral("NO_SUCH_PACKAGE")}}));
-    } catch (const Exception& e) {
-        refused = e.Message();
-    }
-    EXPECT_TRUE(refused.contains(QLatin1String("Unknown data package NO_SUCH_PACKAGE"))) << refused.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryServiceContractTest,

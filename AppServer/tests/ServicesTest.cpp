@@ -3,6 +3,7 @@
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
+#include "contracts/QueryServiceContract.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 #include "vcl/Currency.h"
@@ -403,9 +404,12 @@ TEST_P(ServerTest, BatchOpenAndDataPackages)
     params.FieldDefs().Add(QStringLiteral("p"), ftInteger);
     params.Open();
     params.AppendRecord({1});
+    // Packed as the data layer packs it: the name is found in any case.
+    namespace Package = QueryServiceContract::DataPackage;
     EXPECT_EQ(c->Client
-                  .Request(QStringLiteral("DataPackageService"), QString(), QString(),
-                           {QStringLiteral("demo_package"), QVariant(), params.SaveToVariant()})
+                  .Request(Package::Call.Service(), Package::Call.Version(), Package::Call.Function(),
+                           Packed<Package::Arg>({{Package::Arg::Package, QStringLiteral("demo_package")},
+                                                 {Package::Arg::Params, params.SaveToVariant()}}))
                   .toString(),
               QStringLiteral("rows:1"));
     EXPECT_THROW(c->Client.Request(QStringLiteral("DataPackageService"), QString(), QString(),

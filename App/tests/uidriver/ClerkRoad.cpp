@@ -628,25 +628,15 @@ TRoadTask TClerkRoad::RentalAgreement()
     d.Expect(standard >= 0, QStringLiteral("the standard agreement is offered"));
     ROAD_AWAIT(ClickRow(choices, standard, false));
     ROAD_AWAIT(d.Click(d.Button(layouts, QStringLiteral("OK"))));
-    const QStringList before = known + QStringList{QStringLiteral("frmRAChoice")};
-    ROAD_AWAIT(d.Until(
-        [before] {
-            QWidget* w = TRoadDriver::OpenWindowOtherThan(before);
-            return w != nullptr;
-        },
-        QStringLiteral("the printer to be asked for")));
-    // No printer here: the agreement is printed to a PDF file beside the screenshots.
-    QWidget* printer = TRoadDriver::OpenWindowOtherThan(before);
-    d.Working(printer);
-    QLineEdit* file = nullptr;
-    for (QLineEdit* edit : printer->findChildren<QLineEdit*>())
-        if (edit->isVisible() && edit->text().startsWith(u'/'))
-            file = edit;
-    d.Expect(file != nullptr, QStringLiteral("the printer offers a file to print to"));
+    // The agreement is laid out from its layout beside the program; the output is asked for and
+    // it is written to a PDF file beside the screenshots.
+    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(output);
     const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("rental-agreement.pdf"));
     QFile::remove(pdf);
-    ROAD_AWAIT(d.Type(file, pdf));
-    ROAD_AWAIT(d.Click(d.Button(printer, QStringLiteral("Print"))));
+    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("File"))));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
+    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
     ROAD_AWAIT(
         d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
     QFile printed(pdf);

@@ -634,7 +634,9 @@ TRoadTask TClerkRoad::RentalAgreement()
     d.Working(output);
     const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("rental-agreement.pdf"));
     QFile::remove(pdf);
-    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("File"))));
+    // The choice is a radio button as wide as the window: it is chosen by its key, not by a
+    // click in its middle, which lies beside its label.
+    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
     ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
     ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
     ROAD_AWAIT(

@@ -60,3 +60,5 @@ INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REP
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_GREENCARD', 'CCGreenCard.rav')
     ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_CHECK_SHEET', 'booking\checksheet.fr3')
+    ON CONFLICT (configuration_name) DO NOTHING;

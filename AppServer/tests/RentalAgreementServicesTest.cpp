@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
+#include "contracts/FastReportsContract.h"
 #include "contracts/RentalAgreementContract.h"
 #include "contracts/ReportContract.h"
 #include "memtable/Field.h"
@@ -169,6 +170,21 @@ TEST_P(RentalAgreementServicesTest, TheServersAgreementLayoutRendersAQueuedVehic
     for (back.First(); !back.Eof(); back.Next())
         EXPECT_TRUE(back.FieldByName(QStringLiteral("ARCHIVED_REPORT_BLOB"))->AsBytes().startsWith("%PDF"))
             << back.FieldByName(QStringLiteral("RELATED_ITEM_ID"))->AsString().toStdString();
+}
+
+TEST_P(RentalAgreementServicesTest, TheCheckSheetRunsOnTheReportServerForTheChosenVehicleRow)
+{
+    namespace F = FastReportsContract;
+    using Arg = F::RunReport::Arg;
+    const QVariantList reply = Call(
+        F::RunReport::Call,
+        Packed<Arg>({{Arg::ReportName, QStringLiteral("booking\\checksheet.fr3")},
+                     {Arg::Variables, F::Variables({QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
+                                                   {QStringLiteral("DM24 ABC"), QStringLiteral("W2")})}}));
+    ASSERT_TRUE(Complete<F::RunReport::Reply>(reply)) << reply.size();
+    EXPECT_EQ(At(reply, F::RunReport::Reply::Status).toInt(), F::RunReport::Prepared)
+        << At(reply, F::RunReport::Reply::Second).toString().toStdString();
+    EXPECT_FALSE(At(reply, F::RunReport::Reply::ResponseStream).toByteArray().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RentalAgreementServicesTest,

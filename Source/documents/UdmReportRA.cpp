@@ -210,6 +210,17 @@ TdmReportRA::TdmReportRA(TComponent* AOwner, TCSBOOKING* ABooking, TMWPooledSimp
                              {"PHONE_TEXT", ftString, 100},
                              {"Description", ftString, 100}},
                             &TdmReportRA::qryQuoteDetailsCalcFields);
+    // Data connections that layouts may name but nothing fills: they see no rows.
+    for (const auto& [name, columns] :
+         {std::pair<const char*, QStringList>{"qryAllPayments",
+                                              {"Method of Payment", "Type", "Paid On", "Payment", "Card No", "Status",
+                                               "CREDIT_CARD_ID"}},
+          std::pair<const char*, QStringList>{"qryCCIns", {"ConfirmNo", "ReturnNo", "BKVehID"}}}) {
+        TkbmMemTable* empty = table(name, {});
+        for (const QString& column : columns)
+            empty->FieldDefs().Add(column, ftString, 50);
+        empty->Open();
+    }
     qryQuoteCharges = table("qryQuoteCharges", {});
     qryVehicle = table("qryVehicle", {});
     qrySource = table("qrySource", {});
@@ -634,6 +645,8 @@ TReportInputs TdmReportRA::AgreementInputs() const
         {"dscFirstBookVehicle", qryFirstBookVehicle}, {"dscTariff", qryTariff}};
     for (const auto& [name, table] : connections)
         inputs.AddDataSet(QString::fromLatin1(name), table);
+    inputs.AddDataSet(QStringLiteral("dscAllPayments"), findChild<TkbmMemTable*>(QStringLiteral("qryAllPayments")));
+    inputs.AddDataSet(QStringLiteral("dscCCIns"), findChild<TkbmMemTable*>(QStringLiteral("qryCCIns")));
     return inputs;
 }
 

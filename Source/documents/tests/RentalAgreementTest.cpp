@@ -570,6 +570,64 @@ TEST_F(BookingDocumentsTest, TheGreenCardPaymentsAndCheckSheetPrintForTheBooking
               QStringLiteral("Cannot produce a check sheet without a vehicle."));
 }
 
+TEST_F(BookingDocumentsTest, TheVehiclesSheetListsChangesAndExtensionsAndTheDriverFormItsAnswers)
+{
+    Exec(QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
+                        "\"ExtendedToDT\") values ('E2', 'B1', '2064/05/10 17:00', '2064/05/12 17:00')"));
+    Exec(QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
+                        "\"ExtendedToDT\") values ('E1', 'B1', '2064/05/08 17:00', '2064/05/10 17:00')"));
+    auto booking = Loaded();
+    TdmReportRA documents(nullptr, booking.get());
+    Prepare(documents);
+    // Never changed: no changeover rows and no newest registration.
+    documents.PrintChangeoversAndExtensions(QStringLiteral("B1"));
+    EXPECT_EQ(documents.qryChangeovers->RecordCount(), 0);
+    documents.qryBookingDetails->First();
+    EXPECT_EQ(FieldText(documents.qryBookingDetails, QStringLiteral("NEWEST_REG")), QString());
+    EXPECT_EQ(FieldText(documents.qryBookingDetails, QStringLiteral("DISPLAY_NAME")), QStringLiteral("Ada Hirer"));
+    EXPECT_EQ(Column(documents.qryExtensions, "ExtensionNo"), QStringList({QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(Parameter(documents, "pRentalNo"), QStringLiteral("RA-42"));
+    SeedVehicleRows(3);
+    Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM25 NEW', \"PR Current Mileage\" = 100, "
+                        "\"CI Mileage\" = 350, \"PR Tools\" = -1 where \"BKVeh\" = 'V3'"));
+    documents.PrintChangeoversAndExtensions(QStringLiteral("B1"));
+    EXPECT_EQ(Column(documents.qryChangeovers, "SeqNo"), QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+    documents.qryChangeovers->Last();
+    EXPECT_EQ(FieldText(documents.qryChangeovers, QStringLiteral("MILES_DRIVEN")), QStringLiteral("250"));
+    EXPECT_EQ(FieldText(documents.qryChangeovers, QStringLiteral("TOOLS")), QStringLiteral("Yes"));
+    EXPECT_EQ(FieldText(documents.qryChangeovers, QStringLiteral("RADIO")), QStringLiteral("No"));
+    documents.qryBookingDetails->First();
+    EXPECT_EQ(FieldText(documents.qryBookingDetails, QStringLiteral("NEWEST_REG")), QStringLiteral("DM25 NEW"));
+    EXPECT_TRUE(m_printed.last().Has(QStringLiteral("DM25 NEW")));
+
+    SeedDriver(QStringLiteral("#D2"), QStringLiteral("Bea Second"), false);
+    SeedDriver(QStringLiteral("#D1"), QStringLiteral("Al First"), false);
+    Exec(QStringLiteral("update \"Additional Driver\" set \"Previous Convictions\" = 'Y' where \"Client No\" = '#D1'"));
+    Exec(QStringLiteral("insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\") values "
+                        "('CV1', '#D1', 'SP30')"));
+    documents.PrintAdditionalDriverForm(QStringLiteral("B1"));
+    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "Name"),
+              QStringList({QStringLiteral("Al First"), QStringLiteral("Bea Second")}));
+    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "CONVICTIONS"), QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "ACCIDENTS"), QStringList({QStringLiteral("No"), QStringLiteral("No")}));
+    EXPECT_TRUE(m_printed.last().Has(QStringLiteral("SP30")));
+}
+
+TEST_F(BookingDocumentsTest, ACancelledVehicleChoicePrintsNoCheckSheet)
+{
+    SeedVehicleRows(2);
+    m_screens.VehicleSeqNo = 0;
+    auto booking = Loaded();
+    TdmReportRA documents(nullptr, booking.get());
+    documents.PrintCheckSheet(QStringLiteral("B1"));
+    EXPECT_EQ(m_screens.VehicleAsked, 1);
+    EXPECT_TRUE(m_serverReports.Runs.isEmpty());
+    m_screens.VehicleSeqNo = 2;
+    documents.PrintCheckSheet(QStringLiteral("B1"));
+    EXPECT_EQ(m_serverReports.Runs,
+              QStringList{QStringLiteral("booking\\checksheet.fr3:RELATED_ITEM_ID,BOOK_VEHICLE_ID=DM24 ABC,V2")});
+}
+
 TEST_F(BookingDocumentsTest, AnEmptyLayoutSettingIsNamed)
 {
     Setting(QStringLiteral("REPORT_INTERNAL_QUOTE"), QString());

@@ -37,7 +37,8 @@ const QString BookingColumns = QStringLiteral(
     "b.\"Client Accidents/Claims\", b.\"Booking No\", b.\"Required CO Date\", b.\"Required CO Time\", "
     "b.\"Required CI Date\", b.\"Required CI Time\", b.\"Use_Client_INS\", b.\"Contact Name\", "
     "bi.\"Insurance Company\", bi.\"Starting Date\", bi.\"Starting Time\", bi.\"Ending Date\", bi.\"Ending Time\", "
-    "bi.\"Policy No\", b.\"Insurance_XS\", b.\"Status\", b.\"Client No\", b.\"Sub Rental Total\", b.\"Fuel_No_Litres\", "
+    "bi.\"Policy No\", b.\"Insurance_XS\", b.\"Status\", b.\"Client No\", b.\"Sub Rental Total\", "
+    "b.\"Fuel_No_Litres\", "
     "b.\"Fuel_Net\", b.\"Required Rate\", b.\"Sub Total\", b.\"Less %\", b.\"Less Amount\", b.\"Vat Amount\", "
     "b.\"Gross Total\", b.\"Comments\", b.\"InvoiceSite\", src.\"Description\", b.\"Required Group\", "
     "b.\"Cust is an Account\", b.\"Excess Payment With CDW\", b.\"Required Deposit\", b.\"Rental Total\", "
@@ -45,13 +46,14 @@ const QString BookingColumns = QStringLiteral(
 
 TResultSet BookingRow(TServiceContext& ctx, const QString& ABookingNo)
 {
-    return RunStatement(ctx,
-                        QStringLiteral("SELECT ") + BookingColumns
-                            + QStringLiteral(" FROM \"Booking\" b "
-                                             "LEFT JOIN \"Booking Insurance\" bi ON bi.\"Booking No\" = b.\"Booking No\" "
-                                             "LEFT JOIN \"Source\" src ON src.\"SourcePKey\" = b.\"Source Abrev\" "
-                                             "WHERE b.\"Booking No\" = :booking"),
-                        {ABookingNo});
+    return RunStatement(
+        ctx,
+        QStringLiteral("SELECT ") + BookingColumns
+            + QStringLiteral(" FROM \"Booking\" b "
+                             "LEFT JOIN \"Booking Insurance\" bi ON bi.\"Booking No\" = b.\"Booking No\" "
+                             "LEFT JOIN \"Source\" src ON src.\"SourcePKey\" = b.\"Source Abrev\" "
+                             "WHERE b.\"Booking No\" = :booking"),
+        {ABookingNo});
 }
 
 TResultSet Payments(TServiceContext& ctx, const QString& ABookingNo)
@@ -94,9 +96,8 @@ QVariant getRAData(TServiceContext& ctx, const QVariantList& args)
         return RunStatement(ctx, ASql, AValues.isEmpty() ? QVariantList{booking} : AValues);
     };
     // The printed vehicle row: the chosen sequence, else the first row.
-    const QString printedRow =
-        sequence > 0 ? QStringLiteral(" AND bv.\"SeqNo\" = :seq ORDER BY bv.\"SeqNo\"")
-                     : QStringLiteral(" ORDER BY bv.\"SeqNo\"");
+    const QString printedRow = sequence > 0 ? QStringLiteral(" AND bv.\"SeqNo\" = :seq ORDER BY bv.\"SeqNo\"")
+                                            : QStringLiteral(" ORDER BY bv.\"SeqNo\"");
     const QVariantList printedValues = sequence > 0 ? QVariantList{booking, sequence} : QVariantList{booking};
     const TResultSet firstVehicle = FirstRowOnly(
         rows(QStringLiteral("SELECT ") + VehicleRowColumns
@@ -112,16 +113,17 @@ QVariant getRAData(TServiceContext& ctx, const QVariantList& args)
                             "d.Description AS \"Description\", c.No_Units AS \"No_Units\" "
                             "FROM CHRGLINE c LEFT JOIN DESCITEM d ON d.Item_Ref = c.Item_Ref "
                             "WHERE c.Booking_No = :booking ORDER BY c.Line_No, c.Charge_Line_Rec_ID")));
-    reply[Position(Reply::Client)] = Stream(rows(
-        QStringLiteral("SELECT c.\"Contact Address1\", c.\"Contact Address2\", c.\"Contact Town\", c.\"Contact County\", "
-                       "c.\"Contact Post Code\", c.\"Contact Telephone No\", c.\"Telephone No\", c.\"Client Type\", "
-                       "c.\"County\", c.\"Post Code\", c.\"Address 1\", c.\"Address 2\", c.\"Town\", c.\"Name\", "
-                       "c.\"Name2\", c.\"Licence No\", c.DOB AS \"DOB\", c.\"Date of Test\", c.\"Validity Groups\", "
-                       "c.\"IssueNo\", c.\"Issued By\", c.\"Expiry Date\", c.\"Account No\", c.\"Occupation\", "
-                       "c.\"Employer Address1\", c.\"Employer Address2\", c.\"Employer Town\", c.\"Employer County\", "
-                       "c.\"Employer Post Code\", c.\"Employer Telephone No\", c.\"Employer Ext No\", c.\"Title\", "
-                       "c.\"Client No\" FROM \"Client\" c WHERE c.\"Client No\" = ")
-        + BookingClient));
+    reply[Position(Reply::Client)] = Stream(
+        rows(QStringLiteral(
+                 "SELECT c.\"Contact Address1\", c.\"Contact Address2\", c.\"Contact Town\", c.\"Contact County\", "
+                 "c.\"Contact Post Code\", c.\"Contact Telephone No\", c.\"Telephone No\", c.\"Client Type\", "
+                 "c.\"County\", c.\"Post Code\", c.\"Address 1\", c.\"Address 2\", c.\"Town\", c.\"Name\", "
+                 "c.\"Name2\", c.\"Licence No\", c.DOB AS \"DOB\", c.\"Date of Test\", c.\"Validity Groups\", "
+                 "c.\"IssueNo\", c.\"Issued By\", c.\"Expiry Date\", c.\"Account No\", c.\"Occupation\", "
+                 "c.\"Employer Address1\", c.\"Employer Address2\", c.\"Employer Town\", c.\"Employer County\", "
+                 "c.\"Employer Post Code\", c.\"Employer Telephone No\", c.\"Employer Ext No\", c.\"Title\", "
+                 "c.\"Client No\" FROM \"Client\" c WHERE c.\"Client No\" = ")
+             + BookingClient));
     const QString driverColumns = QStringLiteral(
         "c.\"Title\", c.\"Name\", c.\"Name2\", c.DOB AS \"DOB\", c.\"IssueNo\", c.\"Licence No\", c.\"Issued By\", "
         "c.\"Expiry Date\", c.\"Validity Groups\", c.\"Date of Test\", c.\"Client No\"");
@@ -138,8 +140,8 @@ QVariant getRAData(TServiceContext& ctx, const QVariantList& args)
                               "c.\"Telephone No\", c.\"Occupation\", ad.\"PrimaryDriver\"")
              + driversFrom + QStringLiteral(" AND ad.\"PrimaryDriver\" <> 0 ORDER BY ad.\"AddDrv No\""))));
     reply[Position(Reply::Payment)] = Stream(Payments(ctx, booking));
-    reply[Position(Reply::BookVehicle)] = Stream(
-        rows(QStringLiteral("SELECT ") + VehicleRowColumns + VehicleRowsFrom + QStringLiteral(" ORDER BY bv.\"SeqNo\"")));
+    reply[Position(Reply::BookVehicle)] = Stream(rows(QStringLiteral("SELECT ") + VehicleRowColumns + VehicleRowsFrom
+                                                      + QStringLiteral(" ORDER BY bv.\"SeqNo\"")));
     reply[Position(Reply::Conviction)] = Stream(
         rows(QStringLiteral("SELECT cc.CONVICTION_DATE AS \"CONVICTION_DATE\", cc.\"Conviction No\", cc.\"Date\", "
                             "cc.\"Fine\", cc.\"Points\", cc.\"Code\" FROM \"Client Conviction Code\" cc "
@@ -158,25 +160,25 @@ QVariant getRAData(TServiceContext& ctx, const QVariantList& args)
     const QString siteColumns = QStringLiteral(
         "s.\"Address 1\", s.\"Address 2\", s.\"Address 3\", s.\"Address 4\", s.\"Address 5\", s.\"Contact Name\", "
         "s.\"Telephone No\", s.\"Fax No\"");
-    reply[Position(Reply::Site)] = Stream(rows(
-        QStringLiteral("SELECT s.\"Site ID\", ") + siteColumns
-            + QStringLiteral(", s.\"Modem No\", s.\"Site Name\" FROM \"Site Details\" s WHERE s.\"Site ID\" = "
-                             "COALESCE(NULLIF(:site, ''), (SELECT bs.\"InvoiceSite\" FROM \"Booking\" bs "
-                             "WHERE bs.\"Booking No\" = :booking))"),
-        {site, booking}));
-    reply[Position(Reply::Setup)] = Stream(FirstRowOnly(
-        RunStatement(ctx, QStringLiteral("SELECT CAST(NULL AS VARCHAR(50)) AS \"Advertising Note\", "
-                                         "NULL AS \"Logo1\", NULL AS \"Logo2\", "
-                                         "0 AS \"LogoOnRA\", 0 AS \"Show RA Header\", 0 AS \"AdlLogoOnRA\", "
-                                         "0 AS \"RAHeaderDependOnStatus\", CAST(NULL AS VARCHAR(30)) AS \"emailaddress\", "
-                                         "CAST(NULL AS VARCHAR(30)) AS \"CoRegistrationNo\", st.\"Physical Mental Text\", "
-                                         "st.\"Previous Convictions Text\", st.\"Proposals Declined Text\", "
-                                         "st.\"Motoring Accidents Text\", st.COMPANY_NAME AS \"COMPANY_NAME\" "
-                                         "FROM Setup st ORDER BY st.PKey"))));
-    reply[Position(Reply::ExtHistory)] = Stream(
-        rows(QStringLiteral("SELECT e.\"ExtendedAtDT\", e.\"ExtendedToDT\", e.\"ExtendedFromDT\" "
-                            "FROM \"BookingExtensions\" e WHERE e.\"Booking No\" = :booking "
-                            "ORDER BY e.\"ExtendedFromDT\"")));
+    reply[Position(Reply::Site)] = Stream(
+        rows(QStringLiteral("SELECT s.\"Site ID\", ") + siteColumns
+                 + QStringLiteral(", s.\"Modem No\", s.\"Site Name\" FROM \"Site Details\" s WHERE s.\"Site ID\" = "
+                                  "COALESCE(NULLIF(:site, ''), (SELECT bs.\"InvoiceSite\" FROM \"Booking\" bs "
+                                  "WHERE bs.\"Booking No\" = :booking))"),
+             {site, booking}));
+    reply[Position(Reply::Setup)] = Stream(FirstRowOnly(RunStatement(
+        ctx, QStringLiteral("SELECT CAST(NULL AS VARCHAR(50)) AS \"Advertising Note\", "
+                            "NULL AS \"Logo1\", NULL AS \"Logo2\", "
+                            "0 AS \"LogoOnRA\", 0 AS \"Show RA Header\", 0 AS \"AdlLogoOnRA\", "
+                            "0 AS \"RAHeaderDependOnStatus\", CAST(NULL AS VARCHAR(30)) AS \"emailaddress\", "
+                            "CAST(NULL AS VARCHAR(30)) AS \"CoRegistrationNo\", st.\"Physical Mental Text\", "
+                            "st.\"Previous Convictions Text\", st.\"Proposals Declined Text\", "
+                            "st.\"Motoring Accidents Text\", st.COMPANY_NAME AS \"COMPANY_NAME\" "
+                            "FROM Setup st ORDER BY st.PKey"))));
+    reply[Position(Reply::ExtHistory)] =
+        Stream(rows(QStringLiteral("SELECT e.\"ExtendedAtDT\", e.\"ExtendedToDT\", e.\"ExtendedFromDT\" "
+                                   "FROM \"BookingExtensions\" e WHERE e.\"Booking No\" = :booking "
+                                   "ORDER BY e.\"ExtendedFromDT\"")));
     reply[Position(Reply::HODetails)] = Stream(FirstRowOnly(
         RunStatement(ctx, QStringLiteral("SELECT ") + siteColumns
                               + QStringLiteral(" FROM \"Site Details\" s WHERE s.HQ <> 0 ORDER BY s.\"Site ID\""))));
@@ -203,28 +205,31 @@ QVariant addDriverData(TServiceContext& ctx, const QVariantList& args)
     QVariantList reply(CountOf<Reply>());
     reply[Position(Reply::Drivers)] = Stream(RunStatement(
         ctx,
-        QStringLiteral("SELECT b.\"Rental No\", c.\"Client No\", c.\"Name\", c.DOB AS \"DOB\", c.\"Address 1\", "
-                       "c.\"Address 2\", c.\"Post Code\", c.\"County\", c.\"Town\", c.\"Telephone No\", c.\"Occupation\", "
-                       "c.\"Licence No\", c.\"Issued By\", c.\"IssueNo\", c.\"Date of Test\", c.\"Expiry Date\", "
-                       "c.\"Held Years\", ad.\"Physical/Mental Defects\", ad.\"Previous Convictions\", "
-                       "ad.\"Accidents/Claims\", ad.\"Proposals Declined\" "
-                       "FROM \"Additional Driver\" ad JOIN \"Client\" c ON c.\"Client No\" = ad.\"Client No\" "
-                       "JOIN \"Booking\" b ON b.\"Booking No\" = ad.\"Booking No\" "
-                       "WHERE ad.\"Booking No\" = :booking ORDER BY c.\"Client No\""),
+        QStringLiteral(
+            "SELECT b.\"Rental No\", c.\"Client No\", c.\"Name\", c.DOB AS \"DOB\", c.\"Address 1\", "
+            "c.\"Address 2\", c.\"Post Code\", c.\"County\", c.\"Town\", c.\"Telephone No\", c.\"Occupation\", "
+            "c.\"Licence No\", c.\"Issued By\", c.\"IssueNo\", c.\"Date of Test\", c.\"Expiry Date\", "
+            "c.\"Held Years\", ad.\"Physical/Mental Defects\", ad.\"Previous Convictions\", "
+            "ad.\"Accidents/Claims\", ad.\"Proposals Declined\" "
+            "FROM \"Additional Driver\" ad JOIN \"Client\" c ON c.\"Client No\" = ad.\"Client No\" "
+            "JOIN \"Booking\" b ON b.\"Booking No\" = ad.\"Booking No\" "
+            "WHERE ad.\"Booking No\" = :booking ORDER BY c.\"Client No\""),
         {booking}));
     reply[Position(Reply::Convictions)] = Stream(RunStatement(
         ctx,
-        QStringLiteral("SELECT cc.\"Conviction No\", cc.UPDATEDAT AS \"UPDATEDAT\", cc.UPDATEDSITEID AS \"UPDATEDSITEID\", "
-                       "cc.\"Client No\", cc.\"Date\", cc.\"Code\", cc.\"Fine\", cc.\"Points\" "
-                       "FROM \"Client Conviction Code\" cc WHERE cc.\"Client No\" IN ")
+        QStringLiteral(
+            "SELECT cc.\"Conviction No\", cc.UPDATEDAT AS \"UPDATEDAT\", cc.UPDATEDSITEID AS \"UPDATEDSITEID\", "
+            "cc.\"Client No\", cc.\"Date\", cc.\"Code\", cc.\"Fine\", cc.\"Points\" "
+            "FROM \"Client Conviction Code\" cc WHERE cc.\"Client No\" IN ")
             + drivers + QStringLiteral(" ORDER BY cc.\"Client No\", cc.\"Conviction No\""),
         {booking}));
     reply[Position(Reply::Accidents)] = Stream(RunStatement(
         ctx,
-        QStringLiteral("SELECT ac.\"Accident Claim No\", ac.UPDATEDAT AS \"UPDATEDAT\", "
-                       "ac.UPDATEDSITEID AS \"UPDATEDSITEID\", ac.\"Client No\", ac.\"Date\", ac.\"Amount Own Damage\", "
-                       "ac.\"Third Party Damage\", ac.\"Outstanding Claim\" FROM \"Accident Claim\" ac "
-                       "WHERE ac.\"Client No\" IN ")
+        QStringLiteral(
+            "SELECT ac.\"Accident Claim No\", ac.UPDATEDAT AS \"UPDATEDAT\", "
+            "ac.UPDATEDSITEID AS \"UPDATEDSITEID\", ac.\"Client No\", ac.\"Date\", ac.\"Amount Own Damage\", "
+            "ac.\"Third Party Damage\", ac.\"Outstanding Claim\" FROM \"Accident Claim\" ac "
+            "WHERE ac.\"Client No\" IN ")
             + drivers + QStringLiteral(" ORDER BY ac.\"Client No\", ac.\"Accident Claim No\""),
         {booking}));
     return reply;

@@ -125,7 +125,6 @@ void TdmBaseDataClass::AddWhereFilter(QString& AWhere, const QStringList& AField
 
 TdmReportBase::TdmReportBase(TComponent* AOwner, TMWPooledSimpleClient* AClient)
     : TdmBaseDataClass(AOwner, AClient), m_streamFormat(std::make_unique<TkbmBinaryStreamFormat>())
-{
-}
+{}
 
 TdmReportBase::~TdmReportBase() = default;

@@ -26,7 +26,8 @@ protected:
              {"insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#R1', 'Rhea Hirer', 'P')",
               "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#R3', 'Zed Driver', 'P')",
               "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#R2', 'Amy Driver', 'P')",
-              "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Required CO Date\", "
+              "insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Required CO "
+              "Date\", "
               "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", "
               "\"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Less Amount\") values ('RA1', 'ON HIRE', '#R1', "
               "'R-77', 60000, '09:00', 60010, '17:00', 0, 'HQ', 110, 22, 132, 12.5)",
@@ -90,7 +91,8 @@ TEST_P(RentalAgreementServicesTest, TheAgreementsSixteenDatasetsComeInTheirOrder
     const TCase cases[] = {{2, "W2", "NTH"}, {1, "W1", "HQ"}, {0, "W1", "HQ"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sequence);
-        const QVariantList reply = Call(RA::GetRAData::Call, RA::GetRAData::Args(QStringLiteral("RA1"), true, c.Sequence));
+        const QVariantList reply =
+            Call(RA::GetRAData::Call, RA::GetRAData::Args(QStringLiteral("RA1"), true, c.Sequence));
         ASSERT_EQ(reply.size(), CountOf<Reply>());
         EXPECT_EQ(At(reply, Reply::Status).toString(), QStringLiteral("OK"));
         EXPECT_EQ(Column(At(reply, Reply::FirstBookVehicle), "BKVeh"), QStringList{QLatin1String(c.VehicleKey)});
@@ -98,18 +100,22 @@ TEST_P(RentalAgreementServicesTest, TheAgreementsSixteenDatasetsComeInTheirOrder
     }
     const QVariantList reply = Call(RA::GetRAData::Call, RA::GetRAData::Args(QStringLiteral("RA1"), true, 1));
     EXPECT_EQ(Column(At(reply, Reply::Booking), "Rental No"), QStringList{QStringLiteral("R-77")});
-    EXPECT_EQ(Column(At(reply, Reply::ChargeLine), "Item_Ref"), QStringList({QStringLiteral("RENT"), QStringLiteral("CDW")}));
+    EXPECT_EQ(Column(At(reply, Reply::ChargeLine), "Item_Ref"),
+              QStringList({QStringLiteral("RENT"), QStringLiteral("CDW")}));
     EXPECT_EQ(Column(At(reply, Reply::Client), "Name"), QStringList{QStringLiteral("Rhea Hirer")});
     EXPECT_EQ(Column(At(reply, Reply::AdditionalDriver), "Name"),
               QStringList({QStringLiteral("Zed Driver"), QStringLiteral("Amy Driver")}));
     EXPECT_EQ(Column(At(reply, Reply::FirstDriver), "Client No"), QStringList{QStringLiteral("#R3")});
-    EXPECT_EQ(Column(At(reply, Reply::Payment), "Receipt No"), QStringList({QStringLiteral("P1"), QStringLiteral("P2")}));
-    EXPECT_EQ(Column(At(reply, Reply::BookVehicle), "BKVeh"), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}));
+    EXPECT_EQ(Column(At(reply, Reply::Payment), "Receipt No"),
+              QStringList({QStringLiteral("P1"), QStringLiteral("P2")}));
+    EXPECT_EQ(Column(At(reply, Reply::BookVehicle), "BKVeh"),
+              QStringList({QStringLiteral("W1"), QStringLiteral("W2")}));
     EXPECT_EQ(Column(At(reply, Reply::Conviction), "Code"), QStringList{QStringLiteral("XX99")});
     EXPECT_EQ(Column(At(reply, Reply::HODetails), "Telephone No").size(), 1);
     EXPECT_EQ(Column(At(reply, Reply::Setup), "Physical Mental Text").size(), 1);
     // The card number leaves as it is stored.
-    EXPECT_EQ(Column(At(reply, Reply::FirstCreditCard), "CARD_NUMBER"), QStringList{QStringLiteral("c2VhbGVkIG51bWJlcg==")});
+    EXPECT_EQ(Column(At(reply, Reply::FirstCreditCard), "CARD_NUMBER"),
+              QStringList{QStringLiteral("c2VhbGVkIG51bWJlcg==")});
     EXPECT_EQ(Column(At(reply, Reply::Tariff), "Booking No"), QStringList{QStringLiteral("RA1")});
 
     const QVariantList none = Call(RA::GetRAData::Call, RA::GetRAData::Args(QStringLiteral("NOPE"), true, 1));
@@ -126,10 +132,11 @@ TEST_P(RentalAgreementServicesTest, TheFurtherDocumentsDataAndTheGreenCardOnlyWi
     for (const char* item : {"GC", "GCARD", "FT"}) {
         SCOPED_TRACE(item);
         ExecOnServer(m_client->Client, QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'K3'"));
-        ExecOnServer(m_client->Client,
-                     QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                                    "values ('K3', 'RA1', 3, '%1', 5, 1)")
-                         .arg(QLatin1String(item)));
+        ExecOnServer(
+            m_client->Client,
+            QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                           "values ('K3', 'RA1', 3, '%1', 5, 1)")
+                .arg(QLatin1String(item)));
         card = Call(RA::GetGreenCardData::Call, RA::GetGreenCardData::Args(QStringLiteral("W1")));
         EXPECT_EQ(At(card, Card::Status).toString(), QStringLiteral("OK"));
         EXPECT_EQ(Column(At(card, Card::GreenCard), "ConfirmNo"), QStringList{QStringLiteral("CONF-1")});
@@ -139,8 +146,10 @@ TEST_P(RentalAgreementServicesTest, TheFurtherDocumentsDataAndTheGreenCardOnlyWi
     using Drivers = RA::AddDriverData::Reply;
     const QVariantList drivers = Call(RA::AddDriverData::Call, RA::AddDriverData::Args(QStringLiteral("RA1")));
     ASSERT_EQ(drivers.size(), CountOf<Drivers>());
-    EXPECT_EQ(Column(At(drivers, Drivers::Drivers), "Client No"), QStringList({QStringLiteral("#R2"), QStringLiteral("#R3")}));
-    EXPECT_EQ(Column(At(drivers, Drivers::Drivers), "Rental No"), QStringList({QStringLiteral("R-77"), QStringLiteral("R-77")}));
+    EXPECT_EQ(Column(At(drivers, Drivers::Drivers), "Client No"),
+              QStringList({QStringLiteral("#R2"), QStringLiteral("#R3")}));
+    EXPECT_EQ(Column(At(drivers, Drivers::Drivers), "Rental No"),
+              QStringList({QStringLiteral("R-77"), QStringLiteral("R-77")}));
     // Only the drivers' convictions, not the hirer's.
     EXPECT_EQ(Column(At(drivers, Drivers::Convictions), "Code"), QStringList{QStringLiteral("SP30")});
 
@@ -148,7 +157,8 @@ TEST_P(RentalAgreementServicesTest, TheFurtherDocumentsDataAndTheGreenCardOnlyWi
     const QVariantList payments = Call(RA::BookingPayment::Call, RA::BookingPayment::Args(QStringLiteral("RA1")));
     ASSERT_EQ(payments.size(), CountOf<Payments>());
     EXPECT_EQ(Column(At(payments, Payments::Booking), "Booking No"), QStringList{QStringLiteral("RA1")});
-    EXPECT_EQ(Column(At(payments, Payments::Payments), "Payment"), QStringList({QStringLiteral("50"), QStringLiteral("70")}));
+    EXPECT_EQ(Column(At(payments, Payments::Payments), "Payment"),
+              QStringList({QStringLiteral("50"), QStringLiteral("70")}));
 }
 
 TEST_P(RentalAgreementServicesTest, TheServersAgreementLayoutRendersAQueuedVehicleKey)
@@ -164,8 +174,8 @@ TEST_P(RentalAgreementServicesTest, TheServersAgreementLayoutRendersAQueuedVehic
         batch.AppendRecord({QLatin1String(item), QStringLiteral("Agreement"), QVariant(), 0, false});
     const TServiceFunction& f = ReportContract::RetrieveReports::Call;
     TkbmMemTable back;
-    back.LoadFromVariant(
-        m_client->Client.Request(f.Service(), f.Version(), f.Function(), ReportContract::RetrieveReports::Args(batch.SaveToVariant())));
+    back.LoadFromVariant(m_client->Client.Request(f.Service(), f.Version(), f.Function(),
+                                                  ReportContract::RetrieveReports::Args(batch.SaveToVariant())));
     ASSERT_EQ(back.RecordCount(), 3);
     for (back.First(); !back.Eof(); back.Next())
         EXPECT_TRUE(back.FieldByName(QStringLiteral("ARCHIVED_REPORT_BLOB"))->AsBytes().startsWith("%PDF"))
@@ -176,11 +186,12 @@ TEST_P(RentalAgreementServicesTest, TheCheckSheetRunsOnTheReportServerForTheChos
 {
     namespace F = FastReportsContract;
     using Arg = F::RunReport::Arg;
-    const QVariantList reply = Call(
-        F::RunReport::Call,
-        Packed<Arg>({{Arg::ReportName, QStringLiteral("booking\\checksheet.fr3")},
-                     {Arg::Variables, F::Variables({QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
-                                                   {QStringLiteral("DM24 ABC"), QStringLiteral("W2")})}}));
+    const QVariantList reply =
+        Call(F::RunReport::Call,
+             Packed<Arg>(
+                 {{Arg::ReportName, QStringLiteral("booking\\checksheet.fr3")},
+                  {Arg::Variables, F::Variables({QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
+                                                {QStringLiteral("DM24 ABC"), QStringLiteral("W2")})}}));
     ASSERT_TRUE(Complete<F::RunReport::Reply>(reply)) << reply.size();
     EXPECT_EQ(At(reply, F::RunReport::Reply::Status).toInt(), F::RunReport::Prepared)
         << At(reply, F::RunReport::Reply::Second).toString().toStdString();

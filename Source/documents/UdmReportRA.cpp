@@ -138,20 +138,20 @@ TdmReportRA::TdmReportRA(TComponent* AOwner, TCSBOOKING* ABooking, TMWPooledSimp
                        &TdmReportRA::qryBookingCalcFields);
     qryChargeLine = table("qryChargeLine", {{"RATE", ftString, 10}}, &TdmReportRA::qryChargeLineCalcFields);
     std::initializer_list<TCalcField> clientCalcs = {
-        {"HIRER_ACCOUNT", ftString, 64},   {"HIRERS_NAME", ftString, 64},     {"HIRERS_NAME_HC", ftString, 64},
-        {"CD_ACCOUNT_NAME", ftString, 64}, {"CD_STD_ACCOUNT_NAME", ftString, 64}, {"DATE_OF_BIRTH", ftString, 10},
-        {"TEST_DATE", ftString, 10},       {"EXPIRY_DATE_X", ftString, 10},   {"CATEGORY", ftString, 10},
-        {"ISSUED_BY_X", ftString, 10},     {"ISSUE_NUMBER", ftString, 5},     {"LICENCE_NUMBER", ftString, 30},
-        {"DRIVERS_OCCUPATION", ftString, 30}, {"PA_ADDRESS1", ftString, 32},  {"PA_ADDRESS2", ftString, 32},
-        {"PA_ADDRESS3", ftString, 32},     {"PA_ADDRESS4", ftString, 32},     {"PA_ADDRESS5", ftString, 32},
-        {"PA_STD_ADDRESS1", ftString, 32}, {"PA_STD_ADDRESS2", ftString, 32}, {"PA_STD_ADDRESS3", ftString, 32},
-        {"PA_STD_ADDRESS4", ftString, 32}, {"PA_STD_ADDRESS5", ftString, 32}, {"CD_ADDRESS1", ftString, 32},
-        {"CD_ADDRESS2", ftString, 32},     {"CD_ADDRESS3", ftString, 32},     {"CD_ADDRESS4", ftString, 32},
-        {"CD_ADDRESS5", ftString, 32},     {"CD_STD_ADDRESS1", ftString, 32}, {"CD_STD_ADDRESS2", ftString, 32},
-        {"CD_STD_ADDRESS3", ftString, 32}, {"CD_STD_ADDRESS4", ftString, 32}, {"CD_STD_ADDRESS5", ftString, 32},
-        {"CA_ADDRESS1", ftString, 32},     {"CA_ADDRESS2", ftString, 32},     {"CA_ADDRESS3", ftString, 32},
-        {"CA_ADDRESS4", ftString, 32},     {"CA_ADDRESS5", ftString, 32},     {"CD_TELEPHONE", ftString, 32},
-        {"CD_STD_TELEPHONE", ftString, 32}, {"CA_TELEPHONE1", ftString, 32},  {"CA_TELEPHONE2", ftString, 32}};
+        {"HIRER_ACCOUNT", ftString, 64},      {"HIRERS_NAME", ftString, 64},         {"HIRERS_NAME_HC", ftString, 64},
+        {"CD_ACCOUNT_NAME", ftString, 64},    {"CD_STD_ACCOUNT_NAME", ftString, 64}, {"DATE_OF_BIRTH", ftString, 10},
+        {"TEST_DATE", ftString, 10},          {"EXPIRY_DATE_X", ftString, 10},       {"CATEGORY", ftString, 10},
+        {"ISSUED_BY_X", ftString, 10},        {"ISSUE_NUMBER", ftString, 5},         {"LICENCE_NUMBER", ftString, 30},
+        {"DRIVERS_OCCUPATION", ftString, 30}, {"PA_ADDRESS1", ftString, 32},         {"PA_ADDRESS2", ftString, 32},
+        {"PA_ADDRESS3", ftString, 32},        {"PA_ADDRESS4", ftString, 32},         {"PA_ADDRESS5", ftString, 32},
+        {"PA_STD_ADDRESS1", ftString, 32},    {"PA_STD_ADDRESS2", ftString, 32},     {"PA_STD_ADDRESS3", ftString, 32},
+        {"PA_STD_ADDRESS4", ftString, 32},    {"PA_STD_ADDRESS5", ftString, 32},     {"CD_ADDRESS1", ftString, 32},
+        {"CD_ADDRESS2", ftString, 32},        {"CD_ADDRESS3", ftString, 32},         {"CD_ADDRESS4", ftString, 32},
+        {"CD_ADDRESS5", ftString, 32},        {"CD_STD_ADDRESS1", ftString, 32},     {"CD_STD_ADDRESS2", ftString, 32},
+        {"CD_STD_ADDRESS3", ftString, 32},    {"CD_STD_ADDRESS4", ftString, 32},     {"CD_STD_ADDRESS5", ftString, 32},
+        {"CA_ADDRESS1", ftString, 32},        {"CA_ADDRESS2", ftString, 32},         {"CA_ADDRESS3", ftString, 32},
+        {"CA_ADDRESS4", ftString, 32},        {"CA_ADDRESS5", ftString, 32},         {"CD_TELEPHONE", ftString, 32},
+        {"CD_STD_TELEPHONE", ftString, 32},   {"CA_TELEPHONE1", ftString, 32},       {"CA_TELEPHONE2", ftString, 32}};
     qryClient = table("qryClient", clientCalcs, &TdmReportRA::qryClientCalcFields);
     qryAdditionalDriver = table("qryAdditionalDriver", {});
     qryFirstDriver = table("qryFirstDriver", {});
@@ -212,9 +212,9 @@ TdmReportRA::TdmReportRA(TComponent* AOwner, TCSBOOKING* ABooking, TMWPooledSimp
                             &TdmReportRA::qryQuoteDetailsCalcFields);
     // Data connections that layouts may name but nothing fills: they see no rows.
     for (const auto& [name, columns] :
-         {std::pair<const char*, QStringList>{"qryAllPayments",
-                                              {"Method of Payment", "Type", "Paid On", "Payment", "Card No", "Status",
-                                               "CREDIT_CARD_ID"}},
+         {std::pair<const char*, QStringList>{
+              "qryAllPayments",
+              {"Method of Payment", "Type", "Paid On", "Payment", "Card No", "Status", "CREDIT_CARD_ID"}},
           std::pair<const char*, QStringList>{"qryCCIns", {"ConfirmNo", "ReturnNo", "BKVehID"}}}) {
         TkbmMemTable* empty = table(name, {});
         for (const QString& column : columns)
@@ -235,8 +235,9 @@ TdmReportRA::TdmReportRA(TComponent* AOwner, TCSBOOKING* ABooking, TMWPooledSimp
     qChangeOvers = query("qChangeOvers",
                          "SELECT \"RegistrationNo\", \"PUDate\", \"ReturnDate\", \"SeqNo\", \"BKVeh\", CURRENT_REG_NO "
                          "FROM \"BookVehicle\" WHERE \"BookingNo\" = :pBookingNo ORDER BY \"SeqNo\" DESC");
-    qryChangeovers_last = query("qryChangeovers_last", "SELECT MAX(\"SeqNo\") AS lastSeqNo FROM \"BookVehicle\" "
-                                                       "WHERE \"BookingNo\" = :pBookingNo");
+    qryChangeovers_last = query("qryChangeovers_last",
+                                "SELECT MAX(\"SeqNo\") AS lastSeqNo FROM \"BookVehicle\" "
+                                "WHERE \"BookingNo\" = :pBookingNo");
     qCheckRAData = query("qCheckRAData",
                          "SELECT b.\"Booking No\", c.\"Name\", bv.\"RegistrationNo\", b.\"Rental No\" "
                          "FROM \"Booking\" b JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
@@ -301,10 +302,11 @@ void TdmReportRA::OpenInto(TkbmMemTable* ATable, const QString& ASql, const QVar
 void TdmReportRA::LoadRentalAgreementData(const QString& ABookingNo, bool ADiscountLine, int AVehicleSequence)
 {
     using Reply = RA::GetRAData::Reply;
-    TkbmMemTable* const targets[] = {qryBooking,     qryChargeLine,       qryClient,          qryAdditionalDriver,
-                                     qryFirstDriver, qryPayment,          qryBookVehicle,     qryConviction,
-                                     qryAccident,    qrySite,             qrySetup,           qryExtHistory,
-                                     qryHO_Details,  qryFirstCreditCard,  qryFirstBookVehicle, qryTariff};
+    TkbmMemTable* const targets[] = {
+        qryBooking, qryChargeLine,  qryClient,     qryAdditionalDriver, qryFirstDriver,
+        qryPayment, qryBookVehicle, qryConviction, qryAccident,         qrySite,
+        qrySetup,   qryExtHistory,  qryHO_Details, qryFirstCreditCard,  qryFirstBookVehicle,
+        qryTariff};
     if (!kbmmwPlClient())
         throw EAssertionFailed(QStringLiteral("Simple Client is nil"));
     for (TkbmMemTable* t : targets)
@@ -426,7 +428,8 @@ void TdmReportRA::qryClientCalcFields(TDataSet* ADataSet)
             Set(ADataSet, QStringLiteral("%1%2").arg(QLatin1String(APrefix)).arg(n++).toLatin1().constData(),
                 Text(AFrom, f));
     };
-    const auto contact = {"Contact Address1", "Contact Address2", "Contact Town", "Contact County", "Contact Post Code"};
+    const auto contact = {"Contact Address1", "Contact Address2", "Contact Town", "Contact County",
+                          "Contact Post Code"};
     const auto main = {"Address 1", "Address 2", "Town", "County", "Post Code"};
     address("CA_ADDRESS", ADataSet, contact);
     Set(ADataSet, "CA_TELEPHONE2", Text(ADataSet, "Contact Telephone No"));
@@ -622,27 +625,40 @@ bool TdmReportRA::RunLocalLayout(const QString& ALayout, const QString& AReportN
     const TReportProject project = TReportProject::LoadFromFile(file);
     const TReportLayout& report =
         AReportName.isEmpty() && !project.Reports().isEmpty() ? project.Reports().first() : project.Report(AReportName);
+    return Output(report, AInputs);
+}
+
+bool TdmReportRA::Output(const TReportLayout& AReport, const TReportInputs& AInputs)
+{
     m_lastParameters = AInputs.Parameters;
     if (LocalOutput)
-        return LocalOutput(report, AInputs);
+        return LocalOutput(AReport, AInputs);
+    TGlobalCC* cache = GlobalCC();
     if (cache && cache->rvRaveSystem)
-        return cache->rvRaveSystem->Execute(report, AInputs);
+        return cache->rvRaveSystem->Execute(AReport, AInputs);
     TRaveSystem output;
-    return output.Execute(report, AInputs);
+    return output.Execute(AReport, AInputs);
 }
 
 TReportInputs TdmReportRA::AgreementInputs() const
 {
     TReportInputs inputs;
-    const std::pair<const char*, TkbmMemTable*> connections[] = {
-        {"dscBooking", qryBooking},       {"dscChargeLine", qryChargeLine},
-        {"dscClient", qryClient},         {"dscAdditionalDriver", qryAdditionalDriver},
-        {"dscFirstDriver", qryFirstDriver}, {"dscPayment", qryPayment},
-        {"dscBookVehicle", qryBookVehicle}, {"dscConviction", qryConviction},
-        {"dscAccident", qryAccident},     {"dscSite", qrySite},
-        {"dscSetup", qrySetup},           {"dscExtHistory", qryExtHistory},
-        {"dscHO_Details", qryHO_Details}, {"dscFirstCreditCard", qryFirstCreditCard},
-        {"dscFirstBookVehicle", qryFirstBookVehicle}, {"dscTariff", qryTariff}};
+    const std::pair<const char*, TkbmMemTable*> connections[] = {{"dscBooking", qryBooking},
+                                                                 {"dscChargeLine", qryChargeLine},
+                                                                 {"dscClient", qryClient},
+                                                                 {"dscAdditionalDriver", qryAdditionalDriver},
+                                                                 {"dscFirstDriver", qryFirstDriver},
+                                                                 {"dscPayment", qryPayment},
+                                                                 {"dscBookVehicle", qryBookVehicle},
+                                                                 {"dscConviction", qryConviction},
+                                                                 {"dscAccident", qryAccident},
+                                                                 {"dscSite", qrySite},
+                                                                 {"dscSetup", qrySetup},
+                                                                 {"dscExtHistory", qryExtHistory},
+                                                                 {"dscHO_Details", qryHO_Details},
+                                                                 {"dscFirstCreditCard", qryFirstCreditCard},
+                                                                 {"dscFirstBookVehicle", qryFirstBookVehicle},
+                                                                 {"dscTariff", qryTariff}};
     for (const auto& [name, table] : connections)
         inputs.AddDataSet(QString::fromLatin1(name), table);
     inputs.AddDataSet(QStringLiteral("dscAllPayments"), findChild<TkbmMemTable*>(QStringLiteral("qryAllPayments")));
@@ -660,8 +676,7 @@ bool TdmReportRA::ChooseVehicle()
 bool TdmReportRA::PrintRentalAgreement(const QString& ABookingNo, bool AShowCharges)
 {
     if (m_booking && m_booking->GetIsMobileRA()) {
-        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo,
-                                         TWEXMobile::metBooking);
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo, TWEXMobile::metBooking);
         return false;
     }
     OpenQuery(qChangeOvers, {{QStringLiteral("pBookingNo"), ABookingNo}});
@@ -744,7 +759,8 @@ bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const QString& ABo
     if (ABooking)
         m_booking = ABooking;
     bool printed = false;
-    const bool hasRentalNo = ABooking && !FieldText(ABooking->qryBooking(), QStringLiteral("Rental No")).trimmed().isEmpty();
+    const bool hasRentalNo =
+        ABooking && !FieldText(ABooking->qryBooking(), QStringLiteral("Rental No")).trimmed().isEmpty();
     IBookingScreens::TBookingDocumentChoice choice;
     if (!TUIManagerRegistry::Require<IBookingScreens>()->ChooseBookingDocuments(ABooking, hasRentalNo, choice)
         || !choice.Any())
@@ -904,12 +920,13 @@ void TdmReportRA::PrintChangeoversAndExtensions(const QString& ABookingNo)
                             "\"ExtendedToDT\", \"Notes\" FROM \"BookingExtensions\" WHERE \"Booking No\" = :pBookingNo "
                             "ORDER BY \"ExtendedFromDT\""),
              booking);
-    OpenInto(qryBookingDetails,
-             QStringLiteral("SELECT b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", "
-                            "b.\"Required CI Date\", b.\"Required CI Time\", c.\"Client Type\", c.\"Name\", c.\"Name2\", "
-                            "c.\"Title\" FROM \"Booking\" b LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
-                            "WHERE b.\"Booking No\" = :pBookingNo"),
-             booking);
+    OpenInto(
+        qryBookingDetails,
+        QStringLiteral("SELECT b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", "
+                       "b.\"Required CI Date\", b.\"Required CI Time\", c.\"Client Type\", c.\"Name\", c.\"Name2\", "
+                       "c.\"Title\" FROM \"Booking\" b LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
+                       "WHERE b.\"Booking No\" = :pBookingNo"),
+        booking);
     TReportInputs inputs;
     inputs.AddDataSet(QStringLiteral("dscChangeovers"), qryChangeovers)
         .AddDataSet(QStringLiteral("dscExtensions"), qryExtensions)
@@ -926,32 +943,35 @@ void TdmReportRA::PrintQuote(const QString& ABookingNo)
     const QVariantMap booking{{QStringLiteral("pBookingNo"), ABookingNo}};
     OpenInto(qrySource, QStringLiteral("SELECT \"SourcePKey\", \"Source Abrev\", \"Description\" FROM \"Source\""), {});
     // The charges first: the quote's days and daily rate are read from its RENT line.
-    OpenInto(qryQuoteCharges,
-             QStringLiteral("SELECT c.Item_Ref AS \"Item_Ref\", c.Net AS \"Net\", d.Description AS \"Description\", "
-                            "c.No_Units AS \"No_Units\" FROM CHRGLINE c LEFT JOIN DESCITEM d ON d.Item_Ref = c.Item_Ref "
-                            "WHERE c.Booking_No = :pBookingNo ORDER BY c.Line_No, c.Charge_Line_Rec_ID"),
-             booking);
-    OpenInto(qryQuoteDetails,
-             QStringLiteral(
-                 "SELECT b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", b.\"Required CI Date\", "
-                 "b.\"Required CI Time\", b.\"Booking No\", b.\"Order Ref\", b.\"Source Abrev\", b.\"Comments\", "
-                 "b.\"Required Group\", b.\"InvoiceSite\", b.\"Rental Total\", b.\"Gross Total\", b.\"Fuel_Net\", "
-                 "b.\"Less Amount\", b.\"Sub Total\", b.\"Vat Amount\", b.OUTSTANDING_BALANCE AS \"OUTSTANDING_BALANCE\", "
-                 "b.\"Required Deposit\", c.\"Client Type\", c.\"Name\", c.\"Name2\", c.\"Title\", c.\"Client No\", "
-                 "c.\"EMail\", c.\"Contact Address1\", c.\"Contact Address2\", c.\"Contact Town\", c.\"Contact County\", "
-                 "c.\"Contact Post Code\", bv.\"RegistrationNo\", bv.\"Delivery Comments\", bv.\"Collection Comments\", "
-                 "bv.\"SeqNo\", bv.\"PUSite\", bv.\"ReturnSite\", s.\"Address 1\", s.\"Address 2\", s.\"Address 3\", "
-                 "s.\"Address 4\", s.\"Address 5\", s.\"Telephone No\", s.\"Fax No\", s.FREEPHONE AS \"FREEPHONE\", "
-                 "s.\"Modem No\", s.\"Contact Name\", b.\"Total Payment\", b.\"Total Deposit\" "
-                 "FROM \"Booking\" b LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
-                 "LEFT JOIN \"BookVehicle\" bv ON bv.\"BookingNo\" = b.\"Booking No\" AND bv.\"SeqNo\" = 1 "
-                 "LEFT JOIN \"Site Details\" s ON s.\"Site ID\" = b.\"InvoiceSite\" WHERE b.\"Booking No\" = :pBookingNo"),
-             booking);
+    OpenInto(
+        qryQuoteCharges,
+        QStringLiteral("SELECT c.Item_Ref AS \"Item_Ref\", c.Net AS \"Net\", d.Description AS \"Description\", "
+                       "c.No_Units AS \"No_Units\" FROM CHRGLINE c LEFT JOIN DESCITEM d ON d.Item_Ref = c.Item_Ref "
+                       "WHERE c.Booking_No = :pBookingNo ORDER BY c.Line_No, c.Charge_Line_Rec_ID"),
+        booking);
+    OpenInto(
+        qryQuoteDetails,
+        QStringLiteral(
+            "SELECT b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", b.\"Required CI Date\", "
+            "b.\"Required CI Time\", b.\"Booking No\", b.\"Order Ref\", b.\"Source Abrev\", b.\"Comments\", "
+            "b.\"Required Group\", b.\"InvoiceSite\", b.\"Rental Total\", b.\"Gross Total\", b.\"Fuel_Net\", "
+            "b.\"Less Amount\", b.\"Sub Total\", b.\"Vat Amount\", b.OUTSTANDING_BALANCE AS \"OUTSTANDING_BALANCE\", "
+            "b.\"Required Deposit\", c.\"Client Type\", c.\"Name\", c.\"Name2\", c.\"Title\", c.\"Client No\", "
+            "c.\"EMail\", c.\"Contact Address1\", c.\"Contact Address2\", c.\"Contact Town\", c.\"Contact County\", "
+            "c.\"Contact Post Code\", bv.\"RegistrationNo\", bv.\"Delivery Comments\", bv.\"Collection Comments\", "
+            "bv.\"SeqNo\", bv.\"PUSite\", bv.\"ReturnSite\", s.\"Address 1\", s.\"Address 2\", s.\"Address 3\", "
+            "s.\"Address 4\", s.\"Address 5\", s.\"Telephone No\", s.\"Fax No\", s.FREEPHONE AS \"FREEPHONE\", "
+            "s.\"Modem No\", s.\"Contact Name\", b.\"Total Payment\", b.\"Total Deposit\" "
+            "FROM \"Booking\" b LEFT JOIN \"Client\" c ON c.\"Client No\" = b.\"Client No\" "
+            "LEFT JOIN \"BookVehicle\" bv ON bv.\"BookingNo\" = b.\"Booking No\" AND bv.\"SeqNo\" = 1 "
+            "LEFT JOIN \"Site Details\" s ON s.\"Site ID\" = b.\"InvoiceSite\" WHERE b.\"Booking No\" = :pBookingNo"),
+        booking);
     const Currency fuel = FieldCurrency(qryQuoteDetails, QStringLiteral("Fuel_Net"));
-    OpenInto(qryVehicle,
-             QStringLiteral("SELECT \"Registration No\", \"Make\", \"Model\" FROM \"Vehicle\" WHERE \"Registration No\" "
-                            "= :iRegNo"),
-             {{QStringLiteral("iRegNo"), Text(qryQuoteDetails, "RegistrationNo")}});
+    OpenInto(
+        qryVehicle,
+        QStringLiteral("SELECT \"Registration No\", \"Make\", \"Model\" FROM \"Vehicle\" WHERE \"Registration No\" "
+                       "= :iRegNo"),
+        {{QStringLiteral("iRegNo"), Text(qryQuoteDetails, "RegistrationNo")}});
     QString regNo, make, model;
     if (!qryVehicle->IsEmpty()) {
         const auto labelled = [this](const char* ALabel, const char* AField) {
@@ -981,8 +1001,8 @@ void TdmReportRA::PrintQuote(const QString& ABookingNo)
     memQuoteCharges->Close();
     memQuoteCharges->Open();
     for (qryQuoteCharges->First(); !qryQuoteCharges->Eof(); qryQuoteCharges->Next())
-        memQuoteCharges->AppendRecord(
-            {Text(qryQuoteCharges, "Description"), QVariant::fromValue(FieldCurrency(qryQuoteCharges, QStringLiteral("Net")))});
+        memQuoteCharges->AppendRecord({Text(qryQuoteCharges, "Description"),
+                                       QVariant::fromValue(FieldCurrency(qryQuoteCharges, QStringLiteral("Net")))});
     memQuoteCharges->First();
     qryQuoteDetails->First();
     TReportInputs inputs;
@@ -1025,18 +1045,7 @@ void TdmReportRA::PrintBookingPayments(const QString& ABookingNo)
     const TReportProject project = TReportProject::FromJson(QByteArray(BookingPaymentLayout));
     TReportInputs inputs;
     inputs.AddDataSet(QStringLiteral("fdbdBooking"), qryBooking).AddDataSet(QStringLiteral("fdbdPayment"), qryPayment);
-    m_lastParameters = inputs.Parameters;
-    if (LocalOutput) {
-        LocalOutput(project.Report(QString()), inputs);
-        return;
-    }
-    TGlobalCC* cache = GlobalCC();
-    if (cache && cache->rvRaveSystem) {
-        cache->rvRaveSystem->Execute(project.Report(QString()), inputs);
-        return;
-    }
-    TRaveSystem output;
-    output.Execute(project.Report(QString()), inputs);
+    Output(project.Report(QString()), inputs);
 }
 
 void TdmReportRA::PrintCheckSheet(const QString& ABookingNo)

@@ -88,6 +88,8 @@ private:
     void OpenQuery(TMWClientQuery* AQuery, const QVariantMap& AParams);
     // Runs a local layout; ADocument names the setting or list the layout name came from.
     bool RunLocalLayout(const QString& ALayout, const QString& AReportName, const TReportInputs& AInputs);
+    // A prepared layout to the output system (or LocalOutput); false when the user cancelled.
+    bool Output(const TReportLayout& AReport, const TReportInputs& AInputs);
     TReportInputs AgreementInputs() const;
     static QString ReportTypeOf(const QString& ALayout);
     static bool IsServerLayout(const QString& ALayout);

@@ -256,7 +256,8 @@ TEST_F(BookingDocumentsTest, AgreementPrintsAtMostTwoDriversAndFourPaymentsWithT
 TEST_F(BookingDocumentsTest, ACompanysPrimaryDriverIsPrintedOnceAsTheHirersDriver)
 {
     OnlyLayout(QStringLiteral("standard.rav"));
-    Exec(QStringLiteral("update \"Client\" set \"Client Type\" = 'C', \"Name\" = 'Acme Hire Ltd' where \"Client No\" = '#C1'"));
+    Exec(QStringLiteral(
+        "update \"Client\" set \"Client Type\" = 'C', \"Name\" = 'Acme Hire Ltd' where \"Client No\" = '#C1'"));
     SeedDriver(QStringLiteral("#D1"), QStringLiteral("Olu Primary"), true);
     SeedDriver(QStringLiteral("#D2"), QStringLiteral("Bea Second"), false);
     auto booking = Loaded();
@@ -379,8 +380,9 @@ TEST_F(BookingDocumentsTest, TheLayoutListMustNameALayout)
 TEST_F(BookingDocumentsTest, TheAgreementsCalculatedFieldsFollowTheBookingsRows)
 {
     OnlyLayout(QStringLiteral("standard.rav"));
-    Exec(QStringLiteral("update \"Booking\" set \"Status\" = ' returned', \"Less Amount\" = 12.5, "
-                        "\"Use_Client_INS\" = 0, \"Client Previous Convictions\" = 'Y' where \"Booking No\" = 'B1'"));
+    Exec(
+        QStringLiteral("update \"Booking\" set \"Status\" = ' returned', \"Less Amount\" = 12.5, "
+                       "\"Use_Client_INS\" = 0, \"Client Previous Convictions\" = 'Y' where \"Booking No\" = 'B1'"));
     m_balance = Currency(25);
     auto booking = Loaded();
     TdmReportRA documents(nullptr, booking.get());
@@ -405,7 +407,8 @@ TEST_F(BookingDocumentsTest, TheAgreementsCalculatedFieldsFollowTheBookingsRows)
     EXPECT_EQ(FieldCurrency(documents.qryChargeLine, QStringLiteral("Net")), Currency(-12.5));
     EXPECT_EQ(FieldInt(documents.qryChargeLine, QStringLiteral("No_Units")), 0);
     EXPECT_TRUE(m_printed.last().Has(QStringLiteral("Discount")));
-    EXPECT_TRUE(m_printed.last().Has(QStringLiteral("  Ada Hirer")) || m_printed.last().Has(QStringLiteral("Ada Hirer")));
+    EXPECT_TRUE(m_printed.last().Has(QStringLiteral("  Ada Hirer"))
+                || m_printed.last().Has(QStringLiteral("Ada Hirer")));
     // No discount: no line.
     Exec(QStringLiteral("update \"Booking\" set \"Less Amount\" = 0 where \"Booking No\" = 'B1'"));
     documents.LoadRentalAgreementData(QStringLiteral("B1"), true, 1);
@@ -443,7 +446,8 @@ TEST_F(BookingDocumentsTest, TheCardIsPrintedMaskedAndItsNumberIsInNoDataset)
                     for (table->First(); !table->Eof(); table->Next())
                         for (int i = 0; i < table->FieldCount(); ++i)
                             EXPECT_FALSE(table->Fields()[i]->AsString().contains(QLatin1String(c.Plain)))
-                                << table->objectName().toStdString() << "." << table->Fields()[i]->FieldName().toStdString();
+                                << table->objectName().toStdString() << "."
+                                << table->Fields()[i]->FieldName().toStdString();
             EXPECT_FALSE(m_printed.last().Has(QLatin1String(c.Plain)));
         }
     }
@@ -459,8 +463,9 @@ TEST_F(BookingDocumentsTest, DataThatDisagreesWithTheBookingIsRefusedUnlessNoVeh
     documents.qryClient->Edit();
     documents.qryClient->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Someone Else"));
     documents.qryClient->Post();
-    EXPECT_EQ(RefusalOf([&] { documents.CheckRentalAgreementData(QStringLiteral("B1"), 1); }),
-              QStringLiteral("The Rental Agreement data does not match the booking data. Please contact Oberlaun Support!"));
+    EXPECT_EQ(
+        RefusalOf([&] { documents.CheckRentalAgreementData(QStringLiteral("B1"), 1); }),
+        QStringLiteral("The Rental Agreement data does not match the booking data. Please contact Oberlaun Support!"));
     EXPECT_EQ(RefusalOf([&] { documents.CheckRentalAgreementData(QStringLiteral("B1"), 0); }), QString());
     EXPECT_EQ(RefusalOf([&] { documents.LoadRentalAgreementData(QStringLiteral("NOPE"), true, 1); }),
               QStringLiteral("Failed to load Rental Agreement"));
@@ -469,8 +474,9 @@ TEST_F(BookingDocumentsTest, DataThatDisagreesWithTheBookingIsRefusedUnlessNoVeh
 TEST_F(BookingDocumentsTest, TheQuoteListsFuelLastUsesTheFreephoneAndLeavesDaysEmptyWithoutRent)
 {
     Exec(QStringLiteral("update \"Booking\" set \"Fuel_Net\" = 15 where \"Booking No\" = 'B1'"));
-    Exec(QStringLiteral("update \"Site Details\" set FREEPHONE = '0800 123 456', \"Telephone No\" = '01632 960001' "
-                        "where \"Site ID\" = 'HQ'"));
+    Exec(
+        QStringLiteral("update \"Site Details\" set FREEPHONE = '0800 123 456', \"Telephone No\" = '01632 960001' "
+                       "where \"Site ID\" = 'HQ'"));
     Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENT'"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'NOT IN FLEET' where \"BKVeh\" = 'V1'"));
     auto booking = Loaded();
@@ -499,17 +505,20 @@ TEST_F(BookingDocumentsTest, NothingChosenPrintsNothingAndAnUnconfirmedBookingRe
     TdmReportRA documents(nullptr, booking.get());
     Prepare(documents);
     m_screens.Choice = TChoice();
-    EXPECT_FALSE(documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"), false));
+    EXPECT_FALSE(
+        documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"), false));
     EXPECT_TRUE(m_printed.isEmpty());
     m_screens.Choice.RentalAgreement = true;
     EXPECT_EQ(RefusalOf([&] {
-                  documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"), true);
+                  documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"),
+                                                  true);
               }),
               QStringLiteral("Please confirm this booking before printing a Rental Agreement."));
     m_screens.Choice = TChoice();
     m_screens.Choice.GenerateRANo = true;
     EXPECT_EQ(RefusalOf([&] {
-                  documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"), true);
+                  documents.PrintBookingDocuments(booking.get(), QStringLiteral("B1"), true, QStringLiteral("V1"),
+                                                  true);
               }),
               QStringLiteral("Please confirm this booking before generating a Rental Agreement No."));
     EXPECT_TRUE(m_printed.isEmpty());
@@ -542,8 +551,9 @@ TEST_F(BookingDocumentsTest, AllWithoutAGreenCardPrintsThreeDocumentsAndStillMar
 
 TEST_F(BookingDocumentsTest, TheGreenCardPaymentsAndCheckSheetPrintForTheBookingsVehicle)
 {
-    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
-                        "('L3', 'B1', 3, 'GC', 5, 1)"));
+    Exec(
+        QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values "
+                       "('L3', 'B1', 3, 'GC', 5, 1)"));
     Exec(QStringLiteral("update \"BookVehicle\" set RIVAL_REF = 'CONF-9' where \"BKVeh\" = 'V1'"));
     SeedPayments(2);
     Setting(QStringLiteral("REPORT_INTERNAL_CHECK_SHEET"), QStringLiteral("booking\\checksheet.fr3"));
@@ -572,10 +582,12 @@ TEST_F(BookingDocumentsTest, TheGreenCardPaymentsAndCheckSheetPrintForTheBooking
 
 TEST_F(BookingDocumentsTest, TheVehiclesSheetListsChangesAndExtensionsAndTheDriverFormItsAnswers)
 {
-    Exec(QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
-                        "\"ExtendedToDT\") values ('E2', 'B1', '2064/05/10 17:00', '2064/05/12 17:00')"));
-    Exec(QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
-                        "\"ExtendedToDT\") values ('E1', 'B1', '2064/05/08 17:00', '2064/05/10 17:00')"));
+    Exec(
+        QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
+                       "\"ExtendedToDT\") values ('E2', 'B1', '2064/05/10 17:00', '2064/05/12 17:00')"));
+    Exec(
+        QStringLiteral("insert into \"BookingExtensions\" (\"ExtensionNo\", \"Booking No\", \"ExtendedFromDT\", "
+                       "\"ExtendedToDT\") values ('E1', 'B1', '2064/05/08 17:00', '2064/05/10 17:00')"));
     auto booking = Loaded();
     TdmReportRA documents(nullptr, booking.get());
     Prepare(documents);
@@ -585,11 +597,13 @@ TEST_F(BookingDocumentsTest, TheVehiclesSheetListsChangesAndExtensionsAndTheDriv
     documents.qryBookingDetails->First();
     EXPECT_EQ(FieldText(documents.qryBookingDetails, QStringLiteral("NEWEST_REG")), QString());
     EXPECT_EQ(FieldText(documents.qryBookingDetails, QStringLiteral("DISPLAY_NAME")), QStringLiteral("Ada Hirer"));
-    EXPECT_EQ(Column(documents.qryExtensions, "ExtensionNo"), QStringList({QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(Column(documents.qryExtensions, "ExtensionNo"),
+              QStringList({QStringLiteral("E1"), QStringLiteral("E2")}));
     EXPECT_EQ(Parameter(documents, "pRentalNo"), QStringLiteral("RA-42"));
     SeedVehicleRows(3);
-    Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM25 NEW', \"PR Current Mileage\" = 100, "
-                        "\"CI Mileage\" = 350, \"PR Tools\" = -1 where \"BKVeh\" = 'V3'"));
+    Exec(
+        QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM25 NEW', \"PR Current Mileage\" = 100, "
+                       "\"CI Mileage\" = 350, \"PR Tools\" = -1 where \"BKVeh\" = 'V3'"));
     documents.PrintChangeoversAndExtensions(QStringLiteral("B1"));
     EXPECT_EQ(Column(documents.qryChangeovers, "SeqNo"), QStringList({QStringLiteral("2"), QStringLiteral("3")}));
     documents.qryChangeovers->Last();
@@ -603,13 +617,16 @@ TEST_F(BookingDocumentsTest, TheVehiclesSheetListsChangesAndExtensionsAndTheDriv
     SeedDriver(QStringLiteral("#D2"), QStringLiteral("Bea Second"), false);
     SeedDriver(QStringLiteral("#D1"), QStringLiteral("Al First"), false);
     Exec(QStringLiteral("update \"Additional Driver\" set \"Previous Convictions\" = 'Y' where \"Client No\" = '#D1'"));
-    Exec(QStringLiteral("insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\") values "
-                        "('CV1', '#D1', 'SP30')"));
+    Exec(
+        QStringLiteral("insert into \"Client Conviction Code\" (\"Conviction No\", \"Client No\", \"Code\") values "
+                       "('CV1', '#D1', 'SP30')"));
     documents.PrintAdditionalDriverForm(QStringLiteral("B1"));
     EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "Name"),
               QStringList({QStringLiteral("Al First"), QStringLiteral("Bea Second")}));
-    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "CONVICTIONS"), QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
-    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "ACCIDENTS"), QStringList({QStringLiteral("No"), QStringLiteral("No")}));
+    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "CONVICTIONS"),
+              QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(Column(documents.qryAdditionalDriverForm, "ACCIDENTS"),
+              QStringList({QStringLiteral("No"), QStringLiteral("No")}));
     EXPECT_TRUE(m_printed.last().Has(QStringLiteral("SP30")));
 }
 

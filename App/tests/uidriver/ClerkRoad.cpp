@@ -67,6 +67,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
+            {QStringLiteral("booking-documents"), [this] { return BookingDocuments(); }},
         },
         PendingSteps);
 }
@@ -1047,5 +1048,50 @@ TRoadTask TClerkRoad::ReportViewer()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
                        QStringLiteral("the report viewer to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::BookingDocuments()
+{
+    TRoadDriver& d = m_driver;
+    // The clerk's own hire, back and invoiced: its vehicles and extensions sheet is printed.
+    const QString no = m_bookingNo;
+    ROAD_AWAIT(FindBooking(no));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Booking No"), no), false));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbView"))));
+    ROAD_AWAIT_INTO(booking, d.Window(QStringLiteral("frmBookingNew")));
+    d.Working(booking);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnPrint"))));
+    ROAD_AWAIT_INTO(documents, d.Window(QStringLiteral("frmChooseRA")));
+    d.Working(documents);
+    ROAD_AWAIT(d.Click(d.Button(documents, QStringLiteral("Changeovers/Extensions"))));
+    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(output);
+    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("vehicles-and-extensions.pdf"));
+    QFile::remove(pdf);
+    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
+    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
+    ROAD_AWAIT(
+        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the sheet to be printed"), 60000));
+    QFile printed(pdf);
+    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
+             QStringLiteral("the sheet is a PDF document"));
+    d.See(QStringLiteral("printed"),
+          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) == nullptr; },
+                       QStringLiteral("the documents to be done")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCancel"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
+                       QStringLiteral("the booking window to close")));
+    if (QWidget* done = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
+        ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("Done"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                           QStringLiteral("the booking list to close")));
+    }
     d.Working(Front());
 }

@@ -173,6 +173,10 @@ for module in "$build_dir"/App/libquorvel-*.so; do
   # The window driver module is the road test's, never the program's.
   [ -f "$module" ] && [ "$(basename "$module")" != libquorvel-uidriver.so ] && link_into_program "$module"
 done
+# The local report layouts are read beside the program.
+for layout in "$build_dir"/App/*.rav; do
+  [ -f "$layout" ] && link_into_program "$layout"
+done
 if [ ! -f "$program_dir/QuorvelLogger.config" ] && [ -f "$build_dir/App/QuorvelLogger.config" ]; then
   cp "$build_dir/App/QuorvelLogger.config" "$program_dir/"
 fi

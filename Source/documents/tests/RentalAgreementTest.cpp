@@ -549,6 +549,22 @@ TEST_F(BookingDocumentsTest, AllWithoutAGreenCardPrintsThreeDocumentsAndStillMar
     EXPECT_TRUE(m_printed[1].Has(QStringLiteral("Bea Second")));
 }
 
+TEST_F(BookingDocumentsTest, AnAgreementWhoseOutputIsCancelledIsNotMarkedPrinted)
+{
+    OnlyLayout(QStringLiteral("standard.rav"));
+    TdmReportRA printer;
+    Prepare(printer);
+    printer.LocalOutput = [](const TReportLayout&, const TReportInputs&) { return false; };
+    const TRegistration registration = TUIManagerRegistry::Register<IdmReportRA>([&printer] { return &printer; });
+    m_screens.Choice.RentalAgreement = true;
+    m_presenter.Answers = {mrYes};
+    Exec(QStringLiteral("update \"Booking\" set RA_PRINTED = 0 where \"Booking No\" = 'B1'"));
+    auto booking = Loaded();
+    booking->PrintRentalAgreement();
+    EXPECT_EQ(Value(QStringLiteral("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("0"));
+}
+
 TEST_F(BookingDocumentsTest, TheGreenCardPaymentsAndCheckSheetPrintForTheBookingsVehicle)
 {
     Exec(

@@ -616,6 +616,7 @@ TEST_F(BookingDocumentsTest, TheVehiclesSheetListsChangesAndExtensionsAndTheDriv
     EXPECT_EQ(Column(documents.qryExtensions, "ExtensionNo"),
               QStringList({QStringLiteral("E1"), QStringLiteral("E2")}));
     EXPECT_EQ(Parameter(documents, "pRentalNo"), QStringLiteral("RA-42"));
+    EXPECT_TRUE(m_printed.last().Has(QStringLiteral("The vehicle was not changed during the hire")));
     SeedVehicleRows(3);
     Exec(
         QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM25 NEW', \"PR Current Mileage\" = 100, "

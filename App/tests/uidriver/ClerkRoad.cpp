@@ -629,24 +629,8 @@ TRoadTask TClerkRoad::RentalAgreement()
     d.Expect(standard >= 0, QStringLiteral("the standard agreement is offered"));
     ROAD_AWAIT(ClickRow(choices, standard, false));
     ROAD_AWAIT(d.Click(d.Button(layouts, QStringLiteral("OK"))));
-    // The agreement is laid out from its layout beside the program; the output is asked for and
-    // it is written to a PDF file beside the screenshots.
-    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
-    d.Working(output);
-    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("rental-agreement.pdf"));
-    QFile::remove(pdf);
-    // The choice is a radio button as wide as the window: it is chosen by its key, not by a
-    // click in its middle, which lies beside its label.
-    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
-    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
-    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
-    ROAD_AWAIT(
-        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
-    QFile printed(pdf);
-    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
-             QStringLiteral("the agreement is a PDF document"));
-    d.See(QStringLiteral("printed"),
-          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    // The agreement is laid out from its layout beside the program.
+    ROAD_AWAIT(PrintToPdf(QStringLiteral("rental-agreement.pdf"), QStringLiteral("the agreement")));
     // The car is out: the booking is on hire under the agreement's number.
     QPointer<QWidget> booking = m_booking;
     ROAD_AWAIT(d.Until(
@@ -1067,20 +1051,7 @@ TRoadTask TClerkRoad::BookingDocuments()
     ROAD_AWAIT_INTO(documents, d.Window(QStringLiteral("frmChooseRA")));
     d.Working(documents);
     ROAD_AWAIT(d.Click(d.Button(documents, QStringLiteral("Changeovers/Extensions"))));
-    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
-    d.Working(output);
-    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("vehicles-and-extensions.pdf"));
-    QFile::remove(pdf);
-    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
-    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
-    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
-    ROAD_AWAIT(
-        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the sheet to be printed"), 60000));
-    QFile printed(pdf);
-    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
-             QStringLiteral("the sheet is a PDF document"));
-    d.See(QStringLiteral("printed"),
-          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    ROAD_AWAIT(PrintToPdf(QStringLiteral("vehicles-and-extensions.pdf"), QStringLiteral("the sheet")));
     const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
                             QStringLiteral("frmBookingNew")};
     ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) == nullptr; },
@@ -1094,4 +1065,25 @@ TRoadTask TClerkRoad::BookingDocuments()
                            QStringLiteral("the booking list to close")));
     }
     d.Working(Front());
+}
+
+TRoadTask TClerkRoad::PrintToPdf(QString AFileName, QString AWhat)
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(output);
+    const QString pdf = QDir(m_case.ShotFolder).filePath(AFileName);
+    QFile::remove(pdf);
+    // The choice is a radio button as wide as the window: it is chosen by its key, not by a
+    // click in its middle, which lies beside its label.
+    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
+    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
+    ROAD_AWAIT(
+        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, AWhat + QStringLiteral(" to be printed"), 60000));
+    QFile printed(pdf);
+    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
+             AWhat + QStringLiteral(" is a PDF document"));
+    d.See(QStringLiteral("printed"),
+          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
 }

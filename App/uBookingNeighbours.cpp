@@ -283,8 +283,6 @@ public:
     }
 };
 TFuelSundryInvoiceEntry fuelSundryInvoice;
-// The booking documents printer (rental agreement, quotation).
-TdmReportRA reportRA;
 // The alert notes of a booking, its hirer and its vehicle, as the booking engine pops them up.
 class TBookingAlertNotes : public IBookingAlertNotes
 {
@@ -393,7 +391,11 @@ void RegisterBookingNeighbours(TRegistrations& registrations)
     registrations.Interface<IFuelSundryInvoice>([] { return &fuelSundryInvoice; });
     TfrmBKCharges::FuelSundryInvoiceDialog() = ShowFuelSundryInvoice;
     registrations.OnShutdown([] { TfrmBKCharges::FuelSundryInvoiceDialog() = nullptr; });
-    registrations.Interface<IdmReportRA>([] { return &reportRA; });
+    // The booking documents printer, made at the first print (it binds to the connection).
+    registrations.Interface<IdmReportRA>([] {
+        static TdmReportRA reportRA;
+        return &reportRA;
+    });
     registrations.Interface<IBookingDetailWindows>([] { return &bookingDetailWindows; });
     registrations.Interface<IBookingInvoicing>([] { return &bookingInvoicing; });
     registrations.Interface<ICSBooking>([] { return &bookingReturns; });

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 
@@ -121,3 +122,9 @@ void TdmBaseDataClass::AddWhereFilter(QString& AWhere, const QStringList& AField
                                    TQuorvelDataLayer::SQLQuotedValue(value)));
     AWhere += u'(' + conditions.join(QStringLiteral(" OR ")) + u')';
 }
+
+TdmReportBase::TdmReportBase(TComponent* AOwner, TMWPooledSimpleClient* AClient)
+    : TdmBaseDataClass(AOwner, AClient), m_streamFormat(std::make_unique<TkbmBinaryStreamFormat>())
+{}
+
+TdmReportBase::~TdmReportBase() = default;

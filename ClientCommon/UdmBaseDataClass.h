@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TDataSet;
+class TkbmBinaryStreamFormat;
 class TDataSource;
 class TMWClientQuery;
 class TMWClientTransactionResolver;
@@ -62,4 +65,19 @@ private:
     TMWClientTransactionResolver* m_resolver;
     TDataSource* m_tempDataSource;
     TMWPooledSimpleClient* m_client = nullptr;
+};
+
+// The base of the report data modules: the base data module's client query and transaction
+// resolver with the binary stream format the reports' dataset streams are read in.
+class TdmReportBase : public TdmBaseDataClass
+{
+    Q_OBJECT
+public:
+    explicit TdmReportBase(TComponent* AOwner = nullptr, TMWPooledSimpleClient* AClient = nullptr);
+    ~TdmReportBase() override;
+
+    TkbmBinaryStreamFormat* kbmBinaryStreamFormat1() const { return m_streamFormat.get(); }
+
+private:
+    std::unique_ptr<TkbmBinaryStreamFormat> m_streamFormat;
 };

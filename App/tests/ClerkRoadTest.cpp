@@ -29,6 +29,7 @@ const QStringList Road = {
     QStringLiteral("booking-list-report"),
     QStringLiteral("group-questions"),
     QStringLiteral("drivers-map"),      QStringLiteral("vehicle-tracker"),
+    QStringLiteral("booking-documents"),
 };
 
 struct TRoadCase

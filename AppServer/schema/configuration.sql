@@ -51,3 +51,14 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('COMPANY_BANK_DETA
 -- Charges print on an account client's agreement unless its account says otherwise.
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT', '3')
     ON CONFLICT (configuration_name) DO NOTHING;
+-- The demonstration layouts of the booking documents (beside the program; ".fr3" ones on the server).
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_ADDITIONAL_DRIVER', 'AdditionalDriverForm.rav')
+    ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_CHANGEOVERS', 'VehiclesAndExtensions.rav')
+    ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_QUOTE', 'QuoteDetails.rav')
+    ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_GREENCARD', 'CCGreenCard.rav')
+    ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REPORT_INTERNAL_CHECK_SHEET', 'booking\checksheet.fr3')
+    ON CONFLICT (configuration_name) DO NOTHING;

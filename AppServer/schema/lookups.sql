@@ -84,6 +84,8 @@ INSERT INTO LICENCE_TYPE (ID, DESCRIPTION) VALUES (3, 'International') ON CONFLI
 
 INSERT INTO RENTAL_AGREEMENTS (RA_PKEY, RENTAL_AGREEMENT_DESCRIPTION, RENTAL_AGREEMENT_FILENAME) VALUES ('ra-1', 'Standard agreement', 'standard.rav') ON CONFLICT (RA_PKEY) DO NOTHING;
 INSERT INTO RENTAL_AGREEMENTS (RA_PKEY, RENTAL_AGREEMENT_DESCRIPTION, RENTAL_AGREEMENT_FILENAME) VALUES ('ra-2', 'Van agreement', 'van.rav') ON CONFLICT (RA_PKEY) DO NOTHING;
+-- An agreement the server renders and archives.
+INSERT INTO RENTAL_AGREEMENTS (RA_PKEY, RENTAL_AGREEMENT_DESCRIPTION, RENTAL_AGREEMENT_FILENAME) VALUES ('ra-3', 'Agreement rendered by the server', 'Agreement.fr3') ON CONFLICT (RA_PKEY) DO NOTHING;
 
 INSERT INTO notes_history_type (notes_history_type_pkey, note_type) VALUES ('nt-1', 'General') ON CONFLICT (notes_history_type_pkey) DO NOTHING;
 INSERT INTO notes_history_type (notes_history_type_pkey, note_type) VALUES ('nt-2', 'Complaint') ON CONFLICT (notes_history_type_pkey) DO NOTHING;

@@ -50,7 +50,9 @@ CREATE TABLE IF NOT EXISTS "Site Details" (
     ADDRESS_LINE_1               VARCHAR(50),
     SORT_CODE                    VARCHAR(20),
     ACCOUNT_NO                   VARCHAR(20),
-    "SiteRAPrefix"               VARCHAR(10)
+    "SiteRAPrefix"               VARCHAR(10),
+    -- The number the quote asks hirers to phone to arrange a collection.
+    FREEPHONE                    VARCHAR(25)
 );
 
 CREATE TABLE IF NOT EXISTS SITE_MANAGE (

@@ -18,6 +18,7 @@
 #include "contracts/ManagementReportsContract.h"
 #include "contracts/PaymentServiceContract.h"
 #include "contracts/PostcodeContract.h"
+#include "contracts/RentalAgreementContract.h"
 #include "contracts/ReportContract.h"
 #include "contracts/RetrievalContract.h"
 #include "contracts/SecretServiceContract.h"
@@ -1206,6 +1207,54 @@ TEST_P(ServiceContractsTest, ReportServerAndRetrievalAnswerAtTheirContractPositi
          [](const QVariant& AReply) {
              EXPECT_EQ(At(AReply.toList(), F::GetServerVariable::Reply::Status).toInt(),
                        F::GetServerVariable::NotFound);
+         }},
+    };
+    RunCases(cases);
+}
+
+TEST_P(ServiceContractsTest, RentalAgreementServiceAnswersEachFunctionAtItsContractPositions)
+{
+    namespace RA = RentalAgreementContract;
+    Exec(
+        QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#K1', 'Kit', 'P')"));
+    Exec(
+        QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", "
+                       "TARIFF_SYSTEM, \"InvoiceSite\") values ('K1', 'BOOKING', '#K1', 'RK1', 0, 'HQ')"));
+    Exec(
+        QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", "
+                       "\"Lock Allocated Reg No\", VOR) values ('KV1', 'K1', 1, 'BOOKING', 0, 0)"));
+    const TContractCase cases[] = {
+        {"the agreement's datasets", RA::GetRAData::Call,
+         [] { return RA::GetRAData::Args(QStringLiteral("K1"), true, 1); },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<RA::GetRAData::Reply>(reply)) << reply.size();
+             EXPECT_EQ(At(reply, RA::GetRAData::Reply::Status).toString(), QLatin1String(RA::Ok));
+             EXPECT_EQ(FirstOf(reply, RA::GetRAData::Reply::Client, QStringLiteral("Name")), QStringLiteral("Kit"));
+             EXPECT_EQ(FirstOf(reply, RA::GetRAData::Reply::FirstBookVehicle, QStringLiteral("BKVeh")),
+                       QStringLiteral("KV1"));
+         }},
+        {"the driver form", RA::AddDriverData::Call, [] { return RA::AddDriverData::Args(QStringLiteral("K1")); },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<RA::AddDriverData::Reply>(reply)) << reply.size();
+             EXPECT_EQ(FirstOf(reply, RA::AddDriverData::Reply::Drivers, QStringLiteral("Name")),
+                       QStringLiteral("<no rows>"));
+         }},
+        {"no green card without its line", RA::GetGreenCardData::Call,
+         [] { return RA::GetGreenCardData::Args(QStringLiteral("KV1")); },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<RA::GetGreenCardData::Reply>(reply)) << reply.size();
+             EXPECT_NE(At(reply, RA::GetGreenCardData::Reply::Status).toString(), QLatin1String(RA::Ok));
+         }},
+        {"the booking payments", RA::BookingPayment::Call,
+         [] { return RA::BookingPayment::Args(QStringLiteral("K1")); },
+         [](const QVariant& AReply) {
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<RA::BookingPayment::Reply>(reply)) << reply.size();
+             EXPECT_EQ(FirstOf(reply, RA::BookingPayment::Reply::Booking, QStringLiteral("Rental No")),
+                       QStringLiteral("RK1"));
          }},
     };
     RunCases(cases);

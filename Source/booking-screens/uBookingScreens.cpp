@@ -1,4 +1,5 @@
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/UfrmVehicleChangeovers.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
@@ -267,4 +268,9 @@ bool TBookingScreens::ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRent
 QString TBookingScreens::ChooseRentalAgreementLayout(TDataSet* ALayouts)
 {
     return ::ChooseRentalAgreementLayout(ALayouts);
+}
+
+bool TBookingScreens::ChooseVehicleChangeover(TDataSet* AVehicleRows)
+{
+    return ShowVehicleChangeovers(AVehicleRows);
 }

@@ -52,6 +52,7 @@ public:
     void ShowOperatorLicenceWarning(TCSBOOKING* ABooking) override;
     bool ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice) override;
     QString ChooseRentalAgreementLayout(TDataSet* ALayouts) override;
+    bool ChooseVehicleChangeover(TDataSet* AVehicleRows) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

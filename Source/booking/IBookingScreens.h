@@ -188,6 +188,13 @@ public:
         throw EQVException(QStringLiteral("The RA Choice window is not available yet"));
     }
 
+    // "Vehicle Changeovers" over a booking's vehicle rows: true on OK, with the chosen row current.
+    virtual bool ChooseVehicleChangeover(TDataSet* AVehicleRows)
+    {
+        (void)AVehicleRows;
+        throw EQVException(QStringLiteral("The Vehicle Changeovers window is not available yet"));
+    }
+
     // --- extensions, central reservations and brokered vehicles; until the screens build them
     //     each refuses with "not available yet".
     // "Change Check In" over the booking, modal; its modal result.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TCSBOOKING;
 
 // The booking documents printer of the reports subsystem (rental agreement and the other
@@ -20,6 +22,8 @@ public:
         QString BKVeh;
         bool PrintCharges = true;
         int Flag = 1;
+        // Called the moment the rental agreement has been printed, before any later document.
+        std::function<void()> AgreementPrinted;
     };
     // Asks which documents to print and prints them; true when the rental agreement was
     // printed. The printer may ask the module for an RA number itself.

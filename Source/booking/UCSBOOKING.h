@@ -307,6 +307,8 @@ public:
     bool GetStatusIsDuringHire();
     bool GetStatusIsAfterHire();
     bool GetStatusIsTransfer();
+    // ENQUIRY, UNCONFIRMED or CENTRAL: documents that need a confirmed booking are refused.
+    bool GetStatusIsUnconfirmed();
     bool GetIsCResBooking();
 
     class TSchedule* GetBillingSchedule();

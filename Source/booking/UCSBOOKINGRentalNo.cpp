@@ -112,18 +112,21 @@ void TCSBOOKING::PrintRentalAgreement()
     request.ExeFolder = TQuorvelEnvironment::GetExeDirectory();
     request.ClientEMail = FieldText(qryBKClient(), QStringLiteral("EMail"));
     request.BookingNo = GetBookingNo();
-    const QString status = GetStatus();
-    request.IsQuote = status == QLatin1String("ENQUIRY") || status == QLatin1String("UNCONFIRMED")
-                      || status == QLatin1String("CENTRAL");
+    request.IsQuote = GetStatusIsUnconfirmed();
     request.BKVeh = FieldText(qryBookVehicle(), QStringLiteral("BKVeh"));
     request.PrintCharges = GetPrintCharges();
     request.Flag = 1;
-    // The flag is stored with the print, not left for a later save.
-    if (printer->PrintBookingDocuments(this, request)
-        && qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
-        SetRAPrinted(true);
-        SaveBooking();
-    }
+    // Marked and stored as soon as the agreement is printed: a later document that fails
+    // leaves it marked. The flag is stored with the print, not left for a later save.
+    const auto markPrinted = [this] {
+        if (qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
+            SetRAPrinted(true);
+            SaveBooking();
+        }
+    };
+    request.AgreementPrinted = markPrinted;
+    if (printer->PrintBookingDocuments(this, request))
+        markPrinted();
 }
 
 void TCSBOOKING::SetRAPrinted(bool APrinted)

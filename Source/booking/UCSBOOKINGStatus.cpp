@@ -10,6 +10,13 @@ bool TCSBOOKING::GetStatusIsEnquiry()
 {
     return m_statusRules->IsEnquiry();
 }
+bool TCSBOOKING::GetStatusIsUnconfirmed()
+{
+    CheckBookingOpen();
+    const QString status = GetStatus();
+    return status == QLatin1String("ENQUIRY") || status == QLatin1String("UNCONFIRMED")
+           || status == QLatin1String("CENTRAL");
+}
 bool TCSBOOKING::GetStatusIsCentral()
 {
     return m_statusRules->IsCentral();

@@ -73,6 +73,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("group-questions"), [this] { return GroupQuestions(); }},
             {QStringLiteral("drivers-map"), [this] { return DriversMap(); }},
             {QStringLiteral("vehicle-tracker"), [this] { return VehicleTracker(); }},
+            {QStringLiteral("booking-documents"), [this] { return BookingDocuments(); }},
         },
         PendingSteps);
 }
@@ -634,32 +635,8 @@ TRoadTask TClerkRoad::RentalAgreement()
     d.Expect(standard >= 0, QStringLiteral("the standard agreement is offered"));
     ROAD_AWAIT(ClickRow(choices, standard, false));
     ROAD_AWAIT(d.Click(d.Button(layouts, QStringLiteral("OK"))));
-    const QStringList before = known + QStringList{QStringLiteral("frmRAChoice")};
-    ROAD_AWAIT(d.Until(
-        [before] {
-            QWidget* w = TRoadDriver::OpenWindowOtherThan(before);
-            return w != nullptr;
-        },
-        QStringLiteral("the printer to be asked for")));
-    // No printer here: the agreement is printed to a PDF file beside the screenshots.
-    QWidget* printer = TRoadDriver::OpenWindowOtherThan(before);
-    d.Working(printer);
-    QLineEdit* file = nullptr;
-    for (QLineEdit* edit : printer->findChildren<QLineEdit*>())
-        if (edit->isVisible() && edit->text().startsWith(u'/'))
-            file = edit;
-    d.Expect(file != nullptr, QStringLiteral("the printer offers a file to print to"));
-    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("rental-agreement.pdf"));
-    QFile::remove(pdf);
-    ROAD_AWAIT(d.Type(file, pdf));
-    ROAD_AWAIT(d.Click(d.Button(printer, QStringLiteral("Print"))));
-    ROAD_AWAIT(
-        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
-    QFile printed(pdf);
-    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
-             QStringLiteral("the agreement is a PDF document"));
-    d.See(QStringLiteral("printed"),
-          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    // The agreement is laid out from its layout beside the program.
+    ROAD_AWAIT(PrintToPdf(QStringLiteral("rental-agreement.pdf"), QStringLiteral("the agreement")));
     // The car is out: the booking is on hire under the agreement's number.
     QPointer<QWidget> booking = m_booking;
     ROAD_AWAIT(d.Until(
@@ -1226,4 +1203,57 @@ TRoadTask TClerkRoad::ClickToClose(QWidget* AButton, QString AWindow, QString AW
     TRoadDriver& d = m_driver;
     ROAD_AWAIT(d.Click(AButton));
     ROAD_AWAIT(d.Until([AWindow] { return !TRoadDriver::TopWindow(AWindow); }, AWhat));
+}
+
+TRoadTask TClerkRoad::BookingDocuments()
+{
+    TRoadDriver& d = m_driver;
+    // The clerk's own hire, back and invoiced: its vehicles and extensions sheet is printed.
+    const QString no = m_bookingNo;
+    ROAD_AWAIT(FindBooking(no));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Booking No"), no), false));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbView"))));
+    ROAD_AWAIT_INTO(booking, d.Window(QStringLiteral("frmBookingNew")));
+    d.Working(booking);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnPrint"))));
+    ROAD_AWAIT_INTO(documents, d.Window(QStringLiteral("frmChooseRA")));
+    d.Working(documents);
+    ROAD_AWAIT(d.Click(d.Button(documents, QStringLiteral("Changeovers/Extensions"))));
+    ROAD_AWAIT(PrintToPdf(QStringLiteral("vehicles-and-extensions.pdf"), QStringLiteral("the sheet")));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"),
+                            QStringLiteral("frmBookingNew")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) == nullptr; },
+                       QStringLiteral("the documents to be done")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCancel"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
+                       QStringLiteral("the booking window to close")));
+    if (QWidget* done = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
+        ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("Done"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); },
+                           QStringLiteral("the booking list to close")));
+    }
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::PrintToPdf(QString AFileName, QString AWhat)
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT_INTO(output, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(output);
+    const QString pdf = QDir(m_case.ShotFolder).filePath(AFileName);
+    QFile::remove(pdf);
+    // The choice is a radio button as wide as the window: it is chosen by its key, not by a
+    // click in its middle, which lies beside its label.
+    ROAD_AWAIT(d.Key(d.Button(output, QStringLiteral("File")), Qt::Key_Space));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(output, QStringLiteral("edFileName")), pdf));
+    ROAD_AWAIT(d.Click(d.Button(output, QStringLiteral("OK"))));
+    ROAD_AWAIT(
+        d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, AWhat + QStringLiteral(" to be printed"), 60000));
+    QFile printed(pdf);
+    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-",
+             AWhat + QStringLiteral(" is a PDF document"));
+    d.See(QStringLiteral("printed"),
+          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
 }

@@ -67,10 +67,13 @@ private:
     TRoadTask OpenVehicleList();
     // Clicks AButton and waits for the window named AWindow to close.
     TRoadTask ClickToClose(QWidget* AButton, QString AWindow, QString AWhat);
+    TRoadTask BookingDocuments();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.
     TRoadTask FindBooking(QString ABookingNo);
+    // "Output Options" of a local report answered with a PDF file beside the screenshots.
+    TRoadTask PrintToPdf(QString AFileName, QString AWhat);
     // The grid of ARoot named AName, and its row whose column ACaption shows AText (-1: none).
     QTableView* Grid(QWidget* ARoot, const QString& AName);
     static int Row(QTableView* AGrid, const QString& ACaption, const QString& AText);

@@ -526,3 +526,44 @@ TEST_F(BookingRentalNoTest, AnAccountsPrintChargesChoiceFollowsTheHireStage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookingRentalNoTest, OnlyEnquiriesUnconfirmedAndCentralBookingsCountAsUnconfirmed)
+{
+    const std::pair<const char*, bool> cases[] = {{"ENQUIRY", true},    {"UNCONFIRMED", true}, {"CENTRAL", true},
+                                                  {"BOOKING", false},   {"ON HIRE", false},    {"RETURNED", false},
+                                                  {"CHECKED IN", false}};
+    for (const auto& [status, unconfirmed] : cases) {
+        SCOPED_TRACE(status);
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'")
+                 .arg(QLatin1String(status)));
+        auto dm = Loaded();
+        EXPECT_EQ(dm->GetStatusIsUnconfirmed(), unconfirmed);
+        m_printer.Requests.clear();
+        dm->PrintRentalAgreement();
+        ASSERT_EQ(m_printer.Requests.size(), 1);
+        EXPECT_EQ(m_printer.Requests[0].IsQuote, unconfirmed);
+    }
+}
+
+TEST_F(BookingRentalNoTest, AnAgreementPrintedBeforeALaterDocumentFailsIsStillMarkedPrinted)
+{
+    class TFailingAfterTheAgreement : public IdmReportRA
+    {
+    public:
+        bool PrintBookingDocuments(TCSBOOKING*, const TPrintRequest& ARequest) override
+        {
+            ARequest.AgreementPrinted();
+            throw EQVException(QStringLiteral("There is no Green Card for this booking."));
+        }
+    } printer;
+    const TRegistration registration = TUIManagerRegistry::Register<IdmReportRA>([&printer] { return &printer; });
+    auto dm = Loaded();
+    EXPECT_EQ(RefusalOf([&] { dm->PrintRentalAgreement(); }),
+              QStringLiteral("There is no Green Card for this booking."));
+    EXPECT_EQ(Value(QStringLiteral("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("-1"));
+}
+
+} // namespace

@@ -8,7 +8,23 @@
 #include "AllocationChart/uAllocationChartClient.h"
 #include "AllocationChart/uAllocationChartServiceHelper.h"
 #include "AllocationChart/uAllocationChartStartup.h"
+#include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "AllocationChart/uStatusCountServiceHelper.h"
+#include "Source/records/INoteNeighbours.h"
+#include "vcl/DateTime.h"
+
+namespace {
+
+// The notes' windows open bookings and vehicles through the diary's helper.
+class TDiaryHelperNeighbour : public IDailyDiaryUIHelper, public IBookingDisplay
+{
+public:
+    void ShowBooking(const QString& ABookingNo) override { TDailyDiaryUIHelper::ShowBooking(ABookingNo); }
+    void ShowVehicle(const QString& ARegistrationNo) override { TDailyDiaryUIHelper::ShowVehicle(ARegistrationNo); }
+    void DisplayBooking(const QString& ABookingNo) override { TDailyDiaryUIHelper::ShowBooking(ABookingNo); }
+};
+
+} // namespace
 
 void RegisterAllocationChartNeighbours(TRegistrations& registrations)
 {
@@ -19,4 +35,12 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
     });
     registrations.OnShutdown(FreeAllocationChartClient);
     registrations.Add(RegisterAllocationChartStartup());
+    static TDiaryHelperNeighbour diaryHelper;
+    registrations.Interface<IDailyDiaryUIHelper>([] { return &diaryHelper; });
+    registrations.Interface<IBookingDisplay>([] { return &diaryHelper; });
+    registrations.Entry(QStringLiteral("acDailyDiary"), [](QWidget*) { TDailyDiaryUIHelper::ShowDailyDiary(Date()); });
+    registrations.Entry(QStringLiteral("acViewVORDailyDiary"),
+                        [](QWidget*) { TDailyDiaryUIHelper::ShowVORDailyDiary(Date()); });
+    registrations.Entry(QStringLiteral("acTasksDailyDiary"),
+                        [](QWidget*) { TDailyDiaryUIHelper::ShowTasksDailyDiary(Now()); });
 }

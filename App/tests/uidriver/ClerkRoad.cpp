@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QApplication>
 #include <QStyle>
@@ -67,6 +68,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
+            {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
         },
         PendingSteps);
 }
@@ -1055,5 +1057,31 @@ TRoadTask TClerkRoad::ReportViewer()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
                        QStringLiteral("the report viewer to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::TasksDailyDiary()
+{
+    TRoadDriver& d = m_driver;
+    auto* action = Front()->findChild<QAction*>(QStringLiteral("acTasksDailyDiary"));
+    d.Expect(action && action->isEnabled(), QStringLiteral("the tasks diary's button is there and enabled"));
+    if (!action || !action->isEnabled())
+        co_return;
+    ROAD_AWAIT(d.Act([action] { action->trigger(); }, QStringLiteral("the tasks diary's button")));
+    ROAD_AWAIT_INTO(diary, d.Window(QStringLiteral("frmDailyDiaryTasks")));
+    d.Working(diary);
+    auto* rows = d.Child<QLabel>(diary, QStringLiteral("pnlRowCount"));
+    d.See(QStringLiteral("tasks"), rows ? rows->text() : QString());
+    d.Expect(rows && rows->text().endsWith(QStringLiteral("returned.")), QStringLiteral("the tasks diary counts its rows"));
+    auto* tabs = d.Child<QTabBar>(diary, QStringLiteral("tabDiaries"));
+    if (tabs) {
+        ROAD_AWAIT(d.Act([tabs] { tabs->setCurrentIndex(0); }, QStringLiteral("the Daily Diary tab")));
+        d.Working(diary);
+        d.See(QStringLiteral("bookings"), rows ? rows->text() : QString());
+    }
+    auto* close = diary->findChild<QAction*>(QStringLiteral("actClose"));
+    ROAD_AWAIT(d.Act([close] { close->trigger(); }, QStringLiteral("Close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDailyDiaryTasks")); },
+                       QStringLiteral("the tasks diary to close")));
     d.Working(Front());
 }

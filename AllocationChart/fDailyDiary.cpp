@@ -32,17 +32,12 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QShortcut>
-#include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -587,7 +582,8 @@ void TfrmDailyDiaryNew::ShowGroupedCounts()
 }
 
 bool TfrmDailyDiaryNew::BookingCellStyle(const QString& ACaption, const QString& AValue, const TDiaryRowValues& ARow,
-                                         TDateTime ANow, TColor& ABackground, TColor& AText)
+                                         TDateTime ANow, TColor& ABackground, TColor& AText,
+                                         const TDiaryPalette& APalette)
 {
     auto due = [&ARow] {
         TDateTime date, time;
@@ -612,7 +608,7 @@ bool TfrmDailyDiaryNew::BookingCellStyle(const QString& ACaption, const QString&
         if (!cres.isEmpty() && cres != u"0")
             set(33023);
         if (value == u"VOR")
-            set(16576, clWhite);
+            set(APalette.Vor, APalette.VorText);
         if (value == u"O.B.")
             set(clRed);
         if (value == u"Deliver")
@@ -632,30 +628,30 @@ bool TfrmDailyDiaryNew::BookingCellStyle(const QString& ACaption, const QString&
     } else if (ACaption == u"Booking Status") {
         const QString status = Upper(value);
         if (status == u"OVERDUE_CI")
-            set(clRed);
+            set(APalette.OverdueCheckIn);
         else if (status == u"ON HIRE")
-            set(twoHoursPast() ? clRed : 0xFFFF80);
+            set(twoHoursPast() ? APalette.OverdueCheckIn : APalette.OnHire);
         else if (status == u"BOOKING")
-            set(twoHoursPast() ? 6205183 : clWhite);
+            set(twoHoursPast() ? APalette.OverduePickUp : clWhite);
         else if (status == u"OVERDUE_PU")
-            set(6205183);
+            set(APalette.OverduePickUp);
         else if (status == u"UNCONFIRMED")
-            set(12632319);
+            set(APalette.Unconfirmed);
         else if (status == u"UNKNOWN")
             set(clOlive);
         else if (status == u"CHECKING OUT")
-            set(0x80C0FF);
+            set(APalette.CheckingOut);
         else if (status == u"POSSIBLE EXT")
             set(clYellow);
         else if (status == u"RETURNED")
-            set(0xFF80FF);
+            set(APalette.Returned);
         else if (status == u"CHECKED IN")
             set(clGray);
     } else if (ACaption == u"Vehicle Status") {
         const QString booking = Upper(ARow.Status);
         if (Upper(value) == u"ON HIRE" && booking != u"ON HIRE" && booking != u"OVERDUE_CI")
-            set(0xFFFF80);
-        else if (Upper(value) == u"READY")
+            set(APalette.OnHire);
+        else if (APalette.ReadyVehicles && Upper(value) == u"READY")
             set(clYellow);
     }
     return changed;
@@ -826,19 +822,7 @@ void TfrmDailyDiaryNew::Email()
 
 void TfrmDailyDiaryNew::PrintGrid()
 {
-    QPrintPreviewDialog preview(this);
-    preview.setWindowTitle(QStringLiteral("Daily Diary"));
-    preview.printer()->setPageOrientation(QPageLayout::Landscape);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("DailyDiary.html"));
-    CurrentGrid()->ExportToHtml(file);
-    QFile html(file);
-    html.open(QIODevice::ReadOnly);
-    QTextDocument document;
-    document.setHtml(QStringLiteral("<h2>Daily Diary</h2>") + QString::fromUtf8(html.readAll()));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* APrinter) { document.print(APrinter); });
-    preview.exec();
+    PreviewGridPrint(*CurrentGrid(), QStringLiteral("Daily Diary"), true, this);
 }
 
 void TfrmDailyDiaryNew::PrintDailyDiary()

@@ -27,6 +27,20 @@ struct TDiaryRowValues
     QString CResBooking, Group, RequiredGroup, Status, VehicleStatus, Date, Time;
 };
 
+// The style colours a diary window paints its booking statuses with.
+struct TDiaryPalette
+{
+    TColor OnHire = 0xFFFF80;
+    TColor Unconfirmed = 12632319;
+    TColor OverduePickUp = 6205183;
+    TColor OverdueCheckIn = clRed;
+    TColor CheckingOut = 0x80C0FF;
+    TColor Returned = 0xFF80FF;
+    TColor Vor = 16576;
+    TColor VorText = clWhite;
+    bool ReadyVehicles = true;
+};
+
 // "Daily Diary": the booking diary or the VOR diary of the sites, with the counts of what else
 // waits for the branch and the diary's actions. Opened only by the diary openers.
 class TfrmDailyDiaryNew : public TfrmToolBarForm
@@ -50,7 +64,8 @@ public:
     static QString RowCountText(int ARows);
     // The colours of a booking grid cell by its column's caption; false leaves the start style.
     static bool BookingCellStyle(const QString& ACaption, const QString& AValue, const TDiaryRowValues& ARow,
-                                 TDateTime ANow, TColor& ABackground, TColor& AText);
+                                 TDateTime ANow, TColor& ABackground, TColor& AText,
+                                 const TDiaryPalette& APalette = TDiaryPalette());
     static constexpr TColor CellBackground = 16247513;
 
     void ViewBooking();

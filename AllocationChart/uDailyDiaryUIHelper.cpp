@@ -1,6 +1,7 @@
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 
 #include "AllocationChart/fDailyDiary.h"
+#include "AllocationChart/UdmDailyDiary.h"
 #include "AllocationChart/fDailyDiaryTasks.h"
 #include "AllocationChart/uAllocChartDailyDiaryServiceHelper.h"
 #include "AllocationChart/uDailyDiary.h"
@@ -197,10 +198,10 @@ void ShowNewDiary(std::unique_ptr<TDailyDiary> ADiary, TDateTime ADate)
     delete window.TakeDiary();
 }
 
-// The older diary is not built yet: the setting's default road says so instead of opening nothing.
-void ShowOlderDiary(TDateTime)
+void ShowOlderDiary(TDateTime ADate)
 {
-    throw Exception(QStringLiteral("The older daily diary is not available yet: set BOOKING_USE_NEW_DAILY_DIARY"));
+    TdmDailyDiary diary(nullptr, TDailyDiaryUIHelper::Client());
+    diary.ShowDiary(GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(), ADate);
 }
 
 } // namespace

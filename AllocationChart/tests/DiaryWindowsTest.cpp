@@ -1,6 +1,8 @@
 #include "ClientServerTest.h"
 #include "LookupCache.h"
 
+#include "AllocationChart/UdmDailyDiary.h"
+#include "AllocationChart/UfrmDailyDiary.h"
 #include "AllocationChart/fDailyDiary.h"
 #include "AllocationChart/fDailyDiaryTasks.h"
 #include "AllocationChart/uDailyDiary.h"
@@ -26,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -126,6 +129,24 @@ TEST(DiaryTexts, TheDiaryReportItemCarriesTheDateSitesAndFlag)
                                     {"", ""}};
     for (const auto& n : names)
         EXPECT_EQ(TDailyDiaryUIHelper::ReportNameOf(QString::fromLatin1(n[0])), QString::fromLatin1(n[1])) << n[0];
+}
+
+TEST(OlderDiary, TheSiteConditionQuotesEveryIdAgain)
+{
+    const char* const cases[][2] = {
+        {"'A','O''K'",
+         "((BOOKLIST_DAILYDIARY.\"Current Site\" = 'A') OR (BOOKLIST_DAILYDIARY.\"Current Site\" = 'O''K'))"},
+        // Typed text stays inside one literal.
+        {"'HQ') or ('1'='1", "((BOOKLIST_DAILYDIARY.\"Current Site\" = 'HQ)or(1=1'))"},
+        {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TdmDailyDiary::SiteCondition(QString::fromLatin1(c[0])).toStdString(), std::string(c[1])) << c[0];
+    EXPECT_EQ(TfrmDailyDiary::RowCountText(1000), QStringLiteral("Maximum records (1000) returned."));
+    EXPECT_EQ(TfrmDailyDiary::RowCountText(999), QStringLiteral("999 records returned."));
+    EXPECT_EQ(TfrmDailyDiary::GroupHint(QStringLiteral("A"), QStringLiteral("B")),
+              QStringLiteral("Required Group (A) does not match vehicle group (B)"));
+    EXPECT_EQ(TfrmDailyDiary::GroupHint(QStringLiteral("A"), QStringLiteral("A")), QString());
+    EXPECT_EQ(TfrmDailyDiary::GroupHint(QStringLiteral("A"), QString()), QString());
 }
 
 class TDiaryWindowApplication : public TQuorvelApplication
@@ -380,6 +401,101 @@ TEST_P(DiaryWindowTest, AnInspectionIsDueAtAPickUpWithinTwoHours)
     Booking(QStringLiteral("IN4"), QStringLiteral("BOOKING"), Day + 1, Day + 2, QStringLiteral("00:30"));
     EXPECT_DOUBLE_EQ(TDailyDiaryUIHelper::InspectionDue(QStringLiteral("R-IN4"), At(Day, 23, 0)).Value(),
                      At(Day + 1, 0, 30).Value());
+}
+
+TEST_P(DiaryWindowTest, TheOlderDiaryFiltersTheDayOnTheClientAndKeepsTypedTextOutOfTheStatement)
+{
+    Booking(QStringLiteral("OD1"), QStringLiteral("BOOKING"), Day, Day + 2);
+    Booking(QStringLiteral("OD2"), QStringLiteral("BOOKING"), Day - 1, Day + 2);
+    Booking(QStringLiteral("OD3"), QStringLiteral("BOOKING"), Day + 1, Day + 2);
+    TdmDailyDiary dm(nullptr, &m_app->Client());
+    auto bookings = [&dm] {
+        QStringList rows;
+        TDataSet* ds = dm.qryDailyDiary();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            rows << ds->FieldByName(QStringLiteral("BOOKING_NO"))->AsString() + u'|'
+                        + ds->FieldByName(QStringLiteral("Site"))->AsString();
+        return rows.join(u';');
+    };
+    EXPECT_EQ(dm.LoadDiary(QStringLiteral("'HQ'"), true, nullptr, TDateTime(Day)), 2);
+    EXPECT_EQ(bookings(), QStringLiteral("OD2|HQ;OD1|HQ"));
+    EXPECT_EQ(dm.LoadDiary(QStringLiteral("'HQ'"), false, nullptr, TDateTime(Day)), 1);
+    EXPECT_EQ(bookings(), QStringLiteral("OD1|HQ"));
+    for (const char* typed : {"'HQ') or ('1'='1", "HQ')) or ((1=1"})
+        EXPECT_EQ(dm.LoadDiary(QString::fromLatin1(typed), true, nullptr, TDateTime(Day)), 0) << typed;
+}
+
+TEST_P(DiaryWindowTest, TheOlderDiaryReturnsAtMostAThousandRows)
+{
+    Sql(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\") "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1001) "
+                       "select 'K' || cast(i as varchar(8)), 'BOOKING', 'HQ' from n"));
+    Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"PUDate\", "
+                       "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1001) "
+                       "select 'K' || cast(i as varchar(8)), 'K' || cast(i as varchar(8)), 1, 'BOOKING', ?, '10:00', "
+                       "?, '10:00', 'HQ', 'HQ' from n"),
+        {Day, Day + 1});
+    TdmDailyDiary dm(nullptr, &m_app->Client());
+    EXPECT_EQ(dm.LoadDiary(QStringLiteral("'HQ'"), true, nullptr, TDateTime(Day)), 1000);
+}
+
+TEST_P(DiaryWindowTest, TheDirectReturnWritesTheBookingBothVehiclesAndTheirStatisticsTogether)
+{
+    Booking(QStringLiteral("FR1"), QStringLiteral("ON HIRE"), Day - 2, Day);
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", "
+                        "\"Status\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", "
+                        "\"ReturnSite\") values ('w-FR1', 'FR1', 2, 'R2-FR1', 'ON HIRE', :pu, '10:00', :rt, '10:00', "
+                        "'HQ', 'HQ')"),
+         {Day - 2, Day});
+    for (const char* reg : {"R-FR1", "R2-FR1"})
+        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Last Hired Req No\") "
+                            "values (:r, 'ON HIRE', 'FR1')"),
+             {QString::fromLatin1(reg)});
+    // Another hire's vehicle is left alone.
+    Booking(QStringLiteral("FR2"), QStringLiteral("ON HIRE"), Day - 2, Day);
+    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Last Hired Req No\") "
+                        "values ('R-FR2', 'ON HIRE', 'FR2')"));
+    TdmDailyDiary dm(nullptr, &m_app->Client());
+    dm.ForceReturnBooking(QStringLiteral("FR1"));
+    auto rows = [this](const QString& ASql) {
+        QStringList out;
+        for (const QVariantList& row : SelectRows(ASql))
+            out << row.value(0).toString() + u'|' + row.value(1).toString();
+        return out.join(u';');
+    };
+    EXPECT_EQ(rows(QStringLiteral("select \"Booking No\", \"Status\" from \"Booking\" where \"Booking No\" like 'FR%' "
+                                  "order by 1")),
+              QStringLiteral("FR1|RETURNED;FR2|ON HIRE"));
+    EXPECT_EQ(rows(QStringLiteral("select \"BKVeh\", \"Status\" from \"BookVehicle\" where \"BookingNo\" like 'FR%' "
+                                  "order by 1")),
+              QStringLiteral("v-FR1|RETURNED;v-FR2|ON HIRE;w-FR1|RETURNED"));
+    EXPECT_EQ(rows(QStringLiteral("select \"Registration No\", \"Status\" from \"Vehicle Stats\" where "
+                                  "\"Registration No\" like 'R%FR%' order by 1")),
+              QStringLiteral("R-FR1|RETURNED;R-FR2|ON HIRE;R2-FR1|RETURNED"));
+    const QString time = Value(QStringLiteral("select \"Required ARET Time\" from \"Booking\" where \"Booking No\" = 'FR1'"))
+                             .toString();
+    EXPECT_EQ(time.size(), 5) << time.toStdString();
+}
+
+TEST_P(DiaryWindowTest, WithTheSettingOffTheDiariesOpenTheOlderWindow)
+{
+    QuorvelConfigManager()->BookingConfigGroup()->BookingUseNewDailyDiarySetting.Set(false);
+    Booking(QStringLiteral("OW1"), QStringLiteral("ON HIRE"), Day - 2, Day);
+    QStringList shown;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        if (auto* older = qobject_cast<TfrmDailyDiary*>(&AForm)) {
+            shown << AForm.objectName() + u':' + older->pnlRowCount->text() + u':' + older->lblRequested->text();
+            older->grdDiary->SetFocusedRecord(0);
+            EXPECT_TRUE(older->btnReturn->isEnabled());
+            EXPECT_FALSE(older->btnPreRental->isEnabled());
+        }
+        return mrOk;
+    };
+    TDailyDiaryUIHelper::ShowDailyDiary(TDateTime(Day));
+    TDailyDiaryUIHelper::ShowVORDailyDiary(TDateTime(Day));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmDailyDiary:1 records returned.:0 Requested Bookings"),
+                                  QStringLiteral("frmDailyDiary:1 records returned.:0 Requested Bookings")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DiaryWindowTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -8,7 +8,10 @@
 #include "AllocationChart/uAllocationChartClient.h"
 #include "AllocationChart/uAllocationChartServiceHelper.h"
 #include "AllocationChart/uAllocationChartStartup.h"
+#include "AllocationChart/AllocChartDM.h"
+#include "AllocationChart/fNewAllocChart.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "AllocationChart/uStatusCountServiceHelper.h"
 #include "Source/records/INoteNeighbours.h"
 #include "vcl/DateTime.h"
@@ -23,6 +26,22 @@ public:
     void ShowVehicle(const QString& ARegistrationNo) override { TDailyDiaryUIHelper::ShowVehicle(ARegistrationNo); }
     void DisplayBooking(const QString& ABookingNo) override { TDailyDiaryUIHelper::ShowBooking(ABookingNo); }
 };
+
+// The banded chart by site and group, made on first use and kept until the program ends.
+TdmAlloc*& BandedChart()
+{
+    static TdmAlloc* chart = nullptr;
+    return chart;
+}
+
+void ShowBandedChart(bool ABrokered)
+{
+    if (!BandedChart()) {
+        BandedChart() = new TdmAlloc();
+        BandedChart()->OpenChart();
+    }
+    BandedChart()->ShowChart(GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(), ABrokered);
+}
 
 } // namespace
 
@@ -43,4 +62,11 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
                         [](QWidget*) { TDailyDiaryUIHelper::ShowVORDailyDiary(Date()); });
     registrations.Entry(QStringLiteral("acTasksDailyDiary"),
                         [](QWidget*) { TDailyDiaryUIHelper::ShowTasksDailyDiary(Now()); });
+    registrations.OnShutdown([] {
+        delete BandedChart();
+        BandedChart() = nullptr;
+    });
+    registrations.Entry(QStringLiteral("acAllocationChart_ByGroup"), [](QWidget*) { ShowBandedChart(false); });
+    registrations.Entry(QStringLiteral("acBrokeredBooking"), [](QWidget*) { ShowBandedChart(true); });
+    registrations.Entry(QStringLiteral("acNewAllocChart"), [](QWidget*) { TfrmNewAllocChart::ShowChart(); });
 }

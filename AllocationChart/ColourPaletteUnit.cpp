@@ -2,9 +2,9 @@
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/GlobConfig.h"
+#include "Source/booking-screens/UfrmColour.h"
 #include "ui/ControlColor.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -71,13 +71,7 @@ TfrmColourPalette::TfrmColourPalette(QWidget* AParent) : TForm(AParent)
     btnExit->setObjectName(QStringLiteral("btnExit"));
     layout->addWidget(btnExit);
     connect(btnExit, &QPushButton::clicked, this, [this] { Exit(); });
-    m_chooser = [this](TColor& AColour) {
-        const QColor chosen = QColorDialog::getColor(TColorToQColor(AColour), this);
-        if (!chosen.isValid())
-            return false;
-        AColour = QColorToTColor(chosen);
-        return true;
-    };
+    m_chooser = [this](TColor& AColour) { return TfrmColour::ChooseColour(this, AColour); };
 }
 
 void TfrmColourPalette::SwatchClick(QLabel* ASwatch)

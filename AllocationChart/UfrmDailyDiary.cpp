@@ -156,18 +156,6 @@ TfrmDailyDiary::TfrmDailyDiary(TdmDailyDiary* ADiary, const QString& ASiteID, QW
         AHint = GroupHint(ACell.Text, grdDiary->CellText(ACell.Record, grdDiary->ColumnForField(QStringLiteral("Group"))));
     };
     grdDiary->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-        if (ACell.Record < 0 || !ACell.Column)
-            return;
-        ABackground = clSilver;
-        if (ACell.Text.isEmpty())
-            return;
-        auto text = [this, &ACell](const char* AField) {
-            TGridColumn* column = grdDiary->ColumnForField(QString::fromLatin1(AField));
-            return column ? grdDiary->CellText(ACell.Record, column) : QString();
-        };
-        const TDiaryRowValues row{text("CRES_BOOKING"),    text("Group"),       text("REQUIRED_GROUP"),
-                                  text("BOOKING_STATUS"),  text("VEHICLE_STATUS"), text("CURRENTDATE"),
-                                  text("CURRENTTIME")};
         TDiaryPalette palette;
         palette.OnHire = clAqua;
         palette.Unconfirmed = m_legend->ColourOf(QStringLiteral("UnConfirmed"));
@@ -177,13 +165,13 @@ TfrmDailyDiary::TfrmDailyDiary(TdmDailyDiary* ADiary, const QString& ASiteID, QW
         palette.Returned = clFuchsia;
         palette.Vor = clMaroon;
         palette.ReadyVehicles = false;
-        const QString caption = ACell.Column->Caption() == u"Req. Group" ? QStringLiteral("Required Group")
-                                                                         : ACell.Column->Caption();
-        try {
-            TfrmDailyDiaryNew::BookingCellStyle(caption, ACell.Text, row, Now(), ABackground, AText, palette);
-        } catch (const Exception& e) {
-            ShowMessage(e.Message());
-        }
+        const QString caption = !ACell.Column ? QString()
+                                : ACell.Column->Caption() == u"Req. Group" ? QStringLiteral("Required Group")
+                                                                             : ACell.Column->Caption();
+        TfrmDailyDiaryNew::StyleCell(grdDiary, ACell,
+                                     {"CRES_BOOKING", "Group", "REQUIRED_GROUP", "BOOKING_STATUS", "VEHICLE_STATUS",
+                                      "CURRENTDATE", "CURRENTTIME"},
+                                     clSilver, caption, Now(), palette, ABackground, AText);
     };
     connect(grdDiary, &TDataGrid::FocusedRecordChanged, this, [this] {
         FollowFocus();
@@ -280,13 +268,7 @@ TfrmDailyDiary::~TfrmDailyDiary()
 
 void TfrmDailyDiary::Run(const std::function<void()>& AAction)
 {
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        ShowError(e.Message());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    TfrmDailyDiaryNew::RunGuarded(this, AAction);
 }
 
 QString TfrmDailyDiary::RowCountText(int ARows)

@@ -36,6 +36,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>
@@ -303,23 +304,10 @@ void TfrmDailyDiaryNew::BuildBookingGrid()
             column->SetKind(gckCheckBox);
     }
     grdBookings->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-        if (ACell.Record < 0 || !ACell.Column)
-            return;
-        ABackground = CellBackground;
-        if (ACell.Text.isEmpty())
-            return;
-        auto text = [this, &ACell](const char* AField) {
-            TGridColumn* column = grdBookings->ColumnForField(QString::fromLatin1(AField));
-            return column ? grdBookings->CellText(ACell.Record, column) : QString();
-        };
-        const TDiaryRowValues row{text("CResBooking"),    text("group"),          text("Required Group"),
-                                  text("Status"),         text("VEHICLE_STATUS"), text("Current Date"),
-                                  text("Current Time")};
-        try {
-            BookingCellStyle(ACell.Column->Caption(), ACell.Text, row, ClockNow(), ABackground, AText);
-        } catch (const Exception& e) {
-            ShowMessage(e.Message());
-        }
+        StyleCell(grdBookings, ACell,
+                  {"CResBooking", "group", "Required Group", "Status", "VEHICLE_STATUS", "Current Date", "Current Time"},
+                  CellBackground, ACell.Column ? ACell.Column->Caption() : QString(), ClockNow(), TDiaryPalette(),
+                  ABackground, AText);
     };
     connect(grdBookings, &TDataGrid::FocusedRecordChanged, this, [this] {
         FollowFocus();
@@ -406,14 +394,41 @@ QString TfrmDailyDiaryNew::SitesValue() const
     return fraSite->Value();
 }
 
-void TfrmDailyDiaryNew::Run(const std::function<void()>& AAction)
+void TfrmDailyDiaryNew::RunGuarded(TfrmBaseFormClass* AWindow, const std::function<void()>& AAction)
 {
     try {
         AAction();
     } catch (const Exception& e) {
-        ShowError(e.Message());
+        AWindow->ShowError(e.Message());
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        AWindow->ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmDailyDiaryNew::Run(const std::function<void()>& AAction)
+{
+    RunGuarded(this, AAction);
+}
+
+void TfrmDailyDiaryNew::StyleCell(TDataGrid* AGrid, const TGridCellInfo& ACell, const TRowFields& AFields,
+                                  TColor AStart, const QString& ACaption, TDateTime ANow, const TDiaryPalette& APalette,
+                                  TColor& ABackground, TColor& AText)
+{
+    if (ACell.Record < 0 || !ACell.Column)
+        return;
+    ABackground = AStart;
+    if (ACell.Text.isEmpty())
+        return;
+    auto text = [AGrid, &ACell](const char* AField) {
+        TGridColumn* column = AGrid->ColumnForField(QString::fromLatin1(AField));
+        return column ? AGrid->CellText(ACell.Record, column) : QString();
+    };
+    const TDiaryRowValues row{text(AFields[0]), text(AFields[1]), text(AFields[2]), text(AFields[3]),
+                              text(AFields[4]), text(AFields[5]), text(AFields[6])};
+    try {
+        BookingCellStyle(ACaption, ACell.Text, row, ANow, ABackground, AText, APalette);
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
     }
 }
 
@@ -888,7 +903,11 @@ void TfrmDailyDiaryNew::ShowLegend()
             auto* group = new QGroupBox(QString::fromLatin1(list.Title), m_vorLegend);
             auto* column = new QVBoxLayout(group);
             for (query->First(); !query->Eof(); query->Next()) {
-                auto* item = new QLineEdit(FieldText(query.get(), QString::fromLatin1(list.Name)), group);
+                // The lock reasons are named by their description where the table has no name.
+                TField* name = query->FindField(QString::fromLatin1(list.Name));
+                if (!name)
+                    name = query->FindField(QStringLiteral("DESCRIPTION"));
+                auto* item = new QLineEdit(name && !name->IsNull() ? name->AsString() : QString(), group);
                 item->setReadOnly(true);
                 item->setAlignment(Qt::AlignCenter);
                 TField* colour = query->FindField(QString::fromLatin1(list.Colour));

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,7 @@ class TDataSource;
 class TDateTimePicker;
 class TframeQuorvelCriteriaSiteMultiSelector;
 class TForm;
+struct TGridCellInfo;
 
 // What a booking diary row's colours are judged on.
 struct TDiaryRowValues
@@ -67,6 +70,15 @@ public:
                                  TDateTime ANow, TColor& ABackground, TColor& AText,
                                  const TDiaryPalette& APalette = TDiaryPalette());
     static constexpr TColor CellBackground = 16247513;
+    // The fields a grid's row is coloured by, in the order of TDiaryRowValues.
+    using TRowFields = std::array<const char*, 7>;
+    // One cell's colours: AStart for every row cell, then BookingCellStyle on a non-empty one;
+    // a failure is shown and the cell keeps its style.
+    static void StyleCell(TDataGrid* AGrid, const TGridCellInfo& ACell, const TRowFields& AFields, TColor AStart,
+                          const QString& ACaption, TDateTime ANow, const TDiaryPalette& APalette, TColor& ABackground,
+                          TColor& AText);
+    // Runs a window's action; its failure reaches the user as the window's error.
+    static void RunGuarded(TfrmBaseFormClass* AWindow, const std::function<void()>& AAction);
 
     void ViewBooking();
     void ViewVehicle();

@@ -9,6 +9,8 @@
 #include "AllocationChart/uAllocationChartServiceHelper.h"
 #include "AllocationChart/uAllocationChartStartup.h"
 #include "AllocationChart/AllocChartDM.h"
+#include "AllocationChart/UCSALLOCDATA.h"
+#include "AllocationChart/UdmAllocChartVehicle.h"
 #include "AllocationChart/fNewAllocChart.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -31,6 +33,19 @@ public:
 TdmAlloc*& BandedChart()
 {
     static TdmAlloc* chart = nullptr;
+    return chart;
+}
+
+// The grid chart's fetcher and data, kept while the program runs and set up after each log-on.
+struct TGridChart
+{
+    TCSALLOCDATA* AllocData = nullptr;
+    TdmAllocChartVehicle* Vehicle = nullptr;
+};
+
+TGridChart& GridChart()
+{
+    static TGridChart chart;
     return chart;
 }
 
@@ -65,6 +80,17 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
     registrations.OnShutdown([] {
         delete BandedChart();
         BandedChart() = nullptr;
+        delete GridChart().Vehicle;
+        delete GridChart().AllocData;
+        GridChart() = TGridChart();
+    });
+    registrations.AfterLogOn([](const QString& ASiteID) {
+        TGridChart& chart = GridChart();
+        if (!chart.AllocData)
+            chart.AllocData = new TCSALLOCDATA();
+        if (!chart.Vehicle)
+            chart.Vehicle = new TdmAllocChartVehicle();
+        chart.Vehicle->Init(chart.AllocData, ASiteID, false);
     });
     registrations.Entry(QStringLiteral("acAllocationChart_ByGroup"), [](QWidget*) { ShowBandedChart(false); });
     registrations.Entry(QStringLiteral("acBrokeredBooking"), [](QWidget*) { ShowBandedChart(true); });

@@ -1,6 +1,4 @@
-#include "ClientServerTest.h"
-#include "LookupCache.h"
-#include "SignedInApplication.h"
+#include "ChartClientFixture.h"
 
 #include "AllocationChart/AllocChartDM.h"
 #include "AllocationChart/AllocationChartUnit.h"
@@ -52,35 +50,7 @@ TEST(BandedChartFilter, ABrokeredChartStartsFourWeeksBack)
     EXPECT_DOUBLE_EQ(TfrmAllocChart::StartDateFor(today, true).Value(), 46000.0 - 28);
 }
 
-class BandedChartWindowFixture : public ClientServerTest
-{
-protected:
-    bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TSignedInApplication::staticMetaObject; }
-    void SetUp() override
-    {
-        ClientServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_previous = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
-    }
-    void TearDown() override
-    {
-        m_cache.reset();
-        qputenv("XDG_DATA_HOME", m_previous);
-        ClientServerTest::TearDown();
-    }
-
-    TScriptedDialogPresenter m_presenter;
-    TDialogPresenterScope m_scope{m_presenter};
-    std::unique_ptr<TLookupCache> m_cache;
-    QTemporaryDir m_home;
-    QByteArray m_previous;
-};
-
-using BandedChartWindowTest = ClientServerBackendTest<BandedChartWindowFixture>;
+using BandedChartWindowTest = ClientServerBackendTest<ChartClientFixture>;
 
 TEST_P(BandedChartWindowTest, DraggingFromThePMOfDayThreeToTheAMOfDayFiveBooksThatRange)
 {

@@ -43,13 +43,16 @@ TfrmColour::TfrmColour(QWidget* AParent) : TForm(AParent)
         SetModalResult(mrOk);
     });
     SetModalResultOnClick(btnCancel, mrCancel);
-    m_chooser = [this](TColor& AColour) {
-        const QColor chosen = QColorDialog::getColor(TColorToQColor(AColour), this);
-        if (!chosen.isValid())
-            return false;
-        AColour = QColorToTColor(chosen);
-        return true;
-    };
+    m_chooser = [this](TColor& AColour) { return ChooseColour(this, AColour); };
+}
+
+bool TfrmColour::ChooseColour(QWidget* AParent, TColor& AColour)
+{
+    const QColor chosen = QColorDialog::getColor(TColorToQColor(AColour), AParent);
+    if (!chosen.isValid())
+        return false;
+    AColour = QColorToTColor(chosen);
+    return true;
 }
 
 QLabel* TfrmColour::Panel(int ANumber) const

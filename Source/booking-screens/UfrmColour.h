@@ -26,6 +26,8 @@ public:
     QLabel* Panel(int ANumber) const;
     // The standard colour dialog unless replaced.
     void SetColourChooser(TColourChooser AChooser) { m_chooser = std::move(AChooser); }
+    // The standard colour dialog over AParent, starting at AColour; false when cancelled.
+    static bool ChooseColour(QWidget* AParent, TColor& AColour);
     // What a click on the panel does.
     void PanelClick(QLabel* APanel);
 

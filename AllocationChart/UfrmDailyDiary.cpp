@@ -20,6 +20,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PrintDocument.h"
 #include "ui/StdCtrls.h"
+#include "vcl/DateTimeFormat.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -148,6 +149,13 @@ TfrmDailyDiary::TfrmDailyDiary(TdmDailyDiary* ADiary, const QString& ASiteID, QW
         if (qstrcmp(c.Field, "LOCKED") == 0)
             column->SetKind(gckCheckBox);
     }
+    // A date the server sent as a day count reads as a date.
+    grdDiary->ColumnForField(QStringLiteral("CURRENTDATE"))->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        bool number = false;
+        const double day = AText.toDouble(&number);
+        if (number)
+            AText = FormatDateTime(QStringLiteral("ddddd"), TDateTime(day));
+    };
     grdDiary->SetCellHints(true);
     grdDiary->OnGetCellHint = [this](const TGridCellInfo& ACell, QString& AHint) {
         AHint.clear();

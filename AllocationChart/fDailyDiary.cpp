@@ -2,6 +2,7 @@
 
 #include "AllocationChart/uDailyDiary.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
+#include "ClientCommon/UdmServerSettings.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -960,3 +961,15 @@ void TfrmDailyDiaryNew::PaneClick(QLabel* APane)
     LoadDiary(false);
 }
 
+void TfrmDailyDiaryNew::changeEvent(QEvent* AEvent)
+{
+    TfrmToolBarForm::changeEvent(AEvent);
+    // The server settings are polled while a diary is the active window.
+    if (AEvent->type() == QEvent::ActivationChange)
+        if (TdmServerSettings* settings = TdmServerSettings::Instance()) {
+            if (isActiveWindow())
+                settings->ResumeSettingsPolling();
+            else
+                settings->PauseSettingsPolling();
+        }
+}

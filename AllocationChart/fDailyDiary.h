@@ -109,6 +109,7 @@ protected:
     QString GetGridLayoutFileName() override;
     QString GetGridLayoutFileFilter() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
     // The window's own diary object changes (the tasks window's tabs).
     void SetDiary(TDailyDiary* ADiary);

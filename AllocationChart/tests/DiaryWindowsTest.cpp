@@ -162,7 +162,12 @@ class TReturningScreens : public TBookingScreensStub
 {
 public:
     QStringList CheckedIn;
+    QStringList Shown;
     std::function<void(const QString&)> Complete;
+    void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle, bool) override
+    {
+        Shown << ABooking->GetBookingNo() + u':' + ABooking->GetStatus();
+    }
     void ShowCheckIn(TCSBOOKING* ABooking, bool, bool) override
     {
         CheckedIn << ABooking->GetBookingNo();
@@ -347,6 +352,31 @@ TEST_P(DiaryWindowTest, TheEmailOfSeveralSitesGoesFromTheSignedInSite)
         window->Email();
         EXPECT_EQ(preset, QStringLiteral("northam@quorvel-hire.example"));
     });
+}
+
+TEST_P(DiaryWindowTest, ShowBookingOpensTheBookingWindowOnTheLoadedBooking)
+{
+    Booking(QStringLiteral("SB1"), QStringLiteral("ON HIRE"), Day - 1, Day + 1);
+    TDailyDiaryUIHelper::ShowBooking(QStringLiteral("SB1"));
+    EXPECT_EQ(m_screens.Shown, QStringList{QStringLiteral("SB1:ON HIRE")});
+}
+
+TEST_P(DiaryWindowTest, ARefusedEmailSaysWhy)
+{
+    Booking(QStringLiteral("ER1"), QStringLiteral("BOOKING"), Day, Day + 2);
+    Rebuild();
+    m_presenter.OnInput = [](const QString&, QString& AValue) {
+        AValue = QStringLiteral("not an address");
+        return true;
+    };
+    auto window = Window(TDailyDiaryManager::GetInstance()->CreateDailyDiary());
+    Show(*window, TDateTime(Day), [&] {
+        Messages.clear();
+        window->Email();
+    });
+    ASSERT_EQ(Messages.size(), 1);
+    // The mailer's own reason, naming what it refused.
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("not an address"))) << Messages.first().toStdString();
 }
 
 TEST_P(DiaryWindowTest, TheOpenersChooseTheWindowAndItsDiary)

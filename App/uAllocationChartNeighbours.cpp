@@ -8,7 +8,57 @@
 #include "AllocationChart/uAllocationChartClient.h"
 #include "AllocationChart/uAllocationChartServiceHelper.h"
 #include "AllocationChart/uAllocationChartStartup.h"
+#include "AllocationChart/AllocChartDM.h"
+#include "AllocationChart/UCSALLOCDATA.h"
+#include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/fNewAllocChart.h"
+#include "AllocationChart/uDailyDiaryUIHelper.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "AllocationChart/uStatusCountServiceHelper.h"
+#include "Source/records/INoteNeighbours.h"
+#include "vcl/DateTime.h"
+
+namespace {
+
+// The notes' windows open bookings and vehicles through the diary's helper.
+class TDiaryHelperNeighbour : public IDailyDiaryUIHelper, public IBookingDisplay
+{
+public:
+    void ShowBooking(const QString& ABookingNo) override { TDailyDiaryUIHelper::ShowBooking(ABookingNo); }
+    void ShowVehicle(const QString& ARegistrationNo) override { TDailyDiaryUIHelper::ShowVehicle(ARegistrationNo); }
+    void DisplayBooking(const QString& ABookingNo) override { TDailyDiaryUIHelper::ShowBooking(ABookingNo); }
+};
+
+// The banded chart by site and group, made on first use and kept until the program ends.
+TdmAlloc*& BandedChart()
+{
+    static TdmAlloc* chart = nullptr;
+    return chart;
+}
+
+// The grid chart's fetcher and data, kept while the program runs and set up after each log-on.
+struct TGridChart
+{
+    TCSALLOCDATA* AllocData = nullptr;
+    TdmAllocChartVehicle* Vehicle = nullptr;
+};
+
+TGridChart& GridChart()
+{
+    static TGridChart chart;
+    return chart;
+}
+
+void ShowBandedChart(bool ABrokered)
+{
+    if (!BandedChart()) {
+        BandedChart() = new TdmAlloc();
+        BandedChart()->OpenChart();
+    }
+    BandedChart()->ShowChart(GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(), ABrokered);
+}
+
+} // namespace
 
 void RegisterAllocationChartNeighbours(TRegistrations& registrations)
 {
@@ -19,4 +69,30 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
     });
     registrations.OnShutdown(FreeAllocationChartClient);
     registrations.Add(RegisterAllocationChartStartup());
+    static TDiaryHelperNeighbour diaryHelper;
+    registrations.Interface<IDailyDiaryUIHelper>([] { return &diaryHelper; });
+    registrations.Interface<IBookingDisplay>([] { return &diaryHelper; });
+    registrations.Entry(QStringLiteral("acDailyDiary"), [](QWidget*) { TDailyDiaryUIHelper::ShowDailyDiary(Date()); });
+    registrations.Entry(QStringLiteral("acViewVORDailyDiary"),
+                        [](QWidget*) { TDailyDiaryUIHelper::ShowVORDailyDiary(Date()); });
+    registrations.Entry(QStringLiteral("acTasksDailyDiary"),
+                        [](QWidget*) { TDailyDiaryUIHelper::ShowTasksDailyDiary(Now()); });
+    registrations.OnShutdown([] {
+        delete BandedChart();
+        BandedChart() = nullptr;
+        delete GridChart().Vehicle;
+        delete GridChart().AllocData;
+        GridChart() = TGridChart();
+    });
+    registrations.AfterLogOn([](const QString& ASiteID) {
+        TGridChart& chart = GridChart();
+        if (!chart.AllocData)
+            chart.AllocData = new TCSALLOCDATA();
+        if (!chart.Vehicle)
+            chart.Vehicle = new TdmAllocChartVehicle();
+        chart.Vehicle->Init(chart.AllocData, ASiteID, false);
+    });
+    registrations.Entry(QStringLiteral("acAllocationChart_ByGroup"), [](QWidget*) { ShowBandedChart(false); });
+    registrations.Entry(QStringLiteral("acBrokeredBooking"), [](QWidget*) { ShowBandedChart(true); });
+    registrations.Entry(QStringLiteral("acNewAllocChart"), [](QWidget*) { TfrmNewAllocChart::ShowChart(); });
 }

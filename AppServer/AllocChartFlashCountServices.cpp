@@ -14,22 +14,32 @@ int countOf(TServiceContext& ctx, const QString& ASql, const QVariantList& AValu
     return rows.Rows.isEmpty() ? 0 : rows.Rows.first().value(0).toInt();
 }
 
-QVariant flashCounts(TServiceContext& ctx, const QVariantList& args)
+int requestedCount(TServiceContext& ctx, const QString& ASite)
 {
-    const QString site = TextArg(args, Position(FlashCounts::Arg::SiteId)).trimmed();
-    const int requested = countOf(
+    return countOf(
         ctx,
         QStringLiteral("select count(*) from \"Booking\" b where b.\"InvoiceSite\" = :site and b.\"CResAssignStatus\" "
                        "in ('P', 'T') "
                        "and ((b.\"CResBooking\" = 1) or ((b.\"CResBooking\" = -1) and (b.\"Status\" = 'CENTRAL')))"),
-        {site});
-    const int unallocated = countOf(
+        {ASite});
+}
+
+int unallocatedCount(TServiceContext& ctx, const QString& ASite)
+{
+    return countOf(
         ctx,
         QStringLiteral(
             "select count(*) from \"BookVehicle\" bv inner join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
             "where bv.\"PUSite\" = :site and coalesce(bv.\"RegistrationNo\", '') = '' "
             "and upper(b.\"Status\") in ('UNCONFIRMED', 'BOOKING', 'OVERDUE_PU', 'CHECKING OUT')"),
-        {site});
+        {ASite});
+}
+
+QVariant flashCounts(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString site = TextArg(args, Position(FlashCounts::Arg::SiteId)).trimmed();
+    const int requested = requestedCount(ctx, site);
+    const int unallocated = unallocatedCount(ctx, site);
     const TResultSet company = RunStatement(
         ctx, QStringLiteral(
                  "select configuration_value from configuration where configuration_name = 'COMPANY_DETAILS_PKEY'"));
@@ -46,9 +56,19 @@ QVariant flashCounts(TServiceContext& ctx, const QVariantList& args)
                                        {FlashCounts::Reply::Tasks, tasks}});
 }
 
+QVariant cresAndUnallocatedCounts(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString site = TextArg(args, Position(CResAndUnallocatedCounts::Arg::SiteId)).trimmed();
+    return Packed<CResAndUnallocatedCounts::Reply>(
+        {{CResAndUnallocatedCounts::Reply::Requested, requestedCount(ctx, site)},
+         {CResAndUnallocatedCounts::Reply::Unallocated, unallocatedCount(ctx, site)}});
+}
+
 } // namespace
 
 void RegisterAllocChartFlashCountServices(TAppServer& AServer)
 {
-    AServer.Services().Register(FlashCounts::Call, flashCounts, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    const TServiceRight daily = TServiceRight::AnyOf({QStringLiteral("@daily")});
+    AServer.Services().Register(FlashCounts::Call, flashCounts, daily);
+    AServer.Services().Register(CResAndUnallocatedCounts::Call, cresAndUnallocatedCounts, daily);
 }

@@ -12,4 +12,6 @@ class TAppServer;
 //   (its id, or its id, "_" and the installation's company key) or, with no target site,
 //   taken at the site.
 // The flag is read and changes nothing: both callers pass false.
+// "GETNOOFCRESANDUNALLOCATEDBOOKINGS" [site id, after-change flag]: [requested, unallocated],
+// counted as above; the flag changes nothing.
 void RegisterAllocChartFlashCountServices(TAppServer& AServer);

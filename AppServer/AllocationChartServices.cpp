@@ -5,6 +5,11 @@
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
+#include "AppServer/BookingServices.h"
+#include "AppServer/RecordSites.h"
+#include "AppServer/ServerRights.h"
+#include "contracts/AllocChartDataContract.h"
+#include "contracts/AllocChartServiceContract.h"
 #include "contracts/AllocationChartContract.h"
 #include "contracts/EventMessageContract.h"
 #include "middleware/mwVariantCodec.h"
@@ -12,9 +17,11 @@
 #include "vcl/Exceptions.h"
 #include "vcl/ScopeExit.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QUuid>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -377,6 +384,314 @@ void pushAfterCommit(TServiceContext& ctx, TPushState& AState)
     AState.PushedClock = qMax(AState.PushedClock, clock);
 }
 
+// --- the banded charts' segments ("ALLOCCHART" "GETDATA")
+
+namespace Banded = AllocChartDataContract;
+
+// A time of day written "hh:nn" in minutes; any other text is 09:00, as the chart reads it.
+int minutesOf(const QString& ATime)
+{
+    const QString t = ATime.trimmed();
+    bool hoursOk = false, minutesOk = false;
+    const int hours = t.left(2).toInt(&hoursOk);
+    const int minutes = t.mid(3, 2).toInt(&minutesOk);
+    if (t.size() < 5 || t.at(2) != u':' || !hoursOk || !minutesOk || hours > 23 || minutes > 59)
+        return 9 * 60;
+    return hours * 60 + minutes;
+}
+
+struct THire
+{
+    qint64 Start = 0, End = 0; // whole minutes since day 0
+    QString Letter, StartSite, EndSite;
+};
+
+// The status letter of a booking vehicle row on the grid chart.
+QString letterOf(const QString& AStatus, bool AVor, bool ALocked, bool AOutOfGroup, bool APossibleExtension)
+{
+    if (AVor)
+        return QStringLiteral("V");
+    if (ALocked)
+        return QStringLiteral("L");
+    if (AOutOfGroup)
+        return QStringLiteral("G");
+    const QString status = AStatus.trimmed().toUpper();
+    if (status == u"UNCONFIRMED")
+        return QStringLiteral("U");
+    if (status == u"BOOKING" || status == u"OVERDUE_PU")
+        return QStringLiteral("B");
+    if (status == u"CHECKING OUT")
+        return QStringLiteral("T");
+    if (status == u"ON HIRE" || status == u"OVERDUE_CI" || status == u"POSSIBLE EXT")
+        return APossibleExtension || status == u"POSSIBLE EXT" ? QStringLiteral("X") : QStringLiteral("O");
+    if (status == u"RETURNED" || status == u"FINALISED")
+        return QStringLiteral("R");
+    if (status == u"CHECKED IN")
+        return QStringLiteral("N");
+    return QStringLiteral("K");
+}
+
+// Two characters for a half day at another site than the one fetched; blank for none or for it.
+QString siteCode(const QString& ASite, const QString& AFetched)
+{
+    const QString site = ASite.trimmed();
+    if (site.isEmpty() || (!AFetched.isEmpty() && site == AFetched))
+        return QStringLiteral("  ");
+    return site.left(2).leftJustified(2, u'~');
+}
+
+struct TSegments
+{
+    QString Status, Chars, Sites;
+};
+
+TSegments segmentsOf(const QList<THire>& AHires, double AFirstDay, double AOffFleet, const QString& AFetched)
+{
+    TSegments out;
+    const qint64 first = qint64(std::floor(AFirstDay)) * 1440;
+    const qint64 offFleet = AOffFleet > 0 ? qint64(std::floor(AOffFleet)) * 1440 : -1;
+    for (int k = 0; k < Banded::Segments; ++k) {
+        const qint64 start = first + qint64(k) * 720, end = start + 720;
+        const THire* hire = nullptr;
+        for (const THire& h : AHires)
+            if (h.Start < end && qMax(h.End, h.Start + 1) > start)
+                hire = &h; // the later pick-up wins a half shared by two hires
+        if (!hire) {
+            out.Status += offFleet >= 0 && start >= offFleet ? QStringLiteral("F") : QStringLiteral(" ");
+            out.Chars += QLatin1Char(Banded::SegmentFree);
+            out.Sites += QStringLiteral("  ");
+            continue;
+        }
+        const bool starts = hire->Start >= start && hire->Start < end;
+        const bool ends = hire->End > start && hire->End <= end;
+        out.Status += hire->Letter;
+        out.Chars += QLatin1Char(starts && ends ? Banded::SegmentStartAndEnd
+                                 : starts     ? Banded::SegmentStart
+                                 : ends       ? Banded::SegmentEnd
+                                              : Banded::SegmentDuring);
+        out.Sites += siteCode(ends && !starts ? hire->EndSite : hire->StartSite, AFetched);
+    }
+    return out;
+}
+
+QVariant bandedData(TServiceContext& ctx, const QVariantList& args)
+{
+    using A = Banded::Arg;
+    using R = Banded::Reply;
+    const QVariant dateArg = args.value(Position(A::Date));
+    if (!dateArg.isValid() || dateArg.isNull())
+        throw Exception(QStringLiteral("A date is required"));
+    const double day = std::floor(DateArg(args, Position(A::Date)).Value());
+    if (day <= 0)
+        throw Exception(QStringLiteral("A date is required"));
+    const double since = stampArg(args, Position(A::Stamp));
+    const double deletedSince = stampArg(args, Position(A::DeletionStamp));
+    const QString site = TextArg(args, Position(A::SiteId)).trimmed();
+    // Read before the rows: whatever commits later draws a higher stamp.
+    const double clock = clockOf(ctx);
+    const bool whole = since <= Banded::NoStamp;
+    QString where = whole ? QStringLiteral("trim(coalesce(vs.\"Status\", '')) <> 'OFF_FLEET'")
+                          : QStringLiteral(
+                                "(v.UPDATEDAT > :s1 OR vs.UPDATEDAT > :s2 OR EXISTS (SELECT 1 FROM \"BookVehicle\" x "
+                                "LEFT JOIN \"Booking\" y ON y.\"Booking No\" = x.\"BookingNo\" WHERE "
+                                "x.\"RegistrationNo\" = v.\"Registration No\" AND (x.UPDATEDAT > :s3 OR y.UPDATEDAT > :s4)))");
+    QVariantList values;
+    if (!whole)
+        values = {since, since, since, since};
+    if (!site.isEmpty()) {
+        where += QStringLiteral(" AND v.\"Current Site\" = :site");
+        values << site;
+    }
+    const TResultSet vehicles = RunStatement(
+        ctx,
+        QStringLiteral("SELECT v.\"Registration No\", CASE WHEN coalesce(v.UPDATEDAT, 0) > coalesce(vs.UPDATEDAT, 0) "
+                       "THEN v.UPDATEDAT ELSE vs.UPDATEDAT END, v.\"Entry Date\", v.\"Exit Date\", v.\"Group\", "
+                       "g.\"Category ID\", v.\"Base Site\", v.\"Current Site\", v.\"Model\", vs.\"Status\", "
+                       "coalesce(v.\"Cross Hire\", 0), coalesce(v.\"Pool Car\", 0) FROM \"Vehicle\" v "
+                       "LEFT JOIN \"Vehicle Stats\" vs ON vs.\"Registration No\" = v.\"Registration No\" "
+                       "LEFT JOIN \"Group\" g ON g.\"Group\" = v.\"Group\" WHERE ")
+            + where + QStringLiteral(" ORDER BY v.\"Registration No\""),
+        values);
+    // The hires of the 28 days, and a day either side for times that cross midnight.
+    const TResultSet hires = RunStatement(
+        ctx,
+        QStringLiteral("SELECT bv.\"RegistrationNo\", bv.\"PUDate\", bv.\"PUTime\", bv.\"ReturnDate\", "
+                       "bv.\"ReturnTime\", coalesce(bv.\"Status\", b.\"Status\"), coalesce(bv.VOR, 0), "
+                       "coalesce(bv.\"Lock Allocated Reg No\", 0), b.\"Required Group\", "
+                       "coalesce(bv.\"Possible Extension\", 0), bv.\"PUSite\", bv.\"ReturnSite\" "
+                       "FROM \"BookVehicle\" bv JOIN \"Booking\" b ON b.\"Booking No\" = bv.\"BookingNo\" "
+                       "WHERE coalesce(bv.\"RegistrationNo\", '') <> '' AND bv.\"PUDate\" <= :last AND "
+                       "bv.\"ReturnDate\" >= :first AND upper(trim(coalesce(b.\"Status\", ''))) NOT IN "
+                       "('CANCELLED', 'ENQUIRY') ORDER BY bv.\"PUDate\", bv.\"PUTime\""),
+        {QVariant::fromValue(TDateTime(day + 29)), QVariant::fromValue(TDateTime(day - 1))});
+    QHash<QString, QString> groups;
+    for (const QVariantList& v : vehicles.Rows)
+        groups.insert(v.value(0).toString(), v.value(4).toString().trimmed());
+    QHash<QString, QList<THire>> byVehicle;
+    for (const QVariantList& h : hires.Rows) {
+        const QString registration = h.value(0).toString();
+        if (!groups.contains(registration))
+            continue;
+        THire hire;
+        hire.Start = qint64(std::floor(NumberOf(h.value(1)))) * 1440 + minutesOf(h.value(2).toString());
+        hire.End = qint64(std::floor(NumberOf(h.value(3)))) * 1440 + minutesOf(h.value(4).toString());
+        const QString required = h.value(8).toString().trimmed();
+        hire.Letter = letterOf(h.value(5).toString(), NumberOf(h.value(6)) != 0, NumberOf(h.value(7)) != 0,
+                               !required.isEmpty() && required != groups.value(registration),
+                               NumberOf(h.value(9)) != 0);
+        hire.StartSite = h.value(10).toString();
+        hire.EndSite = h.value(11).toString();
+        byVehicle[registration].append(hire);
+    }
+    TResultSet rows;
+    const TFieldType types[] = {ftString,  ftDateTime, ftDateTime, ftDateTime, ftString,  ftString,  ftString,
+                                ftString,  ftString,   ftString,   ftString,   ftString,  ftString,  ftInteger,
+                                ftInteger, ftInteger,  ftInteger,  ftInteger,  ftInteger, ftInteger};
+    const int sizes[] = {20, 0, 0, 0, 20, 38, 20, 20, 50, 12, Banded::Segments, Banded::Segments, 2 * Banded::Segments,
+                         0,  0, 0, 0, 0,  0,  0};
+    for (int i = 0; i < 20; ++i)
+        rows.Columns.append({QLatin1String(Banded::Columns[i]), types[i], sizes[i]});
+    const QVariant null = QVariant::fromValue(nullptr);
+    auto date = [&null](const QVariant& AValue) {
+        return AValue.isValid() && !AValue.isNull() ? QVariant::fromValue(TDateTime(NumberOf(AValue))) : null;
+    };
+    for (const QVariantList& v : vehicles.Rows) {
+        const QString registration = v.value(0).toString();
+        const TSegments segments =
+            segmentsOf(byVehicle.value(registration), day, v.value(3).isNull() ? 0 : NumberOf(v.value(3)), site);
+        // No vehicle carries a priority yet: every row has the neutral one.
+        const int priority = 100;
+        rows.Rows.append({registration, date(v.value(1)), date(v.value(2)), date(v.value(3)), v.value(4).toString(),
+                          v.value(5).toString(), v.value(6).toString(), v.value(7).toString(), v.value(8).toString(),
+                          v.value(9).toString(), segments.Status, segments.Chars, segments.Sites,
+                          qint64(NumberOf(v.value(10))), qint64(NumberOf(v.value(11))), qint64(0), qint64(0), qint64(0),
+                          qint64(priority), qint64(-priority)});
+    }
+    // A registration deleted and then added again is no longer deleted.
+    const TResultSet deleted = ctx.Server.Database().RunNative(
+        ctx.Db,
+        QStringLiteral("SELECT registration_no, deleted_at FROM chart_deleted_vehicle d WHERE deleted_at > ? AND NOT "
+                       "EXISTS (SELECT 1 FROM \"Vehicle\" v WHERE v.\"Registration No\" = d.registration_no)"),
+        {deletedSince});
+    TResultSet deletions;
+    deletions.Columns.append({QStringLiteral("RegistrationNo"), ftString, 20});
+    double deletionStamp = 0;
+    for (const QVariantList& d : deleted.Rows) {
+        deletions.Rows.append({d.value(0).toString()});
+        deletionStamp = qMax(deletionStamp, NumberOf(d.value(1)));
+    }
+    if (rows.Rows.isEmpty() && deletions.Rows.isEmpty())
+        return Packed<R>({{R::Status, QString::fromLatin1(Banded::StatusNoUpdates)}, {R::Stamp, QString()}});
+    return Packed<R>({{R::Status, QString::fromLatin1(Banded::StatusOK)},
+                      {R::Stamp, stamp(qMax(clock, since))},
+                      {R::Rows, ResultSetToStream(rows, true)},
+                      {R::Unused, null},
+                      {R::DeletionStamp, deletions.Rows.isEmpty() ? QVariant(0) : stamp(deletionStamp)},
+                      {R::Deleted, deletions.Rows.isEmpty() ? null : ResultSetToStream(deletions, true)}});
+}
+
+// --- moving and rejecting bookings ("srvALLOCCHART")
+
+namespace Counts = AllocChartServiceContract;
+
+// A booking vehicle row onto another vehicle. Refused (false, nothing written): a row whose
+// vehicle is locked, a booking that is no longer to go out, the vehicle it already has, a
+// vehicle that does not exist or is off the fleet, and one with another hire over the same
+// time. A row of a site outside the user's is refused by the rights model.
+QVariant moveBooking(TServiceContext& ctx, const QVariantList& args)
+{
+    using A = Counts::MoveBooking::Arg;
+    const QString key = TextArg(args, Position(A::BookVehicleId)).trimmed();
+    const QString target = TextArg(args, Position(A::RegistrationNo)).trimmed();
+    if (key.isEmpty() || target.isEmpty())
+        return false;
+    TServerTransaction transaction(ctx);
+    const TResultSet row = RunStatement(
+        ctx,
+        QStringLiteral("SELECT bv.\"BookingNo\", coalesce(bv.\"RegistrationNo\", ''), coalesce(bv.\"Lock Allocated Reg "
+                       "No\", 0), upper(trim(coalesce(b.\"Status\", ''))), bv.\"PUDate\", bv.\"PUTime\", "
+                       "bv.\"ReturnDate\", bv.\"ReturnTime\" FROM \"BookVehicle\" bv JOIN \"Booking\" b ON "
+                       "b.\"Booking No\" = bv.\"BookingNo\" WHERE bv.\"BKVeh\" = :k"),
+        {key});
+    if (row.Rows.isEmpty())
+        return false;
+    const QVariantList r = row.Rows.first();
+    const QString bookingNo = r.value(0).toString();
+    TRecordSites::RequireBooking(ctx, bookingNo);
+    const QString current = r.value(1).toString().trimmed();
+    static const QStringList movable = {QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
+                                        QStringLiteral("OVERDUE_PU"), QStringLiteral("CENTRAL")};
+    if (NumberOf(r.value(2)) != 0 || !movable.contains(r.value(3).toString()) || current == target)
+        return false;
+    const TResultSet vehicle = RunStatement(
+        ctx,
+        QStringLiteral("SELECT coalesce(vs.\"Status\", '') FROM \"Vehicle\" v LEFT JOIN \"Vehicle Stats\" vs ON "
+                       "vs.\"Registration No\" = v.\"Registration No\" WHERE v.\"Registration No\" = :r"),
+        {target});
+    if (vehicle.Rows.isEmpty() || vehicle.Rows.first().value(0).toString().trimmed().toUpper() == u"OFF_FLEET")
+        return false;
+    const qint64 start = qint64(std::floor(NumberOf(r.value(4)))) * 1440 + minutesOf(r.value(5).toString());
+    const qint64 end = qint64(std::floor(NumberOf(r.value(6)))) * 1440 + minutesOf(r.value(7).toString());
+    const TResultSet others = RunStatement(
+        ctx,
+        QStringLiteral("SELECT bv.\"PUDate\", bv.\"PUTime\", bv.\"ReturnDate\", bv.\"ReturnTime\" FROM "
+                       "\"BookVehicle\" bv JOIN \"Booking\" b ON b.\"Booking No\" = bv.\"BookingNo\" WHERE "
+                       "bv.\"RegistrationNo\" = :r AND bv.\"BKVeh\" <> :k AND upper(trim(coalesce(b.\"Status\", ''))) "
+                       "NOT IN ('CANCELLED', 'ENQUIRY', 'CHECKED IN', 'RETURNED', 'FINALISED')"),
+        {target, key});
+    for (const QVariantList& o : others.Rows) {
+        const qint64 oStart = qint64(std::floor(NumberOf(o.value(0)))) * 1440 + minutesOf(o.value(1).toString());
+        const qint64 oEnd = qint64(std::floor(NumberOf(o.value(2)))) * 1440 + minutesOf(o.value(3).toString());
+        if (oStart < end && oEnd > start)
+            return false;
+    }
+    // The row as it was read: a second move of the same row at once finds it changed.
+    const TResultSet moved = RunStatement(
+        ctx,
+        QStringLiteral("UPDATE \"BookVehicle\" SET \"RegistrationNo\" = :r, unallocated = 0 WHERE \"BKVeh\" = :k AND "
+                       "coalesce(\"RegistrationNo\", '') = :old AND coalesce(\"Lock Allocated Reg No\", 0) = 0"),
+        {target, key, current});
+    if (moved.RowsAffected == 0)
+        return false;
+    // Both vehicles' rows change on the banded charts.
+    RunStatement(ctx, QStringLiteral("UPDATE \"Vehicle\" SET UPDATEDAT = UPDATEDAT WHERE \"Registration No\" IN (:a, :b)"),
+                 {target, current});
+    RaiseEntityVersion(ctx, bookingNo);
+    transaction.Commit();
+    return true;
+}
+
+// A central-reservation booking still waiting at a site of the user's turned down.
+QVariant rejectCResBooking(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, Position(Counts::RejectCResBooking::Arg::BookingNo)).trimmed();
+    TServerTransaction transaction(ctx);
+    const TResultSet row = RunStatement(
+        ctx, QStringLiteral("SELECT coalesce(\"InvoiceSite\", '') FROM \"Booking\" WHERE \"Booking No\" = :b"),
+        {bookingNo});
+    if (row.Rows.isEmpty())
+        return false;
+    TServerRights::RequireSite(ctx, row.Rows.first().value(0).toString(), QStringLiteral("Booking/CResReject"));
+    const TResultSet rejected = RunStatement(
+        ctx,
+        QStringLiteral("UPDATE \"Booking\" SET \"CResAssignStatus\" = 'R' WHERE \"Booking No\" = :b AND "
+                       "upper(trim(coalesce(\"Status\", ''))) = 'CENTRAL' AND \"CResAssignStatus\" IN ('P', 'T')"),
+        {bookingNo});
+    if (rejected.RowsAffected == 0)
+        return false;
+    RaiseEntityVersion(ctx, bookingNo);
+    transaction.Commit();
+    return true;
+}
+
+void registerBandedChartServices(TAppServer& AServer, const TServiceRight& ARight)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(Banded::GetData, bandedData, ARight);
+    services.Register(Counts::MoveBooking::Call, moveBooking, ARight);
+    services.Register(Counts::RejectCResBooking::Call, rejectCResBooking, ARight);
+}
+
 } // namespace
 
 void RegisterAllocationChartServices(TAppServer& AServer)
@@ -431,6 +746,8 @@ void RegisterAllocationChartServices(TAppServer& AServer)
             return QVariant(true);
         },
         right);
+
+    registerBandedChartServices(AServer, right);
 
     auto state = std::make_shared<TPushState>();
     AServer.AddCommitListener([state](TServiceContext& ctx) { pushAfterCommit(ctx, *state); });

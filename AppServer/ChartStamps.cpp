@@ -76,6 +76,12 @@ void createSqlite(QSqlDatabase& ADb)
                          .arg(name, QString::fromLatin1(event).toUpper(), table, body));
         }
     }
+    run(ADb, QStringLiteral("DROP TRIGGER IF EXISTS chart_stamp_vehicle_delete"));
+    run(ADb, QStringLiteral("CREATE TRIGGER chart_stamp_vehicle_delete AFTER DELETE ON \"Vehicle\" BEGIN "
+                            "UPDATE chart_clock SET chart_stamp = max(chart_stamp + %1, %2) WHERE clock_id = 1; "
+                            "INSERT OR REPLACE INTO chart_deleted_vehicle (registration_no, deleted_at) VALUES "
+                            "(OLD.\"Registration No\", (SELECT chart_stamp FROM chart_clock WHERE clock_id = 1)); END")
+                 .arg(QLatin1String(Step), now));
 }
 
 void createPostgreSQL(QSqlDatabase& ADb)
@@ -109,6 +115,15 @@ void createPostgreSQL(QSqlDatabase& ADb)
                            "FOR EACH ROW WHEN (pg_trigger_depth() = 0) EXECUTE FUNCTION %1()")
                 .arg(name, table));
     }
+    // A deletion draws its stamp at commit too.
+    run(ADb, QStringLiteral("CREATE OR REPLACE FUNCTION chart_stamp_vehicle_delete() RETURNS trigger LANGUAGE plpgsql "
+                            "SECURITY DEFINER SET search_path = public AS $$ BEGIN INSERT INTO chart_deleted_vehicle "
+                            "(registration_no, deleted_at) VALUES (OLD.\"Registration No\", chart_stamp_draw()) ON "
+                            "CONFLICT (registration_no) DO UPDATE SET deleted_at = excluded.deleted_at; RETURN NULL; "
+                            "END $$"));
+    run(ADb, QStringLiteral("DROP TRIGGER IF EXISTS chart_stamp_vehicle_delete ON \"Vehicle\""));
+    run(ADb, QStringLiteral("CREATE CONSTRAINT TRIGGER chart_stamp_vehicle_delete AFTER DELETE ON \"Vehicle\" "
+                            "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION chart_stamp_vehicle_delete()"));
 }
 
 } // namespace

@@ -66,7 +66,8 @@ const QStringList& serverTables()
                                        QStringLiteral("unique_sequence"), QStringLiteral("storage_container"),
                                        QStringLiteral("storage_object"),  QStringLiteral("secret_setting"),
                                        QStringLiteral("user_tokens"),     QStringLiteral("schema_fingerprint"),
-                                       QStringLiteral("chart_clock"),     QStringLiteral("alloc_chart_subscription")};
+                                       QStringLiteral("chart_clock"),     QStringLiteral("alloc_chart_subscription"),
+                                       QStringLiteral("chart_deleted_vehicle")};
     return tables;
 }
 

@@ -30,6 +30,7 @@ const QStringList Road = {
     QStringLiteral("group-questions"),
     QStringLiteral("drivers-map"),      QStringLiteral("vehicle-tracker"),
     QStringLiteral("booking-documents"),
+    QStringLiteral("tasks-daily-diary"),
 };
 
 struct TRoadCase

@@ -15,3 +15,10 @@ CREATE TABLE IF NOT EXISTS alloc_chart_subscription (
     session_token       VARCHAR(200),
     subscribed_at       DATETIME
 );
+
+-- The vehicles deleted from "Vehicle", each with the chart stamp of its deletion, so that the
+-- banded charts drop them (AppServer/ChartStamps.cpp fills it).
+CREATE TABLE IF NOT EXISTS chart_deleted_vehicle (
+    registration_no     VARCHAR(20) NOT NULL PRIMARY KEY,
+    deleted_at          DOUBLE PRECISION NOT NULL
+);

@@ -19,4 +19,36 @@ inline QVariantList Args(const QString& ASiteId, bool AFlag)
 }
 } // namespace FlashCounts
 
+// The central-reservation bookings requested from a site and its booking rows without a vehicle,
+// each an integer; the flag is true after a user's change and false on a periodic refresh.
+namespace CResAndUnallocatedCounts {
+inline constexpr TServiceFunction Call{Service, "GETNOOFCRESANDUNALLOCATEDBOOKINGS"};
+enum class Arg { SiteId, AfterChange, Count };
+enum class Reply { Requested, Unallocated, Count };
+inline QVariantList Args(const QString& ASiteId, bool AAfterChange)
+{
+    return Packed<Arg>({{Arg::SiteId, ASiteId}, {Arg::AfterChange, AAfterChange}});
+}
+} // namespace CResAndUnallocatedCounts
+
+// A central-reservation booking offered to the session's site turned down: true when it was.
+namespace RejectCResBooking {
+inline constexpr TServiceFunction Call{Service, "REJECTCRESBOOKING"};
+enum class Arg { BookingNo, Count };
+inline QVariantList Args(const QString& ABookingNo)
+{
+    return Packed<Arg>({{Arg::BookingNo, ABookingNo}});
+}
+} // namespace RejectCResBooking
+
+// A booking's vehicle row given another vehicle: true when the move was made.
+namespace MoveBooking {
+inline constexpr TServiceFunction Call{Service, "MOVEBOOKING"};
+enum class Arg { BookVehicleId, RegistrationNo, Count };
+inline QVariantList Args(const QString& ABookVehicleId, const QString& ARegistrationNo)
+{
+    return Packed<Arg>({{Arg::BookVehicleId, ABookVehicleId}, {Arg::RegistrationNo, ARegistrationNo}});
+}
+} // namespace MoveBooking
+
 } // namespace AllocChartServiceContract

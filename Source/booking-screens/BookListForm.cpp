@@ -14,6 +14,7 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
+#include "ui/PrintDocument.h"
 #include "ui/DataGridParts.h"
 #include "ui/Dialogs.h"
 #include "vcl/Graphics.h"
@@ -184,20 +185,7 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     connect(pbShowTotals, &TQuorvelButton::Click, this, [this] { ToggleTotals(); });
     connect(pbPrintReport, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->PrintBookingList(); }); });
     connect(pbPrintGrid, &TQuorvelButton::Click, this, [this] {
-        RunCommand([this] {
-            QPrintPreviewDialog preview(this);
-            preview.setWindowTitle(QStringLiteral("Booking List"));
-            QTemporaryDir folder;
-            const QString file = folder.filePath(QStringLiteral("BookingList.html"));
-            grdBookings->ExportToHtml(file);
-            QFile html(file);
-            html.open(QIODevice::ReadOnly);
-            QTextDocument document;
-            document.setHtml(QStringLiteral("<h2>Booking List</h2>") + QString::fromUtf8(html.readAll()));
-            connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                    [&document](QPrinter* APrinter) { document.print(APrinter); });
-            preview.exec();
-        });
+        RunCommand([this] { PreviewGridPrint(*grdBookings, QStringLiteral("Booking List"), false, this); });
     });
     connect(pbExtend, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExtendSelected(); }); });
     connect(pbAccept, &TQuorvelButton::Click, this, [this] { RunCommand([this] { AcceptFocusedBooking(); }); });

@@ -1,66 +1,79 @@
 #include "Source/booking-screens/uColourLegend.h"
 
 #include "ClientCommon/uGlobalCC.h"
+#include "Common/GlobConfig.h"
 #include "ui/ControlColor.h"
-#include "vcl/IniFiles.h"
 
-#include <QFileInfo>
 #include <QPalette>
 #include <QWidget>
 
-TColourLegend::TColourLegend(const QString& ASection) : m_section(ASection) {}
+#include <array>
+
+TColourLegend::TColourLegend(QObject*, const QString& ASection) : m_section(ASection) {}
+
+QString TColourLegend::FileName()
+{
+    return TGlobalCC::GetUserFilesPath() + QStringLiteral("QuorvelCols.ini");
+}
+
+TColor TColourLegend::DefaultColour(int APosition)
+{
+    static constexpr std::array<TColor, 16> defaults = {
+        0x0040C0, 0x00C0C0, 0xC0C0FF, 0xFFFFFF, 0x80C0FF, 0x80C0FF, 0xFFFF80, 0x0080FF,
+        0x0000FF, 0xFF80FF, 0x808080, 0x000000, 0x0000FF, 0x2FFFAD, 0x408D00, 0x00FFFF};
+    // Longer legends repeat the table rather than leave later statuses black.
+    return defaults[static_cast<std::size_t>(APosition < 0 ? 0 : APosition) % defaults.size()];
+}
 
 void TColourLegend::SetItems(const QStringList& ANames)
 {
-    m_names = ANames;
-    m_colours.clear();
-    for (const QString& name : ANames)
-        m_colours.insert(name.toUpper(), DefaultColour(name));
+    m_items.clear();
+    for (int i = 0; i < ANames.size(); ++i)
+        m_items.append({ANames.at(i), DefaultColour(i)});
 }
 
-TColor TColourLegend::DefaultColour(const QString& AName)
+QStringList TColourLegend::Items() const
 {
-    static const QHash<QString, TColor> defaults = {
-        {QStringLiteral("CENTRAL"), 0xFFC0C0},     {QStringLiteral("UNKNOWN"), clSilver},
-        {QStringLiteral("UNCONFIRMED"), 0xC0FFFF}, {QStringLiteral("BOOKING"), 0x80FF80},
-        {QStringLiteral("OVERDUE_PU"), 0x0080FF},  {QStringLiteral("CHECKING OUT"), 0xFFFF80},
-        {QStringLiteral("ON HIRE"), 0xFF8000},     {QStringLiteral("POSSIBLEEXT"), 0xFF80FF},
-        {QStringLiteral("OVERDUE_CI"), clRed},     {QStringLiteral("RETURNED"), 0x80C0FF},
-        {QStringLiteral("CHECKED IN"), 0xC0C0C0},  {QStringLiteral("OFF_FLEET"), clGray},
-        {QStringLiteral("LOCKED"), clMaroon},      {QStringLiteral("OUTOFGROUP"), clFuchsia},
-    };
-    return defaults.value(AName.toUpper(), clSilver);
+    QStringList names;
+    for (const auto& item : m_items)
+        names << item.first;
+    return names;
 }
 
-void TColourLegend::LoadColours(const QString& AFileName)
+void TColourLegend::LoadColours()
 {
-    QString file = AFileName;
-    if (file.isEmpty() && GlobalCC())
-        file = GlobalCC()->GetApplicationPath() + QStringLiteral("Colours.ini");
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
-    TIniFile ini(file);
-    for (const QString& name : m_names) {
-        const QString key = name.toUpper();
-        m_colours.insert(key, ini.ReadInteger(m_section, name, m_colours.value(key, DefaultColour(name))));
-    }
+    const QString file = FileName();
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i].second = ReadIniInteger(file, m_section, m_items.at(i).first, DefaultColour(i));
+}
+
+void TColourLegend::SaveColours() const
+{
+    const QString file = FileName();
+    for (const auto& item : m_items)
+        WriteIniInteger(file, m_section, item.first, item.second);
 }
 
 TColor TColourLegend::ColourOf(const QString& AName) const
 {
-    return m_colours.value(AName.trimmed().toUpper(), clNone);
+    for (const auto& item : m_items)
+        if (item.first == AName)
+            return item.second;
+    return 0;
+}
+
+TColor TColourLegend::TextColourFor(TColor AColour)
+{
+    return ((AColour >> 8) & 0xFF) <= 128 ? TColor(0xFFFFFF) : TColor(0x000000);
 }
 
 void TColourLegend::ApplyToEdit(QWidget* AEdit, const QString& AName) const
 {
     const TColor colour = ColourOf(AName);
-    if (colour == clNone) {
-        SetControlColor(AEdit, clWindow);
-        return;
-    }
     SetControlColor(AEdit, colour);
-    const int green = (colour >> 8) & 0xFF;
     QPalette palette = AEdit->palette();
-    palette.setColor(QPalette::Text, green > 128 ? Qt::black : Qt::white);
+    const QColor text = TColorToQColor(TextColourFor(colour));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
     AEdit->setPalette(palette);
 }

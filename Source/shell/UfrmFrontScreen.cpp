@@ -869,6 +869,11 @@ void TfrmFrontScreen::LogonLoop()
         lblSite->setText(QStringLiteral("Site: ") + (name.isEmpty() ? site : name + QStringLiteral(" (") + site + u')')
                          + QStringLiteral("     "));
         TQuorvelLogger::GetLogger()->Info(QStringLiteral("Logged on at site ") + site);
+        try {
+            TAfterLogOnHooks::Instance().Run(site);
+        } catch (const std::exception& e) {
+            ReportFailure(QStringLiteral("Log on"), QString::fromUtf8(e.what()));
+        }
         return;
     }
     MenusOff();

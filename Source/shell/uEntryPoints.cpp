@@ -45,3 +45,31 @@ bool TEntryPointRegistry::Run(const QString& AActionName, QWidget* AMainWindow) 
     handler(AMainWindow);
     return true;
 }
+
+TAfterLogOnHooks& TAfterLogOnHooks::Instance()
+{
+    static TAfterLogOnHooks hooks;
+    return hooks;
+}
+
+TRegistration TAfterLogOnHooks::Add(THook AHook)
+{
+    if (!AHook)
+        throw Exception(QStringLiteral("An after-log-on hook needs a function"));
+    const std::uint64_t id = ++m_lastId;
+    m_hooks.append({id, std::move(AHook)});
+    return TRegistration([this, id] {
+        for (int i = 0; i < m_hooks.size(); ++i)
+            if (m_hooks.at(i).first == id) {
+                m_hooks.removeAt(i);
+                return;
+            }
+    });
+}
+
+void TAfterLogOnHooks::Run(const QString& ASiteID) const
+{
+    const auto hooks = m_hooks; // a copy: a hook may remove itself
+    for (const auto& hook : hooks)
+        hook.second(ASiteID);
+}

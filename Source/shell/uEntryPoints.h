@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -38,4 +40,24 @@ private:
     };
     std::uint64_t m_lastId = 0;
     QHash<QString, TEntry> m_handlers;
+};
+
+// Work a later subsystem does after every log-on, at the signed-in site (the grid chart's data
+// set up again); run by the front screen, in the order registered.
+class TAfterLogOnHooks
+{
+public:
+    using THook = std::function<void(const QString& ASiteID)>;
+
+    static TAfterLogOnHooks& Instance();
+
+    // The token removes the hook again.
+    TRegistration Add(THook AHook);
+    // A hook that raises stops the others; the front screen shows the failure.
+    void Run(const QString& ASiteID) const;
+    int Count() const { return int(m_hooks.size()); }
+
+private:
+    std::uint64_t m_lastId = 0;
+    QList<QPair<std::uint64_t, THook>> m_hooks;
 };

@@ -19,6 +19,7 @@ public:
     {
         Add(TEntryPointRegistry::Instance().Register(AActionName, std::move(AHandler)));
     }
+    void AfterLogOn(TAfterLogOnHooks::THook AHook) { Add(TAfterLogOnHooks::Instance().Add(std::move(AHook))); }
     // A step run at shutdown, in the same reverse order (a service helper freed, a hook reset).
     void OnShutdown(std::function<void()> AStep) { OnClear(std::move(AStep)); }
 };

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QPointer>
+#include <QTabBar>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -74,6 +75,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("drivers-map"), [this] { return DriversMap(); }},
             {QStringLiteral("vehicle-tracker"), [this] { return VehicleTracker(); }},
             {QStringLiteral("booking-documents"), [this] { return BookingDocuments(); }},
+            {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
         },
         PendingSteps);
 }
@@ -1256,4 +1258,30 @@ TRoadTask TClerkRoad::PrintToPdf(QString AFileName, QString AWhat)
              AWhat + QStringLiteral(" is a PDF document"));
     d.See(QStringLiteral("printed"),
           QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+}
+
+TRoadTask TClerkRoad::TasksDailyDiary()
+{
+    TRoadDriver& d = m_driver;
+    auto* action = Front()->findChild<QAction*>(QStringLiteral("acTasksDailyDiary"));
+    d.Expect(action && action->isEnabled(), QStringLiteral("the tasks diary's button is there and enabled"));
+    if (!action || !action->isEnabled())
+        co_return;
+    ROAD_AWAIT(d.Act([action] { action->trigger(); }, QStringLiteral("the tasks diary's button")));
+    ROAD_AWAIT_INTO(diary, d.Window(QStringLiteral("frmDailyDiaryTasks")));
+    d.Working(diary);
+    auto* rows = d.Child<QLabel>(diary, QStringLiteral("pnlRowCount"));
+    d.See(QStringLiteral("tasks"), rows ? rows->text() : QString());
+    d.Expect(rows && rows->text().endsWith(QStringLiteral("returned.")), QStringLiteral("the tasks diary counts its rows"));
+    auto* tabs = d.Child<QTabBar>(diary, QStringLiteral("tabDiaries"));
+    if (tabs) {
+        ROAD_AWAIT(d.Act([tabs] { tabs->setCurrentIndex(0); }, QStringLiteral("the Daily Diary tab")));
+        d.Working(diary);
+        d.See(QStringLiteral("bookings"), rows ? rows->text() : QString());
+    }
+    auto* close = diary->findChild<QAction*>(QStringLiteral("actClose"));
+    ROAD_AWAIT(d.Act([close] { close->trigger(); }, QStringLiteral("Close")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDailyDiaryTasks")); },
+                       QStringLiteral("the tasks diary to close")));
+    d.Working(Front());
 }

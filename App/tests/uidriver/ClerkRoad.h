@@ -68,6 +68,7 @@ private:
     // Clicks AButton and waits for the window named AWindow to close.
     TRoadTask ClickToClose(QWidget* AButton, QString AWindow, QString AWhat);
     TRoadTask BookingDocuments();
+    TRoadTask TasksDailyDiary();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

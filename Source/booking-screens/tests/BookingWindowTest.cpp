@@ -346,6 +346,7 @@ TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAno
         QString Group;
         const char* Legend;
     } cases[] = {{vehicleGroup, "BOOKING"}, {QStringLiteral("ZZ"), "OutOfGroup"}};
+    QList<TColor> shown;
     for (const auto& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = '%1'").arg(c.Group));
         auto dm = Loaded();
@@ -353,9 +354,11 @@ TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAno
         window.show();
         EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QString::fromLatin1(c.Legend)))
             << c.Legend;
+        shown << GetControlColor(window.dedStatus);
+        // "CENTRAL" holds position 0, so the first entry it writes is that position's default.
+        EXPECT_EQ(window.StatusLegend()->ColourOf(QStringLiteral("CENTRAL")), 16576);
     }
-    EXPECT_NE(TColourLegend::DefaultColour(QStringLiteral("BOOKING")),
-              TColourLegend::DefaultColour(QStringLiteral("OutOfGroup")));
+    EXPECT_NE(shown.value(0), shown.value(1));
 }
 
 TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)

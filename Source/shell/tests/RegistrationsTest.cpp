@@ -50,4 +50,20 @@ TEST(RegistrationsTest, ClearLeavesAnEmptyListThatCanRegisterAgain)
     EXPECT_FALSE(TEntryPointRegistry::Instance().IsRegistered(QStringLiteral("acProbe")));
 }
 
+TEST(RegistrationsTest, AfterLogOnHooksRunInOrderWithTheSiteUntilTheirTokensGo)
+{
+    QStringList ran;
+    const int before = TAfterLogOnHooks::Instance().Count();
+    {
+        TRegistrations registrations;
+        registrations.AfterLogOn([&](const QString& ASite) { ran << QStringLiteral("first:") + ASite; });
+        registrations.AfterLogOn([&](const QString& ASite) { ran << QStringLiteral("second:") + ASite; });
+        TAfterLogOnHooks::Instance().Run(QStringLiteral("HQ"));
+        TAfterLogOnHooks::Instance().Run(QStringLiteral("NTH"));
+    }
+    TAfterLogOnHooks::Instance().Run(QStringLiteral("STH"));
+    EXPECT_EQ(ran, (QStringList{"first:HQ", "second:HQ", "first:NTH", "second:NTH"}));
+    EXPECT_EQ(TAfterLogOnHooks::Instance().Count(), before);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -18,6 +19,7 @@
 #include "contracts/AllocChartServiceContract.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
+#include "report/ReportInputs.h"
 #include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
 #include "middleware/mwClientQuery.h"
@@ -221,8 +223,12 @@ bool TdmDailyDiary::InspectVehicle()
 bool TdmDailyDiary::PrintDiary(const QString& ASites, bool AAllToDate, TDateTime ADate)
 {
     const QString setting = QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalDailydiary();
-    if (QFileInfo(setting).suffix().compare(QStringLiteral("fr3"), Qt::CaseInsensitive) != 0)
-        return false;
+    if (QFileInfo(setting).suffix().compare(QStringLiteral("fr3"), Qt::CaseInsensitive) != 0) {
+        TReportInputs inputs;
+        inputs.AddDataSet(QStringLiteral("dscDailyDiary"), qryDailyDiary());
+        return (ReportSystem ? ReportSystem : GlobalCC()->rvRaveSystem)
+            ->ExecuteReport(QStringLiteral("DailyDiary.rav"), QString(), inputs);
+    }
     try {
         TBulkReportPrinter printer;
         printer.AddItemToPrint(FormatDateTime(QStringLiteral("ddddd"), ADate) + u'|' + ASites + u'|'

@@ -11,6 +11,7 @@
 class TDataSet;
 class TDataSource;
 class TMWClientQuery;
+class TRaveSystem;
 
 // The older daily diary's data: the booking diary of the sites from the catalogue, capped at
 // 1000 rows, and the direct return written into the booking, its vehicle rows and the vehicles'
@@ -42,9 +43,11 @@ public:
     bool PreRentalCheck();
     void ShowBooking();
     bool InspectVehicle();
-    // False, printing nothing, when the diary's layout is not a server layout: the window then
-    // prints its grid.
+    // A server layout (".fr3") through the bulk printer, any other setting the program's
+    // "DailyDiary.rav" over the diary (dscDailyDiary); false when that was cancelled.
     bool PrintDiary(const QString& ASites, bool AAllToDate, TDateTime ADate);
+    // Where the local diary report goes: the lookup cache's output system when null.
+    TRaveSystem* ReportSystem = nullptr;
     void PrintDeliveryCollectionReport();
     void GetGroupedDailyDiaryCounts(int& AOutstandingInterimBills, int& AUnpostedInvoices,
                                     int& AUnprintedUnemailedInvoices);

@@ -22,6 +22,7 @@
 #include "ui/StdCtrls.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -409,17 +410,10 @@ void TfrmDailyDiary::ReturnBooking(bool AForce)
 
 void TfrmDailyDiary::Print()
 {
+    // The grid lets go of the diary while the report walks it.
     grdDiary->SetDataSource(nullptr);
-    bool printed = false;
-    try {
-        printed = m_dm->PrintDiary(m_sites, cbAllToDate->isChecked(), TDateTime(dtpDate->DateValue()));
-    } catch (...) {
-        grdDiary->SetDataSource(m_source.get());
-        throw;
-    }
-    grdDiary->SetDataSource(m_source.get());
-    if (!printed)
-        PreviewGridPrint(*grdDiary, QStringLiteral("Daily Diary"), true, this);
+    const auto reattach = qScopeGuard([this] { grdDiary->SetDataSource(m_source.get()); });
+    m_dm->PrintDiary(m_sites, cbAllToDate->isChecked(), TDateTime(dtpDate->DateValue()));
 }
 
 void TfrmDailyDiary::ExportToExcel()

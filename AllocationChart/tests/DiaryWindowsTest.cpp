@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "ExternalReader.h"
 #include "LookupCache.h"
 
 #include "AllocationChart/UdmDailyDiary.h"
@@ -10,6 +11,7 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -26,6 +28,9 @@
 #include "vcl/DateTime.h"
 #include "vcl/Registration.h"
 
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -453,6 +458,31 @@ TEST_P(DiaryWindowTest, TheOlderDiaryFiltersTheDayOnTheClientAndKeepsTypedTextOu
     EXPECT_EQ(bookings(), QStringLiteral("OD1|HQ"));
     for (const char* typed : {"'HQ') or ('1'='1", "HQ')) or ((1=1"})
         EXPECT_EQ(dm.LoadDiary(QString::fromLatin1(typed), true, nullptr, TDateTime(Day)), 0) << typed;
+}
+
+TEST_P(DiaryWindowTest, TheOlderDiaryPrintsItsLocalLayoutOverTheDiary)
+{
+    const QString previousFolder = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
+    const auto restore = qScopeGuard([&] { TRaveSystem::SetLayoutFolder(previousFolder); });
+    Booking(QStringLiteral("PD1"), QStringLiteral("BOOKING"), Day, Day + 2);
+    Booking(QStringLiteral("PD2"), QStringLiteral("ON HIRE"), Day - 3, Day);
+    TdmDailyDiary dm(nullptr, &m_app->Client());
+    ASSERT_EQ(dm.LoadDiary(QStringLiteral("'HQ'"), true, nullptr, TDateTime(Day)), 2);
+    QTemporaryDir dir;
+    TRaveSystem rave;
+    rave.AllowSetup = false;
+    rave.DefaultDest = TRaveSystem::TDestination::File;
+    rave.OutputFileName = dir.filePath(QStringLiteral("diary.pdf"));
+    dm.ReportSystem = &rave;
+    EXPECT_TRUE(dm.PrintDiary(QStringLiteral("'HQ'"), true, TDateTime(Day)));
+    QFile pdf(rave.OutputFileName);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const TExternalRun run = RunExternal(FindTool(QStringLiteral("pdftotext")),
+                                         {QStringLiteral("-layout"), QStringLiteral("-"), QStringLiteral("-")},
+                                         pdf.readAll());
+    const QString text = QString::fromUtf8(run.Output).simplified();
+    for (const char* expected : {"Daily Diary", "PD1", "PD2", "Diary entries: 2"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in " << text.toStdString();
 }
 
 TEST_P(DiaryWindowTest, TheOlderDiaryReturnsAtMostAThousandRows)

@@ -117,6 +117,12 @@ public:
     {
         return TSourceManager::GetClientSourceID(AClientNo);
     }
+    QString GetSourceDescription(const QString& ASourceKey) override
+    {
+        QString description;
+        TSourceManager::GetInstance()->GetSourceDescription(ASourceKey, description);
+        return description;
+    }
     QVariant GetClientReferrerID(const QString& AClientNo) override
     {
         TdmClient clients;

@@ -9,11 +9,7 @@ void Load(QTextDocument& ADocument, const QByteArray& AStored)
     ADocument.clear();
     if (AStored.isEmpty())
         return;
-    const QString text = QString::fromUtf8(AStored);
-    if (Qt::mightBeRichText(text))
-        ADocument.setHtml(text);
-    else
-        ADocument.setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    ADocument.setHtml(QString::fromUtf8(AStored));
 }
 
 QByteArray Save(const QTextDocument& ADocument)

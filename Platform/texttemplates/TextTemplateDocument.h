@@ -5,8 +5,7 @@
 
 class QTextDocument;
 
-// The stored template document: QTextDocument HTML (pictures embedded as data URLs); a
-// stored text that is not HTML (a template carried over from plain text) loads as plain text.
+// The stored template document: QTextDocument HTML, pictures embedded as data URLs.
 namespace TextTemplateDocument {
 
 // An empty stream gives an empty document.

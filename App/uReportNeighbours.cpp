@@ -7,6 +7,7 @@
 #include "Source/reports/uReportPrinting.h"
 #include "Source/reports/uReportUIManager.h"
 #include "Source/reports/uTemplateTagValueProviders.h"
+#include "Source/reports/uTemplateUIManager.h"
 
 namespace {
 TReportPrinting reportPrinting;
@@ -25,4 +26,5 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     registrations.Entry(QStringLiteral("actRunReportViewer"), [](QWidget*) { ReportUIManager()->ShowReportViewer(); });
     // The e-mail template types, their providers and the renderer, once.
     RegisterTemplates();
+    registrations.Entry(QStringLiteral("actTemplates"), [](QWidget*) { TemplateUIManager()->ShowTemplateList(false); });
 }

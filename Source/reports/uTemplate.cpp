@@ -305,7 +305,8 @@ void TTemplate::LoadTemplatesByIdentifiers(const QStringList& AIdentifiers)
 QString TTemplate::Text(const QString& AField)
 {
     TDataSet* ds = GetDataset();
-    if (!ds || !ds->Active() || ds->IsEmpty())
+    // A row being appended counts, though the dataset holds no posted row yet.
+    if (!ds || !ds->Active() || (ds->IsEmpty() && ds->State() != dsInsert))
         return QString();
     TField* f = ds->FindField(AField);
     return f && !f->IsNull() ? f->AsString() : QString();

@@ -100,7 +100,12 @@ TfrmTemplateList::TfrmTemplateList(QWidget* AParent)
     connect(actNew, &QAction::triggered, this, &TfrmTemplateList::CreateTemplate);
     connect(actEdit, &QAction::triggered, this, &TfrmTemplateList::OpenSelectedTemplate);
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
-    connect(grdList, &TDataGrid::RecordDoubleClicked, this, [this] {
+    connect(grdList, &TDataGrid::RecordDoubleClicked, this, [this](int ARecord) {
+        // The row double-clicked is the one chosen.
+        if (ARecord >= 0) {
+            grdList->SetFocusedRecord(ARecord);
+            grdList->SelectRecords({ARecord});
+        }
         if (PickMode)
             actClose->trigger();
         else

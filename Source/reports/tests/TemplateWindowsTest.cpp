@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 
@@ -129,6 +130,8 @@ TEST_F(TemplateWindowsTest, PastingInsertsTextOnly)
 TEST_F(TemplateWindowsTest, TheListOpensOnlyOneSelectedRowAndEnterOnAnEmptyPickListStays)
 {
     m_dialogs.OnForm = [](TForm& AForm) {
+        if (AForm.objectName() != QLatin1String("frmTemplateList"))
+            return mrCancel;
         auto& list = static_cast<TfrmTemplateList&>(AForm);
         EXPECT_EQ(list.Caption(), "Templates");
         EXPECT_EQ(list.lblStatus->text(), "  6 Templates Found");
@@ -139,9 +142,16 @@ TEST_F(TemplateWindowsTest, TheListOpensOnlyOneSelectedRowAndEnterOnAnEmptyPickL
         EXPECT_TRUE(list.actEdit->isEnabled());
         EXPECT_EQ(list.grdList->CellText(0, list.grdList->Column(1)), "Accept Web Booking Email Body");
         list.grab().save("/tmp/s24f-template-list.png");
+        // A double click on a row opens it in the editor.
+        list.grdList->ClearSelection();
+        QTableView* view = list.grdList->View();
+        const QPoint at = view->visualRect(view->model()->index(2, 0)).center();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         return mrNone;
     };
+    m_dialogs.OnMessage = [](const TMessageRequest&) { return mrNo; };
     TemplateUIManager()->ShowTemplateList(false);
+    EXPECT_EQ(m_dialogs.Forms, QStringList({"frmTemplateList", "frmTemplateEditor"}));
 
     Sql("delete from EMAIL_TEMPLATE");
     m_dialogs.OnForm = [](TForm& AForm) {

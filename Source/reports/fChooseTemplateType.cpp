@@ -51,7 +51,7 @@ TfrmChooseTemplateType::TfrmChooseTemplateType(QWidget* AParent)
     layout->addWidget(new QLabel(QStringLiteral("Description"), this));
     layout->addWidget(mmoDescription);
     layout->addLayout(buttons);
-    resize(380, 360);
+    resize(400, 440);
 }
 
 TfrmChooseTemplateType::~TfrmChooseTemplateType()

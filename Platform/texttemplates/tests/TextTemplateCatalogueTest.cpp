@@ -1,9 +1,15 @@
 #include "texttemplates/TextTemplateCatalogue.h"
+#include "texttemplates/TextTemplateDocument.h"
 #include "texttemplates/TextTemplateValues.h"
 
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace C = TextTemplateCatalogue;
@@ -147,4 +153,36 @@ TEST(TextTemplateValues, PaymentLabels)
                                                QString::fromUtf8("Held Deposit - VISA - £30.00"),
                                                QString::fromUtf8("Returned Held Deposit - VISA - £40.00"),
                                                QString::fromUtf8(" - CASH - £5.00"), ""}));
+}
+
+TEST(TextTemplateDocument, APictureEmbeddedAsADataUrlComesBackWithTheDocument)
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Logo "));
+    document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    QTextImageFormat format;
+    format.setName(name);
+    cursor.insertImage(format);
+    const QByteArray stored = TextTemplateDocument::Save(document);
+
+    QTextDocument loaded;
+    TextTemplateDocument::Load(loaded, stored);
+    const QImage back = loaded.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(3, 2));
+    EXPECT_EQ(back.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(TextTemplateDocument::PlainText(loaded), QStringLiteral("Logo "));
+
+    QTextDocument empty;
+    empty.setPlainText(QStringLiteral("old"));
+    TextTemplateDocument::Load(empty, QByteArray());
+    EXPECT_TRUE(empty.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ReportsTestSupport.h"
 
+#include "Source/reports/fChooseTemplateType.h"
 #include "Source/reports/fInsertTemplateTag.h"
 #include "Source/reports/fSendTemplateEMail.h"
 #include "Source/reports/fTemplateEditor.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -163,6 +165,37 @@ TEST_F(TemplateWindowsTest, TheListOpensOnlyOneSelectedRowAndEnterOnAnEmptyPickL
         return mrNone;
     };
     EXPECT_EQ(TemplateUIManager()->ShowTemplateList(true), "");
+}
+
+TEST_F(TemplateWindowsTest, ANewTemplateIsOfTheChosenTypeAndCancellingTheChoiceMakesNone)
+{
+    m_dialogs.OnForm = [](TForm& AForm) {
+        if (auto* chooser = qobject_cast<TfrmChooseTemplateType*>(&AForm)) {
+            EXPECT_EQ(chooser->Caption(), "Choose Template Type");
+            EXPECT_EQ(chooser->grdList->DisplayRowCount(), 8);
+            chooser->grdList->SetFocusedRecord(6);
+            EXPECT_EQ(chooser->mmoDescription->toPlainText(), "Email Body for a Booking");
+            EXPECT_FALSE(chooser->mmoDescription->isEnabled());
+            chooser->grab().save("/tmp/s24f-choose-type.png");
+            return mrOk;
+        }
+        auto& editor = static_cast<TfrmTemplateEditor&>(AForm);
+        EXPECT_EQ(editor.edtTemplateName->text(), "My New Template");
+        editor.SaveTemplate();
+        return mrNone;
+    };
+    const QString key = TemplateUIManager()->CreateTemplate();
+    ASSERT_EQ(key.size(), 36);
+    EXPECT_EQ(Stored("TEMPLATE_IDENTIFIER", key), "GENERAL_BOOKING");
+    EXPECT_EQ(Stored("TEMPLATE_NAME", key), "My New Template");
+    QTextDocument stored;
+    stored.setHtml(Stored("TEMPLATE_TEXT_BLOB", key));
+    EXPECT_TRUE(stored.toPlainText().startsWith("<% BOOKING.CONTACT_NAME %> - Confirm Booking / Quote"));
+
+    m_dialogs.OnForm = [](TForm&) { return mrCancel; };
+    m_dialogs.Forms.clear();
+    EXPECT_EQ(TemplateUIManager()->CreateTemplate(), "");
+    EXPECT_EQ(m_dialogs.Forms, QStringList({"frmChooseTemplateType"}));
 }
 
 TEST_F(TemplateWindowsTest, TheTagChooserOffersTheTypesGroupsAndGivesTheTagText)

@@ -1,5 +1,7 @@
 #include "ReportsTestSupport.h"
 
+#include "Source/reports/uTemplateTagValueProviders.h"
+
 #include <QUuid>
 
 void ReportsTest::SetUp()
@@ -44,4 +46,11 @@ void ReportsTest::Wrap(
     services.Replace(
         AService, AFunction,
         [real, AWrap](TServiceContext& ACtx, const QVariantList& AArgs) { return AWrap(real, ACtx, AArgs); }, right);
+}
+
+void TemplatesTest::SetUp()
+{
+    ReportsTest::SetUp();
+    if (!IsSkipped())
+        RegisterTemplates();
 }

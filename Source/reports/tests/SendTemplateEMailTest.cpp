@@ -21,15 +21,14 @@ QStringList Items(QComboBox* ABox)
     return items;
 }
 
-class SendTemplateEMailTest : public ReportsTest
+class SendTemplateEMailTest : public TemplatesTest
 {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        TemplatesTest::SetUp();
         if (IsSkipped())
             return;
-        RegisterTemplates();
         Sql("delete from EMAIL_TEMPLATE");
         for (const auto& [id, type, name] : {std::tuple{"b-1", "GENERAL_BOOKING", "Friendly"},
                                              std::tuple{"b-2", "GENERAL_BOOKING", "Formal"},

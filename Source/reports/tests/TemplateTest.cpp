@@ -39,16 +39,9 @@ QStringList Captions(const TStringList& AList)
     return captions;
 }
 
-class TemplateTest : public ReportsTest
+class TemplateTest : public TemplatesTest
 {
 protected:
-    void SetUp() override
-    {
-        ReportsTest::SetUp();
-        if (IsSkipped())
-            return;
-        RegisterTemplates();
-    }
     // Booking T1 at invoice site ASite, client #C1001, with the given allowance.
     void Booking(const QString& ASite, const QVariant& AAllowance)
     {

@@ -26,16 +26,9 @@
 
 namespace {
 
-class TemplateWindowsTest : public ReportsTest
+class TemplateWindowsTest : public TemplatesTest
 {
 protected:
-    void SetUp() override
-    {
-        ReportsTest::SetUp();
-        if (IsSkipped())
-            return;
-        RegisterTemplates();
-    }
     // Shows the editor of AKey (a new one of AType when empty); AOnForm acts in it.
     QString Edit(const QString& AKey, const QString& AType, std::function<void(TfrmTemplateEditor&)> AOnForm)
     {

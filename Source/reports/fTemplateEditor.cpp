@@ -52,6 +52,8 @@ TfrmTemplateEditor::TfrmTemplateEditor(QWidget* AParent)
     SetCaption(QStringLiteral("Template Editor"));
     edtTemplateName = new QLineEdit(this);
     edtTemplateName->setObjectName(QStringLiteral("edtTemplateName"));
+    // TEMPLATE_NAME's width.
+    edtTemplateName->setMaxLength(100);
     RichViewEdit1 = new TTemplateTextEdit(this);
     RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
     RichViewEdit1->setAcceptRichText(true);

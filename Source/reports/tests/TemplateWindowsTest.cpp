@@ -216,6 +216,18 @@ TEST_F(TemplateWindowsTest, TheTagChooserOffersTheTypesGroupsAndGivesTheTagText)
     EXPECT_THROW(TemplateUIManager()->ChooseTag("NO_SUCH"), ETemplateManager);
 }
 
+TEST_F(TemplateWindowsTest, TheUIManagerIsOne)
+{
+    TTemplateUIManager* first = TemplateUIManager();
+    EXPECT_EQ(TemplateUIManager(), first);
+    try {
+        TTemplateUIManager second;
+        FAIL() << "a second manager was made";
+    } catch (const ETemplateUIManager& e) {
+        EXPECT_EQ(e.Message(), "Singleton violation for TTemplateUIManager");
+    }
+}
+
 TEST_F(TemplateWindowsTest, TheEMailDialogAsAUserSeesIt)
 {
     QString from = "desk@hire.example", to = "ada@client.example", text, subject, body;

@@ -145,6 +145,8 @@ void TfrmTemplateEditor::BuildActions()
     actExit = action(QStringLiteral("E&xit"), "actExit");
     connect(actExit, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
 
+    QAction* exportAs = action(QStringLiteral("&Export..."), "actExport");
+    connect(exportAs, &QAction::triggered, this, &TfrmTemplateEditor::ExportDocument);
     QAction* preview = action(QStringLiteral("Print Pre&view"), "actPrintPreview");
     connect(preview, &QAction::triggered, this, &TfrmTemplateEditor::PrintPreview);
     QAction* print = action(QStringLiteral("&Print"), "actPrint", QKeySequence::Print);
@@ -261,7 +263,7 @@ void TfrmTemplateEditor::BuildActions()
     QAction* shrinkFont = grow(QStringLiteral("&Shrink Font"), "actFontShrink", -1);
 
     QMenu* file = mnuMain->addMenu(QStringLiteral("&File"));
-    file->addActions({actSave, preview, print});
+    file->addActions({actSave, exportAs, preview, print});
     file->addSeparator();
     file->addAction(actExit);
     QMenu* editMenu = mnuMain->addMenu(QStringLiteral("&Edit"));
@@ -537,4 +539,25 @@ void TfrmTemplateEditor::Print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         RichViewEdit1->document()->print(&printer);
+}
+
+bool TfrmTemplateEditor::ExportDocument()
+{
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Title = QStringLiteral("Export");
+    request.Filter = QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*.html|Text Files (*.txt)|*.txt");
+    request.DefaultExt = QStringLiteral("htm");
+    const QString file = PromptForFileName(request);
+    if (file.isEmpty())
+        return false;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MessageDlg(QStringLiteral("Unable to write %1: %2").arg(file, out.errorString()), mtError, {mbOK});
+        return false;
+    }
+    const bool text = file.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    out.write(text ? TextTemplateDocument::PlainText(*RichViewEdit1->document()).toUtf8()
+                   : TextTemplateDocument::Save(*RichViewEdit1->document()));
+    return true;
 }

@@ -45,6 +45,8 @@ public:
     // False when the user keeps the window open.
     bool ConfirmClose();
     bool Modified() const;
+    // The document written to a file the user names: HTML, or plain text for ".txt".
+    bool ExportDocument();
 
     QLineEdit* edtTemplateName = nullptr;
     TTemplateTextEdit* RichViewEdit1 = nullptr;

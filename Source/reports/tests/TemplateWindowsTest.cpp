@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,27 @@ TEST_F(TemplateWindowsTest, TheTagChooserOffersTheTypesGroupsAndGivesTheTagText)
     };
     EXPECT_EQ(TemplateUIManager()->ChooseTag("REJECT_WEB_BOOKING_SUBJECT"), "");
     EXPECT_THROW(TemplateUIManager()->ChooseTag("NO_SUCH"), ETemplateManager);
+}
+
+TEST_F(TemplateWindowsTest, TheDocumentIsExportedAsHtmlOrText)
+{
+    Sql("insert into EMAIL_TEMPLATE (TEMPLATE_ID, TEMPLATE_IDENTIFIER, TEMPLATE_NAME, TEMPLATE_TEXT_BLOB) values "
+        "('k-1', 'GENERAL_BOOKING_SUBJECT', 'Mine', ?)",
+        {QByteArray("<p>Hello <b>there</b></p>")});
+    const QString html = Folder("out.htm"), text = Folder("out.txt");
+    Edit("k-1", "GENERAL_BOOKING_SUBJECT", [&](TfrmTemplateEditor& AForm) {
+        for (const QString& file : {html, text}) {
+            m_dialogs.OnFile = [file](const TFileDialogRequest&) { return file; };
+            EXPECT_TRUE(AForm.ExportDocument());
+        }
+        m_dialogs.OnFile = [](const TFileDialogRequest&) { return QString(); };
+        EXPECT_FALSE(AForm.ExportDocument());
+    });
+    QFile h(html), t(text);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(h.readAll().contains("font-weight:700;\">there</span>"));
+    EXPECT_EQ(t.readAll(), QByteArray("Hello there"));
 }
 
 TEST_F(TemplateWindowsTest, TheUIManagerIsOne)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 namespace {
 
 // A server whose messages go to an outbox folder, with booking Q1 of client QC1 at site HQ.
@@ -170,6 +172,46 @@ TEST_P(QuoteEmailServicesTest, EachEMailIsComposedFromItsChosenTemplateOrItsType
         for (const QString& f : QDir(m_outbox.path()).entryList({QStringLiteral("*.eml")}, QDir::Files))
             QFile::remove(m_outbox.filePath(f));
     }
+}
+
+TEST_P(QuoteEmailServicesTest, EveryGroupsTagsTakeTheBookingsRows)
+{
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"PUSite\", "
+                        "\"ReturnSite\", \"PUDate\", \"PUTime\") values ('QV1', 'Q1', 'DM24 ABC', 'HQ', 'NOSITE', "
+                        "45000, '09:00')"));
+    Exec(QStringLiteral("insert into BOOK_CRES_ACTION (BOOKCRESID, BOOKING_NO, REPLY_ACTION, REPLY_DT, COMMENTS) values "
+                        "('QA1', 'Q1', 'cr-1', 45001, 'Sorry')"));
+    for (const auto& [receipt, type, status, amount] :
+         {std::tuple{"QR1", "Deposit", "HELD", 100}, std::tuple{"QR2", "Refund", "", 20}}) {
+        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Method of Payment\", "
+                            "\"Payment\") values (:r, :t, :s, 'CASH', :a)"),
+             {receipt, type, status, amount});
+        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", "
+                            "\"Booking No\", \"Payment\") values (:n, :r, 'Q1', :a)"),
+             {QStringLiteral("A") + receipt, receipt, amount});
+    }
+    Exec(QStringLiteral("insert into EMAIL_TEMPLATE (TEMPLATE_ID, TEMPLATE_IDENTIFIER, TEMPLATE_NAME, TEMPLATE_TEXT_BLOB) "
+                        "values (:id, :identifier, :name, :text)"),
+         {QStringLiteral("t-reject"), QStringLiteral("REJECT_WEB_BOOKING"), QStringLiteral("All"),
+          QByteArray("<p>[&lt;% BOOKING_REJECTION_DETAILS.REASON %&gt;|&lt;% BOOKING_REJECTION_DETAILS.COMMENTS %&gt;]</p>"
+                     "<p>[&lt;% BOOKVEHICLE.PICKUP_SITE_NAME %&gt;|&lt;% BOOKVEHICLE.RETURN_SITE_NAME %&gt;|"
+                     "&lt;% BOOKVEHICLE.PICKUP_DT %&gt;]</p><p>[&lt;% VEHICLES.VMAKE %&gt;|&lt;% VEHICLE_GROUPS.GROUP_DESCRIPTION "
+                     "%&gt;|&lt;% SITE_DETAILS.ADDRESS_1 %&gt;|&lt;% BOOKING.MILEAGE_ALLOWANCE %&gt;|&lt;% CLIENT.CLIENT_NO "
+                     "%&gt;]</p><p>&lt;% PAYMENTS.PAYMENTS_STR %&gt;end</p>")});
+    QVariantList args = Args(QStringLiteral("Q1"), QStringLiteral("ada@client.example"),
+                             QStringLiteral("desk@hire.example"), QString(), QStringLiteral("t-reject"));
+    args[1] = false;
+    args[7] = true;
+    const QVariantList reply = Send(args);
+    ASSERT_EQ(reply.value(0).toString(), QStringLiteral("OK")) << qPrintable(reply.value(1).toString());
+    const QString pound = QString::fromUtf8("\u00A3");
+    const QString mail = Outbox();
+    for (const QString& part :
+         {QStringLiteral("[No vehicle available|Sorry]\r\n"), QStringLiteral("[Head Office||15/03/2023 09:00:00]\r\n"),
+          QStringLiteral("[Corvan|SMALL HATCHBACK|1 Station Road|Unlimited|QC1]\r\n"),
+          QStringLiteral("Held Deposit - CASH - ") + pound + QStringLiteral("100.00\r\n - CASH - ") + pound
+              + QStringLiteral("20.00\r\nend")})
+        EXPECT_TRUE(mail.contains(part)) << qPrintable(part) << "\n" << qPrintable(mail);
 }
 
 TEST_P(QuoteEmailServicesTest, WithoutASenderTheCompanysAddressSends)

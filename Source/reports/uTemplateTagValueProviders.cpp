@@ -129,29 +129,14 @@ const QMetaObject* TSiteTemplateTagValueProvider::GetDataObjectClass() const
     return &TSite::staticMetaObject;
 }
 
-QString TSiteTemplateTagValueProvider::Value(const C::TTag& ATag)
-{
-    return TCatalogueTagValueProvider::Value(ATag);
-}
-
 const QMetaObject* TBookingRejectionTemplateTagValueProvider::GetDataObjectClass() const
 {
     return &TBookCresAction::staticMetaObject;
 }
 
-QString TBookingRejectionTemplateTagValueProvider::Value(const C::TTag& ATag)
-{
-    return TCatalogueTagValueProvider::Value(ATag);
-}
-
 const QMetaObject* TVehicleTemplateTagValueProvider::GetDataObjectClass() const
 {
     return &TVehicle::staticMetaObject;
-}
-
-QString TVehicleTemplateTagValueProvider::Value(const C::TTag& ATag)
-{
-    return TCatalogueTagValueProvider::Value(ATag);
 }
 
 const QMetaObject* TBookingPaymentTemplateTagValueProvider::GetDataObjectClass() const
@@ -188,11 +173,6 @@ QString TBookingPaymentTemplateTagValueProvider::Value(const C::TTag& ATag)
 const QMetaObject* TVehicleGroupTemplateTagValueProvider::GetDataObjectClass() const
 {
     return &TVehicleGroup::staticMetaObject;
-}
-
-QString TVehicleGroupTemplateTagValueProvider::Value(const C::TTag& ATag)
-{
-    return TCatalogueTagValueProvider::Value(ATag);
 }
 
 // ---------------------------------------------------------------- registration

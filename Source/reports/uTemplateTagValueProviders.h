@@ -75,9 +75,6 @@ public:
         : TCatalogueTagValueProvider(AOwner)
     {}
     const QMetaObject* GetDataObjectClass() const override;
-
-protected:
-    QString Value(const TextTemplateCatalogue::TTag& ATag) override;
 };
 
 class TBookingRejectionTemplateTagValueProvider : public TCatalogueTagValueProvider
@@ -89,9 +86,6 @@ public:
         : TCatalogueTagValueProvider(AOwner)
     {}
     const QMetaObject* GetDataObjectClass() const override;
-
-protected:
-    QString Value(const TextTemplateCatalogue::TTag& ATag) override;
 };
 
 class TVehicleTemplateTagValueProvider : public TCatalogueTagValueProvider
@@ -103,9 +97,6 @@ public:
         : TCatalogueTagValueProvider(AOwner)
     {}
     const QMetaObject* GetDataObjectClass() const override;
-
-protected:
-    QString Value(const TextTemplateCatalogue::TTag& ATag) override;
 };
 
 class TBookingPaymentTemplateTagValueProvider : public TCatalogueTagValueProvider
@@ -131,9 +122,6 @@ public:
         : TCatalogueTagValueProvider(AOwner)
     {}
     const QMetaObject* GetDataObjectClass() const override;
-
-protected:
-    QString Value(const TextTemplateCatalogue::TTag& ATag) override;
 };
 
 

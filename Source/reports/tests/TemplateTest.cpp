@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 
 #include "Source/billing/uPayments.h"
+#include "Source/booking/uBookCresAction.h"
 #include "Source/booking/uBooking.h"
 #include "Source/organisation/uSite.h"
 #include "Source/reports/uRichViewTemplate.h"
@@ -313,6 +314,28 @@ TEST_F(TemplateTest, ARefundPaymentLineBeginsWithItsSeparator)
     EXPECT_EQ(Value(provider, "PAYMENTS_STR").split("\r\n"),
               QStringList({"Payment - CASH - " + pound + "50.00", "Held Deposit - CASH - " + pound + "100.00",
                            " - CASH - " + pound + "20.00", ""}));
+}
+
+TEST_F(TemplateTest, TheRejectionProviderReadsTheLatestAnswerWithItsReason)
+{
+    Booking(QStringLiteral("HQ"), QVariant());
+    Sql("insert into BOOK_CRES_ACTION (BOOKCRESID, BOOKING_NO, REPLY_ACTION, OFFERED_DT, REPLY_DT, COMMENTS) values "
+        "('A1', 'T1', NULL, 45000, 45000, 'Offered')");
+    Sql("insert into BOOK_CRES_ACTION (BOOKCRESID, BOOKING_NO, REPLY_ACTION, OFFERED_DT, REPLY_DT, COMMENTS) values "
+        "('A2', 'T1', 'cr-1', 45001, 45002, 'No van free')");
+    TBookCresAction actions;
+    actions.LoadByBooking("T1");
+    EXPECT_EQ(actions.GetReason(), "No vehicle available");
+    TBookingRejectionTemplateTagValueProvider provider;
+    provider.DataObject = &actions;
+    EXPECT_EQ(Value(provider, "COMMENTS"), "No van free");
+    EXPECT_EQ(Value(provider, "REASON"), "No vehicle available");
+    EXPECT_EQ(Value(provider, "reason"), "x");
+
+    TBookCresAction none;
+    none.LoadByBooking("NOPE");
+    provider.DataObject = &none;
+    EXPECT_EQ(Value(provider, "REASON"), "");
 }
 
 TEST_F(TemplateTest, TheHeadOfficeProviderHasNoFaxNumber)

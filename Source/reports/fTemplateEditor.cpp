@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -110,15 +111,12 @@ TfrmTemplateEditor::TfrmTemplateEditor(QWidget* AParent)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Template Name"), this));
     top->addWidget(edtTemplateName, 1);
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(tbFormatting);
-    bars->addWidget(tbFont);
-    bars->addStretch();
+    top->addWidget(tbFont);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(mnuMain);
     layout->addLayout(top);
     layout->addWidget(tbMain);
-    layout->addLayout(bars);
+    layout->addWidget(tbFormatting);
     layout->addWidget(RichViewEdit1, 1);
     layout->addWidget(sbMain);
     resize(900, 620);
@@ -262,6 +260,55 @@ void TfrmTemplateEditor::BuildActions()
     QAction* growFont = grow(QStringLiteral("&Grow Font"), "actFontGrow", 1);
     QAction* shrinkFont = grow(QStringLiteral("&Shrink Font"), "actFontShrink", -1);
 
+    // The colour pickers drop down from their tool buttons: a palette of named colours.
+    const auto colour = [&](const QString& AText, const char* AName, std::function<void(const QColor&)> AApply) {
+        QAction* a = action(AText, AName);
+        auto* palette = new QMenu(this);
+        palette->setObjectName(QLatin1String(AName) + QStringLiteral("Palette"));
+        const std::pair<const char*, QColor> colours[] = {
+            {"Default", QColor()},       {"Black", Qt::black},         {"Maroon", QColor(128, 0, 0)},
+            {"Green", QColor(0, 128, 0)}, {"Olive", QColor(128, 128, 0)}, {"Navy", QColor(0, 0, 128)},
+            {"Purple", QColor(128, 0, 128)}, {"Teal", QColor(0, 128, 128)}, {"Gray", QColor(128, 128, 128)},
+            {"Silver", QColor(192, 192, 192)}, {"Red", Qt::red},        {"Lime", Qt::green},
+            {"Yellow", Qt::yellow},       {"Blue", Qt::blue},           {"Fuchsia", Qt::magenta},
+            {"Aqua", Qt::cyan},           {"White", Qt::white}};
+        for (const auto& [name, value] : colours) {
+            QAction* entry = palette->addAction(QString::fromLatin1(name));
+            const QColor chosen = value;
+            connect(entry, &QAction::triggered, this, [AApply, chosen] { AApply(chosen); });
+        }
+        a->setMenu(palette);
+        connect(a, &QAction::triggered, this, [palette] { palette->popup(QCursor::pos()); });
+        return a;
+    };
+    QAction* textColour = colour(QStringLiteral("&Text Color"), "actFontColor", [this](const QColor& AColour) {
+        QTextCharFormat format;
+        if (AColour.isValid())
+            format.setForeground(AColour);
+        else
+            format.clearForeground();
+        RichViewEdit1->mergeCurrentCharFormat(format);
+    });
+    QAction* textBack = colour(QStringLiteral("Text &Background Color"), "actFontBackColor",
+                               [this](const QColor& AColour) {
+                                   QTextCharFormat format;
+                                   if (AColour.isValid())
+                                       format.setBackground(AColour);
+                                   else
+                                       format.clearBackground();
+                                   RichViewEdit1->mergeCurrentCharFormat(format);
+                               });
+    QAction* paraBack = colour(QStringLiteral("&Paragraph Background Color"), "actParaColor",
+                               [this](const QColor& AColour) {
+                                   QTextCursor cursor = RichViewEdit1->textCursor();
+                                   QTextBlockFormat format = cursor.blockFormat();
+                                   if (AColour.isValid())
+                                       format.setBackground(AColour);
+                                   else
+                                       format.clearBackground();
+                                   cursor.setBlockFormat(format);
+                               });
+
     QMenu* file = mnuMain->addMenu(QStringLiteral("&File"));
     file->addActions({actSave, exportAs, preview, print});
     file->addSeparator();
@@ -276,10 +323,12 @@ void TfrmTemplateEditor::BuildActions()
     editMenu->addActions({pageBreak, selectAll});
     QMenu* font = mnuMain->addMenu(QStringLiteral("&Font"));
     font->addActions({bold, italic, underline, strike, overline, sub, super, growFont, shrinkFont});
+    font->addSeparator();
+    font->addActions({textColour, textBack});
     QMenu* paragraph = mnuMain->addMenu(QStringLiteral("&Paragraph"));
     paragraph->addActions(aligns);
     paragraph->addSeparator();
-    paragraph->addActions({bullets, numbering, decrease, increase});
+    paragraph->addActions({bullets, numbering, decrease, increase, paraBack});
     QMenu* insert = mnuMain->addMenu(QStringLiteral("&Insert"));
     insert->addActions({picture, line, link, table});
     insert->addSeparator();
@@ -295,12 +344,14 @@ void TfrmTemplateEditor::BuildActions()
     tbFormatting->addActions(aligns);
     tbFormatting->addSeparator();
     tbFormatting->addActions({bullets, numbering, decrease, increase});
+    tbFormatting->addSeparator();
+    tbFormatting->addActions({textColour, textBack, paraBack});
     // Short texts on the tool bars; the menus carry the full ones.
     const std::pair<QAction*, const char*> shortTexts[] = {
         {bold, "B"}, {italic, "I"}, {underline, "U"}, {strike, "S"}, {overline, "O"}, {sub, "x\u2082"},
         {super, "x\u00B2"}, {growFont, "A+"}, {shrinkFont, "A-"}, {aligns[0], "\u2190"}, {aligns[1], "\u2194"},
         {aligns[2], "\u2192"}, {aligns[3], "\u2261"}, {bullets, "\u2022"}, {numbering, "1."}, {decrease, "\u00AB"},
-        {increase, "\u00BB"}, {preview, "Preview"}, {link, "Link"}, {replace, "Replace"}, {find, "Find"}};
+        {increase, "\u00BB"}, {textColour, "Colour"}, {textBack, "Highlight"}, {paraBack, "Shade"}, {preview, "Preview"}, {link, "Link"}, {replace, "Replace"}, {find, "Find"}};
     for (const auto& [a, text] : shortTexts) {
         a->setIconText(QString::fromUtf8(text));
         a->setToolTip(QString(a->text()).remove(u'&'));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,6 +237,24 @@ TEST_F(TemplateWindowsTest, TheDocumentIsExportedAsHtmlOrText)
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_TRUE(h.readAll().contains("font-weight:700;\">there</span>"));
     EXPECT_EQ(t.readAll(), QByteArray("Hello there"));
+}
+
+TEST_F(TemplateWindowsTest, ColoursComeFromThePaletteOfTheirToolButton)
+{
+    Edit(QString(), "GENERAL_BOOKING_SUBJECT", [](TfrmTemplateEditor& AForm) {
+        AForm.RichViewEdit1->selectAll();
+        for (const char* palette : {"actFontColorPalette", "actParaColorPalette"}) {
+            auto* menu = AForm.findChild<QMenu*>(QLatin1String(palette));
+            ASSERT_NE(menu, nullptr) << palette;
+            for (QAction* entry : menu->actions())
+                if (entry->text() == QLatin1String("Red"))
+                    entry->trigger();
+        }
+        EXPECT_EQ(AForm.RichViewEdit1->textCursor().charFormat().foreground().color(), QColor(Qt::red));
+        EXPECT_EQ(AForm.RichViewEdit1->textCursor().blockFormat().background().color(), QColor(Qt::red));
+        EXPECT_TRUE(AForm.actSave->isEnabled());
+        AForm.RichViewEdit1->document()->setModified(false);
+    });
 }
 
 TEST_F(TemplateWindowsTest, TheUIManagerIsOne)

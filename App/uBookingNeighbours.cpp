@@ -24,7 +24,6 @@
 #include "Source/booking-screens/uBookingRequestNotes.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
-#include "Source/booking-screens/uTemplateEmailDialog.h"
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IBookingAlertNotes.h"
 #include "Source/booking/IBookingAuditHistory.h"
@@ -54,6 +53,7 @@
 #include "Source/insurance/uVISUIManager.h"
 #include "Source/records/dTags.h"
 #include "Source/records/uNoteUIManager.h"
+#include "Source/reports/fSendTemplateEMail.h"
 #include "Source/security/UfrmAuditHistory.h"
 #include "Source/tariffs/IMobileSites.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
@@ -116,6 +116,12 @@ public:
     QVariant GetClientSourceID(const QString& AClientNo) override
     {
         return TSourceManager::GetClientSourceID(AClientNo);
+    }
+    QString GetSourceDescription(const QString& ASourceKey) override
+    {
+        QString description;
+        TSourceManager::GetInstance()->GetSourceDescription(ASourceKey, description);
+        return description;
     }
     QVariant GetClientReferrerID(const QString& AClientNo) override
     {
@@ -410,7 +416,7 @@ void RegisterBookingNeighbours(TRegistrations& registrations)
     // Extension and termination requests to a booking's supplier.
     registrations.Interface<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
     // The quote e-mail's template e-mail dialog.
-    registrations.Interface<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
+    registrations.Interface<ITemplateEmailDialog>([] { return TSendTemplateEmailDialog::GetInstance(); });
     // The vehicle changeovers of a booking (now, in the past or planned).
     registrations.Interface<IdmChangeover>([] { return TChangeoverService::GetInstance(); });
     // "PU & Return Edit" of a checked-in booking.

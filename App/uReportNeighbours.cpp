@@ -6,6 +6,8 @@
 #include "Source/reports/uReportDialogControls.h"
 #include "Source/reports/uReportPrinting.h"
 #include "Source/reports/uReportUIManager.h"
+#include "Source/reports/uTemplateTagValueProviders.h"
+#include "Source/reports/uTemplateUIManager.h"
 
 namespace {
 TReportPrinting reportPrinting;
@@ -23,4 +25,7 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     registrations.Interface<IVehicleJobReports>([] { return &reportPrinting; });
     registrations.Interface<IVehicleListReport>([] { return &reportPrinting; });
     registrations.Entry(QStringLiteral("actRunReportViewer"), [](QWidget*) { ReportUIManager()->ShowReportViewer(); });
+    // The e-mail template types, their providers and the renderer, once.
+    RegisterTemplates();
+    registrations.Entry(QStringLiteral("actTemplates"), [](QWidget*) { TemplateUIManager()->ShowTemplateList(false); });
 }

@@ -934,3 +934,8 @@ void RegisterBookingPricingServices(TAppServer& AServer)
     AServer.Services().Register(BookingQuoteContract::RecalcBooking::Call, recalcBooking,
                                 TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }
+
+std::unique_ptr<IGraceDayRuleSource> NewServerGraceDayRuleSource(TServiceContext& ACtx)
+{
+    return std::make_unique<TServerGraceDayRuleSource>(ACtx);
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
+class IGraceDayRuleSource;
 class TAppServer;
+struct TServiceContext;
 
 // The pricing of bookings under the hire company's own tariffs (the rules are in the README):
 //   "CreateBookingQuoteService" [invoice site, group, rate, charge from, charge to, grace
@@ -18,3 +22,6 @@ class TAppServer;
 // A tariff that does not exist raises "Unable to find tariff ...". Nothing is written but by
 // RECALC_BOOKING_SERVICE.
 void RegisterBookingPricingServices(TAppServer& AServer);
+
+// The grace-day rules of a client as the pricing reads them, for other services' day counts.
+std::unique_ptr<IGraceDayRuleSource> NewServerGraceDayRuleSource(TServiceContext& ACtx);

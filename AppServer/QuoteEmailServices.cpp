@@ -1,15 +1,12 @@
 #include "AppServer/QuoteEmailServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/EmailTemplateComposer.h"
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
 #include "contracts/MailerContract.h"
-#include "vcl/Currency.h"
-#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -27,32 +24,12 @@ QString FirstText(const TResultSet& ARows)
     return ARows.Rows.isEmpty() ? QString() : ARows.Rows[0].value(0).toString().trimmed();
 }
 
-// "{{Column}}" of the booking's row, by column name ignoring case; unknown tags stay as typed.
-QString Render(const QString& AText, const TResultSet& ARow)
+// The template type of the e-mail the client asks for.
+QString BodyType(bool AWebBooking, bool AAccepted)
 {
-    static const QRegularExpression tag(QStringLiteral("\\{\\{([^{}]+)\\}\\}"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = tag.globalMatch(AText); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += AText.mid(at, m.capturedStart() - at);
-        QString value = m.captured(0);
-        for (int c = 0; c < ARow.Columns.size(); ++c)
-            if (ARow.Columns[c].Name.compare(m.captured(1).trimmed(), Qt::CaseInsensitive) == 0) {
-                const QVariant v = ARow.Rows.value(0).value(c);
-                if (v.metaType() == QMetaType::fromType<TDateTime>())
-                    value = v.value<TDateTime>().ToQDate().toString(QStringLiteral("dd/MM/yyyy"));
-                else if (v.metaType() == QMetaType::fromType<Currency>())
-                    value = QString::number(v.value<Currency>().ToDouble(), 'f', 2);
-                else if (v.typeId() == QMetaType::QDateTime)
-                    value = v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-                else
-                    value = v.toString().trimmed();
-            }
-        out += value;
-        at = m.capturedEnd();
-    }
-    return out + AText.mid(at);
+    return !AWebBooking ? QStringLiteral("GENERAL_BOOKING")
+           : AAccepted  ? QStringLiteral("ACCEPT_WEB_BOOKING")
+                        : QStringLiteral("REJECT_WEB_BOOKING");
 }
 
 QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
@@ -64,32 +41,11 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
             throw Exception(QStringLiteral("SendWebBookingEmail expects %1 values").arg(CountOf<Arg>()));
         TServerDatabase& db = ctx.Server.Database();
         const QString bookingNo = At(args, Arg::BookingNo).toString().trimmed();
-        const TResultSet booking = db.RunNative(
-            ctx.Db,
-            QStringLiteral(
-                "SELECT b.\"Booking No\", b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", "
-                "b.\"Required CI Date\", "
-                "b.\"Required CI Time\", b.\"Required Group\", b.\"Gross Total\", b.\"Order Ref\", c.\"Title\", "
-                "c.\"Name\", c.\"Name2\", "
-                "s.\"Site Name\", s.\"Telephone No\" FROM \"Booking\" b LEFT JOIN \"Client\" c ON c.\"Client No\" = "
-                "b.\"Client No\" "
-                "LEFT JOIN \"Site Details\" s ON s.\"Site ID\" = b.\"InvoiceSite\" WHERE b.\"Booking No\" = ?"),
-            {bookingNo});
-        if (booking.Rows.isEmpty())
-            throw Exception(QStringLiteral("Booking \"%1\" not found").arg(bookingNo));
-        const auto templateText = [&](const QString& AName) {
-            return FirstText(db.RunNative(
-                ctx.Db, QStringLiteral("SELECT TEXT_TEMPLATE_TEXT FROM TEXT_TEMPLATE WHERE TEXT_TEMPLATE_NAME = ?"),
-                {AName.trimmed()}));
-        };
-        QString subject = templateText(At(args, Arg::SubjectTemplate).toString());
-        QString body = templateText(At(args, Arg::BodyTemplate).toString());
-        if (subject.isEmpty())
-            subject = QStringLiteral("Booking {{Booking No}}");
-        if (body.isEmpty())
-            body = QStringLiteral(
-                "Booking {{Booking No}}\nFrom {{Required CO Date}} {{Required CO Time}} to {{Required CI Date}} "
-                "{{Required CI Time}}\nGroup {{Required Group}}\nTotal {{Gross Total}}\n");
+        TEmailTemplateComposer composer(ctx, bookingNo);
+        const QString bodyType = BodyType(Flag(At(args, Arg::WebBooking)), Flag(At(args, Arg::Accepted)));
+        const QString subject = composer.Compose(At(args, Arg::SubjectTemplate).toString(),
+                                                 bodyType + QStringLiteral("_SUBJECT"));
+        const QString body = composer.Compose(At(args, Arg::BodyTemplate).toString(), bodyType);
         const QString typed = At(args, Arg::BodyText).toString().trimmed();
         QString from = At(args, Arg::Sender).toString().trimmed();
         if (from.isEmpty())
@@ -108,8 +64,8 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
             if (!company.isEmpty())
                 message.Bcc = TMailMessage::ParseAddressList(company);
         }
-        message.Subject = Render(subject, booking).simplified();
-        message.Content = (typed.isEmpty() ? QString() : typed + QStringLiteral("\n\n")) + Render(body, booking);
+        message.Subject = subject.simplified();
+        message.Content = (typed.isEmpty() ? QString() : typed + QStringLiteral("\r\n\r\n")) + body;
         message.Validate();
         const QString where = TMailDelivery(ServerMailDelivery(ctx.Server)).Deliver(message);
         qInfo("Booking %s e-mailed by user %s, delivered to %s", qPrintable(bookingNo), qPrintable(ctx.User),

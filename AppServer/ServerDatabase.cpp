@@ -1,4 +1,5 @@
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/EmailTemplateComposer.h"
 #include "AppServer/ChartStamps.h"
 #include "AppServer/GroupArchiveGuard.h"
 #include "AppServer/MethodOfPaymentGuard.h"
@@ -451,6 +452,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         CreateMethodOfPaymentGuard(*createIn, m_url.Backend);
         ChartStamps::CreateDatabaseObjects(*createIn, m_url.Backend);
         TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
+        CarryOverTextTemplates(*createIn);
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
         PrepareClientRole(*createIn);

@@ -1,5 +1,15 @@
--- Text templates of the hire company's e-mails to its clients: a name and a text whose
--- {{Column}} tags take the booking's values when the server renders it.
+-- The stored e-mail templates: any number per template type (TEMPLATE_IDENTIFIER), each a
+-- document (QTextDocument HTML, pictures embedded) whose "<% GROUP.TAG %>" tags take the
+-- booking's values when the server composes the e-mail.
+CREATE TABLE IF NOT EXISTS EMAIL_TEMPLATE (
+    TEMPLATE_ID                 VARCHAR(38) NOT NULL PRIMARY KEY,
+    TEMPLATE_IDENTIFIER         VARCHAR(50) NOT NULL,
+    TEMPLATE_NAME               VARCHAR(100),
+    TEMPLATE_TEXT_BLOB          BLOB
+);
+
+-- The texts of earlier versions: a name and a text with {{Column}} tags. The server carries
+-- each row over into EMAIL_TEMPLATE once, as a template of the type it names.
 CREATE TABLE IF NOT EXISTS TEXT_TEMPLATE (
     TEXT_TEMPLATE_NAME          VARCHAR(50) NOT NULL PRIMARY KEY,
     TEXT_TEMPLATE_TEXT          TEXT

@@ -12,6 +12,9 @@ public:
     struct TRequest
     {
         QString Sender, Recipient, BodyText;
+        // The template types offered, and the keys of the stored templates chosen ('' for
+        // the type's default text); the keys given are preselected.
+        QString BodyType, SubjectType;
         QString BodyTemplate, SubjectTemplate;
         // The store option is offered when enabled, and then ticked for an empty recipient.
         bool StoreEnabled = false;

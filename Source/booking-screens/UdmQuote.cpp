@@ -9,6 +9,8 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uSharedConfig.h"
+#include "Common/uWebBookingsConfigGroup.h"
 #include "Common/uSendEmailServiceHelper.h"
 #include "Source/booking-screens/ITemplateEmailDialog.h"
 #include "Source/clients/uHireCompanySender.h"
@@ -78,13 +80,26 @@ QString TdmQuote::SenderAddress(bool AWebBooking)
                : address;
 }
 
+void TdmQuote::TemplateTypes(bool AAccepted, bool AWebBooking, QString& ASubject, QString& ABody)
+{
+    ABody = !AWebBooking ? QStringLiteral("GENERAL_BOOKING")
+            : AAccepted  ? QStringLiteral("ACCEPT_WEB_BOOKING")
+                         : QStringLiteral("REJECT_WEB_BOOKING");
+    ASubject = ABody + QStringLiteral("_SUBJECT");
+}
+
 void TdmQuote::Templates(bool AAccepted, bool AWebBooking, QString& ASubject, QString& ABody)
 {
-    const QString body = !AWebBooking ? QStringLiteral("GENERAL_BOOKING")
-                         : AAccepted  ? QStringLiteral("ACCEPT_WEB_BOOKING")
-                                      : QStringLiteral("REJECT_WEB_BOOKING");
-    ABody = body;
-    ASubject = body + QStringLiteral("_SUBJECT");
+    if (!AWebBooking) {
+        const TSharedConfigGroup* shared = QuorvelConfigManager()->SharedConfigGroup();
+        ASubject = shared->GetGeneralBookingEmailSubjectTemplateID();
+        ABody = shared->GetGeneralBookingEmailTemplateID();
+        return;
+    }
+    const TWebBookingsConfigGroup* web = QuorvelConfigManager()->WebBookingsConfigGroup();
+    ASubject = AAccepted ? web->GetWebBookingsAcceptBookingEmailSubjectTemplateID()
+                         : web->GetWebBookingsRejectBookingEmailSubjectTemplateID();
+    ABody = AAccepted ? web->GetWebBookingsAcceptBookingEmailTemplateID() : web->GetWebBookingsRejectBookingEmailTemplateID();
 }
 
 bool TdmQuote::SendBookingEmail(const QString& ABookingNo, bool AAccepted, bool AWebBooking)
@@ -103,6 +118,7 @@ bool TdmQuote::SendBookingEmail(const QString& ABookingNo, bool AAccepted, bool 
     ITemplateEmailDialog::TRequest request;
     request.Recipient = FieldText(m_details.get(), "EMail").trimmed();
     request.Sender = SenderAddress(AWebBooking);
+    TemplateTypes(AAccepted, AWebBooking, request.SubjectType, request.BodyType);
     Templates(AAccepted, AWebBooking, request.SubjectTemplate, request.BodyTemplate);
     request.BlindCopy = QuorvelAppClientConfigManager()->EmailClientConfigGroup()->GetEmailBCCRentalCompany();
     request.StoreEnabled = true;

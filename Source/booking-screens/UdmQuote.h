@@ -25,6 +25,9 @@ public:
     // The sender: the signed-in site's address when EMAIL_FROM_SITE_EMAIL_ADDRESS is on and the
     // site has one, else the setting of the kind of e-mail.
     static QString SenderAddress(bool AWebBooking);
+    // The template types of the kind of e-mail.
+    static void TemplateTypes(bool AAccepted, bool AWebBooking, QString& ASubject, QString& ABody);
+    // The configured template keys of the kind of e-mail; '' stands for the type's default text.
     static void Templates(bool AAccepted, bool AWebBooking, QString& ASubject, QString& ABody);
 
     // The id of the user who sends: the remembered re-entered user while valid, else one asked

@@ -25,6 +25,12 @@ public:
     // The source to put on a new booking of the client, and its referrer (null when none).
     virtual QVariant GetClientSourceID(const QString& AClientNo) = 0;
     virtual QVariant GetClientReferrerID(const QString& AClientNo) = 0;
+    // The description of a booking source; '' for an unknown key.
+    virtual QString GetSourceDescription(const QString& ASourceKey)
+    {
+        (void)ASourceKey;
+        throw EQVException(QStringLiteral("The booking sources are not available yet"));
+    }
     // The client's three special notes in the notes window, each under the setup's caption.
     virtual void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15)
     {

@@ -8,6 +8,7 @@
 #include "Pricing/uRateInterpreter.h"
 #include "Source/billing/uPaymentTotals.h"
 #include "Source/billing/uPayments.h"
+#include "Source/booking/IBookingClients.h"
 #include "Source/tariffs/uTariffManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
@@ -192,6 +193,13 @@ int TBooking::GetChargeableDays()
     return TTariffManager::GetInstance()->CalculateChargeableDays(GetGraceMinutes(),
                                                                   GetUseGraceDays() ? GetClientNo() : QString(),
                                                                   GetChargeFromDateTime(), GetChargeToDateTime());
+}
+
+QString TBooking::GetSourceDescription()
+{
+    if (!FieldExists(QStringLiteral("Source Abrev")))
+        return QString();
+    return TUIManagerRegistry::Require<IBookingClients>()->GetSourceDescription(GetSourceAbrev());
 }
 
 void TBooking::DoApplyUpdates()

@@ -111,6 +111,11 @@ public:
     bool GetIsBrokeredWithoutSupplier();
     // The chargeable days from charge-from to charge-to; the client's grace days only with USE_GRACE_DAYS.
     int GetChargeableDays();
+    // Other spellings the e-mail templates read.
+    int GetNumberOfDays() { return GetChargeableDays(); }
+    bool HasChargeLines() { return GetChargeLinesActive(); }
+    // '' unless the row has "Source Abrev"; else that source's description ('' when unknown).
+    QString GetSourceDescription();
 
     void SetTotalPayment(Currency AValue)
     {

@@ -5,6 +5,7 @@
 #include "contracts/FastReportsContract.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "ui/Dialogs.h"
+#include "vcl/Exceptions.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QPointer>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -76,6 +77,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("vehicle-tracker"), [this] { return VehicleTracker(); }},
             {QStringLiteral("booking-documents"), [this] { return BookingDocuments(); }},
             {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
+            {QStringLiteral("email-templates"), [this] { return EmailTemplates(); }},
         },
         PendingSteps);
 }
@@ -1283,5 +1285,45 @@ TRoadTask TClerkRoad::TasksDailyDiary()
     ROAD_AWAIT(d.Act([close] { close->trigger(); }, QStringLiteral("Close")));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDailyDiaryTasks")); },
                        QStringLiteral("the tasks diary to close")));
+    d.Working(Front());
+}
+
+// The e-mail templates from the front screen: the stored templates listed, one opened in the
+// editor with its name and text.
+TRoadTask TClerkRoad::EmailTemplates()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Advanced Setup"),
+                               QStringLiteral("Email Templates")};
+    // The templates are set up by the administrator: the branch role is not granted them.
+    QAction* action = TRoadDriver::MenuAction(Front(), entry);
+    d.Expect(action != nullptr, QStringLiteral("Tools > Advanced Setup > Email Templates is there"));
+    d.See(QStringLiteral("Email Templates"), action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    d.Expect(action->isEnabled() == m_case.Administrator(),
+             QStringLiteral("Email Templates is enabled for the administrator only"));
+    if (!m_case.Administrator())
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmTemplateList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdList"));
+    ROAD_AWAIT(d.Until([grid] { return grid->model() && grid->model()->rowCount() > 0; },
+                       QStringLiteral("the stored templates listed")));
+    d.See(QStringLiteral("status"), TRoadDriver::Text(d.Child<QWidget>(list, QStringLiteral("lblStatus"))));
+    const int row = Row(grid, QStringLiteral("Template Type"), QStringLiteral("General Booking Email Body"));
+    d.Expect(row >= 0, QStringLiteral("the general booking body carried over from the earlier texts is listed"));
+    ROAD_AWAIT(ClickRow(grid, row, true));
+    ROAD_AWAIT_INTO(editor, d.Window(QStringLiteral("frmTemplateEditor")));
+    d.Working(editor);
+    auto* text = d.Child<QTextEdit>(editor, QStringLiteral("RichViewEdit1"));
+    d.See(QStringLiteral("template name"), TRoadDriver::Text(d.Child<QWidget>(editor, QStringLiteral("edtTemplateName"))));
+    d.Expect(text->toPlainText().contains(QStringLiteral("<% BOOKING.BOOKING_NO %>")),
+             QStringLiteral("the template's text shows its booking number tag"));
+    editor->close();
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmTemplateEditor")); },
+                       QStringLiteral("the editor to close")));
+    list->close();
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmTemplateList")); },
+                       QStringLiteral("the template list to close")));
     d.Working(Front());
 }

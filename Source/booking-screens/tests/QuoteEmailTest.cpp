@@ -6,6 +6,8 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uSharedConfig.h"
+#include "Common/uWebBookingsConfigGroup.h"
 #include "Source/booking-screens/ITemplateEmailDialog.h"
 #include "Source/booking-screens/UdmQuote.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -111,8 +113,11 @@ TEST_F(QuoteEmailTest, AnAddressTypedForAClientWithoutOneIsStoredSentAndNoted)
     const ITemplateEmailDialog::TRequest& shown = m_dialog.Shown.first();
     EXPECT_TRUE(shown.StoreEnabled);
     EXPECT_TRUE(shown.Store);
-    EXPECT_EQ(shown.SubjectTemplate, QStringLiteral("GENERAL_BOOKING_SUBJECT"));
-    EXPECT_EQ(shown.BodyTemplate, QStringLiteral("GENERAL_BOOKING"));
+    EXPECT_EQ(shown.SubjectType, QStringLiteral("GENERAL_BOOKING_SUBJECT"));
+    EXPECT_EQ(shown.BodyType, QStringLiteral("GENERAL_BOOKING"));
+    // No template configured: the types' default texts.
+    EXPECT_EQ(shown.SubjectTemplate, QString());
+    EXPECT_EQ(shown.BodyTemplate, QString());
     EXPECT_EQ(Value(QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1'")),
               QStringLiteral("ada@client.example"));
     EXPECT_EQ(LastMessage(), QStringLiteral("EMail sent to ada@client.example"));
@@ -128,6 +133,28 @@ TEST_F(QuoteEmailTest, AnAddressTypedForAClientWithoutOneIsStoredSentAndNoted)
     EXPECT_TRUE(Send());
     EXPECT_FALSE(m_dialog.Shown.value(0).Store);
     EXPECT_EQ(m_dialog.Shown.value(0).Recipient, QStringLiteral("ada@client.example"));
+}
+
+TEST_F(QuoteEmailTest, TheConfiguredTemplateOfTheKindOfEmailIsOfferedAndSent)
+{
+    Exec(QStringLiteral("update \"Client\" set \"EMail\" = 'ada@client.example' where \"Client No\" = '#C1'"));
+    Exec(QStringLiteral("insert into EMAIL_TEMPLATE (TEMPLATE_ID, TEMPLATE_IDENTIFIER, TEMPLATE_NAME, TEMPLATE_TEXT_BLOB) "
+                        "values ('s-1', 'GENERAL_BOOKING_SUBJECT', 'Ours', "
+                        "'<p>Your quote &lt;% BOOKING.BOOKING_NO %&gt; from us</p>')"));
+    QuorvelConfigManager()->SharedConfigGroup()->SetGeneralBookingEmailSubjectTemplateID(QStringLiteral("s-1"));
+    QuorvelConfigManager()->WebBookingsConfigGroup()->SetWebBookingsRejectBookingEmailTemplateID(QStringLiteral("r-1"));
+    EXPECT_TRUE(Send());
+    ASSERT_EQ(m_dialog.Shown.size(), 1);
+    EXPECT_EQ(m_dialog.Shown[0].SubjectTemplate, QStringLiteral("s-1"));
+    EXPECT_TRUE(Value(QStringLiteral("select note from notes_history where notes_history_type_pkey = 'EMAILQUOTE'"))
+                    .contains(QStringLiteral("Subject: Your quote B1 from us")));
+
+    QString subject, body;
+    TdmQuote::Templates(false, true, subject, body);
+    EXPECT_EQ(body, QStringLiteral("r-1"));
+    TdmQuote::TemplateTypes(false, true, subject, body);
+    EXPECT_EQ(subject, QStringLiteral("REJECT_WEB_BOOKING_SUBJECT"));
+    EXPECT_EQ(body, QStringLiteral("REJECT_WEB_BOOKING"));
 }
 
 TEST_F(QuoteEmailTest, TheSenderIsTheSitesAddressElseTheSettingOfTheKindOfEmail)

@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 
 #include "ExternalReader.h"
+#include "Source/reports/uTemplateTagValueProviders.h"
 
 #include <QUuid>
 
@@ -59,4 +60,11 @@ QString PdfText(const QByteArray& APdf, bool ALayout)
     const TExternalRun run = RunExternal(pdftotext, args, APdf);
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
     return QString::fromUtf8(run.Output).simplified();
+}
+
+void TemplatesTest::SetUp()
+{
+    ReportsTest::SetUp();
+    if (!IsSkipped())
+        RegisterTemplates();
 }

@@ -62,3 +62,10 @@ protected:
     TRecordedOutput m_output;
     IPreparedPagesOutput* m_previousOutput = nullptr;
 };
+
+// The same, with the e-mail template types, providers and renderer registered as at start-up.
+class TemplatesTest : public ReportsTest
+{
+protected:
+    void SetUp() override;
+};

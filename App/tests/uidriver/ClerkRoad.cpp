@@ -475,8 +475,9 @@ TRoadTask TClerkRoad::SaveEnquiry()
     d.Working(Front());
 }
 
-TRoadTask TClerkRoad::FindBooking(QString ABookingNo)
+TRoadTask TClerkRoad::FindBooking(QString ABookingNo, QString AListed)
 {
+    const QString listed = AListed.isEmpty() ? ABookingNo : AListed;
     TRoadDriver& d = m_driver;
     ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Bookings")}));
     ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmSearchBookList")));
@@ -486,8 +487,8 @@ TRoadTask TClerkRoad::FindBooking(QString ABookingNo)
     ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmBookList")));
     d.Working(list);
     QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
-    ROAD_AWAIT(d.Until([grid, ABookingNo] { return Row(grid, QStringLiteral("Booking No"), ABookingNo) >= 0; },
-                       QStringLiteral("%1 in the list of bookings").arg(ABookingNo)));
+    ROAD_AWAIT(d.Until([grid, listed] { return Row(grid, QStringLiteral("Booking No"), listed) >= 0; },
+                       QStringLiteral("%1 in the list of bookings").arg(listed)));
 }
 
 TRoadTask TClerkRoad::Confirm()
@@ -1045,16 +1046,8 @@ TRoadTask TClerkRoad::ReportViewer()
 TRoadTask TClerkRoad::BookingListReport()
 {
     TRoadDriver& d = m_driver;
-    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Bookings")}));
-    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmSearchBookList")));
-    d.Working(search);
-    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(search, QStringLiteral("edBookingNo")), QStringLiteral("DL*")));
-    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("pbOK"))));
-    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmBookList")));
-    d.Working(list);
-    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
-    ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Booking No"), QStringLiteral("DL2001")) >= 0; },
-                       QStringLiteral("the demonstration bookings in the list")));
+    ROAD_AWAIT(FindBooking(QStringLiteral("DL*"), QStringLiteral("DL2001")));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
     ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Print Report"))));
     ROAD_AWAIT_INTO(options, d.Window(QStringLiteral("frmOutputOptions")));
     d.Working(options);

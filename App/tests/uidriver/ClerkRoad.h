@@ -72,8 +72,9 @@ private:
     TRoadTask EmailTemplates();
 
     QWidget* Front() const;
-    // View > Bookings, searched by the number: the list shows the booking.
-    TRoadTask FindBooking(QString ABookingNo);
+    // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed
+    // (ABookingNo when empty).
+    TRoadTask FindBooking(QString ABookingNo, QString AListed = QString());
     // "Output Options" of a local report answered with a PDF file beside the screenshots.
     TRoadTask PrintToPdf(QString AFileName, QString AWhat);
     // The grid of ARoot named AName, and its row whose column ACaption shows AText (-1: none).

@@ -50,7 +50,19 @@ CREATE TABLE IF NOT EXISTS "Site Details" (
     ADDRESS_LINE_1               VARCHAR(50),
     SORT_CODE                    VARCHAR(20),
     ACCOUNT_NO                   VARCHAR(20),
-    "SiteRAPrefix"               VARCHAR(10)
+    "SiteRAPrefix"               VARCHAR(10),
+    -- The accounts posting: the site's package data, its invoice prefixes, analysis codes and
+    -- income nominal code.
+    AccountsDataPath             VARCHAR(255),
+    INVPREFIX                    VARCHAR(10),
+    ACC_INVOICE_PREFIX_REPLACEMENT VARCHAR(10),
+    analysis1                    VARCHAR(20),
+    analysis2                    VARCHAR(20),
+    analysis3                    VARCHAR(20),
+    analysis4                    VARCHAR(20),
+    analysis5                    VARCHAR(20),
+    analysis6                    VARCHAR(20),
+    income_nomcode               VARCHAR(15)
 );
 
 CREATE TABLE IF NOT EXISTS SITE_MANAGE (

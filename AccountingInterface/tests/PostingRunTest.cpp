@@ -1,5 +1,6 @@
 #include "PostingFixture.h"
 
+#include "AccountingInterface/FormInvoices.h"
 #include "AccountingInterface/UDMQuorvelDB.h"
 #include "AccountingInterface/UInvoiceDetails.h"
 #include "AccountingInterface/qmPostingManager.h"
@@ -16,6 +17,10 @@
 #include "Source/billing/uInvoiceManager.h"
 #include "memtable/Field.h"
 #include "Source/billing/uDaySheet.h"
+#include "Source/criteria/uQuorvelClientCriteria.h"
+#include "Source/criteria/uQuorvelCriteriaSets.h"
+#include "ui/DataGrid.h"
+#include "memtable/DataSource.h"
 #include "Source/controls/UfrmExtendedInformationDlg.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -669,11 +674,169 @@ TEST_P(PostingRunTest, TheSiteFileAndTheInvoiceListQuery)
     EXPECT_EQ(text.count(condition), 2) << text.toStdString();
     Invoice(QStringLiteral("#L1"), QStringLiteral("6201"), 3, {{"RENT", 10, 2}});
     Invoice(QStringLiteral("#L2"), QStringLiteral("6202"), 2, {{"RENT", 10, 2}});
-    QuorvelDataLayer()->OpenQuery(q.get(), {}, true, rlkFromComment);
+    QuorvelDataLayer()->OpenQuery(q.get(), {3000}, true, 0);
     ASSERT_TRUE(q->FindField(QStringLiteral("INVOICE_ID"))) << q->SQL().toStdString();
     EXPECT_TRUE(q->Locate(QStringLiteral("INVOICE_ID"), QStringLiteral("#L1")));
     EXPECT_FALSE(q->Locate(QStringLiteral("INVOICE_ID"), QStringLiteral("#L2"))) << "contract hire is not posted";
 }
+
+namespace {
+
+class InvoicesToPostTest : public PostingRunTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingRunTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterQuorvelCriteriaUnit();
+        // Only this test's invoices wait to be posted.
+        Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1"));
+    }
+    void TearDown() override
+    {
+        UnregisterQuorvelCriteriaUnit();
+        PostingRunTest::TearDown();
+    }
+    // The grid's records whose INVOICE_ID is one of these.
+    static QList<int> Records(TfrmInvoices& AForm, const QStringList& AIds)
+    {
+        QList<int> records;
+        TDataSet* ds = AForm.dsInvoices->DataSet();
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            if (AIds.contains(AForm.RowText(r, QStringLiteral("INVOICE_ID"))))
+                records << r;
+        return records;
+    }
+    void Many(const char* APrefix, int ACount, int APosted)
+    {
+        Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
+                           "\"Site_ID\", \"InvoiceDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", "
+                           "\"Invs Posted\", \"Cust is an Account\") "
+                           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                           "SELECT '%2' || n, '7' || n, 3, '#C1002', 'HQ', 46000, 0, 0, 0, %3, -1 FROM c")
+                .arg(ACount)
+                .arg(QString::fromLatin1(APrefix))
+                .arg(APosted));
+    }
+};
+
+} // namespace
+
+TEST_P(InvoicesToPostTest, TheListSaysWhenItsCapIsReached)
+{
+    Many("#CAP", 3001, 0);
+    TfrmInvoices form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Invoice and Credit Note Postings"));
+    EXPECT_EQ(form.pnlCount->text(), QStringLiteral("3000 Unposted Invoices/Credit Notes. Max records (3000) reached."));
+}
+
+TEST_P(InvoicesToPostTest, PostingSetsTheFlagsAndRepairsTheDaySheet)
+{
+    Sql(QStringLiteral("INSERT INTO \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Site ID\", "
+                       "\"Cash Cust Invs Posted\", \"Acc Cust Invs Posted\", payments_posted) "
+                       "VALUES ('9101', 46000, 'HQ', -1, 0, 0)"));
+    Invoice(QStringLiteral("#P1"), QStringLiteral("8101"), 3, {{"RENT", 10, 2}}, QStringLiteral("PO"),
+            QStringLiteral("9101"));
+    Invoice(QStringLiteral("#P2"), QStringLiteral("8102"), 3, {{"RENT", 10, 2}});
+    TfrmInvoices form;
+    form.Helper()->Initialise();
+    EXPECT_EQ(form.pnlCount->text(), QStringLiteral("2 Unposted Invoices/Credit Notes"));
+    EXPECT_FALSE(form.pnlSearch->isVisible());
+
+    // Only posted rows chosen: nothing to post.
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#P2'"));
+    form.RefreshInvoicesList();
+    form.wwgInvoices->SelectRecords(Records(form, {QStringLiteral("#P2")}));
+    form.actPostItemsExecute();
+    EXPECT_EQ(Messages.value(0), QStringLiteral("Nothing to post"));
+    EXPECT_TRUE(Controller()->Parts.isEmpty());
+
+    form.wwgInvoices->SelectRecords(Records(form, {QStringLiteral("#P1")}));
+    Messages.clear();
+    form.actPostItemsExecute();
+    ASSERT_EQ(Controller()->Parts.size(), 1);
+    EXPECT_FALSE(Controller()->Parts[0].Verify);
+    EXPECT_EQ(Controller()->Befores, 1) << "not for the selection without anything to post";
+    EXPECT_EQ(Controller()->Afters.last(), 1);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("1 Invoice(s) Posted in "))) << Messages[0].toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT \"Invs Posted\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#P1'")).toInt(), -1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT \"Acc Cust Invs Posted\" FROM \"Banking Header\" "
+                                   "WHERE \"Banking Sheet Ref\" = '9101'")).toInt(),
+              -1)
+        << "the day sheet repaired";
+    EXPECT_EQ(form.pnlCount->text(), QStringLiteral("2 Unposted Invoices/Credit Notes")) << "set only at opening";
+    EXPECT_TRUE(Records(form, {QStringLiteral("#P1")}).isEmpty()) << "the list reloaded without it";
+}
+
+TEST_P(InvoicesToPostTest, MarkingSendsTheIdsInHundredsAndOne)
+{
+    Many("#MK", 250, 0);
+    TfrmInvoices form;
+    form.wwgInvoices->SelectAll();
+    form.MarkSelected(true);
+    EXPECT_EQ(form.StatementsSent, 3) << "101, 101 and 48 ids";
+    EXPECT_EQ(Messages.value(0), QStringLiteral("250 invoices marked as posted"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID LIKE '#MK%' AND "
+                                   "\"Invs Posted\" = -1")),
+              250);
+
+    Messages.clear();
+    Invoice(QStringLiteral("#MN"), QStringLiteral("8201"), 3, {{"RENT", 10, 2}});
+    form.RefreshInvoicesList();
+    form.wwgInvoices->SelectRecords(Records(form, {QStringLiteral("#MN")}));
+    form.MarkSelected(false);
+    EXPECT_EQ(form.StatementsSent, 3) << "nothing posted among the chosen";
+    EXPECT_EQ(Messages.value(0), QStringLiteral("0 invoices marked as NOT posted"));
+}
+
+TEST_P(InvoicesToPostTest, ViewBookingNeedsExactlyOneRowWithABooking)
+{
+    Invoice(QStringLiteral("#VB1"), QStringLiteral("8301"), 3, {{"RENT", 10, 2}});
+    Invoice(QStringLiteral("#VB2"), QStringLiteral("8302"), 3, {{"RENT", 10, 2}});
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"BookingNo\" = 'B1' WHERE INVOICE_ID IN ('#VB1', '#VB2')"));
+    Invoice(QStringLiteral("#VB3"), QStringLiteral("8303"), 3, {{"RENT", 10, 2}});
+    TfrmInvoices form;
+    const struct
+    {
+        QStringList Ids;
+        bool Enabled;
+    } cases[] = {{{QStringLiteral("#VB1")}, true},
+                 {{QStringLiteral("#VB1"), QStringLiteral("#VB2")}, false},
+                 {{QStringLiteral("#VB3")}, false},
+                 {{}, false}};
+    for (const auto& c : cases) {
+        form.wwgInvoices->ClearSelection();
+        form.wwgInvoices->SelectRecords(Records(form, c.Ids));
+        form.UpdateActions();
+        EXPECT_EQ(form.actViewBooking->isEnabled(), c.Enabled) << c.Ids.join(u',').toStdString();
+        EXPECT_EQ(form.pnlSelected->text(), QStringLiteral("%1 selected").arg(c.Ids.size()));
+    }
+}
+
+TEST_P(InvoicesToPostTest, TheSearchAppliesItsCriteriaToBothParts)
+{
+    Invoice(QStringLiteral("#SR1"), QStringLiteral("8401"), 3, {{"RENT", 10, 2}});
+    Invoice(QStringLiteral("#SR2"), QStringLiteral("8402"), 11, {{"RENT", -10, -2}});
+    TfrmInvoices form;
+    form.Helper()->Initialise();
+    form.actFind->setChecked(true);
+    EXPECT_FALSE(form.pnlSearch->isHidden());
+    form.Helper()->Criteria()->SetItemValue(QStringLiteral("InvoiceNo"), QStringLiteral("8402"));
+    form.actSearch->trigger();
+    EXPECT_EQ(Records(form, {QStringLiteral("#SR1"), QStringLiteral("#SR2")}).size(), 1);
+    EXPECT_EQ(form.ListQuery()->SQL().count(QStringLiteral("\"Invoice Header\".\"InvoiceNo\" LIKE"), Qt::CaseInsensitive), 2);
+    EXPECT_TRUE(form.pnlSearch->isHidden()) << "the panel hides after a search";
+    form.grab().save(QStringLiteral("/tmp/s24/g/invoices-to-post.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoicesToPostTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Backends, PostingRunTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {

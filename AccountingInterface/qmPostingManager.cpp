@@ -76,6 +76,14 @@ TqmPostingManager* PostingManager()
     return TqmPostingManager::GetInstance();
 }
 
+TqmPostingManager* ConfiguredPostingManager()
+{
+    TqmPostingManager* manager = PostingManager();
+    if (!manager->Configuration())
+        manager->SetConfiguration(manager->LoadConfiguration());
+    return manager;
+}
+
 TRegistration TqmPostingManager::RegisterControllers(std::type_index AConfigurationClass, TPostingControllerRow ARow)
 {
     ControllerTable().insert_or_assign(AConfigurationClass, std::move(ARow));

@@ -105,3 +105,5 @@ private:
 };
 
 TqmPostingManager* PostingManager();
+// The manager with the installation's configuration applied when none is yet.
+TqmPostingManager* ConfiguredPostingManager();

@@ -1,6 +1,13 @@
 #include "PostingFixture.h"
 
 #include "AccountingInterface/FormInvoices.h"
+#include "AccountingInterface/UDMDBCON.h"
+#include "AccountingInterface/uDaySheetPosting.h"
+#include "AccountingInterface/uInvoiceVerification.h"
+#include "Source/billing/fBillingList.h"
+#include "Source/billing/uBillingUIManager.h"
+#include "Source/billing/fDaySheetsPost.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "AccountingInterface/UDMQuorvelDB.h"
 #include "AccountingInterface/UInvoiceDetails.h"
 #include "AccountingInterface/qmPostingManager.h"
@@ -23,9 +30,11 @@
 #include "memtable/DataSource.h"
 #include "Source/controls/UfrmExtendedInformationDlg.h"
 #include "middleware/mwClientQuery.h"
+#include "middleware/mwKey.h"
 #include "ui/Dialogs.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -86,7 +95,13 @@ public:
         Parts << part;
         return true;
     }
-    bool PostPayment(TPaymentDetails*) override { return true; }
+    bool PostPayment(TPaymentDetails* APayment) override
+    {
+        if (Refuse.contains(APayment->ReceiptNo))
+            throw Exception(QStringLiteral("refused"));
+        Receipts << APayment->ReceiptNo + u'|' + APayment->TaxCode;
+        return true;
+    }
     bool ShouldSplitInvoice() override { return Split; }
     bool ShouldMergeNominals() override { return Merge; }
     void BeginPayments(const QString&) override {}
@@ -102,6 +117,7 @@ public:
     int Befores = 0;
     QList<int> Afters;
     QList<TPostedPart> Parts;
+    QStringList Receipts;
 };
 
 class TRecordingPayments : public TPaymentsPostingController
@@ -680,6 +696,55 @@ TEST_P(PostingRunTest, TheSiteFileAndTheInvoiceListQuery)
     EXPECT_FALSE(q->Locate(QStringLiteral("INVOICE_ID"), QStringLiteral("#L2"))) << "contract hire is not posted";
 }
 
+TEST_P(PostingRunTest, AFailedReceiptKeepsItsErrorToItself)
+{
+    for (const char* receipt : {"#RC1", "#RC2"})
+        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Client No\", \"Date\", "
+                           "\"Method of Payment\", \"Payment\", \"Taken at Site\", \"Banking Sheet Ref\") "
+                           "VALUES (?, 'Payment', '', '#C1002', 46000, 'CASH', 25, 'HQ', '9201')"),
+            {QString::fromLatin1(receipt)});
+    Controller()->Refuse << QStringLiteral("#RC1");
+    QStringList posted, sheets;
+    Controller()->PostPayments(Quoted({QStringLiteral("#RC1"), QStringLiteral("#RC2")}), posted, &sheets, nullptr);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("'#RC2'")});
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("9201")});
+    EXPECT_EQ(Controller()->Receipts, QStringList{QStringLiteral("#RC2|T9")});
+    ASSERT_EQ(Dialogs, QStringList{QStringLiteral("The following errors occured while posting payments:")});
+    QFile log(DialogLogs.value(0));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QByteArray first, second;
+    for (const QByteArray& line : lines) {
+        if (line.contains("#RC1"))
+            first = line;
+        if (line.contains("#RC2"))
+            second = line;
+    }
+    EXPECT_TRUE(first.contains("Receipt No #RC1 : refused")) << first.constData();
+    EXPECT_FALSE(second.contains("refused")) << second.constData();
+}
+
+TEST_P(PostingRunTest, TheIniSwitchesTakeTheirDefaultsAndAreWrittenBack)
+{
+    QFile::remove(TDMDBCON::ProgramIniFile());
+    const TMWKey key = TMWKey::Generate();
+    TPostingConfiguration::SetInstallationKeySource([key] { return key; });
+    const auto restore = qScopeGuard([] { TPostingConfiguration::SetInstallationKeySource({}); });
+    {
+        TDMDBCON db;
+        EXPECT_FALSE(db.PostCashClientsAddress);
+        EXPECT_TRUE(db.IgnoreAuditDuplicates);
+        EXPECT_EQ(DMDBCON(), &db);
+        EXPECT_THROW(TDMDBCON(), Exception) << "one at a time";
+    }
+    EXPECT_EQ(DMDBCON(), nullptr);
+    QFile ini(TDMDBCON::ProgramIniFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("PostCashClientsAddress=")) << text.constData();
+    EXPECT_TRUE(text.contains("IgnoreAuditDuplicates=")) << text.constData();
+}
+
 namespace {
 
 class InvoicesToPostTest : public PostingRunTest
@@ -830,6 +895,49 @@ TEST_P(InvoicesToPostTest, TheSearchAppliesItsCriteriaToBothParts)
     EXPECT_EQ(form.ListQuery()->SQL().count(QStringLiteral("\"Invoice Header\".\"InvoiceNo\" LIKE"), Qt::CaseInsensitive), 2);
     EXPECT_TRUE(form.pnlSearch->isHidden()) << "the panel hides after a search";
     form.grab().save(QStringLiteral("/tmp/s24/g/invoices-to-post.png"));
+}
+
+TEST_P(InvoicesToPostTest, TheBillingListVerifiesThroughTheRegisteredRunWithItsBeforeAndAfterSteps)
+{
+    Invoice(QStringLiteral("#W1"), QStringLiteral("8501"), 3, {{"RENT", 10, 2}});
+    TInvoiceVerification verification;
+    m_registrations.Add(TUIManagerRegistry::Register<IInvoiceVerification>([&] { return &verification; }));
+    TfrmBillingList list(blkPostingInvoices);
+    list.PrepareList(true, {{QStringLiteral("QuoteID"), QStringLiteral("#W1")}});
+    list.grdListView->SelectAll();
+    ASSERT_EQ(list.SelectedInvoiceIDs(), QStringList{QStringLiteral("#W1")});
+    list.VerifySelectedInSage();
+    EXPECT_EQ(Controller()->Befores, 1);
+    EXPECT_EQ(Controller()->Afters, QList<int>{1});
+    ASSERT_EQ(Controller()->Parts.size(), 1);
+    EXPECT_TRUE(Controller()->Parts[0].Verify);
+    EXPECT_EQ(Dialogs.value(0), QStringLiteral("Verify Selected Invoices?"));
+    EXPECT_TRUE(Messages.contains(QStringLiteral("1 Invoice(s) Compared in Sage")));
+    EXPECT_FALSE(PostingManager()->Verify) << "the flag holds for the verify run only";
+}
+
+TEST_P(InvoicesToPostTest, TheDaySheetWindowPostsThroughTheRegisteredPosting)
+{
+    Sql(QStringLiteral("UPDATE \"Banking Header\" SET \"Cash Cust Invs Posted\" = -1, \"Acc Cust Invs Posted\" = -1, "
+                       "payments_posted = -1"));
+    Sql(QStringLiteral("INSERT INTO \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Site ID\", "
+                       "\"Cash Cust Invs Posted\", \"Acc Cust Invs Posted\", payments_posted) "
+                       "VALUES ('9301', 46000, 'HQ', 0, 0, 0)"));
+    Invoice(QStringLiteral("#DW1"), QStringLiteral("8601"), 3, {{"RENT", 10, 2}}, QStringLiteral("PO"),
+            QStringLiteral("9301"));
+    TDaySheetPosting posting;
+    m_registrations.Add(TUIManagerRegistry::Register<IDaySheetPosting>([&] { return &posting; }));
+    TfrmDaySheetsPost form;
+    form.actPostItemsExecute();
+    ASSERT_EQ(Controller()->Parts.size(), 1);
+    EXPECT_EQ(Controller()->Parts[0].InvoiceID, QStringLiteral("#DW1"));
+    EXPECT_EQ(TRecordingPayments::Last->Runs, 1);
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("1 Invoice(s) Posted in "))) << Messages.last().toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT payments_posted FROM \"Banking Header\" WHERE \"Banking Sheet Ref\" = '9301'"))
+                  .toInt(),
+              -1)
+        << "marked posted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InvoicesToPostTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

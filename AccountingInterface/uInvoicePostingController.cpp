@@ -98,6 +98,14 @@ TNominalList* TInvoicePostingController::NominalList()
     return m_nominalList;
 }
 
+void TInvoicePostingController::ShowRunErrors(const QString& AHeading, const QString& ALogFile)
+{
+    if (ErrorList.isEmpty())
+        return;
+    ShowExtendedInformationDlg(AHeading, ErrorList, false, ALogFile);
+    ErrorList.clear();
+}
+
 void TInvoicePostingController::PrepareBatchQueries(QStringList& AInvoiceIDs)
 {
     const qsizetype take = std::min<qsizetype>(BatchSize, AInvoiceIDs.size());
@@ -165,11 +173,7 @@ bool TInvoicePostingController::PostSelectedInvoices(TInvoiceDetails* ADetails, 
     EndPosting();
     QString logFile;
     log->WriteInvoiceLog(context, OutputReferenceNo, logFile);
-    if (!ErrorList.isEmpty()) {
-        ShowExtendedInformationDlg(QStringLiteral("The following errors occured while posting invoices:"), ErrorList,
-                                   false, logFile);
-        ErrorList.clear();
-    }
+    ShowRunErrors(QStringLiteral("The following errors occured while posting invoices:"), logFile);
     return true;
 }
 
@@ -474,9 +478,5 @@ void TInvoicePostingController::PostPayments(const QStringList& AReceiptNos, QSt
     EndPayments();
     QString logFile;
     log->WritePaymentLog(context, OutputReferenceNo, logFile);
-    if (!ErrorList.isEmpty()) {
-        ShowExtendedInformationDlg(QStringLiteral("The following errors occured while posting payments:"), ErrorList,
-                                   false, logFile);
-        ErrorList.clear();
-    }
+    ShowRunErrors(QStringLiteral("The following errors occured while posting payments:"), logFile);
 }

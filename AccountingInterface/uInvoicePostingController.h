@@ -98,6 +98,8 @@ public:
     QString CurrentInvoiceID;
 
 private:
+    // The run's errors with its log, then none.
+    void ShowRunErrors(const QString& AHeading, const QString& ALogFile);
     void FillExportLines(TInvoiceDetails& ADetails, TExportInvoice& AExport);
     TNominalList* NominalList();
 

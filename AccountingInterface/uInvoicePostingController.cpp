@@ -35,7 +35,7 @@ const QString ItemQuerySQL = QStringLiteral(
     "DESCITEM.Description as item_ref_desc, cih.REGISTRATION_NO as reg_no "
     "from \"Invoice Item\" join DESCITEM on DESCITEM.Item_Ref = \"Invoice Item\".\"Item_Ref\" "
     "left outer join \"Invoice Header\" cih on \"Invoice Item\".\"InvoiceNo\" = cih.INVOICE_ID "
-    "where \"Invoice Item\".\"InvoiceNo\" in (%1)");
+    "where \"Invoice Item\".\"InvoiceNo\" in (%1) order by \"Invoice Item\".\"InvoiceNo\", \"Invoice Item\".\"InvoiceItem\"");
 
 bool AccountsIniSwitch(const char* AKey)
 {

@@ -465,6 +465,26 @@ TEST_P(PostingRunTest, MergingJoinsLinesOfOneNominalIntoTheRentLine)
     EXPECT_EQ(lines[1].ItemRef, QStringLiteral("FUEL"));
 }
 
+TEST_P(PostingRunTest, AConsolidatedInvoiceWithoutMergingPostsItsComponentsLines)
+{
+    Invoice(QStringLiteral("#CI"), QStringLiteral("5451"), 14, {{"RENT", 150, 30}});
+    Invoice(QStringLiteral("#CI-A"), QStringLiteral("5451/1"), 3, {{"RENT", 100, 20}, {"FUEL", 20, 0, 0}});
+    Invoice(QStringLiteral("#CI-B"), QStringLiteral("5451/2"), 3, {{"RENT", 30, 10}});
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET RELATED_ITEM_ID = '#CI', REGISTRATION_NO = 'AB12CDE' "
+                       "WHERE INVOICE_ID IN ('#CI-A', '#CI-B')"));
+    QuorvelAppClientConfigManager()->PostingConfigGroup()->SetPostingMergeNominalsForConsoldiatedInvoice(false);
+    const auto restore = qScopeGuard(
+        [] { QuorvelAppClientConfigManager()->PostingConfigGroup()->SetPostingMergeNominalsForConsoldiatedInvoice(true); });
+    Post({QStringLiteral("#CI")});
+    ASSERT_EQ(Controller()->Parts.size(), 1);
+    const QList<TPostedLine>& lines = Controller()->Parts[0].Lines;
+    ASSERT_EQ(lines.size(), 3) << "the components' lines, not the consolidated invoice's own";
+    EXPECT_EQ(lines[0].Net, Currency(100));
+    EXPECT_EQ(lines[1].ItemRef, QStringLiteral("FUEL"));
+    EXPECT_EQ(lines[1].VATRate, 0);
+    EXPECT_EQ(lines[2].VAT, Currency(10));
+}
+
 TEST_P(PostingRunTest, AFailingInvoiceIsLoggedAndTheRunGoesOn)
 {
     Invoice(QStringLiteral("#F1"), QStringLiteral("5401"), 3, {{"RENT", 10, 2}});

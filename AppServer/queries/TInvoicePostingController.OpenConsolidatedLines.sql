@@ -11,4 +11,4 @@ select i."Item_Ref", i."Description", i."NoOfItems", i."NetPerItem", i."NetTotal
   left outer join DESCITEM d on d.Item_Ref = i."Item_Ref"
   left outer join "Vehicle" v on v."Registration No" = h.REGISTRATION_NO
  where h.RELATED_ITEM_ID = :CONSOLIDATED_INVOICE_ID
- order by h."InvoiceDate", h.INVOICE_ID
+ order by h."InvoiceDate", h.INVOICE_ID, i."InvoiceItem"

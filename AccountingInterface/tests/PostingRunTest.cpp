@@ -566,6 +566,40 @@ TEST_P(PostingRunTest, TheRecordRefusesItemlessTotalsAndLongNumbers)
     EXPECT_TRUE(text.contains("Invalid invoice number 12345678")) << text.constData();
 }
 
+TEST_P(PostingRunTest, TheOptionalTotalsCheckRefusesAHeaderItsLinesDoNotMake)
+{
+    Invoice(QStringLiteral("#H1"), QStringLiteral("5751"), 3, {{"RENT", 10, 2}});
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"GrossTotal\" = 12.5 WHERE INVOICE_ID = '#H1'"));
+    Invoice(QStringLiteral("#H2"), QStringLiteral("5752"), 3, {{"RENT", 10, 2}});
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"GrossTotal\" = 12.51 WHERE INVOICE_ID = '#H2'"));
+    TInvoicePostingController* c = PostingManager()->GetInvoicePostingController();
+    QStringList ids = Quoted({QStringLiteral("#H1"), QStringLiteral("#H2")});
+    c->PrepareBatchQueries(ids);
+    PostingManager()->OpenQueryWithParams(c->BatchQuery, {});
+    PostingManager()->OpenQueryWithParams(c->ItemQuery, {});
+    QMap<QString, QString> outcome;
+    for (const bool check : {false, true}) {
+        TInvoiceDetails details;
+        details.CheckHeaderAgainstLines = check;
+        for (c->BatchQuery->First(); !c->BatchQuery->Eof(); c->BatchQuery->Next()) {
+            const QString id = c->BatchQuery->FieldByName(QStringLiteral("INVOICE_ID"))->AsString();
+            c->SetCurrentInvoiceID(id);
+            QString result = QStringLiteral("ok");
+            try {
+                details.LoadFromDataset(id, c->BatchQuery, c->ItemQuery);
+            } catch (const Exception& e) {
+                result = e.Message();
+            }
+            outcome[id + (check ? QStringLiteral("+") : QString())] = result;
+        }
+    }
+    EXPECT_EQ(outcome.value(QStringLiteral("#H1")), QStringLiteral("ok"));
+    EXPECT_EQ(outcome.value(QStringLiteral("#H2")), QStringLiteral("ok")) << "off by default";
+    EXPECT_EQ(outcome.value(QStringLiteral("#H1+")), QStringLiteral("ok")) << "0.50 apart is within";
+    EXPECT_EQ(outcome.value(QStringLiteral("#H2+")),
+              QStringLiteral("Invoice Header / Detail totals do not match! Invoice No = [5752] , "));
+}
+
 TEST_P(PostingRunTest, PostedFlagsGoOutInBatchesOfTwoStatements)
 {
     QStringList ids;

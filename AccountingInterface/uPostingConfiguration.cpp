@@ -25,8 +25,7 @@ std::function<TMWKey()>& KeySource()
 
 TIniPasswordCipher PasswordCipher()
 {
-    const std::function<TMWKey()>& source = KeySource();
-    return TIniPasswordCipher(source ? source() : InstallationKey::Load(TQuorvelEnvironment::GetExeDirectory()));
+    return TPostingConfiguration::InstallationCipher();
 }
 
 // The cipher's text is a marker, a colon and the Base64 of nonce, cipher text and tag; the
@@ -164,6 +163,12 @@ TPostingConfiguration::TPostingConfiguration(IXMLPostingconfiguration ARoot) : m
 }
 
 TPostingConfiguration::~TPostingConfiguration() = default;
+
+TIniPasswordCipher TPostingConfiguration::InstallationCipher()
+{
+    const std::function<TMWKey()>& source = KeySource();
+    return TIniPasswordCipher(source ? source() : InstallationKey::Load(TQuorvelEnvironment::GetExeDirectory()));
+}
 
 void TPostingConfiguration::SetInstallationKeySource(std::function<TMWKey()> ASource)
 {

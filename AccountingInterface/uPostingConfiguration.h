@@ -10,6 +10,7 @@
 #include <memory>
 
 class TMWKey;
+class TIniPasswordCipher;
 
 // The errors of opening and saving a configuration, and of a password that cannot be read.
 VCL_DECLARE_EXCEPTION(EPostingConfigurationException, Exception)
@@ -97,6 +98,8 @@ public:
     // The installation key of the password elements; by default the key file of the program's
     // folder. An empty function restores the default.
     static void SetInstallationKeySource(std::function<TMWKey()> ASource);
+    // The cipher of the ini passwords under that key.
+    static TIniPasswordCipher InstallationCipher();
 
 protected:
     void WriteBaseLines(QStringList& ALines);

@@ -57,6 +57,7 @@
 #include "uClientNeighbours.h"
 #include "uAllocationChartNeighbours.h"
 #include "uInsuranceNeighbours.h"
+#include "uPostingNeighbours.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -162,6 +163,8 @@ void RegisterUnits(TRegistrations& registrations)
     RegisterVehicleUIManagerUnit(registrations);
     RegisterVehicleTransferUnit(registrations);
     RegisterEntryPoints(registrations);
+    // The posting controllers of each configuration class, the verify run and the day sheets.
+    RegisterPostingNeighbours(registrations);
 }
 
 // The screens the front screen opens, by the action that opens them, and the interfaces each

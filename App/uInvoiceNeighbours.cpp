@@ -5,9 +5,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Source/billing/IInvoiceNeighbours.h"
 #include "Source/billing/fInvoiceTemplates.h"
-#include "Source/billing/qmPostingManager.h"
 #include "Source/billing/uBillingUIManager.h"
-#include "Source/billing/uInvoicePostingController.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
@@ -145,15 +143,6 @@ public:
 };
 TInvoiceNotes invoiceNotes;
 
-// The accounting package as this installation sees it: none is connected, so the
-// verification finds no invoice in it and says so for each one.
-class TNoAccountingPackage : public IAccountingPackageInvoices
-{
-public:
-    bool FindInvoice(const QString&, int, TPostedInvoice&) override { return false; }
-};
-TNoAccountingPackage noAccountingPackage;
-
 void RegisterInvoiceEntryPoints(TRegistrations& registrations)
 {
     const std::pair<const char*, const char*> typeLists[] = {
@@ -187,7 +176,6 @@ void RegisterInvoiceEntryPoints(TRegistrations& registrations)
 
 void RegisterInvoiceNeighbours(TRegistrations& registrations)
 {
-    registrations.OnShutdown([] { TqmPostingManager::FreeInstance(); });
     registrations.Interface<IClientInvoices>([] { return &invoiceWindows; });
     registrations.Interface<IVehicleInvoices>([] { return &invoiceWindows; });
     registrations.Interface<IBillingUIManager>([] { return &invoiceWindows; });
@@ -195,7 +183,5 @@ void RegisterInvoiceNeighbours(TRegistrations& registrations)
     registrations.Interface<IInvoiceParties>([] { return &invoiceParties; });
     registrations.Interface<IInvoiceVehicles>([] { return &invoiceVehicles; });
     registrations.Interface<IInvoiceNotes>([] { return &invoiceNotes; });
-    PostingManager()->SetInvoicePostingController(
-        std::make_unique<TSageInvoicePostingController>(&noAccountingPackage));
     RegisterInvoiceEntryPoints(registrations);
 }

@@ -52,7 +52,19 @@ CREATE TABLE IF NOT EXISTS "Site Details" (
     ACCOUNT_NO                   VARCHAR(20),
     "SiteRAPrefix"               VARCHAR(10),
     -- The number the quote asks hirers to phone to arrange a collection.
-    FREEPHONE                    VARCHAR(25)
+    FREEPHONE                    VARCHAR(25),
+    -- The accounts posting: the site's package data, its invoice prefixes, analysis codes and
+    -- income nominal code.
+    AccountsDataPath             VARCHAR(255),
+    INVPREFIX                    VARCHAR(10),
+    ACC_INVOICE_PREFIX_REPLACEMENT VARCHAR(10),
+    analysis1                    VARCHAR(20),
+    analysis2                    VARCHAR(20),
+    analysis3                    VARCHAR(20),
+    analysis4                    VARCHAR(20),
+    analysis5                    VARCHAR(20),
+    analysis6                    VARCHAR(20),
+    income_nomcode               VARCHAR(15)
 );
 
 CREATE TABLE IF NOT EXISTS SITE_MANAGE (

@@ -9,12 +9,11 @@
 #include "Common/uMemTableDefinition.h"
 #include "Common/uReportConfigGroup.h"
 #include "Source/billing/IInvoiceNeighbours.h"
-#include "Source/billing/qmPostingManager.h"
+#include "Source/billing/IInvoiceVerification.h"
 #include "Source/billing/uBillingListUIHelper.h"
 #include "Source/billing/uBillingUIManager.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceManager.h"
-#include "Source/billing/uInvoicePostingController.h"
 #include "Source/billing/uScheduleServiceHelper.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
@@ -593,24 +592,17 @@ void TfrmBillingList::VerifySelectedInSage()
                    mtConfirmation, {mbYes, mbNo})
         == mrYes)
         TInvoiceManager::DeleteInvoicePostingVerificationResults();
-    PostingManager()->DryRun = true;
-    TInvoicePostingController* controller = PostingManager()->GetInvoicePostingController();
-    std::unique_ptr<TInvoiceDetails> details = controller->NewInvoiceDetails();
     const QStringList ids = SelectedInvoiceIDs();
-    QStringList processed, errors;
     if (ids.isEmpty()) {
         MessageDlg(QStringLiteral("Nothing to Verify"), mtInformation, {mbOK});
     } else {
+        IInvoiceVerification* verification = TUIManagerRegistry::Require<IInvoiceVerification>();
         auto* progress = new QProgressBar(this);
         const auto freeProgress = qScopeGuard([progress] { delete progress; });
         layout()->addWidget(progress);
-        controller->PostSelectedInvoices(
-            details.get(), processed, progress,
-            QuorvelAppClientConfigManager()->PostingConfigGroup()->GetIgnoreAuditDuplicates(), ids, errors);
+        const int compared = verification->VerifyInvoices(ids, progress);
+        MessageDlg(QString::number(compared) + QStringLiteral(" Invoice(s) Compared in Sage"), mtInformation, {mbOK});
     }
-    MessageDlg(QString::number(processed.size()) + QStringLiteral(" Invoice(s) Compared in Sage")
-                   + (errors.isEmpty() ? QString() : QStringLiteral("\r\n") + errors.join(QStringLiteral("\r\n"))),
-               mtInformation, {mbOK});
     TBillingUIManager::GetInstance()->ShowPostedVerificationResults();
 }
 

@@ -15,13 +15,12 @@
 #include "Source/billing/fInvoiceTemplates.h"
 #include "Source/billing/fraInvoiceTemplate.h"
 #include "Source/billing/fManualInvoiceNumberDialog.h"
-#include "Source/billing/qmPostingManager.h"
+#include "Source/billing/IInvoiceVerification.h"
 #include "Source/billing/uBillingConfiguration.h"
 #include "Source/billing/uBillingListUIHelper.h"
 #include "Source/billing/uBillingUIManager.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceLine.h"
-#include "Source/billing/uInvoicePostingController.h"
 #include "Source/billing/uInvoiceTemplate.h"
 #include "Source/billing/uInvoiceUIHelper.h"
 #include "Source/billing/uSplitBillingConfiguration.h"
@@ -61,18 +60,6 @@ public:
 };
 
 // Every invoice the package is asked about, and the one it holds.
-class TTestPackage : public IAccountingPackageInvoices
-{
-public:
-    bool FindInvoice(const QString& AInvoiceNo, int, TPostedInvoice& AFound) override
-    {
-        if (AInvoiceNo != QLatin1String("1001"))
-            return false;
-        AFound.Net = Currency(90);
-        AFound.Vat = Currency(20);
-        return true;
-    }
-};
 
 // The report printer: what it was asked to print.
 class TRecordedReports : public IInvoiceReports
@@ -107,7 +94,6 @@ protected:
     {
         UnregisterQuorvelCriteriaUnit();
         m_registrations.Clear();
-        TqmPostingManager::FreeInstance();
         dialogs.Remove();
         InvoiceRecordsTest::TearDown();
     }
@@ -769,10 +755,20 @@ TEST_P(InvoiceScreensBackendTest, TheInterimBillListIgnoresPresetsItsSetLacks)
     EXPECT_TRUE(list.Helper()->Criteria()->FindItem(QStringLiteral("Finalised")));
 }
 
-TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
+TEST_P(InvoiceScreensBackendTest, TheVerifyCommandHandsTheChosenInvoicesToTheVerification)
 {
-    TTestPackage package;
-    PostingManager()->SetInvoicePostingController(std::make_unique<TSageInvoicePostingController>(&package));
+    // Stands in for the accounts posting: it stores one result per invoice as the real one does.
+    struct TRecordingVerification : IInvoiceVerification
+    {
+        QList<QStringList> Calls;
+        int VerifyInvoices(const QStringList& AInvoiceIDs, QProgressBar* AProgress) override
+        {
+            EXPECT_NE(AProgress, nullptr);
+            Calls << AInvoiceIDs;
+            return int(AInvoiceIDs.size());
+        }
+    } verification;
+    m_registrations.Add(TUIManagerRegistry::Register<IInvoiceVerification>([&] { return &verification; }));
     QStringList shownWindows;
     dialogs.Presenter.OnForm = [&](TForm& AForm) {
         if (auto* results = qobject_cast<TfrmDryRunResults*>(&AForm))
@@ -785,39 +781,28 @@ TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
     EXPECT_FALSE(list.actSwitchScreen->isVisible());
     list.VerifySelectedInSage();
     EXPECT_TRUE(dialogs.Shown.contains(QStringLiteral("Nothing to Verify")));
-    EXPECT_TRUE(dialogs.Shown.contains(QStringLiteral("0 Invoice(s) Compared in Sage")));
+    EXPECT_FALSE(dialogs.Shown.contains(QStringLiteral("0 Invoice(s) Compared in Sage")));
+    EXPECT_TRUE(verification.Calls.isEmpty());
 
     list.grdListView->SelectAll();
     dialogs.Shown.clear();
     list.VerifySelectedInSage();
+    ASSERT_EQ(verification.Calls.size(), 1);
+    EXPECT_EQ(verification.Calls[0], QStringList{QStringLiteral("#DEMO-INV1")});
     EXPECT_TRUE(dialogs.Shown.contains(QStringLiteral("1 Invoice(s) Compared in Sage")));
-    EXPECT_TRUE(PostingManager()->DryRun);
-    auto stored = [this](const char* AColumn) {
-        return Sql(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) AS STORED_TEXT FROM INVOICE_POSTING_VERIFICATION "
-                                  "WHERE INVOICE_ID = '#DEMO-INV1'")
-                       .arg(QString::fromLatin1(AColumn)));
-    };
-    EXPECT_EQ(stored("NET_DIFFERENCE").toDouble(), 10) << "100 here, 90 in the package";
-    EXPECT_EQ(stored("VAT_DIFFERENCE").toDouble(), 0);
-    EXPECT_EQ(stored("IS_IN_ACCOUNTING_PACKAGE").toDouble(), -1);
-    EXPECT_EQ(shownWindows.last(), QStringLiteral("  1 Results. "));
 
-    Header(QStringLiteral("#K13"), 13);
-    TSageInvoicePostingController controller(&package);
-    try {
-        controller.VerifyInvoice(QStringLiteral("#K13"));
-        ADD_FAILURE() << "a component invoice was verified";
-    } catch (const EInvoicePostingController& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to Dry Run Invoices of type \"Component Invoice\""));
-    }
-
+    Sql(QStringLiteral("INSERT INTO INVOICE_POSTING_VERIFICATION (ID, INVOICE_ID, INVOICE_NO, \"InvoiceNo\", "
+                       "INVOICE_TYPE, NET_DIFFERENCE, VAT_DIFFERENCE, IS_IN_ACCOUNTING_PACKAGE) "
+                       "VALUES ('v1', '#DEMO-INV1', '1001', '1001', 3, 10, 0, -1)"));
     TfrmDryRunResults results;
     results.LoadResults();
+    EXPECT_EQ(results.StatusBar->text(), QStringLiteral("  1 Results. "));
     results.actDeleteAllExecute();
     EXPECT_EQ(results.StatusBar->text(), QStringLiteral("  0 Results. "));
     EXPECT_EQ(TfrmDryRunResults::AccountingPackageText(QStringLiteral("Is in Accounting Package : -1")),
               QStringLiteral("Is in Accounting Package : Yes"));
     EXPECT_EQ(TfrmDryRunResults::AccountingPackageText(QStringLiteral("0")), QStringLiteral("No"));
+    EXPECT_FALSE(shownWindows.isEmpty()) << "the results window follows the run";
 }
 
 TEST_F(InvoiceScreensTest, TheListFilesAnInvoiceFinalisedExactlyWhenTheEditorNoLongerOffersToFinaliseIt)

@@ -1,0 +1,26 @@
+#include "uPostingNeighbours.h"
+
+#include "AccountingInterface/qmPostingManager.h"
+#include "AccountingInterface/uDaySheetPosting.h"
+#include "AccountingInterface/uInvoiceVerification.h"
+#include "AccountingInterface/uPostingConfiguration.h"
+#include "AccountingInterface/uSageInvoicePostingController.h"
+#include "Source/shell/uRegistrations.h"
+
+namespace {
+TInvoiceVerification invoiceVerification;
+TDaySheetPosting daySheetPosting;
+} // namespace
+
+void RegisterPostingNeighbours(TRegistrations& registrations)
+{
+    registrations.OnShutdown([] { TqmPostingManager::FreeInstance(); });
+    // The accounting package is not connected yet: its verify run finds no invoice there.
+    registrations.Add(TqmPostingManager::RegisterControllers<TSagePostingConfiguration>(
+        {[](TPostingConfiguration* AConfiguration) {
+             return std::make_unique<TSageInvoicePostingController>(nullptr, AConfiguration, nullptr);
+         },
+         nullptr}));
+    registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
+    registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
+}

@@ -22,6 +22,7 @@
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
+#include "Source/vehicleops-screens/vehiclelookup.neighbour.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -178,6 +179,8 @@ public:
 };
 TMakeModelSelection makeModelSelection;
 
+TVehicleLookupNeighbour vehicleLookup;
+
 } // namespace
 
 void RegisterVehicleNeighbours(TRegistrations& registrations)
@@ -197,4 +200,5 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     registrations.Interface<IMakeModelSelection>([] { return &makeModelSelection; });
     registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"),
                         [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
+    registrations.Interface<IVehicleLookupCore>([] { return &vehicleLookup; });
 }

@@ -38,6 +38,7 @@
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/VISHireServices.h"
+#include "AppServer/VehicleLookupServices.h"
 #include "AppServer/ReportArchiveServices.h"
 #include "AppServer/FastReportsServices.h"
 #include "AppServer/ReportRetrievalServices.h"
@@ -212,6 +213,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBillingRunServices(*this);
     RegisterAllocationChartServices(*this);
     RegisterPostingServices(*this);
+    RegisterVehicleLookupServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

@@ -22,6 +22,7 @@
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
+#include "Source/vehicleops-screens/uVehicleImportNeighbour.h"
 #include "Source/vehicleops-screens/vehiclelookup.neighbour.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
@@ -180,6 +181,7 @@ public:
 TMakeModelSelection makeModelSelection;
 
 TVehicleLookupNeighbour vehicleLookup;
+TVehicleImportNeighbour vehicleImport;
 
 } // namespace
 
@@ -201,4 +203,5 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"),
                         [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
     registrations.Interface<IVehicleLookupCore>([] { return &vehicleLookup; });
+    registrations.Interface<IVehicleImport>([] { return &vehicleImport; });
 }

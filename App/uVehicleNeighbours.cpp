@@ -22,6 +22,8 @@
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
+#include "Source/vehicleops-screens/uInspectableItemsNeighbour.h"
+#include "Source/vehicleops-screens/uInspectionItem_UIHelper.h"
 #include "Source/vehicleops-screens/uVehicleImportNeighbour.h"
 #include "Source/vehicleops-screens/vehiclelookup.neighbour.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
@@ -182,6 +184,8 @@ TMakeModelSelection makeModelSelection;
 
 TVehicleLookupNeighbour vehicleLookup;
 TVehicleImportNeighbour vehicleImport;
+TMakeModelInspectableItems makeModelInspectableItems;
+TVehicleInspectableItems vehicleInspectableItems;
 
 } // namespace
 
@@ -204,4 +208,8 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
                         [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
     registrations.Interface<IVehicleLookupCore>([] { return &vehicleLookup; });
     registrations.Interface<IVehicleImport>([] { return &vehicleImport; });
+    registrations.Interface<IMakeModelInspectableItems>([] { return &makeModelInspectableItems; });
+    registrations.Interface<IVehicleInspectableItems>([] { return &vehicleInspectableItems; });
+    registrations.Entry(QStringLiteral("acDisplayInspectionItems"),
+                        [](QWidget*) { TInspectionItem_UIHelper::ShowInspectableItems(0, QString(), false); });
 }

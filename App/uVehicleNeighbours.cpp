@@ -24,6 +24,7 @@
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
 #include "Source/vehicleops-screens/uInspectableItemsNeighbour.h"
 #include "Source/vehicleops-screens/uInspectionItem_UIHelper.h"
+#include "Source/vehicleops-screens/uSalesEnquiriesUIManager.h"
 #include "Source/vehicleops-screens/uVehicleImportNeighbour.h"
 #include "Source/vehicleops-screens/vehiclelookup.neighbour.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
@@ -210,6 +211,10 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
     registrations.Interface<IVehicleImport>([] { return &vehicleImport; });
     registrations.Interface<IMakeModelInspectableItems>([] { return &makeModelInspectableItems; });
     registrations.Interface<IVehicleInspectableItems>([] { return &vehicleInspectableItems; });
+    registrations.Interface<IVehicleSalesEnquiries>(
+        [] { return static_cast<IVehicleSalesEnquiries*>(TSalesEnquiriesUIManager::GetInstance()); });
+    registrations.Entry(QStringLiteral("acViewSalesEnquiries"),
+                        [](QWidget*) { TSalesEnquiriesUIManager::GetInstance()->ShowSalesEnquiries(QString()); });
     registrations.Entry(QStringLiteral("acDisplayInspectionItems"),
                         [](QWidget*) { TInspectionItem_UIHelper::ShowInspectableItems(0, QString(), false); });
 }

@@ -69,7 +69,7 @@ TEST_P(SalesEnquiryServicesTest, ClosingChangesOnlyThatEnquiryAndAnUnknownOneIsR
     QV_REQUIRE_DATABASE(*m_db);
     EXPECT_EQ(At(Call(S::Close, QStringLiteral("se-demo-1")), S::Reply::Code).toInt(), S::Done);
     EXPECT_EQ(Statuses(), QStringLiteral("se-closed|1;se-demo-1|1;se-demo-2|0"));
-    EXPECT_EQ(Value(QStringLiteral("select STATE from VEHICLES_FOR_SALE where VEHICLE_ID = 'DEMO2'")), QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from VEHICLES_FOR_SALE where VEHICLE_ID = 'DEMO2'")), QStringLiteral("0"));
     const QVariantList unknown = Call(S::Close, QStringLiteral("nope' or '1'='1"));
     EXPECT_EQ(At(unknown, S::Reply::Code).toInt(), S::Refused);
     EXPECT_EQ(Statuses(), QStringLiteral("se-closed|1;se-demo-1|1;se-demo-2|0"));

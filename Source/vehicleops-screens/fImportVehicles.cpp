@@ -1,5 +1,6 @@
 #include "Source/vehicleops-screens/fImportVehicles.h"
 
+#include "Common/qmUtils.h"
 #include "Source/vehicleops-screens/dVehicleImport.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"

@@ -1,5 +1,6 @@
 #include "Source/vehicleops-screens/fInspectableItems.h"
 
+#include "Common/qmUtils.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/vehicleops-screens/uInspectableItem.h"
 #include "memtable/DataSource.h"

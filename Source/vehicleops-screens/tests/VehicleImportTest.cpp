@@ -1,7 +1,7 @@
 #include "ClientServerTest.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
-#include "Common/uQuorvelApplication.h"
+#include "VehicleOpsTestApplication.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/dVehicleImport.h"
 #include "Source/vehicleops-screens/fImportVehicles.h"
@@ -24,16 +24,6 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
     *AOut << AText.toStdString();
 }
 
-// New vehicles' stock codes, numbered.
-class TVehicleImportTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TVehicleImportTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QString::number(++s_next); }
-    static inline int s_next = 0;
-};
-
 namespace {
 
 // The import and update on the demonstration fleet, its vehicles looked up at the server's
@@ -42,7 +32,7 @@ class VehicleImportTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleImportTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override { return &TVehicleOpsTestApplication::staticMetaObject; }
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -256,4 +246,3 @@ TEST_F(VehicleImportTest, TheVehicleListsUpdateVehiclesOpensTheWindowOverTheList
 
 } // namespace
 
-#include "VehicleImportTest.moc"

@@ -22,6 +22,8 @@
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
+#include "Source/vehicleops-screens/fDepreciation.h"
+#include "Source/vehicleops-screens/fLoan.h"
 #include "Source/vehicleops-screens/uInspectableItemsNeighbour.h"
 #include "Source/vehicleops-screens/uInspectionItem_UIHelper.h"
 #include "Source/vehicleops-screens/uSalesEnquiriesUIManager.h"
@@ -215,6 +217,8 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
         [] { return static_cast<IVehicleSalesEnquiries*>(TSalesEnquiriesUIManager::GetInstance()); });
     registrations.Entry(QStringLiteral("acViewSalesEnquiries"),
                         [](QWidget*) { TSalesEnquiriesUIManager::GetInstance()->ShowSalesEnquiries(QString()); });
+    registrations.Entry(QStringLiteral("acDepreciationCalculator"), [](QWidget*) { TfrmDepreciation::ShowDepreciation(); });
+    registrations.Entry(QStringLiteral("acLoanCalculator"), [](QWidget*) { TfrmLoan::ShowLoan(); });
     registrations.Entry(QStringLiteral("acDisplayInspectionItems"),
                         [](QWidget*) { TInspectionItem_UIHelper::ShowInspectableItems(0, QString(), false); });
 }

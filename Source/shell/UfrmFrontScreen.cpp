@@ -321,6 +321,8 @@ void TfrmFrontScreen::CreateActions()
         {"acSetup_VehicleGroups", "Vehicle Groups"},
         {"acVISRegister", "Register"},
         {"acDisplayDelivery", "Display Delivery"},
+        {"acDepreciationCalculator", "Depreciation"},
+        {"acLoanCalculator", "Loan"},
         // Entries the program offers no screen for: present, never enabled.
         {"acViewBrastelInsurance", "View Brastel Insurance"},
         {"acGiveAuthorisation", "Give Authorisation"},
@@ -463,6 +465,9 @@ void TfrmFrontScreen::CreateMenus()
     add(tools, "acTools_FixVehicleStatus");
     add(tools, "acTools_SearchForNote");
     add(tools, "acTools_RunQuery");
+    QMenu* calculators = sub(tools, "Calculators", QStringLiteral("Calculators"));
+    add(calculators, "acDepreciationCalculator");
+    add(calculators, "acLoanCalculator");
     tools->addSeparator();
     add(tools, "acPostingApplication");
     add(tools, "actImportAccountData", QStringLiteral("Import Account Balances"));

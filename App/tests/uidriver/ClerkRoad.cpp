@@ -67,6 +67,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
             {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
             {QStringLiteral("report-viewer"), [this] { return ReportViewer(); }},
+            {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
         },
         PendingSteps);
 }
@@ -1055,5 +1056,28 @@ TRoadTask TClerkRoad::ReportViewer()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(viewer, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")); },
                        QStringLiteral("the report viewer to close")));
+    d.Working(Front());
+}
+
+// The loan calculator from the Tools menu: the example loan's schedule to the penny.
+TRoadTask TClerkRoad::LoanCalculator()
+{
+    TRoadDriver& d = m_driver;
+    if (QWidget* viewer = TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")))
+        viewer->close();
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("Tools"), QStringLiteral("Calculators"), QStringLiteral("Loan")}));
+    ROAD_AWAIT_INTO(loan, d.Window(QStringLiteral("frmLoan")));
+    d.Working(loan);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(loan, QStringLiteral("btnCalculate"))));
+    QTableView* grid = Grid(loan, QStringLiteral("grdPayments"));
+    ROAD_AWAIT(d.Until([grid] { return grid->model()->rowCount() == 36; }, QStringLiteral("36 monthly payments")));
+    const int first = Row(grid, QStringLiteral("ID"), QStringLiteral("1"));
+    d.Expect(first >= 0, QStringLiteral("the first payment is listed"));
+    d.See(QStringLiteral("first payment"), Cell(grid, first, QStringLiteral("Monthly Payment")));
+    d.Expect(Cell(grid, first, QStringLiteral("Monthly Payment")).contains(QLatin1String("321.85")),
+             QStringLiteral("the first payment carries the penny left over"));
+    ROAD_AWAIT(d.Click(d.Button(loan, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLoan")); },
+                       QStringLiteral("the loan calculator to close")));
     d.Working(Front());
 }

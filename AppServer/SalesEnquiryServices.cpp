@@ -36,16 +36,24 @@ QPair<QString, QString> lockedEnquiry(TServiceContext& ACtx, TServerTransaction&
     return {locked.Rows[0].value(0).toString(), locked.Rows[0].value(1).toString()};
 }
 
+// Why an enquiry cannot be acted on; empty when it is open.
+QString refusal(const QString& AID, const QString& AVehicle, const QString& AStatus)
+{
+    if (AVehicle.isEmpty())
+        return QStringLiteral("The sales enquiry %1 was not found.").arg(AID);
+    if (AStatus != QLatin1String(S::Open))
+        return QStringLiteral("The sales enquiry is no longer open.");
+    return QString();
+}
+
 QVariant acceptEnquiry(TServiceContext& ctx, const QVariantList& args)
 {
     const QString id = TextArg(args, Position(S::Arg::SalesEnquiryID));
     TServerDatabase& database = ctx.Server.Database();
     TServerTransaction transaction(ctx);
     const auto [vehicle, status] = lockedEnquiry(ctx, transaction, id);
-    if (vehicle.isEmpty())
-        return reply(S::Refused, QStringLiteral("The sales enquiry %1 was not found.").arg(id));
-    if (status != QLatin1String(S::Open))
-        return reply(S::Refused, QStringLiteral("The sales enquiry is no longer open."));
+    if (const QString why = refusal(id, vehicle, status); !why.isEmpty())
+        return reply(S::Refused, why);
     database.RunNative(ctx.Db, QStringLiteral("UPDATE SALES_ENQUIRY SET SALES_ENQUIRY_STATUS = ? WHERE SALES_ENQUIRY_ID = ?"),
                        {QString::fromLatin1(S::Sold), id});
     database.RunNative(ctx.Db,
@@ -70,10 +78,8 @@ QVariant closeEnquiry(TServiceContext& ctx, const QVariantList& args)
     const QString id = TextArg(args, Position(S::Arg::SalesEnquiryID));
     TServerTransaction transaction(ctx);
     const auto [vehicle, status] = lockedEnquiry(ctx, transaction, id);
-    if (vehicle.isEmpty())
-        return reply(S::Refused, QStringLiteral("The sales enquiry %1 was not found.").arg(id));
-    if (status != QLatin1String(S::Open))
-        return reply(S::Refused, QStringLiteral("The sales enquiry is no longer open."));
+    if (const QString why = refusal(id, vehicle, status); !why.isEmpty())
+        return reply(S::Refused, why);
     ctx.Server.Database().RunNative(
         ctx.Db, QStringLiteral("UPDATE SALES_ENQUIRY SET SALES_ENQUIRY_STATUS = ? WHERE SALES_ENQUIRY_ID = ?"),
         {QString::fromLatin1(S::Closed), id});

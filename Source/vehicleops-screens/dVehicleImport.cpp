@@ -258,6 +258,15 @@ std::optional<TDateTime> positionalDateTime(const QString& AText)
     }
 }
 
+// The vehicles and their statistics in one transaction.
+void saveTogether(TDataSet* AVehicles, TDataSet* AStats)
+{
+    TResolveArray resolve;
+    QuorvelDataLayer()->AddChangedToResolveArray(AVehicles, resolve, false);
+    QuorvelDataLayer()->AddChangedToResolveArray(AStats, resolve, false);
+    QuorvelDataLayer()->ResolveDatasetArray(resolve);
+}
+
 void writeLine(QFile& AFile, const QString& ALine)
 {
     AFile.write((ALine + QStringLiteral("\r\n")).toUtf8());
@@ -704,10 +713,7 @@ int TdmVehicleImport::ImportVehicles()
         ApplyStatsFields(stats.get(), false);
         Progress(++done, count);
     }
-    TResolveArray resolve;
-    data->AddChangedToResolveArray(vehicles.get(), resolve, false);
-    data->AddChangedToResolveArray(stats.get(), resolve, false);
-    data->ResolveDatasetArray(resolve);
+    saveTogether(vehicles.get(), stats.get());
     Status(QStringLiteral("Imported Vehicles"));
     ShowMessage(QStringLiteral("Successfully imported %1 vehicles").arg(count));
     return count;
@@ -750,10 +756,7 @@ int TdmVehicleImport::UpdateVehicles()
                 ApplyStatsFields(stats.get(), true);
                 Progress(++done, count);
             }
-            TResolveArray resolve;
-            data->AddChangedToResolveArray(vehicles.get(), resolve, false);
-            data->AddChangedToResolveArray(stats.get(), resolve, false);
-            data->ResolveDatasetArray(resolve);
+            saveTogether(vehicles.get(), stats.get());
         }
     }
     Status(QStringLiteral("Imported Vehicles"));

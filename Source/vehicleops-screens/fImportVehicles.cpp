@@ -8,6 +8,7 @@
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 #include "vcl/Exceptions.h"
 
 #include <QAction>
@@ -19,20 +20,6 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename F>
-void guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        MessageDlg(ExceptionMessage(e), mtError, {mbOK});
-    }
-}
-
-} // namespace
 
 TfrmImportVehicles::TfrmImportVehicles(TdmVehicleImport* AImport, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_import(AImport), m_source(std::make_unique<TDataSource>())
@@ -103,12 +90,12 @@ TfrmImportVehicles::TfrmImportVehicles(TdmVehicleImport* AImport, QWidget* AOwne
     m_import->OnMemo = [this](const QString& ALine) { mmoValidation->appendPlainText(ALine); };
 
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
-    connect(actCreatePopulatedUpdateCSV, &QAction::triggered, this, [this] { guarded([this] { CreatePopulatedUpdateCSV(); }); });
-    connect(actOpenUpdateCSV, &QAction::triggered, this, [this] { guarded([this] { OpenUpdateCSV(); }); });
-    connect(actUpdateVehicles, &QAction::triggered, this, [this] { guarded([this] { UpdateVehicles(); }); });
-    connect(actCreateEmptyImportCSV, &QAction::triggered, this, [this] { guarded([this] { CreateEmptyImportCSV(); }); });
-    connect(actOpenImportFile, &QAction::triggered, this, [this] { guarded([this] { OpenImportFile(); }); });
-    connect(actImportVehicles, &QAction::triggered, this, [this] { guarded([this] { ImportVehicles(); }); });
+    connect(actCreatePopulatedUpdateCSV, &QAction::triggered, this, ShowingErrors([this] { CreatePopulatedUpdateCSV(); }));
+    connect(actOpenUpdateCSV, &QAction::triggered, this, ShowingErrors([this] { OpenUpdateCSV(); }));
+    connect(actUpdateVehicles, &QAction::triggered, this, ShowingErrors([this] { UpdateVehicles(); }));
+    connect(actCreateEmptyImportCSV, &QAction::triggered, this, ShowingErrors([this] { CreateEmptyImportCSV(); }));
+    connect(actOpenImportFile, &QAction::triggered, this, ShowingErrors([this] { OpenImportFile(); }));
+    connect(actImportVehicles, &QAction::triggered, this, ShowingErrors([this] { ImportVehicles(); }));
     RebuildGrid(false);
     actUpdateVehicles->setEnabled(false);
 }

@@ -16,6 +16,7 @@
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -37,16 +38,6 @@ QString StatusText(const QString& AStatus)
     if (AStatus == QLatin1String("2"))
         return QStringLiteral("Sold");
     return AStatus;
-}
-
-template <typename F>
-void guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        MessageDlg(ExceptionMessage(e), mtError, {mbOK});
-    }
 }
 
 } // namespace
@@ -109,10 +100,10 @@ TfrmSalesEnquiries::TfrmSalesEnquiries(QWidget* AOwner)
     layout->addWidget(mmoNote);
     layout->addWidget(lblFound);
 
-    connect(btnSearch, &QPushButton::clicked, this, [this] { guarded([this] { Search(); }); });
+    connect(btnSearch, &QPushButton::clicked, this, ShowingErrors([this] { Search(); }));
     connect(actFindEnquiries, &QAction::toggled, pnlSearch, &QWidget::setVisible);
-    connect(actAcceptEnquiry, &QAction::triggered, this, [this] { guarded([this] { actAcceptEnquiryExecute(); }); });
-    connect(actCloseEnquiry, &QAction::triggered, this, [this] { guarded([this] { actCloseEnquiryExecute(); }); });
+    connect(actAcceptEnquiry, &QAction::triggered, this, ShowingErrors([this] { actAcceptEnquiryExecute(); }));
+    connect(actCloseEnquiry, &QAction::triggered, this, ShowingErrors([this] { actCloseEnquiryExecute(); }));
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
     UpdateActions();
 }
@@ -126,7 +117,7 @@ void TfrmSalesEnquiries::ShowEnquiries(const QString& AVehicleID)
 {
     if (!AVehicleID.isEmpty()) {
         m_helper->Criteria()->SetItemValue(QStringLiteral("VehicleID"), AVehicleID);
-        guarded([this] { Search(); });
+        ShowingErrors([this] { Search(); })();
     }
     ShowModal();
 }

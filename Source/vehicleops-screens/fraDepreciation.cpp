@@ -1,13 +1,13 @@
 #include "Source/vehicleops-screens/fraDepreciation.h"
 
-#include "ClientCommon/uLateModule.h"
 #include "Common/qmUtils.h"
+#include "Source/vehicleops-screens/uCalculatorParts.h"
 #include "charts/ChartsModule.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/DataGrid.h"
-#include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 #include "vcl/DateTimeFormat.h"
 
 #include <QCheckBox>
@@ -24,28 +24,12 @@
 
 namespace {
 
-// Cut toward zero to two decimals.
-Currency truncatedToPence(Currency AValue)
-{
-    return Currency::FromRaw(AValue.Raw() - AValue.Raw() % 100);
-}
-
 QDateEdit* dateEdit(QWidget* AParent, const char* AName)
 {
     auto* edit = new QDateEdit(AParent);
     edit->setObjectName(QString::fromLatin1(AName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return edit;
-}
-
-QDoubleSpinBox* moneyEdit(QWidget* AParent, const char* AName)
-{
-    auto* edit = new QDoubleSpinBox(AParent);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->setDecimals(2);
-    edit->setRange(0, 99999999.99);
-    edit->setGroupSeparatorShown(true);
     return edit;
 }
 
@@ -68,9 +52,9 @@ TframeDepreciation::TframeDepreciation(QWidget* AParent, TDateTime AToday)
     dtStartDepreciation = dateEdit(this, "dtStartDepreciation");
     dtProposedSaleDate = dateEdit(this, "dtProposedSaleDate");
     dtWayPoint = dateEdit(this, "dtWayPoint");
-    edtPurchasePrice = moneyEdit(this, "edtPurchasePrice");
-    edtProposedSalePrice = moneyEdit(this, "edtProposedSalePrice");
-    edtWayPointValue = moneyEdit(this, "edtWayPointValue");
+    edtPurchasePrice = NewMoneyEdit(this, "edtPurchasePrice");
+    edtProposedSalePrice = NewMoneyEdit(this, "edtProposedSalePrice");
+    edtWayPointValue = NewMoneyEdit(this, "edtWayPointValue");
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     // Chosen from the list only: every choice is a period.
@@ -125,32 +109,13 @@ TframeDepreciation::TframeDepreciation(QWidget* AParent, TDateTime AToday)
     m_source->SetDataSet(m_dep.get());
     auto* right = new QVBoxLayout;
     right->addWidget(grdDep, 1);
-    try {
-        IChartsModule* charts = TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The calculator's chart"));
-        m_chart = charts->NewChart(QStringLiteral("Depreciation"), this);
-        right->addWidget(m_chart->Widget(), 1);
-    } catch (const std::exception& e) {
-        // The schedule still works without its picture.
-        right->addWidget(new QLabel(ExceptionMessage(e), this));
-    }
+    m_chart = AddCalculatorChart(QStringLiteral("Depreciation"), this, right);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
 
-    connect(btnCalculate, &QPushButton::clicked, this, [this] {
-        try {
-            Calculate();
-        } catch (const std::exception& e) {
-            MessageDlg(ExceptionMessage(e), mtError, {mbOK});
-        }
-    });
-    connect(btnWayPointCalculate, &QPushButton::clicked, this, [this] {
-        try {
-            CalculateWayPoint();
-        } catch (const std::exception& e) {
-            MessageDlg(ExceptionMessage(e), mtError, {mbOK});
-        }
-    });
+    connect(btnCalculate, &QPushButton::clicked, this, ShowingErrors([this] { Calculate(); }));
+    connect(btnWayPointCalculate, &QPushButton::clicked, this, ShowingErrors([this] { CalculateWayPoint(); }));
 }
 
 TframeDepreciation::~TframeDepreciation()
@@ -188,7 +153,7 @@ void TframeDepreciation::AddSchedule(TkbmMemTable* ATable, const QString& APerio
                                 .arg(QStringLiteral("The end date (%1)").arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), AEnd)),
                                      QStringLiteral("the start date (%1)")
                                          .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), AStart))));
-    const Currency per = truncatedToPence((AFrom - ATo) / Currency(n));
+    const Currency per = TruncatedToPence((AFrom - ATo) / Currency(n));
     const Currency remainder = (AFrom - ATo) - Currency(n) * per;
     Currency running = AFrom;
     TDateTime date = AStart;

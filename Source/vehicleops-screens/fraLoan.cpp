@@ -1,13 +1,13 @@
 #include "Source/vehicleops-screens/fraLoan.h"
 
-#include "ClientCommon/uLateModule.h"
 #include "Common/qmUtils.h"
+#include "Source/vehicleops-screens/uCalculatorParts.h"
 #include "charts/ChartsModule.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/DataGrid.h"
-#include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -19,25 +19,6 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-Currency truncatedToPence(Currency AValue)
-{
-    return Currency::FromRaw(AValue.Raw() - AValue.Raw() % 100);
-}
-
-QDoubleSpinBox* moneyEdit(QWidget* AParent, const char* AName)
-{
-    auto* edit = new QDoubleSpinBox(AParent);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->setDecimals(2);
-    edit->setRange(0, 99999999.99);
-    edit->setGroupSeparatorShown(true);
-    return edit;
-}
-
-} // namespace
 
 TframeLoan::TframeLoan(QWidget* AParent, TDateTime AToday)
     : QWidget(AParent), m_payments(std::make_unique<TkbmMemTable>()), m_source(std::make_unique<TDataSource>())
@@ -52,10 +33,10 @@ TframeLoan::TframeLoan(QWidget* AParent, TDateTime AToday)
     m_payments->FieldDefs().Add(QStringLiteral("Settlement"), ftCurrency);
     m_payments->Open();
 
-    edtPurchasePrice = moneyEdit(this, "edtPurchasePrice");
-    edtDeposit = moneyEdit(this, "edtDeposit");
-    edtAdminFee = moneyEdit(this, "edtAdminFee");
-    edtFinalPayment = moneyEdit(this, "edtFinalPayment");
+    edtPurchasePrice = NewMoneyEdit(this, "edtPurchasePrice");
+    edtDeposit = NewMoneyEdit(this, "edtDeposit");
+    edtAdminFee = NewMoneyEdit(this, "edtAdminFee");
+    edtFinalPayment = NewMoneyEdit(this, "edtFinalPayment");
     spnInterestRate = new QDoubleSpinBox(this);
     spnInterestRate->setObjectName(QStringLiteral("spnInterestRate"));
     spnInterestRate->setDecimals(2);
@@ -76,9 +57,9 @@ TframeLoan::TframeLoan(QWidget* AParent, TDateTime AToday)
     // The defaults for a price of 20000.00: a tenth down, 40% at the end, both to the penny.
     const Currency price(20000);
     edtPurchasePrice->setValue(price.ToDouble());
-    edtDeposit->setValue(truncatedToPence(price * Currency(10) / Currency(100)).ToDouble());
+    edtDeposit->setValue(TruncatedToPence(price * Currency(10) / Currency(100)).ToDouble());
     edtAdminFee->setValue(75);
-    edtFinalPayment->setValue(truncatedToPence(price * Currency(40) / Currency(100)).ToDouble());
+    edtFinalPayment->setValue(TruncatedToPence(price * Currency(40) / Currency(100)).ToDouble());
     spnInterestRate->setValue(5);
     spnDuration->setValue(36);
     dtFirstPayment->setDate(AToday.ToQDate());
@@ -116,24 +97,12 @@ TframeLoan::TframeLoan(QWidget* AParent, TDateTime AToday)
     m_source->SetDataSet(m_payments.get());
     auto* right = new QVBoxLayout;
     right->addWidget(grdPayments, 1);
-    try {
-        IChartsModule* charts = TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The calculator's chart"));
-        m_chart = charts->NewChart(QStringLiteral("Loan"), this);
-        right->addWidget(m_chart->Widget(), 1);
-    } catch (const std::exception& e) {
-        right->addWidget(new QLabel(ExceptionMessage(e), this));
-    }
+    m_chart = AddCalculatorChart(QStringLiteral("Loan"), this, right);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
 
-    connect(btnCalculate, &QPushButton::clicked, this, [this] {
-        try {
-            Calculate();
-        } catch (const std::exception& e) {
-            MessageDlg(ExceptionMessage(e), mtError, {mbOK});
-        }
-    });
+    connect(btnCalculate, &QPushButton::clicked, this, ShowingErrors([this] { Calculate(); }));
 }
 
 TframeLoan::~TframeLoan()
@@ -148,13 +117,13 @@ void TframeLoan::AddSchedule(TkbmMemTable* ATable, Currency ACapital, Currency A
     const Currency n(AMonths);
     const Currency interest = ARate * ACapital * n / Currency(1200);
     const int digits = AMonths * (AMonths + 1) / 2;
-    const Currency payment = truncatedToPence((ACapital + interest) / n);
+    const Currency payment = TruncatedToPence((ACapital + interest) / n);
     const Currency remainder = (ACapital + interest) - n * payment;
     Currency repaid;
     TDateTime date = AFirst;
     for (int k = 1; k <= AMonths; ++k) {
         const Currency total = k == 1 ? payment + remainder : payment;
-        Currency part = truncatedToPence(interest * Currency(AMonths - k + 1) / Currency(digits));
+        Currency part = TruncatedToPence(interest * Currency(AMonths - k + 1) / Currency(digits));
         if (part < Currency(0))
             part = Currency(0);
         const Currency principle = total - part;

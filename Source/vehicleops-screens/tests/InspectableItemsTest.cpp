@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [this](const TMessageRequest&) { return m_answer; };
     }
@@ -94,7 +96,9 @@ protected:
     int m_rows = 0;
 };
 
-TEST_F(InspectableItemsTest, AVehicleFollowsItsMakeAndModelUntilItsOwnTicksAreSaved)
+using InspectableItemsTestOnBoth = ClientServerBackendTest<InspectableItemsTest>;
+
+TEST_P(InspectableItemsTestOnBoth, AVehicleFollowsItsMakeAndModelUntilItsOwnTicksAreSaved)
 {
     AddItem(QStringLiteral("MODEL"), MakeModel, QStringLiteral("INS-TOOLS"), -1, 0);
     AddItem(QStringLiteral("SYSTEM"), QString(), QStringLiteral("INS-RADIO"), -1, -1);
@@ -117,7 +121,7 @@ TEST_F(InspectableItemsTest, AVehicleFollowsItsMakeAndModelUntilItsOwnTicksAreSa
     EXPECT_FALSE(again.IsChanged());
 }
 
-TEST_F(InspectableItemsTest, SavingAnInheritingLevelWritesNothingUnlessSomethingIsTicked)
+TEST_P(InspectableItemsTestOnBoth, SavingAnInheritingLevelWritesNothingUnlessSomethingIsTicked)
 {
     AddItem(QStringLiteral("SYSTEM"), QString(), QStringLiteral("INS-RADIO"), -1, -1);
     const struct
@@ -143,7 +147,7 @@ TEST_F(InspectableItemsTest, SavingAnInheritingLevelWritesNothingUnlessSomething
     }
 }
 
-TEST_F(InspectableItemsTest, AYesNoAttributeOfAMakeAndModelIsListedThereAndForItsVehiclesOnly)
+TEST_P(InspectableItemsTestOnBoth, AYesNoAttributeOfAMakeAndModelIsListedThereAndForItsVehiclesOnly)
 {
     m_app->Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, "
                                "ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, ENTITY_TYPE, ENTITY_SUB_TYPE, ENTITY_SUB_TYPE_ID) "
@@ -171,7 +175,7 @@ TEST_F(InspectableItemsTest, AYesNoAttributeOfAMakeAndModelIsListedThereAndForIt
     EXPECT_FALSE(Fields(other).contains(QStringLiteral("ATT-ROOF")));
 }
 
-TEST_F(InspectableItemsTest, TheWindowAsksBeforeDroppingTicksAndStaysOnItsFixedMakeAndModel)
+TEST_P(InspectableItemsTestOnBoth, TheWindowAsksBeforeDroppingTicksAndStaysOnItsFixedMakeAndModel)
 {
     TfrmInspectableItems window(2, MakeModel, true);
     m_presenter.OnForm = [](TForm&) { return mrOk; };
@@ -189,6 +193,7 @@ TEST_F(InspectableItemsTest, TheWindowAsksBeforeDroppingTicksAndStaysOnItsFixedM
     EXPECT_EQ(Ticked(*window.Display()), QStringLiteral("INS-TOOLS -1 0"));
 }
 
+// SQLite only: the table is dropped under the window, which PostgreSQL's prepared statements refuse.
 TEST_F(InspectableItemsTest, AFailedLoadIsShownAndEmptiesTheList)
 {
     TfrmInspectableItems window(0, QString(), false);
@@ -204,7 +209,7 @@ TEST_F(InspectableItemsTest, AFailedLoadIsShownAndEmptiesTheList)
     EXPECT_EQ(window.Display()->GetDataset()->RecordCount(), 0);
 }
 
-TEST_F(InspectableItemsTest, TheMakeAndModelWindowOpensTheListFixedToItsMakeAndModel)
+TEST_P(InspectableItemsTestOnBoth, TheMakeAndModelWindowOpensTheListFixedToItsMakeAndModel)
 {
     TMakeModelInspectableItems neighbour;
     const TRegistration registered =
@@ -228,5 +233,8 @@ TEST_F(InspectableItemsTest, TheMakeAndModelWindowOpensTheListFixedToItsMakeAndM
     TfrmMakeNModel added(makeModel.get(), true);
     EXPECT_FALSE(added.btnInspectableItems->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, InspectableItemsTestOnBoth, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

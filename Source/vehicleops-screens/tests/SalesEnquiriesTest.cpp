@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
         UnregisterQuorvelCriteriaUnit();
         RegisterQuorvelCriteriaUnit();
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
@@ -69,7 +71,9 @@ protected:
     QStringList m_questions;
 };
 
-TEST_F(SalesEnquiriesTest, AVehiclesEnquiriesAreFoundAtOnceAndOnlyAnOpenOneCanBeActedOn)
+using SalesEnquiriesTestOnBoth = ClientServerBackendTest<SalesEnquiriesTest>;
+
+TEST_P(SalesEnquiriesTestOnBoth, AVehiclesEnquiriesAreFoundAtOnceAndOnlyAnOpenOneCanBeActedOn)
 {
     TfrmSalesEnquiries window;
     window.ShowEnquiries(QStringLiteral("DEMO2"));
@@ -89,7 +93,7 @@ TEST_F(SalesEnquiriesTest, AVehiclesEnquiriesAreFoundAtOnceAndOnlyAnOpenOneCanBe
     EXPECT_FALSE(window.actCloseEnquiry->isEnabled());
 }
 
-TEST_F(SalesEnquiriesTest, AcceptingClosesTheOthersAndTheSaleInvoiceHasTheVehiclesLine)
+TEST_P(SalesEnquiriesTestOnBoth, AcceptingClosesTheOthersAndTheSaleInvoiceHasTheVehiclesLine)
 {
     TfrmSalesEnquiries window;
     window.ShowEnquiries(QStringLiteral("DEMO2"));
@@ -117,7 +121,7 @@ TEST_F(SalesEnquiriesTest, AcceptingClosesTheOthersAndTheSaleInvoiceHasTheVehicl
     EXPECT_EQ(line, QStringLiteral("Vehicle sale - Reg: DM24 XYZ|9500|1|#C1002"));
 }
 
-TEST_F(SalesEnquiriesTest, ARefusedAcceptShowsTheServersReplyAndChangesNothing)
+TEST_P(SalesEnquiriesTestOnBoth, ARefusedAcceptShowsTheServersReplyAndChangesNothing)
 {
     TfrmSalesEnquiries window;
     window.ShowEnquiries(QStringLiteral("DEMO2"));
@@ -131,7 +135,7 @@ TEST_F(SalesEnquiriesTest, ARefusedAcceptShowsTheServersReplyAndChangesNothing)
     EXPECT_EQ(Statuses(), QStringLiteral("se-demo-1|1;se-demo-2|0"));
 }
 
-TEST_F(SalesEnquiriesTest, AMissingVehicleStopsTheInvoiceWithItsMessage)
+TEST_P(SalesEnquiriesTestOnBoth, AMissingVehicleStopsTheInvoiceWithItsMessage)
 {
     TfrmSalesEnquiries window;
     try {
@@ -142,7 +146,7 @@ TEST_F(SalesEnquiriesTest, AMissingVehicleStopsTheInvoiceWithItsMessage)
     }
 }
 
-TEST_F(SalesEnquiriesTest, TheVehicleSalesPanelsViewSalesEnquiriesSearchesForItsVehicle)
+TEST_P(SalesEnquiriesTestOnBoth, TheVehicleSalesPanelsViewSalesEnquiriesSearchesForItsVehicle)
 {
     const TRegistration registered = TUIManagerRegistry::Register<IVehicleSalesEnquiries>(
         [] { return static_cast<IVehicleSalesEnquiries*>(TSalesEnquiriesUIManager::GetInstance()); });
@@ -157,6 +161,9 @@ TEST_F(SalesEnquiriesTest, TheVehicleSalesPanelsViewSalesEnquiriesSearchesForIts
     TSalesEnquiriesUIManager::GetInstance()->ShowSalesEnquiries(QString());
     EXPECT_EQ(found, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SalesEnquiriesTestOnBoth, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace
 

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
@@ -67,7 +69,9 @@ protected:
     std::unique_ptr<TdmVehicleImport> m_import;
 };
 
-TEST_F(VehicleImportTest, AnUpdateWritesOnlyTheCellsThatHoldAValueByTheTargetType)
+using VehicleImportTestOnBoth = ClientServerBackendTest<VehicleImportTest>;
+
+TEST_P(VehicleImportTestOnBoth, AnUpdateWritesOnlyTheCellsThatHoldAValueByTheTargetType)
 {
     m_app->Exec(QStringLiteral("update \"Vehicle\" set \"Air_Con\" = -1, \"Tow_Bar\" = -1, \"No_of_Doors\" = 3 where "
                                "\"Registration No\" = 'DM24 XYZ'"));
@@ -84,7 +88,7 @@ TEST_F(VehicleImportTest, AnUpdateWritesOnlyTheCellsThatHoldAValueByTheTargetTyp
               QStringLiteral("DM24 ABC|SILVER|-1|0|5|Corvan;DM24 XYZ|BLUE|-1|-1|3|Tallis"));
 }
 
-TEST_F(VehicleImportTest, KilometresAreStoredAsMilesOnUpdateOnlyForAVehicleThatCountsThem)
+TEST_P(VehicleImportTestOnBoth, KilometresAreStoredAsMilesOnUpdateOnlyForAVehicleThatCountsThem)
 {
     m_app->Exec(QStringLiteral("update \"Vehicle\" set DISTANCE_IN_KMS = -1 where \"Registration No\" = 'DM24 ABC'"));
     m_import->LoadCSV(Csv({QStringLiteral("\"Registration No\",\"Exit Mileage\",\"Next Service Miles\","),
@@ -98,7 +102,7 @@ TEST_F(VehicleImportTest, KilometresAreStoredAsMilesOnUpdateOnlyForAVehicleThatC
                   "select \"Next Service Miles\" from \"Vehicle\" where \"Registration No\" = 'DM24 XYZ'")));
 }
 
-TEST_F(VehicleImportTest, UpdateValidationNamesEachBadCellAndChangesNothing)
+TEST_P(VehicleImportTestOnBoth, UpdateValidationNamesEachBadCellAndChangesNothing)
 {
     m_import->LoadCSV(Csv({QStringLiteral("\"Registration No\",\"Air_Con\",\"Exit Mileage\",\"Purchase Price\",\"MOT Due\","
                                           "\"Colour\","),
@@ -124,7 +128,7 @@ TEST_F(VehicleImportTest, UpdateValidationNamesEachBadCellAndChangesNothing)
               QStringLiteral("<null>"));
 }
 
-TEST_F(VehicleImportTest, ImportValidationListsEachRowsErrorsAndAMalformedDateAsOne)
+TEST_P(VehicleImportTestOnBoth, ImportValidationListsEachRowsErrorsAndAMalformedDateAsOne)
 {
     const QString header = QStringLiteral(
         "Registration No,Current Site,Group,Entry Date,Exit Date,Exit Mileage,VS_Miles to Date,");
@@ -143,7 +147,7 @@ TEST_F(VehicleImportTest, ImportValidationListsEachRowsErrorsAndAMalformedDateAs
                                           "datetime value : 01/06/2025")}));
 }
 
-TEST_F(VehicleImportTest, AnImportLooksEachRowUpAloneAndSavesEveryRowInOneTransaction)
+TEST_P(VehicleImportTestOnBoth, AnImportLooksEachRowUpAloneAndSavesEveryRowInOneTransaction)
 {
     const QString header = QStringLiteral(
         "Registration No,Current Site,Group,Entry Date,Exit Date,Exit Mileage,VS_Miles to Date,Colour,Tow_Bar,Air_Con,"
@@ -170,7 +174,7 @@ TEST_F(VehicleImportTest, AnImportLooksEachRowUpAloneAndSavesEveryRowInOneTransa
                              "QV27 NEW1|<null>|A|HQ|60000|-1|0|5|AVAILABLE|10|10"));
 }
 
-TEST_F(VehicleImportTest, ASecondLookupErrorDoesNotMakeTheUnknownMakeAndModelAgain)
+TEST_P(VehicleImportTestOnBoth, ASecondLookupErrorDoesNotMakeTheUnknownMakeAndModelAgain)
 {
     const QString header = QStringLiteral(
         "Registration No,Current Site,Group,Entry Date,Exit Date,Exit Mileage,VS_Miles to Date,");
@@ -184,7 +188,7 @@ TEST_F(VehicleImportTest, ASecondLookupErrorDoesNotMakeTheUnknownMakeAndModelAga
     EXPECT_EQ(Row(QStringLiteral("select count(*) from evt_event where event_type = 21000")), QStringLiteral("2"));
 }
 
-TEST_F(VehicleImportTest, AValueHoldingTheEscapeAndAQuoteSurvivesTheRoundTrip)
+TEST_P(VehicleImportTestOnBoth, AValueHoldingTheEscapeAndAQuoteSurvivesTheRoundTrip)
 {
     const QString colour = QStringLiteral("50% \"GREY\" %r");
     m_app->Exec(QStringLiteral("update \"Vehicle\" set \"Colour\" = :c, \"DefField_Text_1\" = :d where "
@@ -203,7 +207,7 @@ TEST_F(VehicleImportTest, AValueHoldingTheEscapeAndAQuoteSurvivesTheRoundTrip)
     EXPECT_TRUE(m_import->ValidateRows()) << m_import->Memo().join(u'\n').toStdString();
 }
 
-TEST_F(VehicleImportTest, TheEmptyImportFileNamesTheRequiredColumnsInTableOrder)
+TEST_P(VehicleImportTestOnBoth, TheEmptyImportFileNamesTheRequiredColumnsInTableOrder)
 {
     const QString path = m_dir.filePath(QStringLiteral("empty.csv"));
     m_import->CreateEmptyImportCSV(path);
@@ -214,7 +218,7 @@ TEST_F(VehicleImportTest, TheEmptyImportFileNamesTheRequiredColumnsInTableOrder)
     EXPECT_FALSE(m_import->ImportMode());
 }
 
-TEST_F(VehicleImportTest, TheVehicleListsUpdateVehiclesOpensTheWindowOverTheListsCondition)
+TEST_P(VehicleImportTestOnBoth, TheVehicleListsUpdateVehiclesOpensTheWindowOverTheListsCondition)
 {
     TVehicleImportNeighbour neighbour;
     const TRegistration registered = TUIManagerRegistry::Register<IVehicleImport>([&] { return &neighbour; });
@@ -243,6 +247,9 @@ TEST_F(VehicleImportTest, TheVehicleListsUpdateVehiclesOpensTheWindowOverTheList
     ASSERT_EQ(lines.size(), 2) << LastMessage().toStdString();
     EXPECT_TRUE(lines[1].contains(QLatin1String("\"DM24 XYZ\","))) << lines[1].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleImportTestOnBoth, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace
 

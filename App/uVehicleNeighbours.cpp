@@ -28,6 +28,13 @@
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "Source/vehicleops/uWEXMobile.h"
 #include "Common/uQuorvelApplication.h"
+#include "Source/vehicleops-screens/fDepreciation.h"
+#include "Source/vehicleops-screens/fLoan.h"
+#include "Source/vehicleops-screens/uInspectableItemsNeighbour.h"
+#include "Source/vehicleops-screens/uInspectionItem_UIHelper.h"
+#include "Source/vehicleops-screens/uSalesEnquiriesUIManager.h"
+#include "Source/vehicleops-screens/uVehicleImportNeighbour.h"
+#include "Source/vehicleops-screens/vehiclelookup.neighbour.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -218,6 +225,11 @@ public:
 };
 TMakeModelSelection makeModelSelection;
 
+TVehicleLookupNeighbour vehicleLookup;
+TVehicleImportNeighbour vehicleImport;
+TMakeModelInspectableItems makeModelInspectableItems;
+TVehicleInspectableItems vehicleInspectableItems;
+
 } // namespace
 
 void RegisterVehicleNeighbours(TRegistrations& registrations)
@@ -250,4 +262,16 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
         TfrmFrontScreen::MobileSiteTest() = nullptr;
         TWEXMobile::FreeInstance();
     });
+    registrations.Interface<IVehicleLookupCore>([] { return &vehicleLookup; });
+    registrations.Interface<IVehicleImport>([] { return &vehicleImport; });
+    registrations.Interface<IMakeModelInspectableItems>([] { return &makeModelInspectableItems; });
+    registrations.Interface<IVehicleInspectableItems>([] { return &vehicleInspectableItems; });
+    registrations.Interface<IVehicleSalesEnquiries>(
+        [] { return static_cast<IVehicleSalesEnquiries*>(TSalesEnquiriesUIManager::GetInstance()); });
+    registrations.Entry(QStringLiteral("acViewSalesEnquiries"),
+                        [](QWidget*) { TSalesEnquiriesUIManager::GetInstance()->ShowSalesEnquiries(QString()); });
+    registrations.Entry(QStringLiteral("acDepreciationCalculator"), [](QWidget*) { TfrmDepreciation::ShowDepreciation(); });
+    registrations.Entry(QStringLiteral("acLoanCalculator"), [](QWidget*) { TfrmLoan::ShowLoan(); });
+    registrations.Entry(QStringLiteral("acDisplayInspectionItems"),
+                        [](QWidget*) { TInspectionItem_UIHelper::ShowInspectableItems(0, QString(), false); });
 }

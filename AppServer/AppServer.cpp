@@ -39,6 +39,8 @@
 #include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/VISHireServices.h"
 #include "AppServer/RentalAgreementServices.h"
+#include "AppServer/VehicleLookupServices.h"
+#include "AppServer/SalesEnquiryServices.h"
 #include "AppServer/ReportArchiveServices.h"
 #include "AppServer/FastReportsServices.h"
 #include "AppServer/ReportRetrievalServices.h"
@@ -214,6 +216,8 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterAllocationChartServices(*this);
     RegisterPostingServices(*this);
     RegisterRentalAgreementServices(*this);
+    RegisterVehicleLookupServices(*this);
+    RegisterSalesEnquiryServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

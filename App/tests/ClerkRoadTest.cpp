@@ -32,6 +32,7 @@ const QStringList Road = {
     QStringLiteral("booking-documents"),
     QStringLiteral("tasks-daily-diary"),
     QStringLiteral("email-templates"),
+    QStringLiteral("loan-calculator"),
 };
 
 struct TRoadCase

@@ -6,6 +6,7 @@
 #include "AppServer/BillingRunServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/RedactionProcessor.h"
+#include "AppServer/VehicleLookupRetryProcessor.h"
 #include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
@@ -156,6 +157,9 @@ int main(int argc, char** argv)
         // Scheduled client redactions fall due by the minute.
         TRedactionProcessor redactions(server.Database());
         redactions.Start(60000);
+        // Vehicle lookups scheduled again, by the minute too.
+        TVehicleLookupRetryProcessor lookups(server);
+        lookups.Start(60000);
         TBillingRunJob billing(server);
         billing.Start(billingInterval * 60000);
         std::printf("quorvel-server listening on %s:%u (database %s", qPrintable(options.ListenAddress),

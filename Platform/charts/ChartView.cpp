@@ -4,6 +4,8 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
 #include <QPieSeries>
 #include <QValueAxis>
 
@@ -52,6 +54,35 @@ void TChartView::ShowPie(const QString& AName, const QStringList& ALabels, const
     for (int i = 0; i < ALabels.size() && i < AValues.size(); ++i)
         series->append(ALabels[i], AValues[i]);
     chart()->addSeries(series);
+}
+
+void TChartView::ShowDateLines(const QStringList& ANames, const QList<QList<QPointF>>& APoints)
+{
+    Clear();
+    auto* x = new QDateTimeAxis();
+    x->setFormat(QStringLiteral("MMM yyyy"));
+    chart()->addAxis(x, Qt::AlignBottom);
+    auto* y = new QValueAxis();
+    chart()->addAxis(y, Qt::AlignLeft);
+    // Day serials count from 30/12/1899.
+    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+    double low = 0, high = 0;
+    bool any = false;
+    for (int s = 0; s < ANames.size(); ++s) {
+        auto* series = new QLineSeries();
+        series->setName(ANames[s]);
+        for (const QPointF& p : APoints.value(s)) {
+            series->append(double(origin.addMSecs(qint64(p.x() * 86400000.0)).toMSecsSinceEpoch()), p.y());
+            low = any ? qMin(low, p.y()) : p.y();
+            high = any ? qMax(high, p.y()) : p.y();
+            any = true;
+        }
+        chart()->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    if (any)
+        y->setRange(qMin(0.0, low), high);
 }
 
 void TChartView::SetColours(const std::function<QColor(int)>& AColour)

@@ -16,6 +16,7 @@ public:
                   const QList<QList<double>>& AValues) override;
     void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues,
                  double AHoleSize) override;
+    void ShowDateLines(const QStringList& ANames, const QList<QList<QPointF>>& APoints) override;
     void SetColours(const std::function<QColor(int)>& AColour) override;
     void ShowValues(bool AShow) override;
     void Render(QPainter* APainter, const QRectF& ATarget) override { render(APainter, ATarget); }

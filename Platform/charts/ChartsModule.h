@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
@@ -12,8 +13,8 @@ class QPainter;
 class QRectF;
 class QWidget;
 
-// One chart's picture: bars over categories, or a pie (a donut when it has a hole), each bar
-// set or slice in a colour of its own. The widget belongs to its parent; deleting it ends the
+// One chart's picture: bars over categories, lines over dates, or a pie (a donut when it has a
+// hole), each bar set or slice in a colour of its own. The widget belongs to its parent; deleting it ends the
 // chart.
 class IChartView
 {
@@ -26,6 +27,8 @@ public:
     // One slice per label; AHoleSize is 0 for a pie and up to 1 for a donut.
     virtual void ShowPie(const QString& AName, const QStringList& ALabels, const QList<double>& AValues,
                          double AHoleSize) = 0;
+    // One line per name over a date axis: APoints[s] are (day serial, value) pairs of line s.
+    virtual void ShowDateLines(const QStringList& ANames, const QList<QList<QPointF>>& APoints) = 0;
     // Bar set i, or slice i of a pie, takes AColour(i).
     virtual void SetColours(const std::function<QColor(int)>& AColour) = 0;
     virtual void ShowValues(bool AShow) = 0;

@@ -1010,6 +1010,50 @@ void TkbmCSVStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& str
         throw EInOutError(QStringLiteral("Cannot write the CSV data"));
 }
 
+QString TkbmCSVStreamFormat::EscapeText(const QString& AText, QChar AEscape)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (const QChar c : AText) {
+        if (c == AEscape)
+            out += QString(2, AEscape);
+        else if (c == u'\r')
+            out += AEscape + QStringLiteral("r");
+        else if (c == u'\n')
+            out += AEscape + QStringLiteral("n");
+        else if (c.isNull())
+            out += AEscape + QStringLiteral("0");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString TkbmCSVStreamFormat::UnescapeText(const QString& AText, QChar AEscape)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (c != AEscape || i + 1 == AText.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = AText[++i];
+        if (next == AEscape)
+            out += AEscape;
+        else if (next == u'r')
+            out += u'\r';
+        else if (next == u'n')
+            out += u'\n';
+        else if (next == u'0')
+            out += QChar(0);
+        else
+            out += c + QString(next);
+    }
+    return out;
+}
+
 void TkbmCSVStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const
 {
     const QString text = TCsvWriter::DecodeFile(stream.readAll());
@@ -1042,7 +1086,8 @@ void TkbmCSVStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& s
             TField* f = columns[i];
             if (!f)
                 continue;
-            const QString& v = line[i];
+            const QString v = !m_escape.isNull() && IsStringFieldType(f->DataType()) ? UnescapeText(line[i], m_escape)
+                                                                                     : line[i];
             if (v.isEmpty() && !IsStringFieldType(f->DataType()))
                 continue;
             table.m_editBuffer[size_t(f->m_slot)] = ToStoredValue(v, f->DataType(), f->Size(), f->FieldName());

@@ -167,6 +167,13 @@ public:
     void SetEncoding(TCsvEncoding value) { m_encoding = value; }
     bool FormulaGuard() const { return m_formulaGuard; }
     void SetFormulaGuard(bool value) { m_formulaGuard = value; }
+    // Loading decodes text values after this character (none by default): the character
+    // twice is itself, "r" a carriage return, "n" a line feed, "0" a zero character; any other
+    // character after it stays as written. EscapeText writes what UnescapeText reads back.
+    QChar Escape() const { return m_escape; }
+    void SetEscape(QChar value) { m_escape = value; }
+    static QString EscapeText(const QString& AText, QChar AEscape);
+    static QString UnescapeText(const QString& AText, QChar AEscape);
 
     void SaveToStream(TkbmCustomMemTable& table, QIODevice& stream) const override;
     void LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const override;
@@ -177,4 +184,5 @@ private:
     QChar m_quote;
     TCsvEncoding m_encoding = TCsvEncoding::Utf8;
     bool m_formulaGuard = true;
+    QChar m_escape;
 };

@@ -1,5 +1,7 @@
 #include "vcl/XMLDoc.h"
 
+#include "vcl/NumberFormat.h"
+
 TXMLNode::~TXMLNode() = default;
 
 int TXMLNode::AttributeInteger(const QString& AName) const
@@ -25,6 +27,58 @@ TXMLNode* TXMLNode::ChildNodeOf(const QString& ATag)
     if (child.isNull())
         child = m_element.appendChild(m_element.ownerDocument().createElement(ATag)).toElement();
     return Bind(child);
+}
+
+namespace {
+
+QString nonNull(const QString& AText, const char* AType)
+{
+    if (AText.isEmpty())
+        throw EConvertError(QStringLiteral("Could not convert variant of type (Null) into type (%1)")
+                                .arg(QLatin1String(AType)));
+    return AText;
+}
+
+} // namespace
+
+int TXMLNode::ChildInteger(const QString& ATag)
+{
+    const QString text = nonNull(ChildText(ATag), "Integer");
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+void TXMLNode::SetChildInteger(const QString& ATag, int AValue)
+{
+    SetChildText(ATag, QString::number(AValue));
+}
+
+double TXMLNode::ChildFloat(const QString& ATag)
+{
+    return StrToFloat(nonNull(ChildText(ATag), "Double").trimmed());
+}
+
+void TXMLNode::SetChildFloat(const QString& ATag, double AValue)
+{
+    SetChildText(ATag, FloatToStr(AValue));
+}
+
+bool TXMLNode::ChildBoolean(const QString& ATag)
+{
+    const QString text = nonNull(ChildText(ATag), "Boolean").trimmed();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
+void TXMLNode::SetChildBoolean(const QString& ATag, bool AValue)
+{
+    SetChildText(ATag, AValue ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 TXMLNode* TXMLNode::Bind(const QDomElement& AElement)

@@ -41,6 +41,19 @@ public:
     }
     TXMLNode* ChildNodeOf(const QString& ATag);
 
+    // The text of the child of that tag (made when absent). Numbers and booleans of an empty
+    // child are null, and reading null fails: EConvertError, never a default.
+    QString ChildText(const QString& ATag) { return ChildNodeOf(ATag)->Text(); }
+    void SetChildText(const QString& ATag, const QString& AValue) { ChildNodeOf(ATag)->SetText(AValue); }
+    int ChildInteger(const QString& ATag);
+    void SetChildInteger(const QString& ATag, int AValue);
+    // In the program's number format.
+    double ChildFloat(const QString& ATag);
+    void SetChildFloat(const QString& ATag, double AValue);
+    // The words "true" and "false".
+    bool ChildBoolean(const QString& ATag);
+    void SetChildBoolean(const QString& ATag, bool AValue);
+
     using TNodeFactory = std::function<TXMLNode*(const QDomElement&)>;
     template <class T>
     static TNodeFactory NodeClass()

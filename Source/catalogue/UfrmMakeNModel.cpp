@@ -1,5 +1,8 @@
 #include "Source/catalogue/UfrmMakeNModel.h"
 
+#include "Source/catalogue/IMakeModelInspectableItems.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uVehicleSalesConfigGroup.h"
 #include "Source/catalogue/uMakeModel.h"
@@ -99,6 +102,12 @@ TfrmMakeNModel::TfrmMakeNModel(TMakeModel* AMakeModel, bool ANew, QWidget* AOwne
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmMakeNModel::OK);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMakeNModel::CancelEdit);
+    btnInspectableItems = new QPushButton(QStringLiteral("View Inspectable Items"), this);
+    btnInspectableItems->setObjectName(QStringLiteral("btnInspectableItems"));
+    btnInspectableItems->setEnabled(TUIManagerRegistry::Find<IMakeModelInspectableItems>() != nullptr && !ANew);
+    connect(btnInspectableItems, &QPushButton::clicked, this, [this] {
+        TUIManagerRegistry::Require<IMakeModelInspectableItems>()->ShowInspectableItems(m_makeModel->GetPkey());
+    });
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Make"), edtMake);
@@ -122,6 +131,7 @@ TfrmMakeNModel::TfrmMakeNModel(TMakeModel* AMakeModel, bool ANew, QWidget* AOwne
     body->addLayout(fields);
     body->addWidget(picture, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnInspectableItems);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

@@ -41,6 +41,8 @@ public:
     QPushButton* btnRemoveImage;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    // Enabled when the inspectable items are there and the make and model is stored.
+    QPushButton* btnInspectableItems;
 
 private:
     void ShowPicture();

@@ -322,6 +322,8 @@ void TfrmFrontScreen::CreateActions()
         {"acVISRegister", "Register"},
         {"acDisplayDelivery", "Display Delivery"},
         {"acWhereAreMyDrivers", "Where are my drivers?"},
+        {"acDepreciationCalculator", "Depreciation"},
+        {"acLoanCalculator", "Loan"},
         // Entries the program offers no screen for: present, never enabled.
         {"acViewBrastelInsurance", "View Brastel Insurance"},
         {"acGiveAuthorisation", "Give Authorisation"},
@@ -464,6 +466,9 @@ void TfrmFrontScreen::CreateMenus()
     add(tools, "acTools_FixVehicleStatus");
     add(tools, "acTools_SearchForNote");
     add(tools, "acTools_RunQuery");
+    QMenu* calculators = sub(tools, "Calculators", QStringLiteral("Calculators"));
+    add(calculators, "acDepreciationCalculator");
+    add(calculators, "acLoanCalculator");
     tools->addSeparator();
     add(tools, "acPostingApplication");
     add(tools, "actImportAccountData", QStringLiteral("Import Account Balances"));

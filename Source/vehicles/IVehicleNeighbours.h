@@ -101,3 +101,11 @@ public:
     // Runs the text and shows its rows when it returns any.
     virtual void ExecuteAndShow(const QString& ASql) = 0;
 };
+
+// The inspectable items of one vehicle (its registration), fixed to it.
+class IVehicleInspectableItems
+{
+public:
+    virtual ~IVehicleInspectableItems() = default;
+    virtual void ShowInspectableItems(const QString& ARegistrationNo) = 0;
+};

@@ -285,7 +285,7 @@ void TfrmVehicleDets::FindNeighbours()
     m_available = {{QStringLiteral("acViewNotes"), notesThere},
                    {QStringLiteral("acNewTask"), notesThere},
                    {QStringLiteral("acNewNote"), false},
-                   {QStringLiteral("acInspectableItems"), false},
+                   {QStringLiteral("acInspectableItems"), TUIManagerRegistry::Find<IVehicleInspectableItems>() != nullptr},
                    {QStringLiteral("acBookingHistory"), TUIManagerRegistry::Find<IVehicleBookingHistory>() != nullptr},
                    {QStringLiteral("acCreateMobileJob"), TUIManagerRegistry::Find<IVehicleMobileJobs>() != nullptr},
                    {QStringLiteral("acViewInspections"), TUIManagerRegistry::Find<IVehicleMobileJobs>() != nullptr},
@@ -766,6 +766,9 @@ void TfrmVehicleDets::ConnectCommands()
     });
     on("acViewInspections",
        [this] { TUIManagerRegistry::Require<IVehicleMobileJobs>()->DisplayMobileJobList(m_dm->GetRegistrationNo()); });
+    on("acInspectableItems", [this] {
+        TUIManagerRegistry::Require<IVehicleInspectableItems>()->ShowInspectableItems(m_dm->GetRegistrationNo());
+    });
     on("acBookingHistory", [this] {
         TUIManagerRegistry::Require<IVehicleBookingHistory>()->ShowBookingHistory(m_dm->GetRegistrationNo());
     });

@@ -78,6 +78,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("booking-documents"), [this] { return BookingDocuments(); }},
             {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
             {QStringLiteral("email-templates"), [this] { return EmailTemplates(); }},
+            {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
         },
         PendingSteps);
 }
@@ -1318,5 +1319,28 @@ TRoadTask TClerkRoad::EmailTemplates()
     list->close();
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmTemplateList")); },
                        QStringLiteral("the template list to close")));
+    d.Working(Front());
+}
+
+// The loan calculator from the Tools menu: the example loan's schedule to the penny.
+TRoadTask TClerkRoad::LoanCalculator()
+{
+    TRoadDriver& d = m_driver;
+    if (QWidget* viewer = TRoadDriver::TopWindow(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")))
+        viewer->close();
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("Tools"), QStringLiteral("Calculators"), QStringLiteral("Loan")}));
+    ROAD_AWAIT_INTO(loan, d.Window(QStringLiteral("frmLoan")));
+    d.Working(loan);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(loan, QStringLiteral("btnCalculate"))));
+    QTableView* grid = Grid(loan, QStringLiteral("grdPayments"));
+    ROAD_AWAIT(d.Until([grid] { return grid->model()->rowCount() == 36; }, QStringLiteral("36 monthly payments")));
+    const int first = Row(grid, QStringLiteral("ID"), QStringLiteral("1"));
+    d.Expect(first >= 0, QStringLiteral("the first payment is listed"));
+    d.See(QStringLiteral("first payment"), Cell(grid, first, QStringLiteral("Monthly Payment")));
+    d.Expect(Cell(grid, first, QStringLiteral("Monthly Payment")).contains(QLatin1String("321.85")),
+             QStringLiteral("the first payment carries the penny left over"));
+    ROAD_AWAIT(d.Click(d.Button(loan, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLoan")); },
+                       QStringLiteral("the loan calculator to close")));
     d.Working(Front());
 }

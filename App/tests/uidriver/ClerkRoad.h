@@ -70,6 +70,7 @@ private:
     TRoadTask BookingDocuments();
     TRoadTask TasksDailyDiary();
     TRoadTask EmailTemplates();
+    TRoadTask LoanCalculator();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

@@ -470,3 +470,39 @@ TEST(kbmStreamFormatTest, AStreamThatFailsPartOfTheWayLeavesTheTableAsItWas)
         EXPECT_EQ(t.FieldByName("code")->AsString(), QString("A2"));
     }
 }
+
+TEST(kbmStreamFormatTest, CsvEscapesAreDecodedInTextOnlyAndWrittenSoThatTheyReadBack)
+{
+    const struct
+    {
+        const char* Written;
+        const char* Read;
+    } cases[] = {
+        {"100%%", "100%"}, {"a%rb%nc", "a\rb\nc"}, {"%x stays", "%x stays"}, {"ends with %", "ends with %"},
+        {"%%r", "%r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Written);
+        EXPECT_EQ(TkbmCSVStreamFormat::UnescapeText(QString::fromLatin1(c.Written), u'%'), QString::fromLatin1(c.Read));
+    }
+    EXPECT_EQ(TkbmCSVStreamFormat::UnescapeText(QStringLiteral("a%0b"), u'%'), QStringLiteral("a") + QChar(0) + u'b');
+    // Whatever the text, writing then reading gives it back.
+    const QString nasty = QStringLiteral("50% \"x\" %r %% \r\n") + QChar(0) + QStringLiteral("%");
+    EXPECT_EQ(TkbmCSVStreamFormat::UnescapeText(TkbmCSVStreamFormat::EscapeText(nasty, u'%'), u'%'), nasty);
+
+    // Loading decodes text columns; a number column reads its text as it stands.
+    QByteArray data("\"NAME\",\"N\",\r\n\"50%% off%n\",\"7\",\r\n");
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    TkbmMemTable t;
+    t.FieldDefs().Add("NAME", ftString, 20);
+    t.FieldDefs().Add("N", ftInteger);
+    t.Open();
+    TkbmCSVStreamFormat format(true, u',', u'"');
+    format.SetEscape(u'%');
+    format.LoadFromStream(t, in);
+    ASSERT_EQ(t.RecordCount(), 1);
+    t.First();
+    EXPECT_EQ(t.FieldByName("NAME")->AsString(), QStringLiteral("50% off\n"));
+    EXPECT_EQ(t.FieldByName("N")->AsInteger(), 7);
+}

@@ -1,0 +1,9 @@
+#include "Source/vehicleops-screens/uVehicleImportNeighbour.h"
+
+#include "Source/vehicleops-screens/dVehicleImport.h"
+
+void TVehicleImportNeighbour::ShowVehicleUpdate(const QString& AWhere)
+{
+    TdmVehicleImport import;
+    import.ShowImportWindow(AWhere);
+}

@@ -542,6 +542,50 @@ private:
     double m_now;
 };
 
+// Columns the client's statements name as the system's own database did, where this schema
+// keeps them under another name. In a select list the column keeps the name the statement
+// gave it (an alias is added).
+struct TColumnSynonym
+{
+    const char* Table;
+    const char* Written;
+    const char* Stored;
+};
+const TColumnSynonym ColumnSynonyms[] = {
+    {"AUDIT", "secconitemsid", "ITEMNAME"},
+    {"VEH_CATEGORY", "Description", "CATEGORY"},
+    {"VEH_CATEGORY", "Category ID", "VEH_CATEGORY_PKEY"},
+};
+
+void renameColumnSynonyms(Toks& t)
+{
+    bool inSelectList = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (isWord(t[i], "select"))
+            inSelectList = true;
+        else if (isWord(t[i], "from"))
+            inSelectList = false;
+        if (i + 2 >= t.size() || !(t[i].kind == K::Word || t[i].kind == K::Quoted) || !isPunct(t[i + 1], "."))
+            continue;
+        Tok& column = t[i + 2];
+        if (column.kind != K::Word && column.kind != K::Quoted)
+            continue;
+        for (const TColumnSynonym& s : ColumnSynonyms) {
+            if (t[i].text.compare(QLatin1String(s.Table), Qt::CaseInsensitive) != 0
+                || column.text.compare(QLatin1String(s.Written), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString written = column.text;
+            column = word(QLatin1String(s.Stored));
+            const size_t next = nextSig(t, i + 3, t.size());
+            if (inSelectList && (next >= t.size() || isPunct(t[next], ",") || isWord(t[next], "from"))) {
+                Tok alias{K::Quoted, written};
+                t.insert(t.begin() + long(i) + 3, {space(), word(QStringLiteral("AS")), space(), alias});
+            }
+            break;
+        }
+    }
+}
+
 // "select [distinct] top n" / "select first n": the row limit moves to a LIMIT at the end
 // of that select (its closing parenthesis, a ';' or the end of the text).
 void rewriteRowLimits(Toks& t)
@@ -809,6 +853,7 @@ TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
     }
 
     rewriteRowLimits(t);
+    renameColumnSynonyms(t);
     const Toks out = tr.Walk(t, 0, t.size());
     result.Sql = render(out);
     result.ParamNames = tr.params;

@@ -586,3 +586,34 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+namespace {
+
+TEST(SqlDialect, TheAuditItemColumnIsReachedByTheNameTheStatementsGiveIt)
+{
+    for (const TSqlBackend backend : {TSqlBackend::SQLite, TSqlBackend::PostgreSQL}) {
+        const TSqlDialect d(backend);
+        const QString sql =
+            d.Translate(QStringLiteral("select a.x from AUDIT where AUDIT.secconitemsid = 'frmBooking.btnConfirm' "
+                                       "and b.secconitemsid = 'secconitemsid'"),
+                        TDateTime(0))
+                .Sql;
+        EXPECT_TRUE(sql.contains(QLatin1String("ITEMNAME"), Qt::CaseInsensitive)) << sql.toStdString();
+        // Another table's column and a text of the same name stay as written.
+        EXPECT_TRUE(sql.contains(QLatin1String("b.secconitemsid"), Qt::CaseInsensitive)) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QLatin1String("'secconitemsid'"))) << sql.toStdString();
+        // In a select list the column keeps the statement's name.
+        const QString select = d.Translate(QStringLiteral("select VEH_CATEGORY.\"Description\", g.x from \"Group\" g "
+                                                          "join VEH_CATEGORY on g.\"Category ID\" = "
+                                                          "VEH_CATEGORY.\"Category ID\""),
+                                           TDateTime(0))
+                                   .Sql;
+        EXPECT_TRUE(select.contains(QLatin1String("CATEGORY AS \"Description\""), Qt::CaseInsensitive))
+            << select.toStdString();
+        EXPECT_TRUE(select.contains(QLatin1String("VEH_CATEGORY_PKEY"), Qt::CaseInsensitive)) << select.toStdString();
+        EXPECT_FALSE(select.contains(QLatin1String("VEH_CATEGORY_PKEY AS"), Qt::CaseInsensitive))
+            << select.toStdString();
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "Source/reports/uReportDialogControls.h"
 #include "Source/reports/uReportPrinting.h"
 #include "Source/reports/uReportUIManager.h"
+#include "Source/reports/UfrmStandardReports.h"
 
 namespace {
 TReportPrinting reportPrinting;
@@ -22,4 +23,7 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     registrations.Interface<IServerReports>([] { return &reportPrinting; });
     registrations.Interface<IVehicleJobReports>([] { return &reportPrinting; });
     registrations.Entry(QStringLiteral("actRunReportViewer"), [](QWidget*) { ReportUIManager()->ShowReportViewer(); });
+    TfrmStandardReports::RegisterForm();
+    registrations.Entry(QStringLiteral("acManagement_RunStandardReports"),
+                        [](QWidget*) { TfrmStandardReports::ShowStandardReports(); });
 }

@@ -51,9 +51,10 @@ protected:
             shown.Pages = pages.PageCount();
             for (int p = 0; p < pages.PageCount(); ++p)
                 shown.Text += pages.PageTexts(p).join(u'\n') + u'\n';
-            QFile pdf(QDir(Folder()).filePath(ALayout.Name + QStringLiteral(".pdf")));
-            if (pdf.open(QIODevice::WriteOnly))
-                pdf.write(pages.ToPdf());
+            // A folder named by the environment keeps each layout's first page, to look at.
+            const QString shots = qEnvironmentVariable("QUORVEL_REPORT_PAGES");
+            if (!shots.isEmpty() && pages.PageCount() > 0)
+                pages.PageImage(0, 80).save(QDir(shots).filePath(ALayout.Name + QStringLiteral(".png")));
             m_shown << shown;
         };
     }

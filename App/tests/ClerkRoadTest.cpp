@@ -26,6 +26,7 @@ const QStringList Road = {
     QStringLiteral("rental-agreement"), QStringLiteral("check-in"),     QStringLiteral("payment"),
     QStringLiteral("final-invoice"),    QStringLiteral("day-sheet"),    QStringLiteral("booking-totals"),
     QStringLiteral("changeover-hire"),  QStringLiteral("vehicle-list"), QStringLiteral("report-viewer"),
+    QStringLiteral("standard-reports"),
 };
 
 struct TRoadCase

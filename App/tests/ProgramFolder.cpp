@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ TProgramFolder::TProgramFolder(quint16 AServerPort, const QString& AKeyFile)
     m_exe = m_home.filePath(QStringLiteral("quorvel"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), m_exe));
     QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFileDevice::ExeOwner);
+    // The local report layouts the program reads beside itself.
+    const QDir built = QFileInfo(QStringLiteral(QUORVEL_EXECUTABLE)).dir();
+    for (const QString& layout : built.entryList({QStringLiteral("*.rav"), QStringLiteral("*.fr3")}, QDir::Files))
+        EXPECT_TRUE(QFile::copy(built.filePath(layout), m_home.filePath(layout))) << layout.toStdString();
     WriteFile(m_home.filePath(QStringLiteral("QuorvelLogger.config")),
               "log4j.rootLogger=DEBUG, out\n"
               "log4j.appender.out=org.apache.log4j.ConsoleAppender\n"

@@ -199,6 +199,18 @@ TEST_P(ManagementReportServicesTest, EachFunctionSelectsTheRowsOfItsArguments)
     }
 }
 
+TEST_P(ManagementReportServicesTest, EveryFunctionOfTheContractIsRegisteredUnderTheReportsRight)
+{
+    for (const TServiceFunction& f : MR::StandardReportFunctions) {
+        const TServiceRegistry::Entry* entry = m_server->Services().Find(f.Service(), f.Function());
+        ASSERT_NE(entry, nullptr) << f.FunctionName;
+        EXPECT_EQ(entry->Right.Items(), QStringList{QStringLiteral("frmFrontScreen.acManagementRunStandardReports")})
+            << f.FunctionName;
+    }
+    // The day sheets' function of the same service stays as it was.
+    EXPECT_NE(m_server->Services().Find(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE")), nullptr);
+}
+
 TEST_P(ManagementReportServicesTest, TheTariffGridHasOneColumnPerPeriodAndTheTemplateReference)
 {
     namespace T = MR::TariffDetails;

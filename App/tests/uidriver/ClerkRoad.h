@@ -60,6 +60,7 @@ private:
     TRoadTask ChangeoverHire();
     TRoadTask VehicleList();
     TRoadTask ReportViewer();
+    TRoadTask StandardReports();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

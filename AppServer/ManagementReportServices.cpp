@@ -44,6 +44,13 @@ QVariant date(TDateTime d)
     return QVariant::fromValue(d);
 }
 
+// The whole days from .. to as the bound values :from and :to (the day after the last).
+template <typename Arg>
+QVariantList period(const QVariantList& args)
+{
+    return {date(day(args, Arg::From)), date(day(args, Arg::To) + 1)};
+}
+
 bool allSites(const QString& ASite)
 {
     return ASite.isEmpty() || ASite.compare(QLatin1String(MR::AllSites), Qt::CaseInsensitive) == 0;
@@ -136,7 +143,7 @@ QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
             "and b.\"Required CO Date\" >= :from and b.\"Required CO Date\" < :to and ")
             + siteCondition(QStringLiteral("b.\"InvoiceSite\""), QStringLiteral("site"))
             + QStringLiteral(" order by b.\"Booking No\""),
-        QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(site));
+        period<A>(args) + siteValues(site));
     // Days, cost and profit per hire; the period's figures are the hire's (it counts in the
     // period of its pick-up).
     const int out = columnOf(rs, QStringLiteral("PU_DATE")), in = columnOf(rs, QStringLiteral("RETURN_DATE"));
@@ -191,7 +198,7 @@ QVariant valueOfContract(TServiceContext& ctx, const QVariantList& args)
             + siteCondition(QStringLiteral("bv.\"PUSite\""), QStringLiteral("pu")) + QStringLiteral(" and ")
             + siteCondition(QStringLiteral("b.\"OriginatingSite\""), QStringLiteral("orig"))
             + QStringLiteral(" order by b.\"Booking No\""),
-        QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::InvoiceSite))
+        period<A>(args) + siteValues(text(args, A::InvoiceSite))
             + siteValues(text(args, A::PickUpSite)) + siteValues(text(args, A::OriginatingSite)));
     const int out = columnOf(rs, QStringLiteral("Required CO Date")), in = columnOf(rs, QStringLiteral("Required CI Date"));
     const int sub = columnOf(rs, QStringLiteral("Sub Total"));
@@ -317,7 +324,7 @@ QVariant turnover(TServiceContext& ctx, const QVariantList& args)
                        "and ")
                    + siteCondition(QStringLiteral("i.\"Site_ID\""), QStringLiteral("site"))
                    + QStringLiteral(" group by i.\"Site_ID\", s.\"Site Name\" order by i.\"Site_ID\""),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site)));
+               period<A>(args) + siteValues(text(args, A::Site)));
 }
 
 QVariant siteRevenue(TServiceContext& ctx, const QVariantList& args)
@@ -336,7 +343,7 @@ QVariant siteRevenue(TServiceContext& ctx, const QVariantList& args)
                    + siteCondition(QStringLiteral("b.\"InvoiceSite\""), QStringLiteral("site"))
                    + QStringLiteral(" group by b.\"InvoiceSite\", sd.\"Site Name\", b.\"Required Group\" "
                                     "order by b.\"InvoiceSite\", b.\"Required Group\""),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site)));
+               period<A>(args) + siteValues(text(args, A::Site)));
 }
 
 QVariant accountRevenue(TServiceContext& ctx, const QVariantList& args)
@@ -349,7 +356,7 @@ QVariant accountRevenue(TServiceContext& ctx, const QVariantList& args)
                    + BookingsOfPeriod
                    + QStringLiteral(" and coalesce(c.\"Account No\", '') <> '' group by c.\"Account No\", c.\"Name\" "
                                     "order by c.\"Account No\""),
-               {date(day(args, A::From)), date(day(args, A::To) + 1)});
+               period<A>(args));
 }
 
 // Each hire picked up in the period whose mileage out differs from the mileage its vehicle came
@@ -403,7 +410,7 @@ QVariant invoiceActivity(TServiceContext& ctx, const QVariantList& args)
                               "and i.\"InvoiceDate\" < :to and ")
                    + siteCondition(QStringLiteral("i.\"Site_ID\""), QStringLiteral("site")) + condition
                    + QStringLiteral(" order by i.\"Site_ID\", i.\"Type\", i.\"InvoiceNo\""),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site)));
+               period<A>(args) + siteValues(text(args, A::Site)));
 }
 
 QVariant clientDetails(TServiceContext& ctx, const QVariantList& args)
@@ -428,7 +435,7 @@ QVariant chargeReport(TServiceContext& ctx, const QVariantList& args)
                               "and b.\"Required CO Date\" >= :from and b.\"Required CO Date\" < :to and ")
                    + siteCondition(QStringLiteral("b.\"InvoiceSite\""), QStringLiteral("site"))
                    + QStringLiteral(" group by l.Item_Ref, d.Description order by l.Item_Ref"),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site)));
+               period<A>(args) + siteValues(text(args, A::Site)));
 }
 
 // An account text with "*" or "%" is a pattern, any other a whole account number.
@@ -461,7 +468,7 @@ QVariant bookingAnalysis(TServiceContext& ctx, const QVariantList& args)
                    + QStringLiteral(" and (:cres = 0 or coalesce(b.\"CResBooking\", 0) <> 0) "
                                     "and (:user_all = 1 or upper(b.BOOKED_BY) = :user) and ")
                    + accountCondition(account) + QStringLiteral(" order by b.BOOKED_ON, b.\"Booking No\""),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site))
+               period<A>(args) + siteValues(text(args, A::Site))
                    + QVariantList{flag(args, A::CResOnly) ? 1 : 0, user.isEmpty() ? 1 : 0, user.toUpper()}
                    + accountValues(account));
 }
@@ -478,7 +485,7 @@ QVariant miReport(TServiceContext& ctx, const QVariantList& args)
                        "where e.\"Booking No\" = b.\"Booking No\") as ext_from ")
             + BookingsOfPeriod + QStringLiteral(" and ") + accountCondition(account)
             + QStringLiteral(" order by c.\"Name\", b.BOOKED_ON"),
-        QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + accountValues(account));
+        period<A>(args) + accountValues(account));
     const int out = columnOf(rs, QStringLiteral("Required CO Date")), in = columnOf(rs, QStringLiteral("Required CI Date"));
     const int extFrom = columnOf(rs, QStringLiteral("ext_from"));
     rs.Columns[extFrom] = {QStringLiteral("Initial_ChargeTo"), ftDate, 0};
@@ -544,7 +551,7 @@ QVariant vehicleTravelledMiles(TServiceContext& ctx, const QVariantList& args)
                    + siteCondition(QStringLiteral("bv.\"PUSite\""), QStringLiteral("site"))
                    + QStringLiteral(" and (:novor = 0 or coalesce(bv.VOR, 0) = 0) "
                                     "order by bv.\"RegistrationNo\", bv.\"ReturnDate\", bv.\"BookingNo\""),
-               QVariantList{date(day(args, A::From)), date(day(args, A::To) + 1)} + siteValues(text(args, A::Site))
+               period<A>(args) + siteValues(text(args, A::Site))
                    + QVariantList{flag(args, A::ExcludeVOR) ? 1 : 0});
 }
 

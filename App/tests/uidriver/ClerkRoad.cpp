@@ -1025,6 +1025,20 @@ TRoadTask TClerkRoad::VehicleList()
     }
 }
 
+// A menu entry the administrator's role is granted and the branch role is not: whether the
+// walk goes on into it (the administrator).
+bool TClerkRoad::AdministratorsEntry(const QStringList& AEntry)
+{
+    TRoadDriver& d = m_driver;
+    const QString caption = AEntry.last();
+    QAction* action = TRoadDriver::MenuAction(Front(), AEntry);
+    d.Expect(action != nullptr, AEntry.join(QStringLiteral(" > ")) + QStringLiteral(" is there"));
+    d.See(caption, action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    d.Expect(action->isEnabled() == m_case.Administrator(),
+             caption + QStringLiteral(" is enabled for the administrator only"));
+    return m_case.Administrator();
+}
+
 // The report browser from the front screen: the server's reports in their folders.
 TRoadTask TClerkRoad::ReportViewer()
 {
@@ -1035,13 +1049,7 @@ TRoadTask TClerkRoad::ReportViewer()
     const QStringList entry = {QStringLiteral("Management"), QStringLiteral("Reports"),
                                QStringLiteral("Run Report Viewer")};
     // The viewer is the administrator's: the branch role is not granted it.
-    QAction* action = TRoadDriver::MenuAction(Front(), entry);
-    d.Expect(action != nullptr, QStringLiteral("Management > Reports > Run Report Viewer is there"));
-    d.See(QStringLiteral("Run Report Viewer"),
-          action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    d.Expect(action->isEnabled() == m_case.Administrator(),
-             QStringLiteral("Run Report Viewer is enabled for the administrator only"));
-    if (!m_case.Administrator())
+    if (!AdministratorsEntry(entry))
         co_return;
     ROAD_AWAIT(d.Menu(Front(), entry));
     ROAD_AWAIT_INTO(viewer, d.Window(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")));
@@ -1069,13 +1077,7 @@ TRoadTask TClerkRoad::StandardReports()
     TRoadDriver& d = m_driver;
     const QStringList entry = {QStringLiteral("Management"), QStringLiteral("Reports"),
                                QStringLiteral("Run Standard Reports")};
-    QAction* action = TRoadDriver::MenuAction(Front(), entry);
-    d.Expect(action != nullptr, QStringLiteral("Management > Reports > Run Standard Reports is there"));
-    d.See(QStringLiteral("Run Standard Reports"),
-          action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    d.Expect(action->isEnabled() == m_case.Administrator(),
-             QStringLiteral("Run Standard Reports is enabled for the administrator only"));
-    if (!m_case.Administrator())
+    if (!AdministratorsEntry(entry))
         co_return;
     ROAD_AWAIT(d.Menu(Front(), entry));
     ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmStandardReports")));

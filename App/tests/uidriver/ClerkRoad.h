@@ -61,6 +61,7 @@ private:
     TRoadTask VehicleList();
     TRoadTask ReportViewer();
     TRoadTask StandardReports();
+    bool AdministratorsEntry(const QStringList& AEntry);
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

@@ -228,7 +228,6 @@ TdmStandardReports::~TdmStandardReports() = default;
 
 QVariant TdmStandardReports::Call(const TServiceFunction& AFunction, const QVariantList& AArgs)
 {
-    ++m_serverCalls;
     TQuorvelServiceHelper helper;
     return helper.Call(AFunction, AArgs);
 }
@@ -283,11 +282,8 @@ bool TdmStandardReports::Fetch(const TServiceFunction& AFunction, const QVariant
     return true;
 }
 
-void TdmStandardReports::RunRave(const QString& AReportName, TDataSet* ADataSet, const QString& AConnection,
-                                 const QVariantMap& AParameters)
+void TdmStandardReports::RunRave(const QString& AReportName, const QVariantMap& AParameters)
 {
-    Q_UNUSED(ADataSet);
-    Q_UNUSED(AConnection);
     const QString file = TRaveSystem::ProgramLayoutFile(RaveProject);
     if (!QFileInfo::exists(file))
         throw EReport(QStringLiteral("Unable to open report : %1").arg(RaveProject));
@@ -321,16 +317,14 @@ void TdmStandardReports::RunInsuranceExpiryReport(TDateTime AFrom, TDateTime ATo
 {
     FetchRemembered(MR::ClientInsuranceExpiry::Call, {AFrom.Value(), ATo.Value()}, mtInsExpiry, m_lastInsExpiry);
     mtInsExpiry->SortOn(QStringLiteral("Ending Date;Ending Time"));
-    RunRave(QStringLiteral("rInsExpiry"), mtInsExpiry, QStringLiteral("dscInsExpiry"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
+    RunRave(QStringLiteral("rInsExpiry"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
 
 void TdmStandardReports::RunBadRiskReport(const QString& AClientName, const QString& AClientType)
 {
     FetchRemembered(MR::BadRiskClient::Call, {AClientName}, mtBadRisk, m_lastBadRisk);
     mtBadRisk->SortOn(QStringLiteral("Name"));
-    RunRave(QStringLiteral("rBadRisk"), mtBadRisk, QStringLiteral("dscBadRisk"),
-            {{QStringLiteral("pName"), AClientName}, {QStringLiteral("pAccType"), AClientType}});
+    RunRave(QStringLiteral("rBadRisk"), {{QStringLiteral("pName"), AClientName}, {QStringLiteral("pAccType"), AClientType}});
 }
 
 void TdmStandardReports::FetchContractValues(const QString& AInvoiceSite, const QString& APUSite,
@@ -346,8 +340,7 @@ void TdmStandardReports::RunContractReport(const char* AReport, const char* ASor
 {
     FetchContractValues(AInvoiceSite, APUSite, AOrigSite, AFrom, ATo);
     mtBookDets->SortOn(QString::fromLatin1(ASort));
-    RunRave(QString::fromLatin1(AReport), mtBookDets, QStringLiteral("dscBookDets"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QString::fromLatin1(AReport), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pInvoiceSite"), AInvoiceSite},
              {QStringLiteral("pPUSite"), APUSite},
@@ -377,8 +370,7 @@ void TdmStandardReports::RunMaintenanceHistoryReport(const QString& ARegNo, cons
 {
     FetchRemembered(MR::MaintenanceJobList::Call, {AFrom.Value(), ATo.Value(), ARegNo, AJobNo}, mtJobDets, m_lastJobs);
     mtJobDets->SortOn(QStringLiteral("Registration No"));
-    RunRave(QStringLiteral("rMaintenanceHistory"), mtJobDets, QStringLiteral("dscJobDets"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rMaintenanceHistory"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pRegNo"), ARegNo},
              {QStringLiteral("pJobNo"), AJobNo}});
@@ -388,8 +380,7 @@ void TdmStandardReports::RunOnStopReport(const QString& AClientName, const QStri
 {
     FetchRemembered(MR::ClientOnStop::Call, {AClientName, AClientType}, mtOnStop, m_lastOnStop);
     mtOnStop->SortOn(QStringLiteral("Name"));
-    RunRave(QStringLiteral("rOnStop"), mtOnStop, QStringLiteral("dscOnStop"),
-            {{QStringLiteral("pName"), AClientName}, {QStringLiteral("pAccType"), AClientType}});
+    RunRave(QStringLiteral("rOnStop"), {{QStringLiteral("pName"), AClientName}, {QStringLiteral("pAccType"), AClientType}});
 }
 
 QString TdmStandardReports::VehicleFilter(TVehicleFilter AKind, TDateTime AFrom, TDateTime ATo)
@@ -422,8 +413,7 @@ void TdmStandardReports::RunVehicleReport(TVehicleFilter AKind, const char* ARep
     mtVehDets->SetFiltered(true);
     try {
         mtVehDets->SortOn(QString::fromLatin1(ASort));
-        RunRave(QString::fromLatin1(AReport), mtVehDets, QStringLiteral("dscVehDets"),
-                {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+        RunRave(QString::fromLatin1(AReport), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
                  {QStringLiteral("pToDate"), ShortDate(ATo)},
                  {QStringLiteral("pCurrentSite"), ACurrentSite},
                  {QStringLiteral("pBaseSite"), ABaseSite}});
@@ -463,7 +453,7 @@ void TdmStandardReports::RunVehicleByGroupReport(const QString& ASite)
     mtVehDets->SetFiltered(true);
     try {
         mtVehDets->SortOn(QStringLiteral("CURRENT_SITE_ID;VEH_GROUP"));
-        RunRave(QStringLiteral("rVehDetByGrp"), mtVehDets, QStringLiteral("dscVehDets"), {});
+        RunRave(QStringLiteral("rVehDetByGrp"), {});
     } catch (...) {
         mtVehDets->SetFiltered(false);
         throw;
@@ -481,8 +471,7 @@ void TdmStandardReports::RunSourceOfBookingReport(const QString& ASite, TDateTim
         source->SetAsString(source->AsString().trimmed());
         mtAccountStats->Post();
     }
-    RunRave(QStringLiteral("rSourceOfBooking"), mtAccountStats, QStringLiteral("dscmtAccountStats"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rSourceOfBooking"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pCurrentSite"), ASite}});
 }
@@ -499,8 +488,7 @@ void TdmStandardReports::RunTurnoverReport(const QString& ASite, TDateTime AFrom
 {
     if (!Fetch(MR::Turnover::Call, {ASite, DateValue(AFrom), DateValue(ATo)}, memTurnover))
         return;
-    RunRave(QStringLiteral("rTurnover"), memTurnover, QStringLiteral("dscTurnover"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rTurnover"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pCompanyName"), CompanyContactName()}});
 }
@@ -509,23 +497,21 @@ void TdmStandardReports::RunSiteRevenueReport(const QString& ASite, TDateTime AF
 {
     if (!Fetch(MR::SiteRevenue::Call, {ASite, DateValue(AFrom), DateValue(ATo)}, memSiteRevenue))
         return;
-    RunRave(QStringLiteral("rSiteRevenue"), memSiteRevenue, QStringLiteral("dscSiteRevenue"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
+    RunRave(QStringLiteral("rSiteRevenue"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
 
 void TdmStandardReports::RunAccountRevenueReport(TDateTime AFrom, TDateTime ATo)
 {
     if (!Fetch(MR::AccountRevenue::Call, {DateValue(AFrom), DateValue(ATo)}, memAcctRevenue))
         return;
-    RunRave(QStringLiteral("rAcctRevenue"), memAcctRevenue, QStringLiteral("dscAcctRevenue"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
+    RunRave(QStringLiteral("rAcctRevenue"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
 
 void TdmStandardReports::RunMileageSlippageReport(const QString& ASite, TDateTime AFrom, TDateTime ATo)
 {
     if (!Fetch(MR::MileageSlippage::Call, {DateValue(AFrom), DateValue(ATo), ASite}, memMileageSlippage))
         return;
-    RunRave(QStringLiteral("rMileageSlippage"), memMileageSlippage, QStringLiteral("dscMileageSlippage"), {});
+    RunRave(QStringLiteral("rMileageSlippage"), {});
 }
 
 void TdmStandardReports::RunInvoiceActivityReport(const QString& ASite, const QString& APosted, TDateTime AFrom,
@@ -534,8 +520,7 @@ void TdmStandardReports::RunInvoiceActivityReport(const QString& ASite, const QS
     if (!Fetch(MR::InvoiceActivity::Call, {ASite, DateValue(AFrom), DateValue(ATo), APosted}, memInvoiceActivity))
         return;
     memInvoiceActivity->SortOn(QStringLiteral("Site_ID;Type;InvoiceNo"));
-    RunRave(QStringLiteral("rInvoiceActivity"), memInvoiceActivity, QStringLiteral("dscInvoiceActivity"),
-            {{QStringLiteral("pCurrentSite"), ASite},
+    RunRave(QStringLiteral("rInvoiceActivity"), {{QStringLiteral("pCurrentSite"), ASite},
              {QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
@@ -544,15 +529,14 @@ void TdmStandardReports::RunClientDetailsReport(const QString& ANameStart)
 {
     if (!Fetch(MR::ClientDetails::Call, {ANameStart}, memClientDet))
         return;
-    RunRave(QStringLiteral("rClientDet"), memClientDet, QStringLiteral("dscClientDet"), {});
+    RunRave(QStringLiteral("rClientDet"), {});
 }
 
 void TdmStandardReports::RunChargeReport(const QString& ASite, TDateTime AFrom, TDateTime ATo)
 {
     if (!Fetch(MR::ChargeReport::Call, {DateValue(AFrom), DateValue(ATo), ASite}, memChargeReport))
         return;
-    RunRave(QStringLiteral("rChargeReport"), memChargeReport, QStringLiteral("dscChargeReport"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
+    RunRave(QStringLiteral("rChargeReport"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
 
 void TdmStandardReports::RunBookingAnalysisReport(const QString& ASite, bool ACResOnly, const QString& AAccountNo,
@@ -562,8 +546,7 @@ void TdmStandardReports::RunBookingAnalysisReport(const QString& ASite, bool ACR
                {DateValue(AFrom), DateValue(ATo), ASite, ACResOnly, AUserName.trimmed(), AAccountNo.trimmed()},
                memBookingAnalysis))
         return;
-    RunRave(QStringLiteral("rBookingAnalysis"), memBookingAnalysis, QStringLiteral("dscBookingAnalysis"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rBookingAnalysis"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pBookingAnalysis"),
               ACResOnly ? QStringLiteral("Cres Bookings Only") : QStringLiteral("All Bookings")}});
@@ -574,8 +557,7 @@ void TdmStandardReports::RunMIReport(const QString& AAccountNo, TDateTime AFrom,
     if (!Fetch(MR::MIReport::Call, {DateValue(AFrom), DateValue(ATo), AAccountNo.trimmed()}, memMI_Bookings))
         return;
     memMI_Bookings->SortOn(QStringLiteral("ClientName;BOOKED_ON"));
-    RunRave(QStringLiteral("rMI_Report"), memMI_Bookings, QStringLiteral("dscMI_Bookings"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
+    RunRave(QStringLiteral("rMI_Report"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)}, {QStringLiteral("pToDate"), ShortDate(ATo)}});
 }
 
 namespace {
@@ -796,8 +778,7 @@ void TdmStandardReports::RunBookedOnDateReport(const QString& ASite, const QStri
                   base + BookedOnDateConditions(ASite, AAccount.trimmed(), AExcludeVOR, AFrom, ATo)
                       + QStringLiteral("\nORDER BY \"Booking\".\"InvoiceSite\", \"AUDIT\".\"DATETIME\", "
                                        "\"Booking\".\"Required CO Date\""));
-    RunRave(QStringLiteral("rBookedOnDate"), qryBookedOnDate, QStringLiteral("dscBookedOnDate"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rBookedOnDate"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pSiteID"), ASite}});
 }
@@ -824,8 +805,7 @@ void TdmStandardReports::RunVehicleTypeBookedReport(const QString& AInvoiceSite,
     }
     sql += QStringLiteral(" group by \"PUSite\", \"Required Group\"");
     OpenStatement(q, sql, params);
-    RunRave(QStringLiteral("rTypeOfCarBooked"), q, QStringLiteral("dscVehTypeBooked"),
-            {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
+    RunRave(QStringLiteral("rTypeOfCarBooked"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pInvoiceSite"), AInvoiceSite},
              {QStringLiteral("pPUSite"), APUSite},

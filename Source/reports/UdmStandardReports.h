@@ -124,9 +124,6 @@ public:
     // Whether a booking-totals row passes the two switches.
     bool BookingTotalPasses(TDataSet* ARow) const;
 
-    // The remembered arguments of the last fetch of each of the seven remembering functions.
-    int ServerCalls() const { return m_serverCalls; }
-
 private:
     QVariant Call(const struct TServiceFunction& AFunction, const QVariantList& AArgs);
     // Calls unless the table is open and the arguments are those of its last call.
@@ -136,8 +133,9 @@ private:
     static void LoadElement(TkbmMemTable* ATable, const QVariant& AElement);
     // Every other fetch: false (nothing shown) when the reply is not an array.
     bool Fetch(const TServiceFunction& AFunction, const QVariantList& AArgs, TkbmMemTable* ATable);
-    void RunRave(const QString& AReportName, TDataSet* ADataSet, const QString& AConnection,
-                 const QVariantMap& AParameters);
+    // The named report of "CustRep.rav" over every data connection; EReport names a report
+    // the project lacks.
+    void RunRave(const QString& AReportName, const QVariantMap& AParameters);
     void RunLayout(const QString& AFileName, const QMap<QString, TDataSet*>& ADataSets, const QVariantMap& AVariables);
     void RunVehicleReport(TVehicleFilter AKind, const char* AReport, const char* ASort, const QString& ACurrentSite,
                           const QString& ABaseSite, bool AIncludeOffFleet, TDateTime AFrom, TDateTime ATo);
@@ -153,7 +151,6 @@ private:
     QVariantMap AnalysisVariables() const;
     bool PrintTariffPage(const QString& AGroup, const QString& ARate, class TTariffSheetBuilder& ABuilder);
 
-    int m_serverCalls = 0;
     QVariantList m_lastAccountStats, m_lastBadRisk, m_lastContract, m_lastInsExpiry, m_lastJobs, m_lastOnStop,
         m_lastVehicles;
     QStringList m_rates;

@@ -111,6 +111,22 @@ const TConnection Connections[] = {
     {"dscVehTypeBooked", &TdmStandardReports::q},
 };
 
+// The hidden columns, labels and display formats a table names in its properties, on its fields.
+void ApplyFieldProperties(TkbmMemTable* ATable)
+{
+    for (const QVariant& name : ATable->property("hiddenColumns").toList())
+        if (TField* f = ATable->FindField(name.toString()))
+            f->SetVisible(false);
+    const QVariantMap labels = ATable->property("displayLabels").toMap();
+    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it)
+        if (TField* f = ATable->FindField(it.key()))
+            f->SetDisplayLabel(it.value().toString());
+    const QVariantMap formats = ATable->property("displayFormats").toMap();
+    for (auto it = formats.constBegin(); it != formats.constEnd(); ++it)
+        if (TField* f = ATable->FindField(it.key()))
+            f->SetDisplayFormat(it.value().toString());
+}
+
 } // namespace
 
 TdmStandardReports::TdmStandardReports(TComponent* AOwner, TMWPooledSimpleClient* AClient)
@@ -207,13 +223,23 @@ TdmStandardReports::TdmStandardReports(TComponent* AOwner, TMWPooledSimpleClient
     qryBooking_AZ = NewTable(this, "qryBooking_AZ");
     qryPayment_AZ = NewTable(this, "qryPayment_AZ");
     qryBookingTotal_AZ = NewTable(this, "qryBookingTotal_AZ");
-    for (const char* hidden : {"ClientName", "BOOKED_BY"}) {
-        memMI_Bookings->Open();
-        memMI_Bookings->FieldByName(QString::fromLatin1(hidden))->SetVisible(false);
-    }
-    memMI_Bookings->FieldByName(QStringLiteral("BOOKED_BY"))->SetDisplayLabel(QStringLiteral("Who Booked"));
-    memMI_Bookings->FieldByName(QStringLiteral("Sub Total"))->SetDisplayFormat(QStringLiteral("£0.00"));
-    memMI_Bookings->Close();
+    // Field properties the table's fields take each time it opens.
+    memMI_Bookings->setProperty("hiddenColumns", QStringList{QStringLiteral("ClientName"), QStringLiteral("BOOKED_BY")});
+    memMI_Bookings->setProperty("displayLabels", QVariantMap{{QStringLiteral("BOOKED_BY"), QStringLiteral("Who Booked")}});
+    memMI_Bookings->setProperty("displayFormats", QVariantMap{{QStringLiteral("Sub Total"), QStringLiteral("£0.00")}});
+    memEU4->setProperty(
+        "displayLabels",
+        QVariantMap{{QStringLiteral("UPDATE_TYPE"), QStringLiteral("Update Type")},
+                    {QStringLiteral("START_DATE"), QStringLiteral("Start Date")},
+                    {QStringLiteral("END_DATE"), QStringLiteral("End Date")},
+                    {QStringLiteral("Registration No"), QStringLiteral("Vehicle Registration")},
+                    {QStringLiteral("Model"), QStringLiteral("Full Model Description")},
+                    {QStringLiteral("DefField_Text_17"), QStringLiteral("Engine Size")},
+                    {QStringLiteral("Registration Date"), QStringLiteral("Year")},
+                    {QStringLiteral("GVW_SEATS"), QStringLiteral("GVW / Seats")},
+                    {QStringLiteral("InsValue"), QStringLiteral("Value")},
+                    {QStringLiteral("TYPE"), QStringLiteral("Type")},
+                    {QStringLiteral("COVER"), QStringLiteral("Cover")}});
     Output = [](TLayoutKind AKind, const TReportLayout& ALayout, const TReportInputs& AInputs) {
         if (AKind == TLayoutKind::Rave) {
             GlobalCC()->rvRaveSystem->Execute(ALayout, AInputs);
@@ -240,8 +266,10 @@ void TdmStandardReports::LoadElement(TkbmMemTable* ATable, const QVariant& AElem
         // A reply without rows must not leave the last run's rows under new dates.
         if (ATable->Active())
             ATable->EmptyTable();
-        else if (ATable->FieldDefs().Count() > 0)
+        else if (ATable->FieldDefs().Count() > 0) {
             ATable->Open();
+            ApplyFieldProperties(ATable);
+        }
         return;
     }
     if (!ATable->property("declaredColumns").toBool()) {
@@ -253,8 +281,10 @@ void TdmStandardReports::LoadElement(TkbmMemTable* ATable, const QVariant& AElem
     // A declared table keeps its columns; the reply's are copied by name.
     TkbmMemTable reply;
     reply.LoadFromVariant(AElement);
-    if (!ATable->Active())
+    if (!ATable->Active()) {
         ATable->Open();
+        ApplyFieldProperties(ATable);
+    }
     ATable->EmptyTable();
     ATable->LoadFromDataSet(&reply);
     ATable->First();

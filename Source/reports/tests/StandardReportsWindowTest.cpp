@@ -161,7 +161,11 @@ TEST_F(StandardReportsWindowTest, AChosenExportFileIsWrittenAndNamed)
     EXPECT_EQ(m_dialogs.Messages.last().Text, QStringLiteral("Export saved as : ") + file);
     QFile csv(file);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(csv.readLine()).contains(QLatin1String("\"BOOKED_ON\",\"Contact Name\"")));
+    const QString header = QString::fromUtf8(csv.readLine());
+    EXPECT_TRUE(header.contains(QLatin1String("\"BOOKED_ON\",\"Contact Name\""))) << header.toStdString();
+    // The hidden columns stay out of the file.
+    EXPECT_TRUE(header.trimmed().endsWith(QLatin1String("\"Sub Total\""))) << header.toStdString();
+    EXPECT_FALSE(header.contains(QLatin1String("ClientName"))) << header.toStdString();
 }
 
 TEST_F(StandardReportsWindowTest, EveryButtonButTheTwoExportsIsSecuredByASeededItem)

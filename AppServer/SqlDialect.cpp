@@ -15,6 +15,25 @@ void TColumnKinds::Add(const QString& column, TColumnKind kind)
         m_kinds.insert(key, kind);
 }
 
+void TColumnKinds::AddSpelling(const QString& table, const QString& column, bool quoted)
+{
+    const QString bare = table.startsWith(u'"') ? table.mid(1, table.size() - 2) : table;
+    m_quotedByTable[bare.toLower()].insert(column.toLower(), quoted);
+    m_spellings[column.toLower()] |= quoted ? 2 : 1;
+}
+
+bool TColumnKinds::DeclaredUnquoted(const QString& table, const QString& column) const
+{
+    if (!table.isEmpty()) {
+        const auto t = m_quotedByTable.constFind(table.toLower());
+        if (t != m_quotedByTable.constEnd()) {
+            const auto c = t->constFind(column.toLower());
+            return c != t->constEnd() && !*c;
+        }
+    }
+    return m_spellings.value(column.toLower()) == 1;
+}
+
 void TColumnKinds::AddText(const QString& column)
 {
     m_text.insert(column.toLower());
@@ -281,6 +300,20 @@ public:
 
     QStringList params;
 
+    // A quoted column name in another case than the schema's unquoted (folded) declaration.
+    bool QuotedMeetsUnquoted(const Toks& in, size_t b, size_t i) const
+    {
+        if (!m_kinds)
+            return false;
+        QString table;
+        size_t p = i;
+        if (p > b + 1 && isPunct(in[p - 1], ".") && (in[p - 2].kind == K::Word || in[p - 2].kind == K::Quoted))
+            table = in[p - 2].text;
+        else if (p + 1 < in.size() && isPunct(in[p + 1], "."))
+            return false; // the table of a qualified name, not a column
+        return m_kinds->DeclaredUnquoted(table, in[i].text);
+    }
+
     Toks Walk(const Toks& in, size_t b, size_t e)
     {
         Toks out;
@@ -338,7 +371,8 @@ public:
             if (tok.kind == K::Quoted) {
                 Tok q = tok;
                 static const QRegularExpression upperIdent(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-                if (m_backend == TSqlBackend::PostgreSQL && upperIdent.match(q.text).hasMatch())
+                if (m_backend == TSqlBackend::PostgreSQL
+                    && (upperIdent.match(q.text).hasMatch() || QuotedMeetsUnquoted(in, b, i)))
                     q.text = q.text.toLower();
                 out.push_back(q);
                 if (!assigning(i))

@@ -616,4 +616,29 @@ TEST(SqlDialect, TheAuditItemColumnIsReachedByTheNameTheStatementsGiveIt)
     }
 }
 
+TEST(SqlDialect, AQuotedNameMeetsTheColumnTheSchemaDeclaredUnquoted)
+{
+    TColumnKinds kinds;
+    kinds.AddSpelling(QStringLiteral("CHRGLINE"), QStringLiteral("Booking_No"), false);
+    kinds.AddSpelling(QStringLiteral("CHRGLINE"), QStringLiteral("Item_Ref"), false);
+    kinds.AddSpelling(QStringLiteral("\"Invoice Item\""), QStringLiteral("Item_Ref"), true);
+    kinds.AddSpelling(QStringLiteral("\"Booking\""), QStringLiteral("Booking No"), true);
+    const TSqlDialect pg(TSqlBackend::PostgreSQL, &kinds);
+    const QString sql = pg.Translate(QStringLiteral("select CHRGLINE.\"Item_Ref\", i.\"Item_Ref\", \"Booking_No\" from "
+                                                    "\"Booking\" join CHRGLINE on \"Booking\".\"Booking No\" = "
+                                                    "CHRGLINE.\"Booking_No\""),
+                                     TDateTime(0))
+                            .Sql;
+    EXPECT_TRUE(sql.contains(QLatin1String("CHRGLINE.\"item_ref\""), Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("CHRGLINE.\"booking_no\""), Qt::CaseInsensitive)) << sql.toStdString();
+    // A name some table declares quoted keeps its case where its table is not known.
+    EXPECT_TRUE(sql.contains(QLatin1String("i.\"Item_Ref\""))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("\"Booking No\""))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("\"booking_no\" from"))) << sql.toStdString();
+    // SQLite matches names without regard to case: nothing changes there.
+    const TSqlDialect lite(TSqlBackend::SQLite, &kinds);
+    EXPECT_TRUE(lite.Translate(QStringLiteral("select CHRGLINE.\"Item_Ref\" from CHRGLINE"), TDateTime(0))
+                    .Sql.contains(QLatin1String("\"Item_Ref\"")));
+}
+
 } // namespace

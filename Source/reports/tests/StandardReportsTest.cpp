@@ -303,7 +303,7 @@ namespace {
 
 // ------------------------------------------------------------ the day-sheet analysis
 
-class DaySheetAnalysisTest : public StandardReportsTest
+class DaySheetAnalysisFixture : public StandardReportsTest
 {
 protected:
     void SetUp() override
@@ -360,8 +360,9 @@ protected:
     }
     int m_line = 0;
 };
+using DaySheetAnalysisTest = ClientServerBackendTest<DaySheetAnalysisFixture>;
 
-TEST_F(DaySheetAnalysisTest, TwoRentLinesFoldIntoOneCarryingTheRentalTotals)
+TEST_P(DaySheetAnalysisTest, TwoRentLinesFoldIntoOneCarryingTheRentalTotals)
 {
     Analyse();
     TkbmMemTable* lines = m_dm->qryBooking_AZ;
@@ -382,7 +383,7 @@ TEST_F(DaySheetAnalysisTest, TwoRentLinesFoldIntoOneCarryingTheRentalTotals)
     EXPECT_EQ(At(totals, QStringLiteral("#A3"), QStringLiteral("calc_DuplicateItem")), QStringLiteral("0"));
 }
 
-TEST_F(DaySheetAnalysisTest, WithoutChargeVatEveryNetIsZeroVatAndPaymentsNetTheirRefunds)
+TEST_P(DaySheetAnalysisTest, WithoutChargeVatEveryNetIsZeroVatAndPaymentsNetTheirRefunds)
 {
     Analyse();
     TkbmMemTable* totals = m_dm->qryBookingTotal_AZ;
@@ -393,7 +394,7 @@ TEST_F(DaySheetAnalysisTest, WithoutChargeVatEveryNetIsZeroVatAndPaymentsNetThei
     EXPECT_EQ(At(totals, QStringLiteral("#A1"), QStringLiteral("calc_deposit")), QStringLiteral("50"));
 }
 
-TEST_F(DaySheetAnalysisTest, TheTwoSwitchesHidePennyDifferencesAndUnchangedBookings)
+TEST_P(DaySheetAnalysisTest, TheTwoSwitchesHidePennyDifferencesAndUnchangedBookings)
 {
     Analyse();
     const struct
@@ -420,7 +421,7 @@ TEST_F(DaySheetAnalysisTest, TheTwoSwitchesHidePennyDifferencesAndUnchangedBooki
     }
 }
 
-TEST_F(DaySheetAnalysisTest, TheAnalysisNeedsCashOrAccount)
+TEST_P(DaySheetAnalysisTest, TheAnalysisNeedsCashOrAccount)
 {
     try {
         m_dm->AnalyseDaySheetBookings(QStringLiteral("All"), QStringLiteral("All"), 0, D(1), D(31));
@@ -430,7 +431,7 @@ TEST_F(DaySheetAnalysisTest, TheAnalysisNeedsCashOrAccount)
     }
 }
 
-TEST_F(DaySheetAnalysisTest, BookingRevenueSumsTheBookingsOfTheChosenClientType)
+TEST_P(DaySheetAnalysisTest, BookingRevenueSumsTheBookingsOfTheChosenClientType)
 {
     m_dm->RunBookingRevenueReport(QStringLiteral("All"), QStringLiteral("CASH"), 0, D(1), D(31));
     EXPECT_TRUE(LastText().contains(QStringLiteral("199.03"))) << LastText().toStdString();
@@ -440,7 +441,7 @@ TEST_F(DaySheetAnalysisTest, BookingRevenueSumsTheBookingsOfTheChosenClientType)
 
 // ------------------------------------------------------------ client statements
 
-class ClientQueryReportsTest : public StandardReportsTest
+class ClientQueryReportsFixture : public StandardReportsTest
 {
 protected:
     void Booked(const QString& ANo, const QString& AAccount, const QString& ASite, TDateTime AOut)
@@ -461,8 +462,9 @@ protected:
             {QStringLiteral("#U") + ANo, QVariant::fromValue(AOut), ANo});
     }
 };
+using ClientQueryReportsTest = ClientServerBackendTest<ClientQueryReportsFixture>;
 
-TEST_F(ClientQueryReportsTest, AccountPatternsReplaceTheirFirstAsteriskOnly)
+TEST_P(ClientQueryReportsTest, AccountPatternsReplaceTheirFirstAsteriskOnly)
 {
     Booked(QStringLiteral("#B1"), QStringLiteral("ABX"), QStringLiteral("HQ"), D(5));
     Booked(QStringLiteral("#B2"), QStringLiteral("ZAB*"), QStringLiteral("HQ"), D(5));
@@ -484,7 +486,7 @@ TEST_F(ClientQueryReportsTest, AccountPatternsReplaceTheirFirstAsteriskOnly)
     }
 }
 
-TEST_F(ClientQueryReportsTest, VehicleTypeBookedCountsTheChosenSiteOnly)
+TEST_P(ClientQueryReportsTest, VehicleTypeBookedCountsTheChosenSiteOnly)
 {
     Booked(QStringLiteral("#B1"), QStringLiteral("ABX"), QStringLiteral("HQ"), D(5));
     Booked(QStringLiteral("#B2"), QStringLiteral("ABY"), QStringLiteral("NTH"), D(6));
@@ -554,7 +556,9 @@ TEST_F(StandardReportsTest, AllGroupsWithOneRatePrintOnePagePerGroupThatHasTheRa
 
 // ------------------------------------------------------------ every report over the demonstration data
 
-TEST_F(StandardReportsTest, EveryReportPrintsOverTheDemonstrationData)
+using StandardReportsBackendTest = ClientServerBackendTest<StandardReportsTest>;
+
+TEST_P(StandardReportsBackendTest, EveryReportPrintsOverTheDemonstrationData)
 {
     const TDateTime from = Date() - 40, to = Date() + 40;
     const QString all = QStringLiteral("All"), hq = QStringLiteral("HQ");
@@ -609,5 +613,17 @@ TEST_F(StandardReportsTest, EveryReportPrintsOverTheDemonstrationData)
             << m_shown.last().Text.left(200).toStdString();
     }
 }
+
+std::string BackendOf(const testing::TestParamInfo<TSqlBackend>& AInfo)
+{
+    return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DaySheetAnalysisTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendOf);
+INSTANTIATE_TEST_SUITE_P(Backends, ClientQueryReportsTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendOf);
+INSTANTIATE_TEST_SUITE_P(Backends, StandardReportsBackendTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendOf);
 
 } // namespace

@@ -31,8 +31,6 @@ namespace {
 
 namespace MR = ManagementReportsContract;
 
-const QString RaveProject = QStringLiteral("CustRep.rav");
-
 // Columns as "NAME:kind[size]": S text, M memo, D date-time, d date, I integer, s small
 // integer, C currency, N decimal (4 places), F float, B boolean.
 void Declare(TkbmMemTable* ATable, const QStringList& AColumns)
@@ -736,6 +734,9 @@ void TdmStandardReports::PrintTariff(const QString& AGroup, const QString& ARate
     for (const QString& group : groups)
         for (const QString& rate : rates)
             PrintTariffPage(group, rate, builder);
+    // No group had a tariff of the rate: no sheet, no empty page.
+    if (builder.SheetCount() == 0)
+        return;
     TReportInputs inputs;
     inputs.AddDataSet(TTariffSheetBuilder::DataSetName, builder.Rows());
     Output(TLayoutKind::Rave, builder.Layout(), inputs);

@@ -31,6 +31,8 @@ public:
     enum class TLayoutKind { Rave, FastReport };
     using TOutput = std::function<void(TLayoutKind AKind, const TReportLayout& ALayout, const TReportInputs& AInputs)>;
     TOutput Output;
+    // The Rave project of the named reports, beside the program.
+    QString RaveProject = QStringLiteral("CustRep.rav");
 
     // --- server-fed reports
     void RunInsuranceExpiryReport(TDateTime AFrom, TDateTime ATo);

@@ -225,24 +225,31 @@ TEST_F(StandardReportsTest, AnEmptyReplyElementEmptiesATableInsteadOfKeepingOldR
 
 TEST_F(StandardReportsTest, AReportTheProjectLacksSaysWhichAndWhere)
 {
-    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/CustRep.rav");
-    QFile::copy(file, file + QStringLiteral(".keep"));
-    const auto restore = qScopeGuard([&] {
-        QFile::remove(file);
-        QFile::rename(file + QStringLiteral(".keep"), file);
-    });
-    TReportProject project = TReportProject::LoadFromFile(file);
+    // A project of its own beside the program, so that other runs keep reading the real one.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral("CustRepLacking%1.rav").arg(QCoreApplication::applicationPid());
+    TReportProject project = TReportProject::LoadFromFile(dir + QStringLiteral("/CustRep.rav"));
     project.Reports().removeIf([](const TReportLayout& r) { return r.Name == QLatin1String("rClientDet"); });
-    QFile out(file);
+    QFile out(dir + u'/' + name);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(project.ToJson());
     out.close();
+    const auto remove = qScopeGuard([&] { QFile::remove(out.fileName()); });
+    m_dm->RaveProject = name;
     try {
         m_dm->RunClientDetailsReport(QStringLiteral("S"));
         ADD_FAILURE() << "no message";
     } catch (const EReport& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The report \"rClientDet\" is not in CustRep.rav"));
+        EXPECT_EQ(e.Message(), QStringLiteral("The report \"rClientDet\" is not in ") + name);
     }
+    m_dm->RaveProject = QStringLiteral("NoSuchProject.rav");
+    try {
+        m_dm->RunClientDetailsReport(QStringLiteral("S"));
+        ADD_FAILURE() << "no message";
+    } catch (const EReport& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to open report : NoSuchProject.rav"));
+    }
+    EXPECT_TRUE(m_shown.isEmpty());
 }
 
 // ------------------------------------------------------------ client statements
@@ -552,6 +559,9 @@ TEST_F(StandardReportsTest, AllGroupsWithOneRatePrintOnePagePerGroupThatHasTheRa
     EXPECT_EQ(m_shown[0].Pages, withRate);
     for (const char* group : {"A", "C", "LWB"})
         EXPECT_TRUE(m_shown[0].Text.contains(QStringLiteral("Charge Group:- %1").arg(QLatin1String(group)))) << group;
+    // A rate no tariff has: nothing to print.
+    m_dm->PrintTariff(QStringLiteral("A"), QStringLiteral("NO SUCH RATE"));
+    EXPECT_EQ(m_shown.size(), 1);
 }
 
 // ------------------------------------------------------------ every report over the demonstration data

@@ -492,13 +492,15 @@ void TdmStandardReports::RunVehicleByGroupReport(const QString& ASite)
 void TdmStandardReports::RunSourceOfBookingReport(const QString& ASite, TDateTime AFrom, TDateTime ATo)
 {
     FetchRemembered(MR::AccountStats::Call, {AFrom.Value(), ATo.Value(), ASite}, mtAccountStats, m_lastAccountStats);
-    mtAccountStats->SortOn(QStringLiteral("SOURCE_OF_HIRE"));
+    // Trimmed before the sort: a row whose key changes under its order would be walked again or skipped.
+    mtAccountStats->SortOn(QString());
     TField* source = mtAccountStats->FieldByName(QStringLiteral("SOURCE_OF_HIRE"));
     for (mtAccountStats->First(); !mtAccountStats->Eof(); mtAccountStats->Next()) {
         mtAccountStats->Edit();
         source->SetAsString(source->AsString().trimmed());
         mtAccountStats->Post();
     }
+    mtAccountStats->SortOn(QStringLiteral("SOURCE_OF_HIRE"));
     RunRave(QStringLiteral("rSourceOfBooking"), {{QStringLiteral("pFromDate"), ShortDate(AFrom)},
              {QStringLiteral("pToDate"), ShortDate(ATo)},
              {QStringLiteral("pCurrentSite"), ASite}});

@@ -158,6 +158,28 @@ TEST_F(StandardReportsTest, TheServiceFilterListsVehiclesWithoutAMileageWhatever
     EXPECT_FALSE(text.contains(QStringLiteral("DM25 RDY"))) << "none of these";
 }
 
+TEST_F(StandardReportsTest, SourceOfBookingTrimsItsSourcesAndKeepsTheEmptyOnes)
+{
+    Sql(QStringLiteral("update \"Booking\" set \"Source Abrev\" = '  WEB ' where \"Booking No\" = 'DB1001'"));
+    Sql(QStringLiteral("update \"Booking\" set \"Source Abrev\" = ' ' where \"Booking No\" = 'DB1002'"));
+    Sql(QStringLiteral("update \"Booking\" set \"Source Abrev\" = 'PHONE' where \"Booking No\" = 'DB1003'"));
+    m_dm->RunSourceOfBookingReport(QStringLiteral("All"), Date() - 40, Date() + 40);
+    QMap<QString, QString> sources;
+    TkbmMemTable* t = m_dm->mtAccountStats;
+    QStringList order;
+    for (t->First(); !t->Eof(); t->Next()) {
+        const QString source = t->FieldByName(QStringLiteral("SOURCE_OF_HIRE"))->AsString();
+        sources.insert(t->FieldByName(QStringLiteral("BOOKINGNO"))->AsString(), source);
+        order << source;
+    }
+    EXPECT_EQ(sources.value(QStringLiteral("DB1001")), QStringLiteral("WEB"));
+    EXPECT_TRUE(sources.contains(QStringLiteral("DB1002")));
+    EXPECT_EQ(sources.value(QStringLiteral("DB1002")), QString());
+    QStringList sorted = order;
+    sorted.sort();
+    EXPECT_EQ(order, sorted) << "sorted on the trimmed source";
+}
+
 TEST_F(StandardReportsTest, MileageBandsAtTheirEdges)
 {
     const struct

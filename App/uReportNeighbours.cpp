@@ -8,6 +8,7 @@
 #include "Source/reports/uReportUIManager.h"
 #include "Source/reports/uTemplateTagValueProviders.h"
 #include "Source/reports/uTemplateUIManager.h"
+#include "Source/reports/UfrmStandardReports.h"
 
 namespace {
 TReportPrinting reportPrinting;
@@ -28,4 +29,7 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     // The e-mail template types, their providers and the renderer, once.
     RegisterTemplates();
     registrations.Entry(QStringLiteral("actTemplates"), [](QWidget*) { TemplateUIManager()->ShowTemplateList(false); });
+    TfrmStandardReports::RegisterForm();
+    registrations.Entry(QStringLiteral("acManagement_RunStandardReports"),
+                        [](QWidget*) { TfrmStandardReports::ShowStandardReports(); });
 }

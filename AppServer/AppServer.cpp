@@ -34,6 +34,7 @@
 #include "AppServer/AllocationChartServices.h"
 #include "AppServer/BillingRunServices.h"
 #include "AppServer/DaySheetServices.h"
+#include "AppServer/ManagementReportServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
@@ -218,6 +219,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterRentalAgreementServices(*this);
     RegisterVehicleLookupServices(*this);
     RegisterSalesEnquiryServices(*this);
+    RegisterManagementReportServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

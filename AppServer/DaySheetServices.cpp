@@ -127,6 +127,13 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     for (const QVariantList& row : invoices.Rows)
         RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Cash Sheet Id\" = :r where INVOICE_ID = :k"),
                      {reference, row.value(0)});
+    // A booking is banked on the sheet its first invoice went on.
+    for (const QVariantList& row : invoices.Rows)
+        RunStatement(ctx,
+                     QStringLiteral("update \"Booking\" set \"Cash Sheet Id\" = :r where coalesce(\"Cash Sheet Id\", '') "
+                                    "= '' and \"Booking No\" = (select \"BookingNo\" from \"Invoice Header\" where "
+                                    "INVOICE_ID = :k)"),
+                     {reference, row.value(0)});
     transaction.Commit();
     return Packed<Reply>({{Reply::Status, QString::fromLatin1(InvoiceMgr::StatusOk)}, {Reply::Reference, reference}});
 }

@@ -429,8 +429,10 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                                                        QStringLiteral("CHECK")};
                 if (m.hasMatch() && !notColumns.contains(m.captured(1).trimmed().toUpper())) {
                     QString colName = m.captured(1).trimmed();
-                    if (colName.startsWith(u'"'))
+                    const bool quoted = colName.startsWith(u'"');
+                    if (quoted)
                         colName = colName.mid(1, colName.size() - 2);
+                    m_kinds.AddSpelling(table, colName, quoted);
                     const QString type = m.captured(2).toUpper();
                     m_columns.Declare(table, colName, type);
                     m_kinds.AddOf(table, colName,

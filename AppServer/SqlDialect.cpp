@@ -15,6 +15,25 @@ void TColumnKinds::Add(const QString& column, TColumnKind kind)
         m_kinds.insert(key, kind);
 }
 
+void TColumnKinds::AddSpelling(const QString& table, const QString& column, bool quoted)
+{
+    const QString bare = table.startsWith(u'"') ? table.mid(1, table.size() - 2) : table;
+    m_quotedByTable[bare.toLower()].insert(column.toLower(), quoted);
+    m_spellings[column.toLower()] |= quoted ? 2 : 1;
+}
+
+bool TColumnKinds::DeclaredUnquoted(const QString& table, const QString& column) const
+{
+    if (!table.isEmpty()) {
+        const auto t = m_quotedByTable.constFind(table.toLower());
+        if (t != m_quotedByTable.constEnd()) {
+            const auto c = t->constFind(column.toLower());
+            return c != t->constEnd() && !*c;
+        }
+    }
+    return m_spellings.value(column.toLower()) == 1;
+}
+
 void TColumnKinds::AddText(const QString& column)
 {
     m_text.insert(column.toLower());
@@ -281,6 +300,20 @@ public:
 
     QStringList params;
 
+    // A quoted column name in another case than the schema's unquoted (folded) declaration.
+    bool QuotedMeetsUnquoted(const Toks& in, size_t b, size_t i) const
+    {
+        if (!m_kinds)
+            return false;
+        QString table;
+        size_t p = i;
+        if (p > b + 1 && isPunct(in[p - 1], ".") && (in[p - 2].kind == K::Word || in[p - 2].kind == K::Quoted))
+            table = in[p - 2].text;
+        else if (p + 1 < in.size() && isPunct(in[p + 1], "."))
+            return false; // the table of a qualified name, not a column
+        return m_kinds->DeclaredUnquoted(table, in[i].text);
+    }
+
     Toks Walk(const Toks& in, size_t b, size_t e)
     {
         Toks out;
@@ -338,7 +371,8 @@ public:
             if (tok.kind == K::Quoted) {
                 Tok q = tok;
                 static const QRegularExpression upperIdent(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-                if (m_backend == TSqlBackend::PostgreSQL && upperIdent.match(q.text).hasMatch())
+                if (m_backend == TSqlBackend::PostgreSQL
+                    && (upperIdent.match(q.text).hasMatch() || QuotedMeetsUnquoted(in, b, i)))
                     q.text = q.text.toLower();
                 out.push_back(q);
                 if (!assigning(i))
@@ -541,6 +575,50 @@ private:
     const TColumnKinds* m_kinds;
     double m_now;
 };
+
+// Columns the client's statements name as the system's own database did, where this schema
+// keeps them under another name. In a select list the column keeps the name the statement
+// gave it (an alias is added).
+struct TColumnSynonym
+{
+    const char* Table;
+    const char* Written;
+    const char* Stored;
+};
+const TColumnSynonym ColumnSynonyms[] = {
+    {"AUDIT", "secconitemsid", "ITEMNAME"},
+    {"VEH_CATEGORY", "Description", "CATEGORY"},
+    {"VEH_CATEGORY", "Category ID", "VEH_CATEGORY_PKEY"},
+};
+
+void renameColumnSynonyms(Toks& t)
+{
+    bool inSelectList = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (isWord(t[i], "select"))
+            inSelectList = true;
+        else if (isWord(t[i], "from"))
+            inSelectList = false;
+        if (i + 2 >= t.size() || !(t[i].kind == K::Word || t[i].kind == K::Quoted) || !isPunct(t[i + 1], "."))
+            continue;
+        Tok& column = t[i + 2];
+        if (column.kind != K::Word && column.kind != K::Quoted)
+            continue;
+        for (const TColumnSynonym& s : ColumnSynonyms) {
+            if (t[i].text.compare(QLatin1String(s.Table), Qt::CaseInsensitive) != 0
+                || column.text.compare(QLatin1String(s.Written), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString written = column.text;
+            column = word(QLatin1String(s.Stored));
+            const size_t next = nextSig(t, i + 3, t.size());
+            if (inSelectList && (next >= t.size() || isPunct(t[next], ",") || isWord(t[next], "from"))) {
+                Tok alias{K::Quoted, written};
+                t.insert(t.begin() + long(i) + 3, {space(), word(QStringLiteral("AS")), space(), alias});
+            }
+            break;
+        }
+    }
+}
 
 // "select [distinct] top n" / "select first n": the row limit moves to a LIMIT at the end
 // of that select (its closing parenthesis, a ';' or the end of the text).
@@ -809,6 +887,7 @@ TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
     }
 
     rewriteRowLimits(t);
+    renameColumnSynonyms(t);
     const Toks out = tr.Walk(t, 0, t.size());
     result.Sql = render(out);
     result.ParamNames = tr.params;

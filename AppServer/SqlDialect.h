@@ -72,9 +72,18 @@ public:
     // The tables a statement reads after FROM and JOIN, lower-cased.
     static QStringList TablesOf(const QString& ASql);
     bool IsEmpty() const { return m_kinds.isEmpty(); }
+    // How the schema spells a table's column: quoted ("Booking_No" keeps its case on
+    // PostgreSQL) or not (folded to lower case there).
+    void AddSpelling(const QString& table, const QString& column, bool quoted);
+    // Whether a quoted name the client wrote meets a column the schema declared unquoted: of the
+    // table named (an alias is no table: then, or without a table, the name must be declared
+    // unquoted wherever it is declared).
+    bool DeclaredUnquoted(const QString& table, const QString& column) const;
 
 private:
     QHash<QString, TColumnKind> m_kinds;
+    QHash<QString, QHash<QString, bool>> m_quotedByTable; // table -> column (lower) -> declared quoted
+    QHash<QString, int> m_spellings;                       // column (lower) -> 1 unquoted, 2 quoted, 3 both
     QSet<QString> m_text;
     QHash<QString, QHash<QString, TColumnKind>> m_byTable; // column -> table -> kind
 };

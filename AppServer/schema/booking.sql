@@ -139,7 +139,9 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     rec_versionno                   INTEGER NOT NULL DEFAULT 0,
     "Comments"                      TEXT,
     print_charges                   SMALLINT,
-    "Net Total"                     CURRENCY
+    "Net Total"                     CURRENCY,
+    -- The day sheet ("Banking Header") the booking's first invoice was banked on.
+    "Cash Sheet Id"                 VARCHAR(38)
 );
 CREATE INDEX IF NOT EXISTS booking_client ON "Booking" ("Client No");
 -- The rental-agreement series passes over the numbers its site's bookings hold.

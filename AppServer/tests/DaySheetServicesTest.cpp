@@ -188,6 +188,22 @@ TEST_P(DaySheetServicesTest, MarkPostedAndTheInvoiceReport)
     EXPECT_EQ(table.FieldByName(QStringLiteral("Cash Sheet Id"))->AsString(), ref);
 }
 
+// A booking is banked on the sheet its first invoice went on; a later invoice leaves it there.
+TEST_P(DaySheetServicesTest, ABookingIsBankedOnTheSheetOfItsFirstInvoice)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\") values ('#BK1', 'FINALISED')"));
+    AddInvoice(QStringLiteral("#I1"), QStringLiteral("601"), 3, -1, 100, 20);
+    Exec(QStringLiteral("update \"Invoice Header\" set \"BookingNo\" = '#BK1' where INVOICE_ID = '#I1'"));
+    const QString first = Build().value(1).toString();
+    const QString banked = QStringLiteral("select \"Cash Sheet Id\" from \"Booking\" where \"Booking No\" = '#BK1'");
+    EXPECT_EQ(Value(banked), first);
+    AddInvoice(QStringLiteral("#I2"), QStringLiteral("602"), 11, -1, 10, 2);
+    Exec(QStringLiteral("update \"Invoice Header\" set \"BookingNo\" = '#BK1' where INVOICE_ID = '#I2'"));
+    const QString second = Build().value(1).toString();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Value(banked), first);
+}
+
 // Two servers build the site's sheet at the same moment: the payments are banked on one sheet
 // only, and the one blank sheet of the day is made once.
 TEST_P(DaySheetServicesTest, TwoSheetsOfOneSiteAtOnceBankEachPaymentOnce)

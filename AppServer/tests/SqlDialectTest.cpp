@@ -586,3 +586,59 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+namespace {
+
+TEST(SqlDialect, TheAuditItemColumnIsReachedByTheNameTheStatementsGiveIt)
+{
+    for (const TSqlBackend backend : {TSqlBackend::SQLite, TSqlBackend::PostgreSQL}) {
+        const TSqlDialect d(backend);
+        const QString sql =
+            d.Translate(QStringLiteral("select a.x from AUDIT where AUDIT.secconitemsid = 'frmBooking.btnConfirm' "
+                                       "and b.secconitemsid = 'secconitemsid'"),
+                        TDateTime(0))
+                .Sql;
+        EXPECT_TRUE(sql.contains(QLatin1String("ITEMNAME"), Qt::CaseInsensitive)) << sql.toStdString();
+        // Another table's column and a text of the same name stay as written.
+        EXPECT_TRUE(sql.contains(QLatin1String("b.secconitemsid"), Qt::CaseInsensitive)) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QLatin1String("'secconitemsid'"))) << sql.toStdString();
+        // In a select list the column keeps the statement's name.
+        const QString select = d.Translate(QStringLiteral("select VEH_CATEGORY.\"Description\", g.x from \"Group\" g "
+                                                          "join VEH_CATEGORY on g.\"Category ID\" = "
+                                                          "VEH_CATEGORY.\"Category ID\""),
+                                           TDateTime(0))
+                                   .Sql;
+        EXPECT_TRUE(select.contains(QLatin1String("CATEGORY AS \"Description\""), Qt::CaseInsensitive))
+            << select.toStdString();
+        EXPECT_TRUE(select.contains(QLatin1String("VEH_CATEGORY_PKEY"), Qt::CaseInsensitive)) << select.toStdString();
+        EXPECT_FALSE(select.contains(QLatin1String("VEH_CATEGORY_PKEY AS"), Qt::CaseInsensitive))
+            << select.toStdString();
+    }
+}
+
+TEST(SqlDialect, AQuotedNameMeetsTheColumnTheSchemaDeclaredUnquoted)
+{
+    TColumnKinds kinds;
+    kinds.AddSpelling(QStringLiteral("CHRGLINE"), QStringLiteral("Booking_No"), false);
+    kinds.AddSpelling(QStringLiteral("CHRGLINE"), QStringLiteral("Item_Ref"), false);
+    kinds.AddSpelling(QStringLiteral("\"Invoice Item\""), QStringLiteral("Item_Ref"), true);
+    kinds.AddSpelling(QStringLiteral("\"Booking\""), QStringLiteral("Booking No"), true);
+    const TSqlDialect pg(TSqlBackend::PostgreSQL, &kinds);
+    const QString sql = pg.Translate(QStringLiteral("select CHRGLINE.\"Item_Ref\", i.\"Item_Ref\", \"Booking_No\" from "
+                                                    "\"Booking\" join CHRGLINE on \"Booking\".\"Booking No\" = "
+                                                    "CHRGLINE.\"Booking_No\""),
+                                     TDateTime(0))
+                            .Sql;
+    EXPECT_TRUE(sql.contains(QLatin1String("CHRGLINE.\"item_ref\""), Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("CHRGLINE.\"booking_no\""), Qt::CaseInsensitive)) << sql.toStdString();
+    // A name some table declares quoted keeps its case where its table is not known.
+    EXPECT_TRUE(sql.contains(QLatin1String("i.\"Item_Ref\""))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("\"Booking No\""))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("\"booking_no\" from"))) << sql.toStdString();
+    // SQLite matches names without regard to case: nothing changes there.
+    const TSqlDialect lite(TSqlBackend::SQLite, &kinds);
+    EXPECT_TRUE(lite.Translate(QStringLiteral("select CHRGLINE.\"Item_Ref\" from CHRGLINE"), TDateTime(0))
+                    .Sql.contains(QLatin1String("\"Item_Ref\"")));
+}
+
+} // namespace

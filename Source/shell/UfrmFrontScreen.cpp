@@ -547,9 +547,9 @@ void TfrmFrontScreen::CreateMenus()
     help->addSeparator();
     add(help, "acHelp_About");
 
-    // Hidden as designed.
-    for (const char* name : {"acViewSalesEnquiries", "acManagement_RunStandardReports", "acKTN_AutoSchemeSetup",
-                             "acNewAllocChart", "acFinalBookingsInvoices"})
+    // Hidden as designed. "Run Standard Reports" stays in its menu: a hidden action cannot run.
+    for (const char* name :
+         {"acViewSalesEnquiries", "acKTN_AutoSchemeSetup", "acNewAllocChart", "acFinalBookingsInvoices"})
         Action(QString::fromLatin1(name))->setVisible(false);
     qmMenuBar1 = new TqmMenuBar(this);
     qmMenuBar1->setObjectName(QStringLiteral("qmMenuBar1"));

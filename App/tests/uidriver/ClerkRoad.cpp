@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -79,6 +81,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
             {QStringLiteral("email-templates"), [this] { return EmailTemplates(); }},
             {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
+            {QStringLiteral("standard-reports"), [this] { return StandardReports(); }},
         },
         PendingSteps);
 }
@@ -1006,6 +1009,20 @@ TRoadTask TClerkRoad::VehicleList()
     }
 }
 
+// A menu entry the administrator's role is granted and the branch role is not: whether the
+// walk goes on into it (the administrator).
+bool TClerkRoad::AdministratorsEntry(const QStringList& AEntry)
+{
+    TRoadDriver& d = m_driver;
+    const QString caption = AEntry.last();
+    QAction* action = TRoadDriver::MenuAction(Front(), AEntry);
+    d.Expect(action != nullptr, AEntry.join(QStringLiteral(" > ")) + QStringLiteral(" is there"));
+    d.See(caption, action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    d.Expect(action->isEnabled() == m_case.Administrator(),
+             caption + QStringLiteral(" is enabled for the administrator only"));
+    return m_case.Administrator();
+}
+
 // The report browser from the front screen: the server's reports in their folders.
 TRoadTask TClerkRoad::ReportViewer()
 {
@@ -1016,13 +1033,7 @@ TRoadTask TClerkRoad::ReportViewer()
     const QStringList entry = {QStringLiteral("Management"), QStringLiteral("Reports"),
                                QStringLiteral("Run Report Viewer")};
     // The viewer is the administrator's: the branch role is not granted it.
-    QAction* action = TRoadDriver::MenuAction(Front(), entry);
-    d.Expect(action != nullptr, QStringLiteral("Management > Reports > Run Report Viewer is there"));
-    d.See(QStringLiteral("Run Report Viewer"),
-          action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    d.Expect(action->isEnabled() == m_case.Administrator(),
-             QStringLiteral("Run Report Viewer is enabled for the administrator only"));
-    if (!m_case.Administrator())
+    if (!AdministratorsEntry(entry))
         co_return;
     ROAD_AWAIT(d.Menu(Front(), entry));
     ROAD_AWAIT_INTO(viewer, d.Window(QStringLiteral("frmQuorvelReportViewerkbmMWClientMain")));
@@ -1344,3 +1355,6 @@ TRoadTask TClerkRoad::LoanCalculator()
                        QStringLiteral("the loan calculator to close")));
     d.Working(Front());
 }
+
+// The standard reports from the front screen: the booking revenue page's start, and one report
+// previewed.

@@ -71,6 +71,8 @@ private:
     TRoadTask TasksDailyDiary();
     TRoadTask EmailTemplates();
     TRoadTask LoanCalculator();
+    TRoadTask StandardReports();
+    bool AdministratorsEntry(const QStringList& AEntry);
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

@@ -312,10 +312,7 @@ bool TdmStandardReports::Fetch(const TServiceFunction& AFunction, const QVariant
 
 void TdmStandardReports::RunRave(const QString& AReportName, const QVariantMap& AParameters)
 {
-    const QString file = TRaveSystem::ProgramLayoutFile(RaveProject);
-    if (!QFileInfo::exists(file))
-        throw EReport(QStringLiteral("Unable to open report : %1").arg(RaveProject));
-    const TReportProject project = TReportProject::LoadFromFile(file);
+    const TReportProject project = TRaveSystem::LoadProgramLayout(RaveProject);
     if (!project.ReportNames().contains(AReportName, Qt::CaseInsensitive))
         throw EReport(QStringLiteral("The report \"%1\" is not in %2").arg(AReportName, RaveProject));
     TReportInputs inputs;

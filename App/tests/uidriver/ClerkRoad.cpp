@@ -1358,3 +1358,61 @@ TRoadTask TClerkRoad::LoanCalculator()
 
 // The standard reports from the front screen: the booking revenue page's start, and one report
 // previewed.
+TRoadTask TClerkRoad::StandardReports()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Management"), QStringLiteral("Reports"),
+                               QStringLiteral("Run Standard Reports")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmStandardReports")));
+    d.Working(window);
+    const auto sideBarItem = [window](const QString& ACaption) -> QWidget* {
+        for (auto* button : window->findChild<QWidget*>(QStringLiteral("sbReports"))->findChildren<QToolButton*>())
+            if (button->text() == ACaption)
+                return button;
+        return nullptr;
+    };
+    ROAD_AWAIT(d.Click(sideBarItem(QStringLiteral("Booking Revenue Report"))));
+    auto* site = d.Child<QLineEdit>(window, QStringLiteral("edSite27"));
+    ROAD_AWAIT(d.Until([site] { return site->isVisible(); }, QStringLiteral("the booking revenue page")));
+    d.See(QStringLiteral("booking revenue site"), site->text());
+    d.Expect(site->text().endsWith(QLatin1String(", All")), QStringLiteral("the booking revenue page starts on all sites"));
+    d.Expect(!d.Child<QWidget>(window, QStringLiteral("btnAnalysisSummary"))->isEnabled(),
+             QStringLiteral("the analysis reports wait for an analysis"));
+    ROAD_AWAIT(d.Click(sideBarItem(QStringLiteral("Vehicle By Group"))));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(window, QStringLiteral("btnVehicleByGroup"))));
+    ROAD_AWAIT_INTO(options, d.Window(QStringLiteral("frmOutputOptions")));
+    d.Working(options);
+    // No preview module beside the walked program: the report goes to a PDF beside the screenshots.
+    QPointer<QAbstractButton> toFile(d.Child<QAbstractButton>(options, QStringLiteral("rbFile")));
+    ROAD_AWAIT(d.Act(
+        [toFile] {
+            if (toFile)
+                toFile->click();
+        },
+        QStringLiteral("choosing File")));
+    d.Expect(toFile && toFile->isChecked(), QStringLiteral("the report goes to a file"));
+    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("vehicles-by-group.pdf"));
+    QFile::remove(pdf);
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(options, QStringLiteral("edFileName")), pdf));
+    QWidget* ok = nullptr;
+    for (auto* b : options->findChildren<QPushButton*>())
+        if (b->text().remove(u'&') == QLatin1String("OK"))
+            ok = b;
+    d.Expect(ok != nullptr, QStringLiteral("the output options have OK"));
+    ROAD_AWAIT(d.Click(ok));
+    ROAD_AWAIT(d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the report to be written"),
+                       60000));
+    QFile written(pdf);
+    d.Expect(written.open(QIODevice::ReadOnly) && written.read(5) == "%PDF-",
+             QStringLiteral("the vehicles by group report is a PDF document"));
+    d.See(QStringLiteral("printed"),
+          QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    d.Working(window);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(window, QStringLiteral("pbClose"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmStandardReports")); },
+                       QStringLiteral("the standard reports to close")));
+    d.Working(Front());
+}

@@ -31,10 +31,11 @@ TfrmRivalInsuranceExcesses::TfrmRivalInsuranceExcesses(QWidget* AOwner)
     top->addWidget(new QLabel(QStringLiteral("The recommended excesses for this booking are"), pnlTop));
     top->addWidget(new QLabel(QStringLiteral("Damage"), pnlTop));
     top->addWidget(edDamage);
-    top->addWidget(new QLabel(QStringLiteral("&&"), pnlTop));
+    top->addWidget(new QLabel(QStringLiteral("&"), pnlTop));
     top->addWidget(new QLabel(QStringLiteral("Theft"), pnlTop));
     top->addWidget(edTheft);
     top->addWidget(new QLabel(QStringLiteral("based on"), pnlTop));
+    edBasedOn->setMinimumWidth(160);
     top->addWidget(edBasedOn, 1);
     lblCannotCalculate =
         new QLabel(QStringLiteral("Excesses cannot be automatically calculated. Please phone Rival"), this);
@@ -58,7 +59,7 @@ TfrmRivalInsuranceExcesses::TfrmRivalInsuranceExcesses(QWidget* AOwner)
     layout->addWidget(lblCannotCalculate);
     layout->addWidget(grdScores, 1);
     layout->addLayout(buttons);
-    resize(820, 320);
+    resize(980, 320);
     connect(ok, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }

@@ -16,8 +16,8 @@ QGroupBox* Question(QWidget* AOwner, const QString& ATitle, const QString& AText
                     QRadioButton*& ANo)
 {
     auto* box = new QGroupBox(ATitle, AOwner);
+    // The texts carry their own line breaks.
     auto* text = new QLabel(AText, box);
-    text->setWordWrap(true);
     AYes = new QRadioButton(QStringLiteral("Yes"), box);
     ANo = new QRadioButton(QStringLiteral("No"), box);
     // No choice at first: an exclusive group would not let both start clear in every style.
@@ -58,7 +58,8 @@ TfrmRivalInsuranceQuestions::TfrmRivalInsuranceQuestions(QWidget* AOwner) : Tfrm
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(460, 300);
+    setMinimumWidth(480);
+    resize(sizeHint());
     connect(ok, &QPushButton::clicked, this, [this] { OK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }

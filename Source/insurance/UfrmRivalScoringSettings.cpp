@@ -6,11 +6,12 @@
 #include "Common/qmUtils.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
-#include "ui/DBCtrls.h"
+#include "memtable/Field.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,13 +31,15 @@ QSpinBox* Spin(QWidget* AOwner, const QString& AName, int AValue)
     return spin;
 }
 
-TDBLookupComboBox* Lookup(QWidget* AOwner, const QString& AName, TDataSource* AList)
+QComboBox* Lookup(QWidget* AOwner, const QString& AName, TDataSet* AList)
 {
-    auto* box = new TDBLookupComboBox(AOwner);
+    auto* box = new QComboBox(AOwner);
     box->setObjectName(AName);
-    box->SetListSource(AList);
-    box->SetKeyField(QStringLiteral("EMPLOYMENT_STATUS_ID"));
-    box->SetListField(QStringLiteral("EMPLOYMENT_STATUS_STRING"));
+    const TField* key = AList->FieldByName(QStringLiteral("EMPLOYMENT_STATUS_ID"));
+    const TField* shown = AList->FieldByName(QStringLiteral("EMPLOYMENT_STATUS_STRING"));
+    for (int row = 0; row < AList->RecordCount(); ++row)
+        box->addItem(AList->RowDisplayText(row, shown), AList->RowValue(row, key));
+    box->setCurrentIndex(-1);
     return box;
 }
 
@@ -57,8 +60,7 @@ bool Reported(const std::function<void()>& AStep)
 TfrmRivalScoringSettings::TfrmRivalScoringSettings(TRivalInsuranceScoring* ARules, TRivalInsuranceExcess* ABands,
                                                    QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_rules(ARules), m_bands(ABands), m_ruleSource(std::make_unique<TDataSource>()),
-      m_bandSource(std::make_unique<TDataSource>()), m_statusSource(std::make_unique<TDataSource>()),
-      m_paymentSource(std::make_unique<TDataSource>())
+      m_bandSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmRivalScoringSettings"));
     SetCaption(QStringLiteral("Rival Scoring Settings"));
@@ -79,6 +81,11 @@ TfrmRivalScoringSettings::TfrmRivalScoringSettings(TRivalInsuranceScoring* ARule
     cdw->SetKind(gckCheckBox);
     cdw->SetCheckedValue(-1);
     cdw->SetUncheckedValue(0);
+    // The group rows name the two band sets.
+    cdw->OnGetDisplayText = [this](TGridColumn* AColumn, int ARecord, QString& AText) {
+        AText = grdBands->CellValue(ARecord, AColumn).toInt() != 0 ? QStringLiteral("With CDW")
+                                                                    : QStringLiteral("Without CDW");
+    };
     cdw->SetGroupIndex(0);
     cdw->SetVisible(false);
     grdBands->AddColumn(QStringLiteral("MIN_VALUE"), QStringLiteral("Min Value"), 90);
@@ -94,10 +101,9 @@ TfrmRivalScoringSettings::TfrmRivalScoringSettings(TRivalInsuranceScoring* ARule
     seAge = Spin(test, QStringLiteral("seAge"), 33);
     seExperience = Spin(test, QStringLiteral("seExperience"), 8);
     seIDAge = Spin(test, QStringLiteral("seIDAge"), 2);
-    m_statusSource->SetDataSet(RivalInsuranceUIManager()->GetEmploymentStatuses());
-    m_paymentSource->SetDataSet(RivalInsuranceUIManager()->GetPaymentMethods());
-    lcbEmploymentStatus = Lookup(test, QStringLiteral("lcbEmploymentStatus"), m_statusSource.get());
-    lcbMethodOfPayment = Lookup(test, QStringLiteral("lcbMethodOfPayment"), m_paymentSource.get());
+    lcbEmploymentStatus =
+        Lookup(test, QStringLiteral("lcbEmploymentStatus"), RivalInsuranceUIManager()->GetEmploymentStatuses());
+    lcbMethodOfPayment = Lookup(test, QStringLiteral("lcbMethodOfPayment"), RivalInsuranceUIManager()->GetPaymentMethods());
     ckCDW = new QCheckBox(test);
     ckCDW->setObjectName(QStringLiteral("ckCDW"));
     auto* btnTest = new QPushButton(QStringLiteral("Test"), test);
@@ -159,8 +165,8 @@ void TfrmRivalScoringSettings::SaveAndExit()
 void TfrmRivalScoringSettings::Test()
 {
     Reported([this] {
-        RivalInsuranceUIManager()->TestScoring(edDriverName->text(), lcbEmploymentStatus->KeyValue().toInt(),
+        RivalInsuranceUIManager()->TestScoring(edDriverName->text(), lcbEmploymentStatus->currentData().toInt(),
                                                seAge->value(), seExperience->value(), seIDAge->value(),
-                                               lcbMethodOfPayment->KeyValue().toInt(), ckCDW->isChecked());
+                                               lcbMethodOfPayment->currentData().toInt(), ckCDW->isChecked());
     });
 }

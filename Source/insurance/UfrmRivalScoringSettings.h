@@ -5,11 +5,11 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class TDataGrid;
 class TDataSource;
-class TDBLookupComboBox;
 class TRivalInsuranceExcess;
 class TRivalInsuranceScoring;
 
@@ -33,12 +33,13 @@ public:
     QSpinBox* seAge;
     QSpinBox* seExperience;
     QSpinBox* seIDAge;
-    TDBLookupComboBox* lcbEmploymentStatus;
-    TDBLookupComboBox* lcbMethodOfPayment;
+    // Show EMPLOYMENT_STATUS_STRING of the cached lists; the item data is EMPLOYMENT_STATUS_ID.
+    QComboBox* lcbEmploymentStatus;
+    QComboBox* lcbMethodOfPayment;
     QCheckBox* ckCDW;
 
 private:
     TRivalInsuranceScoring* m_rules;
     TRivalInsuranceExcess* m_bands;
-    std::unique_ptr<TDataSource> m_ruleSource, m_bandSource, m_statusSource, m_paymentSource;
+    std::unique_ptr<TDataSource> m_ruleSource, m_bandSource;
 };

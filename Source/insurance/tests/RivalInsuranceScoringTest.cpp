@@ -8,6 +8,8 @@
 #include "Source/insurance/UfrmRivalInsuranceExcesses.h"
 #include "Source/insurance/UfrmRivalInsuranceQuestions.h"
 #include "Source/insurance/UfrmRivalInsuranceValidation.h"
+#include "Source/insurance/UfrmRivalScoringSettings.h"
+#include "Source/insurance/UfrmRivalSetup.h"
 #include "Source/insurance/uRivalInsuranceScoring.h"
 #include "Source/insurance/uRivalInsuranceScoringServiceHelper.h"
 #include "Source/insurance/uRivalInsuranceUIManager.h"
@@ -22,12 +24,27 @@
 #include "vcl/Exceptions.h"
 #include "vcl/NumberFormat.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace {
+
+// A picture of the window for a person to look at, when QUORVEL_SCREENSHOTS names a folder.
+void Grab(QWidget& AWidget, const QString& AName)
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    AWidget.show();
+    QCoreApplication::processEvents();
+    AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
+}
 
 // The installation's identifiers as the key batches give them.
 class TRivalTestApplication : public TQuorvelApplication
@@ -284,6 +301,7 @@ TEST_P(RivalScoringTest, TheWindowsKeepTheUserUntilTheyAreAnswered)
     EXPECT_EQ(questions.ModalResult(), mrNone);
     EXPECT_EQ(Messages, (QStringList{"Please answer all questions."}));
     questions.rbProfitYes->setChecked(true);
+    Grab(questions, QStringLiteral("rival-questions"));
     questions.OK();
     EXPECT_EQ(questions.ModalResult(), mrOk);
     EXPECT_FALSE(questions.Towing());
@@ -293,6 +311,7 @@ TEST_P(RivalScoringTest, TheWindowsKeepTheUserUntilTheyAreAnswered)
     std::unique_ptr<TkbmMemTable> scores(MemTableManager()->CreateMemTable(33));
     TfrmRivalInsuranceExcesses excesses;
     excesses.Present(QStringLiteral("Ann Lee"), true, scores.get(), Currency(750), Currency(250));
+    Grab(excesses, QStringLiteral("rival-excesses-phone"));
     EXPECT_TRUE(excesses.pnlTop->isHidden());
     EXPECT_FALSE(excesses.lblCannotCalculate->isHidden());
     EXPECT_EQ(excesses.lblCannotCalculate->text(),
@@ -309,10 +328,138 @@ TEST_P(RivalScoringTest, TheWindowsKeepTheUserUntilTheyAreAnswered)
     EXPECT_TRUE(free.Code().isEmpty());
     TfrmRivalInsuranceValidation required;
     required.Present(QStringLiteral("Phone Rival."), true);
+    Grab(required, QStringLiteral("rival-validation"));
     required.OK();
     EXPECT_EQ(required.ModalResult(), mrNone);
     EXPECT_EQ(Messages, (QStringList{"Please enter authorisation code."}));
     EXPECT_EQ(required.memMessage->toPlainText(), QStringLiteral("Phone Rival."));
+}
+
+TEST_P(RivalScoringTest, TheSetupUnlocksOnlyForTheAccessCodeInAnyCase)
+{
+    Sql(QStringLiteral("insert into secret_setting (configuration_name, configuration_value) values "
+                       "('RIVAL_SCORING_ACCESS_CODE', 'YXV')"));
+    QString typed;
+    QStringList prompts;
+    m_presenter.OnInput = [&](const QString& APrompt, QString& AValue) {
+        prompts << APrompt;
+        AValue = typed;
+        return true;
+    };
+    TfrmRivalSetup setup;
+    setup.LoadSettings();
+    Grab(setup, QStringLiteral("rival-setup-locked"));
+    const QList<QWidget*> locked{setup.ckEnabled, setup.ckAutoCreateDaySheets, setup.grpMethod,
+                                 setup.edRivalEmail, setup.dtpNextMID, setup.nedHCI_PremiumRate,
+                                 setup.nedMonthlyCharge};
+    for (const char* wrong : {"", "YXW", "YX"}) {
+        typed = QString::fromLatin1(wrong);
+        setup.Edit();
+        for (QWidget* control : locked)
+            EXPECT_FALSE(control->isEnabled()) << wrong << " " << control->objectName().toStdString();
+        EXPECT_TRUE(setup.ckDefaultOnHOIBookings->isEnabled());
+        EXPECT_TRUE(setup.edSiteEmail->isEnabled());
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << "a wrong code gives no message";
+    typed = QStringLiteral("yxv");
+    setup.Edit();
+    EXPECT_TRUE(setup.Unlocked());
+    for (QWidget* control : locked)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+TEST_P(RivalScoringTest, ABadRateWritesNothingAndTheDaySheetScheduleFollowsOK)
+{
+    const auto stored = [this](const char* AKey) {
+        return Count(QStringLiteral("select count(*) from configuration where configuration_name = ?"),
+                     {QString::fromLatin1(AKey)});
+    };
+    const auto schedules = [this] {
+        return Count(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'DAY_SHEET' and "
+                                    "SCHEDULE_TYPE = 'BILLING'"));
+    };
+    {
+        TfrmRivalSetup setup;
+        setup.LoadSettings();
+        setup.ckEnabled->setChecked(true);
+        setup.nedCOI_PremiumRate->setText(QStringLiteral("0,0x"));
+        setup.OK();
+        EXPECT_EQ(setup.ModalResult(), mrNone);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("0,0x"))) << Messages[0].toStdString();
+        EXPECT_EQ(stored("RIVAL_ENABLED"), 0) << "nothing before the bad box is written";
+        EXPECT_EQ(stored("RIVAL_HCI_PREMIUM"), 0);
+        // Ticking and leaving keeps the schedule as it was.
+        setup.ckAutoCreateDaySheets->click();
+        setup.SetModalResult(mrCancel);
+        EXPECT_EQ(schedules(), 0);
+    }
+    for (int round = 0; round < 2; ++round) {
+        TfrmRivalSetup setup;
+        setup.LoadSettings();
+        setup.ckAutoCreateDaySheets->setChecked(true);
+        setup.nedCOI_PremiumRate->setText(QStringLiteral("0.002"));
+        setup.OK();
+        EXPECT_EQ(setup.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(schedules(), 1);
+    EXPECT_EQ(stored("RIVAL_COI_PREMIUM"), 1);
+    EXPECT_EQ(Value(QStringLiteral("select configuration_value from configuration where configuration_name = "
+                                   "'DAY_SHEET_AUTO_CREATE'"))
+                  .toString()
+                  .toLower(),
+              QStringLiteral("true"));
+    // A second schedule found by the first is never made, even when asked for again.
+    ApplyAutoDaySheetSchedule(true);
+    EXPECT_EQ(schedules(), 1);
+    {
+        TfrmRivalSetup setup;
+        setup.LoadSettings();
+        EXPECT_TRUE(setup.ckAutoCreateDaySheets->isChecked());
+        setup.ckAutoCreateDaySheets->setChecked(false);
+        setup.OK();
+    }
+    EXPECT_EQ(schedules(), 0);
+}
+
+TEST_P(RivalScoringTest, TheScoringSettingsSaveEditedRulesAndTestADriver)
+{
+    std::unique_ptr<TRivalInsuranceScoring> rules = RivalInsuranceScoringManager()->NewScoring();
+    std::unique_ptr<TRivalInsuranceExcess> bands = RivalInsuranceScoringManager()->NewExcess();
+    rules->LoadAllScoringRules();
+    bands->LoadExcesses();
+    TfrmRivalScoringSettings settings(rules.get(), bands.get());
+    Grab(settings, QStringLiteral("rival-scoring-settings"));
+    ASSERT_TRUE(rules->GetDataset()->Locate(QStringLiteral("ID"), QStringLiteral("rule-age-1")));
+    rules->GetDataset()->Edit();
+    rules->GetDataset()->FieldByName(QStringLiteral("SCORE"))->SetAsInteger(35);
+    settings.SaveAndExit();
+    EXPECT_EQ(settings.ModalResult(), mrOk);
+    EXPECT_EQ(Value(QStringLiteral("select SCORE from RIVAL_SCORING_RULE where ID = 'rule-age-1'")).toInt(), 35);
+
+    QStringList forms;
+    TfrmRivalInsuranceExcesses* shown = nullptr;
+    QString basedOn;
+    m_presenter.OnForm = [&](TForm& AForm) -> TModalResult {
+        forms << AForm.objectName();
+        if (auto* excesses = dynamic_cast<TfrmRivalInsuranceExcesses*>(&AForm)) {
+            shown = excesses;
+            Grab(*excesses, QStringLiteral("rival-excesses"));
+            basedOn = excesses->edBasedOn->text() + u'|' + CurrToStr(excesses->DamageExcess());
+        }
+        return mrOk;
+    };
+    ASSERT_EQ(settings.lcbEmploymentStatus->count(), 5);
+    EXPECT_EQ(settings.lcbEmploymentStatus->itemText(0), QStringLiteral("Full Time Employed"));
+    ASSERT_EQ(settings.lcbMethodOfPayment->count(), 3);
+    settings.lcbEmploymentStatus->setCurrentIndex(settings.lcbEmploymentStatus->findData(3));
+    settings.lcbMethodOfPayment->setCurrentIndex(settings.lcbMethodOfPayment->findData(1));
+    settings.ckCDW->setChecked(true);
+    settings.Test();
+    EXPECT_EQ(forms, (QStringList{"frmRivalInsuranceExcesses"}));
+    EXPECT_NE(shown, nullptr);
+    // 33, 8 years, 2 months, self employed, cash, CDW: 0 + 0 + 10 + 5 + 10 = 25, band 400.
+    EXPECT_EQ(basedOn, QStringLiteral("Driver Name|") + CurrToStr(Currency(400)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RivalScoringTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -30,6 +30,7 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
 #include "Source/insurance/uVISRiskCheck.h"

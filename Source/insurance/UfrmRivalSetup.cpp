@@ -9,7 +9,7 @@
 #include "Common/uSecretServiceHelper.h"
 #include "Source/billing/uSchedule.h"
 #include "Source/billing/uScheduleComponentsManager.h"
-#include "Source/booking/uPasswordInputQuery.h"
+#include "ClientCommon/uPasswordInputQuery.h"
 #include "memtable/DataSet.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTime.h"

@@ -1,4 +1,5 @@
 #include "UfrmRivalInsuranceExcesses.h"
+#include "uDialogButtons.h"
 
 #include "memtable/DataSource.h"
 #include "memtable/kbmMemTable.h"
@@ -45,15 +46,9 @@ TfrmRivalInsuranceExcesses::TfrmRivalInsuranceExcesses(QWidget* AOwner)
     grdScores = new TDataGrid(this);
     grdScores->setObjectName(QStringLiteral("grdScores"));
     grdScores->SetDataSource(m_source.get());
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const TOkCancelRow row = OkCancelRow(this);
+    QPushButton *ok = row.Ok, *cancel = row.Cancel;
+    QHBoxLayout* buttons = row.Layout;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlTop);
     layout->addWidget(lblCannotCalculate);

@@ -1,4 +1,5 @@
 #include "UfrmRivalInsuranceQuestions.h"
+#include "uDialogButtons.h"
 
 #include "ui/Dialogs.h"
 
@@ -48,15 +49,9 @@ TfrmRivalInsuranceQuestions::TfrmRivalInsuranceQuestions(QWidget* AOwner) : Tfrm
                                QStringLiteral("Do any of the Drivers have one of the following occupations?\n"
                                               "Armed Forces\nEntertainers\nProfessional Sports Person\nStudents"),
                                rbOccupationYes, rbOccupationNo));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const TOkCancelRow row = OkCancelRow(this);
+    QPushButton *ok = row.Ok, *cancel = row.Cancel;
+    QHBoxLayout* buttons = row.Layout;
     layout->addLayout(buttons);
     setMinimumWidth(480);
     resize(sizeHint());

@@ -1,4 +1,5 @@
 #include "UfrmRivalInsuranceValidation.h"
+#include "uDialogButtons.h"
 
 #include "ui/ControlColor.h"
 #include "ui/Dialogs.h"
@@ -24,15 +25,9 @@ TfrmRivalInsuranceValidation::TfrmRivalInsuranceValidation(QWidget* AOwner) : Tf
     auto* code = new QHBoxLayout;
     code->addWidget(new QLabel(QStringLiteral("Authorisation Code"), this));
     code->addWidget(edCode, 1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const TOkCancelRow row = OkCancelRow(this);
+    QPushButton *ok = row.Ok, *cancel = row.Cancel;
+    QHBoxLayout* buttons = row.Layout;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memMessage, 1);
     layout->addLayout(code);

@@ -1,4 +1,5 @@
 #include "UfrmRivalSetup.h"
+#include "uDialogButtons.h"
 
 #include "Common/qmUtils.h"
 #include "Common/uDaySheetConfigGroup.h"
@@ -167,14 +168,9 @@ TfrmRivalSetup::TfrmRivalSetup(QWidget* AOwner) : TForm(AOwner)
     auto* body = new QHBoxLayout;
     body->addLayout(checks);
     body->addLayout(right, 1);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const TOkCancelRow row = OkCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    QPushButton *ok = row.Ok, *cancel = row.Cancel;
+    QHBoxLayout* buttons = row.Layout;
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolbar);
     layout->addLayout(body);

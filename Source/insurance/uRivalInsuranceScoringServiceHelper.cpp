@@ -11,14 +11,26 @@ namespace {
 
 namespace Contract = RivalScoringContract;
 
-void LoadScores(const QVariantList& AReply, TkbmMemTable* ATable)
+// The outputs of a scoring reply, only when it succeeded.
+bool ReadScores(const QVariantList& AReply, TkbmMemTable* ATable, QString* ABasisDriverName, Currency& ADamageExcess,
+                Currency& ATheftExcess, bool& ACannotCalculate, QString& ARefusal)
 {
+    using R = Contract::ScoreReply;
+    if (!At(AReply, R::Ok).toBool())
+        return false;
+    if (ABasisDriverName)
+        *ABasisDriverName = At(AReply, R::BasisDriver).toString();
+    ADamageExcess = VarAsCurrency(At(AReply, R::DamageExcess));
+    ATheftExcess = VarAsCurrency(At(AReply, R::TheftExcess));
+    ACannotCalculate = At(AReply, R::CannotCalculate).toBool();
+    ARefusal = At(AReply, R::Refusal).toString();
     if (!ATable)
-        return;
+        return true;
     QByteArray bytes = At(AReply, Contract::ScoreReply::Scores).toByteArray();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     ATable->LoadFromStreamViaFormat(buffer, *TQuorvelDataLayer::BinaryStreamFormat());
+    return true;
 }
 
 } // namespace
@@ -43,17 +55,8 @@ bool TRivalInsuranceScoringServiceHelper::ScoreBooking(const QString& ABookingNo
                                                        Currency& ATheftExcess, bool& ACannotCalculate,
                                                        QString& ARefusal)
 {
-    using R = Contract::ScoreReply;
     const QVariantList reply = Call(Contract::ScoreBooking::Call, Contract::ScoreBooking::Args(ABookingNo)).toList();
-    if (!At(reply, R::Ok).toBool())
-        return false;
-    ABasisDriverName = At(reply, R::BasisDriver).toString();
-    ADamageExcess = VarAsCurrency(At(reply, R::DamageExcess));
-    ATheftExcess = VarAsCurrency(At(reply, R::TheftExcess));
-    ACannotCalculate = At(reply, R::CannotCalculate).toBool();
-    ARefusal = At(reply, R::Refusal).toString();
-    LoadScores(reply, ADriverScores);
-    return true;
+    return ReadScores(reply, ADriverScores, &ABasisDriverName, ADamageExcess, ATheftExcess, ACannotCalculate, ARefusal);
 }
 
 bool TRivalInsuranceScoringServiceHelper::TestScoring(const QString& ADriverName, int AEmploymentStatus, int AAge,
@@ -62,19 +65,12 @@ bool TRivalInsuranceScoringServiceHelper::TestScoring(const QString& ADriverName
                                                       Currency& ATheftExcess, bool& ACannotCalculate,
                                                       QString& ARefusal)
 {
-    using R = Contract::ScoreReply;
+    // The reply's basis driver is not used: the test driver is the one named.
     const QVariantList reply =
         Call(Contract::TestScoring::Call, Contract::TestScoring::Args(ADriverName, AEmploymentStatus, AAge,
                                                                       AExperience, AIdAgeMonths, APaymentMethod, ACdw))
             .toList();
-    if (!At(reply, R::Ok).toBool())
-        return false;
-    ADamageExcess = VarAsCurrency(At(reply, R::DamageExcess));
-    ATheftExcess = VarAsCurrency(At(reply, R::TheftExcess));
-    ACannotCalculate = At(reply, R::CannotCalculate).toBool();
-    ARefusal = At(reply, R::Refusal).toString();
-    LoadScores(reply, ADriverScores);
-    return true;
+    return ReadScores(reply, ADriverScores, nullptr, ADamageExcess, ATheftExcess, ACannotCalculate, ARefusal);
 }
 
 bool TRivalInsuranceScoringServiceHelper::ValidateRivalInsurance(

@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "InsuranceScreenshot.h"
 
 #include "AppServer/ServerValues.h"
 #include "Common/uMemTableDefinition.h"
@@ -34,17 +35,6 @@
 #include <QRadioButton>
 
 namespace {
-
-// A picture of the window for a person to look at, when QUORVEL_SCREENSHOTS names a folder.
-void Grab(QWidget& AWidget, const QString& AName)
-{
-    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    AWidget.show();
-    QCoreApplication::processEvents();
-    AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
-}
 
 // The installation's identifiers as the key batches give them.
 class TRivalTestApplication : public TQuorvelApplication
@@ -163,6 +153,12 @@ TEST_P(RivalScoringTest, NumericRulesHoldTheirLowerBoundAndListRulesIgnoreCase)
         EXPECT_EQ(e.Message(), QStringLiteral("This booking has an unknown payment method, or a payment has not been "
                                               "taken. This needs to be corrected before the Insurance can be "
                                               "scored."));
+    }
+    try {
+        TRivalInsuranceScoringManager second;
+        FAIL() << "a second manager";
+    } catch (const ERivalInsuranceScoringManager& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TRivalInsuranceScoringManager"));
     }
     // A quote in a rule name is part of the compared text, not the end of it.
     rules->FilterRule(QStringLiteral("O'NEIL"));

@@ -5,6 +5,7 @@
 #include "Source/booking/IBookingInsuranceHistory.h"
 #include "Source/insurance/IVISBookingNotes.h"
 #include "Source/insurance/uBookingInsurance.h"
+#include "Source/insurance/uRivalInsuranceUIManager.h"
 #include "Source/insurance/udmGroupQuestions.h"
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
@@ -36,4 +37,9 @@ void RegisterInsuranceNeighbours(TRegistrations& registrations)
     registrations.Interface<IBookingInsuranceManager>([] { return &bookingInsuranceManager; });
     registrations.Interface<IGroupInsuranceQuestions>([] { return &groupInsuranceQuestions; });
     registrations.Interface<IVISBookingNotes>([] { return &visBookingNotes; });
+    registrations.Interface<IBookingInsurance>([] { return RivalInsuranceUIManager(); });
+    // The front screen asks for the access code before this entry runs.
+    registrations.Entry(QStringLiteral("acSetup_RivalScorings"),
+                        [](QWidget*) { RivalInsuranceUIManager()->ShowScoringSettings(); });
+    registrations.Entry(QStringLiteral("actSetup_RivalSetup"), [](QWidget*) { RivalInsuranceUIManager()->ShowRivalSetup(); });
 }

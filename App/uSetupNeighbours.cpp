@@ -8,6 +8,7 @@
 #include "Source/clients/fraClientAttachmentTypes.h"
 #include "Source/securitysetup/uSecuritySetupUIManager.h"
 #include "Source/setup/UfrmSetup.h"
+#include "AccountingInterface/UfrmFODEDISetup.h"
 #include "Source/organisation/UfrmSetupSiteDetails.h"
 #include "Source/organisation/fraCorporateAssociationList.h"
 #include "Source/setup/ISetupNeighbours.h"
@@ -42,4 +43,5 @@ void RegisterSetupNeighbours(TRegistrations& registrations)
                         [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
     // The system setup's fuel and VAT page.
     registrations.Entry(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
+    registrations.Entry(QStringLiteral("acFODEDISetup"), [](QWidget*) { ShowFODEDISetup(); });
 }

@@ -7,6 +7,7 @@
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/DemoModelPictures.h"
+#include "AppServer/RivalScoringServices.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/EventingServices.h"
@@ -220,6 +221,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterVehicleLookupServices(*this);
     RegisterSalesEnquiryServices(*this);
     RegisterManagementReportServices(*this);
+    RegisterRivalScoringServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 
@@ -351,6 +353,7 @@ void TAppServer::SeedDemoFleet()
         ::SeedDemoAvailability(db);
         ::SeedDemoBookingList(db, Now());
         ::SeedDemoBillingRun(db, Now());
+        SeedDemoRivalScheme(*m_database, db);
         m_database->Commit(db);
         rollback.Dismiss();
     }

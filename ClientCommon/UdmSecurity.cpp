@@ -1,5 +1,7 @@
 #include "UdmSecurity.h"
 
+#include "ClientCommon/uPasswordInputQuery.h"
+
 #include "Common/quorvel.common.logging.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNoteEntityKind.h"
@@ -453,9 +455,10 @@ bool TdmSecurity::IsAuditedOrPassworded(const QString& AItemName)
            || Flag(qCheckItems->FindField(QStringLiteral("PWORD")));
 }
 
-QString TdmSecurity::AskPassword(const QString&)
+QString TdmSecurity::AskPassword(const QString& APrompt)
 {
-    return QString();
+    QString value;
+    return TPasswordInputQuery::Execute(QStringLiteral("Password"), APrompt, value) ? value : QString();
 }
 
 TIntf<IUser> TdmSecurity::GetLoggedInUser()

@@ -12,6 +12,8 @@
 #include "contracts/EventingContract.h"
 #include "contracts/FastReportsContract.h"
 #include "contracts/InsuranceSchemeContract.h"
+#include "contracts/RivalScoringContract.h"
+#include "vcl/Currency.h"
 #include "contracts/InvoiceContract.h"
 #include "contracts/LookupCacheContract.h"
 #include "contracts/MailerContract.h"
@@ -1059,6 +1061,46 @@ TEST_P(ServiceContractsTest, ReportNoteAndPaymentServicesAnswerAtTheirContractPo
          flag(true)},
         {"one a payment uses may not", PaymentServiceContract::CanModifyMethodOfPayment::Call,
          [] { return PaymentServiceContract::CanModifyMethodOfPayment::Args(QStringLiteral("VOUCHER")); }, flag(false)},
+    };
+    RunCases(cases);
+}
+
+TEST_P(ServiceContractsTest, DriverScoringServicesAnswerAtTheirContractPositions)
+{
+    namespace R = RivalScoringContract;
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", DOB, \"Date of Test\", "
+                        "EMPLOYMENT_STATUS) values ('#SC1', 'P', 'SCORE', 'ANN', 20000, 30000, 1)"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('SB1', 'BOOKING', "
+                        "'#SC1')"));
+    const auto scored = [](const char* ADriver) {
+        return [ADriver](const QVariant& AReply) {
+            const QVariantList reply = AReply.toList();
+            ASSERT_TRUE(Complete<R::ScoreReply>(reply)) << reply.size();
+            EXPECT_TRUE(At(reply, R::ScoreReply::Ok).toBool());
+            EXPECT_TRUE(At(reply, R::ScoreReply::DamageExcess).canConvert<Currency>());
+            EXPECT_EQ(FirstOf(reply, R::ScoreReply::Scores, QStringLiteral("DRIVER_NAME")), QLatin1String(ADriver));
+        };
+    };
+    const TContractCase cases[] = {
+        {"a booking's drivers scored", R::ScoreBooking::Call, [] { return R::ScoreBooking::Args(QStringLiteral("SB1")); },
+         scored("ANN SCORE")},
+        {"one imaginary driver scored", R::TestScoring::Call,
+         [] { return R::TestScoring::Args(QStringLiteral("Test Driver"), 1, 30, 10, 12, 2, false); },
+         scored("Test Driver")},
+        {"the answers validated", R::ValidateRivalInsurance::Call,
+         [] {
+             return R::ValidateRivalInsurance::Args(QStringLiteral("SB1"), QStringLiteral("#SC1"), true, false, false,
+                                                    QStringLiteral("DM24 ABC"), false);
+         },
+         [](const QVariant& AReply) {
+             using V = R::ValidateRivalInsurance::Reply;
+             const QVariantList reply = AReply.toList();
+             ASSERT_TRUE(Complete<V>(reply)) << reply.size();
+             EXPECT_TRUE(At(reply, V::Ok).toBool());
+             EXPECT_TRUE(At(reply, V::Refused).toBool()) << "towing is not covered";
+             EXPECT_FALSE(At(reply, V::AuthorisationRequired).toBool());
+             EXPECT_FALSE(At(reply, V::Message).toString().isEmpty());
+         }},
     };
     RunCases(cases);
 }

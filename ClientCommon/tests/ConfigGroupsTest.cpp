@@ -709,10 +709,10 @@ const char* CurrencyConfigGroupTable = R"(
 OverrideCurrencyString INI ''
 )";
 const char* FleetOnDemandEDIConfigGroupTable = R"(
-FOD_EDI_DAMAGE_ITEMS DB -
-FOD_EDI_FINE_ITEMS DB -
-FOD_EDI_CLIENT_NOS DB -
-FOD_EDI_EMAIL_ADDRESS DB -
+FOD_EDI_DAMAGE_ITEMS DB ''
+FOD_EDI_FINE_ITEMS DB ''
+FOD_EDI_CLIENT_NOS DB ''
+FOD_EDI_EMAIL_ADDRESS DB ''
 FOD_EDI_ENABLED DB false
 )";
 

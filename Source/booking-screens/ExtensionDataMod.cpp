@@ -18,7 +18,7 @@
 #include "contracts/BookingListContract.h"
 #include "Common/quorvel.common.logging.h"
 #include "Source/booking/UCSBOOKING.h"
-#include "Source/booking/uPasswordInputQuery.h"
+#include "ClientCommon/uPasswordInputQuery.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"

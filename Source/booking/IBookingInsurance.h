@@ -14,21 +14,28 @@ class IBookingInsurance
 public:
     virtual ~IBookingInsurance() = default;
 
+    // The three answers of the questions dialog: true for "Yes".
     struct TRivalAnswers
     {
-        QString Answer1, Answer2, Answer3;
+        bool Towing = false, HireOrReward = false, ListedOccupation = false;
     };
+    // Ok false: the server's reply said the call failed.
     struct TRivalValidation
     {
+        bool Ok = false;
         QString Message;
         bool AuthorisationRequired = false;
         bool Refused = false;
-        Currency DamageExcess, TheftExcess;
+        Currency ExcessIncrease;
     };
     struct TRivalScoring
     {
+        bool Ok = false;
+        QString BasisDriverName;
+        Currency DamageExcess, TheftExcess;
+        bool CannotCalculate = false;
+        // Not empty: the scheme refuses cover.
         QString Reason;
-        bool AuthorisationRequired = false;
     };
 
     // "Rival Insurance Questions": true when closed with OK.
@@ -40,7 +47,8 @@ public:
     // "RIVAL_INSURANCE_SCORING_SERVICE" into the driver-scores table.
     virtual TRivalScoring ScoreBooking(const QString& ABookingNo, TkbmMemTable* ADriverScores) = 0;
     // "Rival Insurance Excesses": false when cancelled.
-    virtual bool ShowRivalExcesses(TkbmMemTable* ADriverScores, Currency ADamageExcess, Currency ATheftExcess) = 0;
+    virtual bool ShowRivalExcesses(TkbmMemTable* ADriverScores, const QString& ABasisDriverName, bool ACannotCalculate,
+                                   Currency ADamageExcess, Currency ATheftExcess) = 0;
     // "Rival Insurance Validation": true when closed with OK; AReference is what was entered.
     virtual bool ShowRivalValidation(const QString& AMessage, bool AAuthorisationRequired, bool ARefused,
                                      QString& AReference) = 0;

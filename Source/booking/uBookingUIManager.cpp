@@ -162,6 +162,8 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
         return true;
     IBookingInsurance* insurance = TUIManagerRegistry::Require<IBookingInsurance>();
     IBookingInsurance::TRivalValidation validation;
+    IBookingInsurance::TRivalScoring scoring;
+    bool refused = false, authorisation = false;
     QString reason;
     // The check is recorded however it ends.
     auto record = ScopeExit([&] {
@@ -169,15 +171,15 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
         if (AValidate && !ARivalReference.isEmpty())
             action += QStringLiteral(" : ") + ARivalReference;
         QString comments;
-        if (validation.Refused) {
+        if (refused) {
             comments = QStringLiteral("Cover is refused.\r\n");
             if (!reason.isEmpty())
                 comments += u' ' + reason;
         } else {
-            if (validation.AuthorisationRequired)
+            if (authorisation)
                 comments = QStringLiteral("Authorisation Required. \r\n");
-            comments += QStringLiteral("Damage Excess : ") + CurrToStr(validation.DamageExcess)
-                        + QStringLiteral(", Theft Excess : ") + CurrToStr(validation.TheftExcess);
+            comments += QStringLiteral("Damage Excess : ") + CurrToStr(scoring.DamageExcess)
+                        + QStringLiteral(", Theft Excess : ") + CurrToStr(scoring.TheftExcess);
         }
         RecordInsuranceHistory(ABookingNo, comments, action);
     });
@@ -186,29 +188,42 @@ bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const 
     if (!insurance->ShowRivalInsuranceQuestions(answers))
         throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
     validation = insurance->ValidateRivalInsurance(ABookingNo, AClientNo, ARegistrationNo, AClientNotDriver, answers);
-    if (!validation.Refused) {
+    // A failed reply is no verdict: the booking step must not go on as if the cover passed.
+    if (!validation.Ok)
+        throw EQVException(QStringLiteral("The Rival Insurance validation could not be completed."));
+    refused = validation.Refused;
+    authorisation = validation.AuthorisationRequired;
+    if (!refused) {
         std::unique_ptr<TkbmMemTable> scores(MemTableManager()->CreateMemTable(33));
-        const IBookingInsurance::TRivalScoring scoring = insurance->ScoreBooking(ABookingNo, scores.get());
-        if (!insurance->ShowRivalExcesses(scores.get(), validation.DamageExcess, validation.TheftExcess) && AValidate)
+        scoring = insurance->ScoreBooking(ABookingNo, scores.get());
+        if (!scoring.Ok)
+            throw EQVException(QStringLiteral("The Rival Insurance scoring could not be completed."));
+        if (!insurance->ShowRivalExcesses(scores.get(), scoring.BasisDriverName, scoring.CannotCalculate,
+                                          scoring.DamageExcess, scoring.TheftExcess)
+            && AValidate)
             throw EQVException(QStringLiteral("Rival Insurance checks aborted!"));
         reason = scoring.Reason;
         if (!reason.isEmpty())
-            validation.Refused = true;
-        if (scoring.AuthorisationRequired)
-            validation.AuthorisationRequired = true;
+            refused = true;
+        if (scoring.CannotCalculate)
+            authorisation = true;
     }
     if (!validation.Message.isEmpty())
         reason += validation.Message;
     if (AValidate) {
         if (!validation.Message.isEmpty()) {
             QString entered;
-            if (!insurance->ShowRivalValidation(validation.Message, validation.AuthorisationRequired,
-                                                validation.Refused, entered))
+            if (!insurance->ShowRivalValidation(validation.Message, authorisation, refused, entered))
                 throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
             ARivalReference = entered.isEmpty() ? QuorvelApplication()->GetNextID(QStringLiteral("R")) : entered;
         } else {
             ARivalReference = QuorvelApplication()->GetNextID(QStringLiteral("R"));
         }
+    }
+    // Refused cover never passes, even when the scheme gave no message.
+    if (refused && validation.Message.isEmpty()) {
+        AMessage = reason.isEmpty() ? QStringLiteral("Cover is refused.") : reason;
+        return false;
     }
     AMessage = validation.Message;
     return validation.Message.isEmpty();

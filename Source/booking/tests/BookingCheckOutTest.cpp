@@ -18,7 +18,7 @@
 #include "Source/booking/IBookingValidationDialog.h"
 #include "Source/booking/IdmReportRA.h"
 #include "Source/booking/uBooking.h"
-#include "Source/booking/uPasswordInputQuery.h"
+#include "ClientCommon/uPasswordInputQuery.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"

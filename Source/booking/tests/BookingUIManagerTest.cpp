@@ -9,6 +9,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "vcl/Exceptions.h"
+#include "vcl/NumberFormat.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ public:
     bool ShowRivalInsuranceQuestions(TRivalAnswers& AAnswers) override
     {
         Calls << QStringLiteral("questions");
-        AAnswers = {QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("Y")};
+        AAnswers = {false, false, true};
         return QuestionsOk;
     }
     TRivalValidation ValidateRivalInsurance(const QString&, const QString&, const QString&, bool,
@@ -53,14 +54,17 @@ public:
         Calls << QStringLiteral("score");
         return Scoring;
     }
-    bool ShowRivalExcesses(TkbmMemTable*, Currency, Currency) override
+    bool ShowRivalExcesses(TkbmMemTable*, const QString& ABasis, bool ACannotCalculate, Currency ADamage,
+                           Currency) override
     {
         Calls << QStringLiteral("excesses");
-        return true;
+        ExcessesShown = ABasis + u'|' + (ACannotCalculate ? u'Y' : u'N') + u'|' + CurrToStr(ADamage);
+        return ExcessesOk;
     }
-    bool ShowRivalValidation(const QString&, bool, bool, QString& AReference) override
+    bool ShowRivalValidation(const QString&, bool ACodeRequired, bool ARefused, QString& AReference) override
     {
         Calls << QStringLiteral("validation dialog");
+        CodeDemanded = ACodeRequired || ARefused;
         AReference = EnteredReference;
         return true;
     }
@@ -69,9 +73,10 @@ public:
     {
         History << ABookingNo + u'|' + AAction + u'|' + AComments;
     }
-    bool QuestionsOk = true;
-    TRivalValidation Validation;
-    TRivalScoring Scoring;
+    bool QuestionsOk = true, ExcessesOk = true, CodeDemanded = false;
+    TRivalValidation Validation{true};
+    TRivalScoring Scoring{true};
+    QString ExcessesShown;
     QString EnteredReference;
     QStringList Calls, History;
 };
@@ -182,15 +187,20 @@ TEST_F(BookingUIManagerTest, RefusedCoverIsRecordedAndSkipsTheScoring)
 
 TEST_F(BookingUIManagerTest, AcceptedCoverRecordsTheExcessesEvenWhenTheCheckIsAborted)
 {
-    m_insurance.Validation.DamageExcess = Currency(250);
-    m_insurance.Validation.TheftExcess = Currency(500);
-    m_insurance.Scoring.AuthorisationRequired = true;
+    m_insurance.Scoring.DamageExcess = Currency(250);
+    m_insurance.Scoring.TheftExcess = Currency(500);
+    m_insurance.Scoring.BasisDriverName = QStringLiteral("Ann Lee");
+    m_insurance.Scoring.CannotCalculate = true;
     QString message, reference;
     EXPECT_TRUE(TBookingUIManager::GetInstance()->ValidateRivalInsurance(
         QStringLiteral("B1"), QStringLiteral("DM24 ABC"), QStringLiteral("#C1"), true, false, message, reference));
     EXPECT_TRUE(reference.startsWith(QStringLiteral("R"))) << "the next R key without a message";
     EXPECT_EQ(m_insurance.Calls, (QStringList{"questions", "validate", "score", "excesses"}));
+    EXPECT_EQ(m_insurance.ExcessesShown, QStringLiteral("Ann Lee|Y|") + CurrToStr(Currency(250)));
     ASSERT_EQ(m_insurance.History.size(), 1);
+    EXPECT_TRUE(m_insurance.History[0].endsWith(QStringLiteral("Damage Excess : ") + CurrToStr(Currency(250))
+                                                + QStringLiteral(", Theft Excess : ") + CurrToStr(Currency(500))))
+        << m_insurance.History[0].toStdString();
     EXPECT_TRUE(m_insurance.History[0].startsWith(QStringLiteral("B1|Validate : ") + reference
                                                   + QStringLiteral("|Authorisation Required. \r\nDamage Excess : ")))
         << m_insurance.History[0].toStdString();
@@ -207,6 +217,79 @@ TEST_F(BookingUIManagerTest, AcceptedCoverRecordsTheExcessesEvenWhenTheCheckIsAb
     }
     ASSERT_EQ(m_insurance.History.size(), 1) << "the aborted check is recorded too";
     EXPECT_TRUE(m_insurance.History[0].startsWith(QStringLiteral("B1|Enquiry|Damage Excess : ")));
+}
+
+TEST_F(BookingUIManagerTest, CannotCalculateDemandsACodeAndCancelInTheExcessesAbortsWithTheRowWritten)
+{
+    m_insurance.Validation.Message = QStringLiteral("A driver has one of the listed occupations");
+    m_insurance.Scoring.CannotCalculate = true;
+    m_insurance.EnteredReference = QStringLiteral("AUTH9");
+    QString message, reference;
+    EXPECT_FALSE(TBookingUIManager::GetInstance()->ValidateRivalInsurance(
+        QStringLiteral("B1"), QStringLiteral("DM24 ABC"), QStringLiteral("#C1"), true, false, message, reference));
+    EXPECT_TRUE(m_insurance.CodeDemanded);
+    EXPECT_EQ(reference, QStringLiteral("AUTH9"));
+    EXPECT_EQ(message, QStringLiteral("A driver has one of the listed occupations"));
+
+    m_insurance.History.clear();
+    m_insurance.ExcessesOk = false;
+    reference.clear();
+    try {
+        TBookingUIManager::GetInstance()->ValidateRivalInsurance(
+            QStringLiteral("B1"), QStringLiteral("DM24 ABC"), QStringLiteral("#C1"), true, false, message, reference);
+        FAIL();
+    } catch (const EQVException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Rival Insurance checks aborted!"));
+    }
+    ASSERT_EQ(m_insurance.History.size(), 1);
+    // Cancel comes before the cannot-calculate flag is taken up.
+    EXPECT_TRUE(m_insurance.History[0].startsWith(QStringLiteral("B1|Validate|Damage Excess : ")))
+        << m_insurance.History[0].toStdString();
+}
+
+TEST_F(BookingUIManagerTest, AFailedReplyOrARefusalWithoutMessageNeverPasses)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool ValidationOk, ScoringOk;
+        const char* Reason;
+        bool Throws;
+        const char* Message;
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"validation reply false", false, true, "", true, "The Rival Insurance validation could not be completed.",
+         "B1|Validate|Damage Excess : "},
+        {"scoring reply false", true, false, "", true, "The Rival Insurance scoring could not be completed.",
+         "B1|Validate|Damage Excess : "},
+        {"refused by scoring, no message", true, true, "Ann Lee is outside the ages the scheme covers.", false,
+         "Ann Lee is outside the ages the scheme covers.",
+         "|Cover is refused.\r\n Ann Lee is outside the ages the scheme covers."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_insurance.Validation = {c.ValidationOk};
+        m_insurance.Scoring = {c.ScoringOk};
+        m_insurance.Scoring.Reason = QString::fromLatin1(c.Reason);
+        m_insurance.History.clear();
+        QString message, reference;
+        bool passed = true, thrown = false;
+        try {
+            passed = TBookingUIManager::GetInstance()->ValidateRivalInsurance(
+                QStringLiteral("B1"), QStringLiteral("DM24 ABC"), QStringLiteral("#C1"), true, false, message,
+                reference);
+        } catch (const EQVException& e) {
+            thrown = true;
+            message = e.Message();
+        }
+        EXPECT_EQ(thrown, c.Throws);
+        EXPECT_FALSE(passed && !thrown);
+        EXPECT_EQ(message, QString::fromLatin1(c.Message));
+        ASSERT_EQ(m_insurance.History.size(), 1) << "the row is written however the check ends";
+        EXPECT_TRUE(m_insurance.History[0].contains(QString::fromLatin1(c.Logged)))
+            << m_insurance.History[0].toStdString();
+    }
 }
 
 } // namespace

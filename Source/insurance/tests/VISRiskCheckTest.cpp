@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "InsuranceScreenshot.h"
 #include "LocalHttpServer.h"
 
 #include "AppServer/ServerValues.h"
@@ -30,6 +31,7 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
 #include "Source/insurance/uVISRiskCheck.h"
@@ -921,17 +923,6 @@ bool WaitFor(const std::function<bool()>& ACondition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-// A picture of the window for a person to look at, when QUORVEL_SCREENSHOTS names a folder.
-void Grab(QWidget& AWidget, const QString& AName)
-{
-    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    AWidget.show();
-    QCoreApplication::processEvents();
-    AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
 }
 
 // The green card's booking notes, as the composition root's would store them.

@@ -513,6 +513,49 @@ TEST_F(FrontScreenTest, APasswordEqualToTheUserNameMustBeChangedBeforeTheLogOn)
     EXPECT_TRUE(SessionServesData()) << "the session took the new password";
 }
 
+TEST_F(FrontScreenTest, RivalScoringsAsksTheAccessCodeAndTheEDIEntryFollowsItsSetting)
+{
+    const auto run = [this](const QString& ASql, const QVariantList& AValues) {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-rival"));
+        m_server->Database().RunNative(db, ASql, AValues);
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-rival"));
+    };
+    run(QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES "
+                       "('RIVAL_SCORING_ACCESS_CODE', 'YXV')"),
+        {});
+    int opened = 0;
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_RivalScorings"),
+                                                           [&opened](QWidget*) { ++opened; }));
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    EXPECT_FALSE(m_screen->Action(QStringLiteral("acFODEDISetup"))->isVisible()) << "FOD_EDI_ENABLED False";
+    QString typed;
+    QStringList prompts;
+    m_presenter.OnInput = [&](const QString& APrompt, QString& AValue) {
+        prompts << APrompt;
+        AValue = typed;
+        return true;
+    };
+    typed = QStringLiteral("abc");
+    m_screen->Action(QStringLiteral("acSetup_RivalScorings"))->trigger();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(MessageTexts().contains(QStringLiteral("Incorrect password.")));
+    typed = QStringLiteral("yxv");
+    m_screen->Action(QStringLiteral("acSetup_RivalScorings"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(prompts.value(0), QStringLiteral("Please enter the Rival Scoring password"));
+    m_screen.reset();
+
+    run(QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'FOD_EDI_ENABLED'"), {});
+    run(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
+                       "('FOD_EDI_ENABLED', 'True')"),
+        {});
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    EXPECT_TRUE(m_screen->Action(QStringLiteral("acFODEDISetup"))->isVisible());
+}
+
 TEST_F(FrontScreenTest, ARefusedPasswordReentryRefusesThatActionOnlyAndTheNextOneWorks)
 {
     int opened = 0;

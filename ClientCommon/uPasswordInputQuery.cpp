@@ -1,4 +1,4 @@
-#include "Source/booking/uPasswordInputQuery.h"
+#include "ClientCommon/uPasswordInputQuery.h"
 
 #include "ui/Dialogs.h"
 

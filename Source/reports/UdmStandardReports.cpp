@@ -817,7 +817,7 @@ void TdmStandardReports::RunVehicleTypeBookedReport(const QString& AInvoiceSite,
                                                     const QString&, const QString& AOrigSite, TDateTime AFrom,
                                                     TDateTime ATo)
 {
-    // The chosen invoice and pick-up sites count; the statement has no originating site.
+    // The chosen invoice, pick-up and originating sites count: the printed choices are the rows'.
     QString sql = QStringLiteral(
         "select \"PUSite\", \"Required Group\", count(\"Booking No\") as NO_OF_BOOKINGS, "
         "sum(\"Required CI Date\" - \"Required CO Date\" + 1) as NO_OF_DAYS "
@@ -832,6 +832,10 @@ void TdmStandardReports::RunVehicleTypeBookedReport(const QString& AInvoiceSite,
     if (APUSite != QLatin1String("All")) {
         sql += QStringLiteral(" and \"BookVehicle\".\"PUSite\" = :iPUSite");
         params.insert(QStringLiteral("iPUSite"), APUSite);
+    }
+    if (!AOrigSite.isEmpty() && AOrigSite != QLatin1String("All")) {
+        sql += QStringLiteral(" and \"Booking\".\"OriginatingSite\" = :iOrigSite");
+        params.insert(QStringLiteral("iOrigSite"), AOrigSite);
     }
     sql += QStringLiteral(" group by \"PUSite\", \"Required Group\"");
     OpenStatement(q, sql, params);

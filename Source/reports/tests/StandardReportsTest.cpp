@@ -532,6 +532,13 @@ TEST_P(ClientQueryReportsTest, VehicleTypeBookedCountsTheChosenSiteOnly)
                                      D(1), D(31));
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName(QStringLiteral("PUSite"))->AsString(), QStringLiteral("HQ"));
+    // The originating site counts too: one of the two NTH hires was taken at HQ.
+    Sql(QStringLiteral("update \"Booking\" set \"OriginatingSite\" = 'HQ' where \"Booking No\" = '#B3'"));
+    m_dm->RunVehicleTypeBookedReport(QStringLiteral("All"), QStringLiteral("All"), QString(), QStringLiteral("HQ"),
+                                     D(1), D(31));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("PUSite"))->AsString(), QStringLiteral("NTH"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NO_OF_BOOKINGS"))->AsInteger(), 1);
 }
 
 // ------------------------------------------------------------ the tariff rate sheet

@@ -1,5 +1,6 @@
 #include "AllocationChart/UdmAllocChartVehicle.h"
 
+#include "AllocationChart/UfrmAllocChartVehicle.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -17,6 +18,8 @@
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "ui/Dialogs.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -216,6 +219,27 @@ bool TdmAllocChartVehicle::IsRemoteBooking(TDataSource* ADataSource) const
         return false;
     TDataSet* row = ADataSource ? ADataSource->DataSet() : nullptr;
     return row && FieldText(row, "PUSite") != ThisSite();
+}
+
+void TdmAllocChartVehicle::ShowChart()
+{
+    m_chartWindowOpen = true;
+    const auto closed = qScopeGuard([this] { m_chartWindowOpen = false; });
+    try {
+        SetSiteFilter(ThisSite());
+        SetGroups(QString());
+        for (auto set : {&TdmAllocChartVehicle::SetModel, &TdmAllocChartVehicle::SetCategory,
+                         &TdmAllocChartVehicle::SetVehicleType, &TdmAllocChartVehicle::SetStatus})
+            (this->*set)(QStringLiteral("All"));
+        SetBaseSite(QStringLiteral("All"));
+        SetContractHire(false);
+        SetFilterChanged(true);
+        TfrmAllocChartVehicle window(this);
+        window.Prepare();
+        window.ShowModal();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
 }
 
 void TdmAllocChartVehicle::ViewBooking(const TReturn& AReturn)

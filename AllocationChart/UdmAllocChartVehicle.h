@@ -27,6 +27,9 @@ public:
     static bool IsAllocationLocked(TDataSet* ADataSet);
     bool GroupMatches(TDataSource* ADataSource) const;
     bool IsRemoteBooking(TDataSource* ADataSource) const;
+    // "Vehicle Allocation Chart", modally, every filter but the site back to "All".
+    void ShowChart();
+    bool ChartWindowOpen() const { return m_chartWindowOpen; }
     void ViewBooking(const TReturn& AReturn);
     void ShowDailyDiary(const TReturn& AReturn);
     void ShowVehicle(const TReturn& AReturn);
@@ -52,4 +55,5 @@ private:
     std::unique_ptr<TMWClientQuery> m_cres, m_unallocated, m_viewBookings, m_viewBookingsRange, m_models, m_categories,
         m_liveGroups, m_liveCategories, m_liveModels, m_liveModelsUserModelName;
     bool m_autoRefresh = true;
+    bool m_chartWindowOpen = false;
 };

@@ -31,6 +31,7 @@ const QStringList Road = {
     QStringLiteral("drivers-map"),      QStringLiteral("vehicle-tracker"),
     QStringLiteral("booking-documents"),
     QStringLiteral("tasks-daily-diary"),
+    QStringLiteral("grid-chart"),
 };
 
 struct TRoadCase

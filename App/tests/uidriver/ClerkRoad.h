@@ -69,6 +69,7 @@ private:
     TRoadTask ClickToClose(QWidget* AButton, QString AWindow, QString AWhat);
     TRoadTask BookingDocuments();
     TRoadTask TasksDailyDiary();
+    TRoadTask GridChart();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number: the list shows the booking.

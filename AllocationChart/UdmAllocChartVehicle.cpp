@@ -153,12 +153,7 @@ bool TdmAllocChartVehicle::MoveBooking(TDataSource* ADataSource)
         return false;
     const QString target = GetRegNo();
     const QString previous = FieldText(row, "RegistrationNo");
-    const QVariantList args = MoveBooking::Args(FieldText(row, "BKVeh"), target);
-    const bool moved =
-        (kbmmwPlClient() ? kbmmwPlClient()->Request(MoveBooking::Call.Service(), MoveBooking::Call.Version(),
-                                                   MoveBooking::Call.Function(), args)
-                         : TQuorvelServiceHelper().Call(MoveBooking::Call, args))
-            .toBool();
+    const bool moved = RequestMove(FieldText(row, "BKVeh"), target);
     // Only a move that was made is audited.
     if (moved)
         if (TdmSecurity* security = GetSecurity())
@@ -166,6 +161,16 @@ bool TdmAllocChartVehicle::MoveBooking(TDataSource* ADataSource)
                                   QStringLiteral("Booking/ChangeVehicle"), FieldText(row, "BookingNo"),
                                   QStringLiteral("Vehicle Changed from ") + previous + QStringLiteral(" to ") + target);
     return moved;
+}
+
+bool TdmAllocChartVehicle::RequestMove(const QString& ABKVeh, const QString& ARegistrationNo)
+{
+    using namespace AllocChartServiceContract;
+    const QVariantList args = MoveBooking::Args(ABKVeh, ARegistrationNo);
+    return (kbmmwPlClient() ? kbmmwPlClient()->Request(MoveBooking::Call.Service(), MoveBooking::Call.Version(),
+                                                      MoveBooking::Call.Function(), args)
+                            : TQuorvelServiceHelper().Call(MoveBooking::Call, args))
+        .toBool();
 }
 
 bool TdmAllocChartVehicle::AcceptCResBooking(TDataSource* ADataSource)

@@ -22,6 +22,8 @@ public:
     bool OpenUnallocatedBookings(TDataSource* ADataSource);
     // The selected booking row onto the chart's current vehicle; audited when it was made.
     bool MoveBooking(TDataSource* ADataSource);
+    // The server's move of one booking vehicle row onto a registration: true when it was made.
+    bool RequestMove(const QString& ABKVeh, const QString& ARegistrationNo);
     bool AcceptCResBooking(TDataSource* ADataSource);
     bool RejectCResBooking(TDataSource* ADataSource);
     static bool IsAllocationLocked(TDataSet* ADataSet);

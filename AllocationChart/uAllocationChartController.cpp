@@ -1,6 +1,12 @@
 #include "AllocationChart/uAllocationChartController.h"
 
+#include "AllocationChart/uDataProvider.h"
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/quorvel.common.logging.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "ui/Dialogs.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
@@ -485,4 +491,120 @@ QString TAllocationChartController::ResourceHint(const TVehicleResourceData& AVe
     if (AVehicle.TrackerFitted)
         hint += QStringLiteral("\rTracker Fitted");
     return hint;
+}
+
+// ---------------------------------------------------------------- moving
+
+TDataprovider* TAllocationChartController::DataProvider()
+{
+    if (!m_provider)
+        m_provider = new TDataprovider(this);
+    return m_provider;
+}
+
+TDateTime TAllocationChartController::SnapTime(TDateTime ATime, TDateTime AAM, TDateTime APM)
+{
+    const double day = std::floor(ATime.Value());
+    const bool afterNoon = ATime.Value() - day >= 0.5;
+    const TDateTime time = afterNoon ? APM : AAM;
+    return TDateTime(day + (time.Value() - std::floor(time.Value())));
+}
+
+void TAllocationChartController::BeginMove()
+{
+    m_moving = true;
+    if (m_chart)
+        m_chart->setCursor(Qt::PointingHandCursor);
+}
+
+void TAllocationChartController::CancelMove()
+{
+    m_moving = false;
+    m_moved = nullptr;
+    m_movedFromList.reset();
+    if (m_chart)
+        m_chart->unsetCursor();
+}
+
+bool TAllocationChartController::StartMoveFromRow(TDataSet* ARow)
+{
+    if (!ARow || !ARow->Active() || ARow->IsEmpty())
+        return false;
+    CancelMove();
+    if (TBookingInfo* info = m_bookingInfos.value(Text(ARow, "BKVeh"))) {
+        if (info->Locked) {
+            MessageDlg(QStringLiteral("This vehicle has been locked and cannot be moved"), mtError, {mbOK});
+            return false;
+        }
+        m_moved = info;
+    } else {
+        m_movedFromList = std::make_unique<TBookingInfo>();
+        m_movedFromList->Start = At(Value(ARow, "PUDate"), Text(ARow, "PUTime"));
+        m_movedFromList->End = At(Value(ARow, "ReturnDate"), Text(ARow, "ReturnTime"));
+        m_movedFromList->BookingNo = Text(ARow, "BookingNo");
+        m_movedFromList->Status = Text(ARow, "Status").trimmed().toUpper();
+        m_movedFromList->BKVeh = Text(ARow, "BKVeh");
+        m_movedFromList->RequiredGroup = Text(ARow, "Required Group");
+        m_movedFromList->PickUpSite = Text(ARow, "PUSite");
+        m_movedFromList->Locked = Integer(ARow, "Lock Allocated Reg No") != 0;
+        m_movedFromList->FromList = true;
+        m_moved = m_movedFromList.get();
+    }
+    BeginMove();
+    return true;
+}
+
+void TAllocationChartController::EndMove(TgkResource* ATarget)
+{
+    // Whatever happens below, the move ends and the chart rebuilds again.
+    const auto ended = qScopeGuard([this] {
+        m_feedback = 100;
+        CancelMove();
+    });
+    if (!m_moving || !m_moved || !ATarget)
+        return;
+    const TBookingInfo& booking = *m_moved;
+    const TVehicleResourceData* target = VehicleOf(ATarget);
+    if ((target ? target->GroupName.trimmed() : QString()) != booking.RequiredGroup.trimmed()
+        && MessageDlg(QStringLiteral("Selected Group is different from Charge Group. If you wish to Recalculate the "
+                                     "charges base on this new group you will have to go to the booking directly. Do "
+                                     "you wish to continue Without updating the Charge Group ?"),
+                      mtWarning, {mbYes, mbNo})
+               != mrYes)
+        return;
+    const QString thisSite = GlobalCC() ? GlobalCC()->GetThisSiteID() : QString();
+    if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetLockRemoteMoveBooking() && booking.PickUpSite != thisSite) {
+        bool allowed = false;
+        try {
+            TdmSecurity* security = GetSecurity();
+            allowed = security
+                      && security->CheckSecurityItem(QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking"), QString(),
+                                                     QStringLiteral("Move Remote Booking"), QStringLiteral("Alloc"),
+                                                     booking.BookingNo, thisSite, false, false, false,
+                                                     QStringLiteral("Vehicle Allocation Chart"),
+                                                     QStringLiteral("Move Remote Booking"));
+        } catch (const std::exception&) {
+            allowed = false;
+        }
+        if (!allowed) {
+            MessageDlg(QStringLiteral("Moving a remote booking is prohibited!"), mtError, {mbOK});
+            return;
+        }
+    }
+    static const QStringList movable = {QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
+                                        QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
+                                        QStringLiteral("OUT_GROUP"),   QStringLiteral("POSEXT"), QStringLiteral("VOR")};
+    if (!movable.contains(booking.Status)) {
+        MessageDlg(QStringLiteral("Cannot move booking. Only Bookings, OverDue Pickups and Unconfirmed Bookings may be "
+                                  "moved"),
+                   mtError, {mbOK});
+        return;
+    }
+    if (booking.Locked) {
+        MessageDlg(QStringLiteral("This vehicle has been locked and cannot be moved"), mtError, {mbOK});
+        return;
+    }
+    const TVehicleResourceData* old = booking.Vehicle;
+    DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(), ATarget->Name(),
+                                old ? old->CurrentRegNo : QString(), target ? target->CurrentRegNo : QString());
 }

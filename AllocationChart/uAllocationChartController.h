@@ -11,6 +11,7 @@
 #include <memory>
 
 class TDataSet;
+class TDataprovider;
 class TgkCustomResourceAllocationChart;
 class TgkResource;
 class TgkResourceAllocation;
@@ -136,7 +137,21 @@ public:
     bool BestFit() const { return m_bestFit; }
     void SetBestFit(bool AValue) { m_bestFit = AValue; }
     bool Moving() const { return m_moving; }
-    void SetMoving(bool AValue) { m_moving = AValue; }
+    // Made on first use.
+    TDataprovider* DataProvider();
+
+    // The "&Move" of the window's list row: false when the booking is locked (and said so).
+    bool StartMoveFromRow(TDataSet* ARow);
+    void BeginMove();
+    // No booking being moved any more.
+    void CancelMove();
+    const TBookingInfo* MovingBooking() const { return m_moved; }
+    // The release of a move over a row (none: outside every row): the checks, then the move.
+    // The move ends on every path, also when the call fails.
+    void EndMove(TgkResource* ATarget);
+    int Feedback() const { return m_feedback; }
+    // An hour of 12 or later takes the evening time, an earlier one the morning time.
+    static TDateTime SnapTime(TDateTime ATime, TDateTime AAM, TDateTime APM);
     TgkResource* CurrentResource() const;
     void SetCurrentResource(TgkResource* AResource);
     // The bar data of a booking by its O_BKVEH.
@@ -156,4 +171,8 @@ private:
     QString m_currentRow;
     bool m_bestFit = false;
     bool m_moving = false;
+    TBookingInfo* m_moved = nullptr;
+    std::unique_ptr<TBookingInfo> m_movedFromList;
+    int m_feedback = 0;
+    TDataprovider* m_provider = nullptr;
 };

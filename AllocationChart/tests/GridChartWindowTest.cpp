@@ -387,7 +387,8 @@ TEST_P(GridChartWindowTest, AMoveTheServerRefusesSaysSoAndEndsTheMove)
               QStringList{QStringLiteral("Failed to move booking. If problem persists please contact Oberlaun support")});
     EXPECT_FALSE(window->MoveMode());
     EXPECT_FALSE(window->pnlBookingList->isHidden()) << "the list stays for another try";
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from AUDIT where TOPICID = 'GWB'")).toInt(), 0);
+    EXPECT_EQ(Column(QStringLiteral("select \"RegistrationNo\" from \"BookVehicle\" where \"BKVeh\" = 'v-GWB'")),
+              QStringLiteral("GW1"));
 }
 
 TEST_P(GridChartWindowTest, ADateOutsideThePeriodIsRefusedAndTheStartComesBack)

@@ -122,11 +122,12 @@ TBookingEx::~TBookingEx()
     qDeleteAll(m_bookings);
 }
 
-void TBookingEx::AddBooking(std::unique_ptr<TBookingInfo> AInfo)
+void TBookingEx::AddBooking(std::unique_ptr<TBookingInfo> AInfo, bool ARegions)
 {
     m_bookings.append(AInfo.release());
     Recalculate();
-    CalcRegions();
+    if (ARegions)
+        CalcRegions();
 }
 
 void TBookingEx::Recalculate()
@@ -287,13 +288,19 @@ void TAllocationChartController::SetTables(TDataSet* AVehicles, TDataSet* ABooki
 
 void TAllocationChartController::BuildResources()
 {
-    if (!m_chart || !m_vehicles || !m_vehicles->Active())
+    m_rows.clear();
+    if (!m_chart)
+        return;
+    for (int i = 0; i < m_chart->ResourceCount(); ++i)
+        m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
+    if (!m_vehicles || !m_vehicles->Active())
         return;
     for (m_vehicles->First(); !m_vehicles->Eof(); m_vehicles->Next()) {
         const QString registration = Text(m_vehicles, "RegistrationNo");
-        if (m_chart->FindResource(registration, true))
+        if (m_rows.contains(registration))
             continue;
         TgkResource* row = m_chart->AddResource(registration, clBtnFace, asArrowLine);
+        m_rows.insert(registration, row);
         auto* data = new TVehicleResourceData;
         data->GroupName = Text(m_vehicles, "VGroup");
         data->CurrentSite = Text(m_vehicles, "CurrentSite");
@@ -336,10 +343,15 @@ void TAllocationChartController::BuildAllocations()
     m_bookingInfos.clear();
     if (!m_chart || !m_bookings || !m_bookings->Active())
         return;
+    if (m_rows.size() != m_chart->ResourceCount()) {
+        m_rows.clear();
+        for (int i = 0; i < m_chart->ResourceCount(); ++i)
+            m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
+    }
     for (m_bookings->First(); !m_bookings->Eof(); m_bookings->Next()) {
-        TgkResource* row = m_bestFit ? m_chart->FindResource(Text(m_bookings, "O_BEST_FIT_REG_NO"), true) : nullptr;
+        TgkResource* row = m_bestFit ? m_rows.value(Text(m_bookings, "O_BEST_FIT_REG_NO")) : nullptr;
         if (!row)
-            row = m_chart->FindResource(Text(m_bookings, "O_REGISTRATIONNO"), true);
+            row = m_rows.value(Text(m_bookings, "O_REGISTRATIONNO"));
         if (!row)
             continue;
         const TDateTime start = At(Value(m_bookings, "O_PUDate"), Text(m_bookings, "O_PUTime"));
@@ -364,8 +376,14 @@ void TAllocationChartController::BuildAllocations()
         info->ExpectedMileage = Integer(m_bookings, "O_EXPECTED_MILEAGE");
         info->PredictedMileage = Integer(m_bookings, "O_PREDICTED_MILEAGE");
         TBookingInfo* kept = info.get();
-        BarFor(row, start, end)->AddBooking(std::move(info));
+        BarFor(row, start, end)->AddBooking(std::move(info), false);
         m_bookingInfos.insert(kept->BKVeh, kept);
+    }
+    for (int r = 0; r < m_chart->ResourceCount(); ++r) {
+        TgkResource* row = m_chart->Resources(r);
+        for (int i = 0; i < row->AllocationCount(); ++i)
+            if (auto* bar = qobject_cast<TBookingEx*>(row->Allocations(i)->Data()))
+                bar->CalcRegions();
     }
 }
 
@@ -448,6 +466,7 @@ void TAllocationChartController::Rebuild()
         const TChartState state = SaveState();
         m_bookingInfos.clear();
         m_chart->Clear();
+        m_rows.clear();
         BuildResources();
         BuildAllocations();
         RestoreState(state);

@@ -3,6 +3,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Graphics.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -64,8 +65,10 @@ public:
     explicit TBookingEx(TgkResourceAllocation* AAllocation);
     ~TBookingEx() override;
 
-    // Taken over; the bar takes every bar of its row it now overlaps.
-    void AddBooking(std::unique_ptr<TBookingInfo> AInfo);
+    // Taken over; the bar takes every bar of its row it now overlaps. A rebuild leaves the
+    // regions to one CalcRegions per bar at its end.
+    void AddBooking(std::unique_ptr<TBookingInfo> AInfo, bool ARegions = true);
+    void CalcRegions();
     const QList<TBookingInfo*>& Bookings() const { return m_bookings; }
     const QList<TBookingExDrawingRegion>& Regions() const { return m_regions; }
     TgkResourceAllocation* Allocation() const { return m_allocation; }
@@ -77,7 +80,6 @@ public:
 
 private:
     void Recalculate();
-    void CalcRegions();
 
     TgkResourceAllocation* m_allocation;
     QList<TBookingInfo*> m_bookings;
@@ -166,6 +168,8 @@ private:
     TDataSet* m_vehicles = nullptr;
     TDataSet* m_bookings = nullptr;
     QMap<QString, TBookingInfo*> m_bookingInfos;
+    // The rows by name while a rebuild runs: the board's own search is linear.
+    QHash<QString, TgkResource*> m_rows;
     double m_step = 0.5;
     int m_sortOrder = 4;
     QString m_currentRow;

@@ -1,6 +1,7 @@
 #include "AllocationChart/UfrmAllocChartVehicle.h"
 
 #include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/uCXSettings.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -352,15 +353,7 @@ QString TfrmAllocChartVehicle::BoxOfLetter(const QString& ALetter)
 
 TColor TfrmAllocChartVehicle::PriorityColour(int APrioritiser)
 {
-    if (APrioritiser >= -999999 && APrioritiser <= -1)
-        return 0xC0C0FF;
-    if (APrioritiser >= 0 && APrioritiser <= 89)
-        return 0x80FFFF;
-    if (APrioritiser >= 90 && APrioritiser <= 110)
-        return clCream;
-    if (APrioritiser >= 111 && APrioritiser <= 999999)
-        return 0xC0FFC0;
-    return clBlue;
+    return TCXSettings::PriorityColour(APrioritiser, clCream);
 }
 
 QString TfrmAllocChartVehicle::DayColoursFile()

@@ -247,6 +247,35 @@ void TdmAllocChartVehicle::ShowChart()
     }
 }
 
+bool TdmAllocChartVehicle::ConfirmOtherGroup()
+{
+    return MessageDlg(QStringLiteral("Selected Group is different from Charge Group. If you wish to Recalculate the "
+                                     "charges base on this new group you will have to go to the booking directly. Do "
+                                     "you wish to continue Without updating the Charge Group ?"),
+                      mtWarning, {mbYes, mbNo})
+           == mrYes;
+}
+
+bool TdmAllocChartVehicle::MayMoveRemote(const QString& ABookingNo, const QString& ASite)
+{
+    bool allowed = false;
+    try {
+        TdmSecurity* security = GetSecurity();
+        allowed = security
+                  && security->CheckSecurityItem(QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking"), QString(),
+                                                 QStringLiteral("Move Remote Booking"), QStringLiteral("Alloc"),
+                                                 ABookingNo, ASite, false, false, false,
+                                                 QStringLiteral("Vehicle Allocation Chart"),
+                                                 QStringLiteral("Move Remote Booking"));
+    } catch (const std::exception&) {
+        // The check raises its own refusal; the charts say it in their words.
+        allowed = false;
+    }
+    if (!allowed)
+        MessageDlg(QStringLiteral("Moving a remote booking is prohibited!"), mtError, {mbOK});
+    return allowed;
+}
+
 void TdmAllocChartVehicle::ViewBooking(const TReturn& AReturn)
 {
     TDailyDiaryUIHelper::ShowBooking(AReturn.BookingNo);

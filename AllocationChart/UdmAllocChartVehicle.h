@@ -29,6 +29,10 @@ public:
     static bool IsAllocationLocked(TDataSet* ADataSet);
     bool GroupMatches(TDataSource* ADataSource) const;
     bool IsRemoteBooking(TDataSource* ADataSource) const;
+    // The charts' move questions: Yes to moving onto another group; the remote move right
+    // ("Moving a remote booking is prohibited!" when refused).
+    static bool ConfirmOtherGroup();
+    static bool MayMoveRemote(const QString& ABookingNo, const QString& ASite);
     // "Vehicle Allocation Chart", modally, every filter but the site back to "All".
     void ShowChart();
     bool ChartWindowOpen() const { return m_chartWindowOpen; }

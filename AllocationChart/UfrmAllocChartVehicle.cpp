@@ -626,25 +626,11 @@ void TfrmAllocChartVehicle::MoveSelectedBooking()
     TDataSet* row = m_listSource->DataSet();
     if (!row || !row->Active() || row->IsEmpty())
         return;
-    if (!m_data->GroupMatches(m_listSource.get())
-        && MessageDlg(QStringLiteral("Selected Group is different from Charge Group. If you wish to Recalculate the "
-                                     "charges base on this new group you will have to go to the booking directly. Do "
-                                     "you wish to continue Without updating the Charge Group ?"),
-                      mtWarning, {mbYes, mbNo})
-               != mrYes)
+    if (!m_data->GroupMatches(m_listSource.get()) && !TdmAllocChartVehicle::ConfirmOtherGroup())
         return;
-    if (m_data->IsRemoteBooking(m_listSource.get())) {
-        TdmSecurity* security = GetSecurity();
-        if (!security
-            || !security->CheckSecurityItem(QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking"), QString(),
-                                            QStringLiteral("Move Remote Booking"), QStringLiteral("Alloc"),
-                                            FieldText(row, "BookingNo"), QString(), false, false, false,
-                                            QStringLiteral("Vehicle Allocation Chart"),
-                                            QStringLiteral("Move Remote Booking"))) {
-            MessageDlg(QStringLiteral("Moving a remote booking is prohibited!"), mtError, {mbOK});
-            return;
-        }
-    }
+    if (m_data->IsRemoteBooking(m_listSource.get())
+        && !TdmAllocChartVehicle::MayMoveRemote(FieldText(row, "BookingNo"), QString()))
+        return;
     if (m_vehicleList) {
         const QString status = FieldText(row, "Status").trimmed().toUpper();
         if (status != u"BOOKING" && status != u"OVERDUE_PU" && status != u"CHECKING OUT" && status != u"UNCONFIRMED") {

@@ -72,9 +72,9 @@ TfrmAllocChartView::TfrmAllocChartView(TdmAllocChartVehicle* AData, QWidget* APa
 
     grdVehicles = new TDataGrid(this);
     grdVehicles->setObjectName(QStringLiteral("grdVehicles"));
-    const char* const columns[][3] = {{"RegistrationNo", "Reg No", "70"}, {"CurrentSite", "S.", "34"},
+    const char* const columns[][3] = {{"RegistrationNo", "Reg No", "84"}, {"CurrentSite", "S.", "30"},
                                       {"BaseSite", "B.S.", "34"},        {"VGroup", "Group", "44"},
-                                      {"VDescription", "Model", "110"}};
+                                      {"VDescription", "Model", "108"}};
     for (const auto& c : columns)
         grdVehicles->AddColumn(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QByteArray(c[2]).toInt())
             ->SetReadOnly(true);

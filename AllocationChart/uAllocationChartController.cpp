@@ -1,5 +1,6 @@
 #include "AllocationChart/uAllocationChartController.h"
 
+#include "AllocationChart/UdmAllocChartVehicle.h"
 #include "AllocationChart/uDataProvider.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -585,31 +586,12 @@ void TAllocationChartController::EndMove(TgkResource* ATarget)
     const TBookingInfo& booking = *m_moved;
     const TVehicleResourceData* target = VehicleOf(ATarget);
     if ((target ? target->GroupName.trimmed() : QString()) != booking.RequiredGroup.trimmed()
-        && MessageDlg(QStringLiteral("Selected Group is different from Charge Group. If you wish to Recalculate the "
-                                     "charges base on this new group you will have to go to the booking directly. Do "
-                                     "you wish to continue Without updating the Charge Group ?"),
-                      mtWarning, {mbYes, mbNo})
-               != mrYes)
+        && !TdmAllocChartVehicle::ConfirmOtherGroup())
         return;
     const QString thisSite = GlobalCC() ? GlobalCC()->GetThisSiteID() : QString();
-    if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetLockRemoteMoveBooking() && booking.PickUpSite != thisSite) {
-        bool allowed = false;
-        try {
-            TdmSecurity* security = GetSecurity();
-            allowed = security
-                      && security->CheckSecurityItem(QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking"), QString(),
-                                                     QStringLiteral("Move Remote Booking"), QStringLiteral("Alloc"),
-                                                     booking.BookingNo, thisSite, false, false, false,
-                                                     QStringLiteral("Vehicle Allocation Chart"),
-                                                     QStringLiteral("Move Remote Booking"));
-        } catch (const std::exception&) {
-            allowed = false;
-        }
-        if (!allowed) {
-            MessageDlg(QStringLiteral("Moving a remote booking is prohibited!"), mtError, {mbOK});
-            return;
-        }
-    }
+    if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetLockRemoteMoveBooking() && booking.PickUpSite != thisSite
+        && !TdmAllocChartVehicle::MayMoveRemote(booking.BookingNo, thisSite))
+        return;
     static const QStringList movable = {QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
                                         QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
                                         QStringLiteral("OUT_GROUP"),   QStringLiteral("POSEXT"), QStringLiteral("VOR")};

@@ -1,5 +1,6 @@
 #include "AllocationChart/UdmAllocChartVehicle.h"
 
+#include "AllocationChart/UfrmAllocChartVehicle.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -17,6 +18,8 @@
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "ui/Dialogs.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -150,12 +153,7 @@ bool TdmAllocChartVehicle::MoveBooking(TDataSource* ADataSource)
         return false;
     const QString target = GetRegNo();
     const QString previous = FieldText(row, "RegistrationNo");
-    const QVariantList args = MoveBooking::Args(FieldText(row, "BKVeh"), target);
-    const bool moved =
-        (kbmmwPlClient() ? kbmmwPlClient()->Request(MoveBooking::Call.Service(), MoveBooking::Call.Version(),
-                                                   MoveBooking::Call.Function(), args)
-                         : TQuorvelServiceHelper().Call(MoveBooking::Call, args))
-            .toBool();
+    const bool moved = RequestMove(FieldText(row, "BKVeh"), target);
     // Only a move that was made is audited.
     if (moved)
         if (TdmSecurity* security = GetSecurity())
@@ -163,6 +161,16 @@ bool TdmAllocChartVehicle::MoveBooking(TDataSource* ADataSource)
                                   QStringLiteral("Booking/ChangeVehicle"), FieldText(row, "BookingNo"),
                                   QStringLiteral("Vehicle Changed from ") + previous + QStringLiteral(" to ") + target);
     return moved;
+}
+
+bool TdmAllocChartVehicle::RequestMove(const QString& ABKVeh, const QString& ARegistrationNo)
+{
+    using namespace AllocChartServiceContract;
+    const QVariantList args = MoveBooking::Args(ABKVeh, ARegistrationNo);
+    return (kbmmwPlClient() ? kbmmwPlClient()->Request(MoveBooking::Call.Service(), MoveBooking::Call.Version(),
+                                                      MoveBooking::Call.Function(), args)
+                            : TQuorvelServiceHelper().Call(MoveBooking::Call, args))
+        .toBool();
 }
 
 bool TdmAllocChartVehicle::AcceptCResBooking(TDataSource* ADataSource)
@@ -216,6 +224,56 @@ bool TdmAllocChartVehicle::IsRemoteBooking(TDataSource* ADataSource) const
         return false;
     TDataSet* row = ADataSource ? ADataSource->DataSet() : nullptr;
     return row && FieldText(row, "PUSite") != ThisSite();
+}
+
+void TdmAllocChartVehicle::ShowChart()
+{
+    m_chartWindowOpen = true;
+    const auto closed = qScopeGuard([this] { m_chartWindowOpen = false; });
+    try {
+        SetSiteFilter(ThisSite());
+        SetGroups(QString());
+        for (auto set : {&TdmAllocChartVehicle::SetModel, &TdmAllocChartVehicle::SetCategory,
+                         &TdmAllocChartVehicle::SetVehicleType, &TdmAllocChartVehicle::SetStatus})
+            (this->*set)(QStringLiteral("All"));
+        SetBaseSite(QStringLiteral("All"));
+        SetContractHire(false);
+        SetFilterChanged(true);
+        TfrmAllocChartVehicle window(this);
+        window.Prepare();
+        window.ShowModal();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
+}
+
+bool TdmAllocChartVehicle::ConfirmOtherGroup()
+{
+    return MessageDlg(QStringLiteral("Selected Group is different from Charge Group. If you wish to Recalculate the "
+                                     "charges base on this new group you will have to go to the booking directly. Do "
+                                     "you wish to continue Without updating the Charge Group ?"),
+                      mtWarning, {mbYes, mbNo})
+           == mrYes;
+}
+
+bool TdmAllocChartVehicle::MayMoveRemote(const QString& ABookingNo, const QString& ASite)
+{
+    bool allowed = false;
+    try {
+        TdmSecurity* security = GetSecurity();
+        allowed = security
+                  && security->CheckSecurityItem(QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking"), QString(),
+                                                 QStringLiteral("Move Remote Booking"), QStringLiteral("Alloc"),
+                                                 ABookingNo, ASite, false, false, false,
+                                                 QStringLiteral("Vehicle Allocation Chart"),
+                                                 QStringLiteral("Move Remote Booking"));
+    } catch (const std::exception&) {
+        // The check raises its own refusal; the charts say it in their words.
+        allowed = false;
+    }
+    if (!allowed)
+        MessageDlg(QStringLiteral("Moving a remote booking is prohibited!"), mtError, {mbOK});
+    return allowed;
 }
 
 void TdmAllocChartVehicle::ViewBooking(const TReturn& AReturn)

@@ -22,11 +22,20 @@ public:
     bool OpenUnallocatedBookings(TDataSource* ADataSource);
     // The selected booking row onto the chart's current vehicle; audited when it was made.
     bool MoveBooking(TDataSource* ADataSource);
+    // The server's move of one booking vehicle row onto a registration: true when it was made.
+    bool RequestMove(const QString& ABKVeh, const QString& ARegistrationNo);
     bool AcceptCResBooking(TDataSource* ADataSource);
     bool RejectCResBooking(TDataSource* ADataSource);
     static bool IsAllocationLocked(TDataSet* ADataSet);
     bool GroupMatches(TDataSource* ADataSource) const;
     bool IsRemoteBooking(TDataSource* ADataSource) const;
+    // The charts' move questions: Yes to moving onto another group; the remote move right
+    // ("Moving a remote booking is prohibited!" when refused).
+    static bool ConfirmOtherGroup();
+    static bool MayMoveRemote(const QString& ABookingNo, const QString& ASite);
+    // "Vehicle Allocation Chart", modally, every filter but the site back to "All".
+    void ShowChart();
+    bool ChartWindowOpen() const { return m_chartWindowOpen; }
     void ViewBooking(const TReturn& AReturn);
     void ShowDailyDiary(const TReturn& AReturn);
     void ShowVehicle(const TReturn& AReturn);
@@ -52,4 +61,5 @@ private:
     std::unique_ptr<TMWClientQuery> m_cres, m_unallocated, m_viewBookings, m_viewBookingsRange, m_models, m_categories,
         m_liveGroups, m_liveCategories, m_liveModels, m_liveModelsUserModelName;
     bool m_autoRefresh = true;
+    bool m_chartWindowOpen = false;
 };

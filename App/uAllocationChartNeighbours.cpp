@@ -14,6 +14,8 @@
 #include "AllocationChart/fNewAllocChart.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "Common/uAllocationChartSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "AllocationChart/uStatusCountServiceHelper.h"
 #include "Source/records/INoteNeighbours.h"
 #include "vcl/DateTime.h"
@@ -47,6 +49,19 @@ TGridChart& GridChart()
 {
     static TGridChart chart;
     return chart;
+}
+
+// "By Vehicle" opens the window of the chart type setting; only the grid chart (type 0) is built,
+// so the entry is registered, and enabled, for that type alone.
+TRegistration& ByVehicleEntry()
+{
+    static TRegistration entry;
+    return entry;
+}
+
+int ChartType()
+{
+    return QuorvelConfigManager()->AllocationChartSettingsConfigGroup()->GetAllocChartType();
 }
 
 void ShowBandedChart(bool ABrokered)
@@ -92,6 +107,15 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
             chart.Vehicle = new TdmAllocChartVehicle();
         chart.Vehicle->Init(chart.AllocData, ASiteID, false);
     });
+    registrations.AfterLogOn([](const QString&) {
+        ByVehicleEntry().Reset();
+        if (ChartType() == 0)
+            ByVehicleEntry() = TEntryPointRegistry::Instance().Register(QStringLiteral("acAllocationChart_ByVehicle"), [](QWidget*) {
+                if (ChartType() == 0 && GridChart().Vehicle)
+                    GridChart().Vehicle->ShowChart();
+            });
+    });
+    registrations.OnShutdown([] { ByVehicleEntry().Reset(); });
     registrations.Entry(QStringLiteral("acAllocationChart_ByGroup"), [](QWidget*) { ShowBandedChart(false); });
     registrations.Entry(QStringLiteral("acBrokeredBooking"), [](QWidget*) { ShowBandedChart(true); });
     registrations.Entry(QStringLiteral("acNewAllocChart"), [](QWidget*) { TfrmNewAllocChart::ShowChart(); });

@@ -610,14 +610,20 @@ QVariant moveBooking(TServiceContext& ctx, const QVariantList& args)
         ctx,
         QStringLiteral("SELECT bv.\"BookingNo\", coalesce(bv.\"RegistrationNo\", ''), coalesce(bv.\"Lock Allocated Reg "
                        "No\", 0), upper(trim(coalesce(b.\"Status\", ''))), bv.\"PUDate\", bv.\"PUTime\", "
-                       "bv.\"ReturnDate\", bv.\"ReturnTime\" FROM \"BookVehicle\" bv JOIN \"Booking\" b ON "
-                       "b.\"Booking No\" = bv.\"BookingNo\" WHERE bv.\"BKVeh\" = :k"),
+                       "bv.\"ReturnDate\", bv.\"ReturnTime\", coalesce(bv.\"PUSite\", '') FROM \"BookVehicle\" bv "
+                       "JOIN \"Booking\" b ON b.\"Booking No\" = bv.\"BookingNo\" WHERE bv.\"BKVeh\" = :k"),
         {key});
     if (row.Rows.isEmpty())
         return false;
     const QVariantList r = row.Rows.first();
     const QString bookingNo = r.value(0).toString();
     TRecordSites::RequireBooking(ctx, bookingNo);
+    // With remote moves locked, a booking picked up at another site moves only for a holder of the item.
+    const TResultSet setup = RunStatement(ctx, QStringLiteral("select LOCK_REMOTE_MOVE_BOOKING from Setup"), {});
+    const bool remoteLocked = !setup.Rows.isEmpty() && NumberOf(setup.Rows.first().value(0)) != 0;
+    if (remoteLocked && r.value(8).toString().trimmed() != TServerRights::HomeSite(ctx).trimmed()
+        && !TServerRights::HoldsAny(ctx, {QStringLiteral("frmAllocChartVehicleUnit.MoveRemoteBooking")}))
+        return false;
     const QString current = r.value(1).toString().trimmed();
     static const QStringList movable = {QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
                                         QStringLiteral("OVERDUE_PU"), QStringLiteral("CENTRAL")};

@@ -34,6 +34,7 @@ const QStringList Road = {
     QStringLiteral("email-templates"),
     QStringLiteral("loan-calculator"),
     QStringLiteral("standard-reports"),
+    QStringLiteral("grid-chart"),
 };
 
 struct TRoadCase

@@ -188,6 +188,42 @@ TEST_P(BandedChartServicesTest, AMoveIsMadeOnlyOntoAFreeVehicleOfTheFleet)
               QStringLiteral("v-BM1|BND3;v-BM2|BND2;v-BM3|BND1;v-BM4|BND1"));
 }
 
+TEST_P(BandedChartServicesTest, WithRemoteMovesLockedARemoteBookingMovesOnlyForAHolderOfTheItem)
+{
+    m_server->SeedDemoUsers();
+    const QString password = QStringLiteral("known password of branch");
+    SetTestPassword(*m_server, QStringLiteral("branch"), password);
+    auto branch = NewClient(true, false);
+    branch->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                      {QStringLiteral("branch"), password});
+    // A booking of the branch's site NTH picked up at STH: remote for the branch user (home NTH).
+    for (const char* no : {"BR1", "BR2"})
+        Hire(QString::fromLatin1(no), QStringLiteral("BOOKING"), QStringLiteral("BND1"), Day + 20 + (no[2] - '0') * 3,
+             QStringLiteral("09:00"), Day + 21 + (no[2] - '0') * 3, QStringLiteral("09:00"), QStringLiteral("STH"),
+             QStringLiteral("STH"));
+    Exec(QStringLiteral("update \"Booking\" set \"InvoiceSite\" = 'NTH' where \"Booking No\" in ('BR1', 'BR2')"));
+    const auto move = [&](TTestClient& AClient, const char* ARow) {
+        const QVariantList args = Counts::MoveBooking::Args(QString::fromLatin1(ARow), QStringLiteral("BND2"));
+        return AClient.Client
+            .Request(Counts::MoveBooking::Call.Service(), Counts::MoveBooking::Call.Version(),
+                     Counts::MoveBooking::Call.Function(), args)
+            .toBool();
+    };
+    Exec(QStringLiteral("update Setup set LOCK_REMOTE_MOVE_BOOKING = :v"), {true});
+    EXPECT_FALSE(move(*branch, "v-BR1")) << "the branch role lacks the remote move item";
+    Exec(QStringLiteral("update Setup set LOCK_REMOTE_MOVE_BOOKING = :v"), {false});
+    EXPECT_TRUE(move(*branch, "v-BR1")) << "unlocked, no item is needed";
+    Exec(QStringLiteral("update Setup set LOCK_REMOTE_MOVE_BOOKING = :v"), {true});
+    auto admin = NewClient(true, false);
+    SetTestPassword(*m_server, QStringLiteral("admin"), QStringLiteral("known password of admin"));
+    admin->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                     {QStringLiteral("admin"), QStringLiteral("known password of admin")});
+    EXPECT_TRUE(move(*admin, "v-BR2")) << "the administrator holds it";
+    EXPECT_EQ(Rows(QStringLiteral("select \"BKVeh\", \"RegistrationNo\" from \"BookVehicle\" where \"BookingNo\" like 'BR%' "
+                                  "order by 1")),
+              QStringLiteral("v-BR1|BND2;v-BR2|BND2"));
+}
+
 TEST_P(BandedChartServicesTest, ARejectTurnsDownOnlyACentralBookingStillWaiting)
 {
     Hire(QStringLiteral("BR1"), QStringLiteral("CENTRAL"), QString(), Day + 1, QStringLiteral("09:00"), Day + 2,

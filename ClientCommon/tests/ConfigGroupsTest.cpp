@@ -1054,6 +1054,9 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
 
     // The chart type: the service mode less one, else the stored type.
     TAllocationChartSettingsConfigGroup* chart = m->AllocationChartSettingsConfigGroup();
+    // The demonstration company is seeded with mode 1: the grid chart.
+    EXPECT_EQ(chart->GetAllocChartType(), 0);
+    StoreOnServer(QStringLiteral("ALLOCATION_CHART_SERVICE_MODE"), QStringLiteral("2"));
     EXPECT_EQ(chart->GetAllocChartType(), 1);
     StoreOnServer(QStringLiteral("ALLOCATION_CHART_SERVICE_MODE"), QStringLiteral("3"));
     EXPECT_EQ(chart->GetAllocChartType(), 2);

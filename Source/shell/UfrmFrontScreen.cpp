@@ -879,6 +879,8 @@ void TfrmFrontScreen::LogonLoop()
         } catch (const std::exception& e) {
             ReportFailure(QStringLiteral("Log on"), QString::fromUtf8(e.what()));
         }
+        // The hooks may register entries that the session's settings allow.
+        MenusOn();
         return;
     }
     MenusOff();

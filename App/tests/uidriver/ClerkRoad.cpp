@@ -82,6 +82,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("email-templates"), [this] { return EmailTemplates(); }},
             {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
             {QStringLiteral("standard-reports"), [this] { return StandardReports(); }},
+            {QStringLiteral("grid-chart"), [this] { return GridChart(); }},
         },
         PendingSteps);
 }
@@ -1414,5 +1415,30 @@ TRoadTask TClerkRoad::StandardReports()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(window, QStringLiteral("pbClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmStandardReports")); },
                        QStringLiteral("the standard reports to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::GridChart()
+{
+    TRoadDriver& d = m_driver;
+    auto* action = Front()->findChild<QAction*>(QStringLiteral("acAllocationChart_ByVehicle"));
+    d.Expect(action && action->isEnabled(), QStringLiteral("the By Vehicle chart's button is there and enabled"));
+    if (!action || !action->isEnabled())
+        co_return;
+    ROAD_AWAIT(d.Act([action] { action->trigger(); }, QStringLiteral("the By Vehicle chart's button")));
+    ROAD_AWAIT_INTO(chart, d.Window(QStringLiteral("frmAllocChartVehicle")));
+    d.Working(chart);
+    QTableView* vehicles = Grid(chart, QStringLiteral("grdVehicles"));
+    const int rows = vehicles ? vehicles->model()->rowCount() : 0;
+    d.See(QStringLiteral("vehicles"), QString::number(rows));
+    d.Expect(rows > 0, QStringLiteral("the chart lists the site's vehicles"));
+    auto* unallocated = d.Child<QLabel>(chart, QStringLiteral("pnlUnallocated"));
+    d.See(QStringLiteral("unallocated"), unallocated ? unallocated->text() : QString());
+    d.Expect(unallocated && unallocated->text().endsWith(QStringLiteral(" Unallocated Bookings")),
+             QStringLiteral("the chart counts its unallocated bookings"));
+    auto* ok = d.Child<QAbstractButton>(chart, QStringLiteral("btnOK"));
+    ROAD_AWAIT(d.Act([ok] { ok->click(); }, QStringLiteral("OK")));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmAllocChartVehicle")); },
+                       QStringLiteral("the chart to close")));
     d.Working(Front());
 }

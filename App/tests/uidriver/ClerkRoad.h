@@ -73,6 +73,7 @@ private:
     TRoadTask LoanCalculator();
     TRoadTask StandardReports();
     bool AdministratorsEntry(const QStringList& AEntry);
+    TRoadTask GridChart();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

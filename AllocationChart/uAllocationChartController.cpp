@@ -1,0 +1,611 @@
+#include "AllocationChart/uAllocationChartController.h"
+
+#include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/uDataProvider.h"
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "ui/Dialogs.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "memtable/FieldAccess.h"
+#include "planningboard/GkResource.h"
+#include "planningboard/GkResourceAllocation.h"
+#include "planningboard/GkResourceAllocationChart.h"
+#include "vcl/DateTimeFormat.h"
+
+#include <QScopeGuard>
+#include <QTime>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct TStatusRow
+{
+    const char* Status;
+    const char* Caption;
+    int R, G, B;
+    bool WhiteText;
+};
+
+const TStatusRow StatusTable[TChartStatuses::Count] = {
+    {"UNCONFIRMED", "Unconfirmed", 255, 192, 192, false}, {"BOOKING", "Booking", 255, 255, 255, false},
+    {"CHECKING OUT", "Checking Out", 255, 192, 128, false}, {"ON HIRE", "On Hire", 128, 255, 255, false},
+    {"POSEXT", "Possible Ext", 255, 128, 0, true},          {"RETURNED", "Returned", 255, 128, 255, true},
+    {"CHECKED IN", "Checked In", 128, 128, 128, true},      {"VOR", "VOR", 192, 64, 0, true},
+    {"UNKNOWN", "Unknown", 192, 192, 0, false},             {"OUT_GROUP", "Out of Group", 173, 255, 47, false},
+    {"OFF FLEET", "Off Fleet", 65, 65, 65, true},           {"READY", "Vehicle Ready", 255, 255, 0, false}};
+
+constexpr double OneMs = 1.0 / 86400000.0;
+
+// The date of ADate at the time of day written in ATime ("hh:nn" or "hh:nn:ss").
+TDateTime At(const QVariant& ADate, const QString& ATime)
+{
+    const double day = std::floor(ADate.value<TDateTime>().Value());
+    QTime time = QTime::fromString(ATime.trimmed(), QStringLiteral("H:mm"));
+    if (!time.isValid())
+        time = QTime::fromString(ATime.trimmed(), QStringLiteral("H:mm:ss"));
+    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0;
+    return TDateTime(day + fraction);
+}
+
+QVariant Value(TDataSet* ADataSet, const char* AField)
+{
+    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
+    return field && !field->IsNull() ? field->AsVariant() : QVariant();
+}
+
+QString Text(TDataSet* ADataSet, const char* AField)
+{
+    return Value(ADataSet, AField).toString();
+}
+
+int Integer(TDataSet* ADataSet, const char* AField)
+{
+    return Value(ADataSet, AField).toInt();
+}
+
+TVehicleResourceData* VehicleOf(TgkResource* AResource)
+{
+    return AResource ? qobject_cast<TVehicleResourceData*>(AResource->Data()) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- statuses
+
+int TChartStatuses::StatusIndex(const QString& AStatus)
+{
+    for (int i = 0; i < Count; ++i)
+        if (AStatus == QLatin1String(StatusTable[i].Status))
+            return i;
+    return Unknown;
+}
+
+QString TChartStatuses::Status(int AIndex)
+{
+    return AIndex >= 0 && AIndex < Count ? QString::fromLatin1(StatusTable[AIndex].Status) : QString();
+}
+
+QString TChartStatuses::StatusCaption(int AIndex)
+{
+    return AIndex >= 0 && AIndex < Count ? QString::fromLatin1(StatusTable[AIndex].Caption) : QString();
+}
+
+TColor TChartStatuses::StatusColor(const QString& AStatus)
+{
+    const TStatusRow& row = StatusTable[StatusIndex(AStatus)];
+    return TColor(row.R | (row.G << 8) | (row.B << 16));
+}
+
+TColor TChartStatuses::StatusTextColor(const QString& AStatus)
+{
+    return StatusTable[StatusIndex(AStatus)].WhiteText ? clWhite : clBlack;
+}
+
+// ---------------------------------------------------------------- bars
+
+TBookingEx::TBookingEx(TgkResourceAllocation* AAllocation) : m_allocation(AAllocation)
+{
+    if (m_allocation) {
+        m_start = m_allocation->StartAt();
+        m_end = m_allocation->EndAt();
+    }
+}
+
+TBookingEx::~TBookingEx()
+{
+    qDeleteAll(m_bookings);
+}
+
+void TBookingEx::AddBooking(std::unique_ptr<TBookingInfo> AInfo, bool ARegions)
+{
+    m_bookings.append(AInfo.release());
+    Recalculate();
+    if (ARegions)
+        CalcRegions();
+}
+
+void TBookingEx::Recalculate()
+{
+    TgkResource* row = m_allocation ? m_allocation->Resource() : nullptr;
+    for (;;) {
+        std::stable_sort(m_bookings.begin(), m_bookings.end(), [](const TBookingInfo* A, const TBookingInfo* B) {
+            return A->Start.Value() < B->Start.Value()
+                   || (A->Start.Value() == B->Start.Value() && A->End.Value() < B->End.Value());
+        });
+        double start = m_bookings.first()->Start.Value();
+        double end = m_bookings.first()->End.Value();
+        for (const TBookingInfo* info : m_bookings) {
+            start = std::min(start, info->Start.Value());
+            end = std::max(end, info->End.Value());
+        }
+        m_start = TDateTime(start);
+        m_end = TDateTime(end);
+        TgkResourceAllocation* other = nullptr;
+        for (int i = 0; row && i < row->AllocationCount() && !other; ++i) {
+            TgkResourceAllocation* bar = row->Allocations(i);
+            if (bar != m_allocation
+                && TgkResource::RangesConflict(start, end, bar->StartAt().Value(), bar->EndAt().Value()))
+                other = bar;
+        }
+        if (!other) {
+            if (!m_allocation)
+                return;
+            try {
+                m_allocation->SetTimes(m_start, m_end);
+            } catch (const std::exception&) {
+                // An end not after the start: the bar keeps its times.
+            }
+            return;
+        }
+        if (auto* otherEx = qobject_cast<TBookingEx*>(other->Data())) {
+            m_bookings.append(otherEx->m_bookings);
+            otherEx->m_bookings.clear();
+        }
+        delete other;
+    }
+}
+
+void TBookingEx::CalcRegions()
+{
+    m_regions.clear();
+    if (m_bookings.isEmpty())
+        return;
+    const double start = m_start.Value();
+    const double width = (m_end.Value() - start) / Slots;
+    const auto slotOf = [&](TDateTime ATime) {
+        if (width <= 0)
+            return 0;
+        return std::clamp(int(std::trunc((ATime.Value() - start) / width)), 0, Slots - 1);
+    };
+    std::array<quint8, Slots> depth{};
+    for (const TBookingInfo* info : m_bookings)
+        for (int s = slotOf(info->Start); s <= slotOf(info->End); ++s)
+            depth[s] = quint8(std::min(MaxDepth, depth[s] + 1));
+    int first = 0;
+    for (int s = 1; s <= Slots; ++s) {
+        if (s < Slots && depth[s] == depth[first])
+            continue;
+        TBookingExDrawingRegion region;
+        region.Depth = depth[first];
+        region.FirstSlot = first;
+        region.LastSlot = s - 1;
+        region.Start = TDateTime(first == 0 ? start : start + first * width);
+        region.End = TDateTime(s == Slots ? m_end.Value() : start + s * width);
+        m_regions.append(region);
+        first = s;
+    }
+    for (TBookingExDrawingRegion& region : m_regions) {
+        if (region.Depth == 0)
+            continue;
+        for (const TBookingInfo* info : m_bookings) {
+            if (slotOf(info->End) < region.FirstSlot || slotOf(info->Start) > region.LastSlot)
+                continue;
+            if (region.Status.isEmpty()) {
+                region.Status = info->Status;
+                if (region.Depth == 1) {
+                    region.Booking = info;
+                    break;
+                }
+            } else if (region.Status != info->Status) {
+                region.Status = QStringLiteral("UNKNOWN");
+                break;
+            }
+        }
+    }
+}
+
+QString TBookingEx::BookingHint(const TBookingInfo& AInfo, const QString& ACurrentSite)
+{
+    QStringList lines;
+    lines << AInfo.ClientName;
+    lines << QStringLiteral("Pickup %1, Return %2").arg(DateTimeToStr(AInfo.Start), DateTimeToStr(AInfo.End));
+    if (!AInfo.BookingNo.isEmpty())
+        lines << QStringLiteral("Booking No: ") + AInfo.BookingNo;
+    if (!AInfo.Status.isEmpty()) {
+        QString status = AInfo.Status;
+        if (status == u"OUT_GROUP")
+            status = QStringLiteral("Out of Group");
+        else if (status == u"POSEXT" || status == u"POSX")
+            status = QStringLiteral("Possible Extension");
+        if (AInfo.Status == u"VOR" || (AInfo.Vehicle && AInfo.Vehicle->Status == u"VOR"))
+            status = QStringLiteral("VOR - Vehicle Off Road");
+        lines << QStringLiteral("Status: ") + status;
+    }
+    QStringList sites;
+    if (AInfo.PickUpSite != ACurrentSite)
+        sites << QStringLiteral("Pickup site: ") + AInfo.PickUpSite;
+    if (AInfo.ReturnSite != ACurrentSite)
+        sites << QStringLiteral("Return site: ") + AInfo.ReturnSite;
+    if (!sites.isEmpty())
+        lines << sites.join(QStringLiteral(", "));
+    if (!AInfo.ContactPhone.isEmpty())
+        lines << QStringLiteral("Phone: ") + AInfo.ContactPhone + AInfo.ContactExt;
+    else if (!AInfo.ContactExt.isEmpty())
+        lines << AInfo.ContactExt;
+    if (AInfo.ExpectedMileage > 0 && AInfo.ExpectedMileage < AInfo.PredictedMileage)
+        lines << QStringLiteral("Expected Mileage: %1; Predicted Mileage: %2")
+                     .arg(AInfo.ExpectedMileage)
+                     .arg(AInfo.PredictedMileage);
+    return lines.join(u'\r');
+}
+
+QString TBookingEx::GetHint(TDateTime ATime, const QString& ACurrentSite) const
+{
+    if (m_bookings.size() == 1)
+        return BookingHint(*m_bookings.first(), ACurrentSite);
+    QStringList parts;
+    for (const TBookingInfo* info : m_bookings)
+        if (info->Start.Value() <= ATime.Value() && ATime.Value() <= info->End.Value())
+            parts << BookingHint(*info, ACurrentSite) + QStringLiteral("\r---------------------------------------\r");
+    return parts.join(u'\r');
+}
+
+// ---------------------------------------------------------------- controller
+
+TAllocationChartController::TAllocationChartController(QObject* AOwner) : QObject(AOwner)
+{
+    setObjectName(QStringLiteral("RACController"));
+}
+
+TAllocationChartController::~TAllocationChartController() = default;
+
+void TAllocationChartController::SetAllocationChart(TgkCustomResourceAllocationChart* AChart)
+{
+    m_chart = AChart;
+}
+
+void TAllocationChartController::SetTables(TDataSet* AVehicles, TDataSet* ABookings)
+{
+    m_vehicles = AVehicles;
+    m_bookings = ABookings;
+}
+
+void TAllocationChartController::BuildResources()
+{
+    m_rows.clear();
+    if (!m_chart)
+        return;
+    for (int i = 0; i < m_chart->ResourceCount(); ++i)
+        m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
+    if (!m_vehicles || !m_vehicles->Active())
+        return;
+    for (m_vehicles->First(); !m_vehicles->Eof(); m_vehicles->Next()) {
+        const QString registration = Text(m_vehicles, "RegistrationNo");
+        if (m_rows.contains(registration))
+            continue;
+        TgkResource* row = m_chart->AddResource(registration, clBtnFace, asArrowLine);
+        m_rows.insert(registration, row);
+        auto* data = new TVehicleResourceData;
+        data->GroupName = Text(m_vehicles, "VGroup");
+        data->CurrentSite = Text(m_vehicles, "CurrentSite");
+        data->BaseSite = Text(m_vehicles, "BaseSite");
+        data->Model = Text(m_vehicles, "VDescription");
+        data->Status = Text(m_vehicles, "VStatus").trimmed();
+        data->PoolCar = Integer(m_vehicles, "Pool_Car") == -1;
+        data->CrossHire = Integer(m_vehicles, "Cross_Hire") == -1;
+        data->Prioritiser = Integer(m_vehicles, "prioritiser_value");
+        data->OffFleetDate = Value(m_vehicles, "OffFleetDate").value<TDateTime>();
+        data->OnFleetDate = Value(m_vehicles, "OnFleetDate").value<TDateTime>();
+        data->RegistrationNo = registration;
+        data->CurrentRegNo = Text(m_vehicles, "CURRENT_REG_NO");
+        data->TrackerFitted = Integer(m_vehicles, "tracker_fitted") == -1;
+        row->SetData(data);
+        row->SetOwnsData(true);
+    }
+}
+
+TBookingEx* TAllocationChartController::BarFor(TgkResource* ARow, TDateTime AStart, TDateTime AEnd)
+{
+    for (int i = 0; i < ARow->AllocationCount(); ++i) {
+        TgkResourceAllocation* bar = ARow->Allocations(i);
+        if (TgkResource::RangesConflict(AStart.Value(), AEnd.Value(), bar->StartAt().Value(), bar->EndAt().Value())) {
+            if (!bar->Data()) {
+                bar->SetData(new TBookingEx(bar));
+                bar->SetOwnsData(true);
+            }
+            return qobject_cast<TBookingEx*>(bar->Data());
+        }
+    }
+    TgkResourceAllocation* bar = ARow->AddAllocation(AStart, AEnd);
+    bar->SetData(new TBookingEx(bar));
+    bar->SetOwnsData(true);
+    return qobject_cast<TBookingEx*>(bar->Data());
+}
+
+void TAllocationChartController::BuildAllocations()
+{
+    m_bookingInfos.clear();
+    if (!m_chart || !m_bookings || !m_bookings->Active())
+        return;
+    if (m_rows.size() != m_chart->ResourceCount()) {
+        m_rows.clear();
+        for (int i = 0; i < m_chart->ResourceCount(); ++i)
+            m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
+    }
+    for (m_bookings->First(); !m_bookings->Eof(); m_bookings->Next()) {
+        TgkResource* row = m_bestFit ? m_rows.value(Text(m_bookings, "O_BEST_FIT_REG_NO")) : nullptr;
+        if (!row)
+            row = m_rows.value(Text(m_bookings, "O_REGISTRATIONNO"));
+        if (!row)
+            continue;
+        const TDateTime start = At(Value(m_bookings, "O_PUDate"), Text(m_bookings, "O_PUTime"));
+        const TDateTime end = At(Value(m_bookings, "O_ReturnDate"), Text(m_bookings, "O_ReturnTime"));
+        if (end.Value() <= start.Value() + OneMs / 2)
+            continue;
+        auto info = std::make_unique<TBookingInfo>();
+        info->BKVeh = Text(m_bookings, "O_BKVEH");
+        info->BookingNo = Text(m_bookings, "O_BookingNo");
+        info->ClientName = Text(m_bookings, "O_Name");
+        info->Status = Text(m_bookings, "O_Status").trimmed().toUpper();
+        info->Start = start;
+        info->End = end;
+        info->PickUpSite = Text(m_bookings, "O_PUSITE");
+        info->ReturnSite = Text(m_bookings, "O_RETURNSITE");
+        info->RequiredGroup = Text(m_bookings, "O_REQUIRED_GROUP");
+        info->Vehicle = VehicleOf(row);
+        info->Locked = Integer(m_bookings, "O_LOCKED") != 0;
+        info->ContactPhone = Text(m_bookings, "O_CONTACT_PHONE");
+        info->ContactExt = Text(m_bookings, "O_CONTACT_EXT");
+        info->LockReasonId = Text(m_bookings, "O_LOCK_REASON_ID");
+        info->ExpectedMileage = Integer(m_bookings, "O_EXPECTED_MILEAGE");
+        info->PredictedMileage = Integer(m_bookings, "O_PREDICTED_MILEAGE");
+        TBookingInfo* kept = info.get();
+        BarFor(row, start, end)->AddBooking(std::move(info), false);
+        m_bookingInfos.insert(kept->BKVeh, kept);
+    }
+    for (int r = 0; r < m_chart->ResourceCount(); ++r) {
+        TgkResource* row = m_chart->Resources(r);
+        for (int i = 0; i < row->AllocationCount(); ++i)
+            if (auto* bar = qobject_cast<TBookingEx*>(row->Allocations(i)->Data()))
+                bar->CalcRegions();
+    }
+}
+
+void TAllocationChartController::SetSortOrder(int AOrder)
+{
+    if (!m_chart)
+        return;
+    if (AOrder >= 0 && AOrder <= 9) {
+        const bool descending = AOrder % 2 == 1;
+        const int key = AOrder / 2;
+        m_chart->SortResources(
+            [key, descending](void*, TgkResource* A, TgkResource* B) {
+                const TVehicleResourceData* a = VehicleOf(A);
+                const TVehicleResourceData* b = VehicleOf(B);
+                int result = 0;
+                switch (key) {
+                case 0: result = QString::compare(A->Name(), B->Name(), Qt::CaseInsensitive); break;
+                case 1: result = a && b ? QString::compare(a->CurrentSite, b->CurrentSite, Qt::CaseInsensitive) : 0; break;
+                case 2:
+                    result = a && b ? QString::compare(a->GroupName, b->GroupName, Qt::CaseInsensitive) : 0;
+                    if (result == 0)
+                        result = QString::compare(A->Name(), B->Name(), Qt::CaseInsensitive);
+                    break;
+                case 3: result = a && b ? QString::compare(a->Model, b->Model, Qt::CaseInsensitive) : 0; break;
+                default: result = a && b ? (a->Prioritiser > b->Prioritiser) - (a->Prioritiser < b->Prioritiser) : 0;
+                }
+                return descending ? -result : result;
+            },
+            nullptr);
+    }
+    m_chart->SetTopIndex(0);
+    m_sortOrder = AOrder;
+}
+
+TgkResource* TAllocationChartController::CurrentResource() const
+{
+    return m_chart && !m_currentRow.isEmpty() ? m_chart->FindResource(m_currentRow, true) : nullptr;
+}
+
+void TAllocationChartController::SetCurrentResource(TgkResource* AResource)
+{
+    m_currentRow = AResource ? AResource->Name() : QString();
+}
+
+TChartState TAllocationChartController::SaveState() const
+{
+    TChartState state;
+    state.SortOrder = m_sortOrder;
+    if (!m_chart)
+        return state;
+    state.Start = m_chart->StartAt();
+    state.End = m_chart->EndAt();
+    if (TgkResource* top = m_chart->TopResource())
+        state.TopRow = top->Name();
+    if (TgkResource* current = CurrentResource())
+        state.CurrentRow = current->Name();
+    return state;
+}
+
+void TAllocationChartController::RestoreState(const TChartState& AState)
+{
+    if (!m_chart)
+        return;
+    if (AState.End.Value() > AState.Start.Value())
+        m_chart->SetDateRange(AState.Start, AState.End);
+    SetSortOrder(AState.SortOrder);
+    if (TgkResource* top = AState.TopRow.isEmpty() ? nullptr : m_chart->FindResource(AState.TopRow, true))
+        m_chart->SetTopResource(top);
+    m_currentRow = !AState.CurrentRow.isEmpty() && m_chart->FindResource(AState.CurrentRow, true) ? AState.CurrentRow
+                                                                                                   : QString();
+}
+
+void TAllocationChartController::Rebuild()
+{
+    if (m_moving || !m_chart)
+        return;
+    try {
+        m_chart->BeginUpdate();
+        const auto end = qScopeGuard([this] { m_chart->EndUpdate(); });
+        const TChartState state = SaveState();
+        m_bookingInfos.clear();
+        m_chart->Clear();
+        m_rows.clear();
+        BuildResources();
+        BuildAllocations();
+        RestoreState(state);
+    } catch (const std::exception& e) {
+        // The chart keeps what was built; the cause goes to the log.
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Allocation chart rebuild: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TAllocationChartController::ScrollLeftStep()
+{
+    if (m_chart)
+        m_chart->ShiftDateRange(-m_step);
+}
+
+void TAllocationChartController::ScrollRightStep()
+{
+    if (m_chart)
+        m_chart->ShiftDateRange(m_step);
+}
+
+void TAllocationChartController::ZoomInStep()
+{
+    if (m_chart && m_chart->EndAt().Value() - m_step - m_chart->StartAt().Value() >= 0.5 - OneMs)
+        m_chart->SetDateRange(m_chart->StartAt(), TDateTime(m_chart->EndAt().Value() - m_step));
+}
+
+void TAllocationChartController::ZoomOutStep()
+{
+    if (m_chart)
+        m_chart->SetDateRange(m_chart->StartAt(), TDateTime(m_chart->EndAt().Value() + m_step));
+}
+
+QString TAllocationChartController::ResourceHint(const TVehicleResourceData& AVehicle)
+{
+    QString hint = AVehicle.RegistrationNo;
+    if (!AVehicle.Status.isEmpty())
+        hint += QStringLiteral("\rStatus: ") + (AVehicle.Status == u"POSX" ? QStringLiteral("Possible Extension") : AVehicle.Status);
+    if (!AVehicle.Model.isEmpty())
+        hint += QStringLiteral("\rModel: ") + AVehicle.Model;
+    if (AVehicle.TrackerFitted)
+        hint += QStringLiteral("\rTracker Fitted");
+    return hint;
+}
+
+// ---------------------------------------------------------------- moving
+
+TDataprovider* TAllocationChartController::DataProvider()
+{
+    if (!m_provider)
+        m_provider = new TDataprovider(this);
+    return m_provider;
+}
+
+TDateTime TAllocationChartController::SnapTime(TDateTime ATime, TDateTime AAM, TDateTime APM)
+{
+    const double day = std::floor(ATime.Value());
+    const bool afterNoon = ATime.Value() - day >= 0.5;
+    const TDateTime time = afterNoon ? APM : AAM;
+    return TDateTime(day + (time.Value() - std::floor(time.Value())));
+}
+
+void TAllocationChartController::BeginMove()
+{
+    m_moving = true;
+    if (m_chart)
+        m_chart->setCursor(Qt::PointingHandCursor);
+}
+
+void TAllocationChartController::CancelMove()
+{
+    m_moving = false;
+    m_moved = nullptr;
+    m_movedFromList.reset();
+    if (m_chart)
+        m_chart->unsetCursor();
+}
+
+bool TAllocationChartController::StartMoveFromRow(TDataSet* ARow)
+{
+    if (!ARow || !ARow->Active() || ARow->IsEmpty())
+        return false;
+    CancelMove();
+    if (TBookingInfo* info = m_bookingInfos.value(Text(ARow, "BKVeh"))) {
+        if (info->Locked) {
+            MessageDlg(QStringLiteral("This vehicle has been locked and cannot be moved"), mtError, {mbOK});
+            return false;
+        }
+        m_moved = info;
+    } else {
+        m_movedFromList = std::make_unique<TBookingInfo>();
+        m_movedFromList->Start = At(Value(ARow, "PUDate"), Text(ARow, "PUTime"));
+        m_movedFromList->End = At(Value(ARow, "ReturnDate"), Text(ARow, "ReturnTime"));
+        m_movedFromList->BookingNo = Text(ARow, "BookingNo");
+        m_movedFromList->Status = Text(ARow, "Status").trimmed().toUpper();
+        m_movedFromList->BKVeh = Text(ARow, "BKVeh");
+        m_movedFromList->RequiredGroup = Text(ARow, "Required Group");
+        m_movedFromList->PickUpSite = Text(ARow, "PUSite");
+        m_movedFromList->Locked = Integer(ARow, "Lock Allocated Reg No") != 0;
+        m_movedFromList->FromList = true;
+        m_moved = m_movedFromList.get();
+    }
+    BeginMove();
+    return true;
+}
+
+void TAllocationChartController::EndMove(TgkResource* ATarget)
+{
+    // Whatever happens below, the move ends and the chart rebuilds again.
+    const auto ended = qScopeGuard([this] {
+        m_feedback = 100;
+        CancelMove();
+    });
+    if (!m_moving || !m_moved || !ATarget)
+        return;
+    const TBookingInfo& booking = *m_moved;
+    const TVehicleResourceData* target = VehicleOf(ATarget);
+    if ((target ? target->GroupName.trimmed() : QString()) != booking.RequiredGroup.trimmed()
+        && !TdmAllocChartVehicle::ConfirmOtherGroup())
+        return;
+    const QString thisSite = GlobalCC() ? GlobalCC()->GetThisSiteID() : QString();
+    if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetLockRemoteMoveBooking() && booking.PickUpSite != thisSite
+        && !TdmAllocChartVehicle::MayMoveRemote(booking.BookingNo, thisSite))
+        return;
+    static const QStringList movable = {QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"),
+                                        QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
+                                        QStringLiteral("OUT_GROUP"),   QStringLiteral("POSEXT"), QStringLiteral("VOR")};
+    if (!movable.contains(booking.Status)) {
+        MessageDlg(QStringLiteral("Cannot move booking. Only Bookings, OverDue Pickups and Unconfirmed Bookings may be "
+                                  "moved"),
+                   mtError, {mbOK});
+        return;
+    }
+    if (booking.Locked) {
+        MessageDlg(QStringLiteral("This vehicle has been locked and cannot be moved"), mtError, {mbOK});
+        return;
+    }
+    const TVehicleResourceData* old = booking.Vehicle;
+    DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(), ATarget->Name(),
+                                old ? old->CurrentRegNo : QString(), target ? target->CurrentRegNo : QString());
+}

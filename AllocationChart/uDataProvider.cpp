@@ -1,0 +1,233 @@
+#include "AllocationChart/uDataProvider.h"
+
+#include "AllocationChart/UdmAllocChartVehicle.h"
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "memtable/DataSet.h"
+#include "memtable/DataSource.h"
+#include "memtable/FieldAccess.h"
+#include "middleware/mwClientQuery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool InList(const QString& AList, const QString& AValue)
+{
+    const QStringList items = AList.split(u',');
+    return items.first().trimmed() == u"All"
+           || std::any_of(items.begin(), items.end(), [&](const QString& AItem) { return AItem.trimmed() == AValue.trimmed(); });
+}
+
+QString Squeezed(const QString& AText)
+{
+    return QString(AText).remove(u' ').toUpper();
+}
+
+} // namespace
+
+bool TDataProviderFilter::Neutral() const
+{
+    return *this == TDataProviderFilter();
+}
+
+bool TVehicleResourceBinding::Accepts(const TDataProviderFilter& AFilter, const QString& ACurrentSite,
+                                      const QString& AGroup, const QString& ACategory, const QString& AModel,
+                                      const QString& ABaseSite, const QString& AStatus, const QString& ACurrentRegNo)
+{
+    const std::pair<const QString*, const QString*> lists[] = {{&AFilter.Sites, &ACurrentSite},
+                                                               {&AFilter.Groups, &AGroup},
+                                                               {&AFilter.Categories, &ACategory},
+                                                               {&AFilter.Models, &AModel},
+                                                               {&AFilter.BaseSites, &ABaseSite}};
+    for (const auto& [list, value] : lists)
+        if (list->isEmpty() || !InList(*list, *value))
+            return false;
+    const QString status = AFilter.Status.toUpper();
+    const QString vehicle = AStatus.trimmed().toUpper();
+    if (status == u"AVAILABLE"
+        && QStringList({QStringLiteral("ON HIRE"), QStringLiteral("VOR"), QStringLiteral("POSX"),
+                        QStringLiteral("POSEXT"), QStringLiteral("CHECKING OUT")})
+               .contains(vehicle))
+        return false;
+    if (status == u"VOR" && vehicle != u"VOR")
+        return false;
+    return AFilter.Registration.isEmpty() || Squeezed(ACurrentRegNo).contains(Squeezed(AFilter.Registration));
+}
+
+void TVehicleResourceBinding::SetDataset(TDataSet* ADataset)
+{
+    TDataBinding::SetDataset(ADataset);
+    if (!m_dataset)
+        return;
+    m_dataset->SetOnFilterRecord([this](TDataSet* ARow, bool& AAccept) {
+        AAccept = Accepts(m_filter, FieldText(ARow, "CurrentSite"), FieldText(ARow, "VGroup"),
+                          FieldText(ARow, "VCategory"), FieldText(ARow, "VDescription"), FieldText(ARow, "BaseSite"),
+                          FieldText(ARow, "VStatus"), FieldText(ARow, "CURRENT_REG_NO"));
+    });
+    Apply();
+}
+
+bool TVehicleResourceBinding::SetFilter(const TDataProviderFilter& AFilter)
+{
+    if (AFilter == m_filter)
+        return false;
+    m_filter = AFilter;
+    Apply();
+    return true;
+}
+
+void TVehicleResourceBinding::Apply()
+{
+    if (!m_dataset)
+        return;
+    m_dataset->SetFiltered(false);
+    if (!m_filter.Neutral())
+        m_dataset->SetFiltered(true);
+}
+
+TDataprovider::TDataprovider(QObject* AOwner, TMWPooledSimpleClient* AClient)
+    : QObject(AOwner), m_bookings(new TBookingBinding(this)), m_vehicles(new TVehicleResourceBinding(this)),
+      m_chart(std::make_unique<TdmAllocChartVehicle>(nullptr, AClient))
+{
+    setObjectName(QStringLiteral("DataProvider"));
+    m_move = [this](const QString& ABKVeh, const QString& ARegistrationNo) {
+        return m_chart->RequestMove(ABKVeh, ARegistrationNo);
+    };
+}
+
+TDataprovider::~TDataprovider() = default;
+
+void TDataprovider::SetFilter(TDataProviderFilter AFilter)
+{
+    if (AFilter.Categories != u"All" && !AFilter.Categories.isEmpty()) {
+        TMWClientQuery* categories = m_chart->qCategories();
+        if (!categories->Active())
+            QuorvelDataLayer()->OpenQuery(categories, {}, true, rlkFromComment);
+        QStringList ids;
+        for (const QString& description : AFilter.Categories.split(u','))
+            ids << (categories->Locate(QStringLiteral("Description"), description.trimmed())
+                        ? FieldText(categories, "Category ID")
+                        : description);
+        AFilter.Categories = ids.join(u',');
+    }
+    m_vehicles->SetFilter(AFilter);
+}
+
+TDateTime TDataprovider::StartDate() const
+{
+    return m_chart->GetStartDate();
+}
+
+bool TDataprovider::MoveBooking(const QString& ABKVeh, const QString& ABookingNo, const QString&,
+                                const QString& ANewRegistration, const QString& AOldCurrentRegistration,
+                                const QString& ANewCurrentRegistration)
+{
+    const bool moved = m_move(ABKVeh, ANewRegistration);
+    // Only a move that was made is recorded.
+    if (moved)
+        if (TdmSecurity* security = GetSecurity())
+            security->AuditAction(QStringLiteral("formNewAllocationChart.RecordVehicleChanged"),
+                                  GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(),
+                                  QStringLiteral("Booking/ChangeVehicle"), ABookingNo,
+                                  QStringLiteral("Vehicle Changed from ") + AOldCurrentRegistration + QStringLiteral(" to ")
+                                      + ANewCurrentRegistration);
+    m_chart->SetFilterChanged(true);
+    return moved;
+}
+
+void TDataprovider::NewBookingTimes(const TNewBookingData& AData, TDateTime AAM, TDateTime APM, bool A24HourSlots,
+                                    TReturn& AReturn)
+{
+    const auto afterNoon = [](TDateTime ATime) { return ATime.Value() - std::floor(ATime.Value()) >= 0.5; };
+    AReturn.StartDate = TDateTime(std::floor(AData.Start.Value()));
+    AReturn.EndDate = TDateTime(std::floor(AData.End.Value()));
+    AReturn.StartTime = afterNoon(AData.Start) ? APM : AAM;
+    if (A24HourSlots) {
+        AReturn.EndTime = AReturn.StartTime;
+        if (afterNoon(AData.End))
+            AReturn.EndDate = TDateTime(AReturn.EndDate.Value() + 1);
+    } else {
+        AReturn.EndTime = afterNoon(AData.End) ? APM : AAM;
+    }
+    AReturn.RegNo = AData.Registration;
+    AReturn.Group = AData.Group;
+    AReturn.Site = AData.CurrentSite;
+    AReturn.CurrentRegNo = AData.CurrentRegistration;
+    AReturn.ReturnType = TReturn::rtCreateBooking;
+}
+
+void TDataprovider::CreateBooking(const TNewBookingData& AData)
+{
+    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
+    TReturn booking;
+    NewBookingTimes(AData, setup->GetDefaultAM(), setup->GetDefaultPM(),
+                    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetBookIn24HourSlots(), booking);
+    m_chart->CreateBooking(booking);
+}
+
+bool TDataprovider::BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom,
+                                      TDateTime ATo)
+{
+    TMWClientQuery* query = m_chart->qViewBookingsNewAllocChart();
+    query->Close();
+    QuorvelDataLayer()->OpenQuery(query,
+                                  {QVariant::fromValue(TDateTime(std::floor(ATo.Value()))),
+                                   QVariant::fromValue(TDateTime(std::floor(AFrom.Value()))), ARegistration},
+                                  true, rlkFromComment);
+    if (query->IsEmpty())
+        return false;
+    if (ADataSource)
+        ADataSource->SetDataSet(query);
+    return true;
+}
+
+bool TDataprovider::CentralResBookings(TDataSource* ADataSource)
+{
+    return m_chart->OpenCResBookings(ADataSource);
+}
+
+bool TDataprovider::UnallocatedBookings(TDataSource* ADataSource)
+{
+    return m_chart->OpenUnallocatedBookings(ADataSource);
+}
+
+TColor TDataprovider::SpecialDateColor(TDateTime ADate)
+{
+    if (ADate.Value() == 0)
+        return -1;
+    TMWClientQuery* dates = m_chart->qSpecialDates();
+    if (!dates->Active())
+        QuorvelDataLayer()->OpenQuery(dates, {}, true, rlkFromComment);
+    return m_chart->SpecialDateColour(ADate);
+}
+
+void TDataprovider::ShowBooking(const QString& ABookingNo)
+{
+    TReturn view;
+    view.ReturnType = TReturn::rtViewBooking;
+    view.BookingNo = ABookingNo;
+    m_chart->ViewBooking(view);
+}
+
+void TDataprovider::ShowDailyDiary(TDateTime ADate)
+{
+    TReturn diary;
+    diary.ReturnType = TReturn::rtDailyDiary;
+    diary.StartDate = ADate;
+    m_chart->ShowDailyDiary(diary);
+}
+
+void TDataprovider::ShowVehicle(const QString& ARegistration)
+{
+    TReturn vehicle;
+    vehicle.ReturnType = TReturn::rtVehicle;
+    vehicle.RegNo = ARegistration;
+    m_chart->ShowVehicle(vehicle);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "vcl/DateTime.h"
+#include "vcl/Graphics.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TDataSource;
+class TMWPooledSimpleClient;
+class TdmAllocChartVehicle;
+struct TReturn;
+
+// What the current chart shows of the fleet: five comma lists ("All" first for every value),
+// the registration searched for and the status ("All", "Available" or "VOR").
+struct TDataProviderFilter
+{
+    QString Sites = QStringLiteral("All"), Groups = QStringLiteral("All"), Models = QStringLiteral("All"),
+            Categories = QStringLiteral("All"), BaseSites = QStringLiteral("All"), Registration,
+            Status = QStringLiteral("All");
+
+    bool Neutral() const;
+    bool operator==(const TDataProviderFilter& AOther) const = default;
+};
+
+// A dataset of the chart, and the record filter it is given.
+class TDataBinding : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    TDataSet* Dataset() const { return m_dataset; }
+    virtual void SetDataset(TDataSet* ADataset) { m_dataset = ADataset; }
+
+protected:
+    TDataSet* m_dataset = nullptr;
+};
+
+// The bookings on vehicles: every row is shown.
+class TBookingBinding : public TDataBinding
+{
+    Q_OBJECT
+public:
+    using TDataBinding::TDataBinding;
+};
+
+// The fleet, filtered by the chart's filter.
+class TVehicleResourceBinding : public TDataBinding
+{
+    Q_OBJECT
+public:
+    using TDataBinding::TDataBinding;
+    void SetDataset(TDataSet* ADataset) override;
+    // False when the filter held already equals AFilter: the dataset is not touched.
+    bool SetFilter(const TDataProviderFilter& AFilter);
+    TDataProviderFilter Filter() const { return m_filter; }
+    static bool Accepts(const TDataProviderFilter& AFilter, const QString& ACurrentSite, const QString& AGroup,
+                        const QString& ACategory, const QString& AModel, const QString& ABaseSite,
+                        const QString& AStatus, const QString& ACurrentRegNo);
+
+private:
+    void Apply();
+    TDataProviderFilter m_filter;
+};
+
+// The booking a user draws on the chart.
+struct TNewBookingData
+{
+    bool Active = false;
+    TDateTime Started;
+    QString Registration, Group, CurrentSite, CurrentRegistration;
+    TDateTime Start, End;
+};
+
+// The current chart's data beyond its two tables: the fleet filter, the booking lists beside
+// the chart, and the move, create and open actions.
+class TDataprovider : public QObject
+{
+    Q_OBJECT
+public:
+    using TMoveCall = std::function<bool(const QString& ABKVeh, const QString& ARegistrationNo)>;
+
+    explicit TDataprovider(QObject* AOwner = nullptr, TMWPooledSimpleClient* AClient = nullptr);
+    ~TDataprovider() override;
+
+    TBookingBinding* BookingBinding() const { return m_bookings; }
+    TVehicleResourceBinding* VehicleBinding() const { return m_vehicles; }
+    TdmAllocChartVehicle* ChartVehicle() const { return m_chart.get(); }
+    // Category descriptions become their ids (an unknown one passes as it is).
+    void SetFilter(TDataProviderFilter AFilter);
+    TDateTime StartDate() const;
+
+    // Audited only when the server made it.
+    bool MoveBooking(const QString& ABKVeh, const QString& ABookingNo, const QString& AOldRegistration,
+                     const QString& ANewRegistration, const QString& AOldCurrentRegistration,
+                     const QString& ANewCurrentRegistration);
+    // The server's move unless replaced.
+    void SetMoveCall(TMoveCall ACall) { m_move = std::move(ACall); }
+    // The drawn booking's days and times: AM before noon, PM after; with 24-hour slots the return
+    // is at the pick-up time, a day on when the drawing ends after noon.
+    static void NewBookingTimes(const TNewBookingData& AData, TDateTime AAM, TDateTime APM, bool A24HourSlots,
+                                TReturn& AReturn);
+    void CreateBooking(const TNewBookingData& AData);
+    bool BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom, TDateTime ATo);
+    bool CentralResBookings(TDataSource* ADataSource);
+    bool UnallocatedBookings(TDataSource* ADataSource);
+    TColor SpecialDateColor(TDateTime ADate);
+    void ShowBooking(const QString& ABookingNo);
+    void ShowDailyDiary(TDateTime ADate);
+    void ShowVehicle(const QString& ARegistration);
+
+private:
+    TBookingBinding* m_bookings;
+    TVehicleResourceBinding* m_vehicles;
+    std::unique_ptr<TdmAllocChartVehicle> m_chart;
+    TMoveCall m_move;
+};

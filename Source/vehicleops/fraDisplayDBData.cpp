@@ -214,6 +214,12 @@ void TframeDisplayDBData::RefreshGrid()
                     categoryRow = grid->AddCategory(category);
                     categoryRow->setBackground(0, CategoryBrush(palette()));
                     categoryRow->setForeground(0, palette().highlightedText());
+                    // The header's group has no caption of its own: its row is kept out of sight.
+                    if (category.isEmpty()) {
+                        for (int column : {0, 1})
+                            categoryRow->setSizeHint(column, QSize(0, 1));
+                        grid->setUniformRowHeights(false);
+                    }
                 }
                 TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field));
                 // The sheet's header row stands out in the categories' colour.

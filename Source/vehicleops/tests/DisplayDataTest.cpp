@@ -138,6 +138,8 @@ TEST(DisplayDataFrameTest, TheHeaderRowIsFirstInBoldAndABooleanTextIsTickedAndSt
     EXPECT_EQ(rows[0]->Name(), QStringLiteral("header"));
     EXPECT_TRUE(rows[0]->font(0).bold());
     EXPECT_EQ(rows[0]->background(1).color(), frame.palette().highlight().color()) << "the categories' colour";
+    frame.show();
+    EXPECT_LE(grid->visualItemRect(rows[0]->parent()).height(), 1) << "no empty caption above the header";
     EXPECT_FALSE(rows[1]->font(0).bold());
     TPropertyRow* radio = grid->Row(QStringLiteral("radio"));
     ASSERT_TRUE(radio);

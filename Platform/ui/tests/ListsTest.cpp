@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -190,6 +191,11 @@ TEST(PropertyGrid, MemoTimeAndCheckComboRowsEditTheirValues)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_TRUE(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    // The open list takes the focus: the edit goes on.
+    QPointer<QComboBox> alive(combo);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
     combo->hidePopup();
     EXPECT_EQ(combo->currentText(), QStringLiteral("Jack;Triangle"));
     commit(combo);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -46,6 +47,7 @@ public:
         setEditable(true);
         lineEdit()->setReadOnly(true);
         view()->viewport()->installEventFilter(this);
+        view()->installEventFilter(this);
         connect(model(), &QAbstractItemModel::dataChanged, this, [this] { ShowChecked(); });
     }
     void SetItems(const QStringList& items, qint64 bits)
@@ -81,6 +83,12 @@ protected:
     {
         if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
             Toggle(view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+            return true;
+        }
+        // The space bar ticks the item under the cursor, as a click does.
+        if (watched == view() && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+            Toggle(view()->currentIndex().row());
             return true;
         }
         return QComboBox::eventFilter(watched, event);

@@ -191,6 +191,11 @@ TEST(PropertyGrid, MemoTimeAndCheckComboRowsEditTheirValues)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_TRUE(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    // The space bar ticks too: Vest off and on again.
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Jack;Triangle;Vest"));
+    QTest::keyClick(list, Qt::Key_Space);
     // The open list takes the focus: the edit goes on.
     QPointer<QComboBox> alive(combo);
     QCoreApplication::processEvents();

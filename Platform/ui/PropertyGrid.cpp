@@ -9,8 +9,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <limits>
@@ -18,7 +23,86 @@
 namespace {
 constexpr int kValueColumn = 1;
 const char* const kDateFormat = "dd/MM/yyyy";
+const char* const kTimeFormat = "HH:mm";
+constexpr int kMaxCheckItems = 63; // the bits of a qint64 set
+
+QStringList CheckedOf(const QStringList& items, qint64 bits)
+{
+    QStringList checked;
+    for (int i = 0; i < items.size() && i < kMaxCheckItems; ++i)
+        if (bits & (qint64(1) << i))
+            checked << items[i];
+    return checked;
+}
 } // namespace
+
+// A drop-down of tickable items, the editor of prkCheckCombo rows: a click ticks an item and
+// keeps the list open.
+class TPropertyCheckComboEditor : public QComboBox
+{
+public:
+    explicit TPropertyCheckComboEditor(QWidget* parent) : QComboBox(parent)
+    {
+        setModel(new QStandardItemModel(this));
+        setEditable(true);
+        lineEdit()->setReadOnly(true);
+        view()->viewport()->installEventFilter(this);
+        view()->installEventFilter(this);
+        connect(model(), &QAbstractItemModel::dataChanged, this, [this] { ShowChecked(); });
+    }
+    void SetItems(const QStringList& items, qint64 bits)
+    {
+        auto* m = static_cast<QStandardItemModel*>(model());
+        m->clear();
+        for (int i = 0; i < items.size() && i < kMaxCheckItems; ++i) {
+            auto* item = new QStandardItem(items[i]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(bits & (qint64(1) << i) ? Qt::Checked : Qt::Unchecked);
+            m->appendRow(item);
+        }
+        ShowChecked();
+    }
+    qint64 Bits() const
+    {
+        qint64 bits = 0;
+        const auto* m = static_cast<const QStandardItemModel*>(model());
+        for (int i = 0; i < m->rowCount(); ++i)
+            if (m->item(i)->checkState() == Qt::Checked)
+                bits |= qint64(1) << i;
+        return bits;
+    }
+    void Toggle(int index)
+    {
+        QStandardItem* item = static_cast<QStandardItemModel*>(model())->item(index);
+        if (item)
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            Toggle(view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+            return true;
+        }
+        // The space bar ticks the item under the cursor, as a click does.
+        if (watched == view() && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+            Toggle(view()->currentIndex().row());
+            return true;
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    void ShowChecked()
+    {
+        QStringList items;
+        for (int i = 0; i < count(); ++i)
+            items << itemText(i);
+        lineEdit()->setText(CheckedOf(items, Bits()).join(u';'));
+    }
+};
 
 // A line edit with a "..." button, the editor of prkButton rows.
 class TPropertyButtonEditor : public QWidget
@@ -87,6 +171,17 @@ public:
                              [grid = m_grid, row] { emit grid->ButtonClicked(row); });
             return editor;
         }
+        case prkMemo: {
+            auto* memo = new QPlainTextEdit(parent);
+            memo->setTabChangesFocus(true);
+            return memo;
+        }
+        case prkTime: {
+            auto* edit = new QTimeEdit(parent);
+            edit->setDisplayFormat(QString::fromLatin1(kTimeFormat));
+            return edit;
+        }
+        case prkCheckCombo: return new TPropertyCheckComboEditor(parent);
         case prkBoolean: break;
         }
         return nullptr;
@@ -98,7 +193,14 @@ public:
         if (!row)
             return;
         const QVariant v = row->Value();
-        if (auto* e = qobject_cast<QLineEdit*>(editor))
+        // Before QComboBox: the check combo is one.
+        if (auto* cc = dynamic_cast<TPropertyCheckComboEditor*>(editor))
+            cc->SetItems(row->PickList(), v.toLongLong());
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(editor))
+            m->setPlainText(v.toString());
+        else if (auto* t = qobject_cast<QTimeEdit*>(editor))
+            t->setTime(v.value<TDateTime>().ToQTime());
+        else if (auto* e = qobject_cast<QLineEdit*>(editor))
             e->setText(v.toString());
         else if (auto* s = qobject_cast<QSpinBox*>(editor))
             s->setValue(v.toInt());
@@ -118,7 +220,13 @@ public:
         if (!row)
             return;
         QVariant v;
-        if (auto* e = qobject_cast<QLineEdit*>(editor))
+        if (auto* cc = dynamic_cast<TPropertyCheckComboEditor*>(editor))
+            v = cc->Bits();
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(editor))
+            v = m->toPlainText();
+        else if (auto* t = qobject_cast<QTimeEdit*>(editor))
+            v = QVariant::fromValue(TDateTime::FromQTime(t->time()));
+        else if (auto* e = qobject_cast<QLineEdit*>(editor))
             v = e->text();
         else if (auto* s = qobject_cast<QSpinBox*>(editor))
             v = s->value();
@@ -158,7 +266,17 @@ QVariant TPropertyRow::Convert(const QVariant& value) const
     switch (m_kind) {
     case prkText:
     case prkPickList:
+    case prkMemo:
     case prkButton: return value.isValid() ? value.toString() : QString();
+    case prkTime:
+        if (!value.isValid())
+            return QVariant(); // no time, not midnight
+        if (value.metaType() == QMetaType::fromType<TDateTime>())
+            return QVariant::fromValue(value.value<TDateTime>().TimePart());
+        if (value.metaType() == QMetaType::fromType<QTime>())
+            return QVariant::fromValue(TDateTime::FromQTime(value.toTime()));
+        return QVariant::fromValue(TDateTime(value.toDouble()).TimePart());
+    case prkCheckCombo: return value.toLongLong();
     case prkInteger: return value.toInt();
     case prkFloat: return value.toDouble();
     case prkCurrency:
@@ -200,8 +318,29 @@ QString TPropertyRow::DisplayText() const
         const TDateTime d = m_value.value<TDateTime>();
         return double(d) == 0 ? QString() : d.ToQDate().toString(QString::fromLatin1(kDateFormat));
     }
+    case prkTime:
+        return !m_value.isValid() ? QString() : m_value.value<TDateTime>().ToQTime().toString(QString::fromLatin1(kTimeFormat));
+    case prkCheckCombo: return CheckedItems().join(u';');
     default: return m_value.toString();
     }
+}
+
+QStringList TPropertyRow::CheckedItems() const
+{
+    return m_kind == prkCheckCombo ? CheckedOf(m_pickList, m_value.toLongLong()) : QStringList();
+}
+
+void TPropertyRow::SetHeight(int height)
+{
+    // A width of 0, not -1: an invalid size would clear the hint.
+    const QSize hint = height > 0 ? QSize(0, height) : QSize();
+    setSizeHint(0, hint);
+    setSizeHint(kValueColumn, hint);
+    if (m_kind == prkMemo)
+        setTextAlignment(kValueColumn, Qt::AlignLeft | Qt::AlignTop);
+    // One tall row makes the grid's heights differ.
+    if (QTreeWidget* grid = treeWidget(); grid && height > 0)
+        grid->setUniformRowHeights(false);
 }
 
 void TPropertyRow::Refresh()

@@ -16,6 +16,9 @@ enum TPropertyRowKind {
     prkBoolean,  // bool, a check box
     prkPickList, // QString, one of PickList
     prkButton,   // QString with a "..." button (ButtonClicked)
+    prkMemo,       // QString over several lines; give the row a height
+    prkTime,       // TDateTime, time part
+    prkCheckCombo, // qint64 bit set: item i of PickList ticked adds 2 to the power i
 };
 
 class TPropertyRow : public QTreeWidgetItem
@@ -28,10 +31,18 @@ public:
     QVariant Value() const { return m_value; }
     void SetValue(const QVariant& value); // converted to the row kind
     QStringList PickList() const { return m_pickList; }
-    void SetPickList(const QStringList& items) { m_pickList = items; }
+    void SetPickList(const QStringList& items)
+    {
+        m_pickList = items;
+        Refresh(); // a check combo shows its items
+    }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
     QString DisplayText() const;
+    // The ticked items of a prkCheckCombo row, in pick-list order.
+    QStringList CheckedItems() const;
+    // A row taller than the grid's own (a memo); 0 gives the grid's height back.
+    void SetHeight(int height);
 
     void setData(int column, int role, const QVariant& value) override;
 

@@ -426,13 +426,8 @@ void TCheckInItem::WriteBackValues()
                     values->Edit();
                     values->SetAttributeValue(value->Value());
                     values->Post();
-                } else if (!value->IsNull() && !value->AsString().isEmpty()) {
-                    values->Append();
-                    values->SetAttributeDefinitionID(target);
-                    values->SetEntityID(BKVeh());
-                    values->SetEntityType(EntityType);
-                    values->SetAttributeValue(value->Value());
-                    values->Post();
+                } else if (!value->AsString().isEmpty()) {
+                    AddAttributeValue(values, target, value->Value(), BKVeh(), EntityType);
                 }
             }
         }

@@ -94,18 +94,33 @@ TfrmPreRentalCheckNew::TfrmPreRentalCheckNew(bool AApplyToStatistics, const QStr
     const auto action = [this](const char* AName, const QString& ACaption) {
         auto* a = new QAction(ACaption, this);
         a->setObjectName(QString::fromLatin1(AName));
-        ToolBar1->AddToolButton(a)->setObjectName(QStringLiteral("btn") + a->objectName().mid(2));
+        QToolButton* button = ToolBar1->AddToolButton(a);
+        button->setObjectName(QStringLiteral("btn") + a->objectName().mid(2));
+        // A hidden action hides its button in the bar.
+        connect(a, &QAction::visibleChanged, this, [this, a, button] {
+            for (QAction* item : ToolBar1->actions())
+                if (ToolBar1->widgetForAction(item) == button)
+                    item->setVisible(a->isVisible());
+        });
         return a;
     };
     acOK = action("acOK", QStringLiteral("Proceed"));
+    btnOK = ToolBar1->findChild<QToolButton*>(QStringLiteral("btnOK"));
     acCancel = action("acCancel", QStringLiteral("Cancel"));
     acPrintCheckSheet = action("acPrintCheckSheet", QStringLiteral("   Print Check Sheet   "));
     // The check sheet is a report of the report server, offered once its client is registered.
     acPrintCheckSheet->setEnabled(TUIManagerRegistry::Find<IServerReports>() != nullptr);
+    acDisplayManualCheck = action("acDisplayManualCheck", QStringLiteral("Display Manual Check"));
+    acDisplayMobileJob = action("acDisplayMobileJob", QStringLiteral("Display Mobile Job"));
+    acDisplayManualCheck->setVisible(false);
+    acDisplayMobileJob->setVisible(false);
     connect(acOK, &QAction::triggered, this, &TfrmPreRentalCheckNew::acOKExecute);
     connect(acPrintCheckSheet, &QAction::triggered, this, &TfrmPreRentalCheckNew::acPrintCheckSheetExecute);
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
     BuildView();
+    connect(acDisplayManualCheck, &QAction::triggered, this,
+            [this] { pcChecks->setCurrentWidget(tsManualPreRentalCheck); });
+    connect(pcChecks, &QTabWidget::currentChanged, this, &TfrmPreRentalCheckNew::PageChanged);
     m_check->BuildFields();
     m_check->Load(m_dm->qVehicleDets(), m_dm->qVehicleStats());
     framePreRentalCheck->SetDisplayData(m_check.get(), -1, 0);
@@ -182,6 +197,13 @@ void TfrmPreRentalCheckNew::Restore()
 {
     PutBack(m_dm->qVehicleDets(), m_vehicleValues);
     PutBack(m_dm->qVehicleStats(), m_statsValues);
+}
+
+void TfrmPreRentalCheckNew::PageChanged()
+{
+    acDisplayManualCheck->setVisible(true);
+    acDisplayMobileJob->setVisible(false);
+    btnOK->setDefaultAction(acOK);
 }
 
 int TfrmPreRentalCheckNew::ShowCheck()

@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class QToolButton;
 class TDataSet;
 class TPreRentalCheck;
 class TdmVehicle;
@@ -38,6 +39,9 @@ public:
     QTabWidget* pcChecks = nullptr;
     QWidget* tsManualPreRentalCheck = nullptr;
     QAction *acOK = nullptr, *acCancel = nullptr, *acPrintCheckSheet = nullptr;
+    // Offered once another page than the manual check has been shown.
+    QAction *acDisplayManualCheck = nullptr, *acDisplayMobileJob = nullptr;
+    QToolButton* btnOK = nullptr;
     QLineEdit *edtRegistrationNo = nullptr, *edtGroup = nullptr, *edtStatus = nullptr, *edtMakeModel = nullptr,
               *edtTrackerDistance = nullptr;
     QLabel* lblTrackerNotFitted = nullptr;
@@ -47,6 +51,7 @@ public:
     void acPrintCheckSheetExecute();
 
 private:
+    void PageChanged();
     // Validates and saves the sheet with the vehicle; false, with the reason shown, when not.
     bool SaveCheck();
     void BuildView();

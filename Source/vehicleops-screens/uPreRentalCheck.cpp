@@ -320,14 +320,8 @@ void TPreRentalCheck::SaveValues()
                     values->SetAttributeValue(text);
                     values->Post();
                 }
-            } else if (!text.isNull()) {
-                values->Append();
-                values->SetAttributeDefinitionID(target);
-                values->SetEntityID(StockCode());
-                values->SetEntityType(EntityType);
-                values->SetEntitySubType(QString());
-                values->SetAttributeValue(text);
-                values->Post();
+            } else {
+                AddAttributeValue(values, target, text, StockCode(), EntityType);
             }
         } else if (field.FieldSourceType == fstVehicle && m_vehicle->FindField(target)) {
             QVariant v = value->IsNull() ? QVariant() : value->Value();

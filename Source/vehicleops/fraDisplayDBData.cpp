@@ -9,27 +9,46 @@
 #include "vcl/Exceptions.h"
 
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-// The grid's editor nearest to the field's: memo, time and check-combo rows edit as text.
+// The grid's editor of a field: its pick list's kind, else its field-type code's.
 TPropertyRowKind RowKind(const TDisplayData& AField)
 {
     if (AField.DataType == ddkButton)
         return prkButton;
-    if (AField.PickListType != cbtUnknown && AField.PickListType != cbtMultiSelect && !AField.PickListData.isEmpty())
-        return prkPickList;
+    if (!AField.PickListData.isEmpty()) {
+        if (AField.PickListType == cbtMultiSelect)
+            return prkCheckCombo;
+        if (AField.PickListType != cbtUnknown)
+            return prkPickList;
+    }
     switch (TFieldTypeControlIdentifier::EditorFor(AField.DataType)) {
     case fekSpin: return prkInteger;
     case fekCheckBox: return prkBoolean;
     case fekSpinFloat: return prkFloat;
     case fekCurrency: return prkCurrency;
     case fekDate: return prkDate;
-    case fekCheckCombo: return AField.PickListData.isEmpty() ? prkText : prkPickList;
+    case fekTime: return prkTime;
+    case fekMemo: return prkMemo;
+    // Without items a check combo could hold nothing: the text is kept editable.
+    case fekCheckCombo: return AField.PickListData.isEmpty() ? prkText : prkCheckCombo;
     default: return prkText;
     }
+}
+
+// The caption colour fading to the right, as category rows are drawn.
+QBrush CategoryBrush(const QPalette& APalette)
+{
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    const QColor caption = APalette.highlight().color();
+    gradient.setColorAt(0, caption);
+    gradient.setColorAt(1, caption.lighter(140));
+    return QBrush(gradient);
 }
 
 } // namespace
@@ -88,7 +107,9 @@ TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, c
         return csReadOnly;
     TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
     TField* field = table ? table->FindField(AField.FieldName) : nullptr;
-    return field && field->Required() && !AField.Read_Only ? csMandatory : csNone;
+    if (field && field->Required() && !AField.Read_Only)
+        return csMandatory;
+    return AField.Read_Only ? csRequired : csNone;
 }
 
 void TframeDisplayDBData::RowCreated(int, TPropertyRow*, const TDisplayDataVehicleCheck&) {}
@@ -119,7 +140,8 @@ void TframeDisplayDBData::CellEdited(int ARecord, TPropertyRow* ARow)
         table->SetRecNo(ARecord + 1);
         table->Edit();
         TField* f = table->FieldByName(ARow->Name());
-        const QVariant v = ARow->Value();
+        // A multi-select is kept as its ticked items split by ";", as it is read.
+        const QVariant v = ARow->Kind() == prkCheckCombo ? QVariant(ARow->CheckedItems().join(u';')) : ARow->Value();
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             f->Clear();
         else if (v.typeId() == QMetaType::Bool && f->DataType() == ftString)
@@ -188,18 +210,31 @@ void TframeDisplayDBData::RefreshGrid()
                 if (!field.Visible
                     || (header ? QString() : field.CategoryID).compare(category, Qt::CaseInsensitive) != 0)
                     continue;
-                if (!categoryRow)
+                if (!categoryRow) {
                     categoryRow = grid->AddCategory(category);
+                    categoryRow->setBackground(0, CategoryBrush(palette()));
+                    categoryRow->setForeground(0, palette().highlightedText());
+                    // The header's group has no caption of its own: its row is kept out of sight.
+                    if (category.isEmpty()) {
+                        for (int column : {0, 1})
+                            categoryRow->setSizeHint(column, QSize(0, 1));
+                        grid->setUniformRowHeights(false);
+                    }
+                }
                 TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field));
-                // The sheet's header row stands out.
+                // The sheet's header row stands out in the categories' colour.
                 if (header)
                     for (int column : {0, 1}) {
-                        QFont bold = row->font(column);
-                        bold.setBold(true);
-                        row->setFont(column, bold);
+                        QFont font(QStringLiteral("Tahoma"), 8);
+                        font.setBold(true);
+                        row->setFont(column, font);
+                        row->setBackground(column, palette().highlight());
+                        row->setForeground(column, palette().highlightedText());
                     }
-                if (field.DataType == ddkPickList)
+                if (row->Kind() == prkPickList || row->Kind() == prkCheckCombo)
                     row->SetPickList(field.PickListData.split(u','));
+                if (row->Kind() == prkMemo)
+                    row->SetHeight(TFieldTypeControlIdentifier::RowHeightFor(field.DataType));
                 QVariant value = RecordValue(record, field.FieldName);
                 // A yes/no kept as text is kept as "true" or "false".
                 if (row->Kind() == prkBoolean && value.typeId() == QMetaType::QString) {
@@ -212,15 +247,19 @@ void TframeDisplayDBData::RefreshGrid()
                         value = text;
                     }
                 }
-                row->SetValue(value.isValid() ? value
-                                              : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
+                if (row->Kind() == prkCheckCombo)
+                    row->SetValue(TFieldTypeControlIdentifier::MultiSelectBits(row->PickList(), value.toString()));
+                else
+                    row->SetValue(value.isValid() ? value
+                                                  : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
                 const TCellStyle style = ContentStyle(record, field, value);
                 row->SetReadOnly(field.Read_Only || record == m_readOnlyRecord || style == csReadOnly);
-                if (style == csReadOnly)
+                // The header keeps its colour.
+                if (!header && (style == csReadOnly || style == csRequired))
                     row->setBackground(1, palette().button());
-                else if (style == csMandatory)
+                else if (!header && style == csMandatory)
                     row->setBackground(1, QColor(Qt::yellow));
-                else if (style == csDiffering)
+                else if (!header && style == csDiffering)
                     row->setBackground(1, QColor(Qt::red));
                 RowCreated(record, row, field);
             }

@@ -16,7 +16,8 @@ class TframeDisplayDBData : public QWidget
 {
     Q_OBJECT
 public:
-    enum TCellStyle { csNone, csMandatory, csReadOnly, csDiffering };
+    // csRequired: a read-only field, grey like the read-only record.
+    enum TCellStyle { csNone, csMandatory, csReadOnly, csDiffering, csRequired };
 
     explicit TframeDisplayDBData(QWidget* AParent = nullptr);
     ~TframeDisplayDBData() override;

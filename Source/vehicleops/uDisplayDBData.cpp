@@ -1,5 +1,6 @@
 #include "Source/vehicleops/uDisplayDBData.h"
 
+#include "Source/attributes/uAttributeValue.h"
 #include "memtable/Field.h"
 #include "memtable/FieldDefs.h"
 #include "memtable/kbmMemTable.h"
@@ -114,6 +115,20 @@ void TDisplayDBData::AddDataField(int AKind, const QString& AFieldName, int ASiz
     const QString name = AFieldName.toLower();
     GetDataSet()->FieldDefs().Add(name, type, size, ARequired);
     m_labels[name] = ALabel.isEmpty() ? name : ALabel;
+}
+
+void TDisplayDBData::AddAttributeValue(TAttributeValue* AValues, const QString& ADefinitionID, const QVariant& AValue,
+                                       const QString& AEntityID, const QString& AEntityType)
+{
+    if (AValue.isNull())
+        return;
+    AValues->Append();
+    AValues->SetAttributeDefinitionID(ADefinitionID);
+    AValues->SetEntityID(AEntityID);
+    AValues->SetEntityType(AEntityType);
+    AValues->SetEntitySubType(QString());
+    AValues->SetAttributeValue(AValue);
+    AValues->Post();
 }
 
 void TDisplayDBData::TurnOffMandatoryFields()

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QVariant;
+class TAttributeValue;
 class TkbmMemTable;
 
 // A mandatory display-data field left empty.
@@ -138,6 +140,9 @@ public:
     // Remember and clear the columns' required marks; set them again on the remembered columns.
     void TurnOffMandatoryFields();
     void TurnOnMandatoryFields();
+    // Appends and posts an attribute value with an empty sub type; nothing for a null value.
+    static void AddAttributeValue(TAttributeValue* AValues, const QString& ADefinitionID, const QVariant& AValue,
+                                  const QString& AEntityID, const QString& AEntityType);
 
 protected:
     void FreeDataSet();

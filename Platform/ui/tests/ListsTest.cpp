@@ -9,9 +9,12 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,4 +129,85 @@ TEST(PropertyGrid, EditsReachTheRowValue)
     active->SetReadOnly(true);
     active->setData(1, Qt::CheckStateRole, Qt::Unchecked);
     EXPECT_TRUE(active->Value().toBool());
+}
+
+TEST(PropertyGrid, MemoTimeAndCheckComboRowsEditTheirValues)
+{
+    TPropertyGrid grid;
+    grid.resize(400, 400);
+    QTreeWidgetItem* general = grid.AddCategory(QStringLiteral("General"));
+    TPropertyRow* name = grid.AddRow(general, QStringLiteral("Name"), QStringLiteral("Name"), prkText, QStringLiteral("Van"));
+    TPropertyRow* notes = grid.AddRow(general, QStringLiteral("Notes"), QStringLiteral("Notes"), prkMemo,
+                                      QStringLiteral("Scratch"));
+    notes->SetHeight(75);
+    TPropertyRow* at = grid.AddRow(general, QStringLiteral("At"), QStringLiteral("At"), prkTime,
+                                   QVariant::fromValue(TDateTime(EncodeDate(2024, 2, 29) + EncodeTime(14, 30, 0, 0))));
+    TPropertyRow* kit = grid.AddRow(general, QStringLiteral("Kit"), QStringLiteral("Kit"), prkCheckCombo, 6);
+    kit->SetPickList({QStringLiteral("Jack"), QStringLiteral("Triangle"), QStringLiteral("Vest")});
+    grid.show();
+    QSignalSpy changed(&grid, &TPropertyGrid::ValueChanged);
+
+    // The time row keeps the time only; the bit set 6 is the second and third items.
+    EXPECT_EQ(at->DisplayText(), QStringLiteral("14:30"));
+    EXPECT_NEAR(double(at->Value().value<TDateTime>()), double(EncodeTime(14, 30, 0, 0)), 1e-9);
+    EXPECT_EQ(kit->DisplayText(), QStringLiteral("Triangle;Vest"));
+    EXPECT_EQ(grid.visualItemRect(notes).height(), 75);
+    EXPECT_LT(grid.visualItemRect(name).height(), 75);
+    EXPECT_EQ(grid.Row(QStringLiteral("At"))->DisplayText(), QStringLiteral("14:30"));
+    TPropertyRow* empty = grid.AddRow(general, QStringLiteral("Later"), QStringLiteral("Later"), prkTime);
+    EXPECT_EQ(empty->DisplayText(), QString()); // no time, not midnight
+
+    const auto commit = [&grid](QWidget* editor) {
+        emit grid.itemDelegate()->commitData(editor);
+        grid.closePersistentEditor(grid.currentItem(), 1);
+    };
+
+    auto* memo = qobject_cast<QPlainTextEdit*>(grid.EditRow(notes));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Scratch"));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return); // a new line, not the end of the edit
+    QTest::keyClicks(memo, QStringLiteral("Dent"));
+    commit(memo);
+    EXPECT_EQ(notes->Value().toString(), QStringLiteral("Scratch\nDent"));
+
+    auto* time = qobject_cast<QTimeEdit*>(grid.EditRow(at));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->time(), QTime(14, 30));
+    time->setTime(QTime(9, 5));
+    commit(time);
+    EXPECT_EQ(at->DisplayText(), QStringLiteral("09:05"));
+
+    QWidget* editor = grid.EditRow(kit);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemData(0, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(combo->itemData(1, Qt::CheckStateRole).toInt(), Qt::Checked);
+    // A click on an item in the open list ticks it and leaves the list open.
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    // The space bar ticks too: Vest off and on again.
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Jack;Triangle;Vest"));
+    QTest::keyClick(list, Qt::Key_Space);
+    // The open list takes the focus: the edit goes on.
+    QPointer<QComboBox> alive(combo);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    combo->hidePopup();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Jack;Triangle"));
+    commit(combo);
+    EXPECT_EQ(kit->Value().toLongLong(), 3);
+    EXPECT_EQ(kit->CheckedItems(), (QStringList{QStringLiteral("Jack"), QStringLiteral("Triangle")}));
+    EXPECT_EQ(changed.count(), 3);
+
+    kit->SetReadOnly(true);
+    EXPECT_EQ(grid.indexWidget(grid.indexFromItem(kit, 1)), nullptr);
 }

@@ -25,12 +25,15 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/Bars.h"
 #include "ui/PropertyGrid.h"
 #include "vcl/DateTimeFormat.h"
 
 #include <QAction>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut)
 {
@@ -412,6 +415,43 @@ TEST_P(PreRentalCheckTest, ARefusedVehicleSaveWritesNoCheckValueEither)
     EXPECT_FALSE(LastMessage().isEmpty());
     EXPECT_EQ(CheckValues(QStringLiteral("DEMO1")), QStringLiteral("PR_TYRE_TREAD=6;PR_WARNING_TRIANGLE=True"));
     EXPECT_EQ(Column("PR Condition") + u'/' + Stats("\"Status\""), QStringLiteral("<null>/AVAILABLE"));
+}
+
+TEST_P(PreRentalCheckTest, ChangingThePageOffersTheManualCheckAndGivesProceedBackToItsButton)
+{
+    auto dm = Vehicle();
+    TfrmPreRentalCheckNew form(true, QStringLiteral("V1"), dm.get());
+    // Whether the bar offers the button (its place in the bar is shown).
+    const auto shown = [&form](const char* AButton) {
+        auto* button = form.findChild<QToolButton*>(QString::fromLatin1(AButton));
+        for (QAction* item : form.ToolBar1->actions())
+            if (button && form.ToolBar1->widgetForAction(item) == button)
+                return item->isVisible();
+        return false;
+    };
+    // On the manual check, the only page, neither is offered.
+    EXPECT_FALSE(shown("btnDisplayManualCheck"));
+    EXPECT_FALSE(shown("btnDisplayMobileJob"));
+    EXPECT_TRUE(shown("btnOK"));
+    // A second page whose own action took over the proceed button.
+    auto* other = new QWidget(form.pcChecks);
+    form.pcChecks->addTab(other, QStringLiteral("Other"));
+    QAction elsewhere(QStringLiteral("Elsewhere"));
+    form.btnOK->setDefaultAction(&elsewhere);
+    form.acDisplayMobileJob->setVisible(true);
+    form.pcChecks->setCurrentWidget(other);
+    EXPECT_TRUE(shown("btnDisplayManualCheck"));
+    EXPECT_FALSE(shown("btnDisplayMobileJob"));
+    EXPECT_EQ(form.btnOK->defaultAction(), form.acOK);
+    // Proceed does nothing away from the manual check.
+    Complete(form);
+    form.acOK->trigger();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_EQ(Column("PR Condition"), QStringLiteral("<null>"));
+    form.acDisplayManualCheck->trigger();
+    EXPECT_EQ(form.pcChecks->currentWidget(), form.tsManualPreRentalCheck);
+    form.acOK->trigger();
+    EXPECT_EQ(form.ModalResult(), mrOk) << LastMessage().toStdString();
 }
 
 TEST_P(PreRentalCheckTest, PrintCheckSheetSavesLikeProceedThenRunsTheSheetOfTheVehicleAndBooking)

@@ -4,6 +4,7 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/PropertyGrid.h"
+#include "vcl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,9 @@ TEST(DisplayDataFrameTest, TheHeaderRowIsFirstInBoldAndABooleanTextIsTickedAndSt
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0]->Name(), QStringLiteral("header"));
     EXPECT_TRUE(rows[0]->font(0).bold());
+    EXPECT_EQ(rows[0]->background(1).color(), frame.palette().highlight().color()) << "the categories' colour";
+    frame.show();
+    EXPECT_LE(grid->visualItemRect(rows[0]->parent()).height(), 1) << "no empty caption above the header";
     EXPECT_FALSE(rows[1]->font(0).bold());
     TPropertyRow* radio = grid->Row(QStringLiteral("radio"));
     ASSERT_TRUE(radio);
@@ -172,6 +176,85 @@ TEST(DisplayDataFrameTest, ARequiredColumnIsMarkedMandatoryUnlessItsRecordIsRead
         EXPECT_TRUE(frame.RecordGrid(0)->Row(QString::fromLatin1(name))->ReadOnly()) << name;
         EXPECT_EQ(frame.CellStyle(0, QString::fromLatin1(name)), TframeDisplayDBData::csReadOnly) << name;
     }
+    frame.Clear();
+}
+
+// A sheet whose rows need the memo, time and check-combo editors.
+class TEditorSheet : public TDisplayDBData
+{
+public:
+    TEditorSheet()
+    {
+        AddDataField(ddkLongText, QStringLiteral("DAMAGE"), 250, false, QStringLiteral("Damage"));
+        AddDataField(10, QStringLiteral("CHECKED_AT"), 0, false, QStringLiteral("Checked At"));
+        AddDataField(ddkText, QStringLiteral("KIT"), 50, false, QStringLiteral("Kit"));
+        AddDataField(ddkText, QStringLiteral("LEVEL"), 10, false, QStringLiteral("Level"));
+        AddDataField(ddkText, QStringLiteral("CHECKED_BY"), 10, false, QStringLiteral("Checked By"));
+        OpenDataSet();
+        GetDataSet()->AppendRecord({QStringLiteral("Scratch\nDent"), QVariant::fromValue(EncodeTime(14, 30, 0, 0)),
+                                    QStringLiteral("Triangle;Vest"), QStringLiteral("Full"), QStringLiteral("Ann")});
+        AddCategory(QStringLiteral("General"), QString(), -1);
+        const auto describe = [this](const char* AName, int AType, int APickListType, const char* APickList) {
+            TDisplayDataVehicleCheck* field = GetFieldList()->Add();
+            field->FieldName = QString::fromLatin1(AName);
+            field->DisplayName = QString::fromLatin1(AName);
+            field->CategoryID = QStringLiteral("General");
+            field->DataType = AType;
+            field->PickListType = APickListType;
+            field->PickListData = QString::fromLatin1(APickList);
+        };
+        describe("damage", ddkLongText, cbtUnknown, "");
+        describe("checked_at", 10, cbtUnknown, "");
+        describe("kit", ddkText, cbtMultiSelect, "Jack,Triangle,Vest");
+        describe("level", ddkPickList, cbtFixedList, "Full,Empty");
+        describe("checked_by", ddkText, cbtUnknown, "");
+        GetFieldList()->Find(QStringLiteral("checked_by"))->Read_Only = true;
+    }
+};
+
+TEST(DisplayDataFrameTest, MemoTimeAndMultiSelectRowsGetTheirOwnEditors)
+{
+    TEditorSheet sheet;
+    TframeDisplayDBData frame;
+    frame.resize(500, 300);
+    frame.SetDisplayData(&sheet, -1, 0);
+    frame.show();
+    TPropertyGrid* grid = frame.RecordGrid(0);
+    ASSERT_TRUE(grid);
+    const struct
+    {
+        const char* Name;
+        TPropertyRowKind Kind;
+        const char* Shown;
+    } cases[] = {{"damage", prkMemo, "Scratch\nDent"},
+                 {"checked_at", prkTime, "14:30"},
+                 {"kit", prkCheckCombo, "Triangle;Vest"},
+                 {"level", prkPickList, "Full"}};
+    for (const auto& c : cases) {
+        TPropertyRow* row = grid->Row(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(row) << c.Name;
+        EXPECT_EQ(row->Kind(), c.Kind) << c.Name;
+        EXPECT_EQ(row->DisplayText(), QString::fromLatin1(c.Shown)) << c.Name;
+    }
+    EXPECT_EQ(grid->Row(QStringLiteral("kit"))->Value().toLongLong(), 6) << "the second and third of three items";
+    EXPECT_EQ(grid->visualItemRect(grid->Row(QStringLiteral("damage"))).height(), 75);
+    EXPECT_LT(grid->visualItemRect(grid->Row(QStringLiteral("level"))).height(), 75);
+    // A read-only field is grey; the category row is drawn in a gradient.
+    EXPECT_EQ(frame.CellStyle(0, QStringLiteral("checked_by")), TframeDisplayDBData::csRequired);
+    EXPECT_EQ(grid->Row(QStringLiteral("checked_by"))->background(1).color(), frame.palette().button().color());
+    EXPECT_EQ(grid->Row(QStringLiteral("level"))->parent()->background(0).style(), Qt::LinearGradientPattern);
+
+    // A changed bit set goes back as the ticked items, so that it reads the same again.
+    frame.SetCellValue(0, QStringLiteral("kit"), 5);
+    EXPECT_EQ(sheet.GetDataSet()->FieldByName(QStringLiteral("kit"))->AsString(), QStringLiteral("Jack;Vest"));
+    EXPECT_EQ(frame.RecordGrid(0)->Row(QStringLiteral("kit"))->Value().toLongLong(), 5);
+    frame.SetCellValue(0, QStringLiteral("kit"), 0);
+    EXPECT_TRUE(sheet.GetDataSet()->FieldByName(QStringLiteral("kit"))->IsNull());
+    frame.SetCellValue(0, QStringLiteral("checked_at"), QVariant::fromValue(EncodeTime(9, 5, 0, 0)));
+    EXPECT_DOUBLE_EQ(sheet.GetDataSet()->FieldByName(QStringLiteral("checked_at"))->AsFloat(),
+                     double(EncodeTime(9, 5, 0, 0)));
+    frame.SetCellValue(0, QStringLiteral("damage"), QStringLiteral("None\nat all"));
+    EXPECT_EQ(sheet.GetDataSet()->FieldByName(QStringLiteral("damage"))->AsString(), QStringLiteral("None\nat all"));
     frame.Clear();
 }
 

@@ -553,7 +553,7 @@ void TSchedulerControl::PaintNavigator(QPainter& p) const
         for (int c = 0; c < 7; ++c) {
             const int dow = (first - 1 + c) % 7 + 1;
             const QRect cap(body.left() + c * cw, body.top(), cw, ch);
-            const QString text = QLocale().dayName(dow, QLocale::NarrowFormat);
+            const QString text = QLocale().dayName(dow, QLocale::ShortFormat).left(2);
             const TSchedulerDrawItem item = DrawItem(TSchedulerPart::NavDayCaption, cap, palette().base().color(), text, {}, dow);
             p.setPen(palette().text().color());
             if (!Custom(p, item))

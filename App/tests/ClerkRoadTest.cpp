@@ -33,6 +33,7 @@ const QStringList Road = {
     QStringLiteral("tasks-daily-diary"),
     QStringLiteral("email-templates"),
     QStringLiteral("loan-calculator"),
+    QStringLiteral("workshop-chart"),
 };
 
 struct TRoadCase

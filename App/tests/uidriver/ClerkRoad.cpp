@@ -79,6 +79,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("tasks-daily-diary"), [this] { return TasksDailyDiary(); }},
             {QStringLiteral("email-templates"), [this] { return EmailTemplates(); }},
             {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
+            {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
         },
         PendingSteps);
 }
@@ -1342,5 +1343,21 @@ TRoadTask TClerkRoad::LoanCalculator()
     ROAD_AWAIT(d.Click(d.Button(loan, QStringLiteral("Close"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLoan")); },
                        QStringLiteral("the loan calculator to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::WorkshopChart()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Allocation Chart"),
+                                QStringLiteral("Workshop Alloc Chart")}));
+    ROAD_AWAIT_INTO(chart, d.Window(QStringLiteral("frmWorkshopAllocChart")));
+    d.Working(chart);
+    QWidget* scheduler = d.Child<QWidget>(chart, QStringLiteral("Scheduler"));
+    d.Expect(scheduler && scheduler->isVisible(), QStringLiteral("the workshop's scheduler is shown"));
+    d.See(QStringLiteral("chart caption"), chart->windowTitle());
+    ROAD_AWAIT(d.Click(d.Button(chart, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmWorkshopAllocChart")); },
+                       QStringLiteral("the workshop chart to close")));
     d.Working(Front());
 }

@@ -71,6 +71,7 @@ private:
     TRoadTask TasksDailyDiary();
     TRoadTask EmailTemplates();
     TRoadTask LoanCalculator();
+    TRoadTask WorkshopChart();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

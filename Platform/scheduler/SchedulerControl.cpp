@@ -14,6 +14,7 @@ constexpr int ControlBoxHeight = 120;
 constexpr int HeaderHeight = 20;
 constexpr int RulerWidth = 50;
 constexpr int SnapMinutes = 15;
+constexpr int AllDayLine = 16;
 
 bool IsWeekend(const QDate& d) { return d.dayOfWeek() >= 6; }
 
@@ -195,6 +196,7 @@ void TSchedulerControl::Layout()
     m_headers.clear();
     m_resourceHeads.clear();
     m_separators.clear();
+    m_allDay.clear();
     m_laid.clear();
     m_headerArea = m_rulerArea = QRect();
     const QRect area = ContentRect().adjusted(1, 1, -1, -1);
@@ -228,7 +230,8 @@ void TSchedulerControl::LayoutTimeColumns(const QList<QDate>& days, const QRect&
     m_hourFrom = 0;
     m_hourTo = 24;
     const int headRows = (m_options.DayHeader ? 1 : 0) + (m_group == TSchedulerGroupBy::None ? 0 : 1);
-    const int top = area.top() + headRows * HeaderHeight;
+    const int allDayH = AllDayLine * (m_options.AllDayAreaEvents > 0 ? m_options.AllDayAreaEvents : 2);
+    const int top = area.top() + headRows * HeaderHeight + allDayH;
     m_rulerArea = QRect(area.left(), top, RulerWidth, area.bottom() - top);
     m_headerArea = QRect(area.left() + RulerWidth, area.top(), area.width() - RulerWidth, headRows * HeaderHeight);
     const int n = days.size() * resources.size();
@@ -262,12 +265,27 @@ void TSchedulerControl::LayoutTimeColumns(const QList<QDate>& days, const QRect&
                     m_headers.push_back({innerHead, QLocale().toString(day, QStringLiteral("ddd d MMM"))});
             }
             m_columns.push_back({day, res, QRect(cx, top, cw, area.bottom() - top)});
+            m_allDay.push_back(QRect(cx, top - allDayH, cw, allDayH));
         }
     }
     if (!m_storage)
         return;
-    for (const TColumn& c : m_columns) {
-        const auto events = m_storage->EventsIn(At(c.Day), At(c.Day.addDays(1)), c.ResourceId);
+    for (int ci = 0; ci < m_columns.size(); ++ci) {
+        const TColumn& c = m_columns[ci];
+        QVector<TSchedulerEvent> events;
+        // A day or longer goes to the all-day area, as many lines as it holds.
+        int line = 0;
+        for (const TSchedulerEvent& e : m_storage->EventsIn(At(c.Day), At(c.Day.addDays(1)), c.ResourceId)) {
+            if (e.Start.secsTo(e.Finish) < 24 * 3600) {
+                events.push_back(e);
+                continue;
+            }
+            const QRect strip = m_allDay[ci];
+            if ((line + 1) * AllDayLine <= strip.height())
+                m_laid.push_back({e.Id, QRect(strip.left() + 2, strip.top() + line * AllDayLine + 1, strip.width() - 4,
+                                              AllDayLine - 2)});
+            ++line;
+        }
         // Overlapping events share the column's width side by side.
         QVector<QDateTime> laneEnds;
         QVector<int> lanes;
@@ -477,6 +495,11 @@ void TSchedulerControl::paintEvent(QPaintEvent*)
         }
         p.setPen(QColor(200, 200, 200));
         p.drawRect(c.Rect.adjusted(0, 0, -1, -1));
+    }
+    for (const QRect& r : m_allDay) {
+        p.fillRect(r, QColor(230, 230, 230));
+        p.setPen(QColor(200, 200, 200));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     if (!m_rulerArea.isEmpty()) {
         const TSchedulerDrawItem ruler = DrawItem(TSchedulerPart::TimeRuler, m_rulerArea, palette().button().color());

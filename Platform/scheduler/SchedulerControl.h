@@ -11,7 +11,6 @@ struct TSchedulerEvent;
 
 enum class TSchedulerViewKind { Day, WorkWeek, Week, Month, TimeGrid, Year };
 enum class TSchedulerGroupBy { None, Resource, Date };
-enum class TSchedulerScrollBar { Default, Never, Always };
 
 // The parts a custom drawer may paint instead of the control.
 enum class TSchedulerPart {
@@ -38,8 +37,7 @@ struct TSchedulerOptions
     int EventHeight = 30;
     double WorkFinish = 0.75;     // of the day
     double WorkStart = 8.0 / 24;
-    int AllDayAreaEvents = 0;      // 0 = default
-    TSchedulerScrollBar DayScrollBar = TSchedulerScrollBar::Default;
+    int AllDayAreaEvents = 0;      // lines of the day view's all-day area; 0 = the default two
     bool DayHeader = true;
     bool CompressWeekends = true;
     bool WeekSingleColumn = false;
@@ -132,6 +130,7 @@ private:
     QVector<std::pair<QRect, QString>> m_headers;       // day headers
     QVector<std::pair<QRect, QString>> m_resourceHeads;
     QVector<QRect> m_separators;
+    QVector<QRect> m_allDay;                              // day and work week: per column
     QVector<TLaidEvent> m_laid;
     int m_hourFrom = 0, m_hourTo = 24;
 

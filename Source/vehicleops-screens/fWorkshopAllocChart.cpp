@@ -214,6 +214,12 @@ void TfrmWorkshopAllocChart::BuildMenus()
 
     QMenu* options = MainMenu->addMenu(QStringLiteral("&Options"));
     QMenu* day = options->addMenu(QStringLiteral("Day"));
+    QMenu* allDay = day->addMenu(QStringLiteral("All day area"));
+    radio(allDay, QStringLiteral("Options/Day/All day area"),
+          {QStringLiteral("Default"), QStringLiteral("3 events"), QStringLiteral("5 events")}, 0, [s](int AChoice) {
+              s->Options().AllDayAreaEvents = AChoice == 0 ? 0 : AChoice == 1 ? 3 : 5;
+              s->SetView(s->View());
+          });
     item(day, QStringLiteral("Options/Day"), QStringLiteral("Day header"), true, setOption(&TSchedulerOptions::DayHeader), true);
     QMenu* week = options->addMenu(QStringLiteral("Week"));
     item(week, QStringLiteral("Options/Week"), QStringLiteral("Compress weekends"), true,

@@ -148,3 +148,26 @@ TEST(SchedulerControl, DraggingAnEventMovesItInTheStorage)
     EXPECT_EQ(e.Start.toString(Qt::ISODate), T(18, 11).toString(Qt::ISODate));
     EXPECT_EQ(e.Finish.toString(Qt::ISODate), T(18, 12).toString(Qt::ISODate));
 }
+
+TEST(SchedulerControl, DayLongEventsFillTheAllDayAreaAsFarAsItsLinesGo)
+{
+    TSchedulerStorage s;
+    s.SetEvents({Ev("timed", "", T(18, 0), T(18, 1)), Ev("a", "", T(17, 0), T(19, 0)),
+                 Ev("b", "", T(18, 0), T(19, 0)), Ev("c", "", T(18, 0), T(20, 0))});
+    TSchedulerControl c;
+    c.resize(800, 600);
+    c.SetStorage(&s);
+    c.SetSelectedDate(QDate(2026, 3, 18));
+    const QRect timed = c.EventRect("timed");
+    ASSERT_FALSE(timed.isEmpty());
+    for (const char* id : {"a", "b"}) {
+        const QRect r = c.EventRect(id);
+        ASSERT_FALSE(r.isEmpty()) << id;
+        EXPECT_LT(r.bottom(), timed.top()) << id << " sits above the time cells";
+    }
+    EXPECT_TRUE(c.EventRect("c").isEmpty()) << "the default area holds two lines";
+    c.Options().AllDayAreaEvents = 3;
+    c.SetView(TSchedulerViewKind::Day);
+    EXPECT_FALSE(c.EventRect("c").isEmpty());
+    EXPECT_GT(c.EventRect("timed").top(), timed.top()) << "a taller area pushes the time cells down";
+}

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int HeaderHeight = 20;
 constexpr int RulerWidth = 50;
 constexpr int SnapMinutes = 15;
 constexpr int AllDayLine = 16;
+constexpr int MinHourHeight = 20;
 
 bool IsWeekend(const QDate& d) { return d.dayOfWeek() >= 6; }
 
@@ -46,6 +48,9 @@ TSchedulerControl::TSchedulerControl(QWidget* parent) : QWidget(parent), m_date(
 {
     setMouseTracking(false);
     setMinimumSize(400, 300);
+    m_scroll = new QScrollBar(Qt::Vertical, this);
+    m_scroll->hide();
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this] { Layout(); update(); });
 }
 
 void TSchedulerControl::SetStorage(TSchedulerStorage* storage)
@@ -192,6 +197,8 @@ void TSchedulerControl::resizeEvent(QResizeEvent*) { Layout(); }
 
 void TSchedulerControl::Layout()
 {
+    if (m_view != TSchedulerViewKind::Day && m_view != TSchedulerViewKind::WorkWeek)
+        m_scroll->hide();
     m_columns.clear();
     m_headers.clear();
     m_resourceHeads.clear();
@@ -227,15 +234,32 @@ void TSchedulerControl::LayoutTimeColumns(const QList<QDate>& days, const QRect&
     const QVector<QString> resources = m_group == TSchedulerGroupBy::None ? QVector<QString>{QString()} : PageResources();
     if (days.isEmpty() || resources.isEmpty())
         return;
-    m_hourFrom = 0;
-    m_hourTo = 24;
     const int headRows = (m_options.DayHeader ? 1 : 0) + (m_group == TSchedulerGroupBy::None ? 0 : 1);
     const int allDayH = AllDayLine * (m_options.AllDayAreaEvents > 0 ? m_options.AllDayAreaEvents : 2);
     const int top = area.top() + headRows * HeaderHeight + allDayH;
+    // The hours shown: all of them, or a window of them the scroll bar moves.
+    const int fits = std::max(1, (area.bottom() - top) / MinHourHeight);
+    const TSchedulerScrollBar mode = m_options.DayScrollBar;
+    const bool scrolls = mode != TSchedulerScrollBar::Never && fits < 24;
+    const int shown = scrolls ? fits : 24;
+    const QSignalBlocker quiet(m_scroll);
+    if (scrolls && m_scroll->maximum() != 24 - shown) {
+        m_scroll->setRange(0, 24 - shown);
+        m_scroll->setValue(std::min(int(m_options.WorkStart * 24), 24 - shown));
+    } else if (!scrolls) {
+        m_scroll->setRange(0, 0);
+    }
+    m_hourFrom = scrolls ? m_scroll->value() : 0;
+    m_hourTo = m_hourFrom + shown;
+    const bool bar = scrolls || mode == TSchedulerScrollBar::Always;
+    const int barW = bar ? m_scroll->sizeHint().width() : 0;
+    m_scroll->setVisible(bar);
+    if (bar)
+        m_scroll->setGeometry(area.right() - barW + 1, top, barW, area.bottom() - top);
     m_rulerArea = QRect(area.left(), top, RulerWidth, area.bottom() - top);
-    m_headerArea = QRect(area.left() + RulerWidth, area.top(), area.width() - RulerWidth, headRows * HeaderHeight);
+    m_headerArea = QRect(area.left() + RulerWidth, area.top(), area.width() - RulerWidth - barW, headRows * HeaderHeight);
     const int n = days.size() * resources.size();
-    const double w = double(area.width() - RulerWidth) / n;
+    const double w = double(area.width() - RulerWidth - barW) / n;
     const bool resourceOuter = m_group == TSchedulerGroupBy::Resource;
     const int outer = resourceOuter ? resources.size() : days.size();
     const int inner = resourceOuter ? days.size() : resources.size();
@@ -303,8 +327,11 @@ void TSchedulerControl::LayoutTimeColumns(const QList<QDate>& days, const QRect&
         const double minuteH = double(c.Rect.height()) / ((m_hourTo - m_hourFrom) * 60);
         for (int k = 0; k < events.size(); ++k) {
             const TSchedulerEvent& e = events[k];
-            const qint64 from = std::max<qint64>(0, At(c.Day).secsTo(e.Start) / 60);
-            const qint64 to = std::min<qint64>(24 * 60, At(c.Day).secsTo(e.Finish) / 60);
+            const qint64 span = qint64(m_hourTo - m_hourFrom) * 60;
+            const qint64 from = std::max<qint64>(0, At(c.Day, m_hourFrom * 60).secsTo(e.Start) / 60);
+            const qint64 to = std::min<qint64>(span, At(c.Day, m_hourFrom * 60).secsTo(e.Finish) / 60);
+            if (to <= 0 || from >= span)
+                continue; // scrolled out of sight
             const int y0 = c.Rect.top() + int(from * minuteH);
             const int y1 = std::max(y0 + 12, c.Rect.top() + int(to * minuteH));
             const int lw = c.Rect.width() / laneCount;

@@ -6,11 +6,14 @@
 
 #include <functional>
 
+class QScrollBar;
 class TSchedulerStorage;
 struct TSchedulerEvent;
 
 enum class TSchedulerViewKind { Day, WorkWeek, Week, Month, TimeGrid, Year };
 enum class TSchedulerGroupBy { None, Resource, Date };
+// The day view's scroll bar: when the hours do not fit, never (they are squeezed), or always.
+enum class TSchedulerScrollBar { Default, Never, Always };
 
 // The parts a custom drawer may paint instead of the control.
 enum class TSchedulerPart {
@@ -37,6 +40,7 @@ struct TSchedulerOptions
     int EventHeight = 30;
     double WorkFinish = 0.75;     // of the day
     double WorkStart = 8.0 / 24;
+    TSchedulerScrollBar DayScrollBar = TSchedulerScrollBar::Default;
     int AllDayAreaEvents = 0;      // lines of the day view's all-day area; 0 = the default two
     bool DayHeader = true;
     bool CompressWeekends = true;
@@ -82,6 +86,8 @@ public:
     void SetCustomDrawer(TSchedulerPart part, TSchedulerDrawer drawer);
     void ClearCustomDrawer(TSchedulerPart part);
 
+    // The day view's scroll bar (hidden when not in use).
+    QScrollBar* DayScrollBar() const { return m_scroll; }
     // The screen area of an event in the current view; empty when not shown.
     QRect EventRect(const QString& id) const;
     // The event under a point, or an empty id.
@@ -134,6 +140,7 @@ private:
     QVector<TLaidEvent> m_laid;
     int m_hourFrom = 0, m_hourTo = 24;
 
+    QScrollBar* m_scroll = nullptr;
     QString m_dragId;
     QPoint m_dragOffset;
 };

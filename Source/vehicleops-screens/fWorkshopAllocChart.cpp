@@ -220,6 +220,12 @@ void TfrmWorkshopAllocChart::BuildMenus()
               s->Options().AllDayAreaEvents = AChoice == 0 ? 0 : AChoice == 1 ? 3 : 5;
               s->SetView(s->View());
           });
+    QMenu* scrollBar = day->addMenu(QStringLiteral("Scroll bar"));
+    radio(scrollBar, QStringLiteral("Options/Day/Scroll bar"),
+          {QStringLiteral("Default"), QStringLiteral("Never"), QStringLiteral("Always")}, 0, [s](int AChoice) {
+              s->Options().DayScrollBar = static_cast<TSchedulerScrollBar>(AChoice);
+              s->SetView(s->View());
+          });
     item(day, QStringLiteral("Options/Day"), QStringLiteral("Day header"), true, setOption(&TSchedulerOptions::DayHeader), true);
     QMenu* week = options->addMenu(QStringLiteral("Week"));
     item(week, QStringLiteral("Options/Week"), QStringLiteral("Compress weekends"), true,

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,36 @@ TEST(SchedulerControl, DayLongEventsFillTheAllDayAreaAsFarAsItsLinesGo)
     c.SetView(TSchedulerViewKind::Day);
     EXPECT_FALSE(c.EventRect("c").isEmpty());
     EXPECT_GT(c.EventRect("timed").top(), timed.top()) << "a taller area pushes the time cells down";
+}
+
+TEST(SchedulerControl, TheDayViewScrollsWhenItsHoursDoNotFit)
+{
+    TSchedulerStorage s;
+    s.SetEvents({Ev("night", "", T(18, 2), T(18, 3)), Ev("work", "", T(18, 9), T(18, 10))});
+    TSchedulerControl c;
+    c.Options().DateNavigator = false;
+    c.resize(600, 300);
+    c.SetStorage(&s);
+    c.SetSelectedDate(QDate(2026, 3, 18));
+    c.show();
+    ASSERT_TRUE(c.DayScrollBar()->isVisible()) << "24 hours do not fit in 300 pixels";
+    EXPECT_TRUE(c.EventRect("night").isEmpty()) << "it opens at the working day";
+    EXPECT_FALSE(c.EventRect("work").isEmpty());
+    EXPECT_GE(c.EventRect("work").height(), 19) << "an hour keeps its height";
+    c.DayScrollBar()->setValue(0);
+    EXPECT_FALSE(c.EventRect("night").isEmpty());
+
+    c.Options().DayScrollBar = TSchedulerScrollBar::Never;
+    c.SetView(TSchedulerViewKind::Day);
+    EXPECT_FALSE(c.DayScrollBar()->isVisible());
+    EXPECT_FALSE(c.EventRect("night").isEmpty()) << "all hours squeezed in";
+    EXPECT_FALSE(c.EventRect("work").isEmpty());
+
+    c.resize(600, 900);
+    c.Options().DayScrollBar = TSchedulerScrollBar::Always;
+    c.SetView(TSchedulerViewKind::Day);
+    EXPECT_TRUE(c.DayScrollBar()->isVisible());
+    c.Options().DayScrollBar = TSchedulerScrollBar::Default;
+    c.SetView(TSchedulerViewKind::Day);
+    EXPECT_FALSE(c.DayScrollBar()->isVisible()) << "all hours fit";
 }

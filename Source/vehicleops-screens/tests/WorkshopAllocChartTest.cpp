@@ -8,10 +8,12 @@
 #include "scheduler/SchedulerExport.h"
 #include "scheduler/SchedulerStorage.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
 #include "vcl/DateTime.h"
 
 #include <QAction>
 #include <QFile>
+#include <QListWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -219,7 +221,6 @@ TEST_P(WorkshopAllocChartTestOnBoth, ExportsWriteTheChosenFileAndCustomDrawingPa
     const QRect r = window.Scheduler->EventRect("W1");
     ASSERT_FALSE(r.isEmpty());
     QImage shot = window.Scheduler->grab().toImage();
-    shot.save(QStringLiteral("/tmp/workshop-alloc-chart.png"));
     const QColor top = shot.pixelColor(r.center().x(), r.top() + 2);
     const QColor bottom = shot.pixelColor(r.center().x(), r.bottom() - 2);
     EXPECT_GT(top.green(), 200) << "white at the top";
@@ -234,6 +235,45 @@ TEST_P(WorkshopAllocChartTestOnBoth, ExportsWriteTheChosenFileAndCustomDrawingPa
     const QImage plain = window.Scheduler->grab().toImage();
     EXPECT_EQ(plain.pixelColor(r.center().x(), r.top() + 2), QColor(255, 0, 0)) << "the label colour again";
     window.close();
+}
+
+TEST_P(WorkshopAllocChartTestOnBoth, GoToDateAndTheLayoutEditorChangeWhatIsShown)
+{
+    TdmWorkshopAllocChart data;
+    TfrmWorkshopAllocChart window(&data);
+    window.resize(1000, 700);
+    QStringList answers{"not a date", "2027-02-03"};
+    m_presenter.OnInput = [&](const QString&, QString& AValue) {
+        AValue = answers.takeFirst();
+        return true;
+    };
+    window.MenuAction("View/Go to date...")->trigger();
+    EXPECT_EQ(window.Scheduler->SelectedDate(), QDate::currentDate()) << "a wrong date changes nothing";
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.front().contains("not a date"));
+    window.MenuAction("View/Go to date...")->trigger();
+    EXPECT_EQ(window.Scheduler->SelectedDate(), QDate(2027, 2, 3));
+    EXPECT_TRUE(window.Scheduler->EventRect("W1").isEmpty()) << "today's jobs are out of view";
+    window.Scheduler->SetSelectedDate(QDate::currentDate());
+
+    window.MenuAction("Resources/GroupBy/Resource")->trigger();
+    m_presenter.OnForm = [](TForm& AForm) {
+        auto* list = AForm.findChild<QListWidget*>();
+        for (int i = 0; list && i < list->count(); ++i)
+            if (list->item(i)->text() == "DM24 ABC")
+                list->item(i)->setCheckState(Qt::Unchecked);
+        return mrOk;
+    };
+    window.MenuAction("Resources/Layout editor...")->trigger();
+    EXPECT_TRUE(window.Scheduler->EventRect("W1").isEmpty()) << "DM24 ABC is hidden";
+    EXPECT_FALSE(window.Scheduler->EventRect("W2").isEmpty());
+    m_presenter.OnForm = [](TForm& AForm) {
+        if (auto* list = AForm.findChild<QListWidget*>())
+            list->item(0)->setCheckState(list->item(0)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return mrCancel;
+    };
+    window.MenuAction("Resources/Layout editor...")->trigger();
+    EXPECT_TRUE(window.Scheduler->EventRect("W1").isEmpty()) << "a cancelled edit changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorkshopAllocChartTestOnBoth,

@@ -52,7 +52,6 @@ struct TSchedulerOptions
     bool DateNavigator = true;
     bool NavigatorAtLeft = true;
     bool ControlBox = false;
-    bool RotateResourceCaptions = false;
     int ResourcesPerPage = 0;      // 0 = all
 };
 

@@ -97,7 +97,6 @@ TfrmWorkshopAllocChart::TfrmWorkshopAllocChart(TdmWorkshopAllocChart* AData, QWi
     Scheduler->Options().EventHeight = 30;
     Scheduler->Options().WorkFinish = 0.75;
     Scheduler->Options().ControlBox = false;
-    Scheduler->Options().RotateResourceCaptions = false;
     Scheduler->SetStorage(Jobs);
     Scheduler->SetView(TSchedulerViewKind::Day);
 

@@ -30,6 +30,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Source/vehicleops-screens/fDepreciation.h"
 #include "Source/vehicleops-screens/fLoan.h"
+#include "Source/vehicleops-screens/dWorkshopAllocChart.h"
 #include "Source/vehicleops-screens/uInspectableItemsNeighbour.h"
 #include "Source/vehicleops-screens/uInspectionItem_UIHelper.h"
 #include "Source/vehicleops-screens/uSalesEnquiriesUIManager.h"
@@ -272,6 +273,8 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
                         [](QWidget*) { TSalesEnquiriesUIManager::GetInstance()->ShowSalesEnquiries(QString()); });
     registrations.Entry(QStringLiteral("acDepreciationCalculator"), [](QWidget*) { TfrmDepreciation::ShowDepreciation(); });
     registrations.Entry(QStringLiteral("acLoanCalculator"), [](QWidget*) { TfrmLoan::ShowLoan(); });
+    registrations.Entry(QStringLiteral("acWorkshopAllocChart"),
+                        [](QWidget*) { TdmWorkshopAllocChart::ShowWorkshopAllocChart(); });
     registrations.Entry(QStringLiteral("acDisplayInspectionItems"),
                         [](QWidget*) { TInspectionItem_UIHelper::ShowInspectableItems(0, QString(), false); });
 }

@@ -14,6 +14,7 @@ packages=(
   libsqlite3-dev sqlite3
   libsane-dev
   libfontconfig-dev
+  libical-dev
   nats-server postgresql
   xvfb xauth fonts-dejavu-core fonts-liberation2 qt6-image-formats-plugins
   python3 util-linux

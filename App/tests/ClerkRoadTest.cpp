@@ -35,6 +35,7 @@ const QStringList Road = {
     QStringLiteral("loan-calculator"),
     QStringLiteral("standard-reports"),
     QStringLiteral("grid-chart"),
+    QStringLiteral("workshop-chart"),
 };
 
 struct TRoadCase

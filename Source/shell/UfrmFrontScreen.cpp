@@ -324,6 +324,7 @@ void TfrmFrontScreen::CreateActions()
         {"acWhereAreMyDrivers", "Where are my drivers?"},
         {"acDepreciationCalculator", "Depreciation"},
         {"acLoanCalculator", "Loan"},
+        {"acWorkshopAllocChart", "Workshop Alloc Chart"},
         // Entries the program offers no screen for: present, never enabled.
         {"acViewBrastelInsurance", "View Brastel Insurance"},
         {"acGiveAuthorisation", "Give Authorisation"},
@@ -414,6 +415,7 @@ void TfrmFrontScreen::CreateMenus()
     QMenu* chart = sub(view, "Allocation Chart", QStringLiteral("Allocation Chart"));
     add(chart, "acAllocationChart_ByVehicle");
     add(chart, "acAllocationChart_ByGroup");
+    add(chart, "acWorkshopAllocChart");
     add(view, "acBrokeredBooking");
     add(view, "acDailyDiary");
     add(view, "acExtensions");

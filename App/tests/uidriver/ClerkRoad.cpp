@@ -83,6 +83,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("loan-calculator"), [this] { return LoanCalculator(); }},
             {QStringLiteral("standard-reports"), [this] { return StandardReports(); }},
             {QStringLiteral("grid-chart"), [this] { return GridChart(); }},
+            {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
         },
         PendingSteps);
 }
@@ -1440,5 +1441,21 @@ TRoadTask TClerkRoad::GridChart()
     ROAD_AWAIT(d.Act([ok] { ok->click(); }, QStringLiteral("OK")));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmAllocChartVehicle")); },
                        QStringLiteral("the chart to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::WorkshopChart()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Allocation Chart"),
+                                QStringLiteral("Workshop Alloc Chart")}));
+    ROAD_AWAIT_INTO(chart, d.Window(QStringLiteral("frmWorkshopAllocChart")));
+    d.Working(chart);
+    QWidget* scheduler = d.Child<QWidget>(chart, QStringLiteral("Scheduler"));
+    d.Expect(scheduler && scheduler->isVisible(), QStringLiteral("the workshop's scheduler is shown"));
+    d.See(QStringLiteral("chart caption"), chart->windowTitle());
+    ROAD_AWAIT(d.Click(d.Button(chart, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmWorkshopAllocChart")); },
+                       QStringLiteral("the workshop chart to close")));
     d.Working(Front());
 }

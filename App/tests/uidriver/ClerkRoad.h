@@ -74,6 +74,7 @@ private:
     TRoadTask StandardReports();
     bool AdministratorsEntry(const QStringList& AEntry);
     TRoadTask GridChart();
+    TRoadTask WorkshopChart();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

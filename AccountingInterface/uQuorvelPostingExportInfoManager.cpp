@@ -2,6 +2,10 @@
 
 #include "AccountingInterface/uExportManager.h"
 
+#include "Common/uQuorvelDataLayer.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/Variants.h"
+
 #include <memory>
 
 TPostingExportInfoItem::TPostingExportInfoItem(TPostingExportInfoManager* AManager)
@@ -76,4 +80,40 @@ QString ExpandExportNoTags(int ANumber, const QString& AText)
 {
     return ExpandTags(AText, QStringLiteral("<%exportno:"),
                       [ANumber](const QString& APicture) { return ExportNumberText(APicture, Currency(ANumber)); });
+}
+
+// ---------------------------------------------------------------- TOberlaunExportManager
+
+namespace {
+
+TMWClientQuery* ClientQuery(TDataSet* ADataSet)
+{
+    auto* query = dynamic_cast<TMWClientQuery*>(ADataSet);
+    if (!query)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return query;
+}
+
+} // namespace
+
+void TOberlaunExportManager::SetDataSetSQL(TDataSet* ADataSet, const QString& ASQL)
+{
+    QuorvelDataLayer()->SetSQL(ClientQuery(ADataSet), ASQL);
+}
+
+TDataSet* TOberlaunExportManager::CreateDataSet()
+{
+    TMWClientQuery* query = QuorvelDataLayer()->CreateRawQuery(true);
+    query->SetParamCheck(true);
+    return query;
+}
+
+bool TOberlaunExportManager::OpenDataSet(TDataSet* ADataSet)
+{
+    TMWClientQuery* query = ClientQuery(ADataSet);
+    // The values typed for the parameters, by position; one never typed goes as Null.
+    TParamVariantArray values;
+    for (const TMWParam& param : query->Params())
+        values.push_back(param.Value.isValid() ? param.Value : Null());
+    return QuorvelDataLayer()->OpenQuery(query, values, true, 5);
 }

@@ -94,3 +94,19 @@ TQuorvelPostingExportInfoManager* QuorvelPostingExportInfoManager();
 QString ExpandDateTags(const QString& AText, TDateTime ADateTime);
 // Every "<%exportno:picture%>" written with the numeric picture.
 QString ExpandExportNoTags(int ANumber, const QString& AText);
+
+#include "AccountingInterface/uExportManager.h"
+
+// Runs the section queries of templates on the application server: the statement goes as the
+// template writes it, its parameters are bound by position.
+class TOberlaunExportManager : public TExportManager
+{
+    Q_OBJECT
+public:
+    using TExportManager::TExportManager;
+
+    // EInvalidCast for anything but a query of the data layer.
+    void SetDataSetSQL(TDataSet* ADataSet, const QString& ASQL) override;
+    TDataSet* CreateDataSet() override;
+    bool OpenDataSet(TDataSet* ADataSet) override;
+};

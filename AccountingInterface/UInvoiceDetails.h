@@ -212,7 +212,7 @@ class TExportInvoice : public TInvoiceDetails
 {
     Q_OBJECT
 public:
-    using TInvoiceDetails::TInvoiceDetails;
+    explicit TExportInvoice(TqmBusinessComponent* AParent = nullptr, TComponent* AOwner = nullptr);
     ~TExportInvoice() override;
 
     TExportInvoiceItem* GetItem(int AIndex);

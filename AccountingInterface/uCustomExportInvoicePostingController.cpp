@@ -15,6 +15,8 @@
 
 // ---------------------------------------------------------------- TExportInvoice
 
+TExportInvoice::TExportInvoice(TqmBusinessComponent* AParent, TComponent* AOwner) : TInvoiceDetails(AParent, AOwner) {}
+
 TExportInvoice::~TExportInvoice() = default;
 
 TExportInvoiceItem* TExportInvoice::GetItem(int AIndex)

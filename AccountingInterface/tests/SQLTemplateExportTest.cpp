@@ -1,6 +1,9 @@
 #include "PostingFixture.h"
 
+#include "AccountingInterface/fBrowseSQLExportTemplates.h"
+#include "AccountingInterface/fSQLTemplateExport.h"
 #include "AccountingInterface/uExportManager.h"
+#include "ui/TreeList.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uSQLPostingController.h"
 #include "Source/controls/UfrmExtendedInformationDlg.h"
@@ -171,6 +174,51 @@ TEST_P(SQLTemplateExportTest, ACopyThatFailsIsTheRunsError)
     ASSERT_TRUE(controller->RunExport());
     EXPECT_TRUE(controller->ErrorText.startsWith(QLatin1String("Unable to"))) << controller->ErrorText.toStdString();
     EXPECT_EQ(QDir(m_root + QStringLiteral("/archive")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_P(SQLTemplateExportTest, TheChooserListsOnlyTemplatesWithASectionQuery)
+{
+    const QString folder = m_root + QStringLiteral("/choose");
+    QDir().mkpath(folder);
+    QString plain = SqlTemplate(QString());
+    WriteText(folder + QStringLiteral("/a.et"), plain.replace(QStringLiteral("<exportapplicationname>Sites"),
+                                                              QStringLiteral("<exportapplicationname>Plain")));
+    WriteText(folder + QStringLiteral("/b.et"), SqlTemplate(QStringLiteral("SELECT 1 AS S, 2 AS P")));
+    WriteText(folder + QStringLiteral("/c.et"), QStringLiteral("<exporttemplate><broken>"));
+    WriteText(folder + QStringLiteral("/d.txt"), SqlTemplate(QStringLiteral("SELECT 1 AS S, 2 AS P")));
+    TfrmBrowseSQLExportTemplates chooser;
+    chooser.Refresh(folder);
+    ASSERT_EQ(chooser.Items().size(), 1u);
+    EXPECT_EQ(chooser.Items()[0]->Name, QStringLiteral("Sites"));
+    EXPECT_EQ(chooser.Items()[0]->Path, folder + QStringLiteral("/b.et"));
+    chooser.Refresh(folder);
+    EXPECT_EQ(chooser.lbxSQLExportTemplates->count(), 1);
+    chooser.resize(420, 320);
+    chooser.grab().save(QStringLiteral("/tmp/s24k-browse-sql.png"));
+}
+
+TEST_P(SQLTemplateExportTest, TheExportWindowBindsTypedValuesAndNullForTheRest)
+{
+    auto controller = Controller(QStringLiteral(
+        "SELECT \"Site ID\" AS S, CASE WHEN CAST(:WANTED AS VARCHAR(10)) IS NULL THEN 'null' ELSE 'set' END AS P "
+        "FROM \"Site Details\" WHERE \"Site ID\" = :SITE"));
+    TfrmSQLTemplateExport form(std::move(controller));
+    form.FillParameters();
+    EXPECT_EQ(form.lblExportTemplatePath->text(), m_root + QStringLiteral("/sites.et"));
+    EXPECT_EQ(form.dxTLHeaderSQLParameters->NodeCount(), 0);
+    EXPECT_EQ(form.dxTLFooterSQLParameters->NodeCount(), 0);
+    ASSERT_EQ(form.dxTLDetailSQLParameters->NodeCount(), 2);
+    EXPECT_EQ(form.dxTLDetailSQLParameters->Node(0)->Value(QStringLiteral("colName")).toString(), QStringLiteral("WANTED"));
+    EXPECT_EQ(form.dxTLDetailSQLParameters->Node(1)->Value(QStringLiteral("colName")).toString(), QStringLiteral("SITE"));
+    form.dxTLDetailSQLParameters->Node(1)->SetValue(QStringLiteral("colValue"), QStringLiteral("HQ"));
+    form.Export();
+    EXPECT_EQ(Read(m_root + QStringLiteral("/out/SITES.txt")), QByteArray("HEAD\r\nHQ,null\r\nFOOT\r\n"));
+    // Typed now, the first parameter is no longer null; the window exports again.
+    form.dxTLDetailSQLParameters->Node(0)->SetValue(QStringLiteral("colValue"), QStringLiteral("x"));
+    form.Export();
+    EXPECT_EQ(Read(m_root + QStringLiteral("/out/SITES.txt")), QByteArray("HEAD\r\nHQ,set\r\nFOOT\r\n"));
+    form.resize(520, 560);
+    form.grab().save(QStringLiteral("/tmp/s24k-sql-export.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SQLTemplateExportTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

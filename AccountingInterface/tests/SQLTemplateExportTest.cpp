@@ -221,6 +221,32 @@ TEST_P(SQLTemplateExportTest, TheExportWindowBindsTypedValuesAndNullForTheRest)
     form.grab().save(QStringLiteral("/tmp/s24k-sql-export.png"));
 }
 
+TEST_P(SQLTemplateExportTest, TheDemonstrationFilesLoadAndTheSQLOneRuns)
+{
+    const QString demo = QStringLiteral(QUORVEL_POSTING_GOLDEN_DIR) + QStringLiteral("/../../../App/posting-demo");
+    QString pc = QString::fromUtf8(Read(demo + QStringLiteral("/template.pc")));
+    WriteText(m_root + QStringLiteral("/demo.pc"), pc.replace(QStringLiteral("@POSTING@"), m_root));
+    const std::unique_ptr<TPostingConfiguration> configuration = OpenPostingConfiguration(m_root + QStringLiteral("/demo.pc"));
+    EXPECT_NE(dynamic_cast<TTemplatePostingConfiguration*>(configuration.get()), nullptr);
+    TExportManager manager;
+    EXPECT_NE(dynamic_cast<TDSVExportTemplate*>(manager.Templates(manager.AddTemplate(demo + QStringLiteral("/invoices.et")))), nullptr);
+    EXPECT_NE(dynamic_cast<TFixedLengthExportTemplate*>(
+                  manager.Templates(manager.AddTemplate(demo + QStringLiteral("/invoices-fixed.et")))),
+              nullptr);
+    TSQLPostingController controller(nullptr, m_configuration.get());
+    controller.SetTemplatePath(demo + QStringLiteral("/invoices-sql.et"));
+    auto* query = dynamic_cast<TMWClientQuery*>(controller.GetTemplate()->SectionQuery(QStringLiteral("Detailfields")));
+    ASSERT_NE(query, nullptr);
+    ASSERT_EQ(query->Params().size(), 1);
+    query->Params()[0].Value = QStringLiteral("HQ");
+    ASSERT_TRUE(controller.RunExport());
+    EXPECT_TRUE(controller.ErrorText.isEmpty()) << controller.ErrorText.toStdString();
+    const QByteArray file = Read(m_root + QStringLiteral("/out/INVOICES.csv"));
+    EXPECT_TRUE(file.startsWith("Invoice,Site,Total\r\n") && file.endsWith("END\r\n")) << file.constData();
+    EXPECT_EQ(file.count('\n') - 2, controller.RecordCount);
+    EXPECT_GT(controller.RecordCount, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SQLTemplateExportTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");

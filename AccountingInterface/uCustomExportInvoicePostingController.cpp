@@ -571,12 +571,7 @@ void TTemplateExportInvoicePostingController::EndPosting()
     const QString workFile = manager->GetExportFolder() + workFileName;
     const QString target = QDir(destination).filePath(exportFileName);
     // A copy that does not arrive fails the run, so nothing is marked posted; the work file stays.
-    if (QFile::exists(target) && !QFile::remove(target))
-        throw ETemplateExportInvoicePostingControllerException(
-            QStringLiteral("Unable to replace the export file \"%1\"").arg(target));
-    if (!QFile::copy(workFile, target))
-        throw ETemplateExportInvoicePostingControllerException(
-            QStringLiteral("Unable to copy \"%1\" to \"%2\"").arg(workFile, target));
+    CopyExportFile(workFile, target);
     WriteManifestLine(exportFileName);
 
     TFTPSettings* ftp = configuration->GetFTPSettings();

@@ -80,6 +80,14 @@ QString ExportNumberText(const QString& APicture, Currency AValue)
     return FormatCurr(APicture, AValue, FormatSettings());
 }
 
+void CopyExportFile(const QString& AWorkFile, const QString& ATarget)
+{
+    if (QFile::exists(ATarget) && !QFile::remove(ATarget))
+        throw EExportException(QStringLiteral("Unable to replace the export file \"%1\"").arg(ATarget));
+    if (!QFile::copy(AWorkFile, ATarget))
+        throw EExportException(QStringLiteral("Unable to copy \"%1\" to \"%2\"").arg(AWorkFile, ATarget));
+}
+
 QString ExportQuoted(const QString& AValue)
 {
     QString text = AValue;

@@ -189,5 +189,8 @@ private:
 // format settings.
 QString ExportDateText(const QString& APicture, TDateTime AValue);
 QString ExportNumberText(const QString& APicture, Currency AValue);
+// The finished file to its destination, replacing a file of that name; a copy that does not
+// arrive raises EExportException (the work file stays).
+void CopyExportFile(const QString& AWorkFile, const QString& ATarget);
 // Enclosed in double quotes, inner ones doubled.
 QString ExportQuoted(const QString& AValue);

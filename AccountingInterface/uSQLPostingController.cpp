@@ -104,8 +104,5 @@ void TSQLPostingController::ExportSections()
     const QString target =
         QDir(Configuration()->GetSQLTemplateConfiguration()->GetExportDirectory()).filePath(exportFileName);
     // A copy that does not arrive is the run's error; the work file stays.
-    if (QFile::exists(target) && !QFile::remove(target))
-        throw EQVException(QStringLiteral("Unable to replace the export file \"%1\"").arg(target));
-    if (!QFile::copy(workFile, target))
-        throw EQVException(QStringLiteral("Unable to copy \"%1\" to \"%2\"").arg(workFile, target));
+    CopyExportFile(workFile, target);
 }

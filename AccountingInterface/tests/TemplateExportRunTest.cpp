@@ -1,4 +1,5 @@
 #include "PostingFixture.h"
+#include "LocalFtpServer.h"
 
 #include "AccountingInterface/UInvoiceDetails.h"
 #include "AccountingInterface/uCustomExportInvoicePostingController.h"
@@ -8,11 +9,13 @@
 #include "AccountingInterface/uQuorvelPostingExportInfoManager.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "vcl/DateTime.h"
+#include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -242,8 +245,29 @@ TEST_P(TemplateExportRunTest, ACopyThatFailsFailsTheRunAndTheWorkFileStays)
     auto configuration = Configuration();
     TTemplateExportInvoicePostingController controller(nullptr, configuration.get());
     auto a = Invoice(3, QStringLiteral("1"), {100});
-    EXPECT_THROW(Run(controller, {a.get()}), ETemplateExportInvoicePostingControllerException);
+    EXPECT_THROW(Run(controller, {a.get()}), EExportException);
     EXPECT_EQ(QDir(m_root + QStringLiteral("/archive")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_P(TemplateExportRunTest, TheFileReachesTheFTPServerUnderItsExportName)
+{
+    if (!TLocalFtpServer::Available())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed (scripts/setup.sh installs it)";
+    TLocalFtpServer server;
+    ASSERT_GT(server.Port(), 0) << "the FTP server did not start";
+    const TMWKey key = TMWKey::Generate();
+    TPostingConfiguration::SetInstallationKeySource([key] { return key; });
+    const auto restore = qScopeGuard([] { TPostingConfiguration::SetInstallationKeySource({}); });
+    auto configuration = Configuration(
+        QString(), QStringLiteral("<ftpenabled>true</ftpenabled><ftphost>127.0.0.1</ftphost><ftphostpath>in</ftphostpath>"
+                                  "<ftpport>%1</ftpport><ftpuserid>%2</ftpuserid><ftppassword/>")
+                       .arg(server.Port())
+                       .arg(TLocalFtpServer::User));
+    dynamic_cast<TTemplatePostingConfiguration*>(configuration.get())->GetFTPSettings()->SetFTPPassword(TLocalFtpServer::Secret);
+    TTemplateExportInvoicePostingController controller(nullptr, configuration.get());
+    auto a = Invoice(3, QStringLiteral("1"), {100});
+    const QByteArray copied = Run(controller, {a.get()});
+    EXPECT_EQ(Read(server.Path(QStringLiteral("in/INV0007_12.csv"))), copied);
 }
 
 TEST_P(TemplateExportRunTest, RefusalsBeforeAnythingIsWritten)

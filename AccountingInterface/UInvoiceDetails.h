@@ -204,11 +204,22 @@ private:
 };
 
 // The invoice a controller posts. The template export adds its line item.
+class TExportInvoiceItem;
+
+// An invoice as a posting run exports it. Its one line item (made on first use) is pointed
+// at the line asked for; every call returns the same object.
 class TExportInvoice : public TInvoiceDetails
 {
     Q_OBJECT
 public:
-    using TInvoiceDetails::TInvoiceDetails;
+    explicit TExportInvoice(TqmBusinessComponent* AParent = nullptr, TComponent* AOwner = nullptr);
+    ~TExportInvoice() override;
+
+    TExportInvoiceItem* GetItem(int AIndex);
+    int GetItemCount() const;
+
+private:
+    std::unique_ptr<TExportInvoiceItem> m_item;
 };
 
 // One invoice compared with the accounts package in a verify run.

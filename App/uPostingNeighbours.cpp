@@ -1,6 +1,7 @@
 #include "uPostingNeighbours.h"
 
 #include "AccountingInterface/qmPostingManager.h"
+#include "AccountingInterface/uCustomExportInvoicePostingController.h"
 #include "AccountingInterface/uDaySheetPosting.h"
 #include "AccountingInterface/uInvoiceVerification.h"
 #include "AccountingInterface/uPostingConfiguration.h"
@@ -19,6 +20,11 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
     registrations.Add(TqmPostingManager::RegisterControllers<TSagePostingConfiguration>(
         {[](TPostingConfiguration* AConfiguration) {
              return std::make_unique<TSageInvoicePostingController>(nullptr, AConfiguration, nullptr);
+         },
+         nullptr}));
+    registrations.Add(TqmPostingManager::RegisterControllers<TTemplatePostingConfiguration>(
+        {[](TPostingConfiguration* AConfiguration) {
+             return std::make_unique<TTemplateExportInvoicePostingController>(nullptr, AConfiguration);
          },
          nullptr}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });

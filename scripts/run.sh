@@ -182,6 +182,15 @@ if [ ! -f "$program_dir/QuorvelLogger.config" ] && [ -f "$build_dir/App/QuorvelL
 fi
 client=$program_dir/quorvel
 
+# The demonstration posting files (export templates and a template posting configuration over
+# them) in the company data folder; once, so that files the user changed stay.
+posting_dir=$program_dir/posting
+if [ ! -d "$posting_dir" ]; then
+  mkdir -p "$posting_dir/export" "$posting_dir/archive" "$posting_dir/import"
+  cp "$root"/App/posting-demo/*.et "$posting_dir/"
+  sed "s|@POSTING@|$posting_dir|g" "$root/App/posting-demo/template.pc" >"$posting_dir/template.pc"
+fi
+
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.
 client_dir=$data_dir/client

@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 
 #include "ExternalReader.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "Source/reports/uTemplateTagValueProviders.h"
 
 #include <QUuid>
@@ -12,10 +13,13 @@ void ReportsTest::SetUp()
         return;
     m_dialogScope = std::make_unique<TDialogPresenterScope>(m_dialogs);
     m_previousOutput = SetPreparedPagesOutput(&m_output);
+    // The program's shipped layouts, read where the program reads its own.
+    m_previousLayouts = TRaveSystem::SetLayoutFolder(QStringLiteral(QUORVEL_LAYOUTS));
 }
 
 void ReportsTest::TearDown()
 {
+    TRaveSystem::SetLayoutFolder(m_previousLayouts);
     SetPreparedPagesOutput(m_previousOutput);
     m_dialogScope.reset();
     ClientServerTest::TearDown();

@@ -61,6 +61,7 @@ protected:
     std::unique_ptr<TDialogPresenterScope> m_dialogScope;
     TRecordedOutput m_output;
     IPreparedPagesOutput* m_previousOutput = nullptr;
+    QString m_previousLayouts;
 };
 
 // The same, with the e-mail template types, providers and renderer registered as at start-up.

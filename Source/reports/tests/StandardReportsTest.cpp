@@ -1,5 +1,7 @@
 #include "ReportsTestSupport.h"
 
+#include "ClientCommon/uRaveSystem.h"
+
 #include "ClientCommon/uGlobalCC.h"
 #include "NoUsersRightsModule.h"
 #include "Source/reports/UdmStandardReports.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 
 namespace {
@@ -247,16 +250,17 @@ TEST_F(StandardReportsTest, AnEmptyReplyElementEmptiesATableInsteadOfKeepingOldR
 
 TEST_F(StandardReportsTest, AReportTheProjectLacksSaysWhichAndWhere)
 {
-    // A project of its own beside the program, so that other runs keep reading the real one.
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString name = QStringLiteral("CustRepLacking%1.rav").arg(QCoreApplication::applicationPid());
-    TReportProject project = TReportProject::LoadFromFile(dir + QStringLiteral("/CustRep.rav"));
+    // A layouts folder of its own, so that other runs keep reading the real project.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("CustRepLacking.rav");
+    TReportProject project = TReportProject::LoadFromFile(QStringLiteral(QUORVEL_LAYOUTS "/CustRep.rav"));
     project.Reports().removeIf([](const TReportLayout& r) { return r.Name == QLatin1String("rClientDet"); });
-    QFile out(dir + u'/' + name);
+    QFile out(dir.filePath(name));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(project.ToJson());
     out.close();
-    const auto remove = qScopeGuard([&] { QFile::remove(out.fileName()); });
+    const QString shipped = TRaveSystem::SetLayoutFolder(dir.path());
+    const auto restore = qScopeGuard([&] { TRaveSystem::SetLayoutFolder(shipped); });
     m_dm->RaveProject = name;
     try {
         m_dm->RunClientDetailsReport(QStringLiteral("S"));

@@ -187,12 +187,13 @@ void TfrmNewVehicle::Lookup()
         MessageDlg(text, mtError, {mbOK});
         return;
     }
+    // A new vehicle is looked up again three days on (the vehicle window offers 24 hours).
     if (MessageDlg(text + LineBreak + QStringLiteral("Would you like to retry automatically"), mtConfirmation, mbYesNo)
         == mrYes) {
         QString quoted = registration;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(
-            QLatin1Char('\'') + quoted + QLatin1Char('\''), 1, TDateTime(m_dm->Clock().Value() + 1), true);
+            QLatin1Char('\'') + quoted + QLatin1Char('\''), 1, TDateTime(m_dm->Clock().Value() + 3), true);
     }
 }
 

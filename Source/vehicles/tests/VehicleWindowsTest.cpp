@@ -106,12 +106,13 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
         EXPECT_EQ(m_lookup.Retries.size(), c.Retries);
         EXPECT_EQ(dm->GetCurrentRegNo(), QStringLiteral("O'NEW 1"));
     }
-    // One day ahead, as the vehicle details window asks; the registration quoted with its own quote doubled.
+    // Three days ahead (the vehicle details window offers one); the registration quoted with its own
+    // quote doubled.
     ASSERT_EQ(m_lookup.Retries.size(), 1);
     EXPECT_EQ(
         m_lookup.Retries[0],
         (QStringList{QStringLiteral("'O''NEW 1'"), QStringLiteral("1"),
-                     QString::number(EncodeDateTime(2025, 6, 2, 10, 0, 0, 0).Value(), 'f', 4), QStringLiteral("T")}));
+                     QString::number(EncodeDateTime(2025, 6, 4, 10, 0, 0, 0).Value(), 'f', 4), QStringLiteral("T")}));
     // With a make and model the lookup does not start by itself.
     TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"),
                                      false);

@@ -141,9 +141,9 @@ public:
 struct TLine
 {
     const char* Item;
-    double Net;
-    double Vat;
-    double Rate = 20;
+    Currency Net;
+    Currency Vat;
+    double Rate = 20; // the VAT rate in per cent, not money
 };
 
 class PostingRunTest : public PostingBackendTest
@@ -201,7 +201,7 @@ protected:
                  const QString& AOrder = QStringLiteral("PO1"), const QString& ASheet = QString(),
                  const QString& ASite = QStringLiteral("HQ"))
     {
-        double net = 0, vat = 0;
+        Currency net, vat;
         for (const TLine& l : ALines) {
             net += l.Net;
             vat += l.Vat;
@@ -210,15 +210,16 @@ protected:
                            "\"Site_ID\", \"InvoiceDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"Invs Posted\", "
                            "\"Cust is an Account\", ORDER_NUMBER, \"Cash Sheet Id\", \"FromDate\", \"ToDate\") "
                            "VALUES (?, ?, ?, '#C1002', ?, 46000, ?, ?, ?, 0, -1, ?, ?, 46000.4, 46002.1)"),
-            {AId, ANo, AType, ASite, net, vat, net + vat, AOrder, ASheet.isEmpty() ? QVariant() : QVariant(ASheet)});
+            {AId, ANo, AType, ASite, QVariant::fromValue(net), QVariant::fromValue(vat), QVariant::fromValue(net + vat),
+             AOrder, ASheet.isEmpty() ? QVariant() : QVariant(ASheet)});
         int n = 0;
         for (const TLine& l : ALines)
             Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", "
                                "\"Description\", \"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", "
                                "\"GrossTotal\", \"VATRate\") VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
                 {AId + QStringLiteral("-%1").arg(++n), AId, QString::fromLatin1(l.Item),
-                 QStringLiteral("%1 line").arg(QString::fromLatin1(l.Item)), l.Net, l.Net, l.Vat, l.Net + l.Vat,
-                 l.Rate});
+                 QStringLiteral("%1 line").arg(QString::fromLatin1(l.Item)), QVariant::fromValue(l.Net),
+                 QVariant::fromValue(l.Net), QVariant::fromValue(l.Vat), QVariant::fromValue(l.Net + l.Vat), l.Rate});
     }
     static QStringList Quoted(const QStringList& AIds)
     {

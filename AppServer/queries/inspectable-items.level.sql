@@ -1,3 +1,4 @@
+-- query_name: TInspectableItem.Load
 -- resolve_table: INSPECTABLE_ITEM
 -- resolve_keys: INSPECTABLE_ITEM_ID
 -- dev_completed: -1

@@ -1,3 +1,4 @@
+-- query_name: TInspectableItem.LoadVehicleCategoryTypeLookup
 -- resolve_table:
 -- resolve_keys:
 -- dev_completed: -1

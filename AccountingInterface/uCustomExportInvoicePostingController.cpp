@@ -582,23 +582,29 @@ void TTemplateExportInvoicePostingController::EndPosting()
 
 void TTemplateExportInvoicePostingController::WriteManifestLine(const QString& AExportFileName)
 {
-    try
-    {
-        const QString path = TemplateConfiguration()->GetTemplateExportFileManifestPath();
-        if (path.isEmpty())
-            return;
+    const QString path = TemplateConfiguration()->GetTemplateExportFileManifestPath();
+    if (path.isEmpty())
+        return;
+    // The manifest never fails the run, but a line it lacks is logged with the reason.
+    QString failure;
+    try {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        const TDateTime now = Now();
-        const QString line = QStringLiteral("False,%1,%2\r\n")
-                                 .arg(ExportQuoted(AExportFileName),
-                                      ExportQuoted(QStringLiteral("Created On ") + ExportDateText(QStringLiteral("dd/mm/yyyy"), now)
-                                                   + QStringLiteral(" at ") + ExportDateText(QStringLiteral("hh:nn"), now)));
-        file.write(ToCodePage1252(line));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            failure = file.errorString();
+        } else {
+            const TDateTime now = Now();
+            const QString line =
+                QStringLiteral("False,%1,%2\r\n")
+                    .arg(ExportQuoted(AExportFileName),
+                         ExportQuoted(QStringLiteral("Created On ") + ExportDateText(QStringLiteral("dd/mm/yyyy"), now)
+                                      + QStringLiteral(" at ") + ExportDateText(QStringLiteral("hh:nn"), now)));
+            if (file.write(ToCodePage1252(line)) < 0 || !file.flush())
+                failure = file.errorString();
+        }
+    } catch (const Exception& e) {
+        failure = e.Message();
     }
-    catch (const Exception&)
-    {
-        // The manifest never fails the run.
-    }
+    if (!failure.isEmpty())
+        qWarning("The export manifest %s has no line for %s: %s", qPrintable(path), qPrintable(AExportFileName),
+                 qPrintable(failure));
 }

@@ -12,6 +12,7 @@
 #include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -236,6 +237,26 @@ TEST_P(TemplateExportRunTest, TheManifestGetsOneLinePerRun)
     const QString line = QString::fromLatin1(Read(manifest));
     EXPECT_TRUE(line.startsWith(QLatin1String("False,\"INV0007_12.csv\",\"Created On "))) << line.toStdString();
     EXPECT_TRUE(line.endsWith(QLatin1String("\"\r\n")) && line.count(QLatin1Char('\n')) == 1) << line.toStdString();
+}
+
+// A manifest that cannot be written leaves the run whole and says why in the log.
+TEST_P(TemplateExportRunTest, AManifestThatCannotBeWrittenIsLoggedAndTheRunGoesOn)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType AType, const QMessageLogContext&, const QString& AText) {
+        if (AType == QtWarningMsg)
+            warnings << AText;
+    });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QString manifest = m_root + QStringLiteral("/no such folder/files.txt");
+    auto configuration =
+        Configuration(QStringLiteral("<templateexportfilemanifestpath>%1</templateexportfilemanifestpath>").arg(manifest));
+    TTemplateExportInvoicePostingController controller(nullptr, configuration.get());
+    auto a = Invoice(3, QStringLiteral("1"), {100});
+    EXPECT_NE(Run(controller, {a.get()}), QByteArray("<missing>"));
+    EXPECT_FALSE(QFileInfo::exists(manifest));
+    EXPECT_EQ(warnings.filter(QStringLiteral("has no line for INV0007_12.csv")).size(), 1) << warnings.join(u'|').toStdString();
 }
 
 TEST_P(TemplateExportRunTest, ACopyThatFailsFailsTheRunAndTheWorkFileStays)

@@ -1,0 +1,335 @@
+#include "PostingFixture.h"
+
+#include "AccountingInterface/CustomExport/uMNQAccountPostingController.h"
+#include "AccountingInterface/CustomExport/uMNQExportInvoicePostingController.h"
+#include "AccountingInterface/UInvoiceDetails.h"
+#include "AccountingInterface/uClientDetails.h"
+#include "AccountingInterface/uInvoiceItem.h"
+#include "AccountingInterface/uPostingConfiguration.h"
+#include "AppServer/ServerValues.h"
+#include "Source/controls/UfrmExtendedInformationDlg.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/Dialogs.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+
+Currency MNQMoney(const char* AText)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), c)) << AText;
+    return c;
+}
+
+QByteArray MNQRead(const QString& AFileName)
+{
+    QFile f(AFileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void MNQWrite(const QString& AFileName, const QByteArray& ABytes)
+{
+    QFile f(AFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ABytes);
+}
+
+struct TMNQLine
+{
+    const char* Item;
+    const char* Net;
+};
+
+std::unique_ptr<TExportInvoice> MNQInvoice(const QString& ANumber, const QList<TMNQLine>& ALines, int ADays = 7)
+{
+    auto invoice = std::make_unique<TExportInvoice>();
+    invoice->SetInvoiceType(3);
+    invoice->InvoiceNo = ANumber;
+    invoice->InvoiceDate = EncodeDate(2026, 3, 9);
+    invoice->ChargeFromDate = EncodeDate(2026, 3, 2);
+    invoice->ChargeToDate = EncodeDate(2026, 3, 9);
+    invoice->AccountNo = QStringLiteral("NORTH01");
+    invoice->OrderNumber = QStringLiteral("PO \"7\"");
+    invoice->RequiredGroup = QStringLiteral("B");
+    invoice->RegistrationNumber = QStringLiteral("AB12CDE");
+    invoice->VehicleModel = QStringLiteral("Transit");
+    invoice->DriverName = QStringLiteral("S Hollis");
+    invoice->SiteNominalCode = QStringLiteral("4000");
+    invoice->DaysHire = ADays;
+    Currency net;
+    for (const TMNQLine& l : ALines) {
+        TInvoiceItem line;
+        line.ItemRef = QString::fromLatin1(l.Item);
+        line.Net = MNQMoney(l.Net);
+        net += line.Net;
+        invoice->ExportLines()->AddCopy(line);
+    }
+    invoice->TotalNet = net;
+    invoice->TotalVAT = Currency();
+    invoice->TotalNetAndTotalVAT = net;
+    return invoice;
+}
+
+QList<TMNQLine> Lines(int ACount)
+{
+    static const char* const fuel = "FUEL";
+    QList<TMNQLine> lines;
+    for (int i = 0; i < ACount; ++i)
+        lines.append(TMNQLine{fuel, "1.5"});
+    return lines;
+}
+
+class MNQExportTest : public PostingBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            Messages << ARequest.Text;
+            return mrOk;
+        };
+        m_presenter.OnForm = [this](TForm& AForm) {
+            if (auto* dlg = qobject_cast<TfrmExtendedInformationDlg*>(&AForm)) {
+                Dialogs << dlg->lblInfoString->text();
+                Details << dlg->memExtraInfo->toPlainText();
+            }
+            return mrOk;
+        };
+        m_presenter.OnFile = [this](const TFileDialogRequest& ARequest) {
+            Filters << ARequest.Filter;
+            return ChosenFile;
+        };
+        m_root = Folder(QStringLiteral("mnq"));
+        QDir(m_root).mkpath(QStringLiteral("out"));
+        auto configuration = NewMNQPostingConfiguration();
+        configuration->SetExportDirectory(m_root + QStringLiteral("/out"));
+        configuration->SetImportDirectory(m_root);
+        configuration->SetImportOnlyBalanceAndCreditLimit(true);
+        configuration->SetImportAllDataExceptBalanceAndCreditLimit(false);
+        m_configuration = std::move(configuration);
+        Sql(QStringLiteral("UPDATE \"Site Details\" SET \"Site Name\" = 'North Yard Depot' WHERE \"Site ID\" = 'HQ'"));
+    }
+    void TearDown() override
+    {
+        m_configuration.reset();
+        m_scope.reset();
+        PostingBackendTest::TearDown();
+    }
+
+    // The day's file of the site "North Yard Depot" with its letter.
+    QString DayFile(const QString& ALetter = QString()) const
+    {
+        return m_root + QStringLiteral("/out/NorthYa/Nor") + FormatDateTime(QStringLiteral("ddmm"), Now()) + ALetter
+               + QStringLiteral(".csv");
+    }
+    // One run over the invoices; the failures of PostInvoice.
+    QStringList Run(TMNQExportInvoicePostingController& AController, const std::vector<TExportInvoice*>& AInvoices)
+    {
+        QStringList failures;
+        AController.BeginPosting(true, QStringLiteral("HQ"), QStringLiteral("North Yard Depot"), QString());
+        for (TExportInvoice* invoice : AInvoices) {
+            try {
+                AController.PostInvoice(invoice, false, false);
+            } catch (const std::exception& e) {
+                failures << QString::fromUtf8(e.what());
+            }
+        }
+        AController.EndPosting();
+        return failures;
+    }
+
+    TScriptedDialogPresenter m_presenter;
+    std::unique_ptr<TDialogPresenterScope> m_scope;
+    std::unique_ptr<TPostingConfiguration> m_configuration;
+    QStringList Messages, Dialogs, Details, Filters;
+    QString ChosenFile;
+    QString m_root;
+};
+
+} // namespace
+
+TEST_P(MNQExportTest, ChargeLinesAreOrderedRentThenInsuranceThenTheRest)
+{
+    const struct
+    {
+        const char* Item;
+        int Key;
+    } keys[] = {{"RENT", 1}, {"RENTCINS", 1}, {"XRENT", 2}, {"CDW", 21}, {"SCDW", 22}, {"ADDRV", 41},
+                {"FUEL", 99}, {"", 99},       {"rent", 99}};
+    for (const auto& k : keys)
+        EXPECT_EQ(TMNQExportInvoicePostingController::GetItemOrderKey(QString::fromLatin1(k.Item)), k.Key) << k.Item;
+
+    TMNQExportInvoicePostingController controller(nullptr, m_configuration.get());
+    auto invoice = MNQInvoice(QStringLiteral("1001"), {{"CDW", "35"}, {"RENTCINS", "175.00"}, {"FUEL", "20"}});
+    TMNQ_ExportRecord record;
+    controller.BuildExportRecord(invoice.get(), &record);
+    ASSERT_EQ(record.Count, 3);
+    const QString perDay = CurrToStrF(MNQMoney("25"), ffCurrency, 2);
+    EXPECT_EQ(record.Lines[0].Text, QStringLiteral("7 days @ ") + perDay);
+    EXPECT_EQ(record.Lines[0].Amount, MNQMoney("175"));
+    EXPECT_EQ(record.Lines[1].Text, QStringLiteral("Insurance 7 days @ ") + CurrToStrF(MNQMoney("5"), ffCurrency, 2));
+    EXPECT_EQ(record.Lines[2].Text, QStringLiteral("FUEL"));
+    EXPECT_EQ(record.Lines[3].Text, QString());
+    EXPECT_EQ(record.Lines[3].Amount, Currency());
+    EXPECT_EQ(record.ChargePeriod, FormatDateTime(QStringLiteral("dd/mm/yy"), EncodeDate(2026, 3, 2)) + QStringLiteral(" to ")
+                                       + FormatDateTime(QStringLiteral("dd/mm/yy"), EncodeDate(2026, 3, 9)));
+}
+
+TEST_P(MNQExportTest, TheDayRateOfOneDayNoDaysAndAnUnevenDivision)
+{
+    TInvoiceItem rent;
+    rent.ItemRef = QStringLiteral("RENT");
+    rent.Net = MNQMoney("175.00");
+    EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(rent, 1),
+              QStringLiteral("1 day @ ") + CurrToStrF(MNQMoney("175"), ffCurrency, 2));
+    // No days of hire: no rate to divide, the line shows its item.
+    EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(rent, 0), QStringLiteral("RENT"));
+    TInvoiceItem cdw;
+    cdw.ItemRef = QStringLiteral("CDW");
+    cdw.Net = MNQMoney("10");
+    EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(cdw, 0), QStringLiteral("CDW"));
+    EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(cdw, 3),
+              QStringLiteral("Insurance 3 days @ ") + CurrToStrF(MNQMoney("3.3333"), ffCurrency, 2));
+    TInvoiceItem driver;
+    driver.ItemRef = QStringLiteral("ADDRV2");
+    EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(driver, 3), QStringLiteral("Additional Driver"));
+}
+
+TEST_P(MNQExportTest, ARecordOfThreeLinesEndsWithAnEmptyPairAndTwentySevenWithAComma)
+{
+    TMNQExportInvoicePostingController controller(nullptr, m_configuration.get());
+    auto three = MNQInvoice(QStringLiteral("1001"), {{"RENT", "175.00"}, {"CDW", "35"}, {"FUEL", "12.5"}});
+    auto full = MNQInvoice(QStringLiteral("1002"), Lines(27));
+    EXPECT_EQ(Run(controller, {three.get(), full.get()}), QStringList());
+    const QList<QByteArray> lines = MNQRead(DayFile()).split('\n');
+    ASSERT_EQ(lines.size(), 3) << "two records and the end";
+    const QByteArray first = lines[0];
+    const QByteArray head = "\"1001\",\"" + FormatDateTime(QStringLiteral("ddmmyy"), EncodeDate(2026, 3, 9)).toLatin1()
+                            + "\",\"NORTH01\",\"PO \"\"7\"\"\",";
+    EXPECT_TRUE(first.startsWith(head)) << first.constData();
+    EXPECT_TRUE(first.contains(",\"B\",\"Reg No. AB12CDE\",\"To Hire of Transit\",\"Driver :  S Hollis\",\"222.5\",\"0\","
+                               "\"222.5\",\"4000\",\"3\",\"7 days @ "))
+        << first.constData();
+    EXPECT_TRUE(first.contains(",\"FUEL\",\"12.5\",\"\",\"\",")) << first.constData();
+    EXPECT_TRUE(first.endsWith("\"\",\"\"\r")) << first.constData();
+    // 14 values and 27 pairs.
+    EXPECT_EQ(first.count("\",\"") + 1, 14 + 54) << first.constData();
+    EXPECT_TRUE(lines[1].endsWith(",\"FUEL\",\"1.5\",\r")) << lines[1].constData();
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
+TEST_P(MNQExportTest, MoreThanTwentySevenLinesOrNoNumberIsRefusedAndAllFailingLeavesNoFile)
+{
+    TMNQExportInvoicePostingController controller(nullptr, m_configuration.get());
+    auto tooMany = MNQInvoice(QStringLiteral("1003"), Lines(28));
+    auto unnumbered = MNQInvoice(QString(), Lines(1));
+    EXPECT_EQ(Run(controller, {tooMany.get(), unnumbered.get()}),
+              QStringList({QStringLiteral("Error: There are more than 27billing items"),
+                           QStringLiteral("Error: InvoiceNumber is empty")}));
+    EXPECT_FALSE(QFile::exists(DayFile()));
+    EXPECT_TRUE(QDir(m_root + QStringLiteral("/out/NorthYa")).exists());
+    // Outside a run nothing is written.
+    EXPECT_THROW(controller.PostInvoice(tooMany.get(), false, false), EMNQExportInvoicePostingController);
+}
+
+TEST_P(MNQExportTest, LaterFilesOfTheDayTakeALetterAndNoneIsOverwritten)
+{
+    TMNQExportInvoicePostingController controller(nullptr, m_configuration.get());
+    auto invoice = MNQInvoice(QStringLiteral("1001"), Lines(1));
+    Run(controller, {invoice.get()});
+    Run(controller, {invoice.get()});
+    EXPECT_TRUE(QFile::exists(DayFile()));
+    EXPECT_TRUE(QFile::exists(DayFile(QStringLiteral("A"))));
+    EXPECT_EQ(MNQRead(m_root + QStringLiteral("/out/Sites.txt")).split('\n').first(), QByteArray("NorthYar\r"));
+    for (char letter = 'B'; letter <= 'Z'; ++letter)
+        MNQWrite(DayFile(QString(QLatin1Char(letter))), "earlier export\r\n");
+    try {
+        controller.BeginPosting(true, QStringLiteral("HQ"), QStringLiteral("North Yard Depot"), QString());
+        ADD_FAILURE() << "the Z file was replaced";
+    } catch (const EMNQExportInvoicePostingController& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Too many files. \"%1\" exists already; nothing was exported and no file was "
+                                              "replaced.")
+                                   .arg(DayFile(QStringLiteral("Z"))));
+    }
+    EXPECT_EQ(MNQRead(DayFile(QStringLiteral("Z"))), QByteArray("earlier export\r\n"));
+}
+
+TEST_P(MNQExportTest, ASiteFolderThatCannotBeMadeIsReported)
+{
+    auto configuration = NewMNQPostingConfiguration();
+    configuration->SetExportDirectory(m_root + QStringLiteral("/no/such"));
+    TMNQExportInvoicePostingController controller(nullptr, configuration.get());
+    try {
+        controller.BeginPosting(true, QStringLiteral("HQ"), QStringLiteral("North Yard Depot"), QString());
+        ADD_FAILURE() << "no folder, no run";
+    } catch (const EMNQExportInvoicePostingController& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to create export folder: %1/no/such/NorthYa").arg(m_root));
+    }
+}
+
+TEST_P(MNQExportTest, BalanceLinesOfThreeValuesAreRead)
+{
+    TMNQAccountPostingController controller(nullptr, m_configuration.get());
+    TClientDetails account;
+    ASSERT_TRUE(controller.ParseImportLine(&account, QStringLiteral("ACC1,150.00,2000")));
+    EXPECT_EQ(account.ACRef, QStringLiteral("ACC1"));
+    EXPECT_EQ(account.Balance, MNQMoney("150"));
+    EXPECT_EQ(account.CreditLimit, MNQMoney("2000"));
+    EXPECT_EQ(account.Name, QStringLiteral("DUMMY"));
+    ASSERT_TRUE(controller.ParseImportLine(&account, QStringLiteral("\"ACC 2\" , ,\"10\"")));
+    EXPECT_EQ(account.ACRef, QStringLiteral("ACC 2"));
+    EXPECT_EQ(account.Balance, Currency());
+    EXPECT_EQ(account.CreditLimit, MNQMoney("10"));
+    for (const char* skipped : {"ACC1,150.00", ",10,20", "ACC1,1,2,3", "", "ACC1 1 2 3"})
+        EXPECT_FALSE(controller.ParseImportLine(&account, QString::fromLatin1(skipped))) << skipped;
+    EXPECT_ANY_THROW(controller.ParseImportLine(&account, QStringLiteral("ACC1,abc,2")));
+}
+
+TEST_P(MNQExportTest, TheChosenBalanceFileUpdatesTheAccountsLimits)
+{
+    TMNQAccountPostingController controller(nullptr, m_configuration.get());
+    ChosenFile = m_root + QStringLiteral("/balances.csv");
+    MNQWrite(ChosenFile, "#C1002,150.00,2000\r\nACC1,150.00\r\nNOBODY,1,2\r\n");
+    ASSERT_TRUE(controller.ImportClients(false));
+    EXPECT_EQ(Filters, QStringList{QStringLiteral("Text files|*.CSV;*.TXT;")});
+    ASSERT_EQ(Dialogs.size(), 2);
+    EXPECT_EQ(Dialogs[1], QStringLiteral("Client import complete."));
+    const QStringList summary = Details[1].split(u'\n');
+    ASSERT_EQ(summary.size(), 6) << Details[1].toStdString();
+    EXPECT_EQ(summary.mid(0, 5), QStringList({QStringLiteral("Processed 2"), QStringLiteral("Unchanged 0"),
+                                              QStringLiteral("Changed 1"), QStringLiteral("Created 0"),
+                                              QStringLiteral("Errors 1")}));
+    EXPECT_TRUE(summary[5].contains(QStringLiteral("NOBODY"))) << summary[5].toStdString();
+    const auto rows = SelectRows(QStringLiteral("SELECT \"Balance\", \"Credit Limit\" FROM \"Account\" WHERE \"Client No\" = '#C1002'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(MoneyOf(rows[0][0]), MNQMoney("150"));
+    EXPECT_EQ(MoneyOf(rows[0][1]), MNQMoney("2000"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Client\" WHERE \"Name\" = 'DUMMY'")), 0);
+
+    ChosenFile.clear();
+    try {
+        controller.ImportClients(false);
+        ADD_FAILURE() << "nothing chosen";
+    } catch (const EMNQAccountPostingController& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No File Selected"));
+    }
+    EXPECT_THROW(controller.ExportAccount(nullptr), EMNQAccountPostingController);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MNQExportTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")
+                                                                       : std::string("PostgreSQL");
+                         });

@@ -123,12 +123,17 @@ void TAccountPostingController::AddImportedAccount(TAccountDetails* AAccount)
 void TAccountPostingController::SendImportTable(TDataSet* ATable, int& AChanged, int& ACreated, int& AUnchanged,
                                                 int& AErrors, QString& AErrorText)
 {
-    const TAccountsPostingServiceHelper::TReply r = ServiceHelper()->ImportAccounts(ATable);
-    AChanged = r.Changed;
-    ACreated = r.Created;
-    AUnchanged = r.Unchanged;
-    AErrors = r.Errors;
-    AErrorText = r.ErrorText;
+    TakeReply(ServiceHelper()->ImportAccounts(ATable), AChanged, ACreated, AUnchanged, AErrors, AErrorText);
+}
+
+void TAccountPostingController::TakeReply(const TAccountsImportReply& AReply, int& AChanged, int& ACreated,
+                                          int& AUnchanged, int& AErrors, QString& AErrorText)
+{
+    AChanged = AReply.Changed;
+    ACreated = AReply.Created;
+    AUnchanged = AReply.Unchanged;
+    AErrors = AReply.Errors;
+    AErrorText = AReply.ErrorText;
 }
 
 void TAccountPostingController::FinishImport()

@@ -10,6 +10,7 @@
 VCL_DECLARE_EXCEPTION(EAccountPostingController, EQVException)
 
 class TAccountDetails;
+struct TAccountsImportReply;
 class TAccountsPostingServiceHelper;
 class TClientDetails;
 class TDataSet;
@@ -53,6 +54,11 @@ public:
     // The rows gathered by the current import; none before the first accepted account.
     TkbmMemTable* ImportTable() const { return m_importTable.get(); }
     TAccountsPostingServiceHelper* ServiceHelper();
+
+protected:
+    // The reply's figures into SendImportTable's out values.
+    static void TakeReply(const TAccountsImportReply& AReply, int& AChanged, int& ACreated, int& AUnchanged,
+                          int& AErrors, QString& AErrorText);
 
 private:
     std::unique_ptr<TAccountsPostingServiceHelper> m_serviceHelper;

@@ -10,7 +10,7 @@ namespace {
 
 namespace Posting = PostingServiceContract;
 
-TAccountsPostingServiceHelper::TReply SendAccountsTable(const TServiceFunction& AFunction, TDataSet* ATable)
+TAccountsImportReply SendAccountsTable(const TServiceFunction& AFunction, TDataSet* ATable)
 {
     auto* table = dynamic_cast<TkbmCustomMemTable*>(ATable);
     if (!table)
@@ -22,7 +22,7 @@ TAccountsPostingServiceHelper::TReply SendAccountsTable(const TServiceFunction& 
     // A reply the contract does not describe is a failure, never counts of zero.
     if (!Complete<Reply>(r))
         throw Exception(QStringLiteral("The server's answer to the accounts import is incomplete"));
-    TAccountsPostingServiceHelper::TReply out;
+    TAccountsImportReply out;
     out.Unchanged = VarAsInteger(At(r, Reply::Unchanged));
     out.Changed = VarAsInteger(At(r, Reply::Changed));
     out.Created = VarAsInteger(At(r, Reply::Created));
@@ -33,12 +33,12 @@ TAccountsPostingServiceHelper::TReply SendAccountsTable(const TServiceFunction& 
 
 } // namespace
 
-TAccountsPostingServiceHelper::TReply TAccountsPostingServiceHelper::ImportAccounts(TDataSet* ATable)
+TAccountsImportReply TAccountsPostingServiceHelper::ImportAccounts(TDataSet* ATable)
 {
     return SendAccountsTable(Posting::ImportAccounts::Call, ATable);
 }
 
-TAccountsPostingServiceHelper::TReply TAccountsPostingServiceHelper::UpdateAccountLimits(TDataSet* ATable)
+TAccountsImportReply TAccountsPostingServiceHelper::UpdateAccountLimits(TDataSet* ATable)
 {
     return SendAccountsTable(Posting::UpdateAccountLimits::Call, ATable);
 }

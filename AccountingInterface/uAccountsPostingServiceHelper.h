@@ -4,19 +4,19 @@
 
 class TDataSet;
 
-// The server calls of the accounts import: the whole import table in its all-data stream
-// form, answered with the counts of what the server did and the text of its refusals.
+// What the server did with an import table: its counts and the text of its refusals.
+struct TAccountsImportReply
+{
+    int Unchanged = 0, Changed = 0, Created = 0, Errors = 0;
+    QString ErrorText;
+};
+
+// The server calls of the accounts import: the whole import table in its all-data stream form.
 class TAccountsPostingServiceHelper
 {
 public:
-    struct TReply
-    {
-        int Unchanged = 0, Changed = 0, Created = 0, Errors = 0;
-        QString ErrorText;
-    };
-
     // "SVC_POSTINGSERVICE" "IMPORT_ACCOUNTS": creates or updates the clients.
-    TReply ImportAccounts(TDataSet* ATable);
+    TAccountsImportReply ImportAccounts(TDataSet* ATable);
     // "SVC_POSTINGSERVICE" "UPDATEACCOUNTLIMITS": balances and credit limits only.
-    TReply UpdateAccountLimits(TDataSet* ATable);
+    TAccountsImportReply UpdateAccountLimits(TDataSet* ATable);
 };

@@ -40,12 +40,7 @@ void TMNQAccountPostingController::ImportFile(const QString& AFileName)
 void TMNQAccountPostingController::SendImportTable(TDataSet* ATable, int& AChanged, int& ACreated, int& AUnchanged,
                                                    int& AErrors, QString& AErrorText)
 {
-    const TAccountsPostingServiceHelper::TReply r = ServiceHelper()->UpdateAccountLimits(ATable);
-    AChanged = r.Changed;
-    ACreated = r.Created;
-    AUnchanged = r.Unchanged;
-    AErrors = r.Errors;
-    AErrorText = r.ErrorText;
+    TakeReply(ServiceHelper()->UpdateAccountLimits(ATable), AChanged, ACreated, AUnchanged, AErrors, AErrorText);
 }
 
 bool TMNQAccountPostingController::ParseImportLine(TAccountDetails* AAccount, const QString& ALine)

@@ -26,19 +26,6 @@ Currency AccountMoney(const char* AText)
     return c;
 }
 
-void WriteAccountsFile(const QString& AFileName, const QByteArray& ABytes)
-{
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(ABytes);
-}
-
-QByteArray ReadAccountsFile(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // One "custom.dat" account line: each field at its column, padded to its width.
 struct TDatLine
 {
@@ -116,23 +103,11 @@ protected:
         PostingBackendTest::SetUp();
         if (IsSkipped())
             return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
-        m_presenter.OnForm = [this](TForm& AForm) {
-            if (auto* dlg = qobject_cast<TfrmExtendedInformationDlg*>(&AForm)) {
-                Dialogs << dlg->lblInfoString->text();
-                Details << dlg->memExtraInfo->toPlainText();
-                DialogLogs << dlg->LogFilePath();
-            }
-            return Confirm;
-        };
+        m_dialogs = std::make_unique<TRecordedPostingDialogs>();
         m_root = Folder(QStringLiteral("posting"));
         for (const char* sub : {"import", "archive", "out"})
             QDir(m_root).mkpath(QString::fromLatin1(sub));
-        WriteAccountsFile(m_root + QStringLiteral("/accounts.et"), AccountsTemplate(QStringLiteral("ACCOUNTS.csv")).toUtf8());
+        WritePostingFile(m_root + QStringLiteral("/accounts.et"), AccountsTemplate(QStringLiteral("ACCOUNTS.csv")).toUtf8());
         m_configuration = Configuration();
     }
     void TearDown() override
@@ -140,14 +115,14 @@ protected:
         TqmPostingManager::FreeInstance();
         m_registrations.Clear();
         m_configuration.reset();
-        m_scope.reset();
+        m_dialogs.reset();
         PostingBackendTest::TearDown();
     }
 
     std::unique_ptr<TPostingConfiguration> Configuration(const QString& AOut = QStringLiteral("out"))
     {
         const QString file = m_root + QStringLiteral("/t.pc");
-        WriteAccountsFile(file, QStringLiteral("<postingconfiguration><templateexportpostingconfiguration>"
+        WritePostingFile(file, QStringLiteral("<postingconfiguration><templateexportpostingconfiguration>"
                                                "<templateaccountstemplatepath>%1/accounts.et</templateaccountstemplatepath>"
                                                "<exportdirectory>%1/%2</exportdirectory>"
                                                "<exportdirectoryarchive>%1/archive</exportdirectoryarchive>"
@@ -174,12 +149,9 @@ protected:
         return QString();
     }
 
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
+    std::unique_ptr<TRecordedPostingDialogs> m_dialogs;
     TRegistrationList m_registrations;
     std::unique_ptr<TPostingConfiguration> m_configuration;
-    QStringList Messages, Dialogs, Details, DialogLogs;
-    TModalResult Confirm = mrOk;
     QString m_root;
 };
 
@@ -195,15 +167,15 @@ const TDatLine DatSecond{QStringLiteral("ACC2"), QString(), QString(), QStringLi
 
 TEST_P(AccountPostingTest, AHeaderAloneIsNothingToImport)
 {
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR accounts")}));
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR accounts")}));
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     EXPECT_EQ(ImportFailure(controller), QStringLiteral("Nothing to import."));
-    EXPECT_EQ(Dialogs, QStringList{QStringLiteral("Are you sure you want to Import Clients?")});
+    EXPECT_EQ(m_dialogs->Dialogs, QStringList{QStringLiteral("Are you sure you want to Import Clients?")});
 }
 
 TEST_P(AccountPostingTest, TheAccountsBeforeFTRAreSentToTheServerInOneCall)
 {
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst), DatLine(DatSecond),
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst), DatLine(DatSecond),
                                           QStringLiteral("FTR 2"), DatLine({QStringLiteral("ACC3"), {}, {},
                                                                             QStringLiteral("Never Read"), {}, {}, {}, {},
                                                                             {}, {}, {}, {}})}));
@@ -213,9 +185,9 @@ TEST_P(AccountPostingTest, TheAccountsBeforeFTRAreSentToTheServerInOneCall)
          }}));
     PostingManager()->SetConfiguration(Configuration());
     ASSERT_TRUE(PostingManager()->ImportClients(false));
-    ASSERT_EQ(Dialogs.size(), 2);
-    EXPECT_EQ(Dialogs[1], QStringLiteral("Client import complete."));
-    EXPECT_EQ(Details[1], QStringLiteral("Processed 2\nUnchanged 0\nChanged 0\nCreated 2\nErrors 0"));
+    ASSERT_EQ(m_dialogs->Dialogs.size(), 2);
+    EXPECT_EQ(m_dialogs->Dialogs[1], QStringLiteral("Client import complete."));
+    EXPECT_EQ(m_dialogs->Details[1], QStringLiteral("Processed 2\nUnchanged 0\nChanged 0\nCreated 2\nErrors 0"));
     // Upper-cased and trimmed, the terms code named, the money exact.
     const auto rows = SelectRows(QStringLiteral("SELECT a.\"Account No\", c.\"Name\", a.\"Terms\", a.\"On Hold\", "
                                                 "a.\"Balance\", a.\"Credit Limit\", c.\"Contact Town\", c.\"Source Site\" "
@@ -256,24 +228,24 @@ TEST_P(AccountPostingTest, ABlankNameStopsTheImportWithTheUpperCasedReference)
     TDatLine nameless = DatSecond;
     nameless.Ref = QStringLiteral("acc9");
     nameless.Name.clear();
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst), DatLine(nameless)}));
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst), DatLine(nameless)}));
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     EXPECT_EQ(ImportFailure(controller), QStringLiteral("Error: Name is empty for Client \"ACC9\""));
     // Nothing was sent; the row gathered before stays until the next import empties it.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Account\" WHERE \"Account No\" = 'ACC1'")), 0);
     ASSERT_NE(controller.ImportTable(), nullptr);
     EXPECT_EQ(controller.ImportTable()->RecordCount(), 1);
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatSecond)}));
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatSecond)}));
     EXPECT_EQ(ImportFailure(controller), QString());
-    EXPECT_EQ(Details.last(), QStringLiteral("Processed 1\nUnchanged 0\nChanged 0\nCreated 1\nErrors 0"));
+    EXPECT_EQ(m_dialogs->Details.last(), QStringLiteral("Processed 1\nUnchanged 0\nChanged 0\nCreated 1\nErrors 0"));
 }
 
 TEST_P(AccountPostingTest, AFileWithLineFeedsOnlyIsRewrittenWithCRLFAndRead)
 {
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst)}, "\n"));
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst)}, "\n"));
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     EXPECT_EQ(ImportFailure(controller), QString());
-    EXPECT_EQ(ReadAccountsFile(DatPath()), DatFile({QStringLiteral("HDR"), DatLine(DatFirst)}));
+    EXPECT_EQ(ReadPostingFile(DatPath()), DatFile({QStringLiteral("HDR"), DatLine(DatFirst)}));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Account\" WHERE \"Account No\" = 'ACC1'")), 1);
 }
 
@@ -282,17 +254,17 @@ TEST_P(AccountPostingTest, FilesTheImportRefuses)
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     EXPECT_EQ(ImportFailure(controller),
               QStringLiteral("Accounts import file + \"%1\" does not exist").arg(DatPath()));
-    WriteAccountsFile(DatPath(), QByteArray());
+    WritePostingFile(DatPath(), QByteArray());
     EXPECT_EQ(ImportFailure(controller), QStringLiteral("\"%1\" is not a valid DOS text file").arg(DatPath()));
     // A header without any line end within its first 1024 characters is no DOS text either.
-    WriteAccountsFile(DatPath(), QByteArray(1030, 'H') + "\r\n");
+    WritePostingFile(DatPath(), QByteArray(1030, 'H') + "\r\n");
     EXPECT_EQ(ImportFailure(controller), QStringLiteral("\"%1\" is not a valid DOS text file").arg(DatPath()));
 
     const QString longest = DatLine(DatFirst).leftJustified(1024, u' ');
-    WriteAccountsFile(DatPath(), DatFile({QStringLiteral("HDR"), longest, longest + QStringLiteral("X")}));
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), longest, longest + QStringLiteral("X")}));
     EXPECT_EQ(ImportFailure(controller), QStringLiteral("Line 3 is larger than the maximum size allowed"));
     EXPECT_EQ(controller.ImportTable()->RecordCount(), 1) << "the 1024-character line was read";
-    Confirm = mrCancel;
+    m_dialogs->Confirm = mrCancel;
     EXPECT_FALSE(controller.ImportClients(false));
 }
 
@@ -308,8 +280,8 @@ TEST_P(AccountPostingTest, TheServersCountsAndTextMakeTheSummary)
     EXPECT_EQ(account->Source_pkey, QStringLiteral("oracle"));
     controller.FinishImport();
     EXPECT_EQ(controller.SentRows, 10);
-    ASSERT_EQ(Dialogs, QStringList{QStringLiteral("Client import complete.")});
-    EXPECT_EQ(Details[0].split(u'\n'),
+    ASSERT_EQ(m_dialogs->Dialogs, QStringList{QStringLiteral("Client import complete.")});
+    EXPECT_EQ(m_dialogs->Details[0].split(u'\n'),
               QStringList({QStringLiteral("Processed 10"), QStringLiteral("Unchanged 5"), QStringLiteral("Changed 2"),
                            QStringLiteral("Created 3"), QStringLiteral("Errors 1"),
                            QStringLiteral("Row 7 (ACC7): the name is empty")}));
@@ -328,19 +300,19 @@ TEST_P(AccountPostingTest, AClientWithoutANameIsLoggedAndShownTwiceWhileTheOther
     }
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     controller.ExportClients();
-    ASSERT_EQ(Dialogs.size(), 2);
-    EXPECT_EQ(Dialogs[0], QStringLiteral("Are you sure you want to Export Clients?"));
-    EXPECT_EQ(Dialogs[1], QStringLiteral("Exported 9/10 records"));
+    ASSERT_EQ(m_dialogs->Dialogs.size(), 2);
+    EXPECT_EQ(m_dialogs->Dialogs[0], QStringLiteral("Are you sure you want to Export Clients?"));
+    EXPECT_EQ(m_dialogs->Dialogs[1], QStringLiteral("Exported 9/10 records"));
     const QString failure =
         QStringLiteral("The following error occured while importing an account :Error: Name is empty for Client \"EXP5\"");
-    EXPECT_EQ(Details[1], failure);
-    EXPECT_EQ(Messages, QStringList{failure});
-    const QByteArray exported = ReadAccountsFile(m_root + QStringLiteral("/out/ACCOUNTS.csv"));
+    EXPECT_EQ(m_dialogs->Details[1], failure);
+    EXPECT_EQ(m_dialogs->Messages, QStringList{failure});
+    const QByteArray exported = ReadPostingFile(m_root + QStringLiteral("/out/ACCOUNTS.csv"));
     EXPECT_TRUE(exported.contains("EXP1,Export Client 1\r\n")) << exported.constData();
     EXPECT_TRUE(exported.contains("#C1002,NORTHAM LOGISTICS LTD\r\n")) << exported.constData();
     EXPECT_FALSE(exported.contains("EXP5")) << exported.constData();
-    ASSERT_FALSE(DialogLogs[1].isEmpty());
-    const QByteArray log = ReadAccountsFile(DialogLogs[1]);
+    ASSERT_FALSE(m_dialogs->DialogLogs[1].isEmpty());
+    const QByteArray log = ReadPostingFile(m_dialogs->DialogLogs[1]);
     EXPECT_TRUE(log.contains("EXP5")) << log.constData();
     EXPECT_TRUE(log.contains("False")) << log.constData();
 }
@@ -350,11 +322,11 @@ TEST_P(AccountPostingTest, AnExportWhoseCopyFailsSaysSo)
     m_configuration = Configuration(QStringLiteral("missing/out"));
     TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
     controller.ExportClients();
-    ASSERT_EQ(Dialogs.size(), 2);
-    EXPECT_EQ(Dialogs[1], QStringLiteral("Exported 1/1 records"));
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("missing/out"))) << Messages[0].toStdString();
-    EXPECT_EQ(Details[1], Messages[0]);
+    ASSERT_EQ(m_dialogs->Dialogs.size(), 2);
+    EXPECT_EQ(m_dialogs->Dialogs[1], QStringLiteral("Exported 1/1 records"));
+    ASSERT_EQ(m_dialogs->Messages.size(), 1);
+    EXPECT_TRUE(m_dialogs->Messages[0].contains(QStringLiteral("missing/out"))) << m_dialogs->Messages[0].toStdString();
+    EXPECT_EQ(m_dialogs->Details[1], m_dialogs->Messages[0]);
     // The work file stays in the archive.
     EXPECT_EQ(QDir(m_root + QStringLiteral("/archive")).entryList(QDir::Files).size(), 1);
 }

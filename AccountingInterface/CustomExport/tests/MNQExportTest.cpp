@@ -29,19 +29,6 @@ Currency MNQMoney(const char* AText)
     return c;
 }
 
-QByteArray MNQRead(const QString& AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void MNQWrite(const QString& AFileName, const QByteArray& ABytes)
-{
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(ABytes);
-}
-
 struct TMNQLine
 {
     const char* Item;
@@ -95,22 +82,7 @@ protected:
         PostingBackendTest::SetUp();
         if (IsSkipped())
             return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
-        m_presenter.OnForm = [this](TForm& AForm) {
-            if (auto* dlg = qobject_cast<TfrmExtendedInformationDlg*>(&AForm)) {
-                Dialogs << dlg->lblInfoString->text();
-                Details << dlg->memExtraInfo->toPlainText();
-            }
-            return mrOk;
-        };
-        m_presenter.OnFile = [this](const TFileDialogRequest& ARequest) {
-            Filters << ARequest.Filter;
-            return ChosenFile;
-        };
+        m_dialogs = std::make_unique<TRecordedPostingDialogs>();
         m_root = Folder(QStringLiteral("mnq"));
         QDir(m_root).mkpath(QStringLiteral("out"));
         auto configuration = NewMNQPostingConfiguration();
@@ -124,7 +96,7 @@ protected:
     void TearDown() override
     {
         m_configuration.reset();
-        m_scope.reset();
+        m_dialogs.reset();
         PostingBackendTest::TearDown();
     }
 
@@ -150,11 +122,8 @@ protected:
         return failures;
     }
 
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
+    std::unique_ptr<TRecordedPostingDialogs> m_dialogs;
     std::unique_ptr<TPostingConfiguration> m_configuration;
-    QStringList Messages, Dialogs, Details, Filters;
-    QString ChosenFile;
     QString m_root;
 };
 
@@ -213,7 +182,7 @@ TEST_P(MNQExportTest, ARecordOfThreeLinesEndsWithAnEmptyPairAndTwentySevenWithAC
     auto three = MNQInvoice(QStringLiteral("1001"), {{"RENT", "175.00"}, {"CDW", "35"}, {"FUEL", "12.5"}});
     auto full = MNQInvoice(QStringLiteral("1002"), Lines(27));
     EXPECT_EQ(Run(controller, {three.get(), full.get()}), QStringList());
-    const QList<QByteArray> lines = MNQRead(DayFile()).split('\n');
+    const QList<QByteArray> lines = ReadPostingFile(DayFile()).split('\n');
     ASSERT_EQ(lines.size(), 3) << "two records and the end";
     const QByteArray first = lines[0];
     const QByteArray head = "\"1001\",\"" + FormatDateTime(QStringLiteral("ddmmyy"), EncodeDate(2026, 3, 9)).toLatin1()
@@ -252,9 +221,9 @@ TEST_P(MNQExportTest, LaterFilesOfTheDayTakeALetterAndNoneIsOverwritten)
     Run(controller, {invoice.get()});
     EXPECT_TRUE(QFile::exists(DayFile()));
     EXPECT_TRUE(QFile::exists(DayFile(QStringLiteral("A"))));
-    EXPECT_EQ(MNQRead(m_root + QStringLiteral("/out/Sites.txt")).split('\n').first(), QByteArray("NorthYar\r"));
+    EXPECT_EQ(ReadPostingFile(m_root + QStringLiteral("/out/Sites.txt")).split('\n').first(), QByteArray("NorthYar\r"));
     for (char letter = 'B'; letter <= 'Z'; ++letter)
-        MNQWrite(DayFile(QString(QLatin1Char(letter))), "earlier export\r\n");
+        WritePostingFile(DayFile(QString(QLatin1Char(letter))), "earlier export\r\n");
     try {
         controller.BeginPosting(true, QStringLiteral("HQ"), QStringLiteral("North Yard Depot"), QString());
         ADD_FAILURE() << "the Z file was replaced";
@@ -263,7 +232,7 @@ TEST_P(MNQExportTest, LaterFilesOfTheDayTakeALetterAndNoneIsOverwritten)
                                               "replaced.")
                                    .arg(DayFile(QStringLiteral("Z"))));
     }
-    EXPECT_EQ(MNQRead(DayFile(QStringLiteral("Z"))), QByteArray("earlier export\r\n"));
+    EXPECT_EQ(ReadPostingFile(DayFile(QStringLiteral("Z"))), QByteArray("earlier export\r\n"));
 }
 
 TEST_P(MNQExportTest, ASiteFolderThatCannotBeMadeIsReported)
@@ -300,14 +269,14 @@ TEST_P(MNQExportTest, BalanceLinesOfThreeValuesAreRead)
 TEST_P(MNQExportTest, TheChosenBalanceFileUpdatesTheAccountsLimits)
 {
     TMNQAccountPostingController controller(nullptr, m_configuration.get());
-    ChosenFile = m_root + QStringLiteral("/balances.csv");
-    MNQWrite(ChosenFile, "#C1002,150.00,2000\r\nACC1,150.00\r\nNOBODY,1,2\r\n");
+    m_dialogs->ChosenFile = m_root + QStringLiteral("/balances.csv");
+    WritePostingFile(m_dialogs->ChosenFile, "#C1002,150.00,2000\r\nACC1,150.00\r\nNOBODY,1,2\r\n");
     ASSERT_TRUE(controller.ImportClients(false));
-    EXPECT_EQ(Filters, QStringList{QStringLiteral("Text files|*.CSV;*.TXT;")});
-    ASSERT_EQ(Dialogs.size(), 2);
-    EXPECT_EQ(Dialogs[1], QStringLiteral("Client import complete."));
-    const QStringList summary = Details[1].split(u'\n');
-    ASSERT_EQ(summary.size(), 6) << Details[1].toStdString();
+    EXPECT_EQ(m_dialogs->Filters, QStringList{QStringLiteral("Text files|*.CSV;*.TXT;")});
+    ASSERT_EQ(m_dialogs->Dialogs.size(), 2);
+    EXPECT_EQ(m_dialogs->Dialogs[1], QStringLiteral("Client import complete."));
+    const QStringList summary = m_dialogs->Details[1].split(u'\n');
+    ASSERT_EQ(summary.size(), 6) << m_dialogs->Details[1].toStdString();
     EXPECT_EQ(summary.mid(0, 5), QStringList({QStringLiteral("Processed 2"), QStringLiteral("Unchanged 0"),
                                               QStringLiteral("Changed 1"), QStringLiteral("Created 0"),
                                               QStringLiteral("Errors 1")}));
@@ -318,7 +287,7 @@ TEST_P(MNQExportTest, TheChosenBalanceFileUpdatesTheAccountsLimits)
     EXPECT_EQ(MoneyOf(rows[0][1]), MNQMoney("2000"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Client\" WHERE \"Name\" = 'DUMMY'")), 0);
 
-    ChosenFile.clear();
+    m_dialogs->ChosenFile.clear();
     try {
         controller.ImportClients(false);
         ADD_FAILURE() << "nothing chosen";

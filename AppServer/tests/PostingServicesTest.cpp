@@ -8,6 +8,8 @@
 #include "vcl/Currency.h"
 
 #include <QMutex>
+
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -288,4 +290,23 @@ TEST_P(ServerTest, TheAccountsImportNeedsThePostingRightAndATable)
     auto anonymous = NewClient(true, false);
     EXPECT_THROW(AccountsImport(*anonymous, Posting::ImportAccounts::Call, AccountsImportTable({})), EMWServerError);
     EXPECT_THROW(AccountsImport(*anonymous, Posting::UpdateAccountLimits::Call, AccountsImportTable({})), EMWServerError);
+}
+
+TEST_P(ServerTest, TwoImportsAtOnceOnTwoServersCreateANewAccountOnce)
+{
+    auto second = NewServer();
+    second->Start();
+    const QByteArray table = AccountsImportTable({{QStringLiteral("TWICE01"), QStringLiteral("TWICE HAULAGE"), QString(),
+                                                   QString(), QString(), AccountsAmount("10"), AccountsAmount("100")}});
+    QMutex mutex;
+    QList<int> created;
+    RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
+        const TAccountsImportReply r = AccountsImport(c, Posting::ImportAccounts::Call, table);
+        const QMutexLocker lock(&mutex);
+        created.append(r.Created);
+    });
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, QList<int>({0, 1}));
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Account\" WHERE \"Account No\" = 'TWICE01'"))
+                  .Rows[0][0].toInt(), 1);
 }

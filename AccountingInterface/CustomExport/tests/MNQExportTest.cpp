@@ -3,6 +3,7 @@
 #include "AccountingInterface/CustomExport/uMNQAccountPostingController.h"
 #include "AccountingInterface/CustomExport/uMNQExportInvoicePostingController.h"
 #include "AccountingInterface/UInvoiceDetails.h"
+#include "AccountingInterface/qmPostingManager.h"
 #include "AccountingInterface/uClientDetails.h"
 #include "AccountingInterface/uInvoiceItem.h"
 #include "AccountingInterface/uPostingConfiguration.h"
@@ -14,6 +15,9 @@
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/NumberFormat.h"
+#include "vcl/Registration.h"
+
+#include <QScopeGuard>
 
 #include <QDir>
 #include <QFile>
@@ -295,6 +299,56 @@ TEST_P(MNQExportTest, TheChosenBalanceFileUpdatesTheAccountsLimits)
         EXPECT_EQ(e.Message(), QStringLiteral("No File Selected"));
     }
     EXPECT_THROW(controller.ExportAccount(nullptr), EMNQAccountPostingController);
+}
+
+TEST_P(MNQExportTest, APostingRunWritesEachInvoiceOnceInItsOrderUnderItsOwnLogContext)
+{
+    Sql(QStringLiteral("UPDATE \"Client\" SET \"Account No\" = 'NORTH01' WHERE \"Client No\" = '#C1002'"));
+    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", "
+                       "\"InvoiceDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"Invs Posted\", \"Cust is an Account\", "
+                       "ORDER_NUMBER, \"FromDate\", \"ToDate\") VALUES ('#M1', '7001', 3, '#C1002', 'HQ', 46000, ?, ?, ?, 0, -1, "
+                       "'PO1', 46000, 46007)"),
+        {QVariant::fromValue(MNQMoney("200")), QVariant::fromValue(MNQMoney("40")), QVariant::fromValue(MNQMoney("240"))});
+    const struct
+    {
+        const char* Item;
+        const char* Net;
+        const char* Vat;
+    } items[] = {{"FUEL", "25", "5"}, {"CDW", "35", "7"}, {"RENT", "140", "28"}};
+    int n = 0;
+    for (const auto& item : items)
+        Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", "
+                           "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\") "
+                           "VALUES (?, '#M1', ?, ?, 1, ?, ?, ?, ?, 20)"),
+            {QStringLiteral("#M1-%1").arg(++n), QString::fromLatin1(item.Item), QString::fromLatin1(item.Item),
+             QVariant::fromValue(MNQMoney(item.Net)), QVariant::fromValue(MNQMoney(item.Net)),
+             QVariant::fromValue(MNQMoney(item.Vat)), QVariant::fromValue(MNQMoney(item.Net) + MNQMoney(item.Vat))});
+    // Through the posting manager, as the invoices to post screen runs it.
+    TRegistrationList registrations;
+    registrations.Add(TqmPostingManager::RegisterControllers<TMNQPostingConfiguration>(
+        {[](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TInvoicePostingController> {
+             return std::make_unique<TMNQExportInvoicePostingController>(nullptr, AConfiguration);
+         },
+         nullptr, nullptr}));
+    const auto freeManager = qScopeGuard([] { TqmPostingManager::FreeInstance(); });
+    PostingManager()->SetConfiguration(std::move(m_configuration));
+    TInvoicePostingController* controller = PostingManager()->GetInvoicePostingController();
+    auto details = controller->NewInvoiceDetails();
+    QStringList posted;
+    ASSERT_TRUE(controller->PostSelectedInvoices(details.get(), posted, nullptr, {QStringLiteral("'#M1'")}, true, nullptr));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("'#M1'")});
+    EXPECT_EQ(m_dialogs->Dialogs, QStringList{QStringLiteral("Post Selected Invoices?")}) << m_dialogs->Details.join(u'|').toStdString();
+    const QByteArray file = ReadPostingFile(DayFile());
+    ASSERT_EQ(file.count("\r\n"), 1) << file.constData();
+    EXPECT_TRUE(file.startsWith("\"7001\",")) << file.constData();
+    EXPECT_TRUE(file.contains(",\"NORTH01\",\"PO1\",")) << file.constData();
+    // Neither split nor merged: three lines, rent first, the insurance, then the rest.
+    const qsizetype count = file.indexOf(",\"3\",");
+    const qsizetype rent = file.indexOf("\"140\"");
+    const qsizetype insurance = file.indexOf("\"Insurance ");
+    const qsizetype fuel = file.indexOf("\"FUEL\",\"25\"");
+    EXPECT_TRUE(count > 0 && count < rent && rent < insurance && insurance < fuel) << file.constData();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM POSTING_LOG WHERE POSTING_LOG_CONTEXT = 'MNQInvoiceExport'")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MNQExportTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -4,7 +4,9 @@
 #include "AccountingInterface/uClientDetails.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uTemplateExportAccountPostingController.h"
+#include "AppServer/AppServer.h"
 #include "AppServer/ServerValues.h"
+#include "InProcessAppClient.h"
 #include "Source/controls/UfrmExtendedInformationDlg.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -340,6 +342,52 @@ TEST_P(AccountPostingTest, TheManagerHandsOutTheAccountControllerOfItsConfigurat
         EXPECT_EQ(e.Message(), QStringLiteral("Posting Configuration has not been initialized."));
     }
     EXPECT_THROW(PostingManager()->ExportClients(), EqmPostingManager);
+}
+
+TEST_P(AccountPostingTest, AnAnswerWithoutTheCountsIsAFailureNotAnEmptyImport)
+{
+    m_app->Server().Services().Replace(
+        QStringLiteral("SVC_POSTINGSERVICE"), QStringLiteral("IMPORT_ACCOUNTS"),
+        [](TServiceContext&, const QVariantList&) { return QVariant(QVariantList{0, 1}); }, TServiceRight::AnyUser());
+    WritePostingFile(DatPath(), DatFile({QStringLiteral("HDR"), DatLine(DatFirst)}));
+    TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
+    EXPECT_EQ(ImportFailure(controller), QStringLiteral("The server's answer to the accounts import is incomplete"));
+    EXPECT_EQ(m_dialogs->Dialogs, QStringList{QStringLiteral("Are you sure you want to Import Clients?")});
+    EXPECT_EQ(controller.ImportTable(), nullptr) << "freed whatever the answer";
+}
+
+TEST_P(AccountPostingTest, TemplatesReadTheClientsOwnClassCodeAndItsChecksNameTheOtherField)
+{
+    TClientDetails client;
+    client.CustomerClassCode = QStringLiteral("TRADE");
+    client.DirectDebitFlag = true;
+    static_cast<TAccountDetails&>(client).CustomerClassCode = QStringLiteral("HIDDEN");
+    client.Balance = AccountMoney("12.3456");
+    EXPECT_EQ(client.property("CustomerClassCode").toString(), QStringLiteral("TRADE"));
+    EXPECT_TRUE(client.property("DirectDebitFlag").toBool());
+    EXPECT_EQ(client.property("Balance").value<Currency>(), AccountMoney("12.3456"));
+    EXPECT_EQ(QString::fromLatin1(client.metaObject()->className()), QStringLiteral("TClientDetails"));
+
+    const struct
+    {
+        const char* Ref;
+        const char* Name;
+        const char* Error;
+    } cases[] = {{"A1", "", "Error: Name is empty for Client \"A1\""},
+                 {"", "SOME NAME", "Error: ACRef is empty for Client  \"SOME NAME\""},
+                 {"", "", "Error: Name is empty for Client \"\""},
+                 {"A1", "SOME NAME", ""}};
+    for (const auto& c : cases) {
+        client.ACRef = QString::fromLatin1(c.Ref);
+        client.Name = QString::fromLatin1(c.Name);
+        QString error;
+        try {
+            client.Validate();
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, QString::fromLatin1(c.Error)) << c.Ref << "/" << c.Name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountPostingTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

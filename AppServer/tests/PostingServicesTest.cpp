@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "AppServer/ServerValues.h"
+#include "contracts/ClientServiceContract.h"
 #include "contracts/PostingServiceContract.h"
 #include "memtable/FieldDefs.h"
 #include "memtable/kbmMemTable.h"
@@ -290,6 +291,24 @@ TEST_P(ServerTest, TheAccountsImportNeedsThePostingRightAndATable)
     auto anonymous = NewClient(true, false);
     EXPECT_THROW(AccountsImport(*anonymous, Posting::ImportAccounts::Call, AccountsImportTable({})), EMWServerError);
     EXPECT_THROW(AccountsImport(*anonymous, Posting::UpdateAccountLimits::Call, AccountsImportTable({})), EMWServerError);
+    // The branch role does not post to the accounts: its session changes no account.
+    m_server->SeedDemoUsers();
+    const QString password = QStringLiteral("known password of branch");
+    SetTestPassword(*m_server, QStringLiteral("branch"), password);
+    auto branch = NewClient(true, false);
+    branch->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                      {QStringLiteral("branch"), password});
+    // Logged on: a clients' function answers the branch user.
+    const TServiceFunction& photo = ClientServiceContract::PhotoPresent::Call;
+    EXPECT_NO_THROW(branch->Client.Request(photo.Service(), photo.Version(), photo.Function(),
+                                           ClientServiceContract::PhotoPresent::Args(QStringLiteral("#C1002"))));
+    const QByteArray table = AccountsImportTable({{QStringLiteral("#C1002"), QStringLiteral("DUMMY"), QString(), QString(),
+                                                   QString(), AccountsAmount("1"), AccountsAmount("2")}});
+    EXPECT_THROW(AccountsImport(*branch, Posting::ImportAccounts::Call, table), EMWServerError);
+    EXPECT_THROW(AccountsImport(*branch, Posting::UpdateAccountLimits::Call, table), EMWServerError);
+    EXPECT_EQ(MoneyOf(RunOnServer(*m_server, QStringLiteral("SELECT \"Credit Limit\" FROM \"Account\" WHERE \"Client No\" = '#C1002'"))
+                          .Rows[0][0]),
+              AccountsAmount("5000"));
 }
 
 TEST_P(ServerTest, TwoImportsAtOnceOnTwoServersCreateANewAccountOnce)

@@ -35,11 +35,6 @@ TMNQPostingConfiguration* TMNQExportInvoicePostingController::MNQConfiguration()
     return configuration;
 }
 
-QString TMNQExportInvoicePostingController::ExportFileName() const
-{
-    return m_exportFile ? m_exportFile->FileName() : QString();
-}
-
 void TMNQExportInvoicePostingController::BeginPosting(bool ACustIsAnAccount, const QString& ASiteID,
                                                       const QString& ASiteName, const QString& ACashSheetID)
 {
@@ -48,6 +43,10 @@ void TMNQExportInvoicePostingController::BeginPosting(bool ACustIsAnAccount, con
     const QString exportFolder = MNQConfiguration()->GetExportDirectory();
     QString shortName = ASiteName.left(8);
     shortName.remove(u' ');
+    // The site's name becomes a folder and a file name: it never leads out of the export folder.
+    shortName.remove(u'/');
+    shortName.remove(u'\\');
+    shortName.remove(u'.');
     const QString siteFolder = IncludeTrailingPathDelimiter(exportFolder) + shortName;
     if (!QFileInfo(siteFolder).isDir() && !QDir().mkdir(siteFolder))
         throw EMNQExportInvoicePostingController(QStringLiteral("Unable to create export folder: ") + siteFolder);

@@ -40,7 +40,7 @@ public:
 
 // Writes each posted invoice as one line of the day's file of its site: "<3 letters of the
 // site><ddmm>.csv" in the site's folder under the export folder, a letter added for each
-// further file of the day.
+// further file of the day. Blanks, dots and path delimiters of the site's name are left out.
 class TMNQExportInvoicePostingController : public TInvoicePostingController
 {
     Q_OBJECT
@@ -71,9 +71,6 @@ public:
     static int GetItemOrderKey(const QString& AItemRef);
     // The slot text of a charge line.
     static QString SlotText(const TInvoiceItem& ALine, int ADaysHire);
-
-    // The file of the current run; empty outside one.
-    QString ExportFileName() const;
 
 private:
     TMNQPostingConfiguration* MNQConfiguration() const;

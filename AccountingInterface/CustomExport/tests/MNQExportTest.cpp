@@ -351,6 +351,18 @@ TEST_P(MNQExportTest, APostingRunWritesEachInvoiceOnceInItsOrderUnderItsOwnLogCo
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM POSTING_LOG WHERE POSTING_LOG_CONTEXT = 'MNQInvoiceExport'")), 1);
 }
 
+TEST_P(MNQExportTest, ASiteNameNeverLeadsOutOfTheExportFolder)
+{
+    TMNQExportInvoicePostingController controller(nullptr, m_configuration.get());
+    auto invoice = MNQInvoice(QStringLiteral("1001"), Lines(1));
+    controller.BeginPosting(true, QStringLiteral("HQ"), QStringLiteral("../../x"), QString());
+    controller.PostInvoice(invoice.get(), false, false);
+    controller.EndPosting();
+    const QString file = m_root + QStringLiteral("/out/x/x") + FormatDateTime(QStringLiteral("ddmm"), Now()) + QStringLiteral(".csv");
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QDir(m_root + QStringLiteral("/../x")).exists());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MNQExportTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")

@@ -390,6 +390,19 @@ TEST_P(AccountPostingTest, TemplatesReadTheClientsOwnClassCodeAndItsChecksNameTh
     }
 }
 
+TEST_P(AccountPostingTest, ASecondExportOfTheSameControllerWritesItsOwnFile)
+{
+    TTemplateExportAccountPostingController controller(nullptr, m_configuration.get());
+    controller.ExportClients();
+    const QString exported = m_root + QStringLiteral("/out/ACCOUNTS.csv");
+    ASSERT_TRUE(QFile::remove(exported));
+    Sql(QStringLiteral("UPDATE \"Client\" SET \"Name\" = 'RENAMED LTD' WHERE \"Client No\" = '#C1002'"));
+    controller.ExportClients();
+    EXPECT_EQ(m_dialogs->Dialogs.value(3), QStringLiteral("Exported 1/1 records"));
+    EXPECT_TRUE(m_dialogs->Messages.isEmpty()) << m_dialogs->Messages.join(u'|').toStdString();
+    EXPECT_EQ(ReadPostingFile(exported), QByteArray("#C1002,RENAMED LTD\r\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AccountPostingTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite")

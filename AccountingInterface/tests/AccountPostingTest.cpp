@@ -21,13 +21,6 @@
 
 namespace {
 
-Currency AccountMoney(const char* AText)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), c)) << AText;
-    return c;
-}
-
 // One "custom.dat" account line: each field at its column, padded to its width.
 struct TDatLine
 {
@@ -200,8 +193,8 @@ TEST_P(AccountPostingTest, TheAccountsBeforeFTRAreSentToTheServerInOneCall)
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("FIRST HIRE LTD"));
     EXPECT_EQ(rows[0][2].toString(), QStringLiteral("Direct Debit 28"));
     EXPECT_EQ(rows[0][3].toInt(), -1);
-    EXPECT_EQ(MoneyOf(rows[0][4]), AccountMoney("-150.25"));
-    EXPECT_EQ(MoneyOf(rows[0][5]), AccountMoney("2000"));
+    EXPECT_EQ(MoneyOf(rows[0][4]), PostingMoney("-150.25"));
+    EXPECT_EQ(MoneyOf(rows[0][5]), PostingMoney("2000"));
     EXPECT_EQ(rows[0][6].toString(), QStringLiteral("NORTHAM"));
     EXPECT_EQ(rows[0][7].toString(), QStringLiteral("HQ"));
     EXPECT_EQ(rows[1][0].toString(), QStringLiteral("ACC2"));
@@ -362,10 +355,10 @@ TEST_P(AccountPostingTest, TemplatesReadTheClientsOwnClassCodeAndItsChecksNameTh
     client.CustomerClassCode = QStringLiteral("TRADE");
     client.DirectDebitFlag = true;
     static_cast<TAccountDetails&>(client).CustomerClassCode = QStringLiteral("HIDDEN");
-    client.Balance = AccountMoney("12.3456");
+    client.Balance = PostingMoney("12.3456");
     EXPECT_EQ(client.property("CustomerClassCode").toString(), QStringLiteral("TRADE"));
     EXPECT_TRUE(client.property("DirectDebitFlag").toBool());
-    EXPECT_EQ(client.property("Balance").value<Currency>(), AccountMoney("12.3456"));
+    EXPECT_EQ(client.property("Balance").value<Currency>(), PostingMoney("12.3456"));
     EXPECT_EQ(QString::fromLatin1(client.metaObject()->className()), QStringLiteral("TClientDetails"));
 
     const struct

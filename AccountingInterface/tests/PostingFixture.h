@@ -6,6 +6,7 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "Source/controls/UfrmExtendedInformationDlg.h"
 #include "ui/Dialogs.h"
+#include "vcl/Currency.h"
 
 #include <QFile>
 #include <QLabel>
@@ -55,6 +56,14 @@ class PostingBackendTest : public PostingTest, public testing::WithParamInterfac
 protected:
     TSqlBackend Backend() const override { return GetParam(); }
 };
+
+// An amount of a test's fixture, written as the accounts side writes it ("-150.25").
+inline Currency PostingMoney(const char* AText)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), c)) << AText;
+    return c;
+}
 
 // The file's bytes; "<missing>" when it cannot be read.
 inline QByteArray ReadPostingFile(const QString& AFileName)

@@ -26,13 +26,6 @@
 
 namespace {
 
-Currency MNQMoney(const char* AText)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), c)) << AText;
-    return c;
-}
-
 struct TMNQLine
 {
     const char* Item;
@@ -59,7 +52,7 @@ std::unique_ptr<TExportInvoice> MNQInvoice(const QString& ANumber, const QList<T
     for (const TMNQLine& l : ALines) {
         TInvoiceItem line;
         line.ItemRef = QString::fromLatin1(l.Item);
-        line.Net = MNQMoney(l.Net);
+        line.Net = PostingMoney(l.Net);
         net += line.Net;
         invoice->ExportLines()->AddCopy(line);
     }
@@ -149,10 +142,10 @@ TEST_P(MNQExportTest, ChargeLinesAreOrderedRentThenInsuranceThenTheRest)
     TMNQ_ExportRecord record;
     controller.BuildExportRecord(invoice.get(), &record);
     ASSERT_EQ(record.Count, 3);
-    const QString perDay = CurrToStrF(MNQMoney("25"), ffCurrency, 2);
+    const QString perDay = CurrToStrF(PostingMoney("25"), ffCurrency, 2);
     EXPECT_EQ(record.Lines[0].Text, QStringLiteral("7 days @ ") + perDay);
-    EXPECT_EQ(record.Lines[0].Amount, MNQMoney("175"));
-    EXPECT_EQ(record.Lines[1].Text, QStringLiteral("Insurance 7 days @ ") + CurrToStrF(MNQMoney("5"), ffCurrency, 2));
+    EXPECT_EQ(record.Lines[0].Amount, PostingMoney("175"));
+    EXPECT_EQ(record.Lines[1].Text, QStringLiteral("Insurance 7 days @ ") + CurrToStrF(PostingMoney("5"), ffCurrency, 2));
     EXPECT_EQ(record.Lines[2].Text, QStringLiteral("FUEL"));
     EXPECT_EQ(record.Lines[3].Text, QString());
     EXPECT_EQ(record.Lines[3].Amount, Currency());
@@ -164,17 +157,17 @@ TEST_P(MNQExportTest, TheDayRateOfOneDayNoDaysAndAnUnevenDivision)
 {
     TInvoiceItem rent;
     rent.ItemRef = QStringLiteral("RENT");
-    rent.Net = MNQMoney("175.00");
+    rent.Net = PostingMoney("175.00");
     EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(rent, 1),
-              QStringLiteral("1 day @ ") + CurrToStrF(MNQMoney("175"), ffCurrency, 2));
+              QStringLiteral("1 day @ ") + CurrToStrF(PostingMoney("175"), ffCurrency, 2));
     // No days of hire: no rate to divide, the line shows its item.
     EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(rent, 0), QStringLiteral("RENT"));
     TInvoiceItem cdw;
     cdw.ItemRef = QStringLiteral("CDW");
-    cdw.Net = MNQMoney("10");
+    cdw.Net = PostingMoney("10");
     EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(cdw, 0), QStringLiteral("CDW"));
     EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(cdw, 3),
-              QStringLiteral("Insurance 3 days @ ") + CurrToStrF(MNQMoney("3.3333"), ffCurrency, 2));
+              QStringLiteral("Insurance 3 days @ ") + CurrToStrF(PostingMoney("3.3333"), ffCurrency, 2));
     TInvoiceItem driver;
     driver.ItemRef = QStringLiteral("ADDRV2");
     EXPECT_EQ(TMNQExportInvoicePostingController::SlotText(driver, 3), QStringLiteral("Additional Driver"));
@@ -258,13 +251,13 @@ TEST_P(MNQExportTest, BalanceLinesOfThreeValuesAreRead)
     TClientDetails account;
     ASSERT_TRUE(controller.ParseImportLine(&account, QStringLiteral("ACC1,150.00,2000")));
     EXPECT_EQ(account.ACRef, QStringLiteral("ACC1"));
-    EXPECT_EQ(account.Balance, MNQMoney("150"));
-    EXPECT_EQ(account.CreditLimit, MNQMoney("2000"));
+    EXPECT_EQ(account.Balance, PostingMoney("150"));
+    EXPECT_EQ(account.CreditLimit, PostingMoney("2000"));
     EXPECT_EQ(account.Name, QStringLiteral("DUMMY"));
     ASSERT_TRUE(controller.ParseImportLine(&account, QStringLiteral("\"ACC 2\" , ,\"10\"")));
     EXPECT_EQ(account.ACRef, QStringLiteral("ACC 2"));
     EXPECT_EQ(account.Balance, Currency());
-    EXPECT_EQ(account.CreditLimit, MNQMoney("10"));
+    EXPECT_EQ(account.CreditLimit, PostingMoney("10"));
     for (const char* skipped : {"ACC1,150.00", ",10,20", "ACC1,1,2,3", "", "ACC1 1 2 3"})
         EXPECT_FALSE(controller.ParseImportLine(&account, QString::fromLatin1(skipped))) << skipped;
     EXPECT_ANY_THROW(controller.ParseImportLine(&account, QStringLiteral("ACC1,abc,2")));
@@ -287,8 +280,8 @@ TEST_P(MNQExportTest, TheChosenBalanceFileUpdatesTheAccountsLimits)
     EXPECT_TRUE(summary[5].contains(QStringLiteral("NOBODY"))) << summary[5].toStdString();
     const auto rows = SelectRows(QStringLiteral("SELECT \"Balance\", \"Credit Limit\" FROM \"Account\" WHERE \"Client No\" = '#C1002'"));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(MoneyOf(rows[0][0]), MNQMoney("150"));
-    EXPECT_EQ(MoneyOf(rows[0][1]), MNQMoney("2000"));
+    EXPECT_EQ(MoneyOf(rows[0][0]), PostingMoney("150"));
+    EXPECT_EQ(MoneyOf(rows[0][1]), PostingMoney("2000"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM \"Client\" WHERE \"Name\" = 'DUMMY'")), 0);
 
     m_dialogs->ChosenFile.clear();
@@ -308,7 +301,7 @@ TEST_P(MNQExportTest, APostingRunWritesEachInvoiceOnceInItsOrderUnderItsOwnLogCo
                        "\"InvoiceDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"Invs Posted\", \"Cust is an Account\", "
                        "ORDER_NUMBER, \"FromDate\", \"ToDate\") VALUES ('#M1', '7001', 3, '#C1002', 'HQ', 46000, ?, ?, ?, 0, -1, "
                        "'PO1', 46000, 46007)"),
-        {QVariant::fromValue(MNQMoney("200")), QVariant::fromValue(MNQMoney("40")), QVariant::fromValue(MNQMoney("240"))});
+        {QVariant::fromValue(PostingMoney("200")), QVariant::fromValue(PostingMoney("40")), QVariant::fromValue(PostingMoney("240"))});
     const struct
     {
         const char* Item;
@@ -321,8 +314,8 @@ TEST_P(MNQExportTest, APostingRunWritesEachInvoiceOnceInItsOrderUnderItsOwnLogCo
                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\") "
                            "VALUES (?, '#M1', ?, ?, 1, ?, ?, ?, ?, 20)"),
             {QStringLiteral("#M1-%1").arg(++n), QString::fromLatin1(item.Item), QString::fromLatin1(item.Item),
-             QVariant::fromValue(MNQMoney(item.Net)), QVariant::fromValue(MNQMoney(item.Net)),
-             QVariant::fromValue(MNQMoney(item.Vat)), QVariant::fromValue(MNQMoney(item.Net) + MNQMoney(item.Vat))});
+             QVariant::fromValue(PostingMoney(item.Net)), QVariant::fromValue(PostingMoney(item.Net)),
+             QVariant::fromValue(PostingMoney(item.Vat)), QVariant::fromValue(PostingMoney(item.Net) + PostingMoney(item.Vat))});
     // Through the posting manager, as the invoices to post screen runs it.
     TRegistrationList registrations;
     registrations.Add(TqmPostingManager::RegisterControllers<TMNQPostingConfiguration>(

@@ -58,18 +58,7 @@ QString AccountsTemplate(const QString& AFileName)
                               "</stringfield></templatefield>")
             .arg(QString::fromLatin1(AData));
     };
-    return QStringLiteral(
-               "<exporttemplate><exportfilename>%1</exportfilename>"
-               "<CreditNotesAreExportedAsNegative>false</CreditNotesAreExportedAsNegative>"
-               "<onelinedetailfields>false</onelinedetailfields><onelinedetailfieldsoptions>"
-               "<onelinedetailfieldsfixedcount>0</onelinedetailfieldsfixedcount><onelinedetailfieldsquoteemptyitems>false"
-               "</onelinedetailfieldsquoteemptyitems><onelinedetailfieldsrepeatIndividualfields>false"
-               "</onelinedetailfieldsrepeatIndividualfields></onelinedetailfieldsoptions><exportproperties>"
-               "<fixedlength>false</fixedlength><delimitedproperties><delimiterchar>,</delimiterchar></delimitedproperties>"
-               "</exportproperties><exportfields><headerfields></headerfields><detailfields>"
-               "<exportfieldnames>false</exportfieldnames>%2</detailfields><footerfields></footerfields></exportfields>"
-               "</exporttemplate>")
-        .arg(AFileName, field("ACRef") + field("Name"));
+    return DelimitedExportTemplate(AFileName, QString(), field("ACRef") + field("Name"), QString());
 }
 
 // A template controller whose server answer is the test's.

@@ -65,6 +65,25 @@ inline Currency PostingMoney(const char* AText)
     return c;
 }
 
+// A comma-delimited export template of the fields given (template field elements) for its three
+// sections.
+inline QString DelimitedExportTemplate(const QString& AFileName, const QString& AHeader, const QString& ADetails,
+                                       const QString& AFooter)
+{
+    return QStringLiteral(
+               "<exporttemplate><exportfilename>%1</exportfilename>"
+               "<CreditNotesAreExportedAsNegative>false</CreditNotesAreExportedAsNegative>"
+               "<onelinedetailfields>false</onelinedetailfields><onelinedetailfieldsoptions>"
+               "<onelinedetailfieldsfixedcount>0</onelinedetailfieldsfixedcount><onelinedetailfieldsquoteemptyitems>false"
+               "</onelinedetailfieldsquoteemptyitems><onelinedetailfieldsrepeatIndividualfields>false"
+               "</onelinedetailfieldsrepeatIndividualfields></onelinedetailfieldsoptions><exportproperties>"
+               "<fixedlength>false</fixedlength><delimitedproperties><delimiterchar>,</delimiterchar></delimitedproperties>"
+               "</exportproperties><exportfields><headerfields>%2</headerfields><detailfields>"
+               "<exportfieldnames>false</exportfieldnames>%3</detailfields><footerfields>%4</footerfields></exportfields>"
+               "</exporttemplate>")
+        .arg(AFileName.toHtmlEscaped(), AHeader, ADetails, AFooter);
+}
+
 // The file's bytes; "<missing>" when it cannot be read.
 inline QByteArray ReadPostingFile(const QString& AFileName)
 {

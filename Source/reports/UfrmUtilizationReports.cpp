@@ -45,18 +45,23 @@ TfrmUtilizationReports::TfrmUtilizationReports(TdmUtilizationReports* ADataModul
 
     auto* top = new QHBoxLayout;
     pbClose = AddButton(this, "pbClose", QStringLiteral("Close"), [this] { SetModalResult(mrOk); });
+    pbClose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(pbClose);
     top->addWidget(new QLabel(QStringLiteral("Start Date"), this));
     dtpStartDate = new TDateTimePicker(this);
     dtpStartDate->setObjectName(QStringLiteral("dtpStartDate"));
+    dtpStartDate->setMaximumWidth(150);
     top->addWidget(dtpStartDate);
     top->addWidget(new QLabel(QStringLiteral("End Date"), this));
     dtpEndDate = new TDateTimePicker(this);
     dtpEndDate->setObjectName(QStringLiteral("dtpEndDate"));
+    dtpEndDate->setMaximumWidth(150);
     top->addWidget(dtpEndDate);
     fraSites = new TframeQuorvelCriteriaSiteMultiSelector(this);
     fraSites->setObjectName(QStringLiteral("fraSites"));
-    top->addWidget(fraSites, 1);
+    fraSites->edtSelection->setMinimumWidth(280);
+    top->addWidget(fraSites);
+    top->addStretch(1);
     outer->addLayout(top);
 
     pcStats = new TPageControl(this);

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uRaveSystem.h"
+#include "Source/controls/uQuorvelButton.h"
 #include "Source/organisation/UdmSite.h"
 #include "NoUsersRightsModule.h"
 #include "Source/reports/UdmMngReports.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -320,7 +322,12 @@ TEST_F(MngReportsTest, TheShippedLayoutsPrintTheRegister)
     QStringList printed;
     m_dm->Output = [&](const QString& AFile, const TReportInputs& AInputs) {
         const TReportProject project = TRaveSystem::LoadProgramLayout(AFile);
-        printed << PdfText(TReportEngine::Prepare(project.Report(QString()), AInputs).ToPdf(), true);
+        const QByteArray pdf = TReportEngine::Prepare(project.Report(QString()), AInputs).ToPdf();
+        printed << PdfText(pdf, true);
+        const QString dir = qEnvironmentVariable("QUORVEL_REPORT_PAGES");
+        QFile file(QDir(dir).filePath(AFile + QStringLiteral(".pdf")));
+        if (!dir.isEmpty() && file.open(QIODevice::WriteOnly))
+            file.write(pdf);
     };
     m_dm->RunRARegisterReport(MarchSelection());
     m_dm->RunRARegisterSiteSummaryReport(MarchSelection());

@@ -54,7 +54,7 @@ TdmUtilizationReports::TdmUtilizationReports(TComponent* AOwner, TMWPooledSimple
     : TdmBaseDataClass(AOwner, AClient)
 {
     setObjectName(QStringLiteral("dmUtilizationReports"));
-    // Site and group columns are as wide as the server's.
+    // Site, group, rate and invoice columns are as wide as the server's.
     mtFleetStats1 = NewTable(this, "mtFleetStats1",
                              {{"RegistrationNo", ftString, 20}, {"Group", ftString, 20},     {"Site", ftString, 20},
                               {"AvailableDays", ftFloat, 0},    {"DaysSold", ftFloat, 0},     {"Utilisation", ftFloat, 0},
@@ -64,9 +64,9 @@ TdmUtilizationReports::TdmUtilizationReports(TComponent* AOwner, TMWPooledSimple
                               {"VORDays", ftFloat, 0},          {"VORUtilisation", ftFloat, 0}, {"SiteName", ftString, 50},
                               {"Model", ftString, 50},          {"DESCRIPTION", ftString, 100}, {"CurrentRegNo", ftString, 20}});
     memAStats = NewTable(this, "memAStats",
-                         {{"INVOICESITE", ftString, 20},    {"ACCOUNTNO", ftString, 9},      {"RATE", ftString, 10},
+                         {{"INVOICESITE", ftString, 20},    {"ACCOUNTNO", ftString, 9},      {"RATE", ftString, 60},
                           {"GROUP", ftString, 20},          {"DELIVERED", ftBoolean, 0},     {"COLLECTED", ftBoolean, 0},
-                          {"GROUP_USED", ftString, 20},     {"INVOICE_NUMBER", ftString, 10}, {"SOURCE_OF_HIRE", ftString, 20},
+                          {"GROUP_USED", ftString, 20},     {"INVOICE_NUMBER", ftString, 30}, {"SOURCE_OF_HIRE", ftString, 20},
                           {"CO_DATE", ftDateTime, 0},       {"CO_TIME", ftDateTime, 0},      {"CI_DATE", ftDateTime, 0},
                           {"CI_TIME", ftDate, 0},           {"PU_DATE", ftDateTime, 0},      {"PU_TIME", ftDateTime, 0},
                           {"RETURN_DATE", ftDateTime, 0},   {"RETURN_TIME", ftDateTime, 0},  {"IS_CRES", ftBoolean, 0},

@@ -157,8 +157,9 @@ TEST(RegisterStatementTest, HireDurationIsInTenthsOfADayHalvesAwayFromZero)
     EXPECT_EQ(TdmMngReports::HireDuration(March(1, 0), March(2, 6)), 1.3);
 }
 
-// The register over the real server: bookings of March 2031 at the demonstration site.
-class MngReportsTest : public ReportsTest
+// The register over the real server on both backends: bookings of March 2031 at the
+// demonstration site.
+class MngReportsTest : public ClientServerBackendTest<ReportsTest>
 {
 protected:
     void SetUp() override
@@ -224,7 +225,7 @@ protected:
     QVariantMap m_parameters, m_rows;
 };
 
-TEST_F(MngReportsTest, TheRegisterAccruesThePartOfEachHireInsideThePeriod)
+TEST_P(MngReportsTest, TheRegisterAccruesThePartOfEachHireInsideThePeriod)
 {
     const TDateTime april5(EncodeDate(2031, 4, 5));
     Booking("#R1", March(25), "10:00", april5, "10:00", Currency(132), Currency(110));
@@ -263,7 +264,7 @@ TEST_F(MngReportsTest, TheRegisterAccruesThePartOfEachHireInsideThePeriod)
     EXPECT_FALSE(m_dm->qryBookVehicles->Active());
 }
 
-TEST_F(MngReportsTest, TheSiteSummaryLeavesOutEnquiriesAndKeepsItsRowsOpen)
+TEST_P(MngReportsTest, TheSiteSummaryLeavesOutEnquiriesAndKeepsItsRowsOpen)
 {
     Booking("#S1", March(2), "09:00", March(3), "09:00", Currency(50), Currency(50), 0, "UNCONFIRMED");
     Booking("#S2", March(2), "09:00", March(3), "09:00", Currency(50), Currency(50));
@@ -274,7 +275,7 @@ TEST_F(MngReportsTest, TheSiteSummaryLeavesOutEnquiriesAndKeepsItsRowsOpen)
     EXPECT_TRUE(m_dm->qryRA_Register->Active());
 }
 
-TEST_F(MngReportsTest, AnInvalidTimeStopsTheRunWithItsMessage)
+TEST_P(MngReportsTest, AnInvalidTimeStopsTheRunWithItsMessage)
 {
     Booking("#T1", March(2), "25:00", March(3), "09:00", Currency(50), Currency(50));
     try {
@@ -287,7 +288,7 @@ TEST_F(MngReportsTest, AnInvalidTimeStopsTheRunWithItsMessage)
     EXPECT_FALSE(m_dm->qryRA_Register->Active());
 }
 
-TEST_F(MngReportsTest, TheWindowStartsOnThisMonthAndTheCurrentSiteAndPassesItsChoices)
+TEST_P(MngReportsTest, TheWindowStartsOnThisMonthAndTheCurrentSiteAndPassesItsChoices)
 {
     TfrmMngReports form(m_dm.get());
     form.show();
@@ -316,7 +317,7 @@ TEST_F(MngReportsTest, TheWindowStartsOnThisMonthAndTheCurrentSiteAndPassesItsCh
         form.grab().save(QDir(dir).filePath(QStringLiteral("frmMngReports.png")));
 }
 
-TEST_F(MngReportsTest, TheShippedLayoutsPrintTheRegister)
+TEST_P(MngReportsTest, TheShippedLayoutsPrintTheRegister)
 {
     Booking("#L1", March(25), "10:00", TDateTime(EncodeDate(2031, 4, 5)), "10:00", Currency(132), Currency(110));
     QStringList printed;
@@ -337,5 +338,13 @@ TEST_F(MngReportsTest, TheShippedLayoutsPrintTheRegister)
     EXPECT_TRUE(printed[0].contains(QLatin1String("79.20"))) << printed[0].toStdString();
     EXPECT_TRUE(printed[1].contains(QLatin1String("Site Summary"))) << printed[1].toStdString();
 }
+
+std::string BackendOf(const testing::TestParamInfo<TSqlBackend>& AInfo)
+{
+    return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MngReportsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendOf);
 
 } // namespace

@@ -221,6 +221,23 @@ TEST_P(UtilizationReportServicesTest, AccountStatisticsWithGraceDaysCountChargea
     EXPECT_EQ(daysOf(MR::AccountStats::Call), QStringLiteral("3/30"));
 }
 
+TEST_P(UtilizationReportServicesTest, EachFunctionAnswersTheContractsColumns)
+{
+    const auto missing = [](TkbmMemTable& t, const auto& AColumns) {
+        QStringList names;
+        for (const char* c : AColumns)
+            if (!t.FindField(QLatin1String(c)))
+                names << QLatin1String(c);
+        return names.join(u',');
+    };
+    EXPECT_EQ(missing(Vehicles(), UR::VehicleStats::Columns), QString());
+    const QVariantList args = UR::AccountStats::Args(N(1), N(31), QStringLiteral("'T1'"));
+    EXPECT_EQ(missing(Rows(UR::AccountStats::Call, args), UR::AccountStats::Columns), QString());
+    EXPECT_EQ(missing(Rows(MR::AccountStats::Call, args), UR::AccountStats::Columns), QString());
+    // The days are counted, not left over as working columns.
+    EXPECT_EQ(Rows(UR::AccountStats::Call, args).FindField(QStringLiteral("GRACE_MINUTES")), nullptr);
+}
+
 TEST_P(UtilizationReportServicesTest, OnlyHoldersOfTheUtilisationItemGetTheStatistics)
 {
     m_server->SeedDemoUsers();

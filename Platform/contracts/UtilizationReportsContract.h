@@ -26,6 +26,11 @@ inline QVariantList Args(double AStart, double AEnd, const QString& ASites, bool
                         {Arg::HoldingCostBasis, QVariant::fromValue(quint8(ABasis))},
                         {Arg::UsePlannedExit, AUsePlannedExit}});
 }
+// The columns of the reply's rows, which the client's table takes by name.
+inline constexpr const char* Columns[] = {
+    "RegistrationNo", "Group",      "Site",       "AvailableDays", "DaysSold",      "Utilisation", "RentalIncome",
+    "CDWIncome",      "OtherIncome", "NetIncome", "CostPerDay",    "PeriodCost",    "Profit",      "OGDaysSold",
+    "OGUtilisation",  "VORDays",    "VORUtilisation", "SiteName",  "Model",         "DESCRIPTION", "CurrentRegNo"};
 } // namespace VehicleStats
 
 // One row per hire picked up in the period, its days counted with the client's grace-day
@@ -37,5 +42,13 @@ inline QVariantList Args(double AStart, double AEnd, const QString& ASites)
 {
     return Packed<Arg>({{Arg::Start, AStart}, {Arg::End, AEnd}, {Arg::Sites, ASites}});
 }
+// The columns of the reply's rows the client shows (both services answer them).
+inline constexpr const char* Columns[] = {
+    "INVOICESITE",   "ACCOUNTNO",     "RATE",          "GROUP",       "DELIVERED",       "COLLECTED",
+    "GROUP_USED",    "INVOICE_NUMBER", "SOURCE_OF_HIRE", "CO_DATE",    "CO_TIME",         "CI_DATE",
+    "CI_TIME",       "PU_DATE",       "PU_TIME",       "RETURN_DATE", "RETURN_TIME",     "IS_CRES",
+    "IS_VOR",        "IS_COI",        "DAYSSOLD",      "RENTAL_INCOME", "CDW_INCOME",    "OTHER_INCOME",
+    "TOTALINCOME",   "TOTALCOSTOFHIRE", "TOTALPROFIT", "DAILYINCOME", "DAILYCOST",       "DAILYPROFIT",
+    "PERIOD_INCOME", "PERIOD_COST",   "PERIOD_PROFIT"};
 } // namespace AccountStats
 } // namespace UtilizationReportsContract

@@ -8,6 +8,8 @@
 #include "Source/reports/UdmUtilizationReports.h"
 #include "Source/reports/UfrmUtilizationReports.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
+#include "contracts/UtilizationReportsContract.h"
+#include "memtable/FieldDefs.h"
 #include "memtable/kbmMemTable.h"
 #include "ClientCommon/uRaveSystem.h"
 #include "report/PreparedReport.h"
@@ -98,6 +100,14 @@ protected:
     QVariantMap m_parameters;
     int m_reportRows = 0;
 };
+
+TEST_F(UtilizationReportsTest, TheTablesDeclareEveryColumnOfTheContract)
+{
+    for (const char* c : UtilizationReportsContract::VehicleStats::Columns)
+        EXPECT_TRUE(m_dm->mtFleetStats1->FieldDefs().Contains(QLatin1String(c))) << c;
+    for (const char* c : UtilizationReportsContract::AccountStats::Columns)
+        EXPECT_TRUE(m_dm->memAStats->FieldDefs().Contains(QLatin1String(c))) << c;
+}
 
 TEST_F(UtilizationReportsTest, TheWindowStartsOnTheCurrentSiteAndThisWeek)
 {

@@ -120,17 +120,15 @@ const QString BookingsOfPeriod = QStringLiteral(
     "where b.\"Status\" <> 'ENQUIRY' and b.\"Status\" <> 'CANCELLED' "
     "and b.\"Required CO Date\" >= :from and b.\"Required CO Date\" < :to ");
 
-// The required pick-up or return of a hire: its date with its "hh:nn" time (none when the
-// time is not one).
-TDateTime moment(const QVariant& ADate, const QVariant& ATime)
+} // namespace
+
+TDateTime HireMoment(const QVariant& ADate, const QVariant& ATime)
 {
     TDateTime time;
     const double day = std::floor(NumberOf(ADate));
     return TryStrToTime(ATime.toString().trimmed(), time) ? TDateTime(day + std::fmod(time.Value(), 1.0))
                                                            : TDateTime(day);
 }
-
-} // namespace
 
 int PlainHireDays(const TAccountHire& AHire)
 {
@@ -182,7 +180,7 @@ QVariant AccountStatsRows(TServiceContext& ctx, const QVariantList& args, const 
     rs.Columns.append({QStringLiteral("DAYSSOLD"), ftFloat, 0});
     for (QVariantList& row : rs.Rows) {
         const TAccountHire hire{row[client].toString(), row[grace], row[useGrace].toInt() == -1,
-                                moment(row[out], row[outTime]), moment(row[in], row[inTime])};
+                                HireMoment(row[out], row[outTime]), HireMoment(row[in], row[inTime])};
         // A hire counts at least one day, so its daily figures always divide.
         const int days = std::max(1, ADays(hire));
         const Currency income = MoneyOf(row[total]);

@@ -27,6 +27,9 @@ struct TAccountHire
     TDateTime Out, In;
 };
 using TAccountHireDays = std::function<int(const TAccountHire&)>;
+// A date column with its "hh:nn" time column as one moment; the day's start when the time is
+// not one.
+TDateTime HireMoment(const QVariant& ADate, const QVariant& ATime);
 // Whole days from the pick-up's day to the return's, at least one.
 int PlainHireDays(const TAccountHire& AHire);
 // "ACCOUNTSTATS1" [from, to, sites]: one row per hire picked up in the period at the invoice

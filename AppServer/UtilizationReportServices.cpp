@@ -11,7 +11,6 @@
 #include "Pricing/uQuorvelDayCalculator.h"
 #include "contracts/UtilizationReportsContract.h"
 #include "vcl/Currency.h"
-#include "vcl/DateTimeFormat.h"
 #include "vcl/Rounding.h"
 
 #include <QHash>
@@ -38,13 +37,9 @@ qint64 minutesOf(double ADateTime)
     return qint64(std::llround(ADateTime * MinutesPerDay));
 }
 
-// A date column with its "hh:nn" time column; the day's start when the time is not one.
 qint64 momentOf(const QVariant& ADate, const QVariant& ATime)
 {
-    TDateTime time;
-    const double day = std::floor(NumberOf(ADate));
-    const double fraction = TryStrToTime(ATime.toString().trimmed(), time) ? std::fmod(time.Value(), 1.0) : 0.0;
-    return minutesOf(day) + qint64(std::llround(fraction * MinutesPerDay));
+    return minutesOf(HireMoment(ADate, ATime).Value());
 }
 
 double days(qint64 AMinutes)

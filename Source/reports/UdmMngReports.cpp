@@ -4,6 +4,7 @@
 #include "ClientCommon/uRaveSystem.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/reports/UfrmMngReports.h"
+#include "memtable/CalculatedField.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -51,12 +52,7 @@ TDateTime Moment(TDataSet* ARow, const char* ADate, const char* ATime)
 
 void AddCalculated(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0)
 {
-    TField* field = TField::CreateField(AType);
-    field->SetFieldName(AName);
-    if (ASize > 0)
-        field->SetSize(ASize);
-    field->SetFieldKind(fkCalculated);
-    field->SetDataSet(ADataSet);
+    TField* field = AddCalculatedField(ADataSet, AName, AType, ASize);
     if (AType == ftFloat)
         field->SetDisplayFormat(QStringLiteral("0.0"));
 }

@@ -4,7 +4,6 @@
 #include "ClientCommon/uRaveSystem.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/organisation/UdmSite.h"
-#include "NoUsersRightsModule.h"
 #include "Source/reports/UdmMngReports.h"
 #include "Source/reports/UfrmMngReports.h"
 #include "memtable/Field.h"
@@ -159,18 +158,14 @@ TEST(RegisterStatementTest, HireDurationIsInTenthsOfADayHalvesAwayFromZero)
 
 // The register over the real server on both backends: bookings of March 2031 at the
 // demonstration site.
-class MngReportsTest : public ClientServerBackendTest<ReportsTest>
+class MngReportsTest : public ClientServerBackendTest<SiteReportsTest>
 {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        SiteReportsTest::SetUp();
         if (IsSkipped())
             return;
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        m_cache->SetThisSiteID(QStringLiteral("NTH"));
         m_dm = std::make_unique<TdmMngReports>(nullptr, &m_app->Client());
         m_dm->Output = [this](const QString& AFile, const TReportInputs& AInputs) {
             m_files << AFile;
@@ -191,9 +186,7 @@ protected:
     void TearDown() override
     {
         m_dm.reset();
-        m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-        ReportsTest::TearDown();
+        SiteReportsTest::TearDown();
     }
 
     void Booking(const char* ANo, TDateTime AOut, const char* AOutTime, TDateTime AIn, const char* AInTime,
@@ -219,7 +212,6 @@ protected:
         return m_rows.value(QLatin1String(ABooking)).toMap().value(QLatin1String(AField));
     }
 
-    std::unique_ptr<TGlobalCC> m_cache;
     std::unique_ptr<TdmMngReports> m_dm;
     QStringList m_files;
     QVariantMap m_parameters, m_rows;

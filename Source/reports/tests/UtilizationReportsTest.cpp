@@ -2,7 +2,6 @@
 
 #include "AppServer/ServiceRegistry.h"
 #include "ClientCommon/uGlobalCC.h"
-#include "NoUsersRightsModule.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
 #include "Source/reports/UdmUtilizationReports.h"
@@ -42,18 +41,14 @@ TEST(UtilizationPeriodTest, PeriodDaysCountBothEnds)
               QStringLiteral("1"));
 }
 
-class UtilizationReportsTest : public ReportsTest
+class UtilizationReportsTest : public SiteReportsTest
 {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        SiteReportsTest::SetUp();
         if (IsSkipped())
             return;
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        m_cache->SetThisSiteID(QStringLiteral("NTH"));
         m_dm = std::make_unique<TdmUtilizationReports>(nullptr, &m_app->Client());
         m_dm->Output = [this](const QString& AFile, const TReportInputs& AInputs) {
             m_files << AFile;
@@ -87,12 +82,9 @@ protected:
     {
         m_form.reset();
         m_dm.reset();
-        m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-        ReportsTest::TearDown();
+        SiteReportsTest::TearDown();
     }
 
-    std::unique_ptr<TGlobalCC> m_cache;
     std::unique_ptr<TdmUtilizationReports> m_dm;
     std::unique_ptr<TfrmUtilizationReports> m_form;
     QStringList m_files, m_calls;

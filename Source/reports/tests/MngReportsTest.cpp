@@ -124,7 +124,7 @@ TEST(RegisterStatementTest, EachChoiceAddsItsConditionInOrderWithItsValuesQuoted
              s.Exclude = QStringLiteral("ACC1, ACC2,O'NEIL");
          },
          QStringLiteral("AND\n\"Client\".\"Account No\" NOT IN ('ACC1','ACC2','O''NEIL')\n")},
-        {"every choice in the Part's order",
+        {"every choice, in the register's order",
          [](TSelection& s) {
              s.Site = QStringLiteral("NTH");
              s.AgreementStatus = QStringLiteral("Open");

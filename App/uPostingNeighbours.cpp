@@ -6,11 +6,13 @@
 #include "AccountingInterface/uInvoiceVerification.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
+#include "AccountingInterface/uSunAccountsDaySheetExport.h"
 #include "Source/shell/uRegistrations.h"
 
 namespace {
 TInvoiceVerification invoiceVerification;
 TDaySheetPosting daySheetPosting;
+TSunAccountsDaySheetExport daySheetExport;
 } // namespace
 
 void RegisterPostingNeighbours(TRegistrations& registrations)
@@ -29,4 +31,5 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
          nullptr}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
     registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
+    registrations.Interface<IDaySheetExport>([] { return &daySheetExport; });
 }

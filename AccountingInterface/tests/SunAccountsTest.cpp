@@ -201,6 +201,11 @@ TEST_P(SunAccountsTest, TheDaySheetBecomesBalancedJournalLinesAndIsFlaggedInOneS
         EXPECT_TRUE(mails[0].contains(QStringLiteral("Sun Accounts Export File : ") + file));
         EXPECT_TRUE(mails[0].contains(QStringLiteral("01_17.txt")));
         EXPECT_TRUE(accounts.SendFailures().isEmpty()) << accounts.SendFailures().join(u'\n').toStdString();
+    } else {
+        // This server has no mail relay: the user is told, and the file stays in the folder.
+        ASSERT_EQ(accounts.SendFailures().size(), 1);
+        EXPECT_TRUE(accounts.SendFailures()[0].startsWith(file + QStringLiteral(" was not sent: ")));
+        EXPECT_TRUE(QFile::exists(file));
     }
 
     // Exported once: nothing is left to export.
@@ -378,6 +383,59 @@ TEST_P(SunAccountsTest, ARefusedSaveLeavesNothingPostedAndSendsNothing)
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Cash Sheet Id\" = 'T100' AND \"Invs Posted\" = -1")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Payment\" WHERE \"Banking Sheet Ref\" = 'T100' AND \"Posted_to_Accounts\" = -1")), 0);
     EXPECT_TRUE(Mails().isEmpty());
+}
+
+TEST_P(SunAccountsTest, EachPaymentTypeTakesItsAccountsByMethod)
+{
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#TI1'"));
+    struct TCase
+    {
+        QString Type, Method, Journal, First, Second;
+    };
+    // Each line as account, side and the other line's account.
+    const QList<TCase> cases = {
+        {"Payment", "CHEQUE", "CSREB", "B1200 D I1100", "I1100 C B1200"},
+        {"Refund", "CASH", "CSREB", "B1200 C I1100", "I1100 D B1200"},
+        {"Refund", "AMEX", "CSREA", "C1210 C I1100", "I1100 D C1210"},
+        {"Deposit", "CHEQUE", "CSDPB", "B1200 D D2300", "D2300 C B1200"},
+        {"RefDep", "CASH", "CSDRB", "D2300 D B1200", "B1200 C D2300"},
+        {"RefDep", "VISA", "CSDRA", "D2300 D C1210", "C1210 C D2300"},
+    };
+    const auto summary = [](const QString& ALine) {
+        return ALine.left(15).trimmed() + u' ' + ALine.mid(47, 19).trimmed().right(1) + u' ' + ALine.mid(416, 15).trimmed();
+    };
+    for (const TCase& c : cases) {
+        Sql(QStringLiteral("DELETE FROM \"Payment\" WHERE \"Banking Sheet Ref\" = 'T100'"));
+        Sql(QStringLiteral("UPDATE \"Banking Header\" SET payments_posted = 0 WHERE \"Banking Sheet Ref\" = 'T100'"));
+        Payment(QStringLiteral("#TP9"), c.Type, c.Method, Currency(12.5));
+        TClockedSunAccounts accounts;
+        const QStringList lines = ReadLines(Export(accounts));
+        ASSERT_EQ(lines.size(), 3) << c.Type.toStdString() << ' ' << c.Method.toStdString();
+        EXPECT_EQ(lines[1].mid(67, 5).trimmed(), c.Journal) << c.Type.toStdString() << ' ' << c.Method.toStdString();
+        EXPECT_EQ(summary(lines[1]), c.First) << c.Type.toStdString() << ' ' << c.Method.toStdString();
+        EXPECT_EQ(summary(lines[2]), c.Second) << c.Type.toStdString() << ' ' << c.Method.toStdString();
+        EXPECT_EQ(lines[1].mid(47, 19).trimmed().chopped(1), QStringLiteral("12.50"));
+    }
+}
+
+TEST_P(SunAccountsTest, WithoutAPeriodForTheDateNothingIsWritten)
+{
+    // No period at all: each item says so and none is written or flagged.
+    Sql(QStringLiteral("DELETE FROM ACCOUNTING_PERIOD"));
+    {
+        TClockedSunAccounts accounts;
+        EXPECT_EQ(ReadLines(Export(accounts)).size(), 1);
+        EXPECT_EQ(ReadLines(accounts.ErrorFileName()),
+                  QStringList(3, QStringLiteral("Cannot find Accounting Period for date 13/12/2026")));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#TI1' AND \"Invs Posted\" = 0")), 1);
+    // A period name wider than its field.
+    Sql(QStringLiteral("INSERT INTO ACCOUNTING_PERIOD (ACCOUNTING_PERIOD_ID, ACCOUNTING_PERIOD_NAME, ACCOUNTING_PERIOD_STARTS) "
+                       "VALUES ('p-long', '20260120', 46357)"));
+    TClockedSunAccounts accounts;
+    EXPECT_EQ(ReadLines(Export(accounts)).size(), 1);
+    EXPECT_EQ(ReadLines(accounts.ErrorFileName()).value(0),
+              QStringLiteral("Invoice No T/1, accounting period \"20260120\" is longer than its 7 characters"));
 }
 
 TEST_P(SunAccountsTest, TheSiteListNamesTheFiles)

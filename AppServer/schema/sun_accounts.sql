@@ -39,32 +39,32 @@ UPDATE "Site Details" SET VATNomCode = '2200', CASH_CHEQUE_CONTROL_ACCOUNT = '12
     WHERE "Site ID" = 'HQ' AND CASH_INVOICE_CREDIT_CONTROL_ACC IS NULL;
 
 -- Day sheet 1130 of the head office (day serial 46369 is 13/12/2026), not yet exported: a rental
--- invoice of an account customer on DB1001, a sundry invoice of a cash customer, a cash payment
--- and a card deposit.
+-- invoice of an account customer, a fuel invoice the same company paid for at the counter, a
+-- cash payment and a card deposit, none of them on a booking.
 INSERT INTO "Banking Header" ("Banking Sheet Ref", "Date", "Time", "Site ID", "Cash Cust Invs Posted", "Acc Cust Invs Posted",
     payments_posted, "RentalTotal", "SubTotal", "VatAmount", "GrossTotal", "TotalPayment", "TotalHeldDeposit", UPDATEDSITEID)
     VALUES ('1130', 46369.7, '17:45', 'HQ', 0, 0, 0, 100, 130, 26, 156, 110, 0, 'HQ') ON CONFLICT ("Banking Sheet Ref") DO NOTHING;
 INSERT INTO "Invoice Header" (INVOICE_ID, "InvoiceNo", "Type", "BookingNo", "ClientNo", "Site_ID", "InvoiceDate", "NetTotal", "VATAmount",
     "GrossTotal", "Printed", "Invs Posted", consolidate_invoice, "Cust is an Account", FINALISED, "Cash Sheet Id", REGISTRATION_NO, ORDER_NUMBER, "Notes")
-    VALUES ('#SUN-INV1130A', '1130/1', 3, 'DB1001', '#C1002', 'HQ', 46369.4, 100, 20, 120, 'P', 0, 0, -1, -1, '1130', 'QV21 ABC', 'PO-7731',
+    VALUES ('#SUN-INV1130A', '1130/1', 3, '', '#C1002', 'HQ', 46369.4, 100, 20, 120, 'P', 0, 0, -1, -1, '1130', 'QV21 ABC', 'PO-7731',
     'Rental, account customer') ON CONFLICT (INVOICE_ID) DO NOTHING;
 INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "BookingNo", "Item_Ref", "Description", "NoOfItems", "NetPerItem", "NetTotal", "VatAmount", "GrossTotal", "VATRate")
-    VALUES ('#SUN-II1130A1', '#SUN-INV1130A', 'DB1001', 'RENT', 'Rental', 1, 90, 90, 18, 108, 20) ON CONFLICT ("InvoiceItem") DO NOTHING;
+    VALUES ('#SUN-II1130A1', '#SUN-INV1130A', '', 'RENT', 'Rental', 1, 90, 90, 18, 108, 20) ON CONFLICT ("InvoiceItem") DO NOTHING;
 INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "BookingNo", "Item_Ref", "Description", "NoOfItems", "NetPerItem", "NetTotal", "VatAmount", "GrossTotal", "VATRate")
-    VALUES ('#SUN-II1130A2', '#SUN-INV1130A', 'DB1001', 'CDW', 'Collision damage waiver', 1, 10, 10, 2, 12, 20) ON CONFLICT ("InvoiceItem") DO NOTHING;
+    VALUES ('#SUN-II1130A2', '#SUN-INV1130A', '', 'CDW', 'Collision damage waiver', 1, 10, 10, 2, 12, 20) ON CONFLICT ("InvoiceItem") DO NOTHING;
 INSERT INTO "Invoice Header" (INVOICE_ID, "InvoiceNo", "Type", "BookingNo", "ClientNo", "Site_ID", "InvoiceDate", "NetTotal", "VATAmount",
     "GrossTotal", "Printed", "Invs Posted", consolidate_invoice, "Cust is an Account", FINALISED, "Cash Sheet Id", "Notes")
-    VALUES ('#SUN-INV1130B', '1130/2', 10, '', '#C1001', 'HQ', 46369.5, 30, 6, 36, 'P', 0, 0, 0, -1, '1130', 'Fuel, cash customer')
+    VALUES ('#SUN-INV1130B', '1130/2', 10, '', '#C1002', 'HQ', 46369.5, 30, 6, 36, 'P', 0, 0, 0, -1, '1130', 'Fuel, cash customer')
     ON CONFLICT (INVOICE_ID) DO NOTHING;
 INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "BookingNo", "Item_Ref", "Description", "NoOfItems", "NetPerItem", "NetTotal", "VatAmount", "GrossTotal", "VATRate")
     VALUES ('#SUN-II1130B1', '#SUN-INV1130B', '', 'FUEL', 'Fuel', 1, 30, 30, 6, 36, 20) ON CONFLICT ("InvoiceItem") DO NOTHING;
 INSERT INTO "Payment" ("Receipt No", "Type", "Status", "Client No", "Date", "Method of Payment", "Card No", "Authorisation Code",
     "Payment", "Paid On", "Taken at Site", "Banking Sheet Ref", "Posted_to_Accounts", ONLINE_PAYMENT)
-    VALUES ('#SUN1130P', 'Payment', '', '#C1001', 46369.5, 'CASH', '', '', 36, 46369.5, 'HQ', '1130', 0, 0) ON CONFLICT ("Receipt No") DO NOTHING;
+    VALUES ('#SUN1130P', 'Payment', '', '#C1002', 46369.5, 'CASH', '', '', 36, 46369.5, 'HQ', '1130', 0, 0) ON CONFLICT ("Receipt No") DO NOTHING;
 INSERT INTO "Payment Assignment" ("Payment Assignment No", "Receipt No", "Booking No", "Payment", invoice_id)
     VALUES ('#SUN1130PA', '#SUN1130P', '', 36, '#SUN-INV1130B') ON CONFLICT ("Payment Assignment No") DO NOTHING;
 INSERT INTO "Payment" ("Receipt No", "Type", "Status", "Client No", "Date", "Method of Payment", "Card No", "Authorisation Code",
     "Payment", "Paid On", "Taken at Site", "Banking Sheet Ref", "Posted_to_Accounts", ONLINE_PAYMENT)
-    VALUES ('#SUN1130D', 'Deposit', '', '#C1002', 46369.6, 'VISA', '', '', 74, 46369.6, 'HQ', '1130', 0, 0) ON CONFLICT ("Receipt No") DO NOTHING;
+    VALUES ('#SUN1130D', 'Deposit', '', '#C1002', 46369.6, 'MASTERCARD', '', '', 74, 46369.6, 'HQ', '1130', 0, 0) ON CONFLICT ("Receipt No") DO NOTHING;
 INSERT INTO "Payment Assignment" ("Payment Assignment No", "Receipt No", "Booking No", "Payment", invoice_id)
-    VALUES ('#SUN1130DA', '#SUN1130D', 'DB1001', 74, '') ON CONFLICT ("Payment Assignment No") DO NOTHING;
+    VALUES ('#SUN1130DA', '#SUN1130D', '', 74, '') ON CONFLICT ("Payment Assignment No") DO NOTHING;

@@ -680,19 +680,15 @@ void TSunAccounts::ExportDaySheets(const QString& ASiteIds, const QString& AFold
     }
 
     // Every flag in one transaction; with nothing flagged there is nothing to send.
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
     TResolveArray changed;
-    const auto add = [&](TQuorvelBusinessObject* AObject) {
-        TDataSet* ds = AObject->GetDataset();
-        if (ds && ds->Active() && AObject->IsModified(ds))
-            changed.append(ds);
-    };
     for (const auto& i : invoices)
-        add(i.get());
+        dl->AddToResolveArray(i->GetDataset(), changed);
     for (const auto& p : payments)
-        add(p.get());
-    add(sheets.get());
+        dl->AddToResolveArray(p->GetDataset(), changed);
+    dl->AddToResolveArray(sheetData, changed);
     if (!changed.isEmpty())
-        QuorvelDataLayer()->ResolveDatasetArray(changed);
+        dl->ResolveDatasetArray(changed);
 
     m_exportFile->close();
     m_errorFile->close();

@@ -596,7 +596,7 @@ void TSunAccounts::WritePayments(TSunAccountsPayments* APayments)
     }
 }
 
-void TSunAccounts::WriteDaySheet(const QString&, TInvoice* AInvoices, TSunAccountsPayments* APayments)
+void TSunAccounts::WriteDaySheet(TInvoice* AInvoices, TSunAccountsPayments* APayments)
 {
     WriteInvoices(AInvoices);
     WritePayments(APayments);
@@ -636,7 +636,7 @@ void TSunAccounts::ExportDaySheets(const QString& ASiteIds, const QString& AFold
         sheetInvoices->LoadUnpostedInvoicesByBankingHeaderID(key, true);
         std::unique_ptr<TSunAccountsPayments> sheetPayments = TSunAccountsDepositManager::GetInstance()->NewPayments();
         sheetPayments->LoadPaymentsByDaySheet(key);
-        WriteDaySheet(key, sheetInvoices.get(), sheetPayments.get());
+        WriteDaySheet(sheetInvoices.get(), sheetPayments.get());
         if (mark) {
             bool cashComplete = true, accountComplete = true;
             TDataSet* invoiceData = sheetInvoices->GetDataset();

@@ -90,8 +90,7 @@ protected:
     virtual TDateTime NowTime() const { return Now(); }
 
 private:
-    struct TInvoiceValues;
-    void WriteDaySheet(const QString& ADaySheetKey, TInvoice* AInvoices, TSunAccountsPayments* APayments);
+    void WriteDaySheet(TInvoice* AInvoices, TSunAccountsPayments* APayments);
     void WriteInvoices(TInvoice* AInvoices);
     void WritePayments(TSunAccountsPayments* APayments);
     void LogError(const QString& AMessage);

@@ -11,6 +11,7 @@
 #include "vcl/DateTime.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -114,8 +115,11 @@ TEST_P(AccountingPeriodTest, NewThenCancelLeavesNoneAndSaveStoresOne)
         if (auto* list = qobject_cast<TfrmAccountingPeriods*>(&AForm)) {
             shownCaptions += list->windowTitle() + u'|' + list->acSave->text() + u'|';
             list->actNew->trigger();
-            if (save)
+            if (save) {
+                list->show();
+                QCoreApplication::processEvents();
                 list->grab().save(QStringLiteral("/tmp/s25g/accounting-periods.png"));
+            }
             list->acCancel->trigger();
             return mrNone;
         }

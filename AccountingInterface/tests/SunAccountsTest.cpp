@@ -14,6 +14,7 @@
 #include "vcl/CodePage1252.h"
 #include "vcl/DateTime.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -493,6 +494,8 @@ TEST_F(SunAccountsWindowTest, TheExportButtonFollowsTheSettingAndAsksForAFolder)
         window.dtSearchFromDate->setDate(QDate(2026, 12, 1));
         window.btnRefreshClick();
         window.resize(1000, 520);
+        window.show();
+        QCoreApplication::processEvents();
         window.grab().save(QStringLiteral("/tmp/s25g/day-sheets.png"));
         const QString folder = Folder(QStringLiteral("chosen"));
         QDir().mkpath(folder);
@@ -506,7 +509,12 @@ TEST_F(SunAccountsWindowTest, TheExportButtonFollowsTheSettingAndAsksForAFolder)
         ASSERT_FALSE(presenter.Messages.isEmpty());
         EXPECT_EQ(presenter.Messages.last().Text, QStringLiteral("Completed"));
         // The head office's sheets went into the chosen folder.
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files).value(0).left(3), QStringLiteral("HQ_"));
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList{QStringLiteral("HQ_1.txt")})
+            << "the demonstration sheets export without an error file";
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Banking Header\" WHERE \"Site ID\" = 'HQ' AND "
+                                       "\"Cash Cust Invs Posted\" = -1 AND \"Acc Cust Invs Posted\" = -1 AND "
+                                       "payments_posted = -1 AND \"Posted To Acc Date\" IS NOT NULL")),
+                  3);
     }
 }
 

@@ -214,6 +214,29 @@ TEST_P(SunAccountsTest, TheDaySheetBecomesBalancedJournalLinesAndIsFlaggedInOneS
     EXPECT_EQ(ReadLines(Export(again)).size(), 1);
 }
 
+// The booking the sheet banked a payment for gives the rental and booking numbers to the
+// invoice's item lines and to the payment's lines.
+TEST_P(SunAccountsTest, TheBookingNumbersGoOnTheItemAndPaymentLines)
+{
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Rental No\") VALUES ('TB1', 'R77')"));
+    Sql(QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\") VALUES ('TBV1', 'TB1', 'QV99 XYZ')"));
+    Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", "
+                       "\"Payment\") VALUES ('#TA1', '#TP1', 'TB1', 50)"));
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"BookingNo\" = 'TB1' WHERE INVOICE_ID = '#TI1'"));
+    TClockedSunAccounts accounts;
+    const QStringList lines = ReadLines(Export(accounts));
+    ASSERT_EQ(lines.size(), 9);
+    const auto numbers = [](const QString& ALine) {
+        return ALine.mid(356, 15).trimmed() + u'/' + ALine.mid(371, 15).trimmed() + u'/' + ALine.mid(386, 15).trimmed();
+    };
+    EXPECT_EQ(numbers(lines[1]), QStringLiteral("//")) << "the account line";
+    EXPECT_EQ(numbers(lines[2]), QStringLiteral("R77/TB1/QV21 ABC"));
+    EXPECT_EQ(numbers(lines[4]), QStringLiteral("//")) << "the VAT line";
+    EXPECT_EQ(numbers(lines[5]), QStringLiteral("R77/TB1/QV99 XYZ"));
+    EXPECT_EQ(lines[5].mid(77, 30).trimmed(), QStringLiteral("TB1"));
+    EXPECT_EQ(lines[5].mid(107, 50).trimmed(), QStringLiteral("TB1 QV99 XYZ"));
+}
+
 TEST_P(SunAccountsTest, ANegativeInvoiceSwapsItsSidesAPaymentNever)
 {
     Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"GrossTotal\" = -130, \"VATAmount\" = -20 WHERE INVOICE_ID = '#TI1'"));

@@ -120,7 +120,11 @@ TEST_P(AccountingPeriodTest, NewThenCancelLeavesNoneAndSaveStoresOne)
                 QCoreApplication::processEvents();
                 list->grab().save(QStringLiteral("/tmp/s25g/accounting-periods.png"));
             }
-            list->acCancel->trigger();
+            // Saving the list after a cancelled edit stores nothing new.
+            if (save)
+                list->acCancel->trigger();
+            else
+                list->acSave->trigger();
             return mrNone;
         }
         auto* edit = qobject_cast<TfrmAccountingPeriodEdit*>(&AForm);

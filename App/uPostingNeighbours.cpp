@@ -8,12 +8,14 @@
 #include "AccountingInterface/uInvoiceVerification.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
+#include "AccountingInterface/uSunAccountsDaySheetExport.h"
 #include "AccountingInterface/uTemplateExportAccountPostingController.h"
 #include "Source/shell/uRegistrations.h"
 
 namespace {
 TInvoiceVerification invoiceVerification;
 TDaySheetPosting daySheetPosting;
+TSunAccountsDaySheetExport daySheetExport;
 } // namespace
 
 void RegisterPostingNeighbours(TRegistrations& registrations)
@@ -43,4 +45,5 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
          }}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
     registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
+    registrations.Interface<IDaySheetExport>([] { return &daySheetExport; });
 }

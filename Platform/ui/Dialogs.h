@@ -85,6 +85,8 @@ struct TFileDialogRequest
     QString DefaultExt; // without the dot; added to a chosen name that has none
     QString InitialDir;
     QString FileName;
+    // An existing folder is chosen instead of a file (Filter and DefaultExt unused).
+    bool Folder = false;
 };
 
 // The one way modal windows, message boxes and the standard input dialogs reach the

@@ -1,11 +1,13 @@
 #include "uPostingNeighbours.h"
 
+#include "AccountingInterface/UdmAccountBalanceSageLine100.h"
 #include "AccountingInterface/qmPostingManager.h"
 #include "AccountingInterface/uCustomExportInvoicePostingController.h"
 #include "AccountingInterface/uDaySheetPosting.h"
 #include "AccountingInterface/uInvoiceVerification.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
+#include "AccountingInterface/uTemplateExportPaymentsPostingController.h"
 #include "Source/shell/uRegistrations.h"
 
 namespace {
@@ -26,7 +28,13 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
         {[](TPostingConfiguration* AConfiguration) {
              return std::make_unique<TTemplateExportInvoicePostingController>(nullptr, AConfiguration);
          },
-         nullptr}));
+         [](TPostingConfiguration* AConfiguration) {
+             return std::make_unique<TTemplateExportPaymentsPostingController>(nullptr, AConfiguration);
+         }}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
     registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
+    registrations.Entry(QStringLiteral("actImportAccountData"), [](QWidget*) {
+        TdmAccountBalanceSageLine100 balances;
+        balances.ImportAccountBalances();
+    });
 }

@@ -190,6 +190,12 @@ if [ ! -d "$posting_dir" ]; then
   cp "$root"/App/posting-demo/*.et "$posting_dir/"
   sed "s|@POSTING@|$posting_dir|g" "$root/App/posting-demo/template.pc" >"$posting_dir/template.pc"
 fi
+# The accounting package's demonstration balance file, for Tools > Import Account Balances; once,
+# so that the file the import marked processed stays marked.
+mkdir -p "$posting_dir/import"
+for balances in "$root"/App/posting-demo/*.csv; do
+  [ -f "$posting_dir/import/$(basename "$balances")" ] || cp "$balances" "$posting_dir/import/"
+done
 
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.

@@ -335,7 +335,6 @@ TEST_P(PaymentsPostingWindowTest, TheListHoldsTheBankedUnpostedPaymentsAndTheAct
     EXPECT_EQ(form.RowText(Records(form, {QStringLiteral("#W3")})[0], QStringLiteral("invoice_type")).toInt(), 10);
     EXPECT_EQ(form.RowText(Records(form, {QStringLiteral("#W1")})[0], QStringLiteral("Extra Reference")),
               QStringLiteral("PB1"));
-    if (qEnvironmentVariableIsSet("S25F_GRAB")) { form.resize(1100, 400); form.show(); form.grab().save(QStringLiteral("/tmp/s25f/payments.png")); }
 }
 
 TEST_P(PaymentsPostingWindowTest, TheExportFileHoldsTheSelectedPaymentsWhichThenLeaveTheList)

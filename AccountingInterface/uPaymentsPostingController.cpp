@@ -22,7 +22,20 @@ bool TPaymentsPostingController::PostPaymentsFromDaySheet(TDaySheet* ADaySheet, 
     if (q->IsEmpty())
         return true;
     auto text = [&q](const char* AField) { return q->FieldByName(QString::fromLatin1(AField))->AsString(); };
-    BeginExport(daySheetNo);
+    auto show = [this] {
+        if (!ErrorList.isEmpty())
+            ShowExtendedInformationDlg(QStringLiteral("The following errors occured while exporting payments:"),
+                                       ErrorList, false, QString());
+    };
+    try {
+        BeginExport(daySheetNo);
+    } catch (const Exception& e) {
+        // No file to write to: none of the sheet's payments goes out.
+        AFailed = q->RecordCount();
+        ErrorList << QStringLiteral("Day sheet ") + daySheetNo + QStringLiteral(" : ") + e.Message();
+        show();
+        return false;
+    }
     TPayment payment;
     for (q->First(); !q->Eof(); q->Next()) {
         payment.PaymentAmount = q->FieldByName(QStringLiteral("Payment"))->AsCurrency();
@@ -49,8 +62,6 @@ bool TPaymentsPostingController::PostPaymentsFromDaySheet(TDaySheet* ADaySheet, 
         APosted = 0;
         ErrorList << QStringLiteral("Day sheet ") + daySheetNo + QStringLiteral(" : ") + e.Message();
     }
-    if (!ErrorList.isEmpty())
-        ShowExtendedInformationDlg(QStringLiteral("The following errors occured while exporting payments:"),
-                                   ErrorList, false, QString());
+    show();
     return AFailed == 0;
 }

@@ -28,7 +28,11 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
         {[](TPostingConfiguration* AConfiguration) {
              return std::make_unique<TTemplateExportInvoicePostingController>(nullptr, AConfiguration);
          },
-         [](TPostingConfiguration* AConfiguration) {
+         [](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TPaymentsPostingController> {
+             // Without a payments template the day sheets are refused before any invoice is posted.
+             auto* configuration = dynamic_cast<TTemplatePostingConfiguration*>(AConfiguration);
+             if (!configuration || configuration->GetPaymentsTemplatePath().trimmed().isEmpty())
+                 return nullptr;
              return std::make_unique<TTemplateExportPaymentsPostingController>(nullptr, AConfiguration);
          }}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });

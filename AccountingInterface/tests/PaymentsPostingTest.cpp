@@ -216,6 +216,22 @@ TEST_P(PaymentsPostingTest, AFileThatCannotBeCopiedOutFailsItsPaymentsAndIsRepor
     EXPECT_EQ(Files("archive").size(), 1) << "the work file stays";
 }
 
+TEST_P(PaymentsPostingTest, AMissingPaymentsTemplateFailsTheSheetsPaymentsBeforeAnyIsWritten)
+{
+    Sheet("DS5");
+    Payment("#R7", "DS5", "#C1002", "20", "PB1");
+    Payment("#R8", "DS5", "#C1002", "30", "PB1");
+    ASSERT_TRUE(QFile::remove(m_root + QStringLiteral("/pay.et")));
+    int posted = -1, failed = 0;
+    EXPECT_FALSE(Post("DS5", posted, failed));
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(failed, 2);
+    ASSERT_EQ(m_controller->ErrorList.size(), 1);
+    EXPECT_TRUE(m_controller->ErrorList[0].startsWith(QStringLiteral("Day sheet DS5 : ")));
+    EXPECT_EQ(m_presenter.Forms.size(), 1);
+    EXPECT_TRUE(Files("out").isEmpty());
+}
+
 // A target that takes receipts: each is posted, except the one named to fail.
 class TReceiptTarget : public TTemplateExportInvoicePostingController
 {

@@ -394,11 +394,11 @@ void TfrmInvoices::MarkSelected(bool APosted)
         if (ids.isEmpty())
             return;
         ExecPostingStatement(APosted ? QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = -1 where "
-                                               "invoice_id in (%1)")
-                                    .arg(JoinQuotedIDs(ids))
-                              : QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = 0, "
-                                               "POST_TO_ACCOUNTS_TS = null where invoice_id in (%1)")
-                                    .arg(JoinQuotedIDs(ids)));
+                                                      "invoice_id in (%1)")
+                                           .arg(JoinQuotedIDs(ids))
+                                     : QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = 0, "
+                                                      "POST_TO_ACCOUNTS_TS = null where invoice_id in (%1)")
+                                           .arg(JoinQuotedIDs(ids)));
         count += int(ids.size());
         ++StatementsSent;
         ids.clear();

@@ -279,8 +279,10 @@ void TfrmPaymentsPosting::MarkPosted(const QStringList& AQuotedReceipts)
 {
     if (AQuotedReceipts.isEmpty())
         return;
+    // A receipt posted already keeps the time it was posted.
     ExecPostingStatement(QStringLiteral("update \"Payment\" set \"Posted_to_Accounts\" = -1, \"Posted On\" = "
-                                        "current_timestamp where \"Receipt No\" in (%1)")
+                                        "current_timestamp where \"Receipt No\" in (%1) and "
+                                        "coalesce(\"Posted_to_Accounts\", 0) = 0")
                              .arg(JoinQuotedIDs(AQuotedReceipts)));
 }
 
@@ -306,7 +308,9 @@ void TfrmPaymentsPosting::actGenerateExportFileExecute()
     const QStringList receipts = SelectedReceipts();
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, LoadPaymentsToPost));
-    q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), ReceiptCondition(receipts), true));
+    // Still unposted: a receipt another workstation posted meanwhile is not exported twice.
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(
+        q->SQL(), ReceiptCondition(receipts) + QStringLiteral(" and ") + Unposted, true));
     PostingManager()->OpenQueryWithParams(q.get(), {});
     WritePaymentsCsv(*q, file);
     if (!file.flush())
@@ -330,13 +334,13 @@ void TfrmPaymentsPosting::actPostToSageExecute()
                    mtWarning, {mbOK});
         return;
     }
-    const auto reset = qScopeGuard([this] {
-        ProgressBar->setValue(0);
-        Refresh();
-    });
     const QStringList receipts = SelectedReceipts();
-    // The grid follows none of the run's changes.
+    // The grid follows none of the run's changes; it shows the list again whatever happens.
     dsPayments->SetDataSet(nullptr);
+    const auto rebind = qScopeGuard([this] {
+        ProgressBar->setValue(0);
+        dsPayments->SetDataSet(PaymentsQuery());
+    });
     if (QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled())
         GiveClientsAccountReferences(
             QStringLiteral("select distinct c.\"Client No\" from \"Client\" c join \"Payment\" p on p.\"Client No\" = "
@@ -359,6 +363,7 @@ void TfrmPaymentsPosting::actPostToSageExecute()
     MessageDlg(QString::number(posted.size()) + QStringLiteral(" Payments posted in ")
                    + QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) + QStringLiteral(" seconds"),
                mtInformation, {mbOK});
+    Refresh();
 }
 
 void ShowPaymentsPosting()

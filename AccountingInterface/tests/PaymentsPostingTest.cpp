@@ -13,6 +13,7 @@
 #include "memtable/kbmMemTable.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "vcl/DateTime.h"
 #include "vcl/Registration.h"
 
 #include <QAction>
@@ -384,13 +385,41 @@ TEST_P(PaymentsPostingWindowTest, TheExportFileHoldsTheSelectedPaymentsWhichThen
     EXPECT_FALSE(Value(QStringLiteral("select \"Posted On\" from \"Payment\" where \"Receipt No\" = '#W1'")).isNull());
     EXPECT_EQ(Listed(form), QStringList{QStringLiteral("#W2")});
 
-    // Group rows alone export nothing; a cancelled save dialog marks nothing.
+    // Nothing chosen: nothing asked, nothing marked.
+    m_presenter.Messages.clear();
+    form.tvPayments->ClearSelection();
+    const auto asked = m_presenter.FileRequests.size();
+    form.actGenerateExportFile->trigger();
+    EXPECT_EQ(m_presenter.FileRequests.size(), asked);
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Select the payments to export first.")});
+
+    // A cancelled save dialog marks nothing.
     m_presenter.Messages.clear();
     form.tvPayments->SelectRecords(Records(form, {QStringLiteral("#W2")}));
     m_presenter.OnFile = [](const TFileDialogRequest&) { return QString(); };
     form.actGenerateExportFile->trigger();
     EXPECT_EQ(Posted("#W2"), 0);
     EXPECT_TRUE(m_presenter.Messages.isEmpty());
+}
+
+TEST_P(PaymentsPostingWindowTest, AReceiptPostedElsewhereMeanwhileIsNeitherExportedNorStampedAgain)
+{
+    TfrmPaymentsPosting form;
+    form.Refresh();
+    form.tvPayments->SelectRecords(Records(form, {QStringLiteral("#W1"), QStringLiteral("#W2")}));
+    Sql(QStringLiteral("update \"Payment\" set \"Posted_to_Accounts\" = -1, \"Posted On\" = 45000 "
+                       "where \"Receipt No\" = '#W2'"));
+    const QString file = Folder(QStringLiteral("meanwhile.csv"));
+    m_presenter.OnFile = [&file](const TFileDialogRequest&) { return file; };
+    form.actGenerateExportFile->trigger();
+    const QByteArray content = ReadTestFile(file);
+    EXPECT_EQ(content.count('\n'), 2) << content.toStdString();
+    EXPECT_FALSE(content.contains("#W2"));
+    EXPECT_EQ(Posted("#W1"), -1);
+    const QVariant stamped =
+        Value(QStringLiteral("select \"Posted On\" from \"Payment\" where \"Receipt No\" = '#W2'"));
+    ASSERT_EQ(stamped.metaType(), QMetaType::fromType<TDateTime>());
+    EXPECT_EQ(stamped.value<TDateTime>().Value(), 45000.0);
 }
 
 TEST(PaymentsCsvTest, TheFileNamesTheFieldsThenQuotesEveryValueWithBooleansAsTrueAndFalse)

@@ -16,7 +16,8 @@ void ExecPostingStatement(const QString& ASQL, const QVariantList& AParams)
     dl->ConfigureClientQuery(q.get());
     q->SetParamCheck(true);
     q->SetSQL(ASQL);
-    dl->ExecQuery(q.get(), AParams, false, 0);
+    // Only a query that populates its parameters takes the values.
+    dl->ExecQuery(q.get(), AParams, true, 0);
 }
 
 void GiveClientsAccountReferences(const QString& AClientsSelect)

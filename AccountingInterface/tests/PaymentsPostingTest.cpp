@@ -6,6 +6,8 @@
 #include "AccountingInterface/uPaymentsPostingController.h"
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uTemplateExportPaymentsPostingController.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uDaySheet.h"
 #include "Source/billing/uPayments.h"
 #include "memtable/DataSource.h"
@@ -464,8 +466,23 @@ TEST_P(PaymentsPostingWindowTest, PostingReceiptsIsRefusedUnderATargetThatTakesN
     TReceiptTarget::Receipts.clear();
     TReceiptTarget::Refuse = QStringLiteral("#W2");
     m_presenter.Messages.clear();
+    // With account references on, a client of the payments without any gets one; one with an
+    // account number keeps none.
+    QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAccountRefEnabled(true);
+    QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAccountRefPrefix(QStringLiteral("Z"));
+    Sql(QStringLiteral("update \"Client\" set account_ref = null, \"Account No\" = null where \"Client No\" = "
+                       "'#C1001'"));
+    Sql(QStringLiteral("update \"Payment\" set \"Client No\" = '#C1001' where \"Receipt No\" = '#W2'"));
+    form.Refresh();
+    ASSERT_TRUE(QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
     form.tvPayments->SelectRecords(Records(form, {QStringLiteral("#W1"), QStringLiteral("#W2")}));
     form.actPostToSage->trigger();
+    EXPECT_TRUE(Value(QStringLiteral("select account_ref from \"Client\" where \"Client No\" = '#C1001'"))
+                    .toString()
+                    .startsWith(QLatin1Char('Z')));
+    EXPECT_TRUE(Value(QStringLiteral("select account_ref from \"Client\" where \"Client No\" = '#C1002'"))
+                    .toString()
+                    .isEmpty());
     TReceiptTarget::Receipts.sort();
     EXPECT_EQ(TReceiptTarget::Receipts, (QStringList{"#W1", "#W2"}));
     EXPECT_EQ(Posted("#W1"), -1);

@@ -19,6 +19,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ShowingErrors.h"
+#include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/NumberFormat.h"
 
@@ -71,9 +72,10 @@ TfrmPaymentsPosting::TfrmPaymentsPosting(QWidget* AOwner) : TfrmBaseFormClass(AO
 
     ToolBar1 = new TToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    for (QAction* a : {actSelectAll, actUnselectAll, actViewInvoice, actViewBooking, actGenerateExportFile, actFind,
+    // "&Find" stays in the action list only: the window has no search panel to show.
+    for (QAction* a : {actSelectAll, actUnselectAll, actViewInvoice, actViewBooking, actGenerateExportFile,
                        actPostToSage, actClose})
-        ToolBar1->AddToolButton(a)->setVisible(a != actFind);
+        ToolBar1->AddToolButton(a);
 
     tvPayments = new TDataGrid(this);
     tvPayments->setObjectName(QStringLiteral("tvPayments"));
@@ -160,7 +162,13 @@ void TfrmPaymentsPosting::BuildColumns()
     add("Banking Sheet Ref", "Banking Sheet Ref", 120);
     add("Site ID", "Site ID", 60);
     add("Site Name", "Site Name", 120);
-    add("Date", "Date", 130);
+    add("Date", "Date", 90)->OnGetDisplayText = [this](TGridColumn*, int ARecord, QString& AText) {
+        TDataSet* ds = dsPayments->DataSet();
+        const TField* f = ds ? ds->FindField(QStringLiteral("Date")) : nullptr;
+        const QVariant value = f ? ds->RowValue(ARecord, f) : QVariant();
+        if (value.metaType() == QMetaType::fromType<TDateTime>())
+            AText = DateToStr(value.value<TDateTime>());
+    };
     add("Net Amount", "Net Amount", 90)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
         Currency amount;
         if (Currency::TryParse(AText.trimmed(), amount))

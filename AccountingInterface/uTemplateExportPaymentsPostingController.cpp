@@ -41,11 +41,13 @@ void TTemplateExportPaymentsPostingController::BeginExport(const QString& ADaySh
     QString fileName = ExpandDateTags(exportTemplate->Document().Exportfilename(), Now());
     fileName.replace(QLatin1String("<%daysheetno%>"), ADaySheetNo);
     exportTemplate->SetExportFileName(fileName);
+    m_written = 0;
 }
 
 void TTemplateExportPaymentsPostingController::ExportPayment(TPayment* APayment)
 {
     GetExportManager()->Templates(m_templateIndex)->Export({APayment}, QStringLiteral("Detailfields"), true);
+    ++m_written;
 }
 
 void TTemplateExportPaymentsPostingController::EndExport()
@@ -54,6 +56,9 @@ void TTemplateExportPaymentsPostingController::EndExport()
     QString workFileName, exportFileName;
     manager->Templates(m_templateIndex)->FinishExport(workFileName, exportFileName);
     LastWorkFile = manager->GetExportFolder() + workFileName;
+    // No payment written: no file goes out.
+    if (m_written == 0)
+        return;
     const QString destination = PreparedExportFolder(TemplateConfiguration()->GetPaymentExportPath());
     LastExportFile = QDir(destination).filePath(exportFileName);
     CopyExportFile(LastWorkFile, LastExportFile);

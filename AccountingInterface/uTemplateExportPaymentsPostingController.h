@@ -21,8 +21,8 @@ public:
     // The export file name: the template's own with its date tags and "<%daysheetno%>" written.
     void BeginExport(const QString& ADaySheetNo) override;
     void ExportPayment(TPayment* APayment) override;
-    // The work file copied to the payments export folder; EExportException when it does not
-    // arrive (the work file stays).
+    // The work file copied to the payments export folder (none when no payment was written);
+    // EExportException when it does not arrive (the work file stays).
     void EndExport() override;
 
     // Made on first use with the payments template and the archive folder, then kept.
@@ -35,4 +35,5 @@ private:
 
     std::unique_ptr<TExportManager> m_exportManager;
     int m_templateIndex = -1;
+    int m_written = 0; // payments written since BeginExport
 };

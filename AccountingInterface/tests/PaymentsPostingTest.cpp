@@ -219,6 +219,19 @@ TEST_P(PaymentsPostingTest, AFileThatCannotBeCopiedOutFailsItsPaymentsAndIsRepor
     EXPECT_EQ(Files("archive").size(), 1) << "the work file stays";
 }
 
+TEST_P(PaymentsPostingTest, WhenEveryPaymentFailsNoFileGoesOut)
+{
+    Sheet("DS6");
+    Payment("#R9", "DS6", "#C1001", "10", "PB2"); // neither has the account number the template needs
+    Payment("#RA", "DS6", "#C1001", "20", "PB2");
+    int posted = -1, failed = 0;
+    EXPECT_FALSE(Post("DS6", posted, failed));
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(m_controller->ErrorList.size(), 2) << m_controller->ErrorList.join(u'|').toStdString();
+    EXPECT_TRUE(Files("out").isEmpty());
+}
+
 TEST_P(PaymentsPostingTest, AMissingPaymentsTemplateFailsTheSheetsPaymentsBeforeAnyIsWritten)
 {
     Sheet("DS5");

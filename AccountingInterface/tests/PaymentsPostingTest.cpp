@@ -502,6 +502,13 @@ TEST_P(PaymentsPostingWindowTest, PostingReceiptsIsRefusedUnderATargetThatTakesN
     EXPECT_EQ(Posted("#W2"), 0);
     EXPECT_TRUE(MessageTexts().last().startsWith(QStringLiteral("1 Payments posted in "))) << MessageTexts().join(u'|').toStdString();
     EXPECT_EQ(Listed(form), (QStringList{"#W2", "#W3"}));
+
+    // Chosen while another workstation posted it: not sent to the package again.
+    form.tvPayments->SelectRecords(Records(form, {QStringLiteral("#W3")}));
+    Sql(QStringLiteral("update \"Payment\" set \"Posted_to_Accounts\" = -1 where \"Receipt No\" = '#W3'"));
+    TReceiptTarget::Receipts.clear();
+    form.actPostToSage->trigger();
+    EXPECT_TRUE(TReceiptTarget::Receipts.isEmpty()) << TReceiptTarget::Receipts.join(u',').toStdString();
 }
 
 } // namespace

@@ -37,6 +37,7 @@ const QStringList Road = {
     QStringLiteral("grid-chart"),
     QStringLiteral("workshop-chart"),
     QStringLiteral("management-reports"),
+    QStringLiteral("import-account-data"),
 };
 
 struct TRoadCase

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -85,6 +86,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("grid-chart"), [this] { return GridChart(); }},
             {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
             {QStringLiteral("management-reports"), [this] { return ManagementReports(); }},
+            {QStringLiteral("import-account-data"), [this] { return ImportAccountData(); }},
         },
         PendingSteps);
 }
@@ -1497,5 +1499,30 @@ TRoadTask TClerkRoad::ManagementReports()
     d.See(QStringLiteral("first available days"), vehicles ? Cell(vehicles, 0, QStringLiteral("AvailableDays")) : QString());
     ROAD_AWAIT(ClickToClose(d.Child<QWidget>(window, QStringLiteral("pbClose")), QStringLiteral("frmUtilizationReports"),
                             QStringLiteral("the utilisation reports")));
+    d.Working(Front());
+}
+
+// Tools > Import Account Balances: the administrator's; the file chooser opens, and cancelled it
+// imports nothing and says so.
+TRoadTask TClerkRoad::ImportAccountData()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Import Account Balances")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(open, d.Until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                                  QStringLiteral("the balance file chooser")));
+    (void)open;
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    d.Working(chooser);
+    d.See(QStringLiteral("filter"), chooser->nameFilters().join(QStringLiteral(";;")));
+    d.Expect(chooser->nameFilters().join(QString()).contains(QLatin1String("*.CSV")),
+             QStringLiteral("the chooser offers the balance files"));
+    QPointer<QFileDialog> dialog(chooser);
+    ROAD_AWAIT(d.Act([dialog] { if (dialog) dialog->reject(); }, QStringLiteral("Cancel")));
+    ROAD_AWAIT_INTO(refused, d.Message(QStringLiteral("No File Selected")));
+    d.See(QStringLiteral("message"), refused->text());
+    ROAD_AWAIT(d.Click(d.Button(refused, QStringLiteral("OK"))));
     d.Working(Front());
 }

@@ -76,6 +76,7 @@ private:
     TRoadTask GridChart();
     TRoadTask WorkshopChart();
     TRoadTask ManagementReports();
+    TRoadTask ImportAccountData();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

@@ -1,6 +1,8 @@
 #include "AllocationChart/uDataProvider.h"
 
 #include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/uAllocChartDailyDiaryServiceHelper.h"
+#include "Common/uAllocationChartSettingsConfigGroup.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -226,8 +228,84 @@ void TDataprovider::ShowDailyDiary(TDateTime ADate)
 
 void TDataprovider::ShowVehicle(const QString& ARegistration)
 {
+    if (ARegistration.trimmed().isEmpty())
+        throw Exception(QStringLiteral("There is no vehicle selected!"));
     TReturn vehicle;
     vehicle.ReturnType = TReturn::rtVehicle;
     vehicle.RegNo = ARegistration;
     m_chart->ShowVehicle(vehicle);
+}
+
+QStringList TDataprovider::Column(TMWClientQuery* AQuery, const char* AField, const char* ASecond)
+{
+    QStringList items{QStringLiteral("All")};
+    if (!AQuery->Active())
+        QuorvelDataLayer()->OpenQuery(AQuery, {}, true, rlkFromComment);
+    for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
+        QString item = FieldText(AQuery, AField);
+        if (ASecond)
+            item += u',' + FieldText(AQuery, ASecond);
+        if (!item.trimmed().isEmpty() && !items.contains(item))
+            items << item;
+    }
+    return items;
+}
+
+QStringList TDataprovider::ListCategories()
+{
+    return Column(m_chart->qLiveCategories(), "Description");
+}
+
+QStringList TDataprovider::ListGroups()
+{
+    return Column(m_chart->qLiveGroups(), "Group", "DESCRIPTION");
+}
+
+QStringList TDataprovider::ListModels()
+{
+    const bool makeAndModel = QuorvelConfigManager()->AllocationChartSettingsConfigGroup()->GetAllocationChartModelNameType() != 0;
+    return Column(makeAndModel ? m_chart->qLiveModels() : m_chart->qLiveModelsUserModelName(), "Model");
+}
+
+void TDataprovider::ListSites(QStringList& ANames, QStringList& AIds, bool AWithAll)
+{
+    ANames.clear();
+    AIds.clear();
+    TGlobalCC* cache = GlobalCC();
+    if (cache && QuorvelConfigManager()->AllocationChartSettingsConfigGroup()->GetAllocationChartUseManageSites()) {
+        const QString site = cache->GetThisSiteID();
+        if (cache->mtSite->Active() && cache->mtSite->Locate(QStringLiteral("Site ID"), site)) {
+            ANames << FieldText(cache->mtSite, "Site Name");
+            AIds << site;
+        }
+        cache->OpenManagedSites();
+        TDataSet* managed = cache->qManageSites;
+        for (managed->First(); !managed->Eof(); managed->Next()) {
+            const QString id = FieldText(managed, "MANAGED_SITE_ID");
+            if (AIds.contains(id))
+                continue;
+            ANames << FieldText(managed, "Site Name");
+            AIds << id;
+        }
+    } else if (cache && cache->mtSite->Active()) {
+        QList<std::pair<QString, QString>> sites;
+        for (cache->mtSite->First(); !cache->mtSite->Eof(); cache->mtSite->Next())
+            sites.append({FieldText(cache->mtSite, "Site Name"), FieldText(cache->mtSite, "Site ID")});
+        std::stable_sort(sites.begin(), sites.end(), [](const auto& A, const auto& B) {
+            return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
+        });
+        for (const auto& [name, id] : sites) {
+            ANames << name;
+            AIds << id;
+        }
+    }
+    if (AWithAll) {
+        ANames.prepend(QStringLiteral("All"));
+        AIds.prepend(QStringLiteral("All"));
+    }
+}
+
+void TDataprovider::GetFlashCounts(int& ARequested, int& AUnallocated, int& ATasks, int& AEnquiries)
+{
+    AllocChartDailyDiaryServiceHelper()->GetFlashCounts(false, ARequested, AUnallocated, ATasks, AEnquiries);
 }

@@ -4,15 +4,19 @@
 #include "vcl/Graphics.h"
 
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class TDataSet;
 class TDataSource;
+class TMWClientQuery;
 class TMWPooledSimpleClient;
 class TdmAllocChartVehicle;
+class TgkResource;
 struct TReturn;
 
 // What the current chart shows of the fleet: five comma lists ("All" first for every value),
@@ -71,6 +75,7 @@ private:
 struct TNewBookingData
 {
     bool Active = false;
+    TgkResource* Resource = nullptr;
     TDateTime Started;
     QString Registration, Group, CurrentSite, CurrentRegistration;
     TDateTime Start, End;
@@ -113,9 +118,25 @@ public:
     void ShowDailyDiary(TDateTime ADate);
     void ShowVehicle(const QString& ARegistration);
 
+    // The filter lists, "All" first: category descriptions; "group,description" of groups with
+    // a vehicle on fleet; the models of vehicles on fleet by the model name setting.
+    QStringList ListCategories();
+    QStringList ListGroups();
+    QStringList ListModels();
+    // Names and ids side by side: the current site and the sites it manages with the managed
+    // sites setting, else every site by name; "All" first in both when AWithAll.
+    void ListSites(QStringList& ANames, QStringList& AIds, bool AWithAll);
+    // Requested, unallocated, tasks and enquiries (-1 while web enquiries are off).
+    void GetFlashCounts(int& ARequested, int& AUnallocated, int& ATasks, int& AEnquiries);
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+
 private:
+    QStringList Column(TMWClientQuery* AQuery, const char* AField, const char* ASecond = nullptr);
+
     TBookingBinding* m_bookings;
     TVehicleResourceBinding* m_vehicles;
     std::unique_ptr<TdmAllocChartVehicle> m_chart;
     TMoveCall m_move;
+    QRecursiveMutex m_lock;
 };

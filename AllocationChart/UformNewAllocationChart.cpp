@@ -44,6 +44,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTableView>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolBar>
@@ -432,7 +433,7 @@ void TformNewAllocationChart::BuildControls()
     keyLayout->setContentsMargins(2, 2, 2, 2);
     imageLegend = new QLabel(key);
     imageLegend->setObjectName(QStringLiteral("imageLegend"));
-    imageLegend->setFixedSize(620, 84);
+    imageLegend->setFixedSize(700, 84);
     keyLayout->addWidget(imageLegend);
     bottom->addWidget(key);
     bottom->addStretch(1);
@@ -630,6 +631,8 @@ void TformNewAllocationChart::ShowList(bool AShow)
                 gvBookings->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
         if (rows && rows->FindField(QStringLiteral("BKVeh")))
             gvBookings->AddColumn(QStringLiteral("BKVeh"), QStringLiteral("BKVeh"), 0, false);
+        // Each column as wide as its texts, so that the whole row shows without scrolling.
+        gvBookings->View()->resizeColumnsToContents();
         emit gvBookings->FocusedRecordChanged(-1, gvBookings->FocusedRecord());
     }
     pnlFilters->setVisible(!AShow);

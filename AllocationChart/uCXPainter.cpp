@@ -31,10 +31,12 @@ QColor Q(TColor AColour)
     return TColorToQColor(AColour);
 }
 
+// "Small Fonts" at 6 points is 8 pixels high on a 96 dpi screen; where the face is missing the
+// fallback keeps that height.
 QFont SiteFont()
 {
     QFont font(QStringLiteral("Small Fonts"));
-    font.setPointSize(6);
+    font.setPixelSize(9);
     return font;
 }
 
@@ -363,7 +365,9 @@ TSiteLabel TCXPainter::SiteLabel(const QString& ASite, int AX, int ATop, int ABo
     const QFontMetrics fm(SiteFont());
     const int width = fm.horizontalAdvance(ASite) + 2;
     const int height = std::min(fm.height(), ABottom - ATop);
-    return {QRect(AAtRight ? AX - width : AX, ATop, width, height), ASite};
+    // Centred on the bar's height, as its caption is.
+    const int top = ATop + (ABottom - ATop - height) / 2;
+    return {QRect(AAtRight ? AX - width : AX, top, width, height), ASite};
 }
 
 TBarLayout TCXPainter::LayoutBar(TgkResourceAllocation* AAllocation, int ATop, int ABottom) const
@@ -453,8 +457,12 @@ TBarLayout TCXPainter::LayoutBar(TgkResourceAllocation* AAllocation, int ATop, i
     if (firstDrawn != regions.end() && firstDrawn->Depth == 1 && firstDrawn->Booking
         && firstDrawn->Booking->PickUpSite != site) {
         const int x = TimeToX(firstDrawn->Start);
-        if (x >= left && x <= right)
+        if (x >= left && x <= right) {
             layout.Labels << SiteLabel(firstDrawn->Booking->PickUpSite, x, ATop, ABottom, false);
+            // The first stretch's caption starts after the label, as a lone booking's does.
+            if (!layout.Pieces.isEmpty() && layout.Pieces.first().Rect.left() == x)
+                layout.Pieces.first().TextRect.setLeft(layout.Labels.last().Rect.right() + 1 + 3);
+        }
     }
     const auto lastDrawn = std::find_if(regions.rbegin(), regions.rend(), [](const auto& R) { return R.Depth > 0; });
     if (lastDrawn != regions.rend() && lastDrawn->Depth == 1 && lastDrawn->Booking

@@ -4,6 +4,8 @@
 #include "AllocationChart/uAllocationChartClient.h"
 #include "AllocationChart/uAllocationChartController.h"
 #include "AllocationChart/uAllocationChartEntry.h"
+#include "AllocationChart/uCXPainter.h"
+#include "AppServer/AppServer.h"
 #include "Source/shell/uEntryPoints.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -304,6 +306,107 @@ TEST_P(NewAllocationChartWindowTest, ReopeningKeepsTheDaysAndTheRowHeightOfTheUs
         window = Open();
         window->grab().save(QDir(shots).filePath(QStringLiteral("allocation-chart.png")));
     }
+}
+
+TEST_P(NewAllocationChartWindowTest, LockReasonsGiveTheirColourTheirHintLineAndTheirKey)
+{
+    const struct
+    {
+        const char* Id;
+        TColor Colour, Text;
+        const char* Name;
+    } cases[] = {{"DAMAGE", TColor(255), clWhite, "Vehicle damaged"},
+                 {"SERVICE", TColor(16776960), clBlack, "In for service"},
+                 {"CHANGEOVER", TColor(8388736), clWhite, "Planned changeover"},
+                 {"NO SUCH", clBlack, clWhite, ""},
+                 {"", clBlack, clWhite, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        const QString id = QString::fromLatin1(c.Id);
+        EXPECT_EQ(TAllocationChartController::LockReasonColor(id), c.Colour);
+        EXPECT_EQ(TAllocationChartController::LockReasonTextColor(id), c.Text);
+        TBookingInfo info;
+        info.ClientName = QStringLiteral("Ada Hirer");
+        info.LockReasonId = id;
+        const QString hint = TBookingEx::BookingHint(info, QStringLiteral("HQ"));
+        EXPECT_EQ(hint.contains(QStringLiteral("Lock Reason: ")), *c.Name != 0) << hint.toStdString();
+        if (*c.Name)
+            EXPECT_TRUE(hint.contains(QStringLiteral("\rLock Reason: ") + QString::fromLatin1(c.Name)));
+    }
+    // The key: the statuses in the first three columns, then the reasons four to a column.
+    TformNewAllocationChart* window = Open();
+    const QImage key = window->imageLegend->pixmap().toImage();
+    const QList<TLockReason> reasons = TAllocationChartController::LockReasons();
+    ASSERT_GE(reasons.size(), 5);
+    const int width = (key.width() - 9) / 5;
+    const int height = key.height() / 4 - 1;
+    const auto cellColour = [&](int AColumn, int ARow) {
+        // Just inside the cell's left edge, before its caption.
+        return QColor(key.pixel(3 + AColumn * (width + 3) + 1, height * ARow + height / 2));
+    };
+    EXPECT_EQ(cellColour(0, 0), TColorToQColor(TChartStatuses::StatusColor(QStringLiteral("UNCONFIRMED"))));
+    EXPECT_EQ(cellColour(2, 3), TColorToQColor(TChartStatuses::StatusColor(QStringLiteral("READY"))));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cellColour(3 + i / 4, i % 4), TColorToQColor(reasons[i].Colour)) << reasons[i].Id.toStdString();
+}
+
+TEST_P(NewAllocationChartWindowTest, TheFilterListsStartWithAllAndHoldTheFleetOnTheRoad)
+{
+    TformNewAllocationChart* window = Open();
+    TDataprovider* provider = window->Controller()->DataProvider();
+    const QStringList groups = provider->ListGroups();
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.first(), QStringLiteral("All"));
+    EXPECT_EQ(groups.filter(QRegularExpression(QStringLiteral("^A,"))).size(), 1) << groups.join(u'|').toStdString();
+    EXPECT_EQ(provider->ListCategories().first(), QStringLiteral("All"));
+    EXPECT_EQ(provider->ListModels().first(), QStringLiteral("All"));
+    EXPECT_EQ(provider->ListModels().removeDuplicates(), 0);
+    QStringList names, ids;
+    provider->ListSites(names, ids, true);
+    ASSERT_EQ(names.size(), ids.size());
+    EXPECT_EQ(ids.first(), QStringLiteral("All"));
+    EXPECT_TRUE(ids.contains(QStringLiteral("HQ")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("NTH")));
+    EXPECT_EQ(names.at(ids.indexOf(QStringLiteral("NTH"))), QStringLiteral("Northam Branch"));
+    provider->ListSites(names, ids, false);
+    EXPECT_FALSE(ids.contains(QStringLiteral("All")));
+    // The group combo reads "group: description" and filters on the group.
+    TCheckComboBox* combo = window->cbGroup;
+    int a = -1;
+    for (int i = 1; i < combo->CheckItemCount(); ++i)
+        if (combo->itemData(i + 1, Qt::UserRole).toString() == u"A")
+            a = i;
+    ASSERT_GT(a, 0);
+    EXPECT_TRUE(combo->itemText(a + 1).startsWith(QStringLiteral("A: ")));
+    combo->SetChecked(a, true);
+    TformNewAllocationChart::ApplyAllRule(combo, a);
+    window->FilterChanged();
+    EXPECT_EQ(window->BuildFilter().Groups, QStringLiteral("A"));
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2"}));
+}
+
+TEST_P(NewAllocationChartWindowTest, TheDemonstrationBookingsShowAnOverlapAndTheirSiteLabels)
+{
+    m_app->Server().SeedDemoDiary();
+    m_chart->GetInitialData();
+    TformNewAllocationChart* window = Open();
+    TgkResource* row = window->RAC->FindResource(QStringLiteral("DM26 DDA"), true);
+    ASSERT_TRUE(row);
+    auto* painter = static_cast<TCXPainter*>(window->Controller()->Painter());
+    QStringList digits, labels;
+    for (int i = 0; i < row->AllocationCount(); ++i) {
+        const TBarLayout bar = painter->LayoutBar(row->Allocations(i), row->Top(), row->Bottom());
+        for (const TBarPiece& piece : bar.Pieces)
+            if (!piece.Digit.isEmpty())
+                digits << piece.Digit;
+        for (const TSiteLabel& label : bar.Labels)
+            labels << label.Text;
+    }
+    EXPECT_EQ(digits, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("NTH")})) << "picked up at NTH; returned where the second ends";
+    const QString shots = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("allocation-chart-demo.png")));
 }
 
 TEST_P(NewAllocationChartWindowTest, ByVehicleOpensTheWindowTheChartTypeNames)

@@ -767,8 +767,11 @@ void TAllocationChartController::EndMove(TgkResource* ATarget)
         return;
     }
     const TVehicleResourceData* old = booking.Vehicle;
-    DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(), ATarget->Name(),
-                                old ? old->CurrentRegNo : QString(), target ? target->CurrentRegNo : QString());
+    // A move the server refuses (another hire over the time, a vehicle off the fleet) is said.
+    if (!DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(),
+                                     ATarget->Name(), old ? old->CurrentRegNo : QString(),
+                                     target ? target->CurrentRegNo : QString()))
+        TdmAllocChartVehicle::SayMoveFailed();
 }
 
 // ---------------------------------------------------------------- repeat, mouse and drawing

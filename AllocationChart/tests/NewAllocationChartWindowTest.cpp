@@ -78,7 +78,7 @@ protected:
             return;
         m_today = std::floor(Date().Value());
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#NC1', 'Ada Hirer', 'P')"));
-        for (const char* v : {"NC1:A:HQ", "NC2:A:HQ", "NC3:B:HQ", "NC4:A:NTH"}) {
+        for (const char* v : {"NC1:A:HQ", "NC2:A:HQ", "NC3:B:HQ", "NC4:A:NTH", "NC5:A:HQ"}) {
             const QStringList p = QString::fromLatin1(v).split(u':');
             Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, "
                                 "\"Group\", \"Current Site\", \"Base Site\") values (:s, :r, :r2, :g, :c, :b)"),
@@ -182,14 +182,14 @@ TEST_P(NewAllocationChartWindowTest, ItOpensOnTheSignedInSiteUnlessAllSitesAreTh
     EXPECT_EQ(window->BuildFilter().Sites, QStringLiteral("HQ"));
     EXPECT_FALSE(window->cbCurrentSite->IsChecked(0));
     EXPECT_TRUE(window->cbCurrentSite->IsChecked(SiteItem(QStringLiteral("HQ"))));
-    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2", "NC3"}));
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2", "NC3", "NC5"}));
     EXPECT_EQ(window->cbCurrentSite->itemText(SiteItem(QStringLiteral("HQ")) + 1), QStringLiteral("HQ: Head Office"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 
     QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetDefaultAllSitesOnAllocChart(true);
     window = Open();
     EXPECT_EQ(window->BuildFilter().Sites, QStringLiteral("All"));
-    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2", "NC3", "NC4"}));
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2", "NC3", "NC4", "NC5"}));
     QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetDefaultAllSitesOnAllocChart(false);
 }
 
@@ -209,7 +209,7 @@ TEST_P(NewAllocationChartWindowTest, TheAllItemRulesEveryCheckCombo)
     };
     click(0); // "All" alone
     EXPECT_EQ(window->BuildFilter().Sites, QStringLiteral("All"));
-    EXPECT_EQ(Rows().filter(QStringLiteral("NC")).size(), 4);
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")).size(), 5);
     click(nth); // a site while "All" is checked: that site alone
     EXPECT_FALSE(sites->IsChecked(0));
     EXPECT_EQ(window->BuildFilter().Sites, QStringLiteral("NTH"));
@@ -224,7 +224,7 @@ TEST_P(NewAllocationChartWindowTest, TheAllItemRulesEveryCheckCombo)
     EXPECT_TRUE(sites->IsChecked(0));
     EXPECT_EQ(window->BuildFilter().Sites, QStringLiteral("All"));
     EXPECT_TRUE(window->FleetViewParameters().isEmpty());
-    EXPECT_EQ(Rows().filter(QStringLiteral("NC")).size(), 4);
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")).size(), 5);
 }
 
 TEST_P(NewAllocationChartWindowTest, TheCountersTellTasksEnquiriesAndTrackerAlerts)
@@ -285,6 +285,51 @@ TEST_P(NewAllocationChartWindowTest, ADoubleClickedBarListsItsBookingsAndMoveFol
         DoubleClickBar(QStringLiteral("NC1"));
         window->grab().save(QDir(shots).filePath(QStringLiteral("allocation-chart-list.png")));
     }
+}
+
+TEST_P(NewAllocationChartWindowTest, ABookingMovedFromTheListFollowsThePointerAndLandsOnTheRowReleasedOver)
+{
+    TformNewAllocationChart* window = Open();
+    TgkResourceAllocationChart* rac = window->RAC;
+    auto* painter = static_cast<TCXPainter*>(window->Controller()->Painter());
+    const QString vehicleOf = QStringLiteral("select \"RegistrationNo\" from \"BookVehicle\" where \"BKVeh\" = 'v-NB1'");
+    // NB1 of NC1 moved onto AReg: the list's Move, the pointer over the row, a press and release there.
+    const auto move = [&](const char* AReg) {
+        DoubleClickBar(QStringLiteral("NC1"));
+        ASSERT_TRUE(window->ListShown());
+        ASSERT_TRUE(window->btnMoveBooking->isEnabled());
+        window->btnMoveBooking->click();
+        ASSERT_TRUE(window->Controller()->Moving());
+        TgkResource* target = rac->FindResource(QString::fromLatin1(AReg), true);
+        ASSERT_TRUE(target);
+        const int x = rac->DateTimeToX(TDateTime(m_today + 6));
+        const int y = (target->Top() + target->Bottom()) / 2;
+        rac->MouseMove({}, x, y);
+        EXPECT_EQ(painter->FeedbackRow(), target) << "the feedback frame is over the row under the pointer";
+        rac->MouseDown(Qt::LeftButton, {}, x, y, false);
+        rac->MouseUp(Qt::LeftButton, {}, x, y);
+        EXPECT_FALSE(window->Controller()->Moving());
+        EXPECT_EQ(painter->FeedbackRow(), nullptr);
+        EXPECT_FALSE(window->ListShown());
+    };
+    // NC2 has a hire over the same days: the server refuses and the user is told.
+    move("NC2");
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Failed to move booking. If problem persists please contact Oberlaun support")});
+    EXPECT_EQ(Value(vehicleOf).toString(), QStringLiteral("NC1"));
+    Messages.clear();
+    move("NC5");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Value(vehicleOf).toString(), QStringLiteral("NC5"));
+    // The engine's next change brings the bar to its new row.
+    m_chart->PollForUpdates();
+    TgkResource* moved = rac->FindResource(QStringLiteral("NC5"), true);
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->AllocationCount(), 1);
+    auto* bar = qobject_cast<TBookingEx*>(moved->Allocations(0)->Data());
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->Bookings().size(), 1);
+    EXPECT_EQ(bar->Bookings().first()->BookingNo, QStringLiteral("NB1"));
+    EXPECT_EQ(rac->FindResource(QStringLiteral("NC1"), true)->AllocationCount(), 0);
 }
 
 TEST_P(NewAllocationChartWindowTest, ReopeningKeepsTheDaysAndTheRowHeightOfTheUser)
@@ -382,7 +427,7 @@ TEST_P(NewAllocationChartWindowTest, TheFilterListsStartWithAllAndHoldTheFleetOn
     TformNewAllocationChart::ApplyAllRule(combo, a);
     window->FilterChanged();
     EXPECT_EQ(window->BuildFilter().Groups, QStringLiteral("A"));
-    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2"}));
+    EXPECT_EQ(Rows().filter(QStringLiteral("NC")), (QStringList{"NC1", "NC2", "NC5"}));
 }
 
 TEST_P(NewAllocationChartWindowTest, TheDemonstrationBookingsShowAnOverlapAndTheirSiteLabels)

@@ -380,8 +380,6 @@ TAllocationChartClient* TAllocationChartController::Engine() const
 void TAllocationChartController::BindEngineTables()
 {
     TAllocationChartClient* engine = Engine();
-    DataProvider()->VehicleBinding()->SetDataset(engine->VehicleTable());
-    DataProvider()->BookingBinding()->SetDataset(engine->BookingTable());
     SetTables(engine->VehicleTable(), engine->BookingTable());
 }
 
@@ -435,6 +433,8 @@ void TAllocationChartController::SetTables(TDataSet* AVehicles, TDataSet* ABooki
 {
     m_vehicles = AVehicles;
     m_bookings = ABookings;
+    DataProvider()->VehicleBinding()->SetDataset(AVehicles);
+    DataProvider()->BookingBinding()->SetDataset(ABookings);
 }
 
 void TAllocationChartController::BuildResources()
@@ -446,26 +446,27 @@ void TAllocationChartController::BuildResources()
         m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
     if (!m_vehicles || !m_vehicles->Active())
         return;
+    const TVehicleResourceBinding& v = *DataProvider()->VehicleBinding();
     for (m_vehicles->First(); !m_vehicles->Eof(); m_vehicles->Next()) {
-        const QString registration = Text(m_vehicles, "RegistrationNo");
+        const QString registration = v.RegistrationNoBinding->AsText();
         if (m_rows.contains(registration))
             continue;
         TgkResource* row = m_chart->AddResource(registration, clBtnFace, asArrowLine);
         m_rows.insert(registration, row);
         auto* data = new TVehicleResourceData;
-        data->GroupName = Text(m_vehicles, "VGroup");
-        data->CurrentSite = Text(m_vehicles, "CurrentSite");
-        data->BaseSite = Text(m_vehicles, "BaseSite");
-        data->Model = Text(m_vehicles, "VDescription");
-        data->Status = Text(m_vehicles, "VStatus").trimmed();
-        data->PoolCar = Integer(m_vehicles, "Pool_Car") == -1;
-        data->CrossHire = Integer(m_vehicles, "Cross_Hire") == -1;
-        data->Prioritiser = Integer(m_vehicles, "prioritiser_value");
-        data->OffFleetDate = Value(m_vehicles, "OffFleetDate").value<TDateTime>();
-        data->OnFleetDate = Value(m_vehicles, "OnFleetDate").value<TDateTime>();
+        data->GroupName = v.GroupNameBinding->AsText();
+        data->CurrentSite = v.CurrentSiteIDBinding->AsText();
+        data->BaseSite = v.BaseSiteIDBinding->AsText();
+        data->Model = v.ModelBinding->AsText();
+        data->Status = v.StatusBinding->AsText().trimmed();
+        data->PoolCar = v.PoolCarBinding->AsInteger() == -1;
+        data->CrossHire = v.CrossHireBinding->AsInteger() == -1;
+        data->Prioritiser = v.PrioritiserBinding->AsInteger();
+        data->OffFleetDate = v.OffFleetDateBinding->AsDateTime();
+        data->OnFleetDate = v.OnFleetDateBinding->AsDateTime();
         data->RegistrationNo = registration;
-        data->CurrentRegNo = Text(m_vehicles, "CURRENT_REG_NO");
-        data->TrackerFitted = Integer(m_vehicles, "tracker_fitted") == -1;
+        data->CurrentRegNo = v.CurrentRegistrationNoBinding->AsText();
+        data->TrackerFitted = v.TrackerFittedBinding->AsInteger() == -1;
         row->SetData(data);
         row->SetOwnsData(true);
     }
@@ -499,33 +500,34 @@ void TAllocationChartController::BuildAllocations()
         for (int i = 0; i < m_chart->ResourceCount(); ++i)
             m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
     }
+    const TBookingBinding& b = *DataProvider()->BookingBinding();
     for (m_bookings->First(); !m_bookings->Eof(); m_bookings->Next()) {
-        TgkResource* row = m_bestFit ? m_rows.value(Text(m_bookings, "O_BEST_FIT_REG_NO")) : nullptr;
+        TgkResource* row = m_bestFit ? m_rows.value(b.BestFitRegistrationNoBinding->AsText()) : nullptr;
         if (!row)
-            row = m_rows.value(Text(m_bookings, "O_REGISTRATIONNO"));
+            row = m_rows.value(b.RegistrationNoBinding->AsText());
         if (!row)
             continue;
-        const TDateTime start = At(Value(m_bookings, "O_PUDate"), Text(m_bookings, "O_PUTime"));
-        const TDateTime end = At(Value(m_bookings, "O_ReturnDate"), Text(m_bookings, "O_ReturnTime"));
+        const TDateTime start = At(b.PickupDateBinding->Value(), b.PickupTimeBinding->AsText());
+        const TDateTime end = At(b.ReturnDateBinding->Value(), b.ReturnTimeBinding->AsText());
         if (end.Value() <= start.Value() + OneMs / 2)
             continue;
         auto info = std::make_unique<TBookingInfo>();
-        info->BKVeh = Text(m_bookings, "O_BKVEH");
-        info->BookingNo = Text(m_bookings, "O_BookingNo");
-        info->ClientName = Text(m_bookings, "O_Name");
-        info->Status = Text(m_bookings, "O_Status").trimmed().toUpper();
+        info->BKVeh = b.BkVeh->AsText();
+        info->BookingNo = b.BookingNoBinding->AsText();
+        info->ClientName = b.ClientNameBinding->AsText();
+        info->Status = b.StatusBinding->AsText().trimmed().toUpper();
         info->Start = start;
         info->End = end;
-        info->PickUpSite = Text(m_bookings, "O_PUSITE");
-        info->ReturnSite = Text(m_bookings, "O_RETURNSITE");
-        info->RequiredGroup = Text(m_bookings, "O_REQUIRED_GROUP");
+        info->PickUpSite = b.PickupSiteBinding->AsText();
+        info->ReturnSite = b.ReturnSiteBinding->AsText();
+        info->RequiredGroup = b.RequiredGroupBinding->AsText();
         info->Vehicle = VehicleOf(row);
-        info->Locked = Integer(m_bookings, "O_LOCKED") != 0;
-        info->ContactPhone = Text(m_bookings, "O_CONTACT_PHONE");
-        info->ContactExt = Text(m_bookings, "O_CONTACT_EXT");
-        info->LockReasonId = Text(m_bookings, "O_LOCK_REASON_ID");
-        info->ExpectedMileage = Integer(m_bookings, "O_EXPECTED_MILEAGE");
-        info->PredictedMileage = Integer(m_bookings, "O_PREDICTED_MILEAGE");
+        info->Locked = b.LockedBinding->AsInteger() != 0;
+        info->ContactPhone = b.ContactPhone->AsText();
+        info->ContactExt = b.ContactExt->AsText();
+        info->LockReasonId = b.LockReasonIDBinding->AsText();
+        info->ExpectedMileage = b.ExpectedMileageBinding->AsInteger();
+        info->PredictedMileage = b.PredictedMileageBinding->AsInteger();
         TBookingInfo* kept = info.get();
         BarFor(row, start, end)->AddBooking(std::move(info), false);
         m_bookingInfos.insert(kept->BKVeh, kept);

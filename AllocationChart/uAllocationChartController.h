@@ -157,7 +157,8 @@ public:
     // The tables whole from the server again, then a rebuild.
     void Refresh();
     bool IsPollMode();
-    // The vehicles (rows passing their filter) and the bookings the chart is built from.
+    // The vehicles (rows passing their filter) and the bookings the chart is built from, given to
+    // the data provider's bindings, through which every field is read.
     void SetTables(TDataSet* AVehicles, TDataSet* ABookings);
 
     // Rows and bars again, the view kept; an error is logged and the chart keeps what was built.

@@ -7,6 +7,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,27 @@ struct TDataProviderFilter
     bool operator==(const TDataProviderFilter& AOther) const = default;
 };
 
+class TDataBinding;
+
+// One field of a binding's dataset, by name; each read looks the field up in the dataset the
+// binding holds then (a missing field or a null reads as empty, 0 or no date).
+class TDataFieldBinding : public QObject
+{
+    Q_OBJECT
+public:
+    TDataFieldBinding(TDataBinding* AOwner, const QString& AFieldName);
+    QString FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString& AFieldName) { m_fieldName = AFieldName; }
+    QVariant Value() const;
+    QString AsText() const { return Value().toString(); }
+    int AsInteger() const { return Value().toInt(); }
+    TDateTime AsDateTime() const;
+
+private:
+    TDataBinding* m_owner;
+    QString m_fieldName;
+};
+
 // A dataset of the chart, and the record filter it is given.
 class TDataBinding : public QObject
 {
@@ -49,7 +71,11 @@ class TBookingBinding : public TDataBinding
 {
     Q_OBJECT
 public:
-    using TDataBinding::TDataBinding;
+    explicit TBookingBinding(QObject* AOwner = nullptr);
+    TDataFieldBinding *BkVeh, *BookingNoBinding, *ClientNameBinding, *StatusBinding, *RegistrationNoBinding,
+        *PickupDateBinding, *PickupTimeBinding, *ReturnDateBinding, *ReturnTimeBinding, *NameBinding,
+        *PickupSiteBinding, *ReturnSiteBinding, *LockedBinding, *RequiredGroupBinding, *ContactPhone, *ContactExt,
+        *BestFitRegistrationNoBinding, *ExpectedMileageBinding, *PredictedMileageBinding, *LockReasonIDBinding;
 };
 
 // The fleet, filtered by the chart's filter.
@@ -57,7 +83,7 @@ class TVehicleResourceBinding : public TDataBinding
 {
     Q_OBJECT
 public:
-    using TDataBinding::TDataBinding;
+    explicit TVehicleResourceBinding(QObject* AOwner = nullptr);
     void SetDataset(TDataSet* ADataset) override;
     // False when the filter held already equals AFilter: the dataset is not touched.
     bool SetFilter(const TDataProviderFilter& AFilter);
@@ -65,6 +91,11 @@ public:
     static bool Accepts(const TDataProviderFilter& AFilter, const QString& ACurrentSite, const QString& AGroup,
                         const QString& ACategory, const QString& AModel, const QString& ABaseSite,
                         const QString& AStatus, const QString& ACurrentRegNo);
+
+    TDataFieldBinding *GroupNameBinding, *CurrentSiteIDBinding, *BaseSiteIDBinding, *ModelBinding, *StatusBinding,
+        *RegistrationNoBinding, *PoolCarBinding, *CrossHireBinding, *PrioritiserBinding, *VehicleCategoryIDBinding,
+        *OffFleetDateBinding, *OnFleetDateBinding, *CurrentRegistrationNoBinding, *TrackerFittedBinding,
+        *EstimatedTrackerOdometerBinding;
 
 private:
     void Apply();
@@ -94,10 +125,11 @@ public:
 
     TBookingBinding* BookingBinding() const { return m_bookings; }
     TVehicleResourceBinding* VehicleBinding() const { return m_vehicles; }
-    TdmAllocChartVehicle* ChartVehicle() const { return m_chart.get(); }
+    // The grid chart's vehicle module, made on first use (it opens its statements then).
+    TdmAllocChartVehicle* ChartVehicle();
     // Category descriptions become their ids (an unknown one passes as it is).
     void SetFilter(TDataProviderFilter AFilter);
-    TDateTime StartDate() const;
+    TDateTime StartDate();
 
     // Audited only when the server made it.
     bool MoveBooking(const QString& ABKVeh, const QString& ABookingNo, const QString& AOldRegistration,
@@ -137,6 +169,7 @@ private:
     TBookingBinding* m_bookings;
     TVehicleResourceBinding* m_vehicles;
     std::unique_ptr<TdmAllocChartVehicle> m_chart;
+    TMWPooledSimpleClient* m_client;
     TMoveCall m_move;
     QRecursiveMutex m_lock;
 };

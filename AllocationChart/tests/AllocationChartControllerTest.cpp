@@ -1,6 +1,7 @@
 #include "AllocationChart/uAllocationChartController.h"
 #include "AllocationChart/uCXPainter.h"
 #include "AllocationChart/uCXSettings.h"
+#include "AllocationChart/uDataProvider.h"
 #include "AllocationChart/uTransparentPanel.h"
 
 #include "memtable/Field.h"
@@ -473,6 +474,33 @@ TEST_F(ChartFixture, AClickMakesOneStepAndHoldingRepeatsIt)
     m_controller.StartRepeat(TAllocationChartController::rmScrollLeft);
     QTRY_VERIFY_WITH_TIMEOUT(m_chart.StartAt().Value() <= start - 1.5 + 1e-9, 5000);
     m_controller.StopRepeat();
+}
+
+TEST(ChartBindingsTest, AFieldBindingReadsTheDatasetItsBindingHoldsAtEachRead)
+{
+    TkbmMemTable first, second;
+    for (TkbmMemTable* table : {&first, &second}) {
+        table->FieldDefs().Add(QStringLiteral("O_BookingNo"), ftString, 10);
+        table->FieldDefs().Add(QStringLiteral("O_PUDate"), ftDateTime, 0);
+        table->FieldDefs().Add(QStringLiteral("O_LOCKED"), ftInteger, 0);
+        table->Open();
+    }
+    first.AppendRecord({QStringLiteral("B1"), QVariant::fromValue(TDateTime(Day)), -1});
+    second.AppendRecord({QStringLiteral("B2"), QVariant(), QVariant()});
+    TBookingBinding binding;
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QString()) << "no dataset yet";
+    binding.SetDataset(&first);
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QStringLiteral("B1"));
+    EXPECT_DOUBLE_EQ(binding.PickupDateBinding->AsDateTime().Value(), Day);
+    EXPECT_EQ(binding.LockedBinding->AsInteger(), -1);
+    binding.SetDataset(&second);
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QStringLiteral("B2"));
+    EXPECT_DOUBLE_EQ(binding.PickupDateBinding->AsDateTime().Value(), 0) << "a null date reads as none";
+    EXPECT_EQ(binding.LockedBinding->AsInteger(), 0);
+    // A field the dataset does not have reads empty; a renamed binding reads its new field.
+    EXPECT_EQ(binding.ContactPhone->AsText(), QString());
+    binding.ContactPhone->SetFieldName(QStringLiteral("O_BookingNo"));
+    EXPECT_EQ(binding.ContactPhone->AsText(), QStringLiteral("B2"));
 }
 
 } // namespace

@@ -81,7 +81,7 @@ QString CompanyName()
     TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> query(dataLayer->CreateRawQuery(true));
     dataLayer->SetSQL(query.get(), QStringLiteral("select COMPANY_NAME from COMPANY_DETAILS"));
-    dataLayer->OpenQuery(query.get(), {}, true, 1);
+    dataLayer->OpenQuery(query.get(), {}, true, rlkFromComment);
     return query->IsEmpty() ? QString() : FieldText(query.get(), "COMPANY_NAME");
 }
 
@@ -730,12 +730,7 @@ void TformNewAllocationChart::changeEvent(QEvent* AEvent)
 {
     TfrmQuorvelForm::changeEvent(AEvent);
     if (AEvent->type() == QEvent::ActivationChange)
-        if (TdmServerSettings* settings = TdmServerSettings::Instance()) {
-            if (isActiveWindow())
-                settings->ResumeSettingsPolling();
-            else
-                settings->PauseSettingsPolling();
-        }
+        TdmServerSettings::PollWhileActive(this);
 }
 
 void TformNewAllocationChart::SaveSettings()

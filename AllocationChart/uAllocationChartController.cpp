@@ -297,10 +297,10 @@ TAllocationChartController::~TAllocationChartController()
                                                + QString::fromUtf8(e.what()));
         }
     }
-    if (m_chart && m_chartAlive) {
+    if (m_chartAlive) {
         // The chart may outlive its controller: it no longer calls into it.
-        for (auto* event : {&m_chart->OnMouseDown, &m_chart->OnMouseUp})
-            *event = nullptr;
+        m_chart->OnMouseDown = nullptr;
+        m_chart->OnMouseUp = nullptr;
         m_chart->OnMouseMove = nullptr;
         m_chart->OnAdjustPlotRect = nullptr;
         m_chart->OnAllocationAutoHint = nullptr;

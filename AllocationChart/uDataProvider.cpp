@@ -126,9 +126,26 @@ bool TVehicleResourceBinding::Accepts(const TDataProviderFilter& AFilter, const 
     return AFilter.Registration.isEmpty() || Squeezed(ACurrentRegNo).contains(Squeezed(AFilter.Registration));
 }
 
+TVehicleResourceBinding::~TVehicleResourceBinding()
+{
+    Release();
+}
+
+void TVehicleResourceBinding::Release()
+{
+    if (m_held) {
+        m_held->SetFiltered(false);
+        m_held->SetOnFilterRecord(nullptr);
+    }
+    m_held = nullptr;
+}
+
 void TVehicleResourceBinding::SetDataset(TDataSet* ADataset)
 {
+    if (ADataset != m_held)
+        Release();
     TDataBinding::SetDataset(ADataset);
+    m_held = ADataset;
     if (!m_dataset)
         return;
     m_dataset->SetOnFilterRecord([this](TDataSet*, bool& AAccept) {

@@ -4,6 +4,7 @@
 #include "vcl/Graphics.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,8 @@ class TVehicleResourceBinding : public TDataBinding
     Q_OBJECT
 public:
     explicit TVehicleResourceBinding(QObject* AOwner = nullptr);
+    // The dataset it leaves is unfiltered and keeps no record filter of it.
+    ~TVehicleResourceBinding() override;
     void SetDataset(TDataSet* ADataset) override;
     // False when the filter held already equals AFilter: the dataset is not touched.
     bool SetFilter(const TDataProviderFilter& AFilter);
@@ -99,7 +102,10 @@ public:
 
 private:
     void Apply();
+    void Release();
     TDataProviderFilter m_filter;
+    // The dataset may go first (the program's end).
+    QPointer<TDataSet> m_held;
 };
 
 // The booking a user draws on the chart.

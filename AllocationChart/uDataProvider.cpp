@@ -252,13 +252,22 @@ void TDataprovider::NewBookingTimes(const TNewBookingData& AData, TDateTime AAM,
     AReturn.ReturnType = TReturn::rtCreateBooking;
 }
 
+bool TDataprovider::HasLength(const TReturn& ABooking)
+{
+    const auto at = [](TDateTime ADate, TDateTime ATime) {
+        return std::floor(ADate.Value()) + (ATime.Value() - std::floor(ATime.Value()));
+    };
+    return at(ABooking.EndDate, ABooking.EndTime) > at(ABooking.StartDate, ABooking.StartTime);
+}
+
 void TDataprovider::CreateBooking(const TNewBookingData& AData)
 {
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
     TReturn booking;
     NewBookingTimes(AData, setup->GetDefaultAM(), setup->GetDefaultPM(),
                     QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetBookIn24HourSlots(), booking);
-    ChartVehicle()->CreateBooking(booking);
+    if (HasLength(booking))
+        ChartVehicle()->CreateBooking(booking);
 }
 
 bool TDataprovider::BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom,

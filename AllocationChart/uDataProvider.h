@@ -147,6 +147,9 @@ public:
     // is at the pick-up time, a day on when the drawing ends after noon.
     static void NewBookingTimes(const TNewBookingData& AData, TDateTime AAM, TDateTime APM, bool A24HourSlots,
                                 TReturn& AReturn);
+    // False when the times made of a drawing do not end after they start (a drawing inside one
+    // half day); no booking is made of it.
+    static bool HasLength(const TReturn& ABooking);
     void CreateBooking(const TNewBookingData& AData);
     bool BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom, TDateTime ATo);
     bool CentralResBookings(TDataSource* ADataSource);

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,34 @@ TEST_P(NewAllocationChartWindowTest, ABookingMovedFromTheListFollowsThePointerAn
     ASSERT_EQ(bar->Bookings().size(), 1);
     EXPECT_EQ(bar->Bookings().first()->BookingNo, QStringLiteral("NB1"));
     EXPECT_EQ(rac->FindResource(QStringLiteral("NC1"), true)->AllocationCount(), 0);
+}
+
+TEST_P(NewAllocationChartWindowTest, TheDateAndTheScrollButtonsMoveTheRangeAndKeepItsDays)
+{
+    TformNewAllocationChart* window = Open();
+    TgkResourceAllocationChart* rac = window->RAC;
+    rac->SetDateRange(TDateTime(m_today), TDateTime(m_today + 7));
+    // A new first day keeps the number of whole days shown.
+    window->edtDate->setDate(TDateTime(m_today + 3).ToQDateTime().date());
+    EXPECT_DOUBLE_EQ(rac->StartAt().Value(), m_today + 3);
+    EXPECT_DOUBLE_EQ(rac->EndAt().Value(), m_today + 10);
+    // A click of "Scroll Right" moves twelve hours and shows the new first day in the date.
+    QTest::mouseClick(window->tbScrollRight, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Controller()->RepeatTimer()->isActive(), 5000);
+    EXPECT_DOUBLE_EQ(rac->StartAt().Value(), m_today + 3.5);
+    EXPECT_EQ(window->edtDate->date(), TDateTime(m_today + 3).ToQDateTime().date());
+    QTest::mouseClick(window->tbScrollRight, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Controller()->RepeatTimer()->isActive(), 5000);
+    EXPECT_DOUBLE_EQ(rac->StartAt().Value(), m_today + 4);
+    EXPECT_EQ(window->edtDate->date(), TDateTime(m_today + 4).ToQDateTime().date());
+    // "Zoom In" takes twelve hours off the end; "Reset View" goes back to today and the user's days.
+    QTest::mouseClick(window->tbZoomIn, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(rac->EndAt().Value(), m_today + 10.5);
+    window->tbResetView->click();
+    EXPECT_DOUBLE_EQ(rac->StartAt().Value(), m_today);
+    EXPECT_DOUBLE_EQ(rac->EndAt().Value(),
+                     m_today + QuorvelAppClientConfigManager()->VehicleAllocationChartConfigGroup()->GetAllocationChartDaysDisplayed());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }
 
 TEST_P(NewAllocationChartWindowTest, ReopeningKeepsTheDaysAndTheRowHeightOfTheUser)

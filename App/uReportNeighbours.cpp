@@ -9,9 +9,26 @@
 #include "Source/reports/uTemplateTagValueProviders.h"
 #include "Source/reports/uTemplateUIManager.h"
 #include "Source/reports/UfrmStandardReports.h"
+#include "Source/reports/UfrmUserDefinedQueryList.h"
+#include "Source/reports/uUserDefinedQueries.h"
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/vehicles/IVehicleNeighbours.h"
 
 namespace {
 TReportPrinting reportPrinting;
+
+// The stored queries for the client and vehicle windows.
+class TStoredUserQueries : public IUserDefinedQueries, public IVehicleUserQueries
+{
+public:
+    bool FindQueryText(const QString& AQueryName, QString& AText) override
+    {
+        return TUserDefinedQueries::FindQueryText(AQueryName, AText);
+    }
+    void ExecuteAndShow(const QString& AText) override { TUserDefinedQueries::ExecuteAndShow(AText); }
+    QList<QPair<QString, QString>> GetQueries() override { return TUserDefinedQueries::GetQueries(); }
+};
+TStoredUserQueries storedUserQueries;
 }
 
 void RegisterReportNeighbours(TRegistrations& registrations)
@@ -32,4 +49,7 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     TfrmStandardReports::RegisterForm();
     registrations.Entry(QStringLiteral("acManagement_RunStandardReports"),
                         [](QWidget*) { TfrmStandardReports::ShowStandardReports(); });
+    registrations.Entry(QStringLiteral("acTools_RunQuery"), [](QWidget*) { TfrmUserDefinedQueryList::ShowQueries(); });
+    registrations.Interface<IUserDefinedQueries>([] { return static_cast<IUserDefinedQueries*>(&storedUserQueries); });
+    registrations.Interface<IVehicleUserQueries>([] { return static_cast<IVehicleUserQueries*>(&storedUserQueries); });
 }

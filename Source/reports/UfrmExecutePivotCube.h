@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/Forms.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class TDataGrid;
+class TDataSource;
+class TkbmMemTable;
+class TPivotCube;
+class TPivotScriptController;
+struct TPivotSlice;
+class TUserDefinedQueryClient;
+
+// The rows of a pivot query in a cube ("Execute Query"): fields down the rows and across the
+// columns, a measure in the cells, drill-through to the rows of a cell, exports, and the
+// arrangements kept on the server per query.
+class TfrmExecutePivotCube : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmExecutePivotCube(QWidget* AParent = nullptr);
+    ~TfrmExecutePivotCube() override;
+
+    // Without a table the cube is empty and the configuration selector disabled.
+    static void ShowCube(const QString& AQueryName, TkbmMemTable* ATable);
+    void Bind(const QString& AQueryName, TkbmMemTable* ATable);
+
+    void SetSlice(const TPivotSlice& ASlice);
+    TPivotSlice Slice() const;
+    TkbmMemTable* CubeTable() const { return m_table.get(); }
+    TPivotCube* Cube() const { return m_cube.get(); }
+    TPivotScriptController* Script() const { return m_script.get(); }
+
+    // The stored configurations of the query, by the name in cboServerSetups.
+    void LoadConfiguration();
+    void SaveConfiguration();
+    void DeleteConfiguration();
+    // The cube's arrangement as the program's slice file.
+    void LoadLayout();
+    void SaveLayout();
+    void ExportTo(const QString& AKind); // "html" or "xlsx"
+    // The print options; the texts stay until the cube changes.
+    bool AskPrintOptions();
+    const QString& CubeCaption() const { return m_caption; }
+    const QString& CubeDescription() const { return m_description; }
+    // The rows of one cell of the cube table, in the result window.
+    void DrillThrough(int ARecord, int ATableColumn);
+
+    QComboBox* cboRowField;
+    QComboBox* cboColumnField;
+    QComboBox* cboMeasureField;
+    QComboBox* cboAggregate;
+    QComboBox* cboServerSetups;
+    QPushButton* btnLoadSetup;
+    QPushButton* btnSaveSetup;
+    QPushButton* btnDeleteSetup;
+    QPushButton* btnLoadLayout;
+    QPushButton* btnSaveLayout;
+    QPushButton* btnPrintOptions;
+    QToolButton* btnExport;
+    QPushButton* btnDone;
+    TDataGrid* grdCube;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void Rebuild();
+    void ShowSliceInChoosers(const TPivotSlice& ASlice);
+    static QByteArray Packed(const QByteArray& ASlice);
+    static QByteArray Unpacked(const QByteArray& AStream);
+
+    std::unique_ptr<TUserDefinedQueryClient> m_client;
+    std::unique_ptr<TPivotCube> m_cube;
+    std::unique_ptr<TPivotScriptController> m_script;
+    std::unique_ptr<TkbmMemTable> m_table;
+    TDataSource* m_source;
+    QString m_queryName;
+    QString m_caption;
+    QString m_description;
+    bool m_defaultLoaded = false;
+    bool m_choosing = false;
+};

@@ -79,6 +79,8 @@ TEST_P(UserDefinedQueryServicesTest, TheStoredQueriesOpenOnTheServiceAndSaveThro
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_TRUE(q.FieldByName(QStringLiteral("QUERY_TEXT"))->AsString().contains(QLatin1String("@VIEWER=PIVOT")));
     EXPECT_NE(q.FindField(QStringLiteral("Category")), nullptr);
+    const QVariantList demo = Execute(q.FieldByName(QStringLiteral("QUERY_TEXT"))->AsString());
+    EXPECT_EQ(StatusOf(demo), U::ExecuteQuery::Rows);
 
     q.Append();
     q.FieldByName(QStringLiteral("USER_DEFINED_QUERY_ID"))->SetAsString(QStringLiteral("{A-NEW-KEY}"));

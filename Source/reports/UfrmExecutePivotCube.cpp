@@ -1,6 +1,13 @@
 #include "Source/reports/UfrmExecutePivotCube.h"
 
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uRaveSystem.h"
+#include "Common/qmUtils.h"
+#include "charts/ChartsModule.h"
+#include "Source/reports/uPreparedPages.h"
+#include "report/ReportEngine.h"
+#include "report/ReportInputs.h"
+#include "report/ReportLayout.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
 #include "Source/reports/uUserDefinedQueryClient.h"
@@ -25,6 +32,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <QXmlStreamWriter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +93,11 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     btnDeleteSetup = button(QStringLiteral("btnDeleteSetup"), QStringLiteral("Delete"));
     btnLoadLayout = button(QStringLiteral("btnLoadLayout"), QStringLiteral("Load Layout"));
     btnSaveLayout = button(QStringLiteral("btnSaveLayout"), QStringLiteral("Save Layout"));
-    btnPrintOptions = button(QStringLiteral("btnPrintOptions"), QStringLiteral("Print Options"));
+    btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("Print"));
+    btnToggleChart = new QToolButton(this);
+    btnToggleChart->setObjectName(QStringLiteral("btnToggleChart"));
+    btnToggleChart->setText(QStringLiteral("Toggle Chart"));
+    btnToggleChart->setCheckable(true);
     btnDone = button(QStringLiteral("btnDone"), QStringLiteral("Done"));
     SetModalResultOnClick(btnDone, mrOk);
     btnExport = new QToolButton(this);
@@ -90,6 +107,8 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     auto* exports = new QMenu(btnExport);
     exports->addAction(QStringLiteral("Export to HTML"), this, ShowingErrors([this] { ExportTo(QStringLiteral("html")); }));
     exports->addAction(QStringLiteral("Export to Excel"), this, ShowingErrors([this] { ExportTo(QStringLiteral("xlsx")); }));
+    exports->addAction(QStringLiteral("Export to Word"), this, ShowingErrors([this] { ExportTo(QStringLiteral("odt")); }));
+    exports->addAction(QStringLiteral("Export to XML"), this, ShowingErrors([this] { ExportTo(QStringLiteral("xml")); }));
     btnExport->setMenu(exports);
     grdCube = new TDataGrid(this);
     grdCube->setObjectName(QStringLiteral("grdCube"));
@@ -105,14 +124,25 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(new QLabel(QStringLiteral("Stored layouts"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{cboServerSetups, btnLoadSetup, btnSaveSetup, btnDeleteSetup,
-                                                      btnLoadLayout, btnSaveLayout, btnPrintOptions, btnExport})
+                                                      btnLoadLayout, btnSaveLayout, btnPrint, btnToggleChart, btnExport})
         toolbar->addWidget(w);
     toolbar->addStretch();
     toolbar->addWidget(btnDone);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
     layout->addLayout(choosers);
-    layout->addWidget(grdCube, 1);
+    pnlChart = new QWidget(this);
+    pnlChart->setObjectName(QStringLiteral("pnlChart"));
+    pnlChart->setMinimumHeight(240);
+    new QVBoxLayout(pnlChart);
+    splChart = new QSplitter(Qt::Vertical, this);
+    splChart->setObjectName(QStringLiteral("splChart"));
+    splChart->addWidget(grdCube);
+    splChart->addWidget(pnlChart);
+    splChart->setStretchFactor(0, 3);
+    splChart->setStretchFactor(1, 2);
+    pnlChart->hide();
+    layout->addWidget(splChart, 1);
 
     for (QComboBox* box : {cboRowField, cboColumnField, cboMeasureField, cboAggregate})
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
@@ -124,7 +154,8 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     connect(btnDeleteSetup, &QPushButton::clicked, this, ShowingErrors([this] { DeleteConfiguration(); }));
     connect(btnLoadLayout, &QPushButton::clicked, this, ShowingErrors([this] { LoadLayout(); }));
     connect(btnSaveLayout, &QPushButton::clicked, this, ShowingErrors([this] { SaveLayout(); }));
-    connect(btnPrintOptions, &QPushButton::clicked, this, ShowingErrors([this] { AskPrintOptions(); }));
+    connect(btnPrint, &QPushButton::clicked, this, ShowingErrors([this] { Print(); }));
+    connect(btnToggleChart, &QToolButton::toggled, this, [this](bool AOn) { ShowChart(AOn); });
     connect(grdCube->View(), &QTableView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         ShowingErrors([this, AIndex] { DrillThrough(grdCube->FocusedRecord(), AIndex.column()); })();
     });
@@ -193,9 +224,64 @@ void TfrmExecutePivotCube::SetSlice(const TPivotSlice& ASlice)
     grdCube->SetDataSource(m_source);
     grdCube->CreateAllColumns();
     TfrmExecuteQuery::FitColumns(grdCube);
+    DrawChart();
     // A changed cube is no longer what the caption described.
     m_caption.clear();
     m_description.clear();
+}
+
+void TfrmExecutePivotCube::ShowChart(bool AShow)
+{
+    if (AShow && !m_chart) {
+        try {
+            IChartsModule* charts =
+                TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The cube's chart"));
+            m_chart = charts->NewChart(QString(), pnlChart);
+            pnlChart->layout()->addWidget(m_chart->Widget());
+        } catch (const std::exception& e) {
+            pnlChart->layout()->addWidget(new QLabel(ExceptionMessage(e), pnlChart));
+        }
+    }
+    if (btnToggleChart->isChecked() != AShow)
+        btnToggleChart->setChecked(AShow);
+    pnlChart->setVisible(AShow);
+    DrawChart();
+}
+
+void TfrmExecutePivotCube::DrawChart()
+{
+    if (!m_chart || !pnlChart->isVisible())
+        return;
+    // One bar set per column key (the totals without column fields), over the row keys; the
+    // first measure's values.
+    const TPivotSlice& slice = m_cube->Slice();
+    QStringList categories, legends;
+    QList<QList<double>> values;
+    if (!slice.Measures.isEmpty()) {
+        for (const QStringList& key : m_cube->RowKeys())
+            categories << key.join(QStringLiteral(" / "));
+        QList<int> columns;
+        if (slice.ColumnFields.isEmpty()) {
+            legends << m_cube->MeasureCaption(0);
+            columns << -1;
+        } else
+            for (int c = 0; c < m_cube->ColumnKeys().size(); ++c) {
+                legends << m_cube->ColumnKeys()[c].join(QStringLiteral(" / "));
+                columns << c;
+            }
+        for (int c : std::as_const(columns)) {
+            QList<double> set;
+            for (int r = 0; r < m_cube->RowKeys().size(); ++r) {
+                const QVariant v = m_cube->Value(r, c, 0);
+                // A bar's height only: the cells themselves keep their exact amounts.
+                set << (v.canConvert<Currency>() && v.metaType() == QMetaType::fromType<Currency>()
+                            ? v.value<Currency>().ToDouble()
+                            : v.toDouble());
+            }
+            values << set;
+        }
+    }
+    m_chart->ShowBars(categories, legends, values);
 }
 
 void TfrmExecutePivotCube::Rebuild()
@@ -306,21 +392,104 @@ void TfrmExecutePivotCube::LoadLayout()
         m_script->Run(QStringLiteral("OnLoaded"));
 }
 
-void TfrmExecutePivotCube::ExportTo(const QString& AKind)
+QString TfrmExecutePivotCube::ExportTo(const QString& AKind)
 {
     const QString fileName = TQuorvelUIHelper::ExportFolder()
                              + QStringLiteral("PivotCube_%1.%2")
                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")), AKind);
+    grdCube->Rebuild();
+    QStringList captions;
+    for (int c = 0; c < grdCube->ColumnCount(); ++c)
+        captions << grdCube->Column(c)->Caption();
+    const int rows = m_table->Active() ? m_table->RecordCount() : 0;
+    auto cell = [this](int ARow, int AColumn) { return grdCube->CellText(ARow, grdCube->Column(AColumn)); };
     if (AKind == QLatin1String("html"))
         grdCube->ExportToHtml(fileName, true);
-    else
+    else if (AKind == QLatin1String("xlsx"))
         grdCube->ExportToXlsx(fileName, true);
+    else if (AKind == QLatin1String("odt")) {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextTable* table = cursor.insertTable(rows + 1, qMax(1, int(captions.size())));
+        for (int c = 0; c < captions.size(); ++c)
+            table->cellAt(0, c).firstCursorPosition().insertText(captions[c]);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < captions.size(); ++c)
+                table->cellAt(r + 1, c).firstCursorPosition().insertText(cell(r, c));
+        QTextDocumentWriter writer(fileName, "ODF");
+        if (!writer.write(&document))
+            throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, writer.device()->errorString()));
+    } else if (AKind == QLatin1String("xml")) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeStartElement(QStringLiteral("pivot"));
+        for (int r = 0; r < rows; ++r) {
+            xml.writeStartElement(QStringLiteral("row"));
+            for (int c = 0; c < captions.size(); ++c) {
+                xml.writeStartElement(QStringLiteral("cell"));
+                xml.writeAttribute(QStringLiteral("column"), captions[c]);
+                xml.writeCharacters(cell(r, c));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        if (file.error() != QFileDevice::NoError)
+            throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    } else
+        throw Exception(QStringLiteral("Unknown export %1").arg(AKind));
     ShowMessage(QStringLiteral("Exported to ") + fileName);
+    return fileName;
 }
 
 bool TfrmExecutePivotCube::AskPrintOptions()
 {
     return TfrmExecutePivotCubePrintOptions::Execute(m_caption, m_description);
+}
+
+void TfrmExecutePivotCube::FillPrintRows(TkbmMemTable& ARows) const
+{
+    ARows.Close();
+    ARows.FieldDefs().Clear();
+    ARows.FieldDefs().Add(QStringLiteral("Row"), ftString, 250);
+    ARows.FieldDefs().Add(QStringLiteral("Column"), ftString, 250);
+    ARows.FieldDefs().Add(QStringLiteral("Value"), ftString, 100);
+    ARows.Open();
+    grdCube->Rebuild();
+    const int rowFields = int(m_cube->Slice().RowFields.size());
+    const int rows = m_table->Active() ? m_table->RecordCount() : 0;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < rowFields && c < grdCube->ColumnCount(); ++c)
+            row << grdCube->CellText(r, grdCube->Column(c));
+        for (int c = rowFields; c < grdCube->ColumnCount(); ++c) {
+            const QString value = grdCube->CellText(r, grdCube->Column(c));
+            if (!value.isEmpty())
+                ARows.AppendRecord({row.join(QStringLiteral(" / ")), grdCube->Column(c)->Caption(), value});
+        }
+    }
+    ARows.First();
+}
+
+void TfrmExecutePivotCube::Print()
+{
+    if (!AskPrintOptions())
+        return;
+    TkbmMemTable rows;
+    FillPrintRows(rows);
+    TReportInputs inputs;
+    inputs.AddDataSet(QStringLiteral("Cube"), &rows)
+        .SetVariable(QStringLiteral("CUBECAPTION"), m_caption)
+        .SetVariable(QStringLiteral("CUBEDESCRIPTION"), m_description)
+        .SetVariable(QStringLiteral("SCHEMACAPTION"), QStringLiteral("Schema Caption"))
+        .SetVariable(QStringLiteral("SCHEMADESCRIPTION"), QStringLiteral("SchemaDescription"));
+    const TReportProject project = TRaveSystem::LoadProgramLayout(QStringLiteral("pivotCubeReport.fr3"));
+    PreparedPagesOutput().PreviewReport(TReportEngine::Prepare(project.Report(QString()), inputs), QString());
 }
 
 void TfrmExecutePivotCube::DrillThrough(int ARecord, int ATableColumn)

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class IChartView;
 class QComboBox;
+class QSplitter;
 class QPushButton;
 class QToolButton;
 class TDataGrid;
@@ -45,9 +47,17 @@ public:
     // The cube's arrangement as the program's slice file.
     void LoadLayout();
     void SaveLayout();
-    void ExportTo(const QString& AKind); // "html" or "xlsx"
+    // "html", "xlsx", "odt" or "xml": the file written into the user's export folder.
+    QString ExportTo(const QString& AKind);
     // The print options; the texts stay until the cube changes.
     bool AskPrintOptions();
+    // The print options, then the cube through the layout "pivotCubeReport.fr3" in the preview.
+    void Print();
+    // The cube as the print layout reads it: one row per cell (Row, Column, Value as shown).
+    void FillPrintRows(TkbmMemTable& ARows) const;
+    // The chart panel shown or hidden; the chart is made on first show.
+    void ShowChart(bool AShow);
+    IChartView* Chart() const { return m_chart; }
     const QString& CubeCaption() const { return m_caption; }
     const QString& CubeDescription() const { return m_description; }
     // The rows of one cell of the cube table, in the result window.
@@ -63,8 +73,11 @@ public:
     QPushButton* btnDeleteSetup;
     QPushButton* btnLoadLayout;
     QPushButton* btnSaveLayout;
-    QPushButton* btnPrintOptions;
+    QPushButton* btnPrint;
+    QToolButton* btnToggleChart;
     QToolButton* btnExport;
+    QSplitter* splChart;
+    QWidget* pnlChart;
     QPushButton* btnDone;
     TDataGrid* grdCube;
 
@@ -73,6 +86,7 @@ protected:
 
 private:
     void Rebuild();
+    void DrawChart();
     void ShowSliceInChoosers(const TPivotSlice& ASlice);
     static QByteArray Packed(const QByteArray& ASlice);
     static QByteArray Unpacked(const QByteArray& AStream);
@@ -85,6 +99,7 @@ private:
     QString m_queryName;
     QString m_caption;
     QString m_description;
+    IChartView* m_chart = nullptr;
     bool m_defaultLoaded = false;
     bool m_choosing = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uUser.h"
 #include "Source/reports/UfrmExecutePivotCube.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
@@ -25,11 +26,13 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QToolButton>
 
 namespace {
 
@@ -338,6 +341,118 @@ TEST_F(UserDefinedQueriesTest, TheWindowsOfferTheStoredQueriesOnlyToAHolderOfThe
     TUserDefinedQueries::ExecuteAndShow(QStringLiteral("select category from demo_items -- @VIEWER=PIVOT"));
     TUserDefinedQueries::ExecuteAndShow(QStringLiteral("select category from demo_items"));
     EXPECT_EQ(m_shown, (QStringList{"frmExecutePivotCube", "frmExecuteQuery"}));
+}
+
+} // namespace
+
+namespace {
+
+class PivotCubeWindowTest : public UserDefinedQueriesTest
+{
+protected:
+    void SetUp() override
+    {
+        UserDefinedQueriesTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_client = std::make_unique<TUserDefinedQueryClient>();
+        ASSERT_TRUE(m_client->ExecuteQuery(QStringLiteral("select category, \"Item Name\", price from demo_items")));
+        m_form = std::make_unique<TfrmExecutePivotCube>();
+        m_form->Bind(QStringLiteral("Items cube"), m_client->ResultTable());
+        TPivotSlice slice;
+        slice.RowFields = {QStringLiteral("category")};
+        slice.ColumnFields = {QStringLiteral("Item Name")};
+        slice.Measures = {{QStringLiteral("price"), TPivotAggregate::Sum}};
+        m_form->SetSlice(slice);
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_client.reset();
+        UserDefinedQueriesTest::TearDown();
+    }
+
+    std::unique_ptr<TUserDefinedQueryClient> m_client;
+    std::unique_ptr<TfrmExecutePivotCube> m_form;
+};
+
+TEST_F(PivotCubeWindowTest, PrintingPutsTheCaptionAndEveryCellThroughTheLayout)
+{
+    TkbmMemTable rows;
+    m_form->FillPrintRows(rows);
+    QStringList cells;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        cells << rows.Fields()[0]->AsString() + u'|' + rows.Fields()[1]->AsString() + u'|' + rows.Fields()[2]->AsString();
+    EXPECT_EQ(cells, (QStringList{"Metal|Bolt|£1.50", "Metal|Nut|£0.25", "Metal|Grand Total - Sum of price|£1.75",
+                                  "Wood|Peg|£0.10", "Wood|Grand Total - Sum of price|£0.10", "Grand Total|Bolt|£1.50",
+                                  "Grand Total|Nut|£0.25", "Grand Total|Peg|£0.10",
+                                  "Grand Total|Grand Total - Sum of price|£1.85"}));
+    OnForm = [](TForm& AForm) {
+        auto& options = dynamic_cast<TfrmExecutePivotCubePrintOptions&>(AForm);
+        options.edCaption->setText(QStringLiteral("Stock value"));
+        options.edDescription->setText(QStringLiteral("Priced items by category"));
+        return mrOk;
+    };
+    m_form->btnPrint->click();
+    ASSERT_EQ(m_output.Previewed.size(), 1) << MessageTexts().join(u'\n').toStdString();
+    const QString text = PdfText(m_output.Previewed[0]);
+    if (text.isEmpty())
+        GTEST_SKIP() << "no PDF reader";
+    for (const char* expected : {"Stock value", "Priced items by category", "Metal", "Bolt", "£1.50", "£1.85"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+    // A cancelled options dialog prints nothing.
+    OnForm = [](TForm&) { return mrCancel; };
+    m_form->btnPrint->click();
+    EXPECT_EQ(m_output.Previewed.size(), 1);
+}
+
+TEST_F(PivotCubeWindowTest, TheExportsWriteEveryCellInTheirFormat)
+{
+    TQuorvelUIHelper::SetFileOpener([](const QString&) { return true; });
+    const QString xml = m_form->ExportTo(QStringLiteral("xml"));
+    QFile file(xml);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<cell column=\"Bolt\">£1.50</cell>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("<cell column=\"category\">Grand Total</cell>"))) << text.toStdString();
+    for (const char* kind : {"html", "xlsx", "odt"}) {
+        const QString written = m_form->ExportTo(QLatin1String(kind));
+        EXPECT_GT(QFileInfo(written).size(), 100) << kind;
+    }
+    QFile odt(m_form->ExportTo(QStringLiteral("odt")));
+    ASSERT_TRUE(odt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(odt.read(2), QByteArray("PK")); // an OpenDocument package
+    EXPECT_TRUE(MessageTexts().value(0).startsWith(QLatin1String("Exported to ")));
+}
+
+TEST_F(PivotCubeWindowTest, TheChartPanelFollowsTheToggleAndDrillThroughShowsACellsRows)
+{
+    TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
+    const auto restore = qScopeGuard([] { TLateModule::SetFolder(QString()); });
+    EXPECT_FALSE(m_form->pnlChart->isVisibleTo(m_form.get()));
+    m_form->btnToggleChart->click();
+    EXPECT_TRUE(m_form->pnlChart->isVisibleTo(m_form.get()));
+    EXPECT_NE(m_form->Chart(), nullptr); // drawn by the charts module
+    m_form->cboMeasureField->setCurrentText(QStringLiteral("price")); // redrawn on a change, without a fault
+    m_form->btnToggleChart->click();
+    EXPECT_FALSE(m_form->pnlChart->isVisibleTo(m_form.get()));
+
+    QStringList drilled;
+    OnForm = [&drilled](TForm& AForm) {
+        auto& rows = dynamic_cast<TfrmExecuteQuery&>(AForm);
+        TDataSet* ds = rows.grdResults->DataSource()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            drilled << ds->FieldByName(QStringLiteral("Item Name"))->AsString();
+        return mrOk;
+    };
+    m_form->DrillThrough(0, 1); // Metal, Bolt
+    EXPECT_EQ(drilled, QStringList{QStringLiteral("Bolt")});
+    drilled.clear();
+    m_form->DrillThrough(0, 0); // the Metal row
+    EXPECT_EQ(drilled, (QStringList{"Bolt", "Nut"}));
+    drilled.clear();
+    m_form->DrillThrough(2, 4); // the grand total
+    EXPECT_EQ(drilled.size(), 3);
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uLateModule.h"
+#include "ClientCommon/uRaveSystem.h"
 #include "ClientCommon/uUser.h"
 #include "Source/reports/UfrmExecutePivotCube.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
 #include "Source/reports/UfrmUserDefinedQueryList.h"
+#include "Source/reports/uPivotGridControl.h"
 #include "Source/reports/uReportDialog.h"
+#include "Source/reports/uReportDialogControls.h"
 #include "Source/reports/uUserDefinedQueries.h"
 #include "Source/reports/uUserDefinedQueryClient.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
@@ -25,6 +28,7 @@
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -453,6 +457,65 @@ TEST_F(PivotCubeWindowTest, TheChartPanelFollowsTheToggleAndDrillThroughShowsACe
     drilled.clear();
     m_form->DrillThrough(2, 4); // the grand total
     EXPECT_EQ(drilled.size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PivotCubeWindowTest, TheProgramsDefaultSliceIsLoadedWhenShownAndAFileThatDoesNotFitIsSkipped)
+{
+    const QString folder = Folder(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    const QString previous = TRaveSystem::SetLayoutFolder(folder);
+    const auto restore = qScopeGuard([&previous] { TRaveSystem::SetLayoutFolder(previous); });
+    TPivotSlice slice;
+    slice.RowFields = {QStringLiteral("Item Name")};
+    slice.Measures = {{QStringLiteral("price"), TPivotAggregate::Max}};
+    QFile file(QDir(folder).filePath(QStringLiteral("default.mds")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(slice.ToJson());
+    file.close();
+    TfrmExecutePivotCube shown;
+    shown.Bind(QStringLiteral("Items cube"), m_client->ResultTable());
+    shown.show();
+    EXPECT_EQ(shown.Slice(), slice);
+    EXPECT_EQ(shown.cboRowField->currentText(), QStringLiteral("Item Name"));
+
+    // A default naming a field this query lacks leaves the cube as it was.
+    slice.RowFields = {QStringLiteral("no such field")};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(slice.ToJson());
+    file.close();
+    TfrmExecutePivotCube skipped;
+    skipped.Bind(QStringLiteral("Items cube"), m_client->ResultTable());
+    skipped.show();
+    EXPECT_TRUE(skipped.Slice().IsEmpty());
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(PivotCubeWindowTest, ThePivotGridIsARegisteredDialogControlShowingItsCube)
+{
+    TfrxQVPivotGrid::Register();
+    TfrxQVPivotGrid::Register(); // once
+    const TReportDialogControls::TClass* kind = TReportDialogControls::Find(QStringLiteral("TfrxQVPivotGrid"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->Description, QStringLiteral("PivotGrid"));
+    QWidget parent;
+    auto* control = qobject_cast<TfrxQVPivotGrid*>(kind->Create(&parent));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->property("PivotGrid").value<QObject*>(), control->PivotGrid());
+    TPivotSlice slice;
+    slice.RowFields = {QStringLiteral("category")};
+    slice.Measures = {{QStringLiteral("price"), TPivotAggregate::Sum}};
+    control->SetRows(m_client->ResultTable(), slice);
+    EXPECT_FALSE(control->PivotGrid()->Editing());
+    ASSERT_EQ(control->PivotGrid()->ColumnCount(), 2);
+    EXPECT_EQ(control->PivotGrid()->CellText(0, control->PivotGrid()->Column(1)), QStringLiteral("£1.75"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "report/ReportLayout.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
+#include "Source/reports/UfrmPivotReportInspector.h"
 #include "Source/reports/uUserDefinedQueryClient.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
 #include "memtable/DataSource.h"
@@ -94,6 +95,7 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     btnLoadLayout = button(QStringLiteral("btnLoadLayout"), QStringLiteral("Load Layout"));
     btnSaveLayout = button(QStringLiteral("btnSaveLayout"), QStringLiteral("Save Layout"));
     btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("Print"));
+    btnDesigner = button(QStringLiteral("btnDesigner"), QStringLiteral("Designer"));
     btnToggleChart = new QToolButton(this);
     btnToggleChart->setObjectName(QStringLiteral("btnToggleChart"));
     btnToggleChart->setText(QStringLiteral("Toggle Chart"));
@@ -124,7 +126,7 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(new QLabel(QStringLiteral("Stored layouts"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{cboServerSetups, btnLoadSetup, btnSaveSetup, btnDeleteSetup,
-                                                      btnLoadLayout, btnSaveLayout, btnPrint, btnToggleChart, btnExport})
+                                                      btnLoadLayout, btnSaveLayout, btnPrint, btnDesigner, btnToggleChart, btnExport})
         toolbar->addWidget(w);
     toolbar->addStretch();
     toolbar->addWidget(btnDone);
@@ -155,6 +157,7 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     connect(btnLoadLayout, &QPushButton::clicked, this, ShowingErrors([this] { LoadLayout(); }));
     connect(btnSaveLayout, &QPushButton::clicked, this, ShowingErrors([this] { SaveLayout(); }));
     connect(btnPrint, &QPushButton::clicked, this, ShowingErrors([this] { Print(); }));
+    connect(btnDesigner, &QPushButton::clicked, this, ShowingErrors([this] { ShowDesigner(); }));
     connect(btnToggleChart, &QToolButton::toggled, this, [this](bool AOn) { ShowChart(AOn); });
     connect(grdCube->View(), &QTableView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         ShowingErrors([this, AIndex] { DrillThrough(grdCube->FocusedRecord(), AIndex.column()); })();
@@ -490,6 +493,18 @@ void TfrmExecutePivotCube::Print()
         .SetVariable(QStringLiteral("SCHEMADESCRIPTION"), QStringLiteral("SchemaDescription"));
     const TReportProject project = TRaveSystem::LoadProgramLayout(QStringLiteral("pivotCubeReport.fr3"));
     PreparedPagesOutput().PreviewReport(TReportEngine::Prepare(project.Report(QString()), inputs), QString());
+}
+
+void TfrmExecutePivotCube::ShowDesigner()
+{
+    // Owned by this window: it closes with it.
+    auto* designer = findChild<TfrmPivotReportInspector*>();
+    if (!designer) {
+        designer = new TfrmPivotReportInspector(this, this);
+        designer->setWindowFlag(Qt::Window);
+    }
+    designer->show();
+    designer->raise();
 }
 
 void TfrmExecutePivotCube::DrillThrough(int ARecord, int ATableColumn)

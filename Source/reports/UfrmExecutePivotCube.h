@@ -60,6 +60,8 @@ public:
     IChartView* Chart() const { return m_chart; }
     const QString& CubeCaption() const { return m_caption; }
     const QString& CubeDescription() const { return m_description; }
+    // The designer, not modal, over this window.
+    void ShowDesigner();
     // The rows of one cell of the cube table, in the result window.
     void DrillThrough(int ARecord, int ATableColumn);
 
@@ -74,6 +76,7 @@ public:
     QPushButton* btnLoadLayout;
     QPushButton* btnSaveLayout;
     QPushButton* btnPrint;
+    QPushButton* btnDesigner;
     QToolButton* btnToggleChart;
     QToolButton* btnExport;
     QSplitter* splChart;

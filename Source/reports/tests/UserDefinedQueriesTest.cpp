@@ -10,6 +10,8 @@
 #include "Source/reports/UfrmExecutePivotCube.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
+#include "Source/reports/UfrmPivotReportInspector.h"
+#include "ui/PropertyGrid.h"
 #include "Source/reports/UfrmUserDefinedQueryList.h"
 #include "Source/reports/uPivotGridControl.h"
 #include "Source/reports/uReportDialog.h"
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -516,6 +519,50 @@ TEST_F(PivotCubeWindowTest, ThePivotGridIsARegisteredDialogControlShowingItsCube
     EXPECT_FALSE(control->PivotGrid()->Editing());
     ASSERT_EQ(control->PivotGrid()->ColumnCount(), 2);
     EXPECT_EQ(control->PivotGrid()->CellText(0, control->PivotGrid()->Column(1)), QStringLiteral("£1.75"));
+}
+
+} // namespace
+
+namespace {
+
+// Types the text into the row's editor and commits it, as a user does.
+void EditRow(TPropertyGrid* AGrid, const QString& ARow, const QString& AText)
+{
+    auto* edit = qobject_cast<QLineEdit*>(AGrid->EditRow(AGrid->Row(ARow)));
+    ASSERT_NE(edit, nullptr) << ARow.toStdString();
+    edit->setText(AText);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on a queued call
+}
+
+TEST_F(PivotCubeWindowTest, TheDesignerShowsEachItemsSettingsAndChangesTheSlice)
+{
+    m_form->ShowDesigner();
+    auto* designer = m_form->findChild<TfrmPivotReportInspector*>();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("Pivot Report Designer"));
+    EXPECT_FALSE(designer->isModal());
+    // The first item at once.
+    ASSERT_NE(designer->Inspector->Row(QStringLiteral("Options.FilterRowVisible")), nullptr);
+    designer->show();
+    designer->Inspector->Row(QStringLiteral("Options.FilterRowVisible"))->setData(1, Qt::CheckStateRole, Qt::Checked);
+    EXPECT_TRUE(m_form->grdCube->FilterRowVisible());
+
+    designer->cboItem->setCurrentText(QStringLiteral("Slice"));
+    TPropertyRow* rows = designer->Inspector->Row(QStringLiteral("RowFields"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->Value().toString(), QStringLiteral("category"));
+    EditRow(designer->Inspector, QStringLiteral("RowFields"), QStringLiteral("category; Item Name"));
+    EXPECT_EQ(m_form->Slice().RowFields, (QStringList{"category", "Item Name"}));
+    EditRow(designer->Inspector, QStringLiteral("Measures"), QStringLiteral("price:max"));
+    EXPECT_EQ(m_form->Slice().Measures, (QList<TPivotMeasure>{{QStringLiteral("price"), TPivotAggregate::Max}}));
+    // A field the rows lack is refused and the slice stays.
+    EditRow(designer->Inspector, QStringLiteral("ColumnFields"), QStringLiteral("nowhere"));
+    EXPECT_EQ(m_form->Slice().ColumnFields, QStringList{QStringLiteral("Item Name")});
+    EXPECT_EQ(MessageTexts().value(0), QStringLiteral("The query has no field nowhere"));
+    EXPECT_EQ(designer->Inspector->Row(QStringLiteral("ColumnFields"))->Value().toString(), QStringLiteral("Item Name"));
+    m_form->ShowDesigner(); // the same window again
+    EXPECT_EQ(m_form->findChildren<TfrmPivotReportInspector*>().size(), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
 #include "Source/reports/UfrmPivotReportInspector.h"
+#include "Source/reports/uPivotGridControl.h"
 #include "Source/reports/uUserDefinedQueryClient.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
 #include "memtable/DataSource.h"
@@ -64,8 +65,7 @@ void fill(QComboBox* ABox, const QStringList& AItems, bool AWithNone)
 
 TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     : TForm(AParent), m_client(std::make_unique<TUserDefinedQueryClient>(nullptr)),
-      m_cube(std::make_unique<TPivotCube>()), m_script(std::make_unique<TPivotScriptController>()),
-      m_table(std::make_unique<TkbmMemTable>()), m_source(new TDataSource(nullptr))
+      m_script(std::make_unique<TPivotScriptController>())
 {
     setObjectName(QStringLiteral("frmExecutePivotCube"));
     SetCaption(QStringLiteral("Execute Query"));
@@ -112,9 +112,10 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     exports->addAction(QStringLiteral("Export to Word"), this, ShowingErrors([this] { ExportTo(QStringLiteral("odt")); }));
     exports->addAction(QStringLiteral("Export to XML"), this, ShowingErrors([this] { ExportTo(QStringLiteral("xml")); }));
     btnExport->setMenu(exports);
-    grdCube = new TDataGrid(this);
+    pvCube = new TfrxQVPivotGrid(this);
+    pvCube->setObjectName(QStringLiteral("pvCube"));
+    grdCube = pvCube->PivotGrid();
     grdCube->setObjectName(QStringLiteral("grdCube"));
-    grdCube->SetEditing(false);
 
     auto* choosers = new QHBoxLayout;
     for (const auto& [caption, box] : {std::pair{"Rows", cboRowField}, {"Columns", cboColumnField},
@@ -139,7 +140,7 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     new QVBoxLayout(pnlChart);
     splChart = new QSplitter(Qt::Vertical, this);
     splChart->setObjectName(QStringLiteral("splChart"));
-    splChart->addWidget(grdCube);
+    splChart->addWidget(pvCube);
     splChart->addWidget(pnlChart);
     splChart->setStretchFactor(0, 3);
     splChart->setStretchFactor(1, 2);
@@ -164,10 +165,16 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     });
 }
 
-TfrmExecutePivotCube::~TfrmExecutePivotCube()
+TfrmExecutePivotCube::~TfrmExecutePivotCube() = default;
+
+TPivotCube* TfrmExecutePivotCube::Cube() const
 {
-    grdCube->SetDataSource(nullptr);
-    delete m_source;
+    return pvCube->Cube();
+}
+
+TkbmMemTable* TfrmExecutePivotCube::CubeTable() const
+{
+    return pvCube->Table();
 }
 
 void TfrmExecutePivotCube::Bind(const QString& AQueryName, TkbmMemTable* ATable)
@@ -179,9 +186,9 @@ void TfrmExecutePivotCube::Bind(const QString& AQueryName, TkbmMemTable* ATable)
     cboServerSetups->setEnabled(stored);
     for (QPushButton* b : {btnLoadSetup, btnSaveSetup, btnDeleteSetup})
         b->setEnabled(stored);
-    m_cube->SetSource(ATable);
+    Cube()->SetSource(ATable);
     m_choosing = true;
-    const QStringList fields = m_cube->FieldNames();
+    const QStringList fields = Cube()->FieldNames();
     fill(cboRowField, fields, true);
     fill(cboColumnField, fields, true);
     fill(cboMeasureField, fields, true);
@@ -198,7 +205,7 @@ void TfrmExecutePivotCube::Bind(const QString& AQueryName, TkbmMemTable* ATable)
 
 TPivotSlice TfrmExecutePivotCube::Slice() const
 {
-    return m_cube->Slice();
+    return Cube()->Slice();
 }
 
 void TfrmExecutePivotCube::ShowSliceInChoosers(const TPivotSlice& ASlice)
@@ -217,16 +224,9 @@ void TfrmExecutePivotCube::ShowSliceInChoosers(const TPivotSlice& ASlice)
 
 void TfrmExecutePivotCube::SetSlice(const TPivotSlice& ASlice)
 {
-    m_cube->SetSlice(ASlice);
+    pvCube->SetSlice(ASlice);
     // The window's choosers show one field each; the cube keeps the whole slice.
     ShowSliceInChoosers(ASlice);
-    grdCube->SetDataSource(nullptr);
-    grdCube->ClearColumns();
-    m_cube->Fill(*m_table);
-    m_source->SetDataSet(m_table.get());
-    grdCube->SetDataSource(m_source);
-    grdCube->CreateAllColumns();
-    TfrmExecuteQuery::FitColumns(grdCube);
     DrawChart();
     // A changed cube is no longer what the caption described.
     m_caption.clear();
@@ -257,25 +257,25 @@ void TfrmExecutePivotCube::DrawChart()
         return;
     // One bar set per column key (the totals without column fields), over the row keys; the
     // first measure's values.
-    const TPivotSlice& slice = m_cube->Slice();
+    const TPivotSlice& slice = Cube()->Slice();
     QStringList categories, legends;
     QList<QList<double>> values;
     if (!slice.Measures.isEmpty()) {
-        for (const QStringList& key : m_cube->RowKeys())
+        for (const QStringList& key : Cube()->RowKeys())
             categories << key.join(QStringLiteral(" / "));
         QList<int> columns;
         if (slice.ColumnFields.isEmpty()) {
-            legends << m_cube->MeasureCaption(0);
+            legends << Cube()->MeasureCaption(0);
             columns << -1;
         } else
-            for (int c = 0; c < m_cube->ColumnKeys().size(); ++c) {
-                legends << m_cube->ColumnKeys()[c].join(QStringLiteral(" / "));
+            for (int c = 0; c < Cube()->ColumnKeys().size(); ++c) {
+                legends << Cube()->ColumnKeys()[c].join(QStringLiteral(" / "));
                 columns << c;
             }
         for (int c : std::as_const(columns)) {
             QList<double> set;
-            for (int r = 0; r < m_cube->RowKeys().size(); ++r) {
-                const QVariant v = m_cube->Value(r, c, 0);
+            for (int r = 0; r < Cube()->RowKeys().size(); ++r) {
+                const QVariant v = Cube()->Value(r, c, 0);
                 // A bar's height only: the cells themselves keep their exact amounts.
                 set << (v.canConvert<Currency>() && v.metaType() == QMetaType::fromType<Currency>()
                             ? v.value<Currency>().ToDouble()
@@ -296,7 +296,7 @@ void TfrmExecutePivotCube::Rebuild()
         slice.ColumnFields = {chosen(cboColumnField)};
     if (!chosen(cboMeasureField).isEmpty())
         slice.Measures = {{chosen(cboMeasureField), TPivotSlice::AggregateOf(cboAggregate->currentText())}};
-    slice.Filters = m_cube->Slice().Filters;
+    slice.Filters = Cube()->Slice().Filters;
     SetSlice(slice);
 }
 
@@ -344,7 +344,7 @@ void TfrmExecutePivotCube::SaveConfiguration()
     if (name.isEmpty())
         return;
     QStringList names;
-    if (m_client->SavePivotConfiguration(m_queryName, name, names, Packed(m_cube->Slice().ToJson()))) {
+    if (m_client->SavePivotConfiguration(m_queryName, name, names, Packed(Cube()->Slice().ToJson()))) {
         cboServerSetups->clear();
         cboServerSetups->addItems(names);
         cboServerSetups->setCurrentText(name);
@@ -363,28 +363,29 @@ void TfrmExecutePivotCube::DeleteConfiguration()
     }
 }
 
-void TfrmExecutePivotCube::SaveLayout()
+QString TfrmExecutePivotCube::AskSliceFile(bool ASave)
 {
     TFileDialogRequest request;
-    request.Save = true;
+    request.Save = ASave;
     request.Filter = QStringLiteral("Cube slice files (*.mds)|*.mds");
     request.DefaultExt = QStringLiteral("mds");
     request.InitialDir = TQuorvelUIHelper::ExportFolder();
-    const QString fileName = PromptForFileName(request);
+    return PromptForFileName(request);
+}
+
+void TfrmExecutePivotCube::SaveLayout()
+{
+    const QString fileName = AskSliceFile(true);
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_cube->Slice().ToJson()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(Cube()->Slice().ToJson()) < 0)
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
 void TfrmExecutePivotCube::LoadLayout()
 {
-    TFileDialogRequest request;
-    request.Filter = QStringLiteral("Cube slice files (*.mds)|*.mds");
-    request.DefaultExt = QStringLiteral("mds");
-    request.InitialDir = TQuorvelUIHelper::ExportFolder();
-    const QString fileName = PromptForFileName(request);
+    const QString fileName = AskSliceFile(false);
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
@@ -404,7 +405,7 @@ QString TfrmExecutePivotCube::ExportTo(const QString& AKind)
     QStringList captions;
     for (int c = 0; c < grdCube->ColumnCount(); ++c)
         captions << grdCube->Column(c)->Caption();
-    const int rows = m_table->Active() ? m_table->RecordCount() : 0;
+    const int rows = CubeTable()->Active() ? CubeTable()->RecordCount() : 0;
     auto cell = [this](int ARow, int AColumn) { return grdCube->CellText(ARow, grdCube->Column(AColumn)); };
     if (AKind == QLatin1String("html"))
         grdCube->ExportToHtml(fileName, true);
@@ -464,8 +465,8 @@ void TfrmExecutePivotCube::FillPrintRows(TkbmMemTable& ARows) const
     ARows.FieldDefs().Add(QStringLiteral("Value"), ftString, 100);
     ARows.Open();
     grdCube->Rebuild();
-    const int rowFields = int(m_cube->Slice().RowFields.size());
-    const int rows = m_table->Active() ? m_table->RecordCount() : 0;
+    const int rowFields = int(Cube()->Slice().RowFields.size());
+    const int rows = CubeTable()->Active() ? CubeTable()->RecordCount() : 0;
     for (int r = 0; r < rows; ++r) {
         QStringList row;
         for (int c = 0; c < rowFields && c < grdCube->ColumnCount(); ++c)
@@ -509,18 +510,18 @@ void TfrmExecutePivotCube::ShowDesigner()
 
 void TfrmExecutePivotCube::DrillThrough(int ARecord, int ATableColumn)
 {
-    TDataSet* source = m_cube->Source();
+    TDataSet* source = Cube()->Source();
     if (!source || ARecord < 0)
         return;
     int column = -1, measure = 0;
-    if (!m_cube->CellOfColumn(ATableColumn, column, measure))
+    if (!Cube()->CellOfColumn(ATableColumn, column, measure))
         column = -1; // a row header: the whole row
-    const int row = ARecord < m_cube->RowKeys().size() ? ARecord : -1;
+    const int row = ARecord < Cube()->RowKeys().size() ? ARecord : -1;
     TkbmMemTable rows;
     for (TField* f : source->Fields())
         rows.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
     rows.Open();
-    const QList<int> records = m_cube->Records(row, column);
+    const QList<int> records = Cube()->Records(row, column);
     for (int recNo : records) {
         source->SetRecNo(recNo);
         QVariantList values;

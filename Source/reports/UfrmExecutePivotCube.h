@@ -13,7 +13,7 @@ class QSplitter;
 class QPushButton;
 class QToolButton;
 class TDataGrid;
-class TDataSource;
+class TfrxQVPivotGrid;
 class TkbmMemTable;
 class TPivotCube;
 class TPivotScriptController;
@@ -36,8 +36,8 @@ public:
 
     void SetSlice(const TPivotSlice& ASlice);
     TPivotSlice Slice() const;
-    TkbmMemTable* CubeTable() const { return m_table.get(); }
-    TPivotCube* Cube() const { return m_cube.get(); }
+    TkbmMemTable* CubeTable() const;
+    TPivotCube* Cube() const;
     TPivotScriptController* Script() const { return m_script.get(); }
 
     // The stored configurations of the query, by the name in cboServerSetups.
@@ -82,7 +82,8 @@ public:
     QSplitter* splChart;
     QWidget* pnlChart;
     QPushButton* btnDone;
-    TDataGrid* grdCube;
+    TfrxQVPivotGrid* pvCube;
+    TDataGrid* grdCube; // pvCube's grid
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -93,12 +94,11 @@ private:
     void ShowSliceInChoosers(const TPivotSlice& ASlice);
     static QByteArray Packed(const QByteArray& ASlice);
     static QByteArray Unpacked(const QByteArray& AStream);
+    // The slice file the user chooses; empty when cancelled.
+    static QString AskSliceFile(bool ASave);
 
     std::unique_ptr<TUserDefinedQueryClient> m_client;
-    std::unique_ptr<TPivotCube> m_cube;
     std::unique_ptr<TPivotScriptController> m_script;
-    std::unique_ptr<TkbmMemTable> m_table;
-    TDataSource* m_source;
     QString m_queryName;
     QString m_caption;
     QString m_description;

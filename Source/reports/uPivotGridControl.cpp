@@ -35,6 +35,11 @@ QObject* TfrxQVPivotGrid::PivotGridObject() const
 void TfrxQVPivotGrid::SetRows(TDataSet* ARows, const TPivotSlice& ASlice)
 {
     m_cube->SetSource(ARows);
+    SetSlice(ASlice);
+}
+
+void TfrxQVPivotGrid::SetSlice(const TPivotSlice& ASlice)
+{
     m_cube->SetSlice(ASlice);
     m_grid->SetDataSource(nullptr);
     m_grid->ClearColumns();

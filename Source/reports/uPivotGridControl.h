@@ -23,9 +23,13 @@ public:
 
     TDataGrid* PivotGrid() const { return m_grid; }
     QObject* PivotGridObject() const;
-    // The rows are not owned; the slice may name only their fields (Exception otherwise).
+    // The rows are not owned; the slice may name only their fields (Exception otherwise, the
+    // grid then stays as it was).
     void SetRows(TDataSet* ARows, const TPivotSlice& ASlice);
+    void SetSlice(const TPivotSlice& ASlice);
     TPivotCube* Cube() const { return m_cube.get(); }
+    // The cube as the grid shows it.
+    TkbmMemTable* Table() const { return m_table.get(); }
 
     // Registers the control in the report dialog controls' registry; once.
     static void Register();

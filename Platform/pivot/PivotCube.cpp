@@ -292,8 +292,13 @@ void TPivotCube::Fill(TDataSet& ATarget) const
         names.append(AName);
         return AName;
     };
-    for (const QString& f : m_slice.RowFields)
-        ATarget.FieldDefs().Add(unique(f), ftString, 250);
+    // Each row field as wide as its longest value: a key is never cut.
+    for (int i = 0; i < m_slice.RowFields.size(); ++i) {
+        int width = int(QStringLiteral("Grand Total").size());
+        for (const QStringList& key : m_rowKeys)
+            width = qMax(width, int(key.value(i).size()));
+        ATarget.FieldDefs().Add(unique(m_slice.RowFields[i]), ftString, width);
+    }
     const int measures = int(m_slice.Measures.size());
     auto typeOf = [this](int AMeasure) {
         if (m_slice.Measures[AMeasure].Aggregate == TPivotAggregate::Count)

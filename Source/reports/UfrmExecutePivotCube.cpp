@@ -458,15 +458,10 @@ bool TfrmExecutePivotCube::AskPrintOptions()
 
 void TfrmExecutePivotCube::FillPrintRows(TkbmMemTable& ARows) const
 {
-    ARows.Close();
-    ARows.FieldDefs().Clear();
-    ARows.FieldDefs().Add(QStringLiteral("Row"), ftString, 250);
-    ARows.FieldDefs().Add(QStringLiteral("Column"), ftString, 250);
-    ARows.FieldDefs().Add(QStringLiteral("Value"), ftString, 100);
-    ARows.Open();
     grdCube->Rebuild();
     const int rowFields = int(Cube()->Slice().RowFields.size());
     const int rows = CubeTable()->Active() ? CubeTable()->RecordCount() : 0;
+    QList<QStringList> cells;
     for (int r = 0; r < rows; ++r) {
         QStringList row;
         for (int c = 0; c < rowFields && c < grdCube->ColumnCount(); ++c)
@@ -474,9 +469,22 @@ void TfrmExecutePivotCube::FillPrintRows(TkbmMemTable& ARows) const
         for (int c = rowFields; c < grdCube->ColumnCount(); ++c) {
             const QString value = grdCube->CellText(r, grdCube->Column(c));
             if (!value.isEmpty())
-                ARows.AppendRecord({row.join(QStringLiteral(" / ")), grdCube->Column(c)->Caption(), value});
+                cells.append({row.join(QStringLiteral(" / ")), grdCube->Column(c)->Caption(), value});
         }
     }
+    // Each text as wide as its longest: nothing is cut.
+    int widths[3] = {1, 1, 1};
+    for (const QStringList& cell : std::as_const(cells))
+        for (int i = 0; i < 3; ++i)
+            widths[i] = qMax(widths[i], int(cell[i].size()));
+    ARows.Close();
+    ARows.FieldDefs().Clear();
+    ARows.FieldDefs().Add(QStringLiteral("Row"), ftString, widths[0]);
+    ARows.FieldDefs().Add(QStringLiteral("Column"), ftString, widths[1]);
+    ARows.FieldDefs().Add(QStringLiteral("Value"), ftString, widths[2]);
+    ARows.Open();
+    for (const QStringList& cell : std::as_const(cells))
+        ARows.AppendRecord({cell[0], cell[1], cell[2]});
     ARows.First();
 }
 

@@ -23,7 +23,7 @@ class PivotCubeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_rows.FieldDefs().Add(QStringLiteral("Site"), ftString, 10);
+        m_rows.FieldDefs().Add(QStringLiteral("Site"), ftString, 400);
         m_rows.FieldDefs().Add(QStringLiteral("Group"), ftString, 10);
         m_rows.FieldDefs().Add(QStringLiteral("Days"), ftInteger);
         m_rows.FieldDefs().Add(QStringLiteral("Takings"), ftCurrency);
@@ -164,6 +164,26 @@ TEST(PivotScriptControllerTest, AScriptTellsItsProceduresAndRunsThem)
     script.SetScript(QStringLiteral("function OnLoaded() { throw new Error('no'); }"));
     EXPECT_FALSE(script.Run(QStringLiteral("OnLoaded")));
     EXPECT_FALSE(script.ErrorText().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PivotCubeTest, ALongRowKeyIsNeverCut)
+{
+    const QString longSite = QString(300, u'S');
+    m_rows.AppendRecord({longSite, QStringLiteral("A"), 1, QVariant::fromValue(Pence(100))});
+    TPivotSlice s;
+    s.RowFields = {QStringLiteral("Site")};
+    s.Measures = {{QStringLiteral("Days"), TPivotAggregate::Sum}};
+    m_cube.SetSlice(s);
+    TkbmMemTable table;
+    m_cube.Fill(table);
+    QStringList sites;
+    for (table.First(); !table.Eof(); table.Next())
+        sites << table.FieldByName(QStringLiteral("Site"))->AsString();
+    EXPECT_EQ(sites, (QStringList{QStringLiteral("NTH"), longSite, QStringLiteral("STH"), QStringLiteral("Grand Total")}));
 }
 
 } // namespace

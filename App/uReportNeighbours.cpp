@@ -11,7 +11,6 @@
 #include "Source/reports/UfrmStandardReports.h"
 #include "Source/reports/UfrmUserDefinedQueryList.h"
 #include "Source/reports/uUserDefinedQueries.h"
-#include "Source/reports/uPivotGridControl.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
 
@@ -50,7 +49,6 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     TfrmStandardReports::RegisterForm();
     registrations.Entry(QStringLiteral("acManagement_RunStandardReports"),
                         [](QWidget*) { TfrmStandardReports::ShowStandardReports(); });
-    TfrxQVPivotGrid::Register();
     registrations.Entry(QStringLiteral("acTools_RunQuery"), [](QWidget*) { TfrmUserDefinedQueryList::ShowQueries(); });
     registrations.Interface<IUserDefinedQueries>([] { return static_cast<IUserDefinedQueries*>(&storedUserQueries); });
     registrations.Interface<IVehicleUserQueries>([] { return static_cast<IVehicleUserQueries*>(&storedUserQueries); });

@@ -1,7 +1,6 @@
 #include "Source/reports/uPivotGridControl.h"
 
 #include "Source/reports/UfrmExecuteQuery.h"
-#include "Source/reports/uReportDialogControls.h"
 #include "memtable/DataSource.h"
 #include "memtable/kbmMemTable.h"
 #include "pivot/PivotCube.h"
@@ -48,12 +47,4 @@ void TfrxQVPivotGrid::SetSlice(const TPivotSlice& ASlice)
     m_grid->SetDataSource(m_source);
     m_grid->CreateAllColumns();
     TfrmExecuteQuery::FitColumns(m_grid);
-}
-
-void TfrxQVPivotGrid::Register()
-{
-    if (TReportDialogControls::Find(QStringLiteral("TfrxQVPivotGrid")))
-        return;
-    TReportDialogControls::Register({QStringLiteral("TfrxQVPivotGrid"), QStringLiteral("PivotGrid"), QSize(),
-                                     [](QWidget* AParent) { return new TfrxQVPivotGrid(AParent); }});
 }

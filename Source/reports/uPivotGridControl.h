@@ -31,9 +31,6 @@ public:
     // The cube as the grid shows it.
     TkbmMemTable* Table() const { return m_table.get(); }
 
-    // Registers the control in the report dialog controls' registry; once.
-    static void Register();
-
 private:
     std::unique_ptr<TPivotCube> m_cube;
     std::unique_ptr<TkbmMemTable> m_table;

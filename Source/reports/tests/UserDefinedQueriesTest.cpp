@@ -503,8 +503,8 @@ namespace {
 
 TEST_F(PivotCubeWindowTest, ThePivotGridIsARegisteredDialogControlShowingItsCube)
 {
-    TfrxQVPivotGrid::Register();
-    TfrxQVPivotGrid::Register(); // once
+    TReportDialogControls::RegisterStandardControls();
+    TReportDialogControls::RegisterStandardControls(); // once
     const TReportDialogControls::TClass* kind = TReportDialogControls::Find(QStringLiteral("TfrxQVPivotGrid"));
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(kind->Description, QStringLiteral("PivotGrid"));

@@ -279,7 +279,7 @@ bool TPivotCube::CellOfColumn(int ATableColumn, int& AColumn, int& AMeasure) con
     return true;
 }
 
-void TPivotCube::Fill(TDataSet& ATarget) const
+void TPivotCube::Fill(TDataSet& ATarget, bool ARepeatMasters) const
 {
     ATarget.Close();
     ATarget.FieldDefs().Clear();
@@ -324,10 +324,21 @@ void TPivotCube::Fill(TDataSet& ATarget) const
                                                     : QStringLiteral("Grand Total - ") + MeasureCaption(m)),
                                 typeOf(m));
     ATarget.Open();
+    // The outer fields of a row whose leading values repeat the row before.
+    auto repeated = [this](int ARow, int AField) {
+        if (ARow <= 0 || AField >= int(m_slice.RowFields.size()) - 1)
+            return false;
+        for (int i = 0; i <= AField; ++i)
+            if (m_rowKeys[ARow].value(i) != m_rowKeys[ARow - 1].value(i))
+                return false;
+        return true;
+    };
     auto rowValues = [&](int ARow) {
         QVariantList values;
         for (int i = 0; i < m_slice.RowFields.size(); ++i)
-            values.append(ARow >= 0 ? m_rowKeys[ARow].value(i) : (i == 0 ? QStringLiteral("Grand Total") : QString()));
+            values.append(ARow < 0                                ? (i == 0 ? QStringLiteral("Grand Total") : QString())
+                          : !ARepeatMasters && repeated(ARow, i) ? QString()
+                                                                 : m_rowKeys[ARow].value(i));
         for (int c = 0; c < columns; ++c)
             for (int m = 0; m < measures; ++m)
                 values.append(Value(ARow, c, m));

@@ -38,7 +38,8 @@ public:
 
     // The cube as a flat table: the row fields, then one column per column key and measure,
     // then the row totals; the last row holds the column totals. Closes and refills ATarget.
-    void Fill(TDataSet& ATarget) const;
+    // Without ARepeatMasters an outer row field's value stands only on the first row of its run.
+    void Fill(TDataSet& ATarget, bool ARepeatMasters = true) const;
     // For a column of Fill's table: the column key (-1 the totals) and the measure; false for a
     // row field's column.
     bool CellOfColumn(int ATableColumn, int& AColumn, int& AMeasure) const;

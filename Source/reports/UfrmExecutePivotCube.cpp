@@ -26,6 +26,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ShowingErrors.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -111,6 +112,12 @@ TfrmExecutePivotCube::TfrmExecutePivotCube(QWidget* AParent)
     exports->addAction(QStringLiteral("Export to Excel"), this, ShowingErrors([this] { ExportTo(QStringLiteral("xlsx")); }));
     exports->addAction(QStringLiteral("Export to Word"), this, ShowingErrors([this] { ExportTo(QStringLiteral("odt")); }));
     exports->addAction(QStringLiteral("Export to XML"), this, ShowingErrors([this] { ExportTo(QStringLiteral("xml")); }));
+    actRepeatMasters = exports->addAction(QStringLiteral("Repeat master values"));
+    actRepeatMasters->setObjectName(QStringLiteral("actRepeatMasters"));
+    actRepeatMasters->setCheckable(true);
+    connect(actRepeatMasters, &QAction::toggled, this, ShowingErrors([this] {
+                pvCube->SetRepeatMasters(actRepeatMasters->isChecked());
+            }));
     btnExport->setMenu(exports);
     pvCube = new TfrxQVPivotGrid(this);
     pvCube->setObjectName(QStringLiteral("pvCube"));
@@ -463,13 +470,13 @@ void TfrmExecutePivotCube::FillPrintRows(TkbmMemTable& ARows) const
     const int rows = CubeTable()->Active() ? CubeTable()->RecordCount() : 0;
     QList<QStringList> cells;
     for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (int c = 0; c < rowFields && c < grdCube->ColumnCount(); ++c)
-            row << grdCube->CellText(r, grdCube->Column(c));
+        // The row's whole key, whether the grid repeats its outer values or not.
+        const QString row = r < Cube()->RowKeys().size() ? Cube()->RowKeys()[r].join(QStringLiteral(" / "))
+                                                         : QStringLiteral("Grand Total");
         for (int c = rowFields; c < grdCube->ColumnCount(); ++c) {
             const QString value = grdCube->CellText(r, grdCube->Column(c));
             if (!value.isEmpty())
-                cells.append({row.join(QStringLiteral(" / ")), grdCube->Column(c)->Caption(), value});
+                cells.append({row, grdCube->Column(c)->Caption(), value});
         }
     }
     // Each text as wide as its longest: nothing is cut.

@@ -8,6 +8,7 @@
 #include <memory>
 
 class IChartView;
+class QAction;
 class QComboBox;
 class QSplitter;
 class QPushButton;
@@ -79,6 +80,7 @@ public:
     QPushButton* btnDesigner;
     QToolButton* btnToggleChart;
     QToolButton* btnExport;
+    QAction* actRepeatMasters;
     QSplitter* splChart;
     QWidget* pnlChart;
     QPushButton* btnDone;

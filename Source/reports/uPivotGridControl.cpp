@@ -42,9 +42,15 @@ void TfrxQVPivotGrid::SetSlice(const TPivotSlice& ASlice)
     m_cube->SetSlice(ASlice);
     m_grid->SetDataSource(nullptr);
     m_grid->ClearColumns();
-    m_cube->Fill(*m_table);
+    m_cube->Fill(*m_table, m_repeatMasters);
     m_source->SetDataSet(m_table.get());
     m_grid->SetDataSource(m_source);
     m_grid->CreateAllColumns();
     TfrmExecuteQuery::FitColumns(m_grid);
+}
+
+void TfrxQVPivotGrid::SetRepeatMasters(bool AOn)
+{
+    m_repeatMasters = AOn;
+    SetSlice(m_cube->Slice());
 }

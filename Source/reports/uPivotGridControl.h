@@ -30,10 +30,14 @@ public:
     TPivotCube* Cube() const { return m_cube.get(); }
     // The cube as the grid shows it.
     TkbmMemTable* Table() const { return m_table.get(); }
+    // Whether an outer row field's value stands on every row of its run (off: on the first).
+    bool RepeatMasters() const { return m_repeatMasters; }
+    void SetRepeatMasters(bool AOn);
 
 private:
     std::unique_ptr<TPivotCube> m_cube;
     std::unique_ptr<TkbmMemTable> m_table;
     TDataSource* m_source;
     TDataGrid* m_grid;
+    bool m_repeatMasters = false;
 };

@@ -187,3 +187,20 @@ TEST_F(PivotCubeTest, ALongRowKeyIsNeverCut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PivotCubeTest, MasterValuesStandOnceUnlessRepeated)
+{
+    TPivotSlice s;
+    s.RowFields = {QStringLiteral("Site"), QStringLiteral("Group")};
+    s.Measures = {{QStringLiteral("Days"), TPivotAggregate::Sum}};
+    m_cube.SetSlice(s);
+    TkbmMemTable table;
+    m_cube.Fill(table, false);
+    EXPECT_EQ(Rows(table), QStringLiteral("NTH|A|3;|B|3;STH|A|9;Grand Total||15"));
+    m_cube.Fill(table);
+    EXPECT_EQ(Rows(table), QStringLiteral("NTH|A|3;NTH|B|3;STH|A|9;Grand Total||15"));
+}
+
+} // namespace

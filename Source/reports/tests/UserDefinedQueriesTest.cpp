@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -563,6 +564,39 @@ TEST_F(PivotCubeWindowTest, TheDesignerShowsEachItemsSettingsAndChangesTheSlice)
     EXPECT_EQ(designer->Inspector->Row(QStringLiteral("ColumnFields"))->Value().toString(), QStringLiteral("Item Name"));
     m_form->ShowDesigner(); // the same window again
     EXPECT_EQ(m_form->findChildren<TfrmPivotReportInspector*>().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PivotCubeWindowTest, TheExportsRepeatMasterValuesOnlyWithTheOptionOn)
+{
+    TPivotSlice slice;
+    slice.RowFields = {QStringLiteral("category"), QStringLiteral("Item Name")};
+    slice.Measures = {{QStringLiteral("price"), TPivotAggregate::Sum}};
+    m_form->SetSlice(slice);
+    const auto rowHeads = [this] {
+        QFile file(m_form->ExportTo(QStringLiteral("xml")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        static const QRegularExpression head(QStringLiteral("<cell column=\"category\">([^<]*)</cell>|<cell column=\"category\"/>"));
+        QStringList heads;
+        for (const QRegularExpressionMatch& m : head.globalMatch(text))
+            heads << m.captured(1);
+        return heads;
+    };
+    EXPECT_FALSE(m_form->actRepeatMasters->isChecked());
+    EXPECT_EQ(rowHeads(), (QStringList{"Metal", "", "Wood", "Grand Total"}));
+    m_form->actRepeatMasters->trigger();
+    EXPECT_EQ(rowHeads(), (QStringList{"Metal", "Metal", "Wood", "Grand Total"}));
+    // The printed rows name their whole key, also where the grid leaves the master out.
+    m_form->actRepeatMasters->trigger();
+    TkbmMemTable rows;
+    m_form->FillPrintRows(rows);
+    rows.First();
+    rows.Next();
+    EXPECT_EQ(rows.Fields()[0]->AsString(), QStringLiteral("Metal / Nut"));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ void TfrmPivotReportInspector::Inspect(const QString& AItem)
                               slice.RowFields.join(u';'));
             Inspector->AddRow(category, QStringLiteral("ColumnFields"), QStringLiteral("Columns"), prkText,
                               slice.ColumnFields.join(u';'));
-            Inspector->AddRow(category, QStringLiteral("Measures"), QStringLiteral("Measures (field:sum)"), prkText,
+            Inspector->AddRow(category, QStringLiteral("Measures"), QStringLiteral("Measures"), prkText,
                               measuresText(slice));
         }
         Inspector->expandAll();

@@ -12,9 +12,26 @@
 #include "Source/reports/UdmMngReports.h"
 #include "Source/reports/UfrmUtilizationReports.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "Source/reports/UfrmUserDefinedQueryList.h"
+#include "Source/reports/uUserDefinedQueries.h"
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/vehicles/IVehicleNeighbours.h"
 
 namespace {
 TReportPrinting reportPrinting;
+
+// The stored queries for the client and vehicle windows.
+class TStoredUserQueries : public IUserDefinedQueries, public IVehicleUserQueries
+{
+public:
+    bool FindQueryText(const QString& AQueryName, QString& AText) override
+    {
+        return TUserDefinedQueries::FindQueryText(AQueryName, AText);
+    }
+    void ExecuteAndShow(const QString& AText) override { TUserDefinedQueries::ExecuteAndShow(AText); }
+    QList<QPair<QString, QString>> GetQueries() override { return TUserDefinedQueries::GetQueries(); }
+};
+TStoredUserQueries storedUserQueries;
 }
 
 void RegisterReportNeighbours(TRegistrations& registrations)
@@ -42,4 +59,7 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     TfrmUtilizationReports::RegisterForm();
     registrations.Entry(QStringLiteral("acManagement_RunUtilizationReports"),
                         [](QWidget*) { TfrmUtilizationReports::ShowUtilizationReports(); });
+    registrations.Entry(QStringLiteral("acTools_RunQuery"), [](QWidget*) { TfrmUserDefinedQueryList::ShowQueries(); });
+    registrations.Interface<IUserDefinedQueries>([] { return static_cast<IUserDefinedQueries*>(&storedUserQueries); });
+    registrations.Interface<IVehicleUserQueries>([] { return static_cast<IVehicleUserQueries*>(&storedUserQueries); });
 }

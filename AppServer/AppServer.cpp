@@ -8,6 +8,7 @@
 #include "AppServer/DemoFleet.h"
 #include "AppServer/DemoModelPictures.h"
 #include "AppServer/RivalScoringServices.h"
+#include "AppServer/UserDefinedQueryServices.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/EventingServices.h"
@@ -224,6 +225,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterManagementReportServices(*this);
     RegisterRivalScoringServices(*this);
     RegisterUtilizationReportServices(*this);
+    RegisterUserDefinedQueryServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

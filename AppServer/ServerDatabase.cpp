@@ -56,6 +56,7 @@ void AddKindOfType(TColumnKinds& AKinds, const QString& AColumn, const QString& 
 }
 
 thread_local bool t_fenced = false;
+thread_local bool t_readOnlyFence = false; // a user's own query: no table is written
 thread_local const QStringList* t_clientWrites = nullptr; // lower-case names
 thread_local quint64 t_statementsRun = 0;
 thread_local quint64 t_statementsFailed = 0;
@@ -108,6 +109,8 @@ int clientAuthorizer(void*, int action, const char* a, const char* b, const char
     const bool mainDb = !dbName || qstrcmp(dbName, "main") == 0;
     auto tableOk = [&](bool write) {
         if (!mainDb || !a || qstrnicmp(a, "sqlite_", 7) == 0 || TServerDatabase::IsServerTable(QString::fromUtf8(a)))
+            return false;
+        if (write && t_readOnlyFence)
             return false;
         if (write && t_clientWrites && !t_clientWrites->contains(QString::fromUtf8(a).toLower()))
             return false;
@@ -699,6 +702,30 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
     checkClientStatement(t.Sql);
     m_columns.CheckStatement(t.Sql, values);
     const auto disarm = qScopeGuard([&db] { TStatementControl::Disarm(db); });
+    return Fenced(db, [&] { return Exec(db, t.Sql, values); });
+}
+
+TResultSet TServerDatabase::RunReadOnly(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+{
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    const QVariantList values = BindValues(t, params);
+    checkClientStatement(t.Sql);
+    const auto disarm = qScopeGuard([&db] { TStatementControl::Disarm(db); });
+    if (m_url.Backend == TSqlBackend::SQLite) {
+        t_readOnlyFence = true;
+        const auto lower = qScopeGuard([] { t_readOnlyFence = false; });
+        return Fenced(db, [&] { return Exec(db, t.Sql, values); });
+    }
+    // Whatever the statement calls, a read-only transaction writes nothing; it is never kept.
+    Begin(db);
+    const auto rollback = qScopeGuard([this, &db] { Rollback(db); });
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+            ++t_statementsFailed;
+            throw EDatabaseError(QStringLiteral("Cannot make the transaction read-only: %1").arg(errorText(q.lastError())));
+        }
+    }
     return Fenced(db, [&] { return Exec(db, t.Sql, values); });
 }
 

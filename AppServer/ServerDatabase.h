@@ -127,6 +127,10 @@ public:
     // ClientRole). Raises EDatabaseError for anything else. A select gives its rows; other
     // statements RowsAffected.
     TResultSet Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
+    // As Run, for a statement that must write nothing whatever it calls (a user's own query):
+    // SQLite's authorizer refuses every write; PostgreSQL runs it in a read-only transaction
+    // that is rolled back. Must not be called inside a transaction of the caller's.
+    TResultSet RunReadOnly(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
 
     // The PostgreSQL role client statements run under (no superuser or file rights; created
     // with the schema).

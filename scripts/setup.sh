@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev liblog4cxx-dev libxlsxwriter-dev libnats-dev
   libsqlite3-dev sqlite3
   libsane-dev
+  qt6-declarative-dev
   libfontconfig-dev
   libical-dev
   nats-server postgresql

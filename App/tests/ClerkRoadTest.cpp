@@ -38,6 +38,7 @@ const QStringList Road = {
     QStringLiteral("workshop-chart"),
     QStringLiteral("management-reports"),
     QStringLiteral("import-account-data"),
+    QStringLiteral("custom-data-export"),
 };
 
 struct TRoadCase

@@ -1,6 +1,7 @@
 #include "Source/reports/uReportDialogControls.h"
 
 #include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
+#include "Source/reports/uPivotGridControl.h"
 #include "vcl/Exceptions.h"
 
 #include <QCheckBox>
@@ -74,6 +75,8 @@ void TReportDialogControls::RegisterStandardControls()
               [](QWidget* p) { return new TfrxQVEditControl(p); }});
     Register({QStringLiteral("TfrxQVCheckboxControl"), QStringLiteral("Quorvel checkbox"), standardSize,
               [](QWidget* p) { return new TfrxQVCheckboxControl(p); }});
+    Register({QStringLiteral("TfrxQVPivotGrid"), QStringLiteral("PivotGrid"), QSize(),
+              [](QWidget* p) { return new TfrxQVPivotGrid(p); }});
 }
 
 TfrxQVDateEditControl::TfrxQVDateEditControl(QWidget* AParent) : QWidget(AParent), m_edit(new QDateEdit(this))

@@ -30,7 +30,7 @@ public:
     static void Register(const TClass& AClass);
     static const TClass* Find(const QString& AClassName);
     static QList<TClass> Classes();
-    // The four of this library; once.
+    // The five of this library (the pivot grid among them); once.
     static void RegisterStandardControls();
 };
 

@@ -87,6 +87,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
             {QStringLiteral("management-reports"), [this] { return ManagementReports(); }},
             {QStringLiteral("import-account-data"), [this] { return ImportAccountData(); }},
+            {QStringLiteral("custom-data-export"), [this] { return CustomDataExport(); }},
         },
         PendingSteps);
 }
@@ -1524,5 +1525,44 @@ TRoadTask TClerkRoad::ImportAccountData()
     ROAD_AWAIT_INTO(refused, d.Message(QStringLiteral("No File Selected")));
     d.See(QStringLiteral("message"), refused->text());
     ROAD_AWAIT(d.Click(d.Button(refused, QStringLiteral("OK"))));
+    d.Working(Front());
+}
+
+// Tools > Custom Data Export: the stored queries, the demonstration company's pivot query run
+// into the cube and arranged by site. The administrator's only: the branch role is not granted it.
+TRoadTask TClerkRoad::CustomDataExport()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Custom Data Export")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmUserDefinedQueryList")));
+    d.Working(list);
+    auto* name = d.Child<QLineEdit>(list, QStringLiteral("edName"));
+    d.See(QStringLiteral("query"), name ? name->text() : QString());
+    d.Expect(name && name->text() == QStringLiteral("Fleet by site and group"),
+             QStringLiteral("the demonstration pivot query is listed"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("btnExecute"))));
+    ROAD_AWAIT_INTO(cube, d.Window(QStringLiteral("frmExecutePivotCube")));
+    d.Working(cube);
+    QPointer<QComboBox> rows(d.Child<QComboBox>(cube, QStringLiteral("cboRowField")));
+    ROAD_AWAIT(d.Act(
+        [rows] {
+            if (rows)
+                rows->setCurrentText(QStringLiteral("Site"));
+        },
+        QStringLiteral("sites down the rows")));
+    QTableView* grid = Grid(cube, QStringLiteral("grdCube"));
+    ROAD_AWAIT(d.Until([grid] { return grid && grid->model()->rowCount() > 1; },
+                       QStringLiteral("the fleet's sites in the cube")));
+    d.See(QStringLiteral("cube rows"), QString::number(grid->model()->rowCount()));
+    d.Working(cube);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(cube, QStringLiteral("btnDone"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmExecutePivotCube")); },
+                       QStringLiteral("the cube to close")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("btnClose"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmUserDefinedQueryList")); },
+                       QStringLiteral("the queries to close")));
     d.Working(Front());
 }

@@ -77,6 +77,7 @@ private:
     TRoadTask WorkshopChart();
     TRoadTask ManagementReports();
     TRoadTask ImportAccountData();
+    TRoadTask CustomDataExport();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

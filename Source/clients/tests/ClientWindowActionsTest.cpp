@@ -280,6 +280,15 @@ TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithT
     queries.Run.clear();
     clients->RunClientQuery(QStringLiteral("Gone"));
     EXPECT_TRUE(queries.Run.isEmpty());
+
+    // A client number holding a quote stays one value: its quote is doubled.
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#C1''9', 'P', 'O''HARA')"));
+    auto quoted = NewModule();
+    quoted->OpenClient(QStringLiteral("#C1'9"));
+    queries.Stored = {{QStringLiteral("Q"), QStringLiteral("@:client_id select * from t where c = :client_id")}};
+    queries.Run.clear();
+    quoted->RunClientQuery(QStringLiteral("Q"));
+    EXPECT_EQ(queries.Run, QStringList{QStringLiteral("select * from t where c = '#C1''9'")});
 }
 
 class TInvoiceScreens : public IClientInvoices

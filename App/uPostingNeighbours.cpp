@@ -4,7 +4,9 @@
 #include "AccountingInterface/uCustomExportInvoicePostingController.h"
 #include "AccountingInterface/uDaySheetPosting.h"
 #include "AccountingInterface/uInvoiceVerification.h"
+#include "AccountingInterface/uNominalCodesUIManager.h"
 #include "AccountingInterface/uPostingConfiguration.h"
+#include "AccountingInterface/uPostingUIManager.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
 #include "Source/shell/uRegistrations.h"
 
@@ -29,4 +31,7 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
          nullptr}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
     registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
+    registrations.Interface<INominalCodesUIManager>(
+        [] { return static_cast<INominalCodesUIManager*>(NominalCodesUIManager()); });
+    registrations.Entry(QStringLiteral("acPostingApplication"), [](QWidget*) { ShowPostings(); });
 }

@@ -189,6 +189,8 @@ QString TQtDialogPresenter::QtFilter(const QString& filter)
 
 QString TQtDialogPresenter::PromptForFile(const TFileDialogRequest& request)
 {
+    if (request.Folder)
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.Title, request.InitialDir);
     QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir, QtFilter(request.Filter));
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

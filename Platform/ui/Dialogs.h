@@ -85,6 +85,8 @@ struct TFileDialogRequest
     QString DefaultExt; // without the dot; added to a chosen name that has none
     QString InitialDir;
     QString FileName;
+    // A folder picker: InitialDir is where it starts, the answer a folder.
+    bool Folder = false;
 };
 
 // The one way modal windows, message boxes and the standard input dialogs reach the

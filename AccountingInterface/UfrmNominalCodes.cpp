@@ -32,6 +32,7 @@ TfrmNominalCodes::TfrmNominalCodes(TdmNominalCodes* AModule, QWidget* AParent)
     tvSites->setSelectionMode(QAbstractItemView::SingleSelection);
     tvSites->verticalHeader()->hide();
     tvSites->horizontalHeader()->setStretchLastSection(true);
+    tvSites->setColumnWidth(1, 220);
     const QList<TdmNominalCodes::TSite>& sites = AModule->Sites();
     tvSites->setRowCount(int(sites.size()));
     for (int r = 0; r < sites.size(); ++r) {
@@ -43,7 +44,7 @@ TfrmNominalCodes::TfrmNominalCodes(TdmNominalCodes* AModule, QWidget* AParent)
 
     tvNominals = new TDataGrid(this);
     tvNominals->setObjectName(QStringLiteral("tvNominals"));
-    tvNominals->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item Ref"), 70)->SetReadOnly(true);
+    tvNominals->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item Ref"), 90)->SetReadOnly(true);
     TGridColumn* description =
         tvNominals->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Description"), 180, true,
                               QStringLiteral("colDescription"));
@@ -52,12 +53,12 @@ TfrmNominalCodes::TfrmNominalCodes(TdmNominalCodes* AModule, QWidget* AParent)
         AText = m_module->ItemDescription(AText);
     };
     description->SetSortOrder(soAscending);
-    tvNominals->AddColumn(QStringLiteral("NOM_CODE"), QStringLiteral("Sales Nominal Code"), 110);
-    tvNominals->AddColumn(QStringLiteral("NOM_CODE_PURCHASE"), QStringLiteral("Purchare Nominal Code"), 110);
-    tvNominals->AddColumn(QStringLiteral("TAX_CODE_CASH"), QStringLiteral("Zero Rated VAT Sales Tax Code"), 110);
-    tvNominals->AddColumn(QStringLiteral("TAX_CODE_PURCHASE"), QStringLiteral("Zero Rated VAT Purchase Tax Code"), 110);
-    tvNominals->AddColumn(QStringLiteral("VAT_TAX_CODE_SALES"), QStringLiteral("VAT Sales Tax Code"), 110);
-    tvNominals->AddColumn(QStringLiteral("VAT_TAX_CODE_PURCHASE"), QStringLiteral("VAT Purchase Tax Code"), 110);
+    tvNominals->AddColumn(QStringLiteral("NOM_CODE"), QStringLiteral("Sales Nominal Code"), 150);
+    tvNominals->AddColumn(QStringLiteral("NOM_CODE_PURCHASE"), QStringLiteral("Purchare Nominal Code"), 150);
+    tvNominals->AddColumn(QStringLiteral("TAX_CODE_CASH"), QStringLiteral("Zero Rated VAT Sales Tax Code"), 210);
+    tvNominals->AddColumn(QStringLiteral("TAX_CODE_PURCHASE"), QStringLiteral("Zero Rated VAT Purchase Tax Code"), 210);
+    tvNominals->AddColumn(QStringLiteral("VAT_TAX_CODE_SALES"), QStringLiteral("VAT Sales Tax Code"), 210);
+    tvNominals->AddColumn(QStringLiteral("VAT_TAX_CODE_PURCHASE"), QStringLiteral("VAT Purchase Tax Code"), 210);
     for (int i = 0; i < tvNominals->ColumnCount(); ++i)
         tvNominals->Column(i)->SetFiltering(false);
     tvNominals->SetEditing(true);

@@ -42,8 +42,9 @@ TfrmNominalCodesCustom::TfrmNominalCodesCustom(TNominalCodeCustom* AMapping, QWi
     site->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = GlobalCC()->GetSiteName(AText); };
     site->SetGroupIndex(0);
     TGridColumn* contract =
-        grdMapping->AddColumn(QStringLiteral("CONTRACT_TYPE_ID"), QStringLiteral("Contract Type"), 150);
+        grdMapping->AddColumn(QStringLiteral("CONTRACT_TYPE_ID"), QStringLiteral("Contract Type"), 190);
     contract->SetReadOnly(true);
+    contract->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     contract->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
         AText = m_contractTypes.value(AText.toInt());
     };
@@ -57,19 +58,21 @@ TfrmNominalCodesCustom::TfrmNominalCodesCustom(TNominalCodeCustom* AMapping, QWi
             if (TField* description = types->FindField(QStringLiteral("DESCRIPTION")))
                 AText = description->AsString();
     };
-    grdMapping->AddColumn(QStringLiteral("NOMINAL_CODE"), QStringLiteral("Nominal Code Sales"), 110);
-    grdMapping->AddColumn(QStringLiteral("NOMINAL_CODE_PURCHASE"), QStringLiteral("Nominal Code Purchase"), 110);
-    grdMapping->AddColumn(QStringLiteral("TAX_CODE_CASH"), QStringLiteral("Zero Rated VAT Sales Tax Code"), 110);
-    grdMapping->AddColumn(QStringLiteral("TAX_CODE_PURCHASE"), QStringLiteral("Zero Rated VAT Purchase Tax Code"), 110);
-    grdMapping->AddColumn(QStringLiteral("VAT_TAX_CODE_SALES"), QStringLiteral("VAT Sales Tax Code"), 110);
-    grdMapping->AddColumn(QStringLiteral("VAT_TAX_CODE_PURCHASE"), QStringLiteral("VAT Purchase Tax Code"), 110);
+    grdMapping->AddColumn(QStringLiteral("NOMINAL_CODE"), QStringLiteral("Nominal Code Sales"), 150);
+    grdMapping->AddColumn(QStringLiteral("NOMINAL_CODE_PURCHASE"), QStringLiteral("Nominal Code Purchase"), 150);
+    grdMapping->AddColumn(QStringLiteral("TAX_CODE_CASH"), QStringLiteral("Zero Rated VAT Sales Tax Code"), 210);
+    grdMapping->AddColumn(QStringLiteral("TAX_CODE_PURCHASE"), QStringLiteral("Zero Rated VAT Purchase Tax Code"), 210);
+    grdMapping->AddColumn(QStringLiteral("VAT_TAX_CODE_SALES"), QStringLiteral("VAT Sales Tax Code"), 210);
+    grdMapping->AddColumn(QStringLiteral("VAT_TAX_CODE_PURCHASE"), QStringLiteral("VAT Purchase Tax Code"), 210);
     grdMapping->SetEditing(true);
     m_source->SetDataSet(AMapping->GetDataset());
     grdMapping->SetDataSource(m_source.get());
+    grdMapping->FullExpand();
     btnDescItems = new QPushButton(QStringLiteral("Desc Items..."), this);
     btnDescItems->setObjectName(QStringLiteral("btnDescItems"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(9, 60, 9, 9);
+    // The base keeps the room of the tool bar above the layout.
+    layout->setContentsMargins(9, 9, 9, 9);
     layout->addWidget(grdMapping, 1);
     layout->addWidget(btnDescItems, 0, Qt::AlignLeft);
     resize(1100, 560);

@@ -16,6 +16,7 @@
 #include "ui/Dialogs.h"
 #include "vcl/Registration.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -117,6 +118,8 @@ TEST_F(NominalCodeScreensTest, OpeningMakesTheMissingRowsAndSavesThemWhateverClo
     ShowEditor([&](TfrmNominalCodes& AForm) {
         shownRows = AForm.tvNominals->DataSet()->RecordCount();
         shownSite = AForm.tvSites->item(AForm.tvSites->currentRow(), 0)->text();
+        QCoreApplication::processEvents();
+        AForm.grab().save(QStringLiteral("/tmp/s25h/nominal-codes.png"));
         return mrCancel;
     });
     EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmNominalCodes")});
@@ -259,6 +262,8 @@ TEST_F(NominalCodeScreensTest, TheCustomMappingOpensOnlyWithCustomNominalsAndSav
             return mrCancel;
         for (int id = 0; id <= 3; ++id)
             contractTypes << custom->ContractTypeName(id);
+        QCoreApplication::processEvents();
+        custom->grab().save(QStringLiteral("/tmp/s25h/custom-nominals.png"));
         TDataSet* mapping = custom->grdMapping->DataSet();
         EXPECT_TRUE(mapping->Locate(QStringLiteral("SITE_ID;CONTRACT_TYPE_ID"), QVariantList{"NTH", 1}));
         mapping->Edit();

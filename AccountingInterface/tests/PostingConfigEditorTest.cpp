@@ -137,6 +137,7 @@ TEST_F(PostingConfigEditorTest, ASageFileSavedAgainDropsTheTemplateTextOfTheBoxe
     EXPECT_TRUE(editor.rbSageConfiguration->isChecked());
     EXPECT_EQ(editor.edtSagePassword->text(), QStringLiteral("s3cret"));
     EXPECT_EQ(editor.cmbSageVersion->currentText(), QStringLiteral("24"));
+    editor.grab().save(QStringLiteral("/tmp/s25h/editor-sage.png"));
     editor.edtTemplateInvoicesTemplatePath->setText(QStringLiteral("/typed/after.et"));
     editor.edtSageUserName->setText(QStringLiteral("clerk"));
     editor.Save();
@@ -176,6 +177,7 @@ TEST_F(PostingConfigEditorTest, AFileWithNeitherImportTypeIsRefusedWithTheBalanc
     EXPECT_EQ(editor.edtTemplateInvoicesTemplatePath->text(), QStringLiteral("/srv/posting/invoices.et"));
     EXPECT_EQ(editor.edtInvoiceFTPPort->text(), QStringLiteral("2121"));
     EXPECT_TRUE(editor.edtInvoiceFTPHost->isEnabled());
+    editor.grab().save(QStringLiteral("/tmp/s25h/editor-template.png"));
     EXPECT_TRUE(Texts().isEmpty());
 }
 

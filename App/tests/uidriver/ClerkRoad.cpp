@@ -84,6 +84,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("standard-reports"), [this] { return StandardReports(); }},
             {QStringLiteral("grid-chart"), [this] { return GridChart(); }},
             {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
+            {QStringLiteral("post-to-accounts"), [this] { return PostToAccounts(); }},
         },
         PendingSteps);
 }
@@ -1457,5 +1458,32 @@ TRoadTask TClerkRoad::WorkshopChart()
     ROAD_AWAIT(d.Click(d.Button(chart, QStringLiteral("Close"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmWorkshopAllocChart")); },
                        QStringLiteral("the workshop chart to close")));
+    d.Working(Front());
+}
+
+// Tools > Post to Accounts: the Postings window, the administrator's only.
+TRoadTask TClerkRoad::PostToAccounts()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Post to Accounts")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    // The demonstration installation names no posting configuration yet: the window asks for one.
+    ROAD_AWAIT_INTO(question, d.Message(QStringLiteral("No posting configuration specified.")));
+    d.See(QStringLiteral("asked"), question->text());
+    ROAD_AWAIT(d.Click(d.Button(question, QStringLiteral("No"))));
+    ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmPostingMain")));
+    d.Working(window);
+    d.See(QStringLiteral("caption"), window->windowTitle());
+    d.Expect(window->windowTitle() == QLatin1String("Postings"), QStringLiteral("the Postings window is open"));
+    auto* status = d.Child<QLabel>(window, QStringLiteral("StatusBar"));
+    d.See(QStringLiteral("status"), status->text());
+    d.Expect(status->text().startsWith(QLatin1String("Attention: Please specify a valid posting configuration")),
+             QStringLiteral("the status asks for a posting configuration"));
+    d.Expect(d.Button(window, QStringLiteral("Nominal Codes")) != nullptr, QStringLiteral("Nominal Codes is offered"));
+    ROAD_AWAIT(d.Click(d.Button(window, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPostingMain")); },
+                       QStringLiteral("the Postings window to close")));
     d.Working(Front());
 }

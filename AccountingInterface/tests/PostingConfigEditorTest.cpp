@@ -34,6 +34,15 @@ public:
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
 };
 
+// Signed in at a site that has no site details.
+class TUnknownSiteApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TUnknownSiteApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetCurrentSiteID() const override { return QStringLiteral("ZZ"); }
+};
+
 // Records the log-on it was given; refuses it when told to.
 class TRecordingSage : public ISageConnection
 {
@@ -436,6 +445,20 @@ TEST_F(PostingConfigEditorTest, TheChooserWarnsOfAMissingFileAndStoresOnlyOnOK)
     EXPECT_EQ(shownFiles.last(), sage);
     EXPECT_TRUE(Texts().isEmpty());
     EXPECT_EQ(StoredSetting("ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME"), missing);
+}
+
+class PostingConfigEditorUnknownSiteTest : public PostingConfigEditorTest
+{
+protected:
+    const QMetaObject* ApplicationClass() const override { return &TUnknownSiteApplication::staticMetaObject; }
+};
+
+TEST_F(PostingConfigEditorUnknownSiteTest, ASiteWithoutAccountingDetailsKeepsTheEditorClosed)
+{
+    ShowPostingConfigEditor(SageFile(24));
+    EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Site not defined in list .. call Oberlaun Support.")});
+    EXPECT_EQ(m_presenter.Messages.value(0).DlgType, mtError);
 }
 
 } // namespace

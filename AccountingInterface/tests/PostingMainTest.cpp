@@ -9,6 +9,7 @@
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uQuorvelApplication.h"
+#include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "middleware/mwKey.h"
 #include "vcl/DateTime.h"
 #include "ui/Dialogs.h"
@@ -18,6 +19,7 @@
 #include "ui/DataGrid.h"
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -29,6 +31,11 @@ class TPostingsApplication : public TQuorvelApplication
 public:
     Q_INVOKABLE explicit TPostingsApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
+    QString GetNextID(const QString& ADefaultPrefix) override
+    {
+        return ADefaultPrefix + QStringLiteral("PM%1").arg(++s_next);
+    }
+    static inline int s_next = 0;
 };
 
 class PostingMainTest : public PostingTest
@@ -220,6 +227,21 @@ TEST_F(PostingMainTest, CommandsWithoutTheirWorkStayDisabledAndSayWhatIsMissing)
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     window.actClose->trigger();
     EXPECT_EQ(window.ModalResult(), mrClose);
+}
+
+TEST_F(PostingMainTest, TheBuiltCommandsOpenTheirWindows)
+{
+    UseFile(Write(NewSagePostingConfiguration(), "sage.pc"));
+    RegisterQuorvelCriteriaUnit();
+    const auto criteria = qScopeGuard([] { UnregisterQuorvelCriteriaUnit(); });
+    TfrmPostingMain window;
+    window.FormCreate();
+    m_presenter.OnForm = [](TForm&) { return mrCancel; };
+    for (QAction* a : {window.actViewInvoices, window.actVerifyInSage, window.actSQLExport, window.actNominalCodes})
+        a->trigger();
+    EXPECT_EQ(m_presenter.Forms, (QStringList{"frmInvoices", "frmBillingList", "frmBrowseSQLExportTemplates",
+                                              "frmNominalCodes"}));
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
 }
 
 TEST_F(PostingMainTest, ShowPostingsOpensTheWindowWithTheLogGrid)

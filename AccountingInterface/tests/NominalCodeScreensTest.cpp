@@ -1,4 +1,4 @@
-#include "PostingFixture.h"
+#include "PostingScreensFixture.h"
 
 #include "AccountingInterface/UdmNominalCodes.h"
 #include "AccountingInterface/UfrmNominalCodes.h"
@@ -22,35 +22,9 @@
 
 namespace {
 
-class TNominalScreensApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TNominalScreensApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("NC%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
-class NominalCodeScreensTest : public PostingTest
+class NominalCodeScreensTest : public PostingScreensTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TNominalScreensApplication::staticMetaObject; }
-    void SetUp() override
-    {
-        PostingTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-    }
-    void TearDown() override
-    {
-        m_scope.reset();
-        PostingTest::TearDown();
-    }
     void AddItem(const char* AItemRef)
     {
         Sql(QStringLiteral("insert into DESCITEM (Item_Ref, Description, Category, Editable, Charge_Category, "
@@ -95,16 +69,6 @@ protected:
                 return r;
         return -1;
     }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const TMessageRequest& m : m_presenter.Messages)
-            texts << m.Text;
-        return texts;
-    }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
 };
 
 TEST_F(NominalCodeScreensTest, OpeningMakesTheMissingRowsAndSavesThemWhateverCloses)
@@ -134,7 +98,7 @@ TEST_F(NominalCodeScreensTest, OpeningMakesTheMissingRowsAndSavesThemWhateverClo
     EXPECT_EQ(SalesCode(QStringLiteral("OLD"), "CDW"), QStringLiteral("4030"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from ITEM_NOMCODES where Site_ID = 'OLD'")),
               Count(QStringLiteral("select count(*) from ITEM_NOMCODES where coalesce(Site_ID, '') = ''")));
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from ITEM_NOMCODES where NomCode_Ref like '#NC%'")),
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from ITEM_NOMCODES where NomCode_Ref like '#T%'")),
               Count(QStringLiteral("select count(*) from ITEM_NOMCODES where NomCode_Ref not like '#DEMO%'")));
     // The discount and voucher items never get rows.
     EXPECT_EQ(Count(QStringLiteral("select count(*) from ITEM_NOMCODES where Item_Ref in ('RENTDISC', 'VOUCHER')")), 0);
@@ -283,7 +247,7 @@ TEST_F(NominalCodeScreensTest, TheCustomMappingOpensOnlyWithCustomNominalsAndSav
 }
 
 // The coded contract types, not the hire contract types of the availability table.
-class CodedContractTypesTest : public ClientServerBackendTest<PostingTest>
+class CodedContractTypesTest : public ClientServerBackendTest<PostingScreensTest>
 {
 };
 

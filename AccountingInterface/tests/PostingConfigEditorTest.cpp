@@ -1,4 +1,4 @@
-#include "PostingFixture.h"
+#include "PostingScreensFixture.h"
 
 #include "AccountingInterface/ISageConnection.h"
 #include "AccountingInterface/fPostingConfigEditor.h"
@@ -26,14 +26,6 @@
 
 namespace {
 
-class TEditorTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TEditorTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-};
-
 // Signed in at a site that has no site details.
 class TUnknownSiteApplication : public TQuorvelApplication
 {
@@ -60,44 +52,13 @@ public:
     int Disconnects = 0;
 };
 
-class PostingConfigEditorTest : public PostingTest
+class PostingConfigEditorTest : public PostingScreensTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TEditorTestApplication::staticMetaObject; }
-    void SetUp() override
-    {
-        PostingTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_key = TMWKey::Generate();
-        TPostingConfiguration::SetInstallationKeySource([this] { return m_key; });
-    }
-    void TearDown() override
-    {
-        TPostingConfiguration::SetInstallationKeySource({});
-        m_scope.reset();
-        TqmPostingManager::FreeInstance();
-        PostingTest::TearDown();
-    }
     QString File(const QString& AName) const
     {
         QDir().mkpath(Folder(QStringLiteral("pc")));
         return Folder(QStringLiteral("pc")) + QLatin1Char('/') + AName;
-    }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const TMessageRequest& m : m_presenter.Messages)
-            texts << m.Text;
-        return texts;
-    }
-    QString StoredSetting(const char* AKey)
-    {
-        const QList<QVariantList> rows = SelectRows(
-            QStringLiteral("select configuration_value from configuration where configuration_name = ?"),
-            {QString::fromLatin1(AKey)});
-        return rows.isEmpty() ? QStringLiteral("<none>") : rows[0].value(0).toString();
     }
     QString SageFile(int AVersion)
     {
@@ -131,10 +92,6 @@ protected:
         QFile f(AName);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    TMWKey m_key;
 };
 
 TEST_F(PostingConfigEditorTest, ASageFileSavedAgainDropsTheTemplateTextOfTheBoxes)

@@ -1,4 +1,4 @@
-#include "PostingFixture.h"
+#include "PostingScreensFixture.h"
 
 #include "AccountingInterface/fPostingConfiguration.h"
 #include "AccountingInterface/fPostingMain.h"
@@ -25,39 +25,15 @@
 
 namespace {
 
-class TPostingsApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TPostingsApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("PM%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
-class PostingMainTest : public PostingTest
+class PostingMainTest : public PostingScreensTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TPostingsApplication::staticMetaObject; }
     void SetUp() override
     {
-        PostingTest::SetUp();
+        PostingScreensTest::SetUp();
         if (IsSkipped())
             return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_key = TMWKey::Generate();
-        TPostingConfiguration::SetInstallationKeySource([this] { return m_key; });
         QDir().mkpath(Folder(QStringLiteral("pc")));
-    }
-    void TearDown() override
-    {
-        TPostingConfiguration::SetInstallationKeySource({});
-        m_scope.reset();
-        TqmPostingManager::FreeInstance();
-        PostingTest::TearDown();
     }
     QString File(const char* AName) const
     {
@@ -85,17 +61,6 @@ protected:
                            "('SUN_ACCOUNTS_ENABLED', ?)"),
             {AOn ? QStringLiteral("True") : QStringLiteral("False")});
     }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const TMessageRequest& m : m_presenter.Messages)
-            texts << m.Text;
-        return texts;
-    }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    TMWKey m_key;
 };
 
 TEST_F(PostingMainTest, VerifyIsOfferedOnlyForASageConfiguration)

@@ -81,7 +81,6 @@ TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     actExportDaySheets = action("actExportDaySheets", "", "Export Day Sheets");
     actExportDaySheets->setVisible(false);
     actAccountingPeriods->setVisible(false);
-    actAccountsImport->setIconText(QStringLiteral("&Import"));
     NotAvailable(actPayments, QStringLiteral("the \"Payment Posting\" window"));
     NotAvailable(actAccountsImport, QStringLiteral("the account import of the posting manager"));
     NotAvailable(actAccountsImportAll, QStringLiteral("the account import of the posting manager"));

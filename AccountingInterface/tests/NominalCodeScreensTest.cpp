@@ -8,9 +8,11 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/tariffs/INominalCodesUIManager.h"
 #include "Source/tariffs/UdmTariffs.h"
+#include "Source/tariffs/UfrmDescItemSelector.h"
 #include "Source/tariffs/UfrmTariffChargeableItems.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -221,6 +223,15 @@ TEST_F(NominalCodeScreensTest, TheCustomMappingOpensOnlyWithCustomNominalsAndSav
             editor->acViewCustomNominals->trigger();
             return mrCancel;
         }
+        if (auto* selector = qobject_cast<TfrmDescItemSelector*>(&AForm)) {
+            TkbmMemTable* items = selector->Items();
+            EXPECT_TRUE(items->Locate(QStringLiteral("DESC_ITEM"), QStringLiteral("FUEL")));
+            items->Edit();
+            items->FieldByName(QStringLiteral("INCLUDE"))->SetAsBoolean(true);
+            items->Post();
+            selector->Ok();
+            return mrNone;
+        }
         auto* custom = qobject_cast<TfrmNominalCodesCustom*>(&AForm);
         if (!custom)
             return mrCancel;
@@ -233,16 +244,19 @@ TEST_F(NominalCodeScreensTest, TheCustomMappingOpensOnlyWithCustomNominalsAndSav
         mapping->Edit();
         mapping->FieldByName(QStringLiteral("NOMINAL_CODE"))->SetAsString(QStringLiteral("4900"));
         mapping->Post();
+        // The item refs come from the chargeable-item selector.
+        custom->EditDescItems();
+        EXPECT_EQ(mapping->FieldByName(QStringLiteral("DESC_ITEMS"))->AsString(), QStringLiteral("FUEL,RENT,RENTCINS")) << "in the items' order";
         custom->OK();
         return custom->ModalResult();
     };
     NominalCodesUIManager()->ShowNominalCodes();
     EXPECT_EQ(m_presenter.Forms,
               (QStringList{QStringLiteral("frmNominalCodes"), QStringLiteral("frmNominalCodes"),
-                           QStringLiteral("frmNominalCodesCustom")}));
+                           QStringLiteral("frmNominalCodesCustom"), QStringLiteral("frmDescItemSelector")}));
     EXPECT_EQ(contractTypes, (QStringList{"Unknown", "Contract Hire", "Clients Own Insurance", "Hire Companys Insurance"}));
     EXPECT_GE(Count(QStringLiteral("select count(*) from NOMINAL_CODES_CUSTOM_MAPPING where SITE_ID = 'NTH' and "
-                                   "CONTRACT_TYPE_ID = 1 and NOMINAL_CODE = '4900'")),
+                                   "CONTRACT_TYPE_ID = 1 and NOMINAL_CODE = '4900' and DESC_ITEMS = 'FUEL,RENT,RENTCINS'")),
               1);
 }
 

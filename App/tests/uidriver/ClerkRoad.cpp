@@ -1469,7 +1469,7 @@ TRoadTask TClerkRoad::PostToAccounts()
     if (!AdministratorsEntry(entry))
         co_return;
     ROAD_AWAIT(d.Menu(Front(), entry));
-    // The demonstration installation names no posting configuration yet: the window asks for one.
+    // The road's program folder names no posting configuration: the window asks for one.
     ROAD_AWAIT_INTO(question, d.Message(QStringLiteral("No posting configuration specified.")));
     d.See(QStringLiteral("asked"), question->text());
     ROAD_AWAIT(d.Click(d.Button(question, QStringLiteral("No"))));

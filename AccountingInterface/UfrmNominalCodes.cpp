@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -132,6 +133,11 @@ void TfrmNominalCodes::FocusSite(int ARow)
         }
         m_module->ShowSite(tvSites->item(ARow, 0)->text());
     } catch (const std::exception& e) {
+        // The grid keeps the site whose rows it still shows.
+        const QSignalBlocker blocker(tvSites);
+        for (int r = 0; r < tvSites->rowCount(); ++r)
+            if (tvSites->item(r, 0)->text() == m_module->ShownSiteID())
+                tvSites->setCurrentCell(r, 0);
         MessageDlg(ExceptionMessage(e), mtError, {mbOK});
     }
 }

@@ -132,6 +132,21 @@ TEST_F(NominalCodeScreensTest, LeavingASiteSavesItsEditsAndCancelDropsTheShownOn
     EXPECT_EQ(SalesCode(QStringLiteral("STH"), "FUEL"), QStringLiteral("C1"));
 }
 
+TEST_F(NominalCodeScreensTest, ASiteWhoseEditsAreRefusedStaysShown)
+{
+    QString focused;
+    ShowEditor([&](TfrmNominalCodes& AForm) {
+        EditShown(AForm, "RENT", "1234567890123456789");
+        AForm.FocusSite(SiteRow(AForm, "NTH"));
+        focused = AForm.tvSites->item(AForm.tvSites->currentRow(), 0)->text();
+        return mrCancel;
+    });
+    ASSERT_EQ(m_presenter.Messages.size(), 1);
+    EXPECT_EQ(m_presenter.Messages[0].DlgType, mtError);
+    EXPECT_EQ(focused, QStringLiteral("HQ"));
+    EXPECT_EQ(SalesCode(QStringLiteral("HQ"), "RENT"), QStringLiteral("4000"));
+}
+
 TEST_F(NominalCodeScreensTest, TheDiscountAndVoucherRowsAreNeverShown)
 {
     Sql(QStringLiteral("insert into ITEM_NOMCODES (NomCode_Ref, Site_ID, Item_Ref, NOM_CODE) values "

@@ -1,5 +1,6 @@
 #include "AccountingInterface/qmPostingManager.h"
 
+#include "AccountingInterface/uAccountPostingController.h"
 #include "AccountingInterface/uInvoicePostingController.h"
 #include "AccountingInterface/uPaymentsPostingController.h"
 #include "AccountingInterface/uPostingConfiguration.h"
@@ -54,6 +55,7 @@ TqmPostingManager::~TqmPostingManager()
     // The controllers refer to the configuration: they go first.
     m_invoiceController.reset();
     m_paymentsController.reset();
+    m_accountController.reset();
     m_configuration.reset();
     if (s_instance == this)
         s_instance = nullptr;
@@ -193,6 +195,7 @@ void TqmPostingManager::SetConfiguration(std::unique_ptr<TPostingConfiguration> 
 {
     m_invoiceController.reset();
     m_paymentsController.reset();
+    m_accountController.reset();
     m_configuration = std::move(AConfiguration);
     if (!m_configuration)
         return;
@@ -203,6 +206,8 @@ void TqmPostingManager::SetConfiguration(std::unique_ptr<TPostingConfiguration> 
         m_invoiceController = row->second.Invoice(m_configuration.get());
     if (row->second.Payments)
         m_paymentsController = row->second.Payments(m_configuration.get());
+    if (row->second.Account)
+        m_accountController = row->second.Account(m_configuration.get());
 }
 
 TInvoicePostingController* TqmPostingManager::GetInvoicePostingController()
@@ -218,6 +223,24 @@ TPaymentsPostingController* TqmPostingManager::GetPaymentsPostingController()
     if (!m_paymentsController)
         throw EqmPostingManager(QStringLiteral("Payments posting controller has not been initialized."));
     return m_paymentsController.get();
+}
+
+TAccountPostingController* TqmPostingManager::GetAccountPostingController()
+{
+    if (!m_accountController)
+        throw EqmPostingManager(QStringLiteral("Posting Configuration has not been initialized."));
+    return m_accountController.get();
+}
+
+bool TqmPostingManager::ExportClients()
+{
+    GetAccountPostingController()->ExportClients();
+    return true;
+}
+
+bool TqmPostingManager::ImportClients(bool AImportAll)
+{
+    return GetAccountPostingController()->ImportClients(AImportAll);
 }
 
 // ------------------------------------------------------------------ posting

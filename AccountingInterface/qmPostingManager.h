@@ -15,6 +15,7 @@ VCL_DECLARE_EXCEPTION(EqmPostingManager, EQVException)
 
 class QProgressBar;
 class TDaySheet;
+class TAccountPostingController;
 class TInvoiceDetails;
 class TInvoicePostingController;
 class TMWClientQuery;
@@ -27,6 +28,7 @@ struct TPostingControllerRow
 {
     std::function<std::unique_ptr<TInvoicePostingController>(TPostingConfiguration*)> Invoice;
     std::function<std::unique_ptr<TPaymentsPostingController>(TPostingConfiguration*)> Payments;
+    std::function<std::unique_ptr<TAccountPostingController>(TPostingConfiguration*)> Account;
 };
 
 // The one entry point of posting to the accounts: the controllers of the loaded configuration,
@@ -77,6 +79,12 @@ public:
     TPostingConfiguration* Configuration() const { return m_configuration.get(); }
     TInvoicePostingController* GetInvoicePostingController();
     TPaymentsPostingController* GetPaymentsPostingController();
+    // EqmPostingManager "Posting Configuration has not been initialized." when there is none.
+    TAccountPostingController* GetAccountPostingController();
+    // The account controller's client export; true.
+    bool ExportClients();
+    // The account controller's client import; false when the user did not confirm it.
+    bool ImportClients(bool AImportAll);
 
     // --- posting
     bool PostInvoice(TInvoiceDetails* AExportInvoice, bool APostCashClientsAddress, bool AIgnoreAuditDuplicates);
@@ -101,6 +109,7 @@ private:
     std::unique_ptr<TPostingConfiguration> m_configuration;
     std::unique_ptr<TInvoicePostingController> m_invoiceController;
     std::unique_ptr<TPaymentsPostingController> m_paymentsController;
+    std::unique_ptr<TAccountPostingController> m_accountController;
     TQuorvelServiceHelper* m_services = nullptr; // a child
 };
 

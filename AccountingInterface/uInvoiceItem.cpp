@@ -152,3 +152,11 @@ void TInvoiceItemList::MergeByNominalCode(bool AConcatenate, TDescItem* AItems)
     }
     std::erase_if(m_items, [](const std::unique_ptr<TInvoiceItem>& AItem) { return AItem->NominalCode == MergedAway; });
 }
+
+void TInvoiceItemList::SortBy(const std::function<int(const TInvoiceItem&)>& AKey)
+{
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&AKey](const std::unique_ptr<TInvoiceItem>& A, const std::unique_ptr<TInvoiceItem>& B) {
+                         return AKey(*A) < AKey(*B);
+                     });
+}

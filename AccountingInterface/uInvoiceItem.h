@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,8 @@ public:
     void MergeByNominalCode(bool AConcatenate, TDescItem* AItems);
     // The lines whose Net + VAT is below 0 (ANegative) or not.
     void KeepBySign(bool ANegative);
+    // In place, ascending by the key; lines of equal key keep their order.
+    void SortBy(const std::function<int(const TInvoiceItem&)>& AKey);
 
 private:
     std::vector<std::unique_ptr<TInvoiceItem>> m_items;

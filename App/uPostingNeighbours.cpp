@@ -1,5 +1,7 @@
 #include "uPostingNeighbours.h"
 
+#include "AccountingInterface/CustomExport/uMNQAccountPostingController.h"
+#include "AccountingInterface/CustomExport/uMNQExportInvoicePostingController.h"
 #include "AccountingInterface/qmPostingManager.h"
 #include "AccountingInterface/uCustomExportInvoicePostingController.h"
 #include "AccountingInterface/uDaySheetPosting.h"
@@ -8,6 +10,7 @@
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uPostingUIManager.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
+#include "AccountingInterface/uTemplateExportAccountPostingController.h"
 #include "Source/shell/uRegistrations.h"
 
 namespace {
@@ -28,7 +31,18 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
         {[](TPostingConfiguration* AConfiguration) {
              return std::make_unique<TTemplateExportInvoicePostingController>(nullptr, AConfiguration);
          },
-         nullptr}));
+         nullptr,
+         [](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TAccountPostingController> {
+             return std::make_unique<TTemplateExportAccountPostingController>(nullptr, AConfiguration);
+         }}));
+    registrations.Add(TqmPostingManager::RegisterControllers<TMNQPostingConfiguration>(
+        {[](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TInvoicePostingController> {
+             return std::make_unique<TMNQExportInvoicePostingController>(nullptr, AConfiguration);
+         },
+         nullptr,
+         [](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TAccountPostingController> {
+             return std::make_unique<TMNQAccountPostingController>(nullptr, AConfiguration);
+         }}));
     registrations.Interface<IInvoiceVerification>([] { return &invoiceVerification; });
     registrations.Interface<IDaySheetPosting>([] { return &daySheetPosting; });
     registrations.Interface<INominalCodesUIManager>(

@@ -190,6 +190,9 @@ if [ ! -d "$posting_dir" ]; then
   cp "$root"/App/posting-demo/*.et "$posting_dir/"
   sed "s|@POSTING@|$posting_dir|g" "$root/App/posting-demo/template.pc" >"$posting_dir/template.pc"
 fi
+# The demonstration accounts file of the template import and the accounts template, once each.
+[ -f "$posting_dir/import/custom.dat" ] || cp "$root/App/posting-demo/custom.dat" "$posting_dir/import/"
+[ -f "$posting_dir/accounts.et" ] || cp "$root/App/posting-demo/accounts.et" "$posting_dir/"
 
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.

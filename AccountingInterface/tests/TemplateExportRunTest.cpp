@@ -47,24 +47,14 @@ QString InvoiceTemplate(const QString& AFileName)
     const QString info = QStringLiteral("TPostingExportInfoItem");
     const QString item = QStringLiteral("TExportInvoiceItem");
     const QString money = QStringLiteral("<decimalplaces>2</decimalplaces><leadingsign>false</leadingsign>");
-    return QStringLiteral(
-               "<exporttemplate><exportfilename>%1</exportfilename>"
-               "<CreditNotesAreExportedAsNegative>false</CreditNotesAreExportedAsNegative>"
-               "<onelinedetailfields>false</onelinedetailfields><onelinedetailfieldsoptions>"
-               "<onelinedetailfieldsfixedcount>0</onelinedetailfieldsfixedcount><onelinedetailfieldsquoteemptyitems>false"
-               "</onelinedetailfieldsquoteemptyitems><onelinedetailfieldsrepeatIndividualfields>false"
-               "</onelinedetailfieldsrepeatIndividualfields></onelinedetailfieldsoptions><exportproperties>"
-               "<fixedlength>false</fixedlength><delimitedproperties><delimiterchar>,</delimiterchar></delimitedproperties>"
-               "</exportproperties><exportfields><headerfields>%2</headerfields><detailfields>"
-               "<exportfieldnames>false</exportfieldnames>%3</detailfields><footerfields>%4</footerfields></exportfields>"
-               "</exporttemplate>")
-        .arg(AFileName.toHtmlEscaped(), Field(QStringLiteral("numericfield"), info, QStringLiteral("CurrentLogNumber")),
-             Field(QStringLiteral("numericfield"), item, QStringLiteral("InvoiceExportSequenceNo"))
-                 + Field(QStringLiteral("numericfield"), item, QStringLiteral("ItemLineNumber"))
-                 + Field(QStringLiteral("stringfield"), item, QStringLiteral("UniqueLineId"))
-                 + Field(QStringLiteral("currencyfield"), item, QStringLiteral("Gross"), money),
-             Field(QStringLiteral("currencyfield"), info, QStringLiteral("FinancialTotal"), money)
-                 + Field(QStringLiteral("stringfield"), info, QStringLiteral("TotalDebitCreditIndicator")));
+    return DelimitedExportTemplate(
+        AFileName, Field(QStringLiteral("numericfield"), info, QStringLiteral("CurrentLogNumber")),
+        Field(QStringLiteral("numericfield"), item, QStringLiteral("InvoiceExportSequenceNo"))
+            + Field(QStringLiteral("numericfield"), item, QStringLiteral("ItemLineNumber"))
+            + Field(QStringLiteral("stringfield"), item, QStringLiteral("UniqueLineId"))
+            + Field(QStringLiteral("currencyfield"), item, QStringLiteral("Gross"), money),
+        Field(QStringLiteral("currencyfield"), info, QStringLiteral("FinancialTotal"), money)
+            + Field(QStringLiteral("stringfield"), info, QStringLiteral("TotalDebitCreditIndicator")));
 }
 
 std::unique_ptr<TExportInvoice> Invoice(int AType, const QString& ANumber, const QList<qint64>& ANetCents)

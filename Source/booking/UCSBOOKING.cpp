@@ -309,6 +309,11 @@ int TCSBOOKING::BookingInt(const QString& AField) const
 {
     return m_rows->BookingInt(AField);
 }
+bool TCSBOOKING::BookingFlag(const QString& AField) const
+{
+    return m_rows->BookingFlag(AField);
+}
+
 void TCSBOOKING::GotoFirstBookVehicle()
 {
     m_rows->GotoFirstBookVehicle();
@@ -409,7 +414,7 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
         throw Exception(QStringLiteral("Failed to load booking"));
 
     m_rows->LoadBooking(At(reply, Reply::Booking), At(reply, Reply::BookVehicles));
-    if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
+    if (BookingFlag(QStringLiteral("force_recreate_quote")))
         m_forceRecreateQuote = true;
 
     m_rows->LoadElement(qryBKClient(), At(reply, Reply::Client));
@@ -857,11 +862,11 @@ bool TCSBOOKING::GetTariffPeriodIsBlank()
 }
 bool TCSBOOKING::GetIsRecalcPending()
 {
-    return BookingInt(QStringLiteral("PendingReCalc")) == -1;
+    return BookingFlag(QStringLiteral("PendingReCalc"));
 }
 bool TCSBOOKING::GetUseGraceDays()
 {
-    return BookingInt(QStringLiteral("USE_GRACE_DAYS")) == -1;
+    return BookingFlag(QStringLiteral("USE_GRACE_DAYS"));
 }
 bool TCSBOOKING::GetIsBrokeredVehicleBooking()
 {

@@ -256,6 +256,7 @@ private:
     void CheckBookVehicleOpen() const;
     QString BookingText(const QString& AField) const;
     int BookingInt(const QString& AField) const;
+    bool BookingFlag(const QString& AField) const;
     void ValidateForSave();
     // A Rental No set or moved to another invoice site that another booking of that site holds
     // is refused before anything is saved (the server's unique key holds it too).

@@ -51,7 +51,7 @@ void TCSBOOKING::ResetCResStatusToEntered()
 void TCSBOOKING::AcceptCResBooking()
 {
     SaveBooking();
-    if (BookingText(QStringLiteral("CHANNEL")).trimmed().isEmpty() && BookingInt(QStringLiteral("RetailClient")) != -1)
+    if (BookingText(QStringLiteral("CHANNEL")).trimmed().isEmpty() && !BookingFlag(QStringLiteral("RetailClient")))
         TBookingStatusUpdater::SetStatusBookingCResAccepted(this, GetBookingNo(), GetBKVeh(), true);
     else
         TBookingStatusUpdater::SetStatusBookingCResCleared(this, GetBookingNo(), GetBKVeh());
@@ -105,7 +105,7 @@ void TCSBOOKING::AddCResAction(int AMode, const QString& ABookingNo, TDateTime A
 bool TCSBOOKING::CheckCResCheckInAllowed()
 {
     CheckBookingOpen();
-    if (GetIsCResBooking() && BookingInt(QStringLiteral("RetailClient")) != -1 && !ThisSiteIsCRes())
+    if (GetIsCResBooking() && !BookingFlag(QStringLiteral("RetailClient")) && !ThisSiteIsCRes())
         throw EQVException(
             QStringLiteral("This is a Central Res. booking and can only be checked in at a Central Res. location"));
     if (!GetHasScheduledInvoicesAccepted())

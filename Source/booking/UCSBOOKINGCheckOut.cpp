@@ -145,7 +145,7 @@ void TCSBOOKING::CheckHasDriver()
     if (!qryBKClient()->Active())
         throw EQVException(QStringLiteral("Error - qryBKClient not Active"));
     const bool needsDriver = FieldText(qryBKClient(), "Client Type") == QLatin1String("P")
-                                 ? BookingInt(QStringLiteral("Client Not Driver")) == -1
+                                 ? BookingFlag(QStringLiteral("Client Not Driver"))
                                  : FieldInt(qryBKClient(), "Zero Authorised Drivers") == 0;
     if (needsDriver && ReopenDriverList() == 0)
         throw EQVException(QStringLiteral("Error this booking must have a driver!"));
@@ -187,12 +187,12 @@ bool TCSBOOKING::GetSecondIDRequired()
     if (!qryBKClient()->Active())
         throw EAssertionFailed(QStringLiteral("qryBKClient is not active"));
     return QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientSecondIdentificationRequired()
-           && FieldInt(qryBKClient(), "ID2 Not Mandatory") != -1;
+           && !FieldFlagSet(qryBKClient(), "ID2 Not Mandatory");
 }
 
 bool TCSBOOKING::GetClientOnStop()
 {
-    return qryBKClient()->Active() && FieldInt(qryBKClient(), "ClientStatus") == -1;
+    return qryBKClient()->Active() && FieldFlagSet(qryBKClient(), "ClientStatus");
 }
 
 bool TCSBOOKING::GetVatPeriodChanged()
@@ -213,7 +213,7 @@ bool TCSBOOKING::GetIsRivalCover()
 bool TCSBOOKING::GetIsDelivery()
 {
     GotoFirstBookVehicle();
-    return FieldInt(qryBookVehicle(), "delivery") == -1;
+    return FieldFlagSet(qryBookVehicle(), "delivery");
 }
 
 bool TCSBOOKING::GetIsDeliveryOrCollection()
@@ -412,7 +412,7 @@ void TCSBOOKING::ValidateRivalInsurance()
     QString reference = FieldText(qryBookVehicle(), "rival_ref");
     if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(
             GetBookingNo(), GetRowRegistrationNo().trimmed(), GetTrimmedClientNo(), true,
-            BookingInt(QStringLiteral("Client Not Driver")) == -1, message, reference))
+            BookingFlag(QStringLiteral("Client Not Driver")), message, reference))
         throw EQVException(message);
     EditDataset(qryBookVehicle());
     qryBookVehicle()->FieldByName(QStringLiteral("rival_ref"))->SetAsString(reference);
@@ -621,7 +621,7 @@ void TCSBOOKING::CheckOutChain()
     EditDataset(qryBooking());
     CheckOperatorLicence(true);
     const QString clientType = FieldText(qryBKClient(), "Client Type");
-    const bool clientNotDriver = BookingInt(QStringLiteral("Client Not Driver")) == -1;
+    const bool clientNotDriver = BookingFlag(QStringLiteral("Client Not Driver"));
     IBookingClients* clients = Neighbour<IBookingClients>();
     bool changed = false;
     clients->ValidateHirerForCheckOut(GetBookingNo(), GetTrimmedClientNo(), changed, GetIsRivalCover(), clientType,
@@ -634,7 +634,7 @@ void TCSBOOKING::CheckOutChain()
     if (!source.isNull() && source.isValid())
         qryBooking()->FieldByName(QStringLiteral("Source Abrev"))->SetAsString(source.toString());
     GotoFirstBookVehicle();
-    if (FieldInt(qryBookVehicle(), "VOR") == -1) {
+    if (FieldFlagSet(qryBookVehicle(), "VOR")) {
         EditDataset(qryBookVehicle());
         qryBookVehicle()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
     }

@@ -93,7 +93,7 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     const bool changed = oldClient != newClient;
     if (changed && !CanChangeClient())
         return;
-    const bool usedOwnCover = BookingInt(QStringLiteral("Use_Client_INS")) == -1;
+    const bool usedOwnCover = BookingFlag(QStringLiteral("Use_Client_INS"));
 
     if (changed)
         CopyClientContacts(newClient);
@@ -101,7 +101,7 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     // The hirer's standing drivers are read again with the hirer.
     if (m_clientDrivers)
         m_clientDrivers->Close();
-    SetChargeVAT(FieldInt(qryBKClient(), QStringLiteral("NoVATClient")) != -1);
+    SetChargeVAT(!FieldFlagSet(qryBKClient(), QStringLiteral("NoVATClient")));
 
     if (changed) {
         EditDataset(qryBooking());
@@ -175,11 +175,11 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     }
 
     const int retail = FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT"));
-    if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1)
+    if ((changed || !BookingFlag(QStringLiteral("RetailClient")) || retail == -1)
         && BookingInt(QStringLiteral("RetailClient")) != retail)
         TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("RetailClient"), retail, true);
 
-    if (!usedOwnCover && FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == -1)
+    if (!usedOwnCover && FieldFlagSet(qryBKClient(), QStringLiteral("DEFAULT_COI")))
         ApplyClientDefaultInsurance();
 }
 
@@ -807,7 +807,7 @@ QString TCSBOOKING::GetVISProductName()
 void TCSBOOKING::AskClientInsuranceQuestions()
 {
     AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), QStringLiteral("Name2")), true,
-                          BookingInt(QStringLiteral("Client Not Driver")) == -1,
+                          BookingFlag(QStringLiteral("Client Not Driver")),
                           FieldText(qryBKClient(), QStringLiteral("Name")));
 }
 

@@ -69,7 +69,7 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
     CheckMaximumLength(chargeFrom, moment);
 
     if (Seconds(moment) > Seconds(old)) {
-        if (BookingInt(QStringLiteral("Use_Client_INS")) == -1)
+        if (BookingFlag(QStringLiteral("Use_Client_INS")))
             CheckClientInsuranceCover(ReadIntSetting("MIN_LENGTH_OF_COI_EXTENSION", -1), old, moment);
         if (GetClientOnStop()) {
             MessageDlg(QStringLiteral("This client is on stop and a security check is needed!"), mtWarning, {mbOK});

@@ -112,7 +112,7 @@ void TCSBOOKING::SetFinalInvoicedFlag(bool AValue)
 
 bool TCSBOOKING::GetChargesEditable()
 {
-    return !(BookingInt(QStringLiteral("FINALINVOICED")) == -1 && GetStatus() == QLatin1String("CHECKED IN"));
+    return !(BookingFlag(QStringLiteral("FINALINVOICED")) && GetStatus() == QLatin1String("CHECKED IN"));
 }
 
 bool TCSBOOKING::GetHasPrintedInvoice()

@@ -511,7 +511,7 @@ void TCSBOOKING::SetFixedGrossTotal(bool AOn)
 
 bool TCSBOOKING::GetFixedGrossTotal()
 {
-    return BookingInt(QStringLiteral("FIXED_GROSS_TOTAL")) == -1;
+    return BookingFlag(QStringLiteral("FIXED_GROSS_TOTAL"));
 }
 
 void TCSBOOKING::UpdateInsuranceExcess()
@@ -550,12 +550,12 @@ int TCSBOOKING::GetDriverCount()
     if (qryAddDrvList()->Params().size() > 0)
         qryAddDrvList()->Params()[0].Value = m_bookingNo;
     qryAddDrvList()->Open();
-    return qryAddDrvList()->RecordCount() + (BookingInt(QStringLiteral("Client Not Driver")) == -1 ? 0 : 1);
+    return qryAddDrvList()->RecordCount() + (BookingFlag(QStringLiteral("Client Not Driver")) ? 0 : 1);
 }
 
 bool TCSBOOKING::GetIsKtnBooking()
 {
-    return BookingInt(QStringLiteral("KTN_BOOKING")) == -1;
+    return BookingFlag(QStringLiteral("KTN_BOOKING"));
 }
 
 void TCSBOOKING::UpdatePortalQuote()

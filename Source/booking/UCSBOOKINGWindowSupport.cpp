@@ -116,7 +116,7 @@ void TCSBOOKING::BuildSummaryDataSet()
     log->StopTimer(timer, QStringLiteral("After Add Drivers"));
 
     const int kind = BookingInt(QStringLiteral("RIVAL_INSURANCE"));
-    if (BookingInt(QStringLiteral("Use_Client_INS")) == -1) {
+    if (BookingFlag(QStringLiteral("Use_Client_INS"))) {
         set("InsuranceType", kind == 1   ? QStringLiteral("COI with Rival")
                              : kind == 2 ? QString()
                                          : QStringLiteral("Clients Own Insurance"));
@@ -176,7 +176,7 @@ void TCSBOOKING::EditDeliveryCollectionDetails()
 
 bool TCSBOOKING::GetIsCollection()
 {
-    return FieldInt(qryBookVehicle(), QStringLiteral("Collection")) == -1;
+    return FieldFlagSet(qryBookVehicle(), QStringLiteral("Collection"));
 }
 
 int TCSBOOKING::GetAdditionalDriverCount()
@@ -200,7 +200,7 @@ void TCSBOOKING::SetDefaultInsuranceCover()
     m_insuranceDefaulting = true;
     const auto done = ScopeExit([this] { m_insuranceDefaulting = false; });
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    const bool clientCover = BookingInt(QStringLiteral("Use_Client_INS")) == -1;
+    const bool clientCover = BookingFlag(QStringLiteral("Use_Client_INS"));
     int kind = 0;
     switch (config->VISSettingsConfigGroup()->GetVISType()) {
     case 1:

@@ -132,7 +132,7 @@ void TBookingBilling::LoadBillingConfiguration()
 
 bool TBookingBilling::GetIsPartBill()
 {
-    return m_booking.Rows().BookingInt(QStringLiteral("PartBill")) == -1;
+    return m_booking.Rows().BookingFlag(QStringLiteral("PartBill"));
 }
 
 int TBookingBilling::GetBookingContractAs()
@@ -231,7 +231,7 @@ void TBookingBilling::CloseBillingSchedule()
 
 bool TBookingBilling::GetOptOutOfInterimBilling()
 {
-    return m_booking.Rows().BookingInt(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING")) == -1;
+    return m_booking.Rows().BookingFlag(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"));
 }
 
 void TBookingBilling::SetOptOutOfInterimBilling(bool AValue)

@@ -373,7 +373,7 @@ void TBookingCharges::DisplayCharges()
     if (!(global && global->ThisSiteIsCRes()) && m_booking.GetIsCResBooking())
         mode = IBookingScreens::TChargesWindowMode::ReadOnly;
     if (m_booking.GetStatus() == QLatin1String("CHECKED IN"))
-        mode = m_rows.BookingInt(QStringLiteral("FINALINVOICED")) == -1
+        mode = m_rows.BookingFlag(QStringLiteral("FINALINVOICED"))
                    ? IBookingScreens::TChargesWindowMode::ReadOnly
                    : IBookingScreens::TChargesWindowMode::ReadOnlyWithEdit;
     if (screens->ShowChargesWindow(&m_booking, mode) != IBookingScreens::ChargesWindowOk)

@@ -377,6 +377,11 @@ int TBookingRows::BookingInt(const QString& AField) const
     return f ? f->AsInteger() : 0;
 }
 
+bool TBookingRows::BookingFlag(const QString& AField) const
+{
+    return IsOpen(m_booking) && FieldFlagSet(m_booking, AField);
+}
+
 TDateTime TBookingRows::Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField,
                                double ADefault)
 {

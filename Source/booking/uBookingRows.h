@@ -96,6 +96,8 @@ public:
     QString BookingText(const QString& AField) const;
     // 0 while the booking is closed or empty, or without the field.
     int BookingInt(const QString& AField) const;
+    // A stored flag of the booking row, set only when it holds -1 (FieldFlagSet).
+    bool BookingFlag(const QString& AField) const;
     // The first vehicle row (the highest SeqNo) or the last one current.
     void GotoFirstBookVehicle();
     void GotoLastBookVehicle();

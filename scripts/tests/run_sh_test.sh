@@ -99,6 +99,9 @@ check "normal run: logs under the data folder" 'grep -q "client log folder: $dat
 check "normal run: the server log beside the database" '[ -s "$data/quorvel-server.log" ]'
 check "normal run: no PIN in the server log" '! grep -qi "pin of" "$data/quorvel-server.log"'
 check "normal run: the hub log kept across runs" '[ "$(grep -c "run.sh starts the hub" "$data/nats.log")" -eq 2 ]'
+# Every line of the file ends with CR LF.
+dos_text() { [ -s "$1" ] && ! grep -qv $'\r$' "$1"; }
+check "normal run: the demonstration accounts file waits in the import folder as DOS text" 'dos_text "$data/program/posting/import/custom.dat" && grep -q "^FTR" "$data/program/posting/import/custom.dat" && [ -f "$data/program/posting/accounts.et" ]'
 online_key() {
   python3 -c 'import sqlite3,sys; r=sqlite3.connect(sys.argv[1]).execute("SELECT configuration_value FROM secret_setting WHERE configuration_name = ?", (sys.argv[2],)).fetchone(); print(r[0] if r else "<none>")' "$data/quorvel.db" "$1"
 }

@@ -176,9 +176,10 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
                               : kind == QLatin1String("edit") || kind == QLatin1String("combo")
                                   ? QStringLiteral("\r\n\r\nName")
                                   : QString();
-        if (!c.Filled)
+        if (!c.Filled) {
             EXPECT_EQ(presenter.Messages[0].Text.toStdString(),
                       (QStringLiteral("Check Mandatory Fields") + named).toStdString());
+        }
     }
 }
 

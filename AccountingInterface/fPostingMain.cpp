@@ -82,9 +82,6 @@ TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     actExportDaySheets->setVisible(false);
     actAccountingPeriods->setVisible(false);
     NotAvailable(actPayments, QStringLiteral("the \"Payment Posting\" window"));
-    NotAvailable(actAccountsImport, QStringLiteral("the account import of the posting manager"));
-    NotAvailable(actAccountsImportAll, QStringLiteral("the account import of the posting manager"));
-    NotAvailable(actAccountsExport, QStringLiteral("the account export of the posting manager"));
     NotAvailable(actAccountingPeriods, QStringLiteral("the \"Accounting Periods\" window"));
     NotAvailable(actExportDaySheets, QStringLiteral("the Sun accounts day-sheet export"));
 
@@ -167,6 +164,9 @@ TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     on(actSetup, &TfrmPostingMain::actSetupExecute);
     on(actSQLExport, &TfrmPostingMain::actSQLExportExecute);
     on(actNominalCodes, &TfrmPostingMain::actNominalCodesExecute);
+    on(actAccountsImport, &TfrmPostingMain::actAccountsImportExecute);
+    on(actAccountsImportAll, &TfrmPostingMain::actAccountsImportAllExecute);
+    on(actAccountsExport, &TfrmPostingMain::actAccountsExportExecute);
     on(actClose, &TfrmPostingMain::actCloseExecute);
 }
 
@@ -283,6 +283,24 @@ void TfrmPostingMain::actSQLExportExecute()
 void TfrmPostingMain::actNominalCodesExecute()
 {
     NominalCodesUIManager()->ShowNominalCodes();
+}
+
+void TfrmPostingMain::actAccountsImportExecute()
+{
+    PostingManager()->ImportClients(false);
+}
+
+void TfrmPostingMain::actAccountsImportAllExecute()
+{
+    if (MessageDlg(QStringLiteral("This will import all accounts from Sage into QuorVel. Are you sure you wish to do "
+                                  "this?"),
+                   mtConfirmation, mbYesNo) == mrYes)
+        PostingManager()->ImportClients(true);
+}
+
+void TfrmPostingMain::actAccountsExportExecute()
+{
+    PostingManager()->ExportClients();
 }
 
 void TfrmPostingMain::actCloseExecute()

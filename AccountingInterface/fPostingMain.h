@@ -37,6 +37,9 @@ public:
     void actSetupExecute();
     void actSQLExportExecute();
     void actNominalCodesExecute();
+    void actAccountsImportExecute();
+    void actAccountsImportAllExecute();
+    void actAccountsExportExecute();
     void actCloseExecute();
 
     QAction *actAccountsImportAll, *actAccountsImport, *actAccountsExport, *actViewInvoices, *actSetup, *actSQLExport,

@@ -6,6 +6,7 @@
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uPostingLog.h"
 #include "AccountingInterface/uPostingUIManager.h"
+#include "AccountingInterface/uTemplateExportAccountPostingController.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uQuorvelApplication.h"
@@ -13,11 +14,13 @@
 #include "middleware/mwKey.h"
 #include "vcl/DateTime.h"
 #include "ui/Dialogs.h"
+#include "vcl/Registration.h"
 
 #include <QAction>
 #include <QDir>
 #include "ui/DataGrid.h"
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QToolBar>
@@ -47,6 +50,11 @@ protected:
         // A target is told by its section's contents.
         if (auto* sage = dynamic_cast<TSagePostingConfiguration*>(AConfiguration.get()))
             sage->SetSageVersion(24);
+        // As the editor writes a template file: with its FTP settings.
+        if (auto* templ = dynamic_cast<TTemplatePostingConfiguration*>(AConfiguration.get())) {
+            templ->GetFTPSettings()->SetFTPPort(21);
+            templ->GetFTPSettings()->SetFTPEnabled(false);
+        }
         AConfiguration->SaveToFile(File(AName));
         return File(AName);
     }
@@ -175,8 +183,7 @@ TEST_F(PostingMainTest, CommandsWithoutTheirWorkStayDisabledAndSayWhatIsMissing)
     UseFile(Write(NewTemplatePostingConfiguration(), "template.pc"));
     TfrmPostingMain window;
     window.FormCreate();
-    for (QAction* a : {window.actPayments, window.actAccountsImport, window.actAccountsImportAll,
-                       window.actAccountsExport, window.actAccountingPeriods, window.actExportDaySheets}) {
+    for (QAction* a : {window.actPayments, window.actAccountingPeriods, window.actExportDaySheets}) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_TRUE(a->toolTip().contains(QStringLiteral(" is not available yet: "))) << a->toolTip().toStdString();
     }
@@ -186,9 +193,9 @@ TEST_F(PostingMainTest, CommandsWithoutTheirWorkStayDisabledAndSayWhatIsMissing)
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu[0]->text(), QStringLiteral("&Import"));
     EXPECT_EQ(menu[1]->text(), QStringLiteral("Import &All"));
-    EXPECT_FALSE(menu[0]->isEnabled());
+    EXPECT_TRUE(menu[0]->isEnabled());
     for (QAction* a : {window.actSetup, window.actNominalCodes, window.actSQLExport, window.actViewInvoices,
-                       window.actClose})
+                       window.actAccountsImport, window.actAccountsImportAll, window.actAccountsExport, window.actClose})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     window.actClose->trigger();
     EXPECT_EQ(window.ModalResult(), mrClose);
@@ -207,6 +214,48 @@ TEST_F(PostingMainTest, TheBuiltCommandsOpenTheirWindows)
     EXPECT_EQ(m_presenter.Forms, (QStringList{"frmInvoices", "frmBillingList", "frmBrowseSQLExportTemplates",
                                               "frmNominalCodes"}));
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
+}
+
+TEST_F(PostingMainTest, TheClientCommandsFollowTheConfigurationAndReachTheAccountPosting)
+{
+    auto mnq = NewMNQPostingConfiguration();
+    mnq->SetExportDirectory(QStringLiteral("/srv/mnq/out"));
+    UseFile(Write(std::move(mnq), "mnq.pc"));
+    {
+        TfrmPostingMain window;
+        window.FormCreate();
+        EXPECT_TRUE(window.actAccountsImport->isEnabled());
+        EXPECT_FALSE(window.actAccountsImportAll->isEnabled());
+        EXPECT_FALSE(window.actAccountsExport->isEnabled());
+        EXPECT_FALSE(window.popClientImport->actions().value(1)->isEnabled());
+    }
+    // The template's account posting, as the program registers it.
+    const TRegistration controllers = TqmPostingManager::RegisterControllers<TTemplatePostingConfiguration>(
+        {nullptr, nullptr, [](TPostingConfiguration* AConfiguration) -> std::unique_ptr<TAccountPostingController> {
+             return std::make_unique<TTemplateExportAccountPostingController>(nullptr, AConfiguration);
+         }});
+    UseFile(Write(NewTemplatePostingConfiguration(), "template.pc"));
+    TfrmPostingMain window;
+    window.FormCreate();
+    EXPECT_TRUE(window.actAccountsImportAll->isEnabled());
+    EXPECT_TRUE(window.actAccountsExport->isEnabled());
+    // Import All asks first; No leaves it there.
+    m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
+    window.popClientImport->actions().value(1)->trigger();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("This will import all accounts from Sage into QuorVel. Are you sure "
+                                                  "you wish to do this?")});
+    EXPECT_EQ(m_presenter.Messages[0].Buttons, mbYesNo);
+    EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    // Yes reaches the account posting, which asks its own confirmation (cancelled here).
+    m_presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
+    m_presenter.OnForm = [](TForm&) { return mrCancel; };
+    window.actAccountsImportAll->trigger();
+    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmExtendedInformationDlg")});
+    // Import asks only the account posting's confirmation.
+    m_presenter.Messages.clear();
+    window.popClientImport->actions().value(0)->trigger();
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
+    EXPECT_EQ(m_presenter.Forms.size(), 2);
 }
 
 TEST_F(PostingMainTest, ShowPostingsOpensTheWindowWithTheLogGrid)

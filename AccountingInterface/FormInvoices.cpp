@@ -5,10 +5,10 @@
 #include "AccountingInterface/UInvoiceDetails.h"
 #include "AccountingInterface/qmPostingManager.h"
 #include "AccountingInterface/uInvoicePostingController.h"
+#include "AccountingInterface/uPostingStatements.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
-#include "Common/uSequenceServiceHelper.h"
 #include "Source/billing/UDMDaySheetFix.h"
 #include "Source/billing/uBillingUIManager.h"
 #include "Source/billing/uInvoiceManager.h"
@@ -49,37 +49,15 @@ QStringList SortedUnique(QStringList AList)
     return AList;
 }
 
-void ExecStatement(const QString& ASQL, const QVariantList& AParams = {})
-{
-    TQuorvelDataLayer* dl = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> q(dl->CreateRawQuery(false));
-    dl->ConfigureClientQuery(q.get());
-    q->SetParamCheck(true);
-    q->SetSQL(ASQL);
-    dl->ExecQuery(q.get(), AParams, false, 0);
-}
-
 // Clients of the invoices without any reference get one, each number drawn on the server.
 void GiveAccountReferences(const QStringList& AQuotedIDs)
 {
-    TQuorvelDataLayer* dl = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> clients(dl->CreateRawQuery(false));
-    dl->ConfigureClientQuery(clients.get());
-    clients->SetSQL(QStringLiteral("select distinct \"Client\".\"Client No\" from \"Client\" join \"Invoice Header\" on "
-                                   "\"Invoice Header\".\"ClientNo\" = \"Client\".\"Client No\" where "
-                                   "\"Invoice Header\".INVOICE_ID in (%1) and \"Client\".account_ref is null and "
-                                   "\"Client\".\"Account No\" is null")
-                        .arg(JoinQuotedIDs(AQuotedIDs)));
-    dl->OpenQuery(clients.get(), {}, true, rlkTenMillion);
-    const QString prefix = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefPrefix();
-    for (clients->First(); !clients->Eof(); clients->Next()) {
-        const QString ref = TSequenceServiceHelper::GetInstance()->GetNextSequence(
-            QStringLiteral("RETAIL_CLIENT_ACCOUNT_REF_GEN"), prefix);
-        // The conditions again: a client given a reference meanwhile keeps it.
-        ExecStatement(QStringLiteral("update \"Client\" set account_ref = :REF where \"Client No\" = :CLIENT_NO and "
-                                     "account_ref is null and \"Account No\" is null"),
-                      {ref, clients->FieldByName(QStringLiteral("Client No"))->AsString()});
-    }
+    GiveClientsAccountReferences(
+        QStringLiteral("select distinct \"Client\".\"Client No\" from \"Client\" join \"Invoice Header\" on "
+                       "\"Invoice Header\".\"ClientNo\" = \"Client\".\"Client No\" where "
+                       "\"Invoice Header\".INVOICE_ID in (%1) and \"Client\".account_ref is null and "
+                       "\"Client\".\"Account No\" is null")
+            .arg(JoinQuotedIDs(AQuotedIDs)));
 }
 } // namespace
 
@@ -415,12 +393,12 @@ void TfrmInvoices::MarkSelected(bool APosted)
     auto send = [&] {
         if (ids.isEmpty())
             return;
-        ExecStatement(APosted ? QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = -1 where "
-                                               "invoice_id in (%1)")
-                                    .arg(JoinQuotedIDs(ids))
-                              : QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = 0, "
-                                               "POST_TO_ACCOUNTS_TS = null where invoice_id in (%1)")
-                                    .arg(JoinQuotedIDs(ids)));
+        ExecPostingStatement(APosted ? QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = -1 where "
+                                                      "invoice_id in (%1)")
+                                           .arg(JoinQuotedIDs(ids))
+                                     : QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = 0, "
+                                                      "POST_TO_ACCOUNTS_TS = null where invoice_id in (%1)")
+                                           .arg(JoinQuotedIDs(ids)));
         count += int(ids.size());
         ++StatementsSent;
         ids.clear();

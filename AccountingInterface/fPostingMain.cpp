@@ -3,7 +3,9 @@
 #include "AccountingInterface/UDMDBCON.h"
 #include "AccountingInterface/UDMQuorvelDB.h"
 #include "AccountingInterface/UNominalList.h"
+#include "AccountingInterface/fAccountingPeriods.h"
 #include "AccountingInterface/fBrowseSQLExportTemplates.h"
+#include "AccountingInterface/fPaymentsPosting.h"
 #include "AccountingInterface/fPostingConfiguration.h"
 #include "AccountingInterface/FormInvoices.h"
 #include "AccountingInterface/qmPostingManager.h"
@@ -11,6 +13,7 @@
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "AccountingInterface/uPostingLog.h"
 #include "AccountingInterface/uPostingUIManager.h"
+#include "AccountingInterface/uSunAccounts.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/qmUtils.h"
@@ -29,25 +32,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The commands whose work this build does not have yet stay disabled and say what they need.
-void NotAvailable(QAction* AAction, const QString& AWhat)
-{
-    AAction->setEnabled(false);
-    AAction->setProperty("notAvailable", true);
-    const QString hint = AAction->iconText().remove(QLatin1Char('&')) + QStringLiteral(" is not available yet: ") + AWhat;
-    AAction->setToolTip(hint);
-    AAction->setStatusTip(hint);
-}
-
-bool Available(QAction* AAction)
-{
-    return !AAction->property("notAvailable").toBool();
-}
-
-} // namespace
 
 TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     : TfrmQuorvelForm(AOwner), m_dbcon(std::make_unique<TDMDBCON>()), m_quorvelDB(std::make_unique<TDMQuorvelDB>()),
@@ -81,9 +65,6 @@ TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     actExportDaySheets = action("actExportDaySheets", "", "Export Day Sheets");
     actExportDaySheets->setVisible(false);
     actAccountingPeriods->setVisible(false);
-    NotAvailable(actPayments, QStringLiteral("the \"Payment Posting\" window"));
-    NotAvailable(actAccountingPeriods, QStringLiteral("the \"Accounting Periods\" window"));
-    NotAvailable(actExportDaySheets, QStringLiteral("the Sun accounts day-sheet export"));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -167,6 +148,9 @@ TfrmPostingMain::TfrmPostingMain(QWidget* AOwner)
     on(actAccountsImport, &TfrmPostingMain::actAccountsImportExecute);
     on(actAccountsImportAll, &TfrmPostingMain::actAccountsImportAllExecute);
     on(actAccountsExport, &TfrmPostingMain::actAccountsExportExecute);
+    on(actPayments, &TfrmPostingMain::actPaymentsExecute);
+    on(actAccountingPeriods, &TfrmPostingMain::actAccountingPeriodsExecute);
+    on(actExportDaySheets, &TfrmPostingMain::actExportDaySheetsExecute);
     on(actClose, &TfrmPostingMain::actCloseExecute);
 }
 
@@ -224,12 +208,9 @@ void TfrmPostingMain::UpdateActions()
     if (exists) {
         try {
             std::unique_ptr<TPostingConfiguration> configuration = PostingManager()->LoadConfiguration();
-            if (Available(actAccountsExport))
-                actAccountsExport->setEnabled(configuration->CanExport());
-            if (Available(actAccountsImport))
-                actAccountsImport->setEnabled(configuration->CanImport());
-            if (Available(actAccountsImportAll))
-                actAccountsImportAll->setEnabled(configuration->CanImportAll());
+            actAccountsExport->setEnabled(configuration->CanExport());
+            actAccountsImport->setEnabled(configuration->CanImport());
+            actAccountsImportAll->setEnabled(configuration->CanImportAll());
             sage = dynamic_cast<TSagePostingConfiguration*>(configuration.get()) != nullptr;
             daySheets = configuration->GetPostDaySheets();
         } catch (const std::exception& e) {
@@ -301,6 +282,23 @@ void TfrmPostingMain::actAccountsImportAllExecute()
 void TfrmPostingMain::actAccountsExportExecute()
 {
     PostingManager()->ExportClients();
+}
+
+void TfrmPostingMain::actPaymentsExecute()
+{
+    ShowPaymentsPosting();
+}
+
+void TfrmPostingMain::actAccountingPeriodsExecute()
+{
+    ShowAccountingPeriods();
+}
+
+// Queues one export per VAT number for the server; nothing is exported here.
+void TfrmPostingMain::actExportDaySheetsExecute()
+{
+    TSunAccounts::QueueDaySheetExports();
+    MessageDlg(QStringLiteral("Completed"), mtInformation, {mbOK});
 }
 
 void TfrmPostingMain::actCloseExecute()

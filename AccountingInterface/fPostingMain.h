@@ -40,6 +40,9 @@ public:
     void actAccountsImportExecute();
     void actAccountsImportAllExecute();
     void actAccountsExportExecute();
+    void actPaymentsExecute();
+    void actAccountingPeriodsExecute();
+    void actExportDaySheetsExecute();
     void actCloseExecute();
 
     QAction *actAccountsImportAll, *actAccountsImport, *actAccountsExport, *actViewInvoices, *actSetup, *actSQLExport,

@@ -426,17 +426,6 @@ QString TExportInvoiceItem::GetRemarks() const
 
 namespace {
 
-// The folder with its date tags written, made with every missing level.
-QString PreparedFolder(const QString& AFolder)
-{
-    const QString folder = ExpandDateTags(AFolder, Now());
-    if (folder.isEmpty())
-        throw EExportException(QStringLiteral("Export folder not specified."));
-    if (!QDir().mkpath(folder))
-        throw EExportException(QStringLiteral("Unable to create folder \"%1\"").arg(folder));
-    return folder;
-}
-
 bool IsSalesType(int AType)
 {
     return AType == 3 || AType == 10;
@@ -480,9 +469,9 @@ void TTemplateExportInvoicePostingController::CreateExportManager(bool AAccountM
     m_templateIndex = m_exportManager->AddTemplate(m_accountMode ? accountTemplate
                                                                  : configuration->GetTemplateInvoicesTemplatePath());
     const QString accountArchive = configuration->GetAccountInvoiceExportArchivePath();
-    m_exportManager->SetExportFolder(PreparedFolder(m_accountMode && !accountArchive.isEmpty()
-                                                        ? accountArchive
-                                                        : configuration->GetExportDirectoryArchive()));
+    m_exportManager->SetExportFolder(PreparedExportFolder(m_accountMode && !accountArchive.isEmpty()
+                                                              ? accountArchive
+                                                              : configuration->GetExportDirectoryArchive()));
 }
 
 TExportManager* TTemplateExportInvoicePostingController::GetExportManager() const
@@ -567,7 +556,7 @@ void TTemplateExportInvoicePostingController::EndPosting()
 
     const QString accountPath = configuration->GetAccountInvoiceExportPath();
     const QString destination =
-        PreparedFolder(m_accountMode && !accountPath.isEmpty() ? accountPath : configuration->GetExportDirectory());
+        PreparedExportFolder(m_accountMode && !accountPath.isEmpty() ? accountPath : configuration->GetExportDirectory());
     const QString workFile = manager->GetExportFolder() + workFileName;
     const QString target = QDir(destination).filePath(exportFileName);
     // A copy that does not arrive fails the run, so nothing is marked posted; the work file stays.

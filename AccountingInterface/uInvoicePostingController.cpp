@@ -428,7 +428,11 @@ void TInvoicePostingController::PostPayments(const QStringList& AReceiptNos, QSt
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QStringLiteral("TfrmPayments.LoadPaymentsToPost")));
     q->SetSQL(TQuorvelDataLayer::AddWhereClause(
-        q->SQL(), QStringLiteral("p.\"Receipt No\" in (%1)").arg(JoinQuotedIDs(AReceiptNos)), true));
+        q->SQL(),
+        // A receipt another workstation posted meanwhile is not posted twice.
+        QStringLiteral("p.\"Receipt No\" in (%1) and coalesce(p.\"Posted_to_Accounts\", 0) = 0")
+            .arg(JoinQuotedIDs(AReceiptNos)),
+        true));
     PostingManager()->OpenQueryWithParams(q.get(), {});
     if (q->IsEmpty())
         return;

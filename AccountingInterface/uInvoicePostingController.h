@@ -63,6 +63,9 @@ public:
     virtual bool PostInvoice(TInvoiceDetails* AExportInvoice, bool APostCashClientsAddress,
                              bool AIgnoreAuditDuplicates) = 0;
     virtual bool PostPayment(TPaymentDetails* APayment) = 0;
+    // Whether the target takes receipts through PostPayment; the receipt posting of the
+    // payments window refuses to begin otherwise.
+    virtual bool PostsReceipts() const { return false; }
     virtual void EndPosting();
     virtual bool ShouldSplitInvoice() = 0;
     virtual bool ShouldMergeNominals() = 0;

@@ -6,6 +6,8 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
 
+#include <QDir>
+
 #include <memory>
 
 TPostingExportInfoItem::TPostingExportInfoItem(TPostingExportInfoManager* AManager)
@@ -69,6 +71,16 @@ QString ExpandTags(const QString& AText, const QString& AOpening, TWrite AWrite)
 }
 
 } // namespace
+
+QString PreparedExportFolder(const QString& AFolder)
+{
+    const QString folder = ExpandDateTags(AFolder, Now());
+    if (folder.isEmpty())
+        throw EExportException(QStringLiteral("Export folder not specified."));
+    if (!QDir().mkpath(folder))
+        throw EExportException(QStringLiteral("Unable to create folder \"%1\"").arg(folder));
+    return folder;
+}
 
 QString ExpandDateTags(const QString& AText, TDateTime ADateTime)
 {

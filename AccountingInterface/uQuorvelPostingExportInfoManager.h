@@ -94,6 +94,9 @@ TQuorvelPostingExportInfoManager* QuorvelPostingExportInfoManager();
 QString ExpandDateTags(const QString& AText, TDateTime ADateTime);
 // Every "<%exportno:picture%>" written with the numeric picture.
 QString ExpandExportNoTags(int ANumber, const QString& AText);
+// The folder with its date tags written at the current time, made with every missing level;
+// EExportException "Export folder not specified." for an empty one.
+QString PreparedExportFolder(const QString& AFolder);
 
 #include "AccountingInterface/uExportManager.h"
 

@@ -163,6 +163,12 @@ bool TdmAllocChartVehicle::MoveBooking(TDataSource* ADataSource)
     return moved;
 }
 
+void TdmAllocChartVehicle::SayMoveFailed()
+{
+    MessageDlg(QStringLiteral("Failed to move booking. If problem persists please contact Oberlaun support"), mtError,
+               {mbOK});
+}
+
 bool TdmAllocChartVehicle::RequestMove(const QString& ABKVeh, const QString& ARegistrationNo)
 {
     using namespace AllocChartServiceContract;

@@ -33,6 +33,8 @@ public:
     // ("Moving a remote booking is prohibited!" when refused).
     static bool ConfirmOtherGroup();
     static bool MayMoveRemote(const QString& ABookingNo, const QString& ASite);
+    // The charts' message for a move the server did not make.
+    static void SayMoveFailed();
     // "Vehicle Allocation Chart", modally, every filter but the site back to "All".
     void ShowChart();
     bool ChartWindowOpen() const { return m_chartWindowOpen; }

@@ -649,8 +649,7 @@ void TfrmAllocChartVehicle::MoveSelectedBooking()
         ShowList(false, false);
         AskCounts(true);
     } else {
-        MessageDlg(QStringLiteral("Failed to move booking. If problem persists please contact Oberlaun support"),
-                   mtError, {mbOK});
+        TdmAllocChartVehicle::SayMoveFailed();
     }
 }
 

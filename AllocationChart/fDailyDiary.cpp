@@ -966,10 +966,5 @@ void TfrmDailyDiaryNew::changeEvent(QEvent* AEvent)
     TfrmToolBarForm::changeEvent(AEvent);
     // The server settings are polled while a diary is the active window.
     if (AEvent->type() == QEvent::ActivationChange)
-        if (TdmServerSettings* settings = TdmServerSettings::Instance()) {
-            if (isActiveWindow())
-                settings->ResumeSettingsPolling();
-            else
-                settings->PauseSettingsPolling();
-        }
+        TdmServerSettings::PollWhileActive(this);
 }

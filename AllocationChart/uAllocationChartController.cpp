@@ -1,7 +1,12 @@
 #include "AllocationChart/uAllocationChartController.h"
 
 #include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/uAllocationChartClient.h"
+#include "AllocationChart/uCXSettings.h"
+#include "AllocationChart/uCustomPainter.h"
+#include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "AllocationChart/uDataProvider.h"
+#include "AllocationChart/uPainterFactory.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/quorvel.common.logging.h"
@@ -11,6 +16,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
+#include "memtable/kbmMemTable.h"
 #include "planningboard/GkResource.h"
 #include "planningboard/GkResourceAllocation.h"
 #include "planningboard/GkResourceAllocationChart.h"
@@ -238,6 +244,8 @@ QString TBookingEx::BookingHint(const TBookingInfo& AInfo, const QString& ACurre
             status = QStringLiteral("VOR - Vehicle Off Road");
         lines << QStringLiteral("Status: ") + status;
     }
+    if (const QString reason = TAllocationChartController::LockReasonName(AInfo.LockReasonId); !reason.isEmpty())
+        lines << QStringLiteral("Lock Reason: ") + reason;
     QStringList sites;
     if (AInfo.PickUpSite != ACurrentSite)
         sites << QStringLiteral("Pickup site: ") + AInfo.PickUpSite;
@@ -272,19 +280,161 @@ QString TBookingEx::GetHint(TDateTime ATime, const QString& ACurrentSite) const
 TAllocationChartController::TAllocationChartController(QObject* AOwner) : QObject(AOwner)
 {
     setObjectName(QStringLiteral("RACController"));
+    m_repeat.setInterval(RepeatInterval);
+    connect(&m_repeat, &QTimer::timeout, this, &TAllocationChartController::RepeatTick);
 }
 
-TAllocationChartController::~TAllocationChartController() = default;
+TAllocationChartController::~TAllocationChartController()
+{
+    m_repeat.stop();
+    if (m_subscribed) {
+        TAllocationChartClient* engine = Engine();
+        engine->SetListener({});
+        try {
+            engine->Unsubscribe();
+        } catch (const std::exception& e) {
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("Allocation chart unsubscribe: ")
+                                               + QString::fromUtf8(e.what()));
+        }
+    }
+    if (m_chartAlive) {
+        // The chart may outlive its controller: it no longer calls into it.
+        m_chart->OnMouseDown = nullptr;
+        m_chart->OnMouseUp = nullptr;
+        m_chart->OnMouseMove = nullptr;
+        m_chart->OnAdjustPlotRect = nullptr;
+        m_chart->OnAllocationAutoHint = nullptr;
+        m_chart->OnDrawProgress = nullptr;
+        m_chart->OnOwnerDrawAllocation = nullptr;
+        m_chart->OnOwnerDrawResourceName = nullptr;
+        m_chart->OnDrawDateLine = nullptr;
+        m_chart->OnResourceNameAutoHint = nullptr;
+    }
+}
 
 void TAllocationChartController::SetAllocationChart(TgkCustomResourceAllocationChart* AChart)
 {
+    SetAllocationChart(AChart, AChart ? TCXSettings::Load() : TCXSettings());
+}
+
+void TAllocationChartController::SetAllocationChart(TgkCustomResourceAllocationChart* AChart,
+                                                    const TCXSettings& ASettings)
+{
     m_chart = AChart;
+    m_chartAlive = AChart;
+    m_painter.reset();
+    if (!m_chart)
+        return;
+    m_painter = TPainterFactory::Make(m_chart, this, ASettings);
+    HookChartEvents();
+    TgkDayMetrics* metrics = m_chart->DayMetrics();
+    metrics->DayStart = ASettings.DayStart;
+    metrics->DayEnd = ASettings.DayEnd;
+    metrics->ProportionalDay = ASettings.ProportionalDay;
+    metrics->PreDayHours = ASettings.PreDayHours;
+    metrics->PostDayHours = ASettings.PostDayHours;
+}
+
+void TAllocationChartController::HookChartEvents()
+{
+    TCustomPainter* painter = m_painter.get();
+    m_chart->OnAdjustPlotRect = [painter](QObject*, QPainter* ACanvas, TRect& ARect) {
+        painter->AdjustPlotRect(ACanvas, ARect);
+    };
+    m_chart->OnAllocationAutoHint = [this](QObject*, TgkResource*, TgkResourceAllocation* AAllocation, TDateTime,
+                                           TDateTime, TgkResource*, QString& AHint) {
+        m_painter->AllocationAutoHint(AHint, ChartTimeAt(m_lastMouse.X), AAllocation);
+    };
+    m_chart->OnDrawProgress = [painter](QObject*, QPainter* ACanvas, const TRect& ARect, TgkDrawProgress AStage) {
+        painter->DrawProgress(ACanvas, AStage, ARect);
+    };
+    m_chart->OnOwnerDrawAllocation = [painter](QObject*, TgkResource* AResource, TgkResourceAllocation* AAllocation,
+                                               QPainter* ACanvas, const TRect& ARect) {
+        painter->OwnerDrawAllocation(AResource, AAllocation, ACanvas, ARect);
+    };
+    m_chart->OnOwnerDrawResourceName = [painter](QObject*, TgkResource* AResource, QPainter* ACanvas,
+                                                 const TRect& ARect) {
+        painter->OwnerDrawResourceName(AResource, ACanvas, ARect);
+    };
+    m_chart->OnDrawDateLine = [painter](QObject*, TDateTime&) { painter->DrawDateLine(Date()); };
+    m_chart->OnResourceNameAutoHint = [](QObject*, TgkResource* AResource, QString& AHint) {
+        if (const TVehicleResourceData* vehicle = VehicleOf(AResource))
+            AHint = ResourceHint(*vehicle);
+    };
+    m_chart->OnMouseDown = [this](QObject*, Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) {
+        ChartMouseDown(AButton, AShift, AX, AY);
+    };
+    m_chart->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers AShift, int AX, int AY) {
+        ChartMouseMove(AShift, AX, AY);
+    };
+    m_chart->OnMouseUp = [this](QObject*, Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) {
+        ChartMouseUp(AButton, AShift, AX, AY);
+    };
+}
+
+TAllocationChartClient* TAllocationChartController::Engine() const
+{
+    return m_engine ? m_engine : AllocationChartClient();
+}
+
+void TAllocationChartController::BindEngineTables()
+{
+    TAllocationChartClient* engine = Engine();
+    SetTables(engine->VehicleTable(), engine->BookingTable());
+}
+
+void TAllocationChartController::Activate(const TDataProviderFilter& AFilter)
+{
+    if (!m_chart)
+        throw Exception(QStringLiteral("The allocation chart controller has no chart"));
+    m_chart->SetOptions(m_chart->Options().Without(racAllowDragScroll));
+    const TDateTime today = Date();
+    m_chart->SetDateRange(today, TDateTime(today.Value() + 28));
+    m_step = 0.5;
+    TAllocationChartClient* engine = Engine();
+    engine->Lock();
+    const auto unlock = qScopeGuard([engine] { engine->Unlock(); });
+    engine->SetListener([this](TAllocationChartClient*, TkbmMemTable*, TkbmMemTable*) { Rebuild(); });
+    m_subscribed = true;
+    m_chart->BeginUpdate();
+    const auto end = qScopeGuard([this] { m_chart->EndUpdate(); });
+    m_chart->SetOptions(m_chart->Options()
+                            .With(racOwnerDrawDateLabels)
+                            .With(racOwnerDrawResourceNames)
+                            .With(racOwnerDrawAllocations)
+                            .With(racAutoHint));
+    m_chart->SetShowHint(!(m_painter && m_painter->Settings().NoHints));
+    m_chart->SetHintStyle(dtDateOnly);
+    engine->Subscribe();
+    DataProvider()->SetFilter(AFilter);
+    BuildResources();
+    BuildAllocations();
+    SetSortOrder(4);
+}
+
+void TAllocationChartController::Refresh()
+{
+    TAllocationChartClient* engine = Engine();
+    {
+        engine->Lock();
+        const auto unlock = qScopeGuard([engine] { engine->Unlock(); });
+        engine->GetInitialData();
+        BindEngineTables();
+    }
+    Rebuild();
+}
+
+bool TAllocationChartController::IsPollMode()
+{
+    return Engine()->IsPollMode();
 }
 
 void TAllocationChartController::SetTables(TDataSet* AVehicles, TDataSet* ABookings)
 {
     m_vehicles = AVehicles;
     m_bookings = ABookings;
+    DataProvider()->VehicleBinding()->SetDataset(AVehicles);
+    DataProvider()->BookingBinding()->SetDataset(ABookings);
 }
 
 void TAllocationChartController::BuildResources()
@@ -296,26 +446,27 @@ void TAllocationChartController::BuildResources()
         m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
     if (!m_vehicles || !m_vehicles->Active())
         return;
+    const TVehicleResourceBinding& v = *DataProvider()->VehicleBinding();
     for (m_vehicles->First(); !m_vehicles->Eof(); m_vehicles->Next()) {
-        const QString registration = Text(m_vehicles, "RegistrationNo");
+        const QString registration = v.RegistrationNoBinding->AsText();
         if (m_rows.contains(registration))
             continue;
         TgkResource* row = m_chart->AddResource(registration, clBtnFace, asArrowLine);
         m_rows.insert(registration, row);
         auto* data = new TVehicleResourceData;
-        data->GroupName = Text(m_vehicles, "VGroup");
-        data->CurrentSite = Text(m_vehicles, "CurrentSite");
-        data->BaseSite = Text(m_vehicles, "BaseSite");
-        data->Model = Text(m_vehicles, "VDescription");
-        data->Status = Text(m_vehicles, "VStatus").trimmed();
-        data->PoolCar = Integer(m_vehicles, "Pool_Car") == -1;
-        data->CrossHire = Integer(m_vehicles, "Cross_Hire") == -1;
-        data->Prioritiser = Integer(m_vehicles, "prioritiser_value");
-        data->OffFleetDate = Value(m_vehicles, "OffFleetDate").value<TDateTime>();
-        data->OnFleetDate = Value(m_vehicles, "OnFleetDate").value<TDateTime>();
+        data->GroupName = v.GroupNameBinding->AsText();
+        data->CurrentSite = v.CurrentSiteIDBinding->AsText();
+        data->BaseSite = v.BaseSiteIDBinding->AsText();
+        data->Model = v.ModelBinding->AsText();
+        data->Status = v.StatusBinding->AsText().trimmed();
+        data->PoolCar = v.PoolCarBinding->AsInteger() == -1;
+        data->CrossHire = v.CrossHireBinding->AsInteger() == -1;
+        data->Prioritiser = v.PrioritiserBinding->AsInteger();
+        data->OffFleetDate = v.OffFleetDateBinding->AsDateTime();
+        data->OnFleetDate = v.OnFleetDateBinding->AsDateTime();
         data->RegistrationNo = registration;
-        data->CurrentRegNo = Text(m_vehicles, "CURRENT_REG_NO");
-        data->TrackerFitted = Integer(m_vehicles, "tracker_fitted") == -1;
+        data->CurrentRegNo = v.CurrentRegistrationNoBinding->AsText();
+        data->TrackerFitted = v.TrackerFittedBinding->AsInteger() == -1;
         row->SetData(data);
         row->SetOwnsData(true);
     }
@@ -349,33 +500,34 @@ void TAllocationChartController::BuildAllocations()
         for (int i = 0; i < m_chart->ResourceCount(); ++i)
             m_rows.insert(m_chart->Resources(i)->Name(), m_chart->Resources(i));
     }
+    const TBookingBinding& b = *DataProvider()->BookingBinding();
     for (m_bookings->First(); !m_bookings->Eof(); m_bookings->Next()) {
-        TgkResource* row = m_bestFit ? m_rows.value(Text(m_bookings, "O_BEST_FIT_REG_NO")) : nullptr;
+        TgkResource* row = m_bestFit ? m_rows.value(b.BestFitRegistrationNoBinding->AsText()) : nullptr;
         if (!row)
-            row = m_rows.value(Text(m_bookings, "O_REGISTRATIONNO"));
+            row = m_rows.value(b.RegistrationNoBinding->AsText());
         if (!row)
             continue;
-        const TDateTime start = At(Value(m_bookings, "O_PUDate"), Text(m_bookings, "O_PUTime"));
-        const TDateTime end = At(Value(m_bookings, "O_ReturnDate"), Text(m_bookings, "O_ReturnTime"));
+        const TDateTime start = At(b.PickupDateBinding->Value(), b.PickupTimeBinding->AsText());
+        const TDateTime end = At(b.ReturnDateBinding->Value(), b.ReturnTimeBinding->AsText());
         if (end.Value() <= start.Value() + OneMs / 2)
             continue;
         auto info = std::make_unique<TBookingInfo>();
-        info->BKVeh = Text(m_bookings, "O_BKVEH");
-        info->BookingNo = Text(m_bookings, "O_BookingNo");
-        info->ClientName = Text(m_bookings, "O_Name");
-        info->Status = Text(m_bookings, "O_Status").trimmed().toUpper();
+        info->BKVeh = b.BkVeh->AsText();
+        info->BookingNo = b.BookingNoBinding->AsText();
+        info->ClientName = b.ClientNameBinding->AsText();
+        info->Status = b.StatusBinding->AsText().trimmed().toUpper();
         info->Start = start;
         info->End = end;
-        info->PickUpSite = Text(m_bookings, "O_PUSITE");
-        info->ReturnSite = Text(m_bookings, "O_RETURNSITE");
-        info->RequiredGroup = Text(m_bookings, "O_REQUIRED_GROUP");
+        info->PickUpSite = b.PickupSiteBinding->AsText();
+        info->ReturnSite = b.ReturnSiteBinding->AsText();
+        info->RequiredGroup = b.RequiredGroupBinding->AsText();
         info->Vehicle = VehicleOf(row);
-        info->Locked = Integer(m_bookings, "O_LOCKED") != 0;
-        info->ContactPhone = Text(m_bookings, "O_CONTACT_PHONE");
-        info->ContactExt = Text(m_bookings, "O_CONTACT_EXT");
-        info->LockReasonId = Text(m_bookings, "O_LOCK_REASON_ID");
-        info->ExpectedMileage = Integer(m_bookings, "O_EXPECTED_MILEAGE");
-        info->PredictedMileage = Integer(m_bookings, "O_PREDICTED_MILEAGE");
+        info->Locked = b.LockedBinding->AsInteger() != 0;
+        info->ContactPhone = b.ContactPhone->AsText();
+        info->ContactExt = b.ContactExt->AsText();
+        info->LockReasonId = b.LockReasonIDBinding->AsText();
+        info->ExpectedMileage = b.ExpectedMileageBinding->AsInteger();
+        info->PredictedMileage = b.PredictedMileageBinding->AsInteger();
         TBookingInfo* kept = info.get();
         BarFor(row, start, end)->AddBooking(std::move(info), false);
         m_bookingInfos.insert(kept->BKVeh, kept);
@@ -462,6 +614,13 @@ void TAllocationChartController::Rebuild()
     if (m_moving || !m_chart)
         return;
     try {
+        TAllocationChartClient* engine = m_subscribed ? Engine() : nullptr;
+        if (engine)
+            engine->Lock();
+        const auto unlock = qScopeGuard([engine] {
+            if (engine)
+                engine->Unlock();
+        });
         m_chart->BeginUpdate();
         const auto end = qScopeGuard([this] { m_chart->EndUpdate(); });
         const TChartState state = SaveState();
@@ -578,8 +737,12 @@ void TAllocationChartController::EndMove(TgkResource* ATarget)
 {
     // Whatever happens below, the move ends and the chart rebuilds again.
     const auto ended = qScopeGuard([this] {
+        if (m_painter && m_moved)
+            m_painter->EndMoveFeedback(*m_moved);
         m_feedback = 100;
         CancelMove();
+        if (OnFeedback)
+            OnFeedback(m_feedback);
     });
     if (!m_moving || !m_moved || !ATarget)
         return;
@@ -606,6 +769,257 @@ void TAllocationChartController::EndMove(TgkResource* ATarget)
         return;
     }
     const TVehicleResourceData* old = booking.Vehicle;
-    DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(), ATarget->Name(),
-                                old ? old->CurrentRegNo : QString(), target ? target->CurrentRegNo : QString());
+    // A move the server refuses (another hire over the time, a vehicle off the fleet) is said.
+    if (!DataProvider()->MoveBooking(booking.BKVeh, booking.BookingNo, old ? old->RegistrationNo : QString(),
+                                     ATarget->Name(), old ? old->CurrentRegNo : QString(),
+                                     target ? target->CurrentRegNo : QString()))
+        TdmAllocChartVehicle::SayMoveFailed();
+}
+
+// ---------------------------------------------------------------- repeat, mouse and drawing
+
+void TAllocationChartController::StartRepeat(TRepeatMode AMode)
+{
+    m_repeatMode = AMode;
+    // A click makes one step; held, the steps follow every 50 ms after a first pause.
+    m_repeat.setInterval(AMode == rmHold ? HoldMs : RepeatDelay);
+    if (AMode != rmHold)
+        RepeatTick();
+    m_repeat.start();
+}
+
+void TAllocationChartController::StopRepeat()
+{
+    m_repeatMode = rmNone;
+    m_repeat.setInterval(RepeatInterval);
+}
+
+void TAllocationChartController::RepeatTick()
+{
+    switch (m_repeatMode) {
+    case rmNone:
+        m_repeat.stop();
+        m_step = 0.5;
+        return;
+    case rmScrollLeft: ScrollLeftStep(); break;
+    case rmScrollRight: ScrollRightStep(); break;
+    case rmZoomIn: ZoomInStep(); break;
+    case rmZoomOut: ZoomOutStep(); break;
+    case rmHold:
+        if (m_pressed.isValid() && m_pressed.elapsed() > HoldMs) {
+            m_repeat.stop();
+            m_repeatMode = rmNone;
+            m_repeat.setInterval(RepeatInterval);
+            BeginNewBooking();
+        }
+        return;
+    }
+    m_repeat.setInterval(RepeatInterval);
+    // The step grows by 12 hours up to its ceiling of 12 hours.
+    m_step = std::min(m_step + 0.5, 0.5);
+}
+
+TDateTime TAllocationChartController::ChartTimeAt(int AX) const
+{
+    if (!m_chart)
+        return TDateTime();
+    return m_chart->XToDateTime(m_chart->MapPoint(TPoint{AX, 0}).X);
+}
+
+void TAllocationChartController::SetStatusText(const QString& AText)
+{
+    if (AText == m_statusText)
+        return;
+    m_statusText = AText;
+    if (OnStatusChange)
+        OnStatusChange(m_statusText);
+}
+
+void TAllocationChartController::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX,
+                                                int AY)
+{
+    Q_UNUSED(AShift);
+    m_pressed.start();
+    m_lastMouse = TPoint{AX, AY};
+    if (AButton == Qt::LeftButton)
+        m_leftDown = true;
+    if (m_mouseBusy || !m_chart)
+        return;
+    m_mouseBusy = true;
+    const auto free = qScopeGuard([this] { m_mouseBusy = false; });
+    TgkResource* row = m_chart->ResourceAtY(AY, true);
+    SetCurrentResource(row);
+    m_chart->Redraw();
+    const TRect& plot = m_chart->PlotRect();
+    if (AButton == Qt::LeftButton && !m_chart->PressIsDoubleClick() && !m_moving && plot != NoRect
+        && plot.Contains(TPoint{AX, AY}) && row) {
+        m_downX = AX;
+        m_downY = AY;
+        StartRepeat(rmHold);
+    }
+}
+
+void TAllocationChartController::BeginNewBooking()
+{
+    TgkResource* row = m_chart ? m_chart->ResourceAtY(m_downY, true) : nullptr;
+    if (!row)
+        return;
+    const TVehicleResourceData* vehicle = VehicleOf(row);
+    m_new = TNewBookingData();
+    m_new.Started = Now();
+    m_new.Active = true;
+    m_new.Resource = row;
+    m_new.Registration = row->Name();
+    if (vehicle) {
+        m_new.Group = vehicle->GroupName;
+        m_new.CurrentSite = vehicle->CurrentSite;
+        m_new.CurrentRegistration = vehicle->CurrentRegNo;
+    }
+    m_new.Start = m_new.End = ChartTimeAt(m_downX);
+    if (m_painter)
+        m_painter->BeginNewBooking(m_new);
+}
+
+void TAllocationChartController::EndNewBookingDrawing()
+{
+    if (m_painter)
+        m_painter->EndNewBooking(m_new);
+    SetStatusText(QString());
+    m_new.Active = false;
+    m_new.Resource = nullptr;
+}
+
+void TAllocationChartController::ChartMouseMove(Qt::KeyboardModifiers, int AX, int AY)
+{
+    m_lastMouse = TPoint{AX, AY};
+    if (!m_leftDown) {
+        if (m_new.Active)
+            EndNewBookingDrawing();
+        else
+            SetStatusText(QString());
+    } else if (m_new.Active) {
+        m_new.End = ChartTimeAt(AX);
+        if (m_painter)
+            m_painter->UpdateNewBooking(m_new);
+        const TDateTime am = m_painter ? m_painter->Settings().DayStart : TDateTime(8.0 / 24);
+        const TDateTime pm = m_painter ? m_painter->Settings().DayEnd : TDateTime(18.0 / 24);
+        SetStatusText(DateTimeToStr(SnapTime(m_new.Start, am, pm)) + QStringLiteral(" - ")
+                      + DateTimeToStr(SnapTime(m_new.End, am, pm)));
+    }
+    if (m_moving && m_moved && m_painter)
+        m_painter->MoveFeedback(*m_moved);
+}
+
+void TAllocationChartController::ChartMouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY)
+{
+    if (AButton == Qt::LeftButton)
+        m_leftDown = false;
+    const bool holding = m_repeatMode == rmHold;
+    if (holding) {
+        // Released before the hold ran out: no drawing begins.
+        m_repeat.stop();
+        StopRepeat();
+    }
+    if (!m_moving) {
+        if (!holding && m_new.Active && m_new.Start.Value() < m_new.End.Value()) {
+            const TDateTime am = m_painter ? m_painter->Settings().DayStart : TDateTime(8.0 / 24);
+            const TDateTime pm = m_painter ? m_painter->Settings().DayEnd : TDateTime(18.0 / 24);
+            TNewBookingData made = m_new;
+            made.Start = SnapTime(m_new.Start, am, pm);
+            made.End = SnapTime(m_new.End, am, pm);
+            m_new = made;
+            EndNewBookingDrawing();
+            DataProvider()->CreateBooking(made);
+            return;
+        }
+        EndNewBookingDrawing();
+        return;
+    }
+    Q_UNUSED(AX);
+    EndMove(m_chart ? m_chart->ResourceAtY(AY, true) : nullptr);
+}
+
+bool TAllocationChartController::BookingsAtPoint(TDataSource* ASource, TgkResource* AResource, int AX)
+{
+    m_repeat.stop();
+    StopRepeat();
+    if (!AResource)
+        return false;
+    const TDateTime at = ChartTimeAt(AX);
+    return DataProvider()->BookingsOnVehicle(ASource, AResource->Name(), at, at);
+}
+
+void TAllocationChartController::ShowBooking(const QString& ABookingNo)
+{
+    DataProvider()->ShowBooking(ABookingNo);
+}
+
+void TAllocationChartController::ShowDailyDiary(TDateTime ADate)
+{
+    DataProvider()->ShowDailyDiary(ADate);
+}
+
+void TAllocationChartController::ShowVehicle(const QString& ARegistration)
+{
+    DataProvider()->ShowVehicle(ARegistration);
+}
+
+bool TAllocationChartController::CreateVehicleInspection(const QString& ARegistrationNo, const QString& ACurrentRegNo)
+{
+    return TDailyDiaryUIHelper::CreateVehicleInspection(ARegistrationNo, ACurrentRegNo,
+                                                        GlobalCC() ? GlobalCC()->GetThisSiteID() : QString());
+}
+
+TColor TAllocationChartController::IsSpecialDate(TDateTime ADate)
+{
+    return DataProvider()->SpecialDateColor(ADate);
+}
+
+void TAllocationChartController::DrawLockReasonLegend(QImage& AImage)
+{
+    if (m_painter)
+        m_painter->DrawLockReasonLegend(AImage);
+}
+
+QList<TLockReason> TAllocationChartController::LockReasons()
+{
+    QList<TLockReason> reasons;
+    TkbmMemTable* table = GlobalCC() ? GlobalCC()->mtLockReasons : nullptr;
+    if (!table || !table->Active())
+        return reasons;
+    for (table->First(); !table->Eof(); table->Next())
+        // The pick lists' empty first reason is no reason.
+        if (!Text(table, "BOOKING_LOCK_REASON_ID").isEmpty())
+            reasons << TLockReason{Text(table, "BOOKING_LOCK_REASON_ID"), Text(table, "REASON_NAME"),
+                               TColor(Integer(table, "ALLOC_CHART_COLOUR"))};
+    return reasons;
+}
+
+TColor TAllocationChartController::LockReasonColor(const QString& AId)
+{
+    for (const TLockReason& reason : LockReasons())
+        if (reason.Id == AId)
+            return reason.Colour;
+    return clBlack;
+}
+
+TColor TAllocationChartController::TextColourOn(TColor AColour)
+{
+    const int rgb = int(AColour) & 0xFFFFFF;
+    return (rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF) <= 384 ? clWhite : clBlack;
+}
+
+TColor TAllocationChartController::LockReasonTextColor(const QString& AId)
+{
+    return TextColourOn(LockReasonColor(AId));
+}
+
+QString TAllocationChartController::LockReasonName(const QString& AId)
+{
+    if (AId.isEmpty())
+        return QString();
+    for (const TLockReason& reason : LockReasons())
+        if (reason.Id == AId)
+            return reason.Name;
+    return QString();
 }

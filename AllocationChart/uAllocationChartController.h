@@ -7,11 +7,23 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
+#include "AllocationChart/uDataProvider.h"
+#include "planningboard/GkTypes.h"
+
+class TAllocationChartClient;
+class TCustomPainter;
+struct TCXSettings;
+class QWidget;
 class TDataSet;
+class TDataSource;
 class TDataprovider;
 class TgkCustomResourceAllocationChart;
 class TgkResource;
@@ -95,6 +107,13 @@ struct TChartState
     QString TopRow, CurrentRow;
 };
 
+// A reason a booking is locked to its vehicle, with its colour on the chart.
+struct TLockReason
+{
+    QString Id, Name;
+    TColor Colour = clBlack;
+};
+
 // The twelve chart statuses with their captions and colours.
 struct TChartStatuses
 {
@@ -113,12 +132,33 @@ class TAllocationChartController : public QObject
 {
     Q_OBJECT
 public:
+    // What the repeat timer does while it runs.
+    enum TRepeatMode { rmNone, rmScrollLeft, rmScrollRight, rmZoomIn, rmZoomOut, rmHold };
+    static constexpr int RepeatInterval = 50;
+    static constexpr int RepeatDelay = 400;
+    static constexpr int HoldMs = 200;
+
     explicit TAllocationChartController(QObject* AOwner = nullptr);
     ~TAllocationChartController() override;
 
     TgkCustomResourceAllocationChart* AllocationChart() const { return m_chart; }
+    // The painter of the chart's settings, its events and the working day on the axis.
     void SetAllocationChart(TgkCustomResourceAllocationChart* AChart);
-    // The vehicles (rows passing their filter) and the bookings the chart is built from.
+    void SetAllocationChart(TgkCustomResourceAllocationChart* AChart, const TCXSettings& ASettings);
+    TCustomPainter* Painter() const { return m_painter.get(); }
+    // The engine the chart follows (the process-wide one unless set before Activate).
+    void SetEngine(TAllocationChartClient* AEngine) { m_engine = AEngine; }
+    TAllocationChartClient* Engine() const;
+    // The engine's tables to the data provider's bindings and to the chart.
+    void BindEngineTables();
+    // The first fill: the axis from today for 28 days, the engine's updates followed, the rows
+    // sorted by group. Without a chart it raises.
+    void Activate(const TDataProviderFilter& AFilter);
+    // The tables whole from the server again, then a rebuild.
+    void Refresh();
+    bool IsPollMode();
+    // The vehicles (rows passing their filter) and the bookings the chart is built from, given to
+    // the data provider's bindings, through which every field is read.
     void SetTables(TDataSet* AVehicles, TDataSet* ABookings);
 
     // Rows and bars again, the view kept; an error is logged and the chart keeps what was built.
@@ -135,6 +175,44 @@ public:
     void ScrollRightStep();
     void ZoomInStep();
     void ZoomOutStep();
+    // A step at once, then every 50 ms until StopRepeat.
+    void StartRepeat(TRepeatMode AMode);
+    void StopRepeat();
+    TRepeatMode RepeatMode() const { return m_repeatMode; }
+    QTimer* RepeatTimer() { return &m_repeat; }
+
+    // The planning board's mouse events.
+    void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY);
+    void ChartMouseMove(Qt::KeyboardModifiers AShift, int AX, int AY);
+    void ChartMouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY);
+    void BeginNewBooking();
+    const TNewBookingData& NewBookingData() const { return m_new; }
+    TPoint LastMousePoint() const { return m_lastMouse; }
+    // The real time under a pointer x, through the working day on the axis.
+    TDateTime ChartTimeAt(int AX) const;
+    // The bookings of the row's vehicle covering the moment under AX, into ASource; false when none.
+    bool BookingsAtPoint(TDataSource* ASource, TgkResource* AResource, int AX);
+    // Forwarded to the data provider.
+    void ShowBooking(const QString& ABookingNo);
+    void ShowDailyDiary(TDateTime ADate);
+    void ShowVehicle(const QString& ARegistration);
+    bool CreateVehicleInspection(const QString& ARegistrationNo, const QString& ACurrentRegNo);
+    // The colour of a special date; -1 for any other day.
+    TColor IsSpecialDate(TDateTime ADate);
+    void DrawLockReasonLegend(QImage& AImage);
+
+    // The lock reasons of the lookup cache.
+    static QList<TLockReason> LockReasons();
+    // Black for an unknown reason.
+    static TColor LockReasonColor(const QString& AId);
+    static TColor LockReasonTextColor(const QString& AId);
+    static QString LockReasonName(const QString& AId);
+    // White on a dark colour (red, green and blue adding up to 384 at most), else black.
+    static TColor TextColourOn(TColor AColour);
+
+    QString StatusText() const { return m_statusText; }
+    std::function<void(const QString&)> OnStatusChange;
+    std::function<void(int)> OnFeedback;
 
     bool BestFit() const { return m_bestFit; }
     void SetBestFit(bool AValue) { m_bestFit = AValue; }
@@ -161,10 +239,16 @@ public:
     static QString ResourceHint(const TVehicleResourceData& AVehicle);
 
 private:
+    void SetStatusText(const QString& AText);
+    void RepeatTick();
+    void HookChartEvents();
+    void EndNewBookingDrawing();
+
     TBookingEx* BarFor(TgkResource* ARow, TDateTime AStart, TDateTime AEnd);
 
     // Not owned: the window's control outlives its controller.
     TgkCustomResourceAllocationChart* m_chart = nullptr;
+    QPointer<QWidget> m_chartAlive;
     TDataSet* m_vehicles = nullptr;
     TDataSet* m_bookings = nullptr;
     QMap<QString, TBookingInfo*> m_bookingInfos;
@@ -179,4 +263,16 @@ private:
     std::unique_ptr<TBookingInfo> m_movedFromList;
     int m_feedback = 0;
     TDataprovider* m_provider = nullptr;
+    std::unique_ptr<TCustomPainter> m_painter;
+    TAllocationChartClient* m_engine = nullptr;
+    bool m_subscribed = false;
+    QTimer m_repeat;
+    TRepeatMode m_repeatMode = rmNone;
+    TNewBookingData m_new;
+    QElapsedTimer m_pressed;
+    int m_downX = 0, m_downY = 0;
+    bool m_leftDown = false;
+    bool m_mouseBusy = false;
+    TPoint m_lastMouse = NoPoint;
+    QString m_statusText;
 };

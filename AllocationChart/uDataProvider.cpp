@@ -1,6 +1,8 @@
 #include "AllocationChart/uDataProvider.h"
 
 #include "AllocationChart/UdmAllocChartVehicle.h"
+#include "AllocationChart/uAllocChartDailyDiaryServiceHelper.h"
+#include "Common/uAllocationChartSettingsConfigGroup.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -10,6 +12,7 @@
 #include "Common/uSetupTableSettingsGroup.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
+#include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
 #include "middleware/mwClientQuery.h"
 
@@ -31,6 +34,68 @@ QString Squeezed(const QString& AText)
 }
 
 } // namespace
+
+TDataFieldBinding::TDataFieldBinding(TDataBinding* AOwner, const QString& AFieldName)
+    : QObject(AOwner), m_owner(AOwner), m_fieldName(AFieldName)
+{
+}
+
+QVariant TDataFieldBinding::Value() const
+{
+    TDataSet* dataset = m_owner ? m_owner->Dataset() : nullptr;
+    TField* field = dataset ? dataset->FindField(m_fieldName) : nullptr;
+    return field && !field->IsNull() ? field->AsVariant() : QVariant();
+}
+
+TDateTime TDataFieldBinding::AsDateTime() const
+{
+    return Value().value<TDateTime>();
+}
+
+TBookingBinding::TBookingBinding(QObject* AOwner) : TDataBinding(AOwner)
+{
+    const auto field = [this](const char* AName) { return new TDataFieldBinding(this, QString::fromLatin1(AName)); };
+    BkVeh = field("O_BKVEH");
+    BookingNoBinding = field("O_BookingNo");
+    ClientNameBinding = field("O_Name");
+    StatusBinding = field("O_Status");
+    RegistrationNoBinding = field("O_REGISTRATIONNO");
+    PickupDateBinding = field("O_PUDate");
+    PickupTimeBinding = field("O_PUTime");
+    ReturnDateBinding = field("O_ReturnDate");
+    ReturnTimeBinding = field("O_ReturnTime");
+    NameBinding = field("O_Name");
+    PickupSiteBinding = field("O_PUSITE");
+    ReturnSiteBinding = field("O_RETURNSITE");
+    LockedBinding = field("O_LOCKED");
+    RequiredGroupBinding = field("O_REQUIRED_GROUP");
+    ContactPhone = field("O_CONTACT_PHONE");
+    ContactExt = field("O_CONTACT_EXT");
+    BestFitRegistrationNoBinding = field("O_BEST_FIT_REG_NO");
+    ExpectedMileageBinding = field("O_EXPECTED_MILEAGE");
+    PredictedMileageBinding = field("O_PREDICTED_MILEAGE");
+    LockReasonIDBinding = field("O_LOCK_REASON_ID");
+}
+
+TVehicleResourceBinding::TVehicleResourceBinding(QObject* AOwner) : TDataBinding(AOwner)
+{
+    const auto field = [this](const char* AName) { return new TDataFieldBinding(this, QString::fromLatin1(AName)); };
+    GroupNameBinding = field("VGroup");
+    CurrentSiteIDBinding = field("CurrentSite");
+    BaseSiteIDBinding = field("BaseSite");
+    ModelBinding = field("VDescription");
+    StatusBinding = field("VStatus");
+    RegistrationNoBinding = field("RegistrationNo");
+    PoolCarBinding = field("Pool_Car");
+    CrossHireBinding = field("Cross_Hire");
+    PrioritiserBinding = field("prioritiser_value");
+    VehicleCategoryIDBinding = field("VCategory");
+    OffFleetDateBinding = field("OffFleetDate");
+    OnFleetDateBinding = field("OnFleetDate");
+    CurrentRegistrationNoBinding = field("CURRENT_REG_NO");
+    TrackerFittedBinding = field("tracker_fitted");
+    EstimatedTrackerOdometerBinding = field("estimated_tracker_odometer");
+}
 
 bool TDataProviderFilter::Neutral() const
 {
@@ -61,15 +126,32 @@ bool TVehicleResourceBinding::Accepts(const TDataProviderFilter& AFilter, const 
     return AFilter.Registration.isEmpty() || Squeezed(ACurrentRegNo).contains(Squeezed(AFilter.Registration));
 }
 
+TVehicleResourceBinding::~TVehicleResourceBinding()
+{
+    Release();
+}
+
+void TVehicleResourceBinding::Release()
+{
+    if (m_held) {
+        m_held->SetFiltered(false);
+        m_held->SetOnFilterRecord(nullptr);
+    }
+    m_held = nullptr;
+}
+
 void TVehicleResourceBinding::SetDataset(TDataSet* ADataset)
 {
+    if (ADataset != m_held)
+        Release();
     TDataBinding::SetDataset(ADataset);
+    m_held = ADataset;
     if (!m_dataset)
         return;
-    m_dataset->SetOnFilterRecord([this](TDataSet* ARow, bool& AAccept) {
-        AAccept = Accepts(m_filter, FieldText(ARow, "CurrentSite"), FieldText(ARow, "VGroup"),
-                          FieldText(ARow, "VCategory"), FieldText(ARow, "VDescription"), FieldText(ARow, "BaseSite"),
-                          FieldText(ARow, "VStatus"), FieldText(ARow, "CURRENT_REG_NO"));
+    m_dataset->SetOnFilterRecord([this](TDataSet*, bool& AAccept) {
+        AAccept = Accepts(m_filter, CurrentSiteIDBinding->AsText(), GroupNameBinding->AsText(),
+                          VehicleCategoryIDBinding->AsText(), ModelBinding->AsText(), BaseSiteIDBinding->AsText(),
+                          StatusBinding->AsText(), CurrentRegistrationNoBinding->AsText());
     });
     Apply();
 }
@@ -94,12 +176,19 @@ void TVehicleResourceBinding::Apply()
 
 TDataprovider::TDataprovider(QObject* AOwner, TMWPooledSimpleClient* AClient)
     : QObject(AOwner), m_bookings(new TBookingBinding(this)), m_vehicles(new TVehicleResourceBinding(this)),
-      m_chart(std::make_unique<TdmAllocChartVehicle>(nullptr, AClient))
+      m_client(AClient)
 {
     setObjectName(QStringLiteral("DataProvider"));
     m_move = [this](const QString& ABKVeh, const QString& ARegistrationNo) {
-        return m_chart->RequestMove(ABKVeh, ARegistrationNo);
+        return ChartVehicle()->RequestMove(ABKVeh, ARegistrationNo);
     };
+}
+
+TdmAllocChartVehicle* TDataprovider::ChartVehicle()
+{
+    if (!m_chart)
+        m_chart = std::make_unique<TdmAllocChartVehicle>(nullptr, m_client);
+    return m_chart.get();
 }
 
 TDataprovider::~TDataprovider() = default;
@@ -107,7 +196,7 @@ TDataprovider::~TDataprovider() = default;
 void TDataprovider::SetFilter(TDataProviderFilter AFilter)
 {
     if (AFilter.Categories != u"All" && !AFilter.Categories.isEmpty()) {
-        TMWClientQuery* categories = m_chart->qCategories();
+        TMWClientQuery* categories = ChartVehicle()->qCategories();
         if (!categories->Active())
             QuorvelDataLayer()->OpenQuery(categories, {}, true, rlkFromComment);
         QStringList ids;
@@ -120,9 +209,9 @@ void TDataprovider::SetFilter(TDataProviderFilter AFilter)
     m_vehicles->SetFilter(AFilter);
 }
 
-TDateTime TDataprovider::StartDate() const
+TDateTime TDataprovider::StartDate()
 {
-    return m_chart->GetStartDate();
+    return ChartVehicle()->GetStartDate();
 }
 
 bool TDataprovider::MoveBooking(const QString& ABKVeh, const QString& ABookingNo, const QString&,
@@ -138,7 +227,7 @@ bool TDataprovider::MoveBooking(const QString& ABKVeh, const QString& ABookingNo
                                   QStringLiteral("Booking/ChangeVehicle"), ABookingNo,
                                   QStringLiteral("Vehicle Changed from ") + AOldCurrentRegistration + QStringLiteral(" to ")
                                       + ANewCurrentRegistration);
-    m_chart->SetFilterChanged(true);
+    ChartVehicle()->SetFilterChanged(true);
     return moved;
 }
 
@@ -163,19 +252,28 @@ void TDataprovider::NewBookingTimes(const TNewBookingData& AData, TDateTime AAM,
     AReturn.ReturnType = TReturn::rtCreateBooking;
 }
 
+bool TDataprovider::HasLength(const TReturn& ABooking)
+{
+    const auto at = [](TDateTime ADate, TDateTime ATime) {
+        return std::floor(ADate.Value()) + (ATime.Value() - std::floor(ATime.Value()));
+    };
+    return at(ABooking.EndDate, ABooking.EndTime) > at(ABooking.StartDate, ABooking.StartTime);
+}
+
 void TDataprovider::CreateBooking(const TNewBookingData& AData)
 {
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
     TReturn booking;
     NewBookingTimes(AData, setup->GetDefaultAM(), setup->GetDefaultPM(),
                     QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetBookIn24HourSlots(), booking);
-    m_chart->CreateBooking(booking);
+    if (HasLength(booking))
+        ChartVehicle()->CreateBooking(booking);
 }
 
 bool TDataprovider::BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom,
                                       TDateTime ATo)
 {
-    TMWClientQuery* query = m_chart->qViewBookingsNewAllocChart();
+    TMWClientQuery* query = ChartVehicle()->qViewBookingsNewAllocChart();
     query->Close();
     QuorvelDataLayer()->OpenQuery(query,
                                   {QVariant::fromValue(TDateTime(std::floor(ATo.Value()))),
@@ -190,22 +288,22 @@ bool TDataprovider::BookingsOnVehicle(TDataSource* ADataSource, const QString& A
 
 bool TDataprovider::CentralResBookings(TDataSource* ADataSource)
 {
-    return m_chart->OpenCResBookings(ADataSource);
+    return ChartVehicle()->OpenCResBookings(ADataSource);
 }
 
 bool TDataprovider::UnallocatedBookings(TDataSource* ADataSource)
 {
-    return m_chart->OpenUnallocatedBookings(ADataSource);
+    return ChartVehicle()->OpenUnallocatedBookings(ADataSource);
 }
 
 TColor TDataprovider::SpecialDateColor(TDateTime ADate)
 {
     if (ADate.Value() == 0)
         return -1;
-    TMWClientQuery* dates = m_chart->qSpecialDates();
+    TMWClientQuery* dates = ChartVehicle()->qSpecialDates();
     if (!dates->Active())
         QuorvelDataLayer()->OpenQuery(dates, {}, true, rlkFromComment);
-    return m_chart->SpecialDateColour(ADate);
+    return ChartVehicle()->SpecialDateColour(ADate);
 }
 
 void TDataprovider::ShowBooking(const QString& ABookingNo)
@@ -213,7 +311,7 @@ void TDataprovider::ShowBooking(const QString& ABookingNo)
     TReturn view;
     view.ReturnType = TReturn::rtViewBooking;
     view.BookingNo = ABookingNo;
-    m_chart->ViewBooking(view);
+    ChartVehicle()->ViewBooking(view);
 }
 
 void TDataprovider::ShowDailyDiary(TDateTime ADate)
@@ -221,13 +319,89 @@ void TDataprovider::ShowDailyDiary(TDateTime ADate)
     TReturn diary;
     diary.ReturnType = TReturn::rtDailyDiary;
     diary.StartDate = ADate;
-    m_chart->ShowDailyDiary(diary);
+    ChartVehicle()->ShowDailyDiary(diary);
 }
 
 void TDataprovider::ShowVehicle(const QString& ARegistration)
 {
+    if (ARegistration.trimmed().isEmpty())
+        throw Exception(QStringLiteral("There is no vehicle selected!"));
     TReturn vehicle;
     vehicle.ReturnType = TReturn::rtVehicle;
     vehicle.RegNo = ARegistration;
-    m_chart->ShowVehicle(vehicle);
+    ChartVehicle()->ShowVehicle(vehicle);
+}
+
+QStringList TDataprovider::Column(TMWClientQuery* AQuery, const char* AField, const char* ASecond)
+{
+    QStringList items{QStringLiteral("All")};
+    if (!AQuery->Active())
+        QuorvelDataLayer()->OpenQuery(AQuery, {}, true, rlkFromComment);
+    for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
+        QString item = FieldText(AQuery, AField);
+        if (ASecond)
+            item += u',' + FieldText(AQuery, ASecond);
+        if (!item.trimmed().isEmpty() && !items.contains(item))
+            items << item;
+    }
+    return items;
+}
+
+QStringList TDataprovider::ListCategories()
+{
+    return Column(ChartVehicle()->qLiveCategories(), "Description");
+}
+
+QStringList TDataprovider::ListGroups()
+{
+    return Column(ChartVehicle()->qLiveGroups(), "Group", "DESCRIPTION");
+}
+
+QStringList TDataprovider::ListModels()
+{
+    const bool makeAndModel = QuorvelConfigManager()->AllocationChartSettingsConfigGroup()->GetAllocationChartModelNameType() != 0;
+    return Column(makeAndModel ? ChartVehicle()->qLiveModels() : ChartVehicle()->qLiveModelsUserModelName(), "Model");
+}
+
+void TDataprovider::ListSites(QStringList& ANames, QStringList& AIds, bool AWithAll)
+{
+    ANames.clear();
+    AIds.clear();
+    TGlobalCC* cache = GlobalCC();
+    if (cache && QuorvelConfigManager()->AllocationChartSettingsConfigGroup()->GetAllocationChartUseManageSites()) {
+        const QString site = cache->GetThisSiteID();
+        if (cache->mtSite->Active() && cache->mtSite->Locate(QStringLiteral("Site ID"), site)) {
+            ANames << FieldText(cache->mtSite, "Site Name");
+            AIds << site;
+        }
+        cache->OpenManagedSites();
+        TDataSet* managed = cache->qManageSites;
+        for (managed->First(); !managed->Eof(); managed->Next()) {
+            const QString id = FieldText(managed, "MANAGED_SITE_ID");
+            if (AIds.contains(id))
+                continue;
+            ANames << FieldText(managed, "Site Name");
+            AIds << id;
+        }
+    } else if (cache && cache->mtSite->Active()) {
+        QList<std::pair<QString, QString>> sites;
+        for (cache->mtSite->First(); !cache->mtSite->Eof(); cache->mtSite->Next())
+            sites.append({FieldText(cache->mtSite, "Site Name"), FieldText(cache->mtSite, "Site ID")});
+        std::stable_sort(sites.begin(), sites.end(), [](const auto& A, const auto& B) {
+            return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
+        });
+        for (const auto& [name, id] : sites) {
+            ANames << name;
+            AIds << id;
+        }
+    }
+    if (AWithAll) {
+        ANames.prepend(QStringLiteral("All"));
+        AIds.prepend(QStringLiteral("All"));
+    }
+}
+
+void TDataprovider::GetFlashCounts(int& ARequested, int& AUnallocated, int& ATasks, int& AEnquiries)
+{
+    AllocChartDailyDiaryServiceHelper()->GetFlashCounts(false, ARequested, AUnallocated, ATasks, AEnquiries);
 }

@@ -4,15 +4,21 @@
 #include "vcl/Graphics.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
 class TDataSet;
 class TDataSource;
+class TMWClientQuery;
 class TMWPooledSimpleClient;
 class TdmAllocChartVehicle;
+class TgkResource;
 struct TReturn;
 
 // What the current chart shows of the fleet: five comma lists ("All" first for every value),
@@ -25,6 +31,27 @@ struct TDataProviderFilter
 
     bool Neutral() const;
     bool operator==(const TDataProviderFilter& AOther) const = default;
+};
+
+class TDataBinding;
+
+// One field of a binding's dataset, by name; each read looks the field up in the dataset the
+// binding holds then (a missing field or a null reads as empty, 0 or no date).
+class TDataFieldBinding : public QObject
+{
+    Q_OBJECT
+public:
+    TDataFieldBinding(TDataBinding* AOwner, const QString& AFieldName);
+    QString FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString& AFieldName) { m_fieldName = AFieldName; }
+    QVariant Value() const;
+    QString AsText() const { return Value().toString(); }
+    int AsInteger() const { return Value().toInt(); }
+    TDateTime AsDateTime() const;
+
+private:
+    TDataBinding* m_owner;
+    QString m_fieldName;
 };
 
 // A dataset of the chart, and the record filter it is given.
@@ -45,7 +72,11 @@ class TBookingBinding : public TDataBinding
 {
     Q_OBJECT
 public:
-    using TDataBinding::TDataBinding;
+    explicit TBookingBinding(QObject* AOwner = nullptr);
+    TDataFieldBinding *BkVeh, *BookingNoBinding, *ClientNameBinding, *StatusBinding, *RegistrationNoBinding,
+        *PickupDateBinding, *PickupTimeBinding, *ReturnDateBinding, *ReturnTimeBinding, *NameBinding,
+        *PickupSiteBinding, *ReturnSiteBinding, *LockedBinding, *RequiredGroupBinding, *ContactPhone, *ContactExt,
+        *BestFitRegistrationNoBinding, *ExpectedMileageBinding, *PredictedMileageBinding, *LockReasonIDBinding;
 };
 
 // The fleet, filtered by the chart's filter.
@@ -53,7 +84,9 @@ class TVehicleResourceBinding : public TDataBinding
 {
     Q_OBJECT
 public:
-    using TDataBinding::TDataBinding;
+    explicit TVehicleResourceBinding(QObject* AOwner = nullptr);
+    // The dataset it leaves is unfiltered and keeps no record filter of it.
+    ~TVehicleResourceBinding() override;
     void SetDataset(TDataSet* ADataset) override;
     // False when the filter held already equals AFilter: the dataset is not touched.
     bool SetFilter(const TDataProviderFilter& AFilter);
@@ -62,15 +95,24 @@ public:
                         const QString& ACategory, const QString& AModel, const QString& ABaseSite,
                         const QString& AStatus, const QString& ACurrentRegNo);
 
+    TDataFieldBinding *GroupNameBinding, *CurrentSiteIDBinding, *BaseSiteIDBinding, *ModelBinding, *StatusBinding,
+        *RegistrationNoBinding, *PoolCarBinding, *CrossHireBinding, *PrioritiserBinding, *VehicleCategoryIDBinding,
+        *OffFleetDateBinding, *OnFleetDateBinding, *CurrentRegistrationNoBinding, *TrackerFittedBinding,
+        *EstimatedTrackerOdometerBinding;
+
 private:
     void Apply();
+    void Release();
     TDataProviderFilter m_filter;
+    // The dataset may go first (the program's end).
+    QPointer<TDataSet> m_held;
 };
 
 // The booking a user draws on the chart.
 struct TNewBookingData
 {
     bool Active = false;
+    TgkResource* Resource = nullptr;
     TDateTime Started;
     QString Registration, Group, CurrentSite, CurrentRegistration;
     TDateTime Start, End;
@@ -89,10 +131,11 @@ public:
 
     TBookingBinding* BookingBinding() const { return m_bookings; }
     TVehicleResourceBinding* VehicleBinding() const { return m_vehicles; }
-    TdmAllocChartVehicle* ChartVehicle() const { return m_chart.get(); }
+    // The grid chart's vehicle module, made on first use (it opens its statements then).
+    TdmAllocChartVehicle* ChartVehicle();
     // Category descriptions become their ids (an unknown one passes as it is).
     void SetFilter(TDataProviderFilter AFilter);
-    TDateTime StartDate() const;
+    TDateTime StartDate();
 
     // Audited only when the server made it.
     bool MoveBooking(const QString& ABKVeh, const QString& ABookingNo, const QString& AOldRegistration,
@@ -104,6 +147,9 @@ public:
     // is at the pick-up time, a day on when the drawing ends after noon.
     static void NewBookingTimes(const TNewBookingData& AData, TDateTime AAM, TDateTime APM, bool A24HourSlots,
                                 TReturn& AReturn);
+    // False when the times made of a drawing do not end after they start (a drawing inside one
+    // half day); no booking is made of it.
+    static bool HasLength(const TReturn& ABooking);
     void CreateBooking(const TNewBookingData& AData);
     bool BookingsOnVehicle(TDataSource* ADataSource, const QString& ARegistration, TDateTime AFrom, TDateTime ATo);
     bool CentralResBookings(TDataSource* ADataSource);
@@ -113,9 +159,26 @@ public:
     void ShowDailyDiary(TDateTime ADate);
     void ShowVehicle(const QString& ARegistration);
 
+    // The filter lists, "All" first: category descriptions; "group,description" of groups with
+    // a vehicle on fleet; the models of vehicles on fleet by the model name setting.
+    QStringList ListCategories();
+    QStringList ListGroups();
+    QStringList ListModels();
+    // Names and ids side by side: the current site and the sites it manages with the managed
+    // sites setting, else every site by name; "All" first in both when AWithAll.
+    void ListSites(QStringList& ANames, QStringList& AIds, bool AWithAll);
+    // Requested, unallocated, tasks and enquiries (-1 while web enquiries are off).
+    void GetFlashCounts(int& ARequested, int& AUnallocated, int& ATasks, int& AEnquiries);
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+
 private:
+    QStringList Column(TMWClientQuery* AQuery, const char* AField, const char* ASecond = nullptr);
+
     TBookingBinding* m_bookings;
     TVehicleResourceBinding* m_vehicles;
     std::unique_ptr<TdmAllocChartVehicle> m_chart;
+    TMWPooledSimpleClient* m_client;
     TMoveCall m_move;
+    QRecursiveMutex m_lock;
 };

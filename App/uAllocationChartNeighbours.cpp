@@ -12,6 +12,7 @@
 #include "AllocationChart/UCSALLOCDATA.h"
 #include "AllocationChart/UdmAllocChartVehicle.h"
 #include "AllocationChart/fNewAllocChart.h"
+#include "AllocationChart/uAllocationChartEntry.h"
 #include "AllocationChart/uDailyDiaryUIHelper.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uAllocationChartSettingsConfigGroup.h"
@@ -51,8 +52,8 @@ TGridChart& GridChart()
     return chart;
 }
 
-// "By Vehicle" opens the window of the chart type setting; only the grid chart (type 0) is built,
-// so the entry is registered, and enabled, for that type alone.
+// "By Vehicle" opens the window of the chart type setting: 0 the grid chart, 1 the current chart;
+// the entry is registered, and enabled, for those two types alone.
 TRegistration& ByVehicleEntry()
 {
     static TRegistration entry;
@@ -109,11 +110,10 @@ void RegisterAllocationChartNeighbours(TRegistrations& registrations)
     });
     registrations.AfterLogOn([](const QString&) {
         ByVehicleEntry().Reset();
-        if (ChartType() == 0)
-            ByVehicleEntry() = TEntryPointRegistry::Instance().Register(QStringLiteral("acAllocationChart_ByVehicle"), [](QWidget*) {
-                if (ChartType() == 0 && GridChart().Vehicle)
-                    GridChart().Vehicle->ShowChart();
-            });
+        ByVehicleEntry() = RegisterByVehicleEntry(ChartType(), [](QWidget*) {
+            if (ChartType() == 0 && GridChart().Vehicle)
+                GridChart().Vehicle->ShowChart();
+        });
     });
     registrations.OnShutdown([] { ByVehicleEntry().Reset(); });
     registrations.Entry(QStringLiteral("acAllocationChart_ByGroup"), [](QWidget*) { ShowBandedChart(false); });

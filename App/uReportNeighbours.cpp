@@ -9,6 +9,9 @@
 #include "Source/reports/uTemplateTagValueProviders.h"
 #include "Source/reports/uTemplateUIManager.h"
 #include "Source/reports/UfrmStandardReports.h"
+#include "Source/reports/UdmMngReports.h"
+#include "Source/reports/UfrmUtilizationReports.h"
+#include "ClientCommon/uGlobalCC.h"
 
 namespace {
 TReportPrinting reportPrinting;
@@ -32,4 +35,11 @@ void RegisterReportNeighbours(TRegistrations& registrations)
     TfrmStandardReports::RegisterForm();
     registrations.Entry(QStringLiteral("acManagement_RunStandardReports"),
                         [](QWidget*) { TfrmStandardReports::ShowStandardReports(); });
+    registrations.Entry(QStringLiteral("acManagement_RunReports"), [](QWidget*) {
+        TdmMngReports dm(nullptr, GlobalCC() ? GlobalCC()->kbmmwPlClient() : nullptr);
+        dm.ShowReports();
+    });
+    TfrmUtilizationReports::RegisterForm();
+    registrations.Entry(QStringLiteral("acManagement_RunUtilizationReports"),
+                        [](QWidget*) { TfrmUtilizationReports::ShowUtilizationReports(); });
 }

@@ -36,6 +36,7 @@
 #include "AppServer/BillingRunServices.h"
 #include "AppServer/DaySheetServices.h"
 #include "AppServer/ManagementReportServices.h"
+#include "AppServer/UtilizationReportServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
@@ -222,6 +223,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterSalesEnquiryServices(*this);
     RegisterManagementReportServices(*this);
     RegisterRivalScoringServices(*this);
+    RegisterUtilizationReportServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 

@@ -3,8 +3,12 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ServerTransaction.h"
+#include "AppServer/ServerValues.h"
 #include "contracts/BookingInvoiceContract.h"
 #include "contracts/ClientServiceContract.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
@@ -273,6 +277,49 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
     return QVariant();
 }
 
+// Each row's reference ("Name", blanks trimmed) names the accounts whose "Account No" is the
+// same text, letter case aside; they take the row's balance and credit limit. A row that
+// matches no account, or whose reference is empty, changes nothing; a null amount keeps the
+// account's value. Answers the rows that matched.
+QVariant updateAccountLimits(TServiceContext& ctx, const QVariantList& args)
+{
+    namespace L = ClientSvc::UpdateAccountLimits;
+    const QVariant stream = args.value(Position(L::Arg::Accounts));
+    if (stream.typeId() != QMetaType::QByteArray || stream.toByteArray().isEmpty())
+        return 0;
+    TkbmMemTable table;
+    table.LoadFromByteArray(stream.toByteArray());
+    table.Open();
+    TField* name = table.FindField(QString::fromLatin1(L::NameField));
+    TField* limit = table.FindField(QString::fromLatin1(L::LimitField));
+    TField* balance = table.FindField(QString::fromLatin1(L::BalanceField));
+    if (!name || !limit || !balance)
+        throw Exception(QStringLiteral("The account table needs the fields Name, Limit and Balance"));
+    auto money = [](TField* AField) {
+        return AField->IsNull() ? QVariant() : QVariant::fromValue(MoneyOf(AField->AsVariant()));
+    };
+    return InTransaction(ctx, [&] {
+        int updated = 0;
+        for (table.First(); !table.Eof(); table.Next()) {
+            const QString reference = name->AsString().trimmed().toUpper();
+            if (reference.isEmpty())
+                continue;
+            const TResultSet matched = RunStatement(
+                ctx, QStringLiteral("select count(*) from \"Account\" where upper(trim(\"Account No\")) = :r"),
+                {reference});
+            if (matched.Rows.isEmpty() || matched.Rows[0].value(0).toLongLong() == 0)
+                continue;
+            RunStatement(ctx,
+                         QStringLiteral("update \"Account\" set \"Balance\" = coalesce(:b, \"Balance\"), "
+                                        "\"Credit Limit\" = coalesce(:l, \"Credit Limit\") "
+                                        "where upper(trim(\"Account No\")) = :r"),
+                         {money(balance), money(limit), reference});
+            ++updated;
+        }
+        return updated;
+    });
+}
+
 } // namespace
 
 void RegisterClientServices(TAppServer& AServer)
@@ -291,4 +338,6 @@ void RegisterClientServices(TAppServer& AServer)
                       TServiceRight::AnyOf({QStringLiteral("@clients")}));
     services.Register(BookingInvoiceContract::UpdateAccountsTotals::Call, updateAccountsTotals,
                       TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::UpdateAccountLimits::Call, updateAccountLimits,
+                      TServiceRight::Item(QStringLiteral("frmFrontScreen.actImportAccountData")));
 }

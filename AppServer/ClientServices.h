@@ -18,6 +18,10 @@ class TAppServer;
 //     the client as a dataset stream].
 //   "CHECKDUPLICATEADDDRIVER" (booking number, client number): whether the client already
 //     drives on the booking as an additional driver.
+//   "UPDATEACCOUNTLIMITS" (dataset stream of "Name", "Limit", "Balance"): in one transaction,
+//     every "Account" whose "Account No" equals a row's "Name" (blanks trimmed, letter case
+//     aside) takes its "Balance" and "Credit Limit" (a null keeps the stored value); answers
+//     the number of rows that matched an account. Needs frmFrontScreen.actImportAccountData.
 // and "SVC_BKINVMAN" / "UPDATE_ACCOUNTS_TOTALS" (account number as an SQL string literal,
 // or the empty text for every account): recomputes BOOKED_TOTAL and ON_HIRE_TOTAL of the
 // account from the net totals of its account bookings. The literal is parsed, never spliced.

@@ -519,6 +519,15 @@ const TDiaryBooking DiaryBookings[] = {
     {"DD4016", "CENTRAL", "#C1004", "", "C", 6, "09:00", 8, "17:00", "STH", 0, "", 100, 0, false, false, "P"},
 };
 
+// Bookings that show the allocation chart's overlaps and site labels on "HQ" vehicles from next week:
+// a hire picked up and returned at "NTH", and an unconfirmed one over its last two days.
+const TDiaryBooking ChartBookings[] = {
+    {"DC5001", "BOOKING", "#C1002", "DM26 DDA", "A", 5, "09:00", 8, "17:00", "NTH", 0, "", 160, 0, false, false, ""},
+    {"DC5002", "UNCONFIRMED", "#C1003", "DM26 DDA", "A", 7, "09:00", 9, "17:00", "HQ", 0, "", 90, 0, false, false, ""},
+    {"DC5003", "BOOKING", "#C1004", "DM26 VOR", "C", 6, "09:00", 9, "09:00", "HQ", 0, "CUSTOMER", 130, 0, false, false,
+     ""},
+};
+
 // Tasks: notes with an action date, days relative to today.
 struct TDiaryTask
 {
@@ -539,6 +548,93 @@ const TDiaryTask DiaryTasks[] = {
     {"DDT4", "CLIENT", "#C1003", "NEW", 3, 10.0 / 24, "STH", "Licence check due"},
     {"DDT5", "BOOKING", "DD4010", "COMPLETED", -9, 10.0 / 24, "HQ", "Damage photographs filed"},
 };
+
+// A booking of the planning demonstration with its vehicle row and its rent, days from today.
+void SeedDiaryBooking(QSqlDatabase& ADb, double today, const TDiaryBooking& b)
+{
+    const QString no = QString::fromLatin1(b.BookingNo), reg = QString::fromLatin1(b.RegNo),
+                  site = QString::fromLatin1(b.Site);
+    const QString cres = QString::fromLatin1(b.CResStatus);
+    const Currency vat = VatOnNet(b.Rent, Currency(20));
+    Run(ADb,
+        QStringLiteral(
+            "INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required Group\", "
+            "RIVAL_INSURANCE, VOR, "
+            "TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI "
+            "Time\", "
+            "\"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", \"Gross "
+            "Total\", \"Vat Rate\", "
+            "\"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", \"CResAssignStatus\", "
+            "GARAGE_NAME, "
+            "\"Required Rate\", \"Comments\") "
+            "VALUES (?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?, ?, 'ADMIN', ?, ?, ?, ?, 'STD', ?) "
+            "ON CONFLICT (\"Booking No\") DO NOTHING"),
+        {no,
+         QString::fromLatin1(b.Status),
+         QString::fromLatin1(b.ClientNo),
+         QString::fromLatin1(b.Group),
+         b.Vor,
+         today + b.PickUpDay,
+         QString::fromLatin1(b.PickUpTime),
+         today + b.ReturnDay,
+         QString::fromLatin1(b.ReturnTime),
+         site,
+         site,
+         money(b.Rent),
+         money(b.Rent),
+         money(vat),
+         money(b.Rent + vat),
+         money(b.Rent),
+         money(b.Balance),
+         today + b.PickUpDay - 7 + 0.5,
+         cres.isEmpty() ? 0 : -1,
+         cres.isEmpty() ? QVariant(QString()) : QVariant(cres),
+         b.Vor ? QVariant(QStringLiteral("Northam Motors")) : QVariant(QString()),
+         b.Vor ? QVariant(QStringLiteral("Off the road: courtesy hire while the car is repaired"))
+               : QVariant(QString())});
+    const QString lock = QString::fromLatin1(b.LockReason);
+    Run(ADb,
+        QStringLiteral(
+            "INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
+            "\"Status\", "
+            "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", \"Current Site\", "
+            "unallocated, "
+            "\"Lock Allocated Reg No\", BOOKING_LOCK_REASON_ID, VOR, \"Delivery\", DELIVERY_ADDRESS_LINE_1, "
+            "DELIVERY_ADDRESS_TOWN, "
+            "DELIVERY_ADDRESS_POSTCODE, \"Collection\", COLLECTION_ADDRESS_LINE_1, COLLECTION_ADDRESS_TOWN, "
+            "COLLECTION_ADDRESS_POSTCODE) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?) "
+            "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+        {QStringLiteral("bv-") + no.toLower(),
+         no,
+         reg,
+         reg,
+         QString::fromLatin1(b.Status),
+         today + b.PickUpDay,
+         QString::fromLatin1(b.PickUpTime),
+         today + b.ReturnDay,
+         QString::fromLatin1(b.ReturnTime),
+         site,
+         site,
+         site,
+         reg.isEmpty() ? -1 : 0,
+         lock.isEmpty() ? 0 : -1,
+         lock.isEmpty() ? QVariant(QString()) : QVariant(lock),
+         b.Vor,
+         b.Delivery ? -1 : 0,
+         b.Delivery ? QVariant(QStringLiteral("12 Mill Lane")) : QVariant(QString()),
+         b.Delivery ? QVariant(QStringLiteral("Northam")) : QVariant(QString()),
+         b.Delivery ? QVariant(QStringLiteral("NM1 4QT")) : QVariant(QString()),
+         b.Collection ? -1 : 0,
+         b.Collection ? QVariant(QStringLiteral("Unit 4, Harbour Road")) : QVariant(QString()),
+         b.Collection ? QVariant(QStringLiteral("Southam")) : QVariant(QString()),
+         b.Collection ? QVariant(QStringLiteral("SM2 7HD")) : QVariant(QString())});
+    if (b.Rent != Currency())
+        Run(ADb,
+            QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                           "VALUES (?, ?, 1, 'RENT', ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
+            {no + QStringLiteral("-1"), no, money(b.Rent), money(vat)});
+}
 
 } // namespace
 
@@ -568,90 +664,10 @@ void SeedDemoDiary(QSqlDatabase& ADb, TDateTime ANow)
                 "VALUES (?, ?, 0, 0, 1000, 9000, 0, 0, 'Full') ON CONFLICT (\"Registration No\") DO NOTHING"),
             {reg, QString::fromLatin1(v.Status)});
     }
-    for (const TDiaryBooking& b : DiaryBookings) {
-        const QString no = QString::fromLatin1(b.BookingNo), reg = QString::fromLatin1(b.RegNo),
-                      site = QString::fromLatin1(b.Site);
-        const QString cres = QString::fromLatin1(b.CResStatus);
-        const Currency vat = VatOnNet(b.Rent, Currency(20));
-        Run(ADb,
-            QStringLiteral(
-                "INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required Group\", "
-                "RIVAL_INSURANCE, VOR, "
-                "TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI "
-                "Time\", "
-                "\"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", \"Gross "
-                "Total\", \"Vat Rate\", "
-                "\"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", \"CResAssignStatus\", "
-                "GARAGE_NAME, "
-                "\"Required Rate\", \"Comments\") "
-                "VALUES (?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?, ?, 'ADMIN', ?, ?, ?, ?, 'STD', ?) "
-                "ON CONFLICT (\"Booking No\") DO NOTHING"),
-            {no,
-             QString::fromLatin1(b.Status),
-             QString::fromLatin1(b.ClientNo),
-             QString::fromLatin1(b.Group),
-             b.Vor,
-             today + b.PickUpDay,
-             QString::fromLatin1(b.PickUpTime),
-             today + b.ReturnDay,
-             QString::fromLatin1(b.ReturnTime),
-             site,
-             site,
-             money(b.Rent),
-             money(b.Rent),
-             money(vat),
-             money(b.Rent + vat),
-             money(b.Rent),
-             money(b.Balance),
-             today + b.PickUpDay - 7 + 0.5,
-             cres.isEmpty() ? 0 : -1,
-             cres.isEmpty() ? QVariant(QString()) : QVariant(cres),
-             b.Vor ? QVariant(QStringLiteral("Northam Motors")) : QVariant(QString()),
-             b.Vor ? QVariant(QStringLiteral("Off the road: courtesy hire while the car is repaired"))
-                   : QVariant(QString())});
-        const QString lock = QString::fromLatin1(b.LockReason);
-        Run(ADb,
-            QStringLiteral(
-                "INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
-                "\"Status\", "
-                "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", \"Current Site\", "
-                "unallocated, "
-                "\"Lock Allocated Reg No\", BOOKING_LOCK_REASON_ID, VOR, \"Delivery\", DELIVERY_ADDRESS_LINE_1, "
-                "DELIVERY_ADDRESS_TOWN, "
-                "DELIVERY_ADDRESS_POSTCODE, \"Collection\", COLLECTION_ADDRESS_LINE_1, COLLECTION_ADDRESS_TOWN, "
-                "COLLECTION_ADDRESS_POSTCODE) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, ?) "
-                "ON CONFLICT (\"BKVeh\") DO NOTHING"),
-            {QStringLiteral("bv-") + no.toLower(),
-             no,
-             reg,
-             reg,
-             QString::fromLatin1(b.Status),
-             today + b.PickUpDay,
-             QString::fromLatin1(b.PickUpTime),
-             today + b.ReturnDay,
-             QString::fromLatin1(b.ReturnTime),
-             site,
-             site,
-             site,
-             reg.isEmpty() ? -1 : 0,
-             lock.isEmpty() ? 0 : -1,
-             lock.isEmpty() ? QVariant(QString()) : QVariant(lock),
-             b.Vor,
-             b.Delivery ? -1 : 0,
-             b.Delivery ? QVariant(QStringLiteral("12 Mill Lane")) : QVariant(QString()),
-             b.Delivery ? QVariant(QStringLiteral("Northam")) : QVariant(QString()),
-             b.Delivery ? QVariant(QStringLiteral("NM1 4QT")) : QVariant(QString()),
-             b.Collection ? -1 : 0,
-             b.Collection ? QVariant(QStringLiteral("Unit 4, Harbour Road")) : QVariant(QString()),
-             b.Collection ? QVariant(QStringLiteral("Southam")) : QVariant(QString()),
-             b.Collection ? QVariant(QStringLiteral("SM2 7HD")) : QVariant(QString())});
-        if (b.Rent != Currency())
-            Run(ADb,
-                QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
-                               "VALUES (?, ?, 1, 'RENT', ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
-                {no + QStringLiteral("-1"), no, money(b.Rent), money(vat)});
-    }
+    for (const TDiaryBooking& b : DiaryBookings)
+        SeedDiaryBooking(ADb, today, b);
+    for (const TDiaryBooking& b : ChartBookings)
+        SeedDiaryBooking(ADb, today, b);
     for (const TDiaryTask& t : DiaryTasks)
         Run(ADb,
             QStringLiteral(

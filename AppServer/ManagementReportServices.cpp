@@ -2,12 +2,14 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ReportSites.h"
 #include "AppServer/ServerValues.h"
 #include "AppServer/ServiceArgs.h"
 #include "AppServer/ServiceRegistry.h"
 #include "contracts/ManagementReportsContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
+#include "vcl/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,6 +21,8 @@ namespace {
 namespace MR = ManagementReportsContract;
 
 const QString ReportsRight = QStringLiteral("frmFrontScreen.acManagementRunStandardReports");
+// The utilisation reports read the account statistics without grace days too.
+const QString UtilizationReportsRight = QStringLiteral("frmFrontScreen.acManagementRunUtilizationReports");
 
 template <typename Arg>
 QString text(const QVariantList& args, Arg a)
@@ -116,10 +120,25 @@ const QString BookingsOfPeriod = QStringLiteral(
     "where b.\"Status\" <> 'ENQUIRY' and b.\"Status\" <> 'CANCELLED' "
     "and b.\"Required CO Date\" >= :from and b.\"Required CO Date\" < :to ");
 
-QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
+} // namespace
+
+TDateTime HireMoment(const QVariant& ADate, const QVariant& ATime)
+{
+    TDateTime time;
+    const double day = std::floor(NumberOf(ADate));
+    return TryStrToTime(ATime.toString().trimmed(), time) ? TDateTime(day + std::fmod(time.Value(), 1.0))
+                                                           : TDateTime(day);
+}
+
+int PlainHireDays(const TAccountHire& AHire)
+{
+    return hireDays(QVariant::fromValue(AHire.Out), QVariant::fromValue(AHire.In));
+}
+
+QVariant AccountStatsRows(TServiceContext& ctx, const QVariantList& args, const TAccountHireDays& ADays)
 {
     using A = MR::AccountStats::Arg;
-    const QString site = text(args, A::Site);
+    const TReportSites sites = TReportSites::For(QStringLiteral("b.\"InvoiceSite\""), TextArg(args, Position(A::Site)));
     TResultSet rs = RunStatement(
         ctx,
         QStringLiteral(
@@ -133,7 +152,8 @@ QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
             "b.\"Rental Total\" as RENTAL_INCOME, "
             "(select sum(l.Net) from CHRGLINE l where l.Booking_No = b.\"Booking No\" and l.Item_Ref = 'CDW') "
             "as CDW_INCOME, b.\"Sub Total\" as TOTALINCOME, g.ESTIMATED_DAILYCOST as DAILYCOST, "
-            "b.\"Booking No\" as BOOKINGNO, b.\"Client No\" as CLIENTNO, s.\"Description\" as SOURCE_OF_HIRE_DESC "
+            "b.\"Booking No\" as BOOKINGNO, b.\"Client No\" as CLIENTNO, s.\"Description\" as SOURCE_OF_HIRE_DESC, "
+            "b.GRACE_MINUTES as GRACE_MINUTES, b.USE_GRACE_DAYS as USE_GRACE_DAYS "
             "from \"Booking\" b join \"BookVehicle\" bv on bv.\"BookingNo\" = b.\"Booking No\" and bv.\"SeqNo\" = 1 "
             "left join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
             "left join \"Vehicle\" v on v.\"Registration No\" = bv.\"RegistrationNo\" "
@@ -141,12 +161,14 @@ QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
             "left join \"Source\" s on s.\"Source Abrev\" = b.\"Source Abrev\" "
             "where b.\"Status\" <> 'ENQUIRY' and b.\"Status\" <> 'CANCELLED' "
             "and b.\"Required CO Date\" >= :from and b.\"Required CO Date\" < :to and ")
-            + siteCondition(QStringLiteral("b.\"InvoiceSite\""), QStringLiteral("site"))
-            + QStringLiteral(" order by b.\"Booking No\""),
-        period<A>(args) + siteValues(site));
+            + sites.Sql + QStringLiteral(" order by b.\"Booking No\""),
+        period<A>(args) + sites.Values);
     // Days, cost and profit per hire; the period's figures are the hire's (it counts in the
     // period of its pick-up).
     const int out = columnOf(rs, QStringLiteral("PU_DATE")), in = columnOf(rs, QStringLiteral("RETURN_DATE"));
+    const int outTime = columnOf(rs, QStringLiteral("PU_TIME")), inTime = columnOf(rs, QStringLiteral("RETURN_TIME"));
+    const int client = columnOf(rs, QStringLiteral("CLIENTNO"));
+    const int grace = columnOf(rs, QStringLiteral("GRACE_MINUTES")), useGrace = columnOf(rs, QStringLiteral("USE_GRACE_DAYS"));
     const int rental = columnOf(rs, QStringLiteral("RENTAL_INCOME")), cdw = columnOf(rs, QStringLiteral("CDW_INCOME"));
     const int total = columnOf(rs, QStringLiteral("TOTALINCOME")), dailyCost = columnOf(rs, QStringLiteral("DAILYCOST"));
     rs.Columns[dailyCost].Type = ftCurrency;
@@ -157,7 +179,10 @@ QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
         rs.Columns.append({QString::fromLatin1(name), ftCurrency, 0});
     rs.Columns.append({QStringLiteral("DAYSSOLD"), ftFloat, 0});
     for (QVariantList& row : rs.Rows) {
-        const int days = hireDays(row[out], row[in]);
+        const TAccountHire hire{row[client].toString(), row[grace], row[useGrace].toInt() == -1,
+                                HireMoment(row[out], row[outTime]), HireMoment(row[in], row[inTime])};
+        // A hire counts at least one day, so its daily figures always divide.
+        const int days = std::max(1, ADays(hire));
         const Currency income = MoneyOf(row[total]);
         const Currency cost = MoneyOf(row[dailyCost]) * Currency(double(days));
         const Currency profit = income - cost;
@@ -167,7 +192,20 @@ QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
             << money(income / Currency(double(days))) << money(profit / Currency(double(days))) << money(income)
             << money(cost) << money(profit) << double(days);
     }
+    // The grace columns only count the days.
+    for (const int c : {std::max(grace, useGrace), std::min(grace, useGrace)}) {
+        rs.Columns.removeAt(c);
+        for (QVariantList& row : rs.Rows)
+            row.removeAt(c);
+    }
     return reply(rs);
+}
+
+namespace {
+
+QVariant accountStats(TServiceContext& ctx, const QVariantList& args)
+{
+    return AccountStatsRows(ctx, args, PlainHireDays);
 }
 
 QVariant badRiskClient(TServiceContext& ctx, const QVariantList& args)
@@ -614,7 +652,7 @@ void RegisterManagementReportServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
     const TServiceRight right = TServiceRight::Item(ReportsRight);
-    services.Register(MR::AccountStats::Call, accountStats, right);
+    services.Register(MR::AccountStats::Call, accountStats, TServiceRight::AnyOf({ReportsRight, UtilizationReportsRight}));
     services.Register(MR::BadRiskClient::Call, badRiskClient, right);
     services.Register(MR::ValueOfContract::Call, valueOfContract, right);
     services.Register(MR::ClientInsuranceExpiry::Call, clientInsuranceExpiry, right);

@@ -72,6 +72,32 @@ THttpReply ErrorMessage(const QString& AMessage)
     return Json(QJsonObject{{QStringLiteral("errorMessage"), AMessage}});
 }
 
+// The tracker alerts this stand-in holds: the demonstration company's vehicles at "HQ".
+struct TDemoTrackerAlert
+{
+    const char* Site;
+    const char* Registration;
+    const char* Alert;
+    bool Resolved;
+};
+
+const TDemoTrackerAlert DemoTrackerAlerts[] = {{"HQ", "DM26 DDE", "Harsh braking", false},
+                                               {"HQ", "DM26 VOR", "Left its geofence", false},
+                                               {"HQ", "DM25 HAT", "Tracker battery low", true}};
+
+// The unresolved alerts of the sites whose portal keys the comma text holds.
+int UnresolvedTrackerAlerts(const QString& AKeys)
+{
+    QStringList sites;
+    for (const QString& key : AKeys.split(u',', Qt::SkipEmptyParts))
+        sites << TWEXPkey::SplitPkey(key.trimmed()).Pkey;
+    int count = 0;
+    for (const TDemoTrackerAlert& alert : DemoTrackerAlerts)
+        if (!alert.Resolved && sites.contains(QString::fromLatin1(alert.Site), Qt::CaseInsensitive))
+            ++count;
+    return count;
+}
+
 const char* const ProfileColumns =
     "p.user_name, p.user_id, p.role_id, p.site_id, p.email, p.contact_phone, p.mobile_user, p.restrict_home_site, "
     "u.is_active FROM portal_user_profiles p JOIN portal_users u ON u.user_name = p.user_name";
@@ -417,6 +443,10 @@ struct TService
                                          QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host"))
                                              + Prefix + QString::fromUtf8(QUrl::toPercentEncoding(ACompany))
                                              + QStringLiteral("/frog"));
+        // countUnresolvedAlerts/<site keys, comma-separated>
+        if (AGroup == QLatin1String("tracker") && ARequest.Method == "GET"
+            && function == QLatin1String("countUnresolvedAlerts") && AArguments.size() == 2)
+            return Status(200, QByteArray::number(UnresolvedTrackerAlerts(AArguments[1])));
         if (AGroup == QLatin1String("tracker"))
             return ServePortalTrackerCall(*Db, ARequest, ACompany, AArguments);
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))

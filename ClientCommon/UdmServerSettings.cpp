@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 
 namespace {
@@ -73,6 +74,16 @@ void TdmServerSettings::ResumeSettingsPolling()
 void TdmServerSettings::PauseSettingsPolling()
 {
     timGetSettings->stop();
+}
+
+void TdmServerSettings::PollWhileActive(const QWidget* AWindow)
+{
+    if (TdmServerSettings* settings = Instance()) {
+        if (AWindow->isActiveWindow())
+            settings->ResumeSettingsPolling();
+        else
+            settings->PauseSettingsPolling();
+    }
 }
 
 int TdmServerSettings::RefreshSettings()

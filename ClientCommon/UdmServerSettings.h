@@ -10,6 +10,7 @@
 #include <mutex>
 
 class QTimer;
+class QWidget;
 
 // Re-reads the site settings by the stored PIN every five minutes while a main window is
 // active, repeats the firewall log-on before each connect attempt, and restarts the client
@@ -29,6 +30,9 @@ public:
 
     void ResumeSettingsPolling();
     void PauseSettingsPolling();
+    // For a window that polls the settings only while it is the active one: resumed or paused
+    // by its activation (nothing without the module).
+    static void PollWhileActive(const QWidget* AWindow);
     // Any thread; one refresh at a time (the poll and the connect thread share the settings).
     int RefreshSettings();
     bool RefreshAndLogOnFirewall();

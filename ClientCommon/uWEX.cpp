@@ -185,6 +185,23 @@ void TWEX::GetQuoteSummary(const QString& ABookingKey, QString& AReply)
                  hctJSON, nullptr, nullptr, false, m_timeOutMs);
 }
 
+int TWEX::CountUnresolvedTrackerAlerts(const QString& ASiteIds)
+{
+    QStringList keys;
+    for (const QString& site : ASiteIds.split(u',', Qt::SkipEmptyParts))
+        keys << PortalKey(site.trimmed());
+    if (keys.isEmpty())
+        return 0;
+    const QString reply = Get(PortalURL({QStringLiteral("tracker"), QStringLiteral("countUnresolvedAlerts"), keys.join(u',')}),
+                              hctJSON, nullptr, nullptr, false, m_timeOutMs)
+                              .trimmed();
+    bool ok = false;
+    const int count = reply.toInt(&ok);
+    if (!ok || count < 0)
+        throw EWEX(QStringLiteral("The online portal gave no tracker alert count: ") + reply.left(80));
+    return count;
+}
+
 void TWEX::CreatePortalUser(const QString& AClientId, const QString& AEmail, const QString& AFirstName,
                             const QString& ALastName, const QString& APhone, QString& AReply)
 {

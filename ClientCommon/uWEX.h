@@ -75,6 +75,8 @@ public:
     void ForceUpdateOfWEXData(const QString& ABookingKey);
     void GetBookingExtensionQuote(const QString& ABookingNo, TDateTime AEndDate, QString& AReply);
     void GetQuoteSummary(const QString& ABookingKey, QString& AReply);
+    // The unresolved tracker alerts of the sites in the comma text; a failed call raises.
+    int CountUnresolvedTrackerAlerts(const QString& ASiteIds);
     // The client id already in portal-key form; a non-empty reply is the failure text.
     void CreatePortalUser(const QString& AClientId, const QString& AEmail, const QString& AFirstName,
                           const QString& ALastName, const QString& APhone, QString& AReply);

@@ -62,3 +62,9 @@ int TWEXConfigGroup::GetWEXNewEnquiryCount(const QString& ASiteIds)
     }
     return total;
 }
+
+int TWEXConfigGroup::GetUnresolvedTrackerAlertCount(const QString& ASiteIds)
+{
+    TWEX call;
+    return call.CountUnresolvedTrackerAlerts(ASiteIds);
+}

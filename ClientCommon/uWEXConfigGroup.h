@@ -46,6 +46,9 @@ public:
     // The new portal enquiries of the sites in the comma text, from the per-site rows
     // "WEX_NEW_ENQUIRY_COUNT_<site>" of the server's table.
     int GetWEXNewEnquiryCount(const QString& ASiteIds);
+    // The unresolved tracker alerts of the sites in the comma text, asked of the portal; a failed
+    // call raises.
+    int GetUnresolvedTrackerAlertCount(const QString& ASiteIds);
 
 private:
     std::atomic<bool> m_enquiryEnabled{false};

@@ -20,5 +20,9 @@ QString TSequenceServiceHelper::GetNextSequence(const QString& ASequenceName, co
 
 QString TSequenceServiceHelper::GetNextSunExportNo()
 {
-    return GetNextSequence(QStringLiteral("SEQUENCE_SUNEXPORT_NO"), QStringLiteral("QVL"));
+    // "QVL" is the company code the sequence is kept under; the export names its file by the
+    // number alone.
+    const QString company = QStringLiteral("QVL");
+    const QString next = GetNextSequence(QStringLiteral("SEQUENCE_SUNEXPORT_NO"), company);
+    return next.startsWith(company) ? next.mid(company.size()) : next;
 }

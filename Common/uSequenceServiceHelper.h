@@ -15,6 +15,6 @@ public:
 
     // The next number of the named sequence, as the server writes it after the prefix.
     QString GetNextSequence(const QString& ASequenceName, const QString& APrefix);
-    // The next number of the SUN accounts export.
+    // The next number of the SUN accounts export, without the company code ("17").
     QString GetNextSunExportNo();
 };

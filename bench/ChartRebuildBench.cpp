@@ -1,6 +1,7 @@
 // The allocation chart controller rebuilding 2,000 vehicle rows and 50,000 bookings (some of
 // them overlapping, so bars are grouped) onto the planning board.
 #include "AllocationChart/uAllocationChartController.h"
+#include "AllocationChart/uCXSettings.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -61,7 +62,7 @@ void BM_Chart_Rebuild(benchmark::State& state)
     TgkResourceAllocationChart chart;
     chart.resize(1600, 900);
     TAllocationChartController controller;
-    controller.SetAllocationChart(&chart);
+    controller.SetAllocationChart(&chart, TCXSettings());
     controller.SetTables(&tables.Vehicles, &tables.Bookings);
     for (auto _ : state) {
         controller.Rebuild();

@@ -190,9 +190,15 @@ if [ ! -d "$posting_dir" ]; then
   cp "$root"/App/posting-demo/*.et "$posting_dir/"
   sed "s|@POSTING@|$posting_dir|g" "$root/App/posting-demo/template.pc" >"$posting_dir/template.pc"
 fi
+mkdir -p "$posting_dir/import"
 # The demonstration accounts file of the template import and the accounts template, once each.
 [ -f "$posting_dir/import/custom.dat" ] || cp "$root/App/posting-demo/custom.dat" "$posting_dir/import/"
 [ -f "$posting_dir/accounts.et" ] || cp "$root/App/posting-demo/accounts.et" "$posting_dir/"
+# The accounting package's demonstration balance file, for Tools > Import Account Balances; once,
+# so that the file the import marked processed stays marked.
+for balances in "$root"/App/posting-demo/*.csv; do
+  [ -f "$posting_dir/import/$(basename "$balances")" ] || cp "$balances" "$posting_dir/import/"
+done
 
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "vcl/Currency.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A file's bytes, or "<missing>".
+inline QByteArray ReadTestFile(const QString& AFileName)
+{
+    QFile f(AFileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline bool WriteTestFile(const QString& AFileName, const QByteArray& AContent)
+{
+    QFile f(AFileName);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(AContent) == AContent.size();
+}
 
 inline void PrintTo(const QString& AText, std::ostream* AOut)
 {

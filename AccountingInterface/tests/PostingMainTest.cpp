@@ -122,6 +122,8 @@ TEST_F(PostingMainTest, SunAccountsOffHidesTheDaySheetExportAndThePeriods)
     window.show();
     EXPECT_TRUE(window.actExportDaySheets->isVisible());
     EXPECT_TRUE(window.actAccountingPeriods->isVisible());
+    EXPECT_TRUE(window.actExportDaySheets->isEnabled());
+    EXPECT_TRUE(window.actAccountingPeriods->isEnabled());
 }
 
 TEST_F(PostingMainTest, WithoutAConfigurationItAsksForOneAndSetupAppliesTheChosenFile)
@@ -178,24 +180,19 @@ TEST_F(PostingMainTest, AMissingFileIsReportedAndTheWindowStaysUsable)
     EXPECT_TRUE(window.actNominalCodes->isEnabled());
 }
 
-TEST_F(PostingMainTest, CommandsWithoutTheirWorkStayDisabledAndSayWhatIsMissing)
+TEST_F(PostingMainTest, TheClientImportMenuAndCloseWork)
 {
     UseFile(Write(NewTemplatePostingConfiguration(), "template.pc"));
     TfrmPostingMain window;
     window.FormCreate();
-    for (QAction* a : {window.actPayments, window.actAccountingPeriods, window.actExportDaySheets}) {
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        EXPECT_TRUE(a->toolTip().contains(QStringLiteral(" is not available yet: "))) << a->toolTip().toStdString();
-    }
-    EXPECT_EQ(window.actPayments->toolTip(),
-              QStringLiteral("Payments is not available yet: the \"Payment Posting\" window"));
     const QList<QAction*> menu = window.popClientImport->actions();
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu[0]->text(), QStringLiteral("&Import"));
     EXPECT_EQ(menu[1]->text(), QStringLiteral("Import &All"));
     EXPECT_TRUE(menu[0]->isEnabled());
     for (QAction* a : {window.actSetup, window.actNominalCodes, window.actSQLExport, window.actViewInvoices,
-                       window.actAccountsImport, window.actAccountsImportAll, window.actAccountsExport, window.actClose})
+                       window.actAccountsImport, window.actAccountsImportAll, window.actAccountsExport, window.actPayments,
+                       window.actClose})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     window.actClose->trigger();
     EXPECT_EQ(window.ModalResult(), mrClose);
@@ -209,10 +206,11 @@ TEST_F(PostingMainTest, TheBuiltCommandsOpenTheirWindows)
     TfrmPostingMain window;
     window.FormCreate();
     m_presenter.OnForm = [](TForm&) { return mrCancel; };
-    for (QAction* a : {window.actViewInvoices, window.actVerifyInSage, window.actSQLExport, window.actNominalCodes})
+    for (QAction* a : {window.actViewInvoices, window.actVerifyInSage, window.actSQLExport, window.actNominalCodes,
+                       window.actPayments, window.actAccountingPeriods})
         a->trigger();
     EXPECT_EQ(m_presenter.Forms, (QStringList{"frmInvoices", "frmBillingList", "frmBrowseSQLExportTemplates",
-                                              "frmNominalCodes"}));
+                                              "frmNominalCodes", "frmPaymentsPosting", "frmAccountingPeriods"}));
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
 }
 
@@ -256,6 +254,17 @@ TEST_F(PostingMainTest, TheClientCommandsFollowTheConfigurationAndReachTheAccoun
     window.popClientImport->actions().value(0)->trigger();
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
     EXPECT_EQ(m_presenter.Forms.size(), 2);
+}
+
+TEST_F(PostingMainTest, ExportDaySheetsQueuesTheExportsAndSaysCompleted)
+{
+    UseFile(Write(NewTemplatePostingConfiguration(), "template.pc"));
+    const int before = Count(QStringLiteral("SELECT count(*) FROM evt_event WHERE event_type = 22000"));
+    TfrmPostingMain window;
+    window.FormCreate();
+    window.actExportDaySheets->trigger();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Completed")});
+    EXPECT_GT(Count(QStringLiteral("SELECT count(*) FROM evt_event WHERE event_type = 22000")), before);
 }
 
 TEST_F(PostingMainTest, ShowPostingsOpensTheWindowWithTheLogGrid)

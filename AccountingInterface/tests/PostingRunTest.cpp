@@ -133,6 +133,9 @@ public:
         AFailed = Failed;
         return Failed == 0;
     }
+    void ExportPayment(TPayment*) override {}
+    void BeginExport(const QString&) override {}
+    void EndExport() override {}
     int Posted = 0;
     int Failed = 0;
     int Runs = 0;

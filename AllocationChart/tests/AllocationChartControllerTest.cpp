@@ -1,4 +1,8 @@
 #include "AllocationChart/uAllocationChartController.h"
+#include "AllocationChart/uCXPainter.h"
+#include "AllocationChart/uCXSettings.h"
+#include "AllocationChart/uDataProvider.h"
+#include "AllocationChart/uTransparentPanel.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -6,6 +10,9 @@
 #include "planningboard/GkResourceAllocation.h"
 #include "planningboard/GkResourceAllocationChart.h"
 
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,7 +66,8 @@ protected:
               {"O_BEST_FIT_REG_NO", ftString, 20}})
             m_bookings.FieldDefs().Add(QString::fromLatin1(name), type, size);
         m_bookings.Open();
-        m_controller.SetAllocationChart(&m_chart);
+        // The painter's settings as shipped: 08:00 to 18:00 with an hour before and after.
+        m_controller.SetAllocationChart(&m_chart, TCXSettings());
         m_controller.SetTables(&m_vehicles, &m_bookings);
         m_chart.SetDateRange(TDateTime(Day), TDateTime(Day + 28));
     }
@@ -95,6 +103,26 @@ protected:
         }
         return bars.join(QStringLiteral(" | "));
     }
+    // The chart laid out as on screen (the day backgrounds, which ask the server for its special
+    // dates, left out).
+    void LayOut()
+    {
+        m_chart.OnDrawProgress = nullptr;
+        m_chart.resize(1200, 400);
+        m_chart.RefreshPicture();
+    }
+    TCXPainter* Painter() { return static_cast<TCXPainter*>(m_controller.Painter()); }
+    TgkResourceAllocation* FirstBar(const char* AReg)
+    {
+        TgkResource* row = m_chart.FindResource(QString::fromLatin1(AReg), true);
+        return row && row->AllocationCount() > 0 ? row->Allocations(0) : nullptr;
+    }
+    TBarLayout Layout(const char* AReg)
+    {
+        TgkResource* row = m_chart.FindResource(QString::fromLatin1(AReg), true);
+        return Painter()->LayoutBar(FirstBar(AReg), row->Top(), row->Bottom());
+    }
+    int X(double ADay) { return m_chart.DateTimeToX(TDateTime(ADay)); }
     QString RowOrder()
     {
         QStringList names;
@@ -298,6 +326,181 @@ TEST(ChartHintsTest, TheHintsNameWhatTheRowAndBarHold)
     EXPECT_EQ(lines[6], QStringLiteral("Expected Mileage: 100; Predicted Mileage: 150"));
     info.Status = QStringLiteral("VOR");
     EXPECT_TRUE(TBookingEx::BookingHint(info, QStringLiteral("HQ")).contains(QStringLiteral("Status: VOR - Vehicle Off Road")));
+}
+
+TEST_F(ChartFixture, ThePainterLaysTheWorkingDayOverTheWholeDay)
+{
+    Vehicles({{"V1", "A", "HQ", "Hatch", 100}, {"V2", "A", "HQ", "Hatch", 100}});
+    Bookings({{"K1", "V1", "BOOKING", Day + 1, "07:00", Day + 1, "19:00"},
+              {"K2", "V2", "BOOKING", Day + 3, "13:00", Day + 3, "19:00"}});
+    m_controller.Rebuild();
+    LayOut();
+    const TBarLayout whole = Layout("V1");
+    ASSERT_EQ(whole.Pieces.size(), 1);
+    EXPECT_EQ(whole.Pieces[0].Rect.left(), X(Day + 1));
+    EXPECT_EQ(whole.Pieces[0].Rect.right() + 1, X(Day + 2));
+    const TBarLayout afternoon = Layout("V2");
+    ASSERT_EQ(afternoon.Pieces.size(), 1);
+    EXPECT_NEAR(afternoon.Pieces[0].Rect.left(), (X(Day + 3) + X(Day + 4)) / 2.0, 1);
+    EXPECT_EQ(afternoon.Pieces[0].Rect.right() + 1, X(Day + 4));
+}
+
+TEST_F(ChartFixture, TheRegistrationColumnTakesThePriorityColour)
+{
+    Vehicles({{"P100", "A", "HQ", "Hatch", 100}, {"P120", "A", "HQ", "Hatch", 120}, {"PM5", "A", "HQ", "Hatch", -5}});
+    m_controller.Rebuild();
+    LayOut();
+    const struct
+    {
+        const char* Reg;
+        QColor Colour;
+    } cases[] = {{"P100", QColor(255, 251, 240)}, {"P120", QColor(192, 255, 192)}, {"PM5", QColor(255, 192, 192)}};
+    for (const auto& c : cases) {
+        QImage image(m_chart.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            Painter()->OwnerDrawResourceName(m_chart.FindResource(QString::fromLatin1(c.Reg), true), &painter,
+                                             TRect{0, 0, m_chart.PlotRect().Left, 20});
+        }
+        // The registration column's right end, where no text reaches.
+        EXPECT_EQ(QColor(image.pixel(Painter()->ColumnX(TCXPainter::colSite) - 1, 10)), c.Colour) << c.Reg;
+        // The model column shows the vehicle status's colour: cream for an available one.
+        EXPECT_EQ(QColor(image.pixel(Painter()->ColumnX(TCXPainter::colTracker) - 1, 10)), QColor(255, 251, 240));
+    }
+}
+
+TEST_F(ChartFixture, OverlapsShowTheirDepthAndALoneBookingItsClient)
+{
+    Vehicles({{"V1", "A", "HQ", "Hatch", 100}});
+    Bookings({{"A", "V1", "BOOKING", Day + 1, "08:00", Day + 3, "08:00"},
+              {"B", "V1", "BOOKING", Day + 2, "08:00", Day + 4, "08:00"},
+              {"C", "V1", "BOOKING", Day + 3, "12:00", Day + 6, "08:00"}});
+    m_controller.Rebuild();
+    LayOut();
+    const TBarLayout bar = Layout("V1");
+    QStringList digits, captions;
+    for (const TBarPiece& piece : bar.Pieces) {
+        digits << piece.Digit;
+        captions << piece.Caption;
+    }
+    EXPECT_EQ(digits.join(u'|'), QStringLiteral("|2||2|"));
+    EXPECT_EQ(captions.join(u'|'), QStringLiteral("Client||Client||Client"));
+    for (const TBarPiece& piece : bar.Pieces)
+        if (!piece.Digit.isEmpty())
+            EXPECT_EQ(piece.Fill, TChartStatuses::StatusColor(QStringLiteral("UNKNOWN")));
+    // Pieces follow each other without a gap.
+    for (int i = 1; i < bar.Pieces.size(); ++i)
+        EXPECT_EQ(bar.Pieces[i].Rect.left(), bar.Pieces[i - 1].Rect.right() + 1) << i;
+}
+
+TEST_F(ChartFixture, ABarStartingBeforeTheRangeHasNoPickUpLabel)
+{
+    Vehicles({{"V1", "A", "HQ", "Hatch", 100}, {"V2", "A", "HQ", "Hatch", 100}});
+    // Picked up and returned at "HQ", another site than the signed-in one (none here).
+    Bookings({{"K1", "V1", "BOOKING", Day - 2, "09:00", Day + 1, "09:00"},
+              {"K2", "V2", "BOOKING", Day + 2, "09:00", Day + 4, "09:00"}});
+    m_controller.Rebuild();
+    LayOut();
+    const TBarLayout cut = Layout("V1");
+    ASSERT_EQ(cut.Pieces.size(), 1);
+    ASSERT_EQ(cut.Labels.size(), 1) << "the return label alone";
+    EXPECT_EQ(cut.Labels[0].Rect.right(), cut.Pieces[0].Rect.right());
+    EXPECT_EQ(cut.Pieces[0].Rect.left(), m_chart.PlotRect().Left);
+    const TBarLayout inside = Layout("V2");
+    ASSERT_EQ(inside.Labels.size(), 2);
+    EXPECT_EQ(inside.Labels[0].Rect.left(), inside.Pieces[0].Rect.left());
+    EXPECT_EQ(inside.Labels[0].Text, QStringLiteral("HQ"));
+    // The caption starts 3 pixels after the pick-up label.
+    EXPECT_EQ(inside.Pieces[0].TextRect.left(), inside.Labels[0].Rect.right() + 4);
+}
+
+TEST_F(ChartFixture, AShortPressOrADoubleClickDrawsNothingAndAHeldPressDraws)
+{
+    Vehicles({{"V1", "A", "HQ", "Hatch", 100}});
+    m_controller.Rebuild();
+    // As the window's activation leaves the chart: a drag over the plot does not scroll it.
+    m_chart.SetOptions(m_chart.Options().Without(racAllowDragScroll));
+    LayOut();
+    TgkResource* row = m_chart.FindResource(QStringLiteral("V1"), true);
+    const int y = row->Top() + 5;
+    const int x = X(Day + 2) + 3;
+
+    // A double click never starts the hold.
+    m_chart.MouseDown(Qt::LeftButton, {}, x, y, true);
+    EXPECT_NE(m_controller.RepeatMode(), TAllocationChartController::rmHold);
+    m_chart.MouseUp(Qt::LeftButton, {}, x, y);
+    EXPECT_FALSE(m_controller.NewBookingData().Active);
+
+    // Released before 200 ms: the hold ends with the press, no drawing can begin.
+    m_chart.MouseDown(Qt::LeftButton, {}, x, y, false);
+    EXPECT_EQ(m_controller.RepeatMode(), TAllocationChartController::rmHold);
+    m_chart.MouseUp(Qt::LeftButton, {}, x, y);
+    EXPECT_EQ(m_controller.RepeatMode(), TAllocationChartController::rmNone);
+    EXPECT_FALSE(m_controller.RepeatTimer()->isActive());
+    EXPECT_FALSE(m_controller.NewBookingData().Active);
+    EXPECT_EQ(Painter()->NewBookingPanel(), nullptr);
+
+    // Held: drawing begins on the row, the overlay follows and the status line tells the snapped times.
+    QElapsedTimer held;
+    held.start();
+    m_chart.MouseDown(Qt::LeftButton, {}, x, y, false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller.NewBookingData().Active, 5000);
+    EXPECT_GT(held.elapsed(), 200);
+    EXPECT_EQ(m_controller.NewBookingData().Registration, QStringLiteral("V1"));
+    EXPECT_EQ(m_controller.NewBookingData().Group, QStringLiteral("A"));
+    ASSERT_NE(Painter()->NewBookingPanel(), nullptr);
+    const int x2 = X(Day + 4) + (X(Day + 5) - X(Day + 4)) * 3 / 4;
+    m_chart.MouseMove({}, x2, y);
+    EXPECT_NEAR(Painter()->NewBookingPanel()->width(), x2 - x, 2);
+    EXPECT_TRUE(m_controller.StatusText().contains(QStringLiteral("08:00"))) << m_controller.StatusText().toStdString();
+    EXPECT_TRUE(m_controller.StatusText().contains(QStringLiteral("18:00"))) << m_controller.StatusText().toStdString();
+    // Dragged back left of the press: released, no booking is made and the drawing ends.
+    m_chart.MouseMove({}, X(Day + 1), y);
+    m_chart.MouseUp(Qt::LeftButton, {}, X(Day + 1), y);
+    EXPECT_FALSE(m_controller.NewBookingData().Active);
+    EXPECT_EQ(Painter()->NewBookingPanel(), nullptr);
+    EXPECT_TRUE(m_controller.StatusText().isEmpty());
+}
+
+TEST_F(ChartFixture, AClickMakesOneStepAndHoldingRepeatsIt)
+{
+    const double start = m_chart.StartAt().Value();
+    m_controller.StartRepeat(TAllocationChartController::rmScrollRight);
+    EXPECT_DOUBLE_EQ(m_chart.StartAt().Value(), start + 0.5);
+    m_controller.StopRepeat();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_controller.RepeatTimer()->isActive(), 5000);
+    EXPECT_DOUBLE_EQ(m_chart.StartAt().Value(), start + 0.5);
+    m_controller.StartRepeat(TAllocationChartController::rmScrollLeft);
+    QTRY_VERIFY_WITH_TIMEOUT(m_chart.StartAt().Value() <= start - 1.5 + 1e-9, 5000);
+    m_controller.StopRepeat();
+}
+
+TEST(ChartBindingsTest, AFieldBindingReadsTheDatasetItsBindingHoldsAtEachRead)
+{
+    TkbmMemTable first, second;
+    for (TkbmMemTable* table : {&first, &second}) {
+        table->FieldDefs().Add(QStringLiteral("O_BookingNo"), ftString, 10);
+        table->FieldDefs().Add(QStringLiteral("O_PUDate"), ftDateTime, 0);
+        table->FieldDefs().Add(QStringLiteral("O_LOCKED"), ftInteger, 0);
+        table->Open();
+    }
+    first.AppendRecord({QStringLiteral("B1"), QVariant::fromValue(TDateTime(Day)), -1});
+    second.AppendRecord({QStringLiteral("B2"), QVariant(), QVariant()});
+    TBookingBinding binding;
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QString()) << "no dataset yet";
+    binding.SetDataset(&first);
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QStringLiteral("B1"));
+    EXPECT_DOUBLE_EQ(binding.PickupDateBinding->AsDateTime().Value(), Day);
+    EXPECT_EQ(binding.LockedBinding->AsInteger(), -1);
+    binding.SetDataset(&second);
+    EXPECT_EQ(binding.BookingNoBinding->AsText(), QStringLiteral("B2"));
+    EXPECT_DOUBLE_EQ(binding.PickupDateBinding->AsDateTime().Value(), 0) << "a null date reads as none";
+    EXPECT_EQ(binding.LockedBinding->AsInteger(), 0);
+    // A field the dataset does not have reads empty; a renamed binding reads its new field.
+    EXPECT_EQ(binding.ContactPhone->AsText(), QString());
+    binding.ContactPhone->SetFieldName(QStringLiteral("O_BookingNo"));
+    EXPECT_EQ(binding.ContactPhone->AsText(), QStringLiteral("B2"));
 }
 
 } // namespace

@@ -108,6 +108,22 @@ TEST(ChartDrawingTest, DrawnTimesSnapToTheDaysMorningAndEvening)
         EXPECT_EQ(made.RegNo, QStringLiteral("R1"));
         EXPECT_EQ(made.ReturnType, int(TReturn::rtCreateBooking));
     }
+    // A drawing inside one half day snaps to one time at both ends: it makes no booking.
+    const struct
+    {
+        double Start, End;
+        bool Slots, Made;
+    } lengths[] = {{Day + 10.25 / 24, Day + 11.6 / 24, false, false}, {Day + 10.25 / 24, Day + 15.6 / 24, false, true},
+                   {Day + 13.0 / 24, Day + 17.0 / 24, false, false},   {Day + 10.25 / 24, Day + 11.6 / 24, true, false},
+                   {Day + 10.25 / 24, Day + 15.6 / 24, true, true},    {Day + 13.0 / 24, Day + 1 + 9.0 / 24, false, true}};
+    for (const auto& l : lengths) {
+        TNewBookingData data;
+        data.Start = TDateTime(l.Start);
+        data.End = TDateTime(l.End);
+        TReturn made;
+        TDataprovider::NewBookingTimes(data, am, pm, l.Slots, made);
+        EXPECT_EQ(TDataprovider::HasLength(made), l.Made) << l.Start << " to " << l.End << (l.Slots ? " in slots" : "");
+    }
 }
 
 // Vehicles CM1 (group A), CM2 (A) and CM3 (B) of HQ and one booking row CMB on CM1 over

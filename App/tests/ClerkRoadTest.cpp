@@ -36,6 +36,8 @@ const QStringList Road = {
     QStringLiteral("standard-reports"),
     QStringLiteral("grid-chart"),
     QStringLiteral("workshop-chart"),
+    QStringLiteral("management-reports"),
+    QStringLiteral("import-account-data"),
     QStringLiteral("post-to-accounts"),
 };
 

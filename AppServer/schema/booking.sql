@@ -431,7 +431,10 @@ CREATE TABLE IF NOT EXISTS "Payment" (
     "Operator"                      VARCHAR(10),
     "Returned Transfered On"        DATETIME,
     "Returned Transfered By Operator" VARCHAR(10),
-    "Returned Transfered at Site"   VARCHAR(20)
+    "Returned Transfered at Site"   VARCHAR(20),
+    -- The accounts journal file the payment was exported in, and when.
+    EXPORT_FILENAME                 VARCHAR(255),
+    EXPORTED_TS                     DATETIME
 );
 
 CREATE TABLE IF NOT EXISTS "Payment Assignment" (

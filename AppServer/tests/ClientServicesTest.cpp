@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
+#include "contracts/ClientServiceContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -199,6 +200,76 @@ TEST_P(ClientServicesTest, AccountTotalsTakeTheAccountAsAParsedLiteral)
             EMWServerError)
             << bad;
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
+}
+
+// The accounting package's table: "Name", "Limit", "Balance"; a null amount stays null.
+QByteArray AccountLimits(const QList<QVariantList>& ARows)
+{
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 50);
+    table.FieldDefs().Add(QStringLiteral("Limit"), ftCurrency);
+    table.FieldDefs().Add(QStringLiteral("Balance"), ftCurrency);
+    table.Open();
+    for (const QVariantList& row : ARows)
+        table.AppendRecord(row);
+    return table.SaveToByteArray();
+}
+
+QVariant Money(const char* AText)
+{
+    Currency value;
+    EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), value)) << AText;
+    return QVariant::fromValue(value);
+}
+
+TEST_P(ClientServicesTest, AccountLimitsSetTheBalanceAndLimitOfEachMatchedAccountAndCountTheRowsThatMatched)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    const char* accounts[][2] = {{"#CA1", "ACC1"}, {"#CA2", "acc2"}, {"#CA3", "SHARED"}, {"#CA4", "SHARED"},
+                                 {"#CA5", "KEEP"}};
+    for (const auto& a : accounts)
+        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", \"Balance\", \"Credit Limit\") "
+                            "values (:c, :a, 1, 2)"),
+             {QString::fromLatin1(a[0]), QString::fromLatin1(a[1])});
+    const QString stored = QStringLiteral(
+        "select \"Client No\", \"Balance\", \"Credit Limit\" from \"Account\" where \"Client No\" like '#CA%' "
+        "order by \"Client No\"");
+    namespace L = ClientServiceContract::UpdateAccountLimits;
+    auto send = [this](const QByteArray& ATable) {
+        return m_client->Client.Request(L::Call.Service(), L::Call.Version(), L::Call.Function(), L::Args(ATable));
+    };
+
+    // Blanks and letter case aside; a shared number updates both accounts and counts once; an
+    // unknown or empty reference and text that reads like SQL change nothing; a null keeps.
+    const QVariant reply =
+        send(AccountLimits({{QStringLiteral("ACC1"), Money("120.5"), Money("120.5")},
+                            {QStringLiteral(" Acc2 "), Money("5000"), Money("-12.3456")},
+                            {QStringLiteral("SHARED"), Money("10"), Money("20")},
+                            {QStringLiteral("NOPE"), Money("1"), Money("1")},
+                            {QString(), Money("1"), Money("1")},
+                            {QStringLiteral("x' or '1'='1"), Money("1"), Money("1")},
+                            {QStringLiteral("KEEP"), QVariant(), Money("7.25")}}));
+    EXPECT_EQ(reply.toInt(), 4);
+    EXPECT_EQ(Rows(stored),
+              QStringLiteral("#CA1|120.5|120.5;#CA2|-12.3456|5000;#CA3|20|10;#CA4|20|10;#CA5|7.25|2"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Balance\", \"Credit Limit\" from \"Account\" where \"Client No\" = "
+                                  "'#C1002'")),
+              QStringLiteral("0|5000"));
+
+    // An empty table updates nothing and answers zero.
+    EXPECT_EQ(send(AccountLimits({})).toInt(), 0);
+
+    // The branch role holds no import of account data: refused, nothing changed.
+    m_server->SeedDemoUsers();
+    auto branch = NewClient(true, false);
+    SetTestPassword(*m_server, QStringLiteral("branch"), QStringLiteral("known password of branch"));
+    branch->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                      {QStringLiteral("branch"), QStringLiteral("known password of branch")});
+    EXPECT_THROW(branch->Client.Request(L::Call.Service(), L::Call.Version(), L::Call.Function(),
+                                        L::Args(AccountLimits({{QStringLiteral("ACC1"), Money("1"), Money("1")}}))),
+                 EMWServerError);
+    EXPECT_EQ(Rows(QStringLiteral("select \"Balance\" from \"Account\" where \"Client No\" = '#CA1'")),
+              QStringLiteral("120.5"));
 }
 
 } // namespace

@@ -1086,3 +1086,19 @@ TEST_P(ServerTest, StoredPasswordHashesTakeTheServersWorkFactor)
     });
     server.Stop();
 }
+
+TEST_P(PortalUserServiceTest, TheTrackerAlertCountHoldsTheUnresolvedAlertsOfTheSitesAsked)
+{
+    const QString token = BranchToken();
+    ASSERT_FALSE(token.isEmpty());
+    const struct
+    {
+        const char* Keys;
+        const char* Count;
+    } cases[] = {{"HQ_c1", "2"}, {"hq_c1", "2"}, {"W_c1,HQ_c1", "2"}, {"W_c1", "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CompanyCall("GET", QStringLiteral("tracker/countUnresolvedAlerts/") + QLatin1String(c.Keys), {}, token),
+                  (QPair<int, QByteArray>{200, c.Count}))
+            << c.Keys;
+    EXPECT_EQ(CompanyCall("GET", QStringLiteral("tracker/countUnresolvedAlerts/HQ_c1"), {}, QString()).first, 401);
+}

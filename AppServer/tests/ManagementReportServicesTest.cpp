@@ -204,8 +204,11 @@ TEST_P(ManagementReportServicesTest, EveryFunctionOfTheContractIsRegisteredUnder
     for (const TServiceFunction& f : MR::StandardReportFunctions) {
         const TServiceRegistry::Entry* entry = m_server->Services().Find(f.Service(), f.Function());
         ASSERT_NE(entry, nullptr) << f.FunctionName;
-        EXPECT_EQ(entry->Right.Items(), QStringList{QStringLiteral("frmFrontScreen.acManagementRunStandardReports")})
-            << f.FunctionName;
+        // The utilisation reports read the account statistics too.
+        QStringList items{QStringLiteral("frmFrontScreen.acManagementRunStandardReports")};
+        if (f.Function() == QLatin1String("ACCOUNTSTATS1"))
+            items << QStringLiteral("frmFrontScreen.acManagementRunUtilizationReports");
+        EXPECT_EQ(entry->Right.Items(), items) << f.FunctionName;
     }
     // The day sheets' function of the same service stays as it was.
     EXPECT_NE(m_server->Services().Find(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE")), nullptr);

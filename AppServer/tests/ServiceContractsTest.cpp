@@ -395,6 +395,22 @@ TEST_P(ServiceContractsTest, ClientServiceAnswersEachFunctionAtItsContractPositi
         {"a driver not on it", C::CheckDuplicateAdditionalDriver::Call,
          [] { return C::CheckDuplicateAdditionalDriver::Args(QStringLiteral("B1"), QStringLiteral("#C1")); },
          flag(false)},
+        // The demonstration account and one the server does not know: one matched.
+        {"account limits by the table's field names", C::UpdateAccountLimits::Call,
+         [] {
+             namespace L = C::UpdateAccountLimits;
+             TkbmMemTable table;
+             table.FieldDefs().Add(QString::fromLatin1(L::NameField), ftString, 50);
+             table.FieldDefs().Add(QString::fromLatin1(L::LimitField), ftCurrency);
+             table.FieldDefs().Add(QString::fromLatin1(L::BalanceField), ftCurrency);
+             table.Open();
+             table.AppendRecord({QStringLiteral("#C1002"), QVariant::fromValue(Currency(5000)),
+                                 QVariant::fromValue(Currency(12))});
+             table.AppendRecord({QStringLiteral("UNKNOWN"), QVariant::fromValue(Currency(1)),
+                                 QVariant::fromValue(Currency(1))});
+             return L::Args(table.SaveToByteArray());
+         },
+         [](const QVariant& AReply) { EXPECT_EQ(AReply.toInt(), 1); }},
     };
     RunCases(cases);
 }

@@ -385,3 +385,24 @@ TEST_F(WEXTest, ABrowserFailureShowsTheAddressWithoutItsToken)
 }
 
 } // namespace
+
+TEST_F(WEXTest, TheTrackerAlertCountAsksForEverySiteAndANonNumberRaises)
+{
+    QByteArray answer = "3\r\n";
+    TLocalHttpServer server([&answer](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(answer); });
+    UsePortal(server);
+    TWEX call;
+    EXPECT_EQ(call.CountUnresolvedTrackerAlerts(QStringLiteral("HQ, W")), 3);
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Method, "GET");
+    EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/tracker/countUnresolvedAlerts/HQ_comp-1,W_comp-1");
+    EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+    // No site asks nothing.
+    EXPECT_EQ(call.CountUnresolvedTrackerAlerts(QString()), 0);
+    EXPECT_EQ(server.Requests().size(), 1);
+    // A reply that is no count is not read as none.
+    for (const QByteArray& reply : {QByteArray("<html>busy</html>"), QByteArray("-1"), QByteArray("")}) {
+        answer = reply;
+        EXPECT_THROW(call.CountUnresolvedTrackerAlerts(QStringLiteral("HQ")), Exception) << reply.constData();
+    }
+}

@@ -103,8 +103,8 @@ TEST_F(RetrievalHelpersTest, EachHelperIsOneInstanceAndItsCallsReachTheServer)
     TAuditServiceHelper::GetInstance();
     EXPECT_THROW(TAuditServiceHelper{}, EAuditServiceHelper);
 
-    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("QVL1"));
-    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("QVL2"));
+    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("1"));
+    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("2"));
     EXPECT_EQ(sequences->GetNextSequence(QStringLiteral("SEQUENCE_SUNEXPORT_NO"), QStringLiteral("X-")),
               QStringLiteral("X-3"));
 

@@ -80,4 +80,19 @@ inline QVariantList Args(const QString& ABookingNo, const QString& AClientNo)
 }
 } // namespace CheckDuplicateAdditionalDriver
 
+// The balances and credit limits the accounting package keeps: one argument, a dataset stream
+// of "Name" (the account reference), "Limit" and "Balance"; answers how many of its rows
+// matched an account (each matched account takes both values).
+namespace UpdateAccountLimits {
+inline constexpr TServiceFunction Call{Service, "UPDATEACCOUNTLIMITS"};
+enum class Arg { Accounts, Count };
+inline constexpr char NameField[] = "Name";
+inline constexpr char LimitField[] = "Limit";
+inline constexpr char BalanceField[] = "Balance";
+inline QVariantList Args(const QByteArray& AAccounts)
+{
+    return Packed<Arg>({{Arg::Accounts, AAccounts}});
+}
+} // namespace UpdateAccountLimits
+
 } // namespace ClientServiceContract

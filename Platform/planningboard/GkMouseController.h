@@ -35,6 +35,8 @@ public:
 
     void PaintFeedback(QPainter& Painter) const;
     TCursor ShownCursor() const { return m_shownCursor; }
+    // Whether the press being handled is the second of a double click.
+    bool PressIsDoubleClick() const { return m_double; }
     void SetShownCursor(TCursor Value) { m_shownCursor = Value; }
 
     // The automatic hint of a range, by the chart's HintStyle, with its duration.

@@ -336,6 +336,11 @@ TDateTime TgkCustomResourceAllocationChart::RoundTime(TDateTime DateTime) const
     return GkChartGeometry::RoundTime(DateTime, m_roundTo);
 }
 
+bool TgkCustomResourceAllocationChart::PressIsDoubleClick() const
+{
+    return m_mouse->PressIsDoubleClick();
+}
+
 TPoint TgkCustomResourceAllocationChart::MapPoint(const TPoint& Point) const
 {
     return m_dayMetrics->MapPoint(Point);

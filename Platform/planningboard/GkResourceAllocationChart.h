@@ -201,6 +201,8 @@ public:
     bool DoMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, const TPoint& MousePos);
     // Ends any drag, stretch, plot drag or rubber band without applying it.
     void CancelMouseState();
+    // Whether the press OnMouseDown reports is the second of a double click.
+    bool PressIsDoubleClick() const;
     // A point of the mouse as the day metrics map it.
     TPoint MapPoint(const TPoint& Point) const;
 

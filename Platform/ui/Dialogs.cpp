@@ -189,11 +189,12 @@ QString TQtDialogPresenter::QtFilter(const QString& filter)
 
 QString TQtDialogPresenter::PromptForFile(const TFileDialogRequest& request)
 {
-    if (request.Folder)
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.Title, request.InitialDir);
     QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir, QtFilter(request.Filter));
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(request.Folder ? QFileDialog::Directory
+                                      : (request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile));
+    if (request.Folder)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDefaultSuffix(request.DefaultExt);
     if (!request.FileName.isEmpty())
         dialog.selectFile(request.FileName);

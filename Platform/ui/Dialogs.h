@@ -85,7 +85,7 @@ struct TFileDialogRequest
     QString DefaultExt; // without the dot; added to a chosen name that has none
     QString InitialDir;
     QString FileName;
-    // A folder picker: InitialDir is where it starts, the answer a folder.
+    // An existing folder is chosen instead of a file (Filter and DefaultExt unused).
     bool Folder = false;
 };
 

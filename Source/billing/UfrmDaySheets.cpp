@@ -3,10 +3,12 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSunAccountsConfigGroup.h"
+#include "Source/billing/IDaySheetExport.h"
 #include "Source/billing/UDMDaySheetFix.h"
 #include "Source/billing/UdmDaySheets.h"
 #include "Source/billing/uBillingDialogs.h"
 #include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
@@ -50,6 +52,7 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
     btnPrintInvoiceReport = button("btnPrintInvoiceReport", QStringLiteral("Print Invoice Report"));
     btnPrintHeldDepositReport = button("btnPrintHeldDepositReport", QStringLiteral("Print Held Deposit Report"));
     btnClose = button("btnClose", QStringLiteral("     Close     "));
+    btnExportDaySheets = button("btnExportDaySheets", QStringLiteral("Export to Accounts"));
     grdDaySheets = new TDataGrid(this);
     grdDaySheets->setObjectName(QStringLiteral("grdDaySheets"));
     Grid = grdDaySheets;
@@ -65,7 +68,8 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
     criteria->addRow(from);
     auto* actions = new QHBoxLayout;
     for (QPushButton* b :
-         {btnGenerateDaySheet, btnPrintPaymentReport, btnPrintInvoiceReport, btnPrintHeldDepositReport})
+         {btnGenerateDaySheet, btnPrintPaymentReport, btnPrintInvoiceReport, btnPrintHeldDepositReport,
+          btnExportDaySheets})
         actions->addWidget(b);
     actions->addStretch(1);
     actions->addWidget(btnClose);
@@ -105,6 +109,7 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
             ShowingErrors([this] { m_daySheets->PrintReport(TdmDaySheets::rkInvoices, SelectedSites()); }));
     connect(btnPrintHeldDepositReport, &QPushButton::clicked, this,
             ShowingErrors([this] { m_daySheets->PrintReport(TdmDaySheets::rkHeldDeposits, SelectedSites()); }));
+    connect(btnExportDaySheets, &QPushButton::clicked, this, ShowingErrors([this] { btnExportDaySheetsClick(); }));
     connect(grdDaySheets, &TDataGrid::FocusedRecordChanged, this, [this] { UpdatePrintButtons(); });
     SetModalResultOnClick(btnClose, mrCancel);
 
@@ -139,6 +144,29 @@ void TfrmDaySheets::FormShow()
     grdDaySheets->ColumnForField(QStringLiteral("Posted to Accounts"))->SetVisible(!sun);
     for (const char* field : {"Acc Cust Invs Posted", "Cash Cust Invs Posted", "PAYMENTS_POSTED"})
         grdDaySheets->ColumnForField(QString::fromLatin1(field))->SetVisible(sun);
+    btnExportDaySheets->setVisible(sun);
+}
+
+void TfrmDaySheets::btnExportDaySheetsClick()
+{
+    TDataSet* ds = m_daySheets->qryDaySheets;
+    if (!ds->Active() || ds->IsEmpty()) {
+        MessageDlg(QStringLiteral("Please select a DaySheet."), mtInformation, {mbOK});
+        return;
+    }
+    IDaySheetExport* exporter = TUIManagerRegistry::Require<IDaySheetExport>();
+    TFileDialogRequest request;
+    request.Folder = true;
+    request.Title = QStringLiteral("Select a directory to save files to ...");
+    const QString folder = PromptForFileName(request);
+    if (folder.isEmpty())
+        return;
+    const QStringList unsent =
+        exporter->ExportDaySheets(QuotedStr(QuorvelApplication()->GetCurrentSiteID()), folder);
+    if (!unsent.isEmpty())
+        MessageDlg(unsent.join(QStringLiteral("\r\n")), mtWarning, {mbOK});
+    MessageDlg(QStringLiteral("Completed"), mtInformation, {mbOK});
+    btnRefreshClick();
 }
 
 QString TfrmDaySheets::SelectedSites() const

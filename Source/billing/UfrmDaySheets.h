@@ -29,6 +29,8 @@ public:
     void chkSearchFromDateClick();
     void UpdatePrintButtons();
     void FormShow();
+    // The accounts journal export of the site's unposted day sheets into a chosen folder.
+    void btnExportDaySheetsClick();
     // The sites chosen in the site selector ("All" for every site).
     QString SelectedSites() const;
 
@@ -37,7 +39,7 @@ public:
     QCheckBox* chkSearchFromDate;
     QDateEdit* dtSearchFromDate;
     QPushButton *btnRefresh, *btnGenerateDaySheet, *btnPrintPaymentReport, *btnPrintInvoiceReport,
-        *btnPrintHeldDepositReport, *btnClose;
+        *btnPrintHeldDepositReport, *btnClose, *btnExportDaySheets;
     TDataGrid* grdDaySheets;
 
 protected:

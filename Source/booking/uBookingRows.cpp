@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "memtable/CalculatedField.h"
 #include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
 #include "memtable/kbmMemTable.h"
@@ -27,19 +28,6 @@ const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT",        "Re
 bool IsOpen(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active();
-}
-
-TField* AddCalcField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0)
-{
-    if (TField* existing = ADataSet->FindField(AName))
-        return existing;
-    TField* field = TField::CreateField(AType);
-    field->SetFieldName(AName);
-    if (ASize > 0)
-        field->SetSize(ASize);
-    field->SetFieldKind(fkCalculated);
-    field->SetDataSet(ADataSet);
-    return field;
 }
 
 bool HasCalcField(TDataSet* ADataSet)
@@ -278,14 +266,14 @@ TMWClientQuery* TBookingRows::NewQuery(const QString& AName, const QString& ASql
 void TBookingRows::AddBookingCalcFields(TDataSet* ADataSet)
 {
     for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
-        AddCalcField(ADataSet, QString::fromLatin1(f), ftString, 30);
+        AddCalculatedField(ADataSet, QString::fromLatin1(f), ftString, 30);
 }
 
 void TBookingRows::AddBookVehicleCalcFields(TDataSet* ADataSet)
 {
-    AddCalcField(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
-    AddCalcField(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
-    AddCalcField(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
+    AddCalculatedField(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
+    AddCalculatedField(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
+    AddCalculatedField(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
 }
 
 void TBookingRows::LoadElement(TMWClientQuery* ADataSet, const QVariant& AElement)

@@ -125,14 +125,15 @@ public:
     void TotalDaySheetBookings();
     // Whether a booking-totals row passes the two switches.
     bool BookingTotalPasses(TDataSet* ARow) const;
+    // Loads a reply element: an empty or null one empties the table. A table with declared
+    // columns keeps them and takes the reply's by name.
+    static void LoadElement(TkbmMemTable* ATable, const QVariant& AElement);
 
 private:
     QVariant Call(const struct TServiceFunction& AFunction, const QVariantList& AArgs);
     // Calls unless the table is open and the arguments are those of its last call.
     void FetchRemembered(const TServiceFunction& AFunction, const QVariantList& AArgs, TkbmMemTable* ATable,
                          QVariantList& ARemembered);
-    // Loads a reply element: an empty or null one empties the table.
-    static void LoadElement(TkbmMemTable* ATable, const QVariant& AElement);
     // Every other fetch: false (nothing shown) when the reply is not an array.
     bool Fetch(const TServiceFunction& AFunction, const QVariantList& AArgs, TkbmMemTable* ATable);
     // The named report of "CustRep.rav" over every data connection; EReport names a report

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -84,6 +85,8 @@ void TClerkRoad::Walk()
             {QStringLiteral("standard-reports"), [this] { return StandardReports(); }},
             {QStringLiteral("grid-chart"), [this] { return GridChart(); }},
             {QStringLiteral("workshop-chart"), [this] { return WorkshopChart(); }},
+            {QStringLiteral("management-reports"), [this] { return ManagementReports(); }},
+            {QStringLiteral("import-account-data"), [this] { return ImportAccountData(); }},
             {QStringLiteral("post-to-accounts"), [this] { return PostToAccounts(); }},
         },
         PendingSteps);
@@ -1458,6 +1461,70 @@ TRoadTask TClerkRoad::WorkshopChart()
     ROAD_AWAIT(d.Click(d.Button(chart, QStringLiteral("Close"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmWorkshopAllocChart")); },
                        QStringLiteral("the workshop chart to close")));
+    d.Working(Front());
+}
+
+// The management reports (the register printed to a file) and the utilisation reports (the
+// period's vehicle statistics) from the front screen: the administrator's, refused to the branch.
+TRoadTask TClerkRoad::ManagementReports()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList management = {QStringLiteral("Management"), QStringLiteral("Reports"), QStringLiteral("Run Reports")};
+    const QStringList utilization = {QStringLiteral("Management"), QStringLiteral("Reports"),
+                                     QStringLiteral("Run Utilization Reports")};
+    const bool administrator = AdministratorsEntry(management);
+    AdministratorsEntry(utilization);
+    if (!administrator)
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), management));
+    ROAD_AWAIT_INTO(reports, d.Window(QStringLiteral("frmMngReports")));
+    d.Working(reports);
+    auto* site = d.Child<QLineEdit>(reports, QStringLiteral("edSite"));
+    d.See(QStringLiteral("register site"), site ? site->text() : QString());
+    d.Expect(site && !site->text().isEmpty(), QStringLiteral("the register starts on the current site"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(reports, QStringLiteral("btnViewRA_Register"))));
+    ROAD_AWAIT(PrintToPdf(QStringLiteral("ra-register.pdf"), QStringLiteral("the rental agreement register")));
+    d.Working(reports);
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(reports, QStringLiteral("btnDone")), QStringLiteral("frmMngReports"),
+                            QStringLiteral("the management reports")));
+    d.Working(Front());
+
+    ROAD_AWAIT(d.Menu(Front(), utilization));
+    ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmUtilizationReports")));
+    d.Working(window);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(window, QStringLiteral("btnGenerateVehicleData"))));
+    QTableView* vehicles = Grid(window, QStringLiteral("grdVehicles"));
+    ROAD_AWAIT(d.Until([vehicles] { return vehicles && vehicles->model()->rowCount() > 0; },
+                       QStringLiteral("the week's vehicle statistics")));
+    d.See(QStringLiteral("vehicles"), QString::number(vehicles ? vehicles->model()->rowCount() : 0));
+    d.See(QStringLiteral("first available days"), vehicles ? Cell(vehicles, 0, QStringLiteral("AvailableDays")) : QString());
+    ROAD_AWAIT(ClickToClose(d.Child<QWidget>(window, QStringLiteral("pbClose")), QStringLiteral("frmUtilizationReports"),
+                            QStringLiteral("the utilisation reports")));
+    d.Working(Front());
+}
+
+// Tools > Import Account Balances: the administrator's; the file chooser opens, and cancelled it
+// imports nothing and says so.
+TRoadTask TClerkRoad::ImportAccountData()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Import Account Balances")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    ROAD_AWAIT_INTO(open, d.Until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                                  QStringLiteral("the balance file chooser")));
+    (void)open;
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    d.Working(chooser);
+    d.See(QStringLiteral("filter"), chooser->nameFilters().join(QStringLiteral(";;")));
+    d.Expect(chooser->nameFilters().join(QString()).contains(QLatin1String("*.CSV")),
+             QStringLiteral("the chooser offers the balance files"));
+    QPointer<QFileDialog> dialog(chooser);
+    ROAD_AWAIT(d.Act([dialog] { if (dialog) dialog->reject(); }, QStringLiteral("Cancel")));
+    ROAD_AWAIT_INTO(refused, d.Message(QStringLiteral("No File Selected")));
+    d.See(QStringLiteral("message"), refused->text());
+    ROAD_AWAIT(d.Click(d.Button(refused, QStringLiteral("OK"))));
     d.Working(Front());
 }
 

@@ -75,6 +75,8 @@ private:
     bool AdministratorsEntry(const QStringList& AEntry);
     TRoadTask GridChart();
     TRoadTask WorkshopChart();
+    TRoadTask ManagementReports();
+    TRoadTask ImportAccountData();
     TRoadTask PostToAccounts();
 
     QWidget* Front() const;

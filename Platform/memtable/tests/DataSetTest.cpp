@@ -1,5 +1,6 @@
 #include "MemTableFixture.h"
 
+#include "memtable/CalculatedField.h"
 #include "memtable/DataSource.h"
 #include "vcl/Exceptions.h"
 
@@ -525,4 +526,22 @@ TEST(DataSetTest, ClosedDatasetRefusesWork)
     EXPECT_THROW(t.FieldDefs().Add("B", ftInteger), EDatabaseError); // open
     t.SetReadOnly(true);
     EXPECT_THROW(t.Append(), EDatabaseError);
+}
+
+// A calculated field added twice is one field; its rows take what OnCalcFields gives them.
+TEST(CalculatedFieldTest, AddedOnceAndFilledByTheCalculation)
+{
+    TkbmMemTable t;
+    t.FieldDefs().Add("AMOUNT", ftCurrency);
+    t.CreateFields();
+    TField* half = AddCalculatedField(&t, QStringLiteral("HALF"), ftCurrency);
+    EXPECT_EQ(AddCalculatedField(&t, QStringLiteral("half"), ftCurrency), half);
+    EXPECT_TRUE(half->Calculated());
+    t.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName("HALF")->SetAsCurrency(ds->FieldByName("AMOUNT")->AsCurrency() / Currency(2));
+    };
+    t.Open();
+    t.AppendRecord({QVariant::fromValue(Currency(7))});
+    EXPECT_EQ(t.FieldCount(), 2);
+    EXPECT_EQ(t.FieldByName("HALF")->AsCurrency(), Currency(3.5));
 }

@@ -63,7 +63,7 @@ TEST_F(DaySheetsTest, TheListNarrowsBySitesAndTheTypedPartOfTheReference)
         {"wildcards typed stand for themselves", "All", "%_", 0, {QStringLiteral("A%_1")}},
         {"a quote typed is only text", "All", "1' or '1'='1", 0, {}},
         {"one site", "'NTH'", "", 0, {QStringLiteral("A%_1")}},
-        {"the cut-off date leaves older sheets out", "'HQ'", "", 46366, {QStringLiteral("1120")}},
+        {"the cut-off date leaves older sheets out", "'HQ'", "", 46366, {QStringLiteral("1130"), QStringLiteral("1120")}},
     };
     for (const auto& c : cases) {
         sheets.LoadDaySheets(QString::fromLatin1(c.Sites), QString::fromLatin1(c.Part), TDateTime(c.CutOff));

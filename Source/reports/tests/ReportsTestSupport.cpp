@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 
 #include "ExternalReader.h"
+#include "NoUsersRightsModule.h"
 #include "ClientCommon/uRaveSystem.h"
 #include "Source/reports/uTemplateTagValueProviders.h"
 
@@ -71,4 +72,22 @@ void TemplatesTest::SetUp()
     ReportsTest::SetUp();
     if (!IsSkipped())
         RegisterTemplates();
+}
+
+void SiteReportsTest::SetUp()
+{
+    ReportsTest::SetUp();
+    if (IsSkipped())
+        return;
+    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
+    m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
+    m_cache->LoadLookupTables();
+    m_cache->SetThisSiteID(QStringLiteral("NTH"));
+}
+
+void SiteReportsTest::TearDown()
+{
+    m_cache.reset();
+    TGlobalCC::RegisterRightsModuleClass(nullptr);
+    ReportsTest::TearDown();
 }

@@ -3,6 +3,7 @@
 #include "ClientServerTest.h"
 
 #include "AppServer/AppServer.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Source/reports/uPreparedPages.h"
 #include "ui/Dialogs.h"
 
@@ -69,4 +70,15 @@ class TemplatesTest : public ReportsTest
 {
 protected:
     void SetUp() override;
+};
+
+// The same, with the client's lookup cache loaded at the site NTH and every right the client
+// checks granted (the server still checks the session's user).
+class SiteReportsTest : public ReportsTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TGlobalCC> m_cache;
 };

@@ -1,7 +1,6 @@
 #include "ReportsTestSupport.h"
 
 #include "ClientCommon/uGlobalCC.h"
-#include "NoUsersRightsModule.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/organisation/UdmSite.h"
 #include "Source/reports/UdmStandardReports.h"
@@ -22,18 +21,14 @@
 
 namespace {
 
-class StandardReportsWindowTest : public ReportsTest
+class StandardReportsWindowTest : public SiteReportsTest
 {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        SiteReportsTest::SetUp();
         if (IsSkipped())
             return;
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        m_cache->SetThisSiteID(QStringLiteral("NTH"));
         m_dm = std::make_unique<TdmStandardReports>(nullptr, &m_app->Client());
         m_dm->Output = [this](TdmStandardReports::TLayoutKind, const TReportLayout& ALayout, const TReportInputs&) {
             m_shown << ALayout.Name;
@@ -45,9 +40,7 @@ protected:
     {
         m_form.reset();
         m_dm.reset();
-        m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-        ReportsTest::TearDown();
+        SiteReportsTest::TearDown();
     }
 
     void ChooseInSideBar(const QString& ACaption)
@@ -68,7 +61,6 @@ protected:
     bool Enabled(const char* AName) const { return m_form->Control<QWidget>(QLatin1String(AName))->isEnabled(); }
     void Press(const char* AName) { m_form->Control<QAbstractButton>(QLatin1String(AName))->click(); }
 
-    std::unique_ptr<TGlobalCC> m_cache;
     std::unique_ptr<TdmStandardReports> m_dm;
     std::unique_ptr<TfrmStandardReports> m_form;
     QStringList m_shown;

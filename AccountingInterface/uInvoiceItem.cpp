@@ -4,6 +4,7 @@
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "Source/tariffs/uDescItems.h"
+#include "memtable/DataSet.h"
 
 #include <algorithm>
 

@@ -7,7 +7,9 @@
 #include "AccountingInterface/uCustomExportInvoicePostingController.h"
 #include "AccountingInterface/uDaySheetPosting.h"
 #include "AccountingInterface/uInvoiceVerification.h"
+#include "AccountingInterface/uNominalCodesUIManager.h"
 #include "AccountingInterface/uPostingConfiguration.h"
+#include "AccountingInterface/uPostingUIManager.h"
 #include "AccountingInterface/uSageInvoicePostingController.h"
 #include "AccountingInterface/uSunAccountsDaySheetExport.h"
 #include "AccountingInterface/uTemplateExportAccountPostingController.h"
@@ -58,4 +60,7 @@ void RegisterPostingNeighbours(TRegistrations& registrations)
         TdmAccountBalanceSageLine100 balances;
         balances.ImportAccountBalances();
     });
+    registrations.Interface<INominalCodesUIManager>(
+        [] { return static_cast<INominalCodesUIManager*>(NominalCodesUIManager()); });
+    registrations.Entry(QStringLiteral("acPostingApplication"), [](QWidget*) { ShowPostings(); });
 }

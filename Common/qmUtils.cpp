@@ -1,6 +1,7 @@
 #include "Common/qmUtils.h"
 
 #include "Common/uVCLApplication.h"
+#include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
 #include "vcl/StrUtils.h"
 #include "vcl/StringList.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -450,7 +450,11 @@ QString ForceDirectoryPath(const QString& Path, bool WithDelimiter)
 
 bool BrowseForFolder(const QString& Title, QString& Path)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(Application().MainForm(), Title, Path);
+    TFileDialogRequest request;
+    request.Folder = true;
+    request.Title = Title;
+    request.InitialDir = Path;
+    const QString chosen = PromptForFileName(request);
     if (chosen.isEmpty())
         return false;
     Path = chosen;

@@ -215,6 +215,8 @@ ini_set "$program_ini" General OverrideUserIniFilePath "$client_dir"
 company_ini=$program_dir/quorvel.ini
 touch "$company_ini"
 ini_set "$company_ini" General OverrideUserIniFilePath "$client_dir"
+# The installation's posting configuration until Setup of the Postings window names another.
+ini_add "$company_ini" Accounts DefaultPostingConfigurationFileName "$posting_dir/template.pc"
 ini_set "$program_ini" AppSvr KeyFile "$key"
 # The key that enciphers stored payment cards (made, 0600, on first use); every client of this
 # installation must read the same file.

@@ -39,6 +39,7 @@ const QStringList Road = {
     QStringLiteral("management-reports"),
     QStringLiteral("import-account-data"),
     QStringLiteral("custom-data-export"),
+    QStringLiteral("post-to-accounts"),
 };
 
 struct TRoadCase

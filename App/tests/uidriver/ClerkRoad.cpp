@@ -88,6 +88,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("management-reports"), [this] { return ManagementReports(); }},
             {QStringLiteral("import-account-data"), [this] { return ImportAccountData(); }},
             {QStringLiteral("custom-data-export"), [this] { return CustomDataExport(); }},
+            {QStringLiteral("post-to-accounts"), [this] { return PostToAccounts(); }},
         },
         PendingSteps);
 }
@@ -1564,5 +1565,32 @@ TRoadTask TClerkRoad::CustomDataExport()
     ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("btnClose"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmUserDefinedQueryList")); },
                        QStringLiteral("the queries to close")));
+    d.Working(Front());
+}
+
+// Tools > Post to Accounts: the Postings window, the administrator's only.
+TRoadTask TClerkRoad::PostToAccounts()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList entry = {QStringLiteral("Tools"), QStringLiteral("Post to Accounts")};
+    if (!AdministratorsEntry(entry))
+        co_return;
+    ROAD_AWAIT(d.Menu(Front(), entry));
+    // The road's program folder names no posting configuration: the window asks for one.
+    ROAD_AWAIT_INTO(question, d.Message(QStringLiteral("No posting configuration specified.")));
+    d.See(QStringLiteral("asked"), question->text());
+    ROAD_AWAIT(d.Click(d.Button(question, QStringLiteral("No"))));
+    ROAD_AWAIT_INTO(window, d.Window(QStringLiteral("frmPostingMain")));
+    d.Working(window);
+    d.See(QStringLiteral("caption"), window->windowTitle());
+    d.Expect(window->windowTitle() == QLatin1String("Postings"), QStringLiteral("the Postings window is open"));
+    auto* status = d.Child<QLabel>(window, QStringLiteral("StatusBar"));
+    d.See(QStringLiteral("status"), status->text());
+    d.Expect(status->text().startsWith(QLatin1String("Attention: Please specify a valid posting configuration")),
+             QStringLiteral("the status asks for a posting configuration"));
+    d.Expect(d.Button(window, QStringLiteral("Nominal Codes")) != nullptr, QStringLiteral("Nominal Codes is offered"));
+    ROAD_AWAIT(d.Click(d.Button(window, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPostingMain")); },
+                       QStringLiteral("the Postings window to close")));
     d.Working(Front());
 }

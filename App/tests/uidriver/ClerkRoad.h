@@ -78,6 +78,7 @@ private:
     TRoadTask ManagementReports();
     TRoadTask ImportAccountData();
     TRoadTask CustomDataExport();
+    TRoadTask PostToAccounts();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

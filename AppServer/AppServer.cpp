@@ -19,6 +19,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
+#include "AppServer/PersonalInjuryClaimService.h"
 #include "AppServer/StorageTokenService.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/QuoteEmailServices.h"
@@ -501,6 +502,7 @@ void TAppServer::StartHttp()
                 RegisterPortalUserService(*m_http, *this);
                 RegisterStorageService(*m_http, *this);
                 RegisterBrokerAvailabilityPage(*m_http);
+                RegisterPersonalInjuryClaimService(*m_http);
                 if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
                     port = m_http->serverPort();
                 else
@@ -541,6 +543,7 @@ void TAppServer::StartHttp()
                                   {url});
         EnsureStorageServiceSettings(*this, db, host, m_httpPort);
         EnsureBrokerAvailabilitySetting(*this, db, host, m_httpPort);
+        EnsurePersonalInjuryClaimSettings(*this, db, host, m_httpPort);
     }
     TServerDatabase::Close(name);
 }

@@ -4,6 +4,7 @@
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "contracts/PersonalInjuryClaimContract.h"
+#include "vcl/CodePage1252.h"
 
 #include <QDomDocument>
 
@@ -26,7 +27,7 @@ THttpReply LogClaim(const THttpRequest& ARequest)
         return Text(405, "Only POST logs a claim");
     QDomDocument document;
     // The client sends single-byte text without a declaration.
-    if (!document.setContent(QString::fromLatin1(ARequest.Body)))
+    if (!document.setContent(FromCodePage1252(ARequest.Body)))
         return Text(400, "The claim could not be read");
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String(Contract::RootElement))

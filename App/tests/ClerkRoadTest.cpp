@@ -36,6 +36,7 @@ const QStringList Road = {
     QStringLiteral("standard-reports"),
     QStringLiteral("grid-chart"),
     QStringLiteral("workshop-chart"),
+    QStringLiteral("accident-reports"),
 };
 
 struct TRoadCase

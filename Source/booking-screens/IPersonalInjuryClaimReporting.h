@@ -13,3 +13,9 @@ public:
     virtual void ShowReportedClaims(const QString& ABookingNo, const QString& AClientNo,
                                     const QString& ARegistrationNo) = 0;
 };
+
+class TCSBOOKING;
+
+// The reports of the booking, as both "Report Accident" buttons open them; EQuorvelUIManager
+// "IPersonalInjuryClaimReporting is not available yet" without a registration.
+void ShowReportedClaimsOf(TCSBOOKING* ABooking);

@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -121,7 +122,7 @@ TfrmPersonalInjuryClaimReporting::TfrmPersonalInjuryClaimReporting(TPersonalInju
     pnlAgree = new QFrame(gbAccidentDetails);
     pnlAgree->setObjectName(QStringLiteral("pnlAgree"));
     pnlAgree->setAutoFillBackground(true);
-    SetControlColor(pnlAgree, clYellow);
+    PaintAgreePanel(clYellow);
     ckAgree = new QCheckBox(QStringLiteral("Agree data to be sent"), pnlAgree);
     ckAgree->setObjectName(QStringLiteral("ckAgree"));
     (new QHBoxLayout(pnlAgree))->addWidget(ckAgree);
@@ -274,7 +275,17 @@ void TfrmPersonalInjuryClaimReporting::SetEditable(bool AEditable)
         for (QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             child->setEnabled(AEditable);
     if (!AEditable)
-        SetControlColor(pnlAgree, clBtnFace);
+        PaintAgreePanel(clBtnFace);
+}
+
+void TfrmPersonalInjuryClaimReporting::PaintAgreePanel(TColor AColor)
+{
+    SetControlColor(pnlAgree, AColor);
+    // A panel shows its colour as its background.
+    QPalette palette = pnlAgree->palette();
+    palette.setColor(QPalette::Window, AColor == clBtnFace ? this->palette().color(QPalette::Button)
+                                                           : TColorToQColor(ColorToRGB(AColor)));
+    pnlAgree->setPalette(palette);
 }
 
 void TfrmPersonalInjuryClaimReporting::SendDetails()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/security/UfrmBaseFormClass.h"
+#include "vcl/Graphics.h"
 
 #include <memory>
 
@@ -36,6 +37,7 @@ public:
     void Prepare(bool ANewReport);
     void SetEditable(bool AEditable);
     bool Editable() const { return m_editable; }
+    TPersonalInjuryClaim* Claim() const { return m_claim; }
 
     void SendDetails();
     void ShowAccidentDetails();
@@ -63,6 +65,7 @@ public:
 private:
     void Bind();
     void ShowPage(QWidget* APage, TWebPane* APane, const QString& AURL);
+    void PaintAgreePanel(TColor AColor);
 
     TPersonalInjuryClaim* m_claim;
     QString m_bookingNo, m_clientNo, m_registrationNo;

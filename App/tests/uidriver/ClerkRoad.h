@@ -75,6 +75,7 @@ private:
     bool AdministratorsEntry(const QStringList& AEntry);
     TRoadTask GridChart();
     TRoadTask WorkshopChart();
+    TRoadTask AccidentReports();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

@@ -18,6 +18,9 @@ class ClaimsTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
+    // The workstation's ini (the certificate files) lives in the test's own company folder,
+    // so that test processes running at once keep their own.
+    bool Hosted() const override { return true; }
     void SetUp() override;
     void TearDown() override;
 

@@ -1,6 +1,9 @@
 #include "ClaimsFixture.h"
 
+#include "AppServer/PersonalInjuryClaimService.h"
+#include "AppServer/ServerHttp.h"
 #include "ClientCommon/uSecureHTTP.h"
+#include "contracts/PersonalInjuryClaimContract.h"
 #include "Source/claims/uPersonalInjuryClaim.h"
 #include "Source/claims/uPersonalInjuryClaimXML.h"
 #include "Source/organisation/uAddress.h"
@@ -10,6 +13,7 @@
 #include "vcl/DateTime.h"
 
 #include <QDomDocument>
+#include <QHostAddress>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -354,4 +358,19 @@ TEST_F(PersonalInjuryClaimTest, TheAdditionalDriversOfTheBookingAreListedWithThe
     EXPECT_EQ(drivers->FieldByName(QStringLiteral("Client No"))->AsString(), QStringLiteral("#C1001"));
     EXPECT_EQ(drivers->FieldByName(QStringLiteral("Name2"))->AsString(), QStringLiteral("ANNA"));
     EXPECT_EQ(drivers->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("PARKER"));
+}
+
+// The message as the client builds it, taken by the server's stand-in of the claim service.
+TEST_F(PersonalInjuryClaimTest, TheServersStandInTakesTheClientsMessage)
+{
+    TServerHttp http;
+    RegisterPersonalInjuryClaimService(http);
+    ASSERT_TRUE(http.listen(QHostAddress::LocalHost, 0));
+    SetClaimAddress(QStringLiteral("http://127.0.0.1:%1%2")
+                        .arg(http.serverPort())
+                        .arg(QLatin1String(PersonalInjuryClaimContract::LogClaimPath)));
+    std::unique_ptr<TPersonalInjuryClaim> claim = NewFilledClaim(Now());
+    claim->SetAccidentCircumstances(QStringLiteral("Caf\u00e9 car park, \u00a3200 of damage"));
+    claim->Send();
+    EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 2);
 }

@@ -1,0 +1,31 @@
+#include "uClaimNeighbours.h"
+
+#include "Source/claims/uPersonalInjuryClaimReportingUIManager.h"
+#include "Source/claims/uPersonalInjuryClaimResender.h"
+#include "Source/shell/uClientStartupTasks.h"
+#include "Source/shell/uRegistrations.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TPersonalInjuryClaimResender> resender;
+
+} // namespace
+
+void RegisterClaimNeighbours(TRegistrations& registrations)
+{
+    registrations.Interface<IPersonalInjuryClaimReporting>([] { return PersonalInjuryClaimReportingUIManager(); });
+    registrations.Entry(QStringLiteral("acSubmittedAccidentReports"),
+                        [](QWidget*) { PersonalInjuryClaimReportingUIManager()->ShowAllReportedClaims(); });
+    // The front screen starts its tasks after the log-on: the unsent claims go then and at an
+    // interval while the program runs.
+    registrations.Add(TClientStartupTasks::AddTask(
+        QStringLiteral("claim resender"),
+        [](const QString&) {
+            if (!resender)
+                resender = std::make_unique<TPersonalInjuryClaimResender>();
+            resender->Start();
+        },
+        [] { resender.reset(); }));
+}

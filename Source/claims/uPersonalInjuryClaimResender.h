@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QTimer;
+
+// Sends the unsent claims again without the user: once soon after it starts (the start-up
+// tasks start it after the log-on) and then at an interval, each round with a fresh resender.
+// A round never starts while the last one still runs (its POST lets the event loop turn).
+class TPersonalInjuryClaimResender : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultIntervalMs = 15 * 60 * 1000;
+
+    explicit TPersonalInjuryClaimResender(int AIntervalMs = DefaultIntervalMs, QObject* AParent = nullptr);
+    ~TPersonalInjuryClaimResender() override;
+
+    void Start();
+    void Stop();
+    // One round now; its failures are logged.
+    void SendUnsent();
+    int Rounds() const { return m_rounds; }
+
+private:
+    QTimer* m_timer;
+    bool m_running = false;
+    int m_rounds = 0;
+};

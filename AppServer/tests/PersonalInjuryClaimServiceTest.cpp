@@ -3,19 +3,10 @@
 #include "AppServer/PersonalInjuryClaimService.h"
 #include "contracts/PersonalInjuryClaimContract.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TReply
-{
-    int Status = 0;
-    QByteArray Body;
-};
 
 // The accident-claim stand-in over real HTTP on the server's port.
 class PersonalInjuryClaimServiceTest : public ServerTest
@@ -24,47 +15,10 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_server->Stop();
-        m_server.reset();
-        TAppServerOptions o;
-        o.Port = 0;
-        o.DatabaseUrl = m_db->UrlText();
-        o.PasswordIterations = TestPasswordIterations;
-        o.SyncCommits = TestSyncCommits;
-        o.HttpListen = true;
-        m_server = std::make_unique<TAppServer>(o, m_key);
-        m_server->Start();
+        if (!IsSkipped())
+            RestartWithHttp();
     }
-
-    QString Setting(const QString& AName)
-    {
-        const QString name = QStringLiteral("claim-test");
-        QString value;
-        {
-            QSqlDatabase db = m_server->Database().Open(name);
-            const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
-                {AName});
-            value = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
-        }
-        TServerDatabase::Close(name);
-        return value;
-    }
-
-    TReply Call(const QByteArray& AMethod, const QString& AUrl, const QByteArray& ABody = {})
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(AUrl)};
-        QNetworkReply* reply = manager.sendCustomRequest(request, AMethod, ABody);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        TReply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-        reply->deleteLater();
-        return out;
-    }
+    QString Setting(const QString& AName) { return ConfigurationValue(AName); }
 };
 
 TEST_P(PersonalInjuryClaimServiceTest, TheSettingsNameTheStandInAndAClaimIsAnsweredWithSuccess)
@@ -78,8 +32,8 @@ TEST_P(PersonalInjuryClaimServiceTest, TheSettingsNameTheStandInAndAClaimIsAnswe
                     .endsWith(QLatin1String(PersonalInjuryClaimContract::SellingNotesPath)));
     EXPECT_EQ(Setting(QStringLiteral("PERSONAL_INJURY_CLAIM_REGISTERED")), QStringLiteral("True"));
     const QString base = report.left(report.indexOf(QLatin1String(PersonalInjuryClaimContract::LogClaimPath)));
-    const TReply logged =
-        Call("POST", report, "<PersonalInjuryClaimXML><Pkey>k-1</Pkey><booking_no>B1</booking_no></PersonalInjuryClaimXML>");
+    const THttpCallReply logged =
+        HttpCall("POST", report, "<PersonalInjuryClaimXML><Pkey>k-1</Pkey><booking_no>B1</booking_no></PersonalInjuryClaimXML>");
     EXPECT_EQ(logged.Status, 200);
     EXPECT_EQ(logged.Body, QByteArray("Claim k-1 logged: success"));
     struct Case
@@ -97,14 +51,14 @@ TEST_P(PersonalInjuryClaimServiceTest, TheSettingsNameTheStandInAndAClaimIsAnswe
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.Name);
-        const TReply r = Call(c.Method, report, c.Body);
+        const THttpCallReply r = HttpCall(c.Method, report, c.Body);
         EXPECT_EQ(r.Status, c.Status);
         EXPECT_FALSE(r.Body.toLower().contains("success")) << r.Body.toStdString();
     }
-    const TReply faq = Call("GET", base + QLatin1String(PersonalInjuryClaimContract::FaqPath));
+    const THttpCallReply faq = HttpCall("GET", base + QLatin1String(PersonalInjuryClaimContract::FaqPath));
     EXPECT_EQ(faq.Status, 200);
     EXPECT_TRUE(faq.Body.contains("24 hours")) << faq.Body.toStdString();
-    EXPECT_EQ(Call("GET", base + QLatin1String(PersonalInjuryClaimContract::SellingNotesPath)).Status, 200);
+    EXPECT_EQ(HttpCall("GET", base + QLatin1String(PersonalInjuryClaimContract::SellingNotesPath)).Status, 200);
 }
 
 TEST_P(PersonalInjuryClaimServiceTest, AnAddressConfiguredElsewhereIsKept)

@@ -70,6 +70,22 @@ protected:
         claim->SetAccidentCircumstances(QStringLiteral("Hit from behind at the lights"));
         claim->SetVehicleDamageDetails(QStringLiteral("Rear bumper"));
     }
+    // A new report of booking B1001 for client #C1001 and vehicle DM24 ABC, shown.
+    struct TReportWindow
+    {
+        std::unique_ptr<TPersonalInjuryClaim> Claim;
+        std::unique_ptr<TfrmPersonalInjuryClaimReporting> Form;
+    };
+    static TReportWindow NewReport()
+    {
+        TReportWindow window;
+        window.Claim = PersonalInjuryClaimManager()->NewClaim();
+        window.Form = std::make_unique<TfrmPersonalInjuryClaimReporting>(
+            window.Claim.get(), QStringLiteral("B1001"), QStringLiteral("#C1001"), QStringLiteral("DM24 ABC"));
+        window.Form->Prepare(true);
+        window.Form->show();
+        return window;
+    }
     int Claims(const char* ABookingNo = "B1001")
     {
         return Count(QStringLiteral("select count(*) from PERSONAL_INJURY_CLAIM where BOOKING_NO = ?"),
@@ -87,11 +103,8 @@ private:
 
 TEST_F(PersonalInjuryClaimScreensTest, ANewReportIsFilledFromTheBookingAndMarksItsRequiredFields)
 {
-    std::unique_ptr<TPersonalInjuryClaim> claim = PersonalInjuryClaimManager()->NewClaim();
-    TfrmPersonalInjuryClaimReporting form(claim.get(), QStringLiteral("B1001"), QStringLiteral("#C1001"),
-                                          QStringLiteral("DM24 ABC"));
-    form.Prepare(true);
-    form.show();
+    TReportWindow window = NewReport();
+    TfrmPersonalInjuryClaimReporting& form = *window.Form;
     EXPECT_EQ(form.Caption(), QStringLiteral("Accident Details Report"));
     EXPECT_EQ(form.edFirstName->text(), QStringLiteral("ANNA"));
     EXPECT_EQ(form.edMake->text(), QStringLiteral("Corvan"));
@@ -110,11 +123,8 @@ TEST_F(PersonalInjuryClaimScreensTest, ANewReportIsFilledFromTheBookingAndMarksI
 
 TEST_F(PersonalInjuryClaimScreensTest, SendDetailsNeedsTheAgreementThenTheMandatoryFieldsAndSendsNothingBefore)
 {
-    std::unique_ptr<TPersonalInjuryClaim> claim = PersonalInjuryClaimManager()->NewClaim();
-    TfrmPersonalInjuryClaimReporting form(claim.get(), QStringLiteral("B1001"), QStringLiteral("#C1001"),
-                                          QStringLiteral("DM24 ABC"));
-    form.Prepare(true);
-    form.show();
+    TReportWindow window = NewReport();
+    TfrmPersonalInjuryClaimReporting& form = *window.Form;
     Complete(form);
     form.acSendDetails->trigger();
     EXPECT_EQ(Messages, QStringList{AgreeFirst});
@@ -133,11 +143,8 @@ TEST_F(PersonalInjuryClaimScreensTest, SendDetailsNeedsTheAgreementThenTheMandat
 
 TEST_F(PersonalInjuryClaimScreensTest, ASentReportIsSignedOffStoredAndBecomesReadOnly)
 {
-    std::unique_ptr<TPersonalInjuryClaim> claim = PersonalInjuryClaimManager()->NewClaim();
-    TfrmPersonalInjuryClaimReporting form(claim.get(), QStringLiteral("B1001"), QStringLiteral("#C1001"),
-                                          QStringLiteral("DM24 ABC"));
-    form.Prepare(true);
-    form.show();
+    TReportWindow window = NewReport();
+    TfrmPersonalInjuryClaimReporting& form = *window.Form;
     Complete(form);
     form.ckAgree->setChecked(true);
     form.acSendDetails->trigger();
@@ -159,11 +166,8 @@ TEST_F(PersonalInjuryClaimScreensTest, ASentReportIsSignedOffStoredAndBecomesRea
 
 TEST_F(PersonalInjuryClaimScreensTest, ARefusedSignOffOrAnUnreachableServiceKeepsTheReportEditable)
 {
-    std::unique_ptr<TPersonalInjuryClaim> claim = PersonalInjuryClaimManager()->NewClaim();
-    TfrmPersonalInjuryClaimReporting form(claim.get(), QStringLiteral("B1001"), QStringLiteral("#C1001"),
-                                          QStringLiteral("DM24 ABC"));
-    form.Prepare(true);
-    form.show();
+    TReportWindow window = NewReport();
+    TfrmPersonalInjuryClaimReporting& form = *window.Form;
     Complete(form);
     form.ckAgree->setChecked(true);
     Signer.clear();

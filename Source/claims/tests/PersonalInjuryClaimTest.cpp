@@ -5,6 +5,7 @@
 #include "ClientCommon/uSecureHTTP.h"
 #include "contracts/PersonalInjuryClaimContract.h"
 #include "Source/claims/uPersonalInjuryClaim.h"
+#include "Source/claims/uPersonalInjuryClaimResender.h"
 #include "Source/claims/uPersonalInjuryClaimXML.h"
 #include "Source/organisation/uAddress.h"
 #include "memtable/DataSet.h"
@@ -12,7 +13,9 @@
 #include "vcl/CodePage1252.h"
 #include "vcl/DateTime.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <arpa/inet.h>
@@ -373,4 +376,25 @@ TEST_F(PersonalInjuryClaimTest, TheServersStandInTakesTheClientsMessage)
     claim->SetAccidentCircumstances(QStringLiteral("Caf\u00e9 car park, \u00a3200 of damage"));
     claim->Send();
     EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 2);
+}
+
+// The resender sends the unsent claims soon after it starts and again at each interval.
+TEST_F(PersonalInjuryClaimTest, TheResenderSendsSoonAfterItStartsAndThenAtItsInterval)
+{
+    InsertClaim(QStringLiteral("c-1"), QStringLiteral("B1"), 1);
+    TPersonalInjuryClaimResender resender(50);
+    const auto waitFor = [](const std::function<bool()>& AReady) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!AReady() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return AReady();
+    };
+    resender.Start();
+    EXPECT_TRUE(waitFor([this] { return StatusOf(QStringLiteral("c-1")) == 2; }));
+    InsertClaim(QStringLiteral("c-2"), QStringLiteral("B2"), 1);
+    EXPECT_TRUE(waitFor([this] { return StatusOf(QStringLiteral("c-2")) == 2; }));
+    EXPECT_GE(resender.Rounds(), 2);
+    resender.Stop();
+    EXPECT_EQ(PostsReceived(), 2);
 }

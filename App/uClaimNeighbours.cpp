@@ -27,5 +27,12 @@ void RegisterClaimNeighbours(TRegistrations& registrations)
                 resender = std::make_unique<TPersonalInjuryClaimResender>();
             resender->Start();
         },
-        [] { resender.reset(); }));
+        [] {
+            // A round may still be under way (its POST turns the event loop): the resender goes
+            // once that has returned.
+            if (resender) {
+                resender->Stop();
+                resender.release()->deleteLater();
+            }
+        }));
 }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 
 #include <arpa/inet.h>
@@ -397,4 +398,20 @@ TEST_F(PersonalInjuryClaimTest, TheResenderSendsSoonAfterItStartsAndThenAtItsInt
     EXPECT_GE(resender.Rounds(), 2);
     resender.Stop();
     EXPECT_EQ(PostsReceived(), 2);
+}
+
+// A workstation whose key others may read is told so; the claim is not sent and stays unsent.
+TEST_F(PersonalInjuryClaimTest, AKeyFileOthersMayReadIsReportedInsteadOfTheRetryLaterText)
+{
+    QFile::setPermissions(m_service->ClientKeyFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    std::unique_ptr<TPersonalInjuryClaim> claim = NewFilledClaim(Now());
+    try {
+        claim->Send();
+        FAIL() << "sent";
+    } catch (const EHTTPClientCertificateError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("may be read by others"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 1);
+    EXPECT_EQ(PostsReceived(), 0);
+    EXPECT_EQ(m_service->FailedHandshakes(), 0);
 }

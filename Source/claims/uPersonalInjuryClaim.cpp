@@ -23,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,6 +42,9 @@ const char* const RequiredFields[] = {
     "VEHICLE_MODEL",              "VEHICLE_REG_NO",      "VEHICLE_DAMAGE_DETAILS", "DRIVER_DOB"};
 
 constexpr int PostTimeOutMs = 60000;
+
+// The POSTs under way on the user-interface thread (a report window's and the resender's).
+int postsUnderWay = 0;
 
 TPersonalInjuryClaimConfigGroup* Settings()
 {
@@ -238,6 +242,11 @@ void TPersonalInjuryClaim::BuildClaimXML(QByteArray& AMessage)
     AMessage = ToCodePage1252(root->XML());
 }
 
+bool TPersonalInjuryClaim::SendingUnderWay()
+{
+    return postsUnderWay > 0;
+}
+
 bool TPersonalInjuryClaim::IsSuccessReply(const QString& AReply)
 {
     static const QRegularExpression word(QStringLiteral("\\bsuccess\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -251,6 +260,8 @@ void TPersonalInjuryClaim::PostClaimXML(const QByteArray& AMessage, const QStrin
     options.ClientCertificateFile = Settings()->GetPersonalInjuryClaimClientCertificateFile().trimmed();
     options.ClientKeyFile = Settings()->GetPersonalInjuryClaimClientKeyFile().trimmed();
     options.CertificateAuthorityFile = Settings()->GetPersonalInjuryClaimCertificateAuthorityFile().trimmed();
+    ++postsUnderWay;
+    const auto done = qScopeGuard([] { --postsUnderWay; });
     const TPostOutcome outcome = RunWhilePainting([AMessage, AURL, options] {
         TPostOutcome result;
         try {

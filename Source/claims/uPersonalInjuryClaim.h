@@ -52,6 +52,9 @@ public:
     void BuildClaimXML(QByteArray& AMessage);
     // True when the reply holds the word "success" itself, whatever its case.
     static bool IsSuccessReply(const QString& AReply);
+    // While a claim's POST runs, the event loop turns: the resender waits for its next round
+    // rather than send the same stored claim a second time.
+    static bool SendingUnderWay();
 
     // The fields, plain: text getters give "" for null, dates 0.
     QString GetPersonalInjuryClaimPkey() { return Text("PERSONAL_INJURY_CLAIM_PKEY"); }

@@ -30,8 +30,10 @@ void TPersonalInjuryClaimResender::Stop()
 
 void TPersonalInjuryClaimResender::SendUnsent()
 {
-    if (m_running)
+    if (m_running || TPersonalInjuryClaim::SendingUnderWay()) {
+        ++m_skipped;
         return;
+    }
     m_running = true;
     ++m_rounds;
     try {

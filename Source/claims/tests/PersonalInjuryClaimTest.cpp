@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -414,4 +415,26 @@ TEST_F(PersonalInjuryClaimTest, AKeyFileOthersMayReadIsReportedInsteadOfTheRetry
     EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 1);
     EXPECT_EQ(PostsReceived(), 0);
     EXPECT_EQ(m_service->FailedHandshakes(), 0);
+}
+
+// A resend round that comes while a report's own POST waits for its reply skips: the stored
+// claim is not posted a second time.
+TEST_F(PersonalInjuryClaimTest, AResendRoundDuringAPostSkipsInsteadOfPostingTheClaimAgain)
+{
+    TPersonalInjuryClaimResender resender(20);
+    Answer = [&resender](const TLocalTlsServer::Request&) {
+        // The reply waits until a round has come and gone while the POST runs.
+        QElapsedTimer clock;
+        clock.start();
+        while (resender.Skipped() == 0 && clock.elapsed() < 10000)
+            std::this_thread::yield();
+        return TLocalTlsServer::Reply{200, "success"};
+    };
+    std::unique_ptr<TPersonalInjuryClaim> claim = NewFilledClaim(Now());
+    resender.Start();
+    claim->Send();
+    resender.Stop();
+    EXPECT_GE(resender.Skipped(), 1);
+    EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 2);
+    EXPECT_EQ(PostsReceived(), 1);
 }

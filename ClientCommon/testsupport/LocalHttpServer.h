@@ -9,6 +9,10 @@
 #include <mutex>
 #include <thread>
 
+// A listening socket on 127.0.0.1 at a free port (given back in APort); raises
+// std::runtime_error when none can be had.
+int ListenOnLoopback(quint16& APort);
+
 // A small HTTP/1.1 server on 127.0.0.1 for the tests, on its own thread: one connection at
 // a time, each closed after its reply. It records every request it reads.
 class TLocalHttpServer

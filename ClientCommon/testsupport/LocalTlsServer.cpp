@@ -1,5 +1,7 @@
 #include "LocalTlsServer.h"
 
+#include "LocalHttpServer.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -97,17 +99,7 @@ TLocalTlsServer::TLocalTlsServer(const QString& AFolder, Handler AHandler) : m_h
     EVP_PKEY_free(serverKey);
     EVP_PKEY_free(clientKey);
 
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
+    m_listenFd = ListenOnLoopback(m_port);
     m_thread = std::thread([this] { Run(); });
 }
 

@@ -1,4 +1,5 @@
 #include "ClaimsFixture.h"
+#include "LocalHttpServer.h"
 
 #include "AppServer/PersonalInjuryClaimService.h"
 #include "AppServer/ServerHttp.h"
@@ -19,9 +20,6 @@
 #include <QFile>
 #include <QHostAddress>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -279,17 +277,8 @@ TEST_F(PersonalInjuryClaimTest, AReplyWithoutTheWordOrAnErrorStatusLeavesTheClai
 TEST_F(PersonalInjuryClaimTest, AnUnreachableServiceSaysItWillRetryAndTheResenderSendsItLater)
 {
     // A port nothing listens on: no HTTP reply at all.
-    const quint16 closed = [] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }();
+    quint16 closed = 0;
+    ::close(ListenOnLoopback(closed));
     SetClaimAddress(QStringLiteral("https://127.0.0.1:%1/accident/claim/logclaim").arg(closed));
     std::unique_ptr<TPersonalInjuryClaim> claim = NewFilledClaim(Now());
     const QString key = claim->GetPersonalInjuryClaimPkey();

@@ -2,6 +2,7 @@
 
 #include "Source/claims/uPersonalInjuryClaimReportingUIManager.h"
 #include "Source/claims/uPersonalInjuryClaimResender.h"
+#include "Source/claims/uPersonalInjuryClaimServiceHelper.h"
 #include "Source/shell/uClientStartupTasks.h"
 #include "Source/shell/uRegistrations.h"
 
@@ -15,6 +16,7 @@ std::unique_ptr<TPersonalInjuryClaimResender> resender;
 
 void RegisterClaimNeighbours(TRegistrations& registrations)
 {
+    registrations.OnShutdown([] { TPersonalInjuryClaimServiceHelper::FreeInstance(); });
     registrations.Interface<IPersonalInjuryClaimReporting>([] { return PersonalInjuryClaimReportingUIManager(); });
     registrations.Entry(QStringLiteral("acSubmittedAccidentReports"),
                         [](QWidget*) { PersonalInjuryClaimReportingUIManager()->ShowAllReportedClaims(); });

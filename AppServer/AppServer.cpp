@@ -221,6 +221,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterRentalAgreementServices(*this);
     RegisterVehicleLookupServices(*this);
     RegisterSalesEnquiryServices(*this);
+    RegisterPersonalInjuryClaimSendingService(*this);
     RegisterManagementReportServices(*this);
     RegisterRivalScoringServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));

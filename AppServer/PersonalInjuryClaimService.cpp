@@ -3,8 +3,12 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
+#include "AppServer/ServerRights.h"
+#include "AppServer/ServerTransaction.h"
+#include "AppServer/ServiceArgs.h"
 #include "contracts/PersonalInjuryClaimContract.h"
 #include "vcl/CodePage1252.h"
+#include "vcl/DateTime.h"
 
 #include <QDomDocument>
 
@@ -51,7 +55,39 @@ QString Address(const QString& AHost, quint16 APort, const char* APath)
     return QStringLiteral("http://%1:%2%3").arg(AHost).arg(APort).arg(QLatin1String(APath));
 }
 
+QVariant takeForSending(TServiceContext& ctx, const QVariantList& args)
+{
+    namespace T = Contract::TakeForSending;
+    const QString key = TextArg(args, Position(T::Arg::ClaimKey));
+    const QString sender = TextArg(args, Position(T::Arg::Sender));
+    bool taken = false;
+    if (!key.isEmpty() && !sender.isEmpty()) {
+        TServerTransaction transaction(ctx);
+        const TDateTime now = Now();
+        // One statement decides, on both backends: a stored, unsent claim goes to this sender
+        // unless another one holds it and its time has not run out.
+        const TResultSet rs = ctx.Server.Database().RunNative(
+            ctx.Db,
+            QStringLiteral("INSERT INTO PERSONAL_INJURY_CLAIM_SENDING (PERSONAL_INJURY_CLAIM_PKEY, SENDING_BY, "
+                           "SENDING_UNTIL) SELECT PERSONAL_INJURY_CLAIM_PKEY, ?, ? FROM PERSONAL_INJURY_CLAIM "
+                           "WHERE PERSONAL_INJURY_CLAIM_PKEY = ? AND SYSTEM_STATUS = 1 "
+                           "ON CONFLICT (PERSONAL_INJURY_CLAIM_PKEY) DO UPDATE SET SENDING_BY = excluded.SENDING_BY, "
+                           "SENDING_UNTIL = excluded.SENDING_UNTIL WHERE PERSONAL_INJURY_CLAIM_SENDING.SENDING_BY = "
+                           "excluded.SENDING_BY OR PERSONAL_INJURY_CLAIM_SENDING.SENDING_UNTIL < ?"),
+            {sender, IncMinute(now, Contract::LeaseMinutes).Value(), key, now.Value()});
+        transaction.Commit();
+        taken = rs.RowsAffected == 1;
+    }
+    return Packed<T::Reply>({{T::Reply::Taken, taken}});
+}
+
 } // namespace
+
+void RegisterPersonalInjuryClaimSendingService(TAppServer& AServer)
+{
+    AServer.Services().Register(Contract::TakeForSending::Call, takeForSending,
+                                TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+}
 
 void RegisterPersonalInjuryClaimService(TServerHttp& AHttp)
 {

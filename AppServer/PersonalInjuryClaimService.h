@@ -17,6 +17,10 @@ class TServerHttp;
 // the company's network). Call in the thread of AHttp.
 void RegisterPersonalInjuryClaimService(TServerHttp& AHttp);
 
+// "PERSONAL_INJURY_CLAIM_SERVICE" "TAKE_FOR_SENDING" (contracts/PersonalInjuryClaimContract.h):
+// one conditional update decides which client posts a stored claim, on both backends.
+void RegisterPersonalInjuryClaimSendingService(TAppServer& AServer);
+
 // Points PERSONAL_INJURY_CLAIM_URL_REPORT, PERSONAL_INJURY_CLAIM_URL_DOC_FAQ and
 // PERSONAL_INJURY_CLAIM_URL_DOC_SELLING_NOTES at this stand-in unless another address was
 // configured (an address of an earlier start of the stand-in follows this one).

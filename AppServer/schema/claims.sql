@@ -31,3 +31,11 @@ CREATE TABLE IF NOT EXISTS PERSONAL_INJURY_CLAIM (
 );
 CREATE INDEX IF NOT EXISTS personal_injury_claim_booking ON PERSONAL_INJURY_CLAIM (BOOKING_NO);
 CREATE INDEX IF NOT EXISTS personal_injury_claim_status ON PERSONAL_INJURY_CLAIM (SYSTEM_STATUS);
+
+-- Which client may post a stored claim, until when: written only by the server's
+-- "TAKE_FOR_SENDING", apart from the claim row the desk edits.
+CREATE TABLE IF NOT EXISTS PERSONAL_INJURY_CLAIM_SENDING (
+    PERSONAL_INJURY_CLAIM_PKEY VARCHAR(38) NOT NULL PRIMARY KEY,
+    SENDING_BY                 VARCHAR(38) NOT NULL,
+    SENDING_UNTIL              DATETIME NOT NULL
+);

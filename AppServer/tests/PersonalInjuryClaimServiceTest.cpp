@@ -2,6 +2,7 @@
 
 #include "AppServer/PersonalInjuryClaimService.h"
 #include "contracts/PersonalInjuryClaimContract.h"
+#include "vcl/DateTime.h"
 
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
@@ -81,6 +82,67 @@ TEST_P(PersonalInjuryClaimServiceTest, AnAddressConfiguredElsewhereIsKept)
     EXPECT_EQ(Setting(QStringLiteral("PERSONAL_INJURY_CLAIM_URL_REPORT")),
               QStringLiteral("https://claims.partner.example/accident/claim/logclaim"));
 }
+
+// The one client that may post a stored claim, decided by the database.
+class PersonalInjuryClaimSendingTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_client = NewClient();
+        Native(QStringLiteral("insert into PERSONAL_INJURY_CLAIM (PERSONAL_INJURY_CLAIM_PKEY, BOOKING_NO, "
+                              "SYSTEM_STATUS) values ('c-1', 'B1', 1), ('c-sent', 'B2', 2), ('c-draft', 'B3', null)"));
+    }
+    void Native(const QString& ASql, const QVariantList& AValues = {})
+    {
+        const QString name = QStringLiteral("claim-sending-test");
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            m_server->Database().RunNative(db, ASql, AValues);
+        }
+        TServerDatabase::Close(name);
+    }
+    bool Take(const QString& AKey, const QString& ASender)
+    {
+        namespace T = PersonalInjuryClaimContract::TakeForSending;
+        const QVariantList reply =
+            m_client->Client.Request(T::Call.Service(), T::Call.Version(), T::Call.Function(), T::Args(AKey, ASender))
+                .toList();
+        EXPECT_EQ(reply.size(), Position(T::Reply::Count));
+        return At(reply, T::Reply::Taken).toBool();
+    }
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(PersonalInjuryClaimSendingTest, OneSenderAtATimeHoldsAStoredClaimUntilItsLeaseRunsOut)
+{
+    EXPECT_TRUE(Take(QStringLiteral("c-1"), QStringLiteral("client-a")));
+    EXPECT_FALSE(Take(QStringLiteral("c-1"), QStringLiteral("client-b"))) << "held by the first";
+    EXPECT_TRUE(Take(QStringLiteral("c-1"), QStringLiteral("client-a"))) << "its holder may post it again";
+    // The lease has run out: another sender takes it.
+    Native(QStringLiteral("update PERSONAL_INJURY_CLAIM_SENDING set SENDING_UNTIL = ? where "
+                          "PERSONAL_INJURY_CLAIM_PKEY = 'c-1'"),
+           {IncMinute(Now(), -1).Value()});
+    EXPECT_TRUE(Take(QStringLiteral("c-1"), QStringLiteral("client-b")));
+    EXPECT_FALSE(Take(QStringLiteral("c-1"), QStringLiteral("client-a")));
+    // A claim sent meanwhile is taken by nobody.
+    Native(QStringLiteral("update PERSONAL_INJURY_CLAIM set SYSTEM_STATUS = 2 where PERSONAL_INJURY_CLAIM_PKEY = 'c-1'"));
+    EXPECT_FALSE(Take(QStringLiteral("c-1"), QStringLiteral("client-b")));
+    struct Case
+    {
+        const char* Key;
+        const char* Sender;
+    };
+    for (const Case& c : {Case{"c-sent", "client-a"}, Case{"c-draft", "client-a"}, Case{"none", "client-a"},
+                          Case{"c-1' or '1'='1", "client-c"}, Case{"c-1", ""}, Case{"", "client-a"}})
+        EXPECT_FALSE(Take(QString::fromLatin1(c.Key), QString::fromLatin1(c.Sender))) << c.Key << " / " << c.Sender;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PersonalInjuryClaimSendingTest,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, PersonalInjuryClaimServiceTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

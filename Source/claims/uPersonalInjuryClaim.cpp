@@ -1,5 +1,6 @@
 #include "uPersonalInjuryClaim.h"
 
+#include "uPersonalInjuryClaimServiceHelper.h"
 #include "uPersonalInjuryClaimXML.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -32,6 +33,9 @@
 const char* const PersonalInjuryClaimRetryLaterText =
     "It has not been possible to send the claim data at this time.  Quorvel will automatically try later.  You will "
     "receive an email when the claim has been successfully logged.";
+
+const char* const PersonalInjuryClaimBeingSentText =
+    "The claim is being sent from another workstation. It will be marked as sent once it has been logged.";
 
 namespace {
 
@@ -314,6 +318,9 @@ void TPersonalInjuryClaim::Send()
     try {
         TQuorvelDataLayer::SetFieldValue(GetDataset(), QStringLiteral("SYSTEM_STATUS"), 1, false);
         Save();
+        // Another client (its resender) may be posting this stored claim right now.
+        if (!TPersonalInjuryClaimServiceHelper::GetInstance()->TakeForSending(GetPersonalInjuryClaimPkey()))
+            throw Exception(PersonalInjuryClaimBeingSentText);
         QString reply;
         PostClaimXML(message, Settings()->GetPersonalInjuryClaimURLReport(), reply);
         TQuorvelDataLayer::SetFieldValue(GetDataset(), QStringLiteral("SYSTEM_STATUS"), 2, false);

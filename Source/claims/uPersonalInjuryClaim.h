@@ -17,6 +17,8 @@ VCL_DECLARE_EXCEPTION(EPersonalInjuryClaimManager, EqmBusinessComponentManager)
 
 // The retry-later message of a claim that no HTTP reply answered (two blanks after each stop).
 extern const char* const PersonalInjuryClaimRetryLaterText;
+// A claim another client holds for sending (its resender posts it).
+extern const char* const PersonalInjuryClaimBeingSentText;
 
 // One accident details report (personal-injury claim) of a booking: the rows of
 // PERSONAL_INJURY_CLAIM, with the booking's additional drivers as a second dataset. Load
@@ -44,8 +46,9 @@ public:
 
     // Posts pending edits, then the checks before sending, their messages joined by CR LF.
     void Validate(TValidationResult& AResult);
-    // Stores the row as unsent (SYSTEM_STATUS 1), posts the message to the claim address and
-    // marks it sent (2). No HTTP reply: EHTTP404Exception with the retry-later text; any other
+    // Stores the row as unsent (SYSTEM_STATUS 1), takes it for sending from the server (refused
+    // with PersonalInjuryClaimBeingSentText while another client holds it), posts the message
+    // to the claim address and marks it sent (2). No HTTP reply: EHTTP404Exception with the retry-later text; any other
     // failure passes unchanged. The row stays unsent on every failure.
     void Send();
     // The message of the current row in the single-byte code page, without declaration.

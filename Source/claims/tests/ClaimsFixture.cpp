@@ -1,5 +1,7 @@
 #include "ClaimsFixture.h"
 
+#include "Source/claims/uPersonalInjuryClaimServiceHelper.h"
+
 #include "Common/uPersonalInjuryClaimConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
@@ -30,6 +32,7 @@ void ClaimsTest::TearDown()
 {
     m_scope.reset();
     m_service.reset();
+    TPersonalInjuryClaimServiceHelper::FreeInstance();
     ClientServerTest::TearDown();
 }
 

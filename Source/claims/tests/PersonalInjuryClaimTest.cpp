@@ -427,3 +427,33 @@ TEST_F(PersonalInjuryClaimTest, AResendRoundDuringAPostSkipsInsteadOfPostingTheC
     EXPECT_EQ(StatusOf(claim->GetPersonalInjuryClaimPkey()), 2);
     EXPECT_EQ(PostsReceived(), 1);
 }
+
+// A stored claim another client holds for sending is neither posted by the report window's
+// send nor by this client's resender.
+TEST_F(PersonalInjuryClaimTest, AClaimAnotherClientHoldsIsNotPostedHereUntilItsLeaseRunsOut)
+{
+    InsertClaim(QStringLiteral("c-1"), QStringLiteral("B1"), 1);
+    Sql(QStringLiteral("insert into PERSONAL_INJURY_CLAIM_SENDING (PERSONAL_INJURY_CLAIM_PKEY, SENDING_BY, "
+                       "SENDING_UNTIL) values ('c-1', 'other-client', ?)"),
+        {IncMinute(Now(), 5).Value()});
+    std::unique_ptr<TPersonalInjuryClaimSendUnsent> resender = PersonalInjuryClaimManager()->NewSendUnsent();
+    resender->SendAll();
+    EXPECT_EQ(PostsReceived(), 0);
+    std::unique_ptr<TPersonalInjuryClaim> claim = PersonalInjuryClaimManager()->NewClaim();
+    claim->LoadSingle(QStringLiteral("c-1"));
+    try {
+        claim->Send();
+        FAIL() << "posted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QString::fromLatin1(PersonalInjuryClaimBeingSentText));
+    }
+    EXPECT_EQ(PostsReceived(), 0);
+    EXPECT_EQ(StatusOf(QStringLiteral("c-1")), 1);
+    // The other client's lease ran out: this one sends it.
+    Sql(QStringLiteral("update PERSONAL_INJURY_CLAIM_SENDING set SENDING_UNTIL = ? where "
+                       "PERSONAL_INJURY_CLAIM_PKEY = 'c-1'"),
+        {IncMinute(Now(), -1).Value()});
+    resender->SendAll();
+    EXPECT_EQ(PostsReceived(), 1);
+    EXPECT_EQ(StatusOf(QStringLiteral("c-1")), 2);
+}

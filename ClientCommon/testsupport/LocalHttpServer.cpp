@@ -60,16 +60,21 @@ TLocalHttpServer::Reply TLocalHttpServer::Text(const QByteArray& ABody, int ASta
     return reply;
 }
 
-void TLocalHttpServer::Run()
+void ServeEachConnection(int AListenFd, const std::atomic<bool>& AStop, const std::function<void(int)>& AServe)
 {
-    while (!m_stop) {
-        pollfd p{m_listenFd, POLLIN, 0};
+    while (!AStop) {
+        pollfd p{AListenFd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
             continue;
-        const int fd = ::accept(m_listenFd, nullptr, nullptr);
+        const int fd = ::accept(AListenFd, nullptr, nullptr);
         if (fd >= 0)
-            Serve(fd);
+            AServe(fd);
     }
+}
+
+void TLocalHttpServer::Run()
+{
+    ServeEachConnection(m_listenFd, m_stop, [this](int AFd) { Serve(AFd); });
 }
 
 void TLocalHttpServer::Serve(int AFd)

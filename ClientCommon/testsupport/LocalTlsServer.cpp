@@ -10,7 +10,6 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -124,14 +123,7 @@ QList<TLocalTlsServer::Request> TLocalTlsServer::Requests() const
 
 void TLocalTlsServer::Run()
 {
-    while (!m_stop) {
-        pollfd p{m_listenFd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
-            continue;
-        const int fd = ::accept(m_listenFd, nullptr, nullptr);
-        if (fd >= 0)
-            Serve(fd);
-    }
+    ServeEachConnection(m_listenFd, m_stop, [this](int AFd) { Serve(AFd); });
 }
 
 void TLocalTlsServer::Serve(int AFd)

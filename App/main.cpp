@@ -57,6 +57,7 @@
 #include "uClientNeighbours.h"
 #include "uAllocationChartNeighbours.h"
 #include "uInsuranceNeighbours.h"
+#include "uClaimNeighbours.h"
 #include "uPostingNeighbours.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Common/uQuorvelApplication.h"
@@ -189,6 +190,7 @@ void RegisterEntryPoints(TRegistrations& registrations)
     RegisterReportNeighbours(registrations);
     // The insurance log, the group questions and the green card's booking note.
     RegisterInsuranceNeighbours(registrations);
+    RegisterClaimNeighbours(registrations);
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -20,6 +20,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
+#include "AppServer/PersonalInjuryClaimService.h"
 #include "AppServer/StorageTokenService.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/QuoteEmailServices.h"
@@ -222,6 +223,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterRentalAgreementServices(*this);
     RegisterVehicleLookupServices(*this);
     RegisterSalesEnquiryServices(*this);
+    RegisterPersonalInjuryClaimSendingService(*this);
     RegisterManagementReportServices(*this);
     RegisterRivalScoringServices(*this);
     RegisterUtilizationReportServices(*this);
@@ -505,6 +507,7 @@ void TAppServer::StartHttp()
                 RegisterPortalUserService(*m_http, *this);
                 RegisterStorageService(*m_http, *this);
                 RegisterBrokerAvailabilityPage(*m_http);
+                RegisterPersonalInjuryClaimService(*m_http);
                 if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
                     port = m_http->serverPort();
                 else
@@ -545,6 +548,7 @@ void TAppServer::StartHttp()
                                   {url});
         EnsureStorageServiceSettings(*this, db, host, m_httpPort);
         EnsureBrokerAvailabilitySetting(*this, db, host, m_httpPort);
+        EnsurePersonalInjuryClaimSettings(*this, db, host, m_httpPort);
     }
     TServerDatabase::Close(name);
 }

@@ -3,6 +3,8 @@
 #include "ClientCommon/uCurlLibrary.h"
 #include "vcl/StringList.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QUrl>
 
@@ -111,8 +113,33 @@ TSecureHTTP::~TSecureHTTP()
     CurlLibrary().easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
+void TSecureHTTP::CheckClientCertificate() const
+{
+    const QString& cert = m_options.ClientCertificateFile;
+    const QString& key = m_options.ClientKeyFile;
+    if (cert.isEmpty() && key.isEmpty())
+        return;
+    if (cert.isEmpty() || key.isEmpty())
+        throw EHTTPClientCertificateError(
+            QStringLiteral("The client certificate needs both its certificate file and its key file"));
+    const QFileInfo certInfo(cert);
+    if (!certInfo.isFile() || !certInfo.isReadable())
+        throw EHTTPClientCertificateError(
+            QStringLiteral("The client certificate file \"%1\" cannot be read").arg(cert));
+    const QFileInfo keyInfo(key);
+    if (!keyInfo.isFile() || !keyInfo.isReadable())
+        throw EHTTPClientCertificateError(QStringLiteral("The client key file \"%1\" cannot be read").arg(key));
+    // A private key that others may read is no longer the holder's alone.
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+    if (keyInfo.permissions() & others)
+        throw EHTTPClientCertificateError(
+            QStringLiteral("The client key file \"%1\" may be read by others than its owner").arg(key));
+}
+
 QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, const THTTPRequest* ARequest)
 {
+    CheckClientCertificate();
     CURL* curl = static_cast<CURL*>(m_curl);
     CurlLibrary().easy_reset(curl);
     m_statusCode = 0;
@@ -129,6 +156,9 @@ QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, con
     const QByteArray proxy = m_options.ProxyServer.toUtf8();
     const QByteArray proxyUser = m_options.ProxyUserName.toUtf8();
     const QByteArray proxyPassword = m_options.ProxyPassword.toUtf8();
+    const QByteArray clientCert = QFile::encodeName(m_options.ClientCertificateFile);
+    const QByteArray clientKey = QFile::encodeName(m_options.ClientKeyFile);
+    const QByteArray authorities = QFile::encodeName(m_options.CertificateAuthorityFile);
 
     TSList headers;
     for (const QString& line : request.HeaderLines())
@@ -147,6 +177,14 @@ QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, con
     CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     CurlLibrary().easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!clientCert.isEmpty()) {
+        CurlLibrary().easy_setopt(curl, CURLOPT_SSLCERTTYPE, "PEM");
+        CurlLibrary().easy_setopt(curl, CURLOPT_SSLCERT, clientCert.constData());
+        CurlLibrary().easy_setopt(curl, CURLOPT_SSLKEYTYPE, "PEM");
+        CurlLibrary().easy_setopt(curl, CURLOPT_SSLKEY, clientKey.constData());
+    }
+    if (!authorities.isEmpty())
+        CurlLibrary().easy_setopt(curl, CURLOPT_CAINFO, authorities.constData());
     CurlLibrary().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_options.AllowRedirects ? 1L : 0L);
     CurlLibrary().easy_setopt(curl, CURLOPT_MAXREDIRS, long(m_options.MaxRedirects));
     CurlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);

@@ -15,6 +15,9 @@ class TStrings;
 VCL_DECLARE_EXCEPTION(EHTTP404Exception, Exception)
 // No reply: the connection, the TLS hand-shake or the time-out failed.
 VCL_DECLARE_EXCEPTION(EHTTPTransportError, Exception)
+// The client certificate or its key cannot be offered (missing, unreadable, or a key file
+// that others than its owner may read); nothing was sent.
+VCL_DECLARE_EXCEPTION(EHTTPClientCertificateError, Exception)
 
 // An error status outside silent mode; the message holds the numeric status.
 class EHTTPProtocolError : public Exception
@@ -75,6 +78,13 @@ struct THTTPOptions
     int ProxyPort = 0;
     QString ProxyUserName;
     QString ProxyPassword;
+    // A client certificate offered to servers that ask for one, with its private key: PEM
+    // files. The key file must be readable by its owner only.
+    QString ClientCertificateFile;
+    QString ClientKeyFile;
+    // PEM file of the authorities trusted for server certificates in place of the system's
+    // roots (a partner's own authority).
+    QString CertificateAuthorityFile;
 };
 
 // An HTTP(S) client: TLS for https addresses with the server certificate checked against
@@ -120,6 +130,8 @@ public:
 
 private:
     QByteArray Perform(const QString& AMethod, const QString& AURL, const THTTPRequest* ARequest);
+    // EHTTPClientCertificateError unless the configured certificate files can be offered.
+    void CheckClientCertificate() const;
     void ToStrings(const QByteArray& ABody, TStrings* ALines);
 
     void* m_curl = nullptr;

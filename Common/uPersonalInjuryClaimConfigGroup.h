@@ -9,6 +9,8 @@ class TPersonalInjuryClaimConfigGroup : public TConfigGroup
     Q_OBJECT
 public:
     using TConfigGroup::TConfigGroup;
+    // The workstation's own keys (its certificate files) live in this section of the ini.
+    QString GetSectionName() override { return QStringLiteral("PersonalInjuryClaim"); }
 
 private:
     const TConfigKeys m_enabled{this, QuorvelDBSettings(), {"PERSONAL_INJURY_CLAIM_ENABLED"}};
@@ -34,4 +36,13 @@ private:
 public:
     QM_SETTING_R(QString, PersonalInjuryClaimURLDocFAQ, "PERSONAL_INJURY_CLAIM_URL_DOC_FAQ", QuorvelDBSettings,
                  "http://broker.ktn.example/accidentclaim/content/docs/faq.html")
+    // The workstation's client certificate for the claim service, as PEM files; the key file
+    // readable by its owner only. Empty: no certificate is offered.
+    QM_SETTING_RW(QString, PersonalInjuryClaimClientCertificateFile, "PERSONAL_INJURY_CLAIM_CLIENT_CERTIFICATE_FILE",
+                  QuorvelIniSettings, "")
+    QM_SETTING_RW(QString, PersonalInjuryClaimClientKeyFile, "PERSONAL_INJURY_CLAIM_CLIENT_KEY_FILE",
+                  QuorvelIniSettings, "")
+    // PEM authorities trusted for the claim service's certificate; empty: the system's roots.
+    QM_SETTING_RW(QString, PersonalInjuryClaimCertificateAuthorityFile, "PERSONAL_INJURY_CLAIM_CA_FILE",
+                  QuorvelIniSettings, "")
 };

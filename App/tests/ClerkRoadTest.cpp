@@ -40,6 +40,7 @@ const QStringList Road = {
     QStringLiteral("import-account-data"),
     QStringLiteral("custom-data-export"),
     QStringLiteral("post-to-accounts"),
+    QStringLiteral("accident-reports"),
 };
 
 struct TRoadCase

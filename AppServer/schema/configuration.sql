@@ -32,6 +32,10 @@ INSERT INTO configuration (configuration_name, configuration_value) VALUES ('GEN
 -- The demonstration company's web bookings site, which the portal names to the client.
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('QVLWEB2_BASE_ADDRESS', 'https://bookings.quorvel.example/')
     ON CONFLICT (configuration_name) DO NOTHING;
+-- The demonstration company reports accidents to the broker network's claim service (the
+-- server's stand-in names its addresses).
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('PERSONAL_INJURY_CLAIM_REGISTERED', 'True')
+    ON CONFLICT (configuration_name) DO NOTHING;
 -- The demonstration company's "By Vehicle" chart is the grid chart (chart type 0).
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('ALLOCATION_CHART_SERVICE_MODE', '1')
     ON CONFLICT (configuration_name) DO NOTHING;

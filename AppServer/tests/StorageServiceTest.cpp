@@ -26,18 +26,8 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_server->Stop();
-        m_server.reset();
-        TAppServerOptions o;
-        o.Port = 0;
-        o.DatabaseUrl = m_db->UrlText();
-        o.PasswordIterations = TestPasswordIterations;
-        o.SyncCommits = TestSyncCommits;
-        o.HttpListen = true;
-        m_server = std::make_unique<TAppServer>(o, m_key);
-        m_server->Start();
+        if (!IsSkipped())
+            RestartWithHttp();
     }
 
     QString Setting(const QString& AName)

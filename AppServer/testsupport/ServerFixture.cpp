@@ -2,6 +2,11 @@
 
 #include "middleware/mwClientQuery.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+
 #include <latch>
 #include <thread>
 #include <vector>
@@ -72,4 +77,45 @@ void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers,
         });
     for (std::thread& t : threads)
         t.join();
+}
+
+void ServerTest::RestartWithHttp()
+{
+    m_server->Stop();
+    m_server.reset();
+    TAppServerOptions o;
+    o.Port = 0;
+    o.DatabaseUrl = m_db->UrlText();
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
+    o.HttpListen = true;
+    m_server = std::make_unique<TAppServer>(o, m_key);
+    m_server->Start();
+}
+
+QString ServerTest::ConfigurationValue(const QString& AName)
+{
+    const QString name = QStringLiteral("fixture-setting");
+    QString value;
+    {
+        QSqlDatabase db = m_server->Database().Open(name);
+        const TResultSet rs = m_server->Database().RunNative(
+            db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {AName});
+        value = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+    }
+    TServerDatabase::Close(name);
+    return value;
+}
+
+THttpCallReply HttpCall(const QByteArray& AMethod, const QString& AUrl, const QByteArray& ABody)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(AUrl)};
+    QNetworkReply* reply = manager.sendCustomRequest(request, AMethod, ABody);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    THttpCallReply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
 }

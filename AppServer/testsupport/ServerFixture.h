@@ -46,7 +46,21 @@ protected:
     // A client whose session is logged on as the test user (with logOn), or only opened.
     std::unique_ptr<TTestClient> NewClient(bool activate = true, bool logOn = true);
 
+    // Replaces the started server by one that also serves HTTP (the stand-ins) on a free port.
+    void RestartWithHttp();
+    // The stored value of a (not secret) setting, empty when unset.
+    QString ConfigurationValue(const QString& AName);
+
     std::unique_ptr<TTestDatabase> m_db;
     TMWKey m_key;
     std::unique_ptr<TAppServer> m_server;
 };
+
+// One HTTP request answered on the calling thread's event loop: the status (0 without a
+// reply) and the body.
+struct THttpCallReply
+{
+    int Status = 0;
+    QByteArray Body;
+};
+THttpCallReply HttpCall(const QByteArray& AMethod, const QString& AUrl, const QByteArray& ABody = {});

@@ -403,6 +403,9 @@ PERSONAL_INJURY_CLAIM_URL_DOC_SELLING_NOTES                              DB    *
 PERSONAL_INJURY_CLAIM_URL_DOC_CONCEPT                                    DB    -
 PERSONAL_INJURY_CLAIM_URL_DOC_TERMS_AND_CONDITIONS                       DB    -
 PERSONAL_INJURY_CLAIM_URL_DOC_FAQ                                        DB    *
+PERSONAL_INJURY_CLAIM_CLIENT_CERTIFICATE_FILE                            INI   ''
+PERSONAL_INJURY_CLAIM_CLIENT_KEY_FILE                                    INI   ''
+PERSONAL_INJURY_CLAIM_CA_FILE                                            INI   ''
 )";
 const char* RivalConfigGroupTable = R"(
 RIVAL_ENABLED                                                            DB    false

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "LocalTlsServer.h"
 #include "ClientLogCapture.h"
 #include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
@@ -10,6 +11,8 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -261,6 +264,91 @@ TEST(SecureHTTPTest, UntrustedServerCertificateIsRefused)
         EXPECT_TRUE(e.Message().contains(QLatin1String("certificate"), Qt::CaseInsensitive))
             << e.Message().toStdString();
     }
+}
+
+namespace {
+
+TLocalTlsServer::Reply Accepted(const TLocalTlsServer::Request& ARequest)
+{
+    return {200, "accepted " + ARequest.Body};
+}
+
+} // namespace
+
+TEST(SecureHTTPTest, AClientCertificateFromPemFilesIsOfferedToAServerThatDemandsIt)
+{
+    QTemporaryDir folder;
+    TLocalTlsServer server(folder.path(), Accepted);
+    TSecureHTTP http;
+    http.SetTimeOut(5000);
+    http.GetHttp().CertificateAuthorityFile = server.AuthorityFile();
+    http.GetHttp().ClientCertificateFile = server.ClientCertificateFile();
+    http.GetHttp().ClientKeyFile = server.ClientKeyFile();
+    THTTPRequest request;
+    request.SetBody("<claim/>");
+    TStringList lines;
+    http.PostToStrings(server.Url(QStringLiteral("/accident/claim/logclaim")), &request, &lines);
+    EXPECT_EQ(http.GetStatusCode(), 200);
+    EXPECT_EQ(lines.Text().trimmed(), QStringLiteral("accepted <claim/>"));
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].ClientSubject, QStringLiteral("quorvel-workstation"));
+    EXPECT_EQ(server.Requests()[0].Target, QByteArray("/accident/claim/logclaim"));
+}
+
+TEST(SecureHTTPTest, WithoutTheClientCertificateTheHandshakeFailsWithNoReply)
+{
+    QTemporaryDir folder;
+    TLocalTlsServer server(folder.path(), Accepted);
+    TSecureHTTP http;
+    http.SetTimeOut(5000);
+    http.GetHttp().CertificateAuthorityFile = server.AuthorityFile();
+    TStringList lines;
+    EXPECT_THROW(http.PostToStrings(server.Url(QStringLiteral("/")), nullptr, &lines), EHTTPTransportError);
+    EXPECT_EQ(http.GetStatusCode(), 0);
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST(SecureHTTPTest, AKeyFileOthersMayReadOrAMissingFileIsRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir folder;
+    TLocalTlsServer server(folder.path(), Accepted);
+    struct Case
+    {
+        const char* Name;
+        QString Certificate, Key;
+        QFile::Permissions KeyPermissions;
+        const char* Says;
+    };
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"group may read", server.ClientCertificateFile(), server.ClientKeyFile(), own | QFile::ReadGroup,
+         "may be read by others"},
+        {"anyone may read", server.ClientCertificateFile(), server.ClientKeyFile(), own | QFile::ReadOther,
+         "may be read by others"},
+        {"no key file", server.ClientCertificateFile(), folder.filePath(QStringLiteral("none.key")), own,
+         "cannot be read"},
+        {"no certificate file", folder.filePath(QStringLiteral("none.pem")), server.ClientKeyFile(), own,
+         "cannot be read"},
+        {"a key without its certificate", QString(), server.ClientKeyFile(), own, "needs both"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::setPermissions(server.ClientKeyFile(), c.KeyPermissions);
+        TSecureHTTP http;
+        http.SetTimeOut(5000);
+        http.GetHttp().CertificateAuthorityFile = server.AuthorityFile();
+        http.GetHttp().ClientCertificateFile = c.Certificate;
+        http.GetHttp().ClientKeyFile = c.Key;
+        TStringList lines;
+        try {
+            http.PostToStrings(server.Url(QStringLiteral("/")), nullptr, &lines);
+            ADD_FAILURE() << "sent";
+        } catch (const EHTTPClientCertificateError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Says))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(server.FailedHandshakes(), 0);
 }
 
 // --- THTTPBuilder ----------------------------------------------------------------------

@@ -7,20 +7,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TLocalHttpServer::TLocalHttpServer(Handler AHandler) : m_handler(std::move(AHandler))
+int ListenOnLoopback(quint16& APort)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0)
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
         throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
     socklen_t len = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    APort = ntohs(addr.sin_port);
+    return fd;
+}
+
+TLocalHttpServer::TLocalHttpServer(Handler AHandler) : m_handler(std::move(AHandler))
+{
+    m_listenFd = ListenOnLoopback(m_port);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -52,16 +60,21 @@ TLocalHttpServer::Reply TLocalHttpServer::Text(const QByteArray& ABody, int ASta
     return reply;
 }
 
-void TLocalHttpServer::Run()
+void ServeEachConnection(int AListenFd, const std::atomic<bool>& AStop, const std::function<void(int)>& AServe)
 {
-    while (!m_stop) {
-        pollfd p{m_listenFd, POLLIN, 0};
+    while (!AStop) {
+        pollfd p{AListenFd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
             continue;
-        const int fd = ::accept(m_listenFd, nullptr, nullptr);
+        const int fd = ::accept(AListenFd, nullptr, nullptr);
         if (fd >= 0)
-            Serve(fd);
+            AServe(fd);
     }
+}
+
+void TLocalHttpServer::Run()
+{
+    ServeEachConnection(m_listenFd, m_stop, [this](int AFd) { Serve(AFd); });
 }
 
 void TLocalHttpServer::Serve(int AFd)

@@ -2,6 +2,7 @@
 
 #include "Common/uPersonalInjuryClaimConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/booking-screens/IPersonalInjuryClaimReporting.h"
 #include "Source/booking-screens/uChangeoverDetails.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uVehicleRowControls.h"
@@ -141,9 +142,6 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
     btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
     btnReportAccident = NewButton(this, "btnReportAccident", QStringLiteral("Report Accident"));
-    // The reported accident claims are not reachable from here yet.
-    btnReportAccident->setEnabled(false);
-    btnReportAccident->setToolTip(QStringLiteral("Reported accident claims are not available"));
     auto* groups = new QHBoxLayout();
     groups->addWidget(gbCheckOut);
     groups->addWidget(gbCheckIn);
@@ -162,6 +160,8 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     connect(btnFinished, &TQuorvelButton::Click, this, &TfrmBookVehicleDetails::Finish);
     connect(btnOK, &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
+    connect(btnReportAccident, &TQuorvelButton::Click, this,
+            [this] { ShowingFailure([this] { ShowReportedClaimsOf(m_booking); }); });
 }
 
 void TfrmBookVehicleDetails::Prepare()

@@ -126,6 +126,7 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
                                {caPayments, "btnPayments", "Payments"},
                                {caViewInvoice, "btnViewInvoice", "View Invoice"},
                                {caRiskIncident, "btnReportRiskIncident", "Report Risk Incident"},
+                               {caReportAccident, "btnReportAccident", "Report Accident"},
                                {caClose, "btnDone", "Done"}});
     outer->addLayout(buttons);
 

@@ -46,7 +46,8 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
                               {caReturn, "acReturn", "Return"},
                               {caMobileJob, "acMobileJob", "Mobile Job"},
                               {caFinalise, "acFinaliseBooking", "Finalise Booking"},
-                              {caComplete, "acCompleteBooking", "Complete Booking"}});
+                              {caComplete, "acCompleteBooking", "Complete Booking"},
+                              {caReportAccident, "acReportAccident", "Report Accident"}});
     ribbon->addStretch();
     outer->addLayout(ribbon);
 

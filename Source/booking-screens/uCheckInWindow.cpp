@@ -5,7 +5,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uPersonalInjuryClaimConfigGroup.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/IPersonalInjuryClaimReporting.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uCheckInSupport.h"
@@ -94,6 +96,8 @@ TQuorvelButton* TCheckInWindow::AddAction(TAction AAction, const char* AName, co
         connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::FinaliseClicked);
     else if (AAction == caComplete)
         connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::CompleteClicked);
+    else if (AAction == caReportAccident)
+        connect(b, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ShowReportedClaimsOf(m_booking); }); });
     return b;
 }
 
@@ -180,6 +184,8 @@ QList<TCheckInWindow::TAction> TCheckInWindow::OfferedActions()
         on << caRiskIncident;
     if (m_newLayout)
         on << caMobileJob;
+    if (QuorvelConfigManager()->PersonalInjuryClaimConfigGroup()->GetPersonalInjuryClaimRegistered())
+        on << caReportAccident;
     return on;
 }
 

@@ -29,7 +29,8 @@ public:
         caCharges,
         caPayments,
         caPrint,
-        caClose
+        caClose,
+        caReportAccident
     };
 
     TCheckInWindow(TCSBOOKING* ABooking, QWidget* AParent);

@@ -325,6 +325,7 @@ void TfrmFrontScreen::CreateActions()
         {"acDepreciationCalculator", "Depreciation"},
         {"acLoanCalculator", "Loan"},
         {"acWorkshopAllocChart", "Workshop Alloc Chart"},
+        {"acSubmittedAccidentReports", "Submitted Accident Details Report"},
         // Entries the program offers no screen for: present, never enabled.
         {"acViewBrastelInsurance", "View Brastel Insurance"},
         {"acGiveAuthorisation", "Give Authorisation"},
@@ -468,6 +469,7 @@ void TfrmFrontScreen::CreateMenus()
     add(tools, "acTools_FixVehicleStatus");
     add(tools, "acTools_SearchForNote");
     add(tools, "acTools_RunQuery");
+    add(tools, "acSubmittedAccidentReports");
     QMenu* calculators = sub(tools, "Calculators", QStringLiteral("Calculators"));
     add(calculators, "acDepreciationCalculator");
     add(calculators, "acLoanCalculator");

@@ -89,6 +89,7 @@ void TClerkRoad::Walk()
             {QStringLiteral("import-account-data"), [this] { return ImportAccountData(); }},
             {QStringLiteral("custom-data-export"), [this] { return CustomDataExport(); }},
             {QStringLiteral("post-to-accounts"), [this] { return PostToAccounts(); }},
+            {QStringLiteral("accident-reports"), [this] { return AccidentReports(); }},
         },
         PendingSteps);
 }
@@ -1592,5 +1593,26 @@ TRoadTask TClerkRoad::PostToAccounts()
     ROAD_AWAIT(d.Click(d.Button(window, QStringLiteral("Close"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPostingMain")); },
                        QStringLiteral("the Postings window to close")));
+    d.Working(Front());
+}
+
+// The submitted accident details reports of every booking, from the Tools menu: a list to view,
+// without "New Accident" (a new report is raised from a booking's own windows).
+TRoadTask TClerkRoad::AccidentReports()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("Tools"), QStringLiteral("Submitted Accident Details Report")}));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmPersonalInjuryClaimReportedList")));
+    d.Working(list);
+    d.See(QStringLiteral("caption"), list->windowTitle());
+    QTableView* grid = Grid(list, QStringLiteral("grdReports"));
+    d.See(QStringLiteral("reports"), QString::number(grid->model() ? grid->model()->rowCount() : -1));
+    bool newAccident = false;
+    for (QAbstractButton* button : list->findChildren<QAbstractButton*>())
+        newAccident = newAccident || (button->isVisible() && button->text() == QLatin1String("New Accident"));
+    d.Expect(!newAccident, QStringLiteral("the list of all reports offers no new report"));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPersonalInjuryClaimReportedList")); },
+                       QStringLiteral("the report list to close")));
     d.Working(Front());
 }

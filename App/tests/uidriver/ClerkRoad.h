@@ -79,6 +79,7 @@ private:
     TRoadTask ImportAccountData();
     TRoadTask CustomDataExport();
     TRoadTask PostToAccounts();
+    TRoadTask AccidentReports();
 
     QWidget* Front() const;
     // View > Bookings, searched by the number (or a pattern): the list shows the booking AListed

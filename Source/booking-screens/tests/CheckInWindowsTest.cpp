@@ -92,8 +92,9 @@ protected:
 TEST_F(CheckInWindowsTest, TheStatusChoosesTheActionsOfBothLayouts)
 {
     const QString here = QuorvelApplication()->GetCurrentSiteID();
+    // The demonstration company reports accidents (PERSONAL_INJURY_CLAIM_REGISTERED).
     const QList<TAction> always{TCheckInWindow::caClose, TCheckInWindow::caCharges, TCheckInWindow::caPayments,
-                                TCheckInWindow::caPrint};
+                                TCheckInWindow::caPrint, TCheckInWindow::caReportAccident};
     const struct
     {
         const char* Name;

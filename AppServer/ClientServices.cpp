@@ -2,6 +2,8 @@
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ColumnFit.h"
+#include "AppServer/ServerDatabase.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServerValues.h"
@@ -309,6 +311,10 @@ QVariant updateAccountLimits(TServiceContext& ctx, const QVariantList& args)
                 {reference});
             if (matched.Rows.isEmpty() || matched.Rows[0].value(0).toLongLong() == 0)
                 continue;
+            // The amounts sit inside coalesce(), where the statement check does not read them.
+            const TColumnFit& columns = ctx.Server.Database().Columns();
+            columns.Check(QStringLiteral("Account"), QStringLiteral("Balance"), money(balance));
+            columns.Check(QStringLiteral("Account"), QStringLiteral("Credit Limit"), money(limit));
             RunStatement(ctx,
                          QStringLiteral("update \"Account\" set \"Balance\" = coalesce(:b, \"Balance\"), "
                                         "\"Credit Limit\" = coalesce(:l, \"Credit Limit\") "

@@ -1,6 +1,7 @@
 #include "AppServer/PersonalInjuryClaimService.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ColumnFit.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServerRights.h"
@@ -62,6 +63,9 @@ QVariant takeForSending(TServiceContext& ctx, const QVariantList& args)
     const QString sender = TextArg(args, Position(T::Arg::Sender));
     bool taken = false;
     if (!key.isEmpty() && !sender.isEmpty()) {
+        // The statement inserts from a select, which the statement check does not read.
+        ctx.Server.Database().Columns().Check(QStringLiteral("PERSONAL_INJURY_CLAIM_SENDING"),
+                                              QStringLiteral("SENDING_BY"), sender);
         TServerTransaction transaction(ctx);
         const TDateTime now = Now();
         // One statement decides, on both backends: a stored, unsent claim goes to this sender

@@ -272,6 +272,38 @@ TEST_P(ClientServicesTest, AccountLimitsSetTheBalanceAndLimitOfEachMatchedAccoun
               QStringLiteral("120.5"));
 }
 
+// An amount beyond what a money column keeps refuses the whole table by the field's name.
+TEST_P(ClientServicesTest, AccountLimitsBeyondAMoneyColumnAreRefusedByNameAndChangeNothing)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    for (const char* a : {"#CB1", "#CB2"})
+        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", \"Balance\", \"Credit Limit\") "
+                            "values (:c, :c, 1, 2)"),
+             {QString::fromLatin1(a)});
+    namespace L = ClientServiceContract::UpdateAccountLimits;
+    struct Case
+    {
+        const char* Limit;
+        const char* Balance;
+        const char* Field;
+    };
+    for (const Case& c : {Case{"10", "600000000000", "Balance"}, Case{"-600000000000", "10", "Credit Limit"}}) {
+        QString error;
+        try {
+            m_client->Client.Request(L::Call.Service(), L::Call.Version(), L::Call.Function(),
+                                     L::Args(AccountLimits({{QStringLiteral("#CB1"), Money("5"), Money("6")},
+                                                            {QStringLiteral("#CB2"), Money(c.Limit), Money(c.Balance)}})));
+        } catch (const EMWServerError& e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(error.contains(QLatin1String(c.Field))) << c.Field << ": " << qPrintable(error);
+        EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"Balance\", \"Credit Limit\" from \"Account\" where "
+                                      "\"Client No\" like '#CB%' order by \"Client No\"")),
+                  QStringLiteral("#CB1|1|2;#CB2|1|2"))
+            << c.Field;
+    }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClientServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

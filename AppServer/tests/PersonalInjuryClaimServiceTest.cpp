@@ -2,6 +2,7 @@
 
 #include "AppServer/PersonalInjuryClaimService.h"
 #include "contracts/PersonalInjuryClaimContract.h"
+#include "middleware/mwExceptions.h"
 #include "vcl/DateTime.h"
 
 #include <QSqlDatabase>
@@ -139,6 +140,20 @@ TEST_P(PersonalInjuryClaimSendingTest, OneSenderAtATimeHoldsAStoredClaimUntilIts
     for (const Case& c : {Case{"c-sent", "client-a"}, Case{"c-draft", "client-a"}, Case{"none", "client-a"},
                           Case{"c-1' or '1'='1", "client-c"}, Case{"c-1", ""}, Case{"", "client-a"}})
         EXPECT_FALSE(Take(QString::fromLatin1(c.Key), QString::fromLatin1(c.Sender))) << c.Key << " / " << c.Sender;
+}
+
+// A sender the lease cannot hold is refused by name on both backends, and holds nothing.
+TEST_P(PersonalInjuryClaimSendingTest, ASenderLongerThanItsColumnIsRefusedByName)
+{
+    QString error;
+    try {
+        Take(QStringLiteral("c-1"), QString(39, u's'));
+    } catch (const EMWServerError& e) {
+        error = e.Message();
+    }
+    EXPECT_TRUE(error.contains(QLatin1String("SENDING_BY"))) << qPrintable(error);
+    EXPECT_TRUE(Take(QStringLiteral("c-1"), QString(38, u's'))) << "the longest sender that fits takes it";
+    EXPECT_FALSE(Take(QStringLiteral("c-1"), QStringLiteral("client-b")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PersonalInjuryClaimSendingTest,

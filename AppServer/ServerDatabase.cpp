@@ -718,7 +718,14 @@ TResultSet TServerDatabase::RunReadOnly(QSqlDatabase& db, const QString& clientS
     }
     // Whatever the statement calls, a read-only transaction writes nothing; it is never kept.
     Begin(db);
-    const auto rollback = qScopeGuard([this, &db] { Rollback(db); });
+    const auto rollback = qScopeGuard([this, &db] {
+        Rollback(db);
+        // A session lock outlives the rollback and would hold the server's own claims of that name.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT pg_advisory_unlock_all()")))
+            qWarning("quorvel-server: the session locks of a user query could not be released: %s",
+                     qPrintable(errorText(q.lastError())));
+    });
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {

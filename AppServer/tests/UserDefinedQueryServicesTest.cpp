@@ -168,6 +168,24 @@ TEST_P(UserDefinedQueryServicesTest, AStatementThatWouldWriteIsRefusedByTheReadO
     EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("SELECT quantity FROM demo_items")).Rows[0][0].toInt(), 4);
 }
 
+TEST_P(UserDefinedQueryServicesTest, AQueryLeavesNoSessionLockOnTheServersConnection)
+{
+    // The name the accounts import claims: a lock kept on the pooled connection would hold every import.
+    const QVariantList reply = Execute(QStringLiteral(
+        "select pg_advisory_lock(hashtextextended('SVC_POSTINGSERVICE.ACCOUNTS', 0)), pg_advisory_lock(7)"));
+    if (GetParam() != TSqlBackend::PostgreSQL) {
+        EXPECT_EQ(StatusOf(reply), U::ExecuteQuery::Invalid) << "SQLite knows no such lock";
+        return;
+    }
+    EXPECT_EQ(StatusOf(reply), U::ExecuteQuery::Rows);
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_database d ON d.oid = "
+                                                    "l.database WHERE l.locktype = 'advisory' AND d.datname = "
+                                                    "current_database()"))
+                  .Rows[0][0]
+                  .toInt(),
+              0);
+}
+
 TEST_P(UserDefinedQueryServicesTest, ParametersAreAskedOnADialogPageAndBoundFromTheAnswers)
 {
     RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, \"Item Name\") VALUES ('i1', 'O''Brien')"));

@@ -5,6 +5,7 @@
 
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
+#include "contracts/ReportContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/Exceptions.h"
@@ -124,8 +125,8 @@ protected:
             batch.FieldByName(QStringLiteral("EMAIL"))->SetAsString(AEmail);
             batch.Post();
         }
-        return m_client->Client
-            .Request(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {batch.SaveToVariant()})
+        using namespace ReportContract::EmailInvoiceReports;
+        return m_client->Client.Request(Call.Service(), Call.Version(), Call.Function(), Args(batch.SaveToVariant()))
             .toList();
     }
 
@@ -465,7 +466,7 @@ TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOt
         TkbmBinaryStreamFormat format;
         TkbmMemTable table;
         table.SetAllDataFormat(&format);
-        table.LoadFromVariant(AReply.value(1));
+        table.LoadFromVariant(At(AReply, ReportContract::EmailInvoiceReports::Reply::Invoices));
         table.First();
         return table.FieldByName(QStringLiteral("EMAILED"))->AsBoolean();
     };

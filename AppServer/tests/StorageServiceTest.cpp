@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "AppServer/StorageService.h"
+#include "contracts/StorageTokenContract.h"
 #include "vcl/Exceptions.h"
 
 #include <QEventLoop>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+namespace Token = StorageTokenContract::GetToken;
 
 struct TReply
 {
@@ -171,14 +174,14 @@ TEST_P(StorageServiceTest, TheServerFetchesTheStorageTokenWithItsOwnKey)
     ASSERT_GE(key.size(), 20);
     auto client = NewClient();
     const QVariantList details =
-        client->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {})
+        client->Client.Request(Token::Call.Service(), Token::Call.Version(), Token::Call.Function(), {})
             .toList();
-    ASSERT_EQ(details.size(), 5);
+    ASSERT_EQ(details.size(), CountOf<Token::Reply>());
     for (const QVariant& v : details)
         EXPECT_FALSE(v.toString().contains(key));
-    const QByteArray token = details[0].toString().toLatin1();
-    const QString storage = details[2].toString();
-    const QString cdn = details[4].toString();
+    const QByteArray token = At(details, Token::Reply::Token).toString().toLatin1();
+    const QString storage = At(details, Token::Reply::StorageUrl).toString();
+    const QString cdn = At(details, Token::Reply::CdnManagementUrl).toString();
     ASSERT_GE(token.size(), 20);
     EXPECT_TRUE(storage.startsWith(QStringLiteral("http://127.0.0.1:%1/storage/v1/").arg(m_server->HttpPort())))
         << storage.toStdString();
@@ -188,7 +191,7 @@ TEST_P(StorageServiceTest, TheServerFetchesTheStorageTokenWithItsOwnKey)
 
     auto anonymous = NewClient(true, false);
     EXPECT_THROW(
-        anonymous->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {}),
+        anonymous->Client.Request(Token::Call.Service(), Token::Call.Version(), Token::Call.Function(), {}),
         Exception);
 
     const QString name = QStringLiteral("storage-refused");
@@ -202,7 +205,7 @@ TEST_P(StorageServiceTest, TheServerFetchesTheStorageTokenWithItsOwnKey)
     }
     TServerDatabase::Close(name);
     try {
-        client->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {});
+        client->Client.Request(Token::Call.Service(), Token::Call.Version(), Token::Call.Function(), {});
         ADD_FAILURE() << "a refused token request gave a token";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("File storage is not available: ")))

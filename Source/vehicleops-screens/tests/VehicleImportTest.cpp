@@ -1,7 +1,7 @@
 #include "ClientServerTest.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
-#include "VehicleOpsTestApplication.h"
+#include "TestApplication.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/dVehicleImport.h"
 #include "Source/vehicleops-screens/fImportVehicles.h"
@@ -32,7 +32,10 @@ class VehicleImportTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleOpsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.KeyInfix = QString()});
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();

@@ -59,7 +59,10 @@ class FleetCatalogueTest : public ClientServerTest
 protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(VehicleTestApplication);
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();

@@ -49,7 +49,10 @@ class VehicleSaveTest : public ClientServerBackendTest<ClientServerTest>
 protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(VehicleTestApplication);
+    }
     TRegistrationList m_registrations;
 
     void SetUp() override

@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 
 #include "AccountingInterface/UfrmFODEDISetup.h"
 #include "Source/clients/IClientUIManager.h"
@@ -20,7 +21,7 @@ public:
     QString Chosen = QStringLiteral("#C1001");
 };
 
-class FODEDISetupTest : public ClientServerTest
+class FODEDISetupTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
@@ -29,17 +30,11 @@ protected:
         ClientServerTest::SetUp();
         if (IsSkipped())
             return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
         m_clients = TUIManagerRegistry::Register<IClientUIManager>([this] { return &m_picked; });
     }
     void TearDown() override
     {
         m_clients = TRegistration();
-        m_scope.reset();
         ClientServerTest::TearDown();
     }
     QString Stored(const char* AKey)
@@ -50,11 +45,8 @@ protected:
         return rows.isEmpty() ? QStringLiteral("<none>") : rows[0].value(0).toString();
     }
 
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
     TPickedClient m_picked;
     TRegistration m_clients;
-    QStringList Messages;
 };
 
 TEST_F(FODEDISetupTest, AnInvalidAddressWritesNothingAndAnEmptyOneIsStored)

@@ -39,23 +39,14 @@ QString Field(const char* AKind, const char* AData, bool ANillable = true, const
 // Detail fields only, as payments templates are: sheet, rental number, type, account, amount, date.
 QString PaymentsTemplate(const QString& AFileName)
 {
-    return QStringLiteral(
-               "<exporttemplate><exportfilename>%1</exportfilename>"
-               "<CreditNotesAreExportedAsNegative>false</CreditNotesAreExportedAsNegative>"
-               "<onelinedetailfields>false</onelinedetailfields><onelinedetailfieldsoptions>"
-               "<onelinedetailfieldsfixedcount>0</onelinedetailfieldsfixedcount><onelinedetailfieldsquoteemptyitems>false"
-               "</onelinedetailfieldsquoteemptyitems><onelinedetailfieldsrepeatIndividualfields>false"
-               "</onelinedetailfieldsrepeatIndividualfields></onelinedetailfieldsoptions><exportproperties>"
-               "<fixedlength>false</fixedlength><delimitedproperties><delimiterchar>,</delimiterchar></delimitedproperties>"
-               "</exportproperties><exportfields><headerfields></headerfields><detailfields>"
-               "<exportfieldnames>false</exportfieldnames>%2</detailfields><footerfields></footerfields></exportfields>"
-               "</exporttemplate>")
-        .arg(AFileName.toHtmlEscaped(),
-             Field("stringfield", "DaySheetNo") + Field("stringfield", "RentalAgreementNo")
-                 + Field("stringfield", "PaymentType") + Field("stringfield", "AccountNo", false)
-                 + Field("currencyfield", "PaymentAmount", true,
-                         "<decimalplaces>2</decimalplaces><leadingsign>false</leadingsign>")
-                 + Field("datefield", "PaymentDate", true, "<dateformat>dd/mm/yyyy</dateformat>"));
+    return DelimitedExportTemplate(
+        AFileName, QString(),
+        Field("stringfield", "DaySheetNo") + Field("stringfield", "RentalAgreementNo")
+            + Field("stringfield", "PaymentType") + Field("stringfield", "AccountNo", false)
+            + Field("currencyfield", "PaymentAmount", true,
+                    "<decimalplaces>2</decimalplaces><leadingsign>false</leadingsign>")
+            + Field("datefield", "PaymentDate", true, "<dateformat>dd/mm/yyyy</dateformat>"),
+        QString());
 }
 
 class PaymentsPostingTest : public PostingBackendTest

@@ -7,7 +7,7 @@
 #include "AccountingInterface/uPostingConfiguration.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "middleware/mwKey.h"
 #include "ui/Dialogs.h"
@@ -25,15 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Signed in at a site that has no site details.
-class TUnknownSiteApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TUnknownSiteApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("ZZ"); }
-};
 
 // Records the log-on it was given; refuses it when told to.
 class TRecordingSage : public ISageConnection
@@ -407,7 +398,10 @@ TEST_F(PostingConfigEditorTest, TheChooserWarnsOfAMissingFileAndStoresOnlyOnOK)
 class PostingConfigEditorUnknownSiteTest : public PostingConfigEditorTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TUnknownSiteApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("ZZ")});
+    }
 };
 
 TEST_F(PostingConfigEditorUnknownSiteTest, ASiteWithoutAccountingDetailsKeepsTheEditorClosed)
@@ -419,5 +413,3 @@ TEST_F(PostingConfigEditorUnknownSiteTest, ASiteWithoutAccountingDetailsKeepsThe
 }
 
 } // namespace
-
-#include "PostingConfigEditorTest.moc"

@@ -4,7 +4,7 @@
 
 #include "AccountingInterface/qmPostingManager.h"
 #include "AccountingInterface/uPostingConfiguration.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "middleware/mwKey.h"
 #include "ui/Dialogs.h"
 
@@ -12,26 +12,15 @@
 
 #include <memory>
 
-// The posting screens' application: signed in at "HQ", keys "#T1", "#T2" … from a counter.
-class TPostingScreensApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TPostingScreensApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
 // The posting windows over the in-process server: a presenter that answers them, a key for the
 // passwords of configuration files, and the posting manager freed after each test.
 class PostingScreensTest : public PostingTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TPostingScreensApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("T")});
+    }
     void SetUp() override
     {
         PostingTest::SetUp();

@@ -1,4 +1,4 @@
-#include "HeadOfficeApplication.h"
+#include "TestApplication.h"
 #include "PostingFixture.h"
 
 #include "AccountingInterface/uAccountingPeriod.h"
@@ -494,7 +494,10 @@ INSTANTIATE_TEST_SUITE_P(Backends, SunAccountsTest, testing::Values(TSqlBackend:
 class SunAccountsWindowTest : public PostingTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &THeadOfficeApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ")});
+    }
 };
 
 TEST_F(SunAccountsWindowTest, TheExportButtonFollowsTheSettingAndAsksForAFolder)

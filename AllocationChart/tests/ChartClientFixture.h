@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 #include "LookupCache.h"
-#include "SignedInApplication.h"
+#include "TestApplication.h"
 
 #include "ui/Dialogs.h"
 
@@ -12,11 +13,14 @@
 
 // The chart windows and modules against an in-process server, signed in at "HQ", with the
 // user's files in a folder of the test's own and the messages recorded.
-class ChartClientFixture : public ClientServerTest
+class ChartClientFixture : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TSignedInApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ")});
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -25,10 +29,6 @@ protected:
         m_previousHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
     }
     void TearDown() override
     {
@@ -38,9 +38,6 @@ protected:
     }
     void Exec(const QString& ASql, const QVariantList& AValues = {}) { m_app->Exec(ASql, AValues); }
 
-    TScriptedDialogPresenter m_presenter;
-    TDialogPresenterScope m_scope{m_presenter};
-    QStringList Messages;
     std::unique_ptr<TLookupCache> m_cache;
     QTemporaryDir m_home;
     QByteArray m_previousHome;

@@ -6,7 +6,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/qmClasses.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/FieldAccess.h"
@@ -153,22 +153,16 @@ TEST(DailyDiarySites, TheTasksTargetEverySiteAndEverySiteThroughTheCompanyKey)
         QStringLiteral("'O''K','O''K_c''1'"));
 }
 
-// The application of the tests: signed in at site "HQ".
-class TDiaryTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TDiaryTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-};
-
 // The diaries loaded through the real catalogue queries of an in-process server, on rows of
 // their own at sites no seed uses.
 class DailyDiaryLoadFixture : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TDiaryTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ")});
+    }
 
     void SetUp() override
     {
@@ -425,5 +419,3 @@ INSTANTIATE_TEST_SUITE_P(Backends, DailyDiaryLoadTest, testing::Values(TSqlBacke
                          BackendName);
 
 } // namespace
-
-#include "DailyDiaryTest.moc"

@@ -4,7 +4,7 @@
 #include "AllocationChart/uStatusCountServiceHelper.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uWEXConfigGroup.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,15 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
 
 namespace {
 
-// The application of the tests: signed in at site "DX", which no seed uses.
-class TCountsTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TCountsTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("DX"); }
-};
-
 // The two count helpers against the server's services, over rows of the signed-in site.
 class DiaryCountsServiceHelperTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TCountsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("DX")});
+    }
 
     void TearDown() override
     {
@@ -110,5 +104,3 @@ TEST_F(DiaryCountsServiceHelperTest, ASecondInstanceOfEitherHelperIsASingletonVi
 }
 
 } // namespace
-
-#include "DiaryCountsServiceHelperTest.moc"

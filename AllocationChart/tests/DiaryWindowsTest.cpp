@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 #include "ExternalReader.h"
 #include "LookupCache.h"
 
@@ -13,7 +14,7 @@
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uRaveSystem.h"
 #include "Common/uBookingConfigGroup.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
@@ -154,14 +155,6 @@ TEST(OlderDiary, TheSiteConditionQuotesEveryIdAgain)
     EXPECT_EQ(TfrmDailyDiary::GroupHint(QStringLiteral("A"), QString()), QString());
 }
 
-class TDiaryWindowApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TDiaryWindowApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-};
-
 // The check-in screen of a user who completes the return.
 class TReturningScreens : public TBookingScreensStub
 {
@@ -181,11 +174,17 @@ public:
     }
 };
 
-class DiaryWindowFixture : public ClientServerTest
+class DiaryWindowFixture : public ClientServerTest, public TRecordedDialogs
 {
+public:
+    DiaryWindowFixture() : TRecordedDialogs(TAnswer::YesWhereOffered) {}
+
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TDiaryWindowApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ")});
+    }
 
     void SetUp() override
     {
@@ -196,10 +195,6 @@ protected:
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
         TDailyDiaryUIHelper::Client() = &m_app->Client();
         m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
         Settings()->SetDailyDiaryAutoRefresh(false);
         Settings()->SetDailyDiaryAllToDate(true);
     }
@@ -255,9 +250,6 @@ protected:
         AWindow.UpdateActions();
     }
 
-    TScriptedDialogPresenter m_presenter;
-    TDialogPresenterScope m_scope{m_presenter};
-    QStringList Messages;
     TReturningScreens m_screens;
     TRegistrationList m_registrations;
     std::unique_ptr<TLookupCache> m_cache;
@@ -561,5 +553,3 @@ TEST_P(DiaryWindowTest, WithTheSettingOffTheDiariesOpenTheOlderWindow)
 INSTANTIATE_TEST_SUITE_P(Backends, DiaryWindowTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 } // namespace
-
-#include "DiaryWindowsTest.moc"

@@ -223,7 +223,7 @@ TEST_F(InvoiceFinaliseTest, APortalPricedFinalInvoiceIsStoredWithItsNumberInOneS
     EXPECT_EQ(Sql(storedLines), QStringLiteral("1"));
 
     // The next keys are taken meanwhile: the header is refused, and with it the lines and the number.
-    const int next = TInvoiceTestApplication::s_next;
+    const int next = TTestApplication::s_next;
     for (int k = 1; k <= 3; ++k)
         Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID) VALUES ('#T%1')").arg(next + k));
     EXPECT_THROW(create(), EInvoice);

@@ -16,7 +16,7 @@ void InvoiceRecordsTest::SetUp()
     QV_REQUIRE_DATABASE(*m_db);
     m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-    RegisterQuorvelApplicationClass(&TInvoiceTestApplication::staticMetaObject);
+    RegisterQuorvelApplicationClass(TTestApplication::Class(InvoiceTestApplication));
 }
 
 void InvoiceRecordsTest::TearDown()

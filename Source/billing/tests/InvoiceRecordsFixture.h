@@ -4,26 +4,16 @@
 #include "TestDatabases.h"
 
 #include "AppServer/ServerDatabase.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// The application of the invoice tests: numbered keys.
-class TInvoiceTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TInvoiceTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    static inline int s_next = 0;
-};
+// The application setup of the invoice tests: numbered keys.
+inline const TTestApplication::TSetup InvoiceTestApplication{
+    .SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("T")};
 
 // A logged-on client of an in-process server on a fresh database with the demonstration
 // rows, the setting groups and the numbered-key application.

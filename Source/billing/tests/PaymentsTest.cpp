@@ -211,7 +211,7 @@ TEST_P(PaymentsTest, PartRefundOfABankedDepositRechargesTheRestInOneTransaction)
     Seed("R2", "TB1", "Deposit", "", 200, "BACS");
     // The recharge's receipt number (the fourth key from here) is taken already: the server refuses it.
     Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") VALUES ('#T%1', 'Payment', 1)")
-            .arg(TInvoiceTestApplication::s_next + 4));
+            .arg(TTestApplication::s_next + 4));
     EXPECT_ANY_THROW(Open()->RefundDeposit(true));
     EXPECT_EQ(Rows(), (QStringList{"Deposit  200/200"})) << "neither the refund nor the status change is stored";
 }

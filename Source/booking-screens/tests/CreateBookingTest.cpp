@@ -47,15 +47,6 @@ TEST(CreateBookingDaysTest, TypedDaysMoveTheToDate)
     }
 }
 
-// Signed in at the Northam branch.
-class TNorthamApplication : public TBookingTestApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TNorthamApplication(TComponent* AOwner = nullptr) : TBookingTestApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
-};
-
 class TScreens : public TBookingScreensStub
 {
 public:
@@ -75,7 +66,9 @@ protected:
     {
         BookingModuleTest::SetUp();
         FreeQuorvelApplication();
-        RegisterQuorvelApplicationClass(&TNorthamApplication::staticMetaObject);
+        // Signed in at the Northam branch.
+        RegisterQuorvelApplicationClass(
+            TTestApplication::Class({.SiteID = QStringLiteral("NTH"), .KeyInfix = BookingTestApplication.KeyInfix}));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("NTH"));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
@@ -214,5 +207,3 @@ TEST_F(CreateBookingTest, AFromAfterTheToIsRefusedToTheMinute)
 }
 
 } // namespace
-
-#include "CreateBookingTest.moc"

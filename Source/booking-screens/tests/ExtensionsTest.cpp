@@ -199,7 +199,7 @@ TEST_F(ExtensionsTest, SaveStoresEachDecisionOnceInOneTransaction)
     User = QStringLiteral("ADMIN");
     Messages.clear();
     // The note's key is taken already: the server refuses the whole transaction.
-    const QString taken = QStringLiteral("#K%1").arg(TBookingTestApplication::s_next + 2);
+    const QString taken = QStringLiteral("#K%1").arg(TTestApplication::s_next + 2);
     Exec(QStringLiteral("insert into BOOKINGNOTES (PKEY, NOTE) values ('%1', 'in the way')").arg(taken));
     EXPECT_FALSE(m_dm->Commit());
     Exec(QStringLiteral("delete from BOOKINGNOTES where PKEY = '%1'").arg(taken));

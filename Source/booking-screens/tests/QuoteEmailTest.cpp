@@ -14,15 +14,6 @@
 
 #include <QScopeGuard>
 
-// The signed-in site of the sender's test.
-class TNorthamApplication : public TBookingTestApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TNorthamApplication(TComponent* AOwner = nullptr) : TBookingTestApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
-};
-
 namespace {
 
 // The template e-mail dialog as a user answers it: the request it was shown, then OK with
@@ -160,7 +151,9 @@ TEST_F(QuoteEmailTest, TheConfiguredTemplateOfTheKindOfEmailIsOfferedAndSent)
 TEST_F(QuoteEmailTest, TheSenderIsTheSitesAddressElseTheSettingOfTheKindOfEmail)
 {
     FreeQuorvelApplication();
-    RegisterQuorvelApplicationClass(&TNorthamApplication::staticMetaObject);
+    // Signed in at the Northam branch.
+    RegisterQuorvelApplicationClass(
+        TTestApplication::Class({.SiteID = QStringLiteral("NTH"), .KeyInfix = BookingTestApplication.KeyInfix}));
     QuorvelConfigManager()->BookingConfigGroup()->SetEmailFromSiteEmailAddress(true);
     const struct
     {
@@ -183,5 +176,3 @@ TEST_F(QuoteEmailTest, TheSenderIsTheSitesAddressElseTheSettingOfTheKindOfEmail)
 }
 
 } // namespace
-
-#include "QuoteEmailTest.moc"

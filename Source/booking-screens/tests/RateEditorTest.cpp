@@ -1,4 +1,5 @@
 #include "Source/booking-screens/fraChargelineRateEditor.h"
+#include "RecordedDialogs.h"
 
 #include "ui/Dialogs.h"
 
@@ -11,22 +12,16 @@
 
 namespace {
 
-class ChargelineRateEditorTest : public testing::Test
+class ChargelineRateEditorTest : public testing::Test, public TRecordedDialogs
 {
 protected:
     void SetUp() override
     {
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
         m_frame.SetApplyRate([this](const QString& ARate) { Applied << ARate; });
     }
 
-    TScriptedDialogPresenter m_presenter;
-    TDialogPresenterScope m_scope{m_presenter};
     TframeChargelineRateEditor m_frame;
-    QStringList Applied, Messages;
+    QStringList Applied;
 };
 
 // What "Update Charge" hands to the charges window for what was loaded and typed.

@@ -1,4 +1,5 @@
 #include "BookingObjectsFixture.h"
+#include "RecordedDialogs.h"
 #include "BookingPaymentsStub.h"
 #include "BookingScreensStub.h"
 
@@ -27,8 +28,13 @@ public:
 
 // On each database: CB1 offered to this site by central reservations, CB2 a confirmed booking;
 // every question is answered Yes.
-class CancelBackendTest : public BookingObjectsTest, public testing::WithParamInterface<TSqlBackend>
+class CancelBackendTest : public BookingObjectsTest,
+                          public testing::WithParamInterface<TSqlBackend>,
+                          public TRecordedDialogs
 {
+public:
+    CancelBackendTest() : TRecordedDialogs(TAnswer::YesWhereOffered) {}
+
 protected:
     TSqlBackend Backend() const override { return GetParam(); }
     void SetUp() override
@@ -40,10 +46,6 @@ protected:
         if (GetParam() == TSqlBackend::PostgreSQL
             && TCSBOOKING(nullptr, &m_app->Client()).qryCHRGLINE()->SQL().contains(u"\"Booking_No\""))
             GTEST_SKIP() << "the booking module's charge lines do not open on PostgreSQL yet";
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
         m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         for (const auto& [no, status, assign] :
@@ -70,7 +72,6 @@ protected:
     void TearDown() override
     {
         m_registrations.Clear();
-        m_scope.reset();
         BookingObjectsTest::TearDown();
     }
     std::unique_ptr<TCSBOOKING> Open(const QString& ANo)
@@ -85,8 +86,6 @@ protected:
         return rows.Rows.isEmpty() ? QStringLiteral("<none>") : rows.Rows[0].value(0).toString();
     }
 
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
     TRejectingScreens m_screens;
     TBookingPaymentsStub m_payments;
 };

@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "RecordedDialogs.h"
 #include "TestDatabases.h"
 #include "TestSqliteFile.h"
 
@@ -44,7 +45,7 @@ namespace {
 
 // A logged-on in-process server on SQLite with one booking "B1" of client "#C1" on
 // "DM24 ABC", its totals matching its one charge line.
-class CSBookingTest : public testing::Test
+class CSBookingTest : public testing::Test, public TRecordedDialogs
 {
 protected:
     void SetUp() override
@@ -58,8 +59,6 @@ protected:
         m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         TQuorvelConfigManager::RegisterConfigManagerClass(
             TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
         Exec(QStringLiteral(
             "insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Account No\") "
             "values ('#C1', 'Ada Hirer', 'P', 'Ada', 'ACC1')"));
@@ -84,7 +83,6 @@ protected:
 
     void TearDown() override
     {
-        m_presenterScope.reset();
         FreeQuorvelConfigManager();
         TQuorvelConfigManager::UnregisterConfigManagerClass();
         TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
@@ -130,8 +128,6 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<TInProcessAppClient> m_app;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_presenterScope;
 };
 
 TEST_F(CSBookingTest, LoadFillsTheBookingDatasetsAndTakesTheContactFromTheClient)

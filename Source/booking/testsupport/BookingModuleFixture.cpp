@@ -23,7 +23,7 @@ void BookingModuleTest::SetUp()
                                 QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
     m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-    RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
+    RegisterQuorvelApplicationClass(TTestApplication::Class(BookingTestApplication));
     m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
     SeedBooking();

@@ -18,7 +18,7 @@ void BookingObjectsTest::SetUp()
     QV_REQUIRE_DATABASE(*m_db);
     m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-    RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
+    RegisterQuorvelApplicationClass(TTestApplication::Class(BookingTestApplication));
     RegisterBookingManagerUnit(m_registrations);
 }
 

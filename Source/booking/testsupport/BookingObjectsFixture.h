@@ -4,7 +4,7 @@
 #include "TestDatabases.h"
 
 #include "AppServer/ServerDatabase.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "vcl/Registration.h"
 
 #include <QString>
@@ -13,18 +13,8 @@
 
 #include <memory>
 
-// The application of the booking-object tests: numbered keys.
-class TBookingTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TBookingTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
+// The application setup of the booking-object tests: numbered keys.
+inline const TTestApplication::TSetup BookingTestApplication{.KeyInfix = QStringLiteral("K")};
 
 // A logged-on client of an in-process server on a fresh database with the demonstration
 // rows, the setting groups, an error-controller class and the booking manager registered.

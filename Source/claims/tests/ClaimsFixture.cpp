@@ -21,16 +21,10 @@ void ClaimsTest::SetUp()
     settings->SetPersonalInjuryClaimClientKeyFile(m_service->ClientKeyFile());
     settings->SetPersonalInjuryClaimCertificateAuthorityFile(m_service->AuthorityFile());
     SetClaimAddress(m_service->Url(QLatin1String(PersonalInjuryClaimContract::LogClaimPath)));
-    m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-    m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-        Messages << ARequest.Text;
-        return mrOk;
-    };
 }
 
 void ClaimsTest::TearDown()
 {
-    m_scope.reset();
     m_service.reset();
     TPersonalInjuryClaimServiceHelper::FreeInstance();
     ClientServerTest::TearDown();

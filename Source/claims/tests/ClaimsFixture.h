@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 #include "LocalTlsServer.h"
 
 #include "ui/Dialogs.h"
@@ -14,7 +15,7 @@
 // A logged-on client of an in-process server whose claim address is a loopback HTTPS double
 // that demands the workstation's client certificate; the certificate files are named by the
 // workstation's settings. Message boxes are answered OK and recorded.
-class ClaimsTest : public ClientServerTest
+class ClaimsTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
@@ -27,15 +28,10 @@ protected:
     // What the double answers; "Claim logged: success" unless a test says otherwise.
     std::function<TLocalTlsServer::Reply(const TLocalTlsServer::Request&)> Answer;
     std::unique_ptr<TLocalTlsServer> m_service;
-    TScriptedDialogPresenter m_presenter;
-    QStringList Messages;
 
     void SetClaimAddress(const QString& AURL);
     // A claim row as the screens would store it, with SYSTEM_STATUS AStatus (null for none).
     void InsertClaim(const QString& AKey, const QString& ABookingNo, const QVariant& AStatus, int AClaimDate = 46000);
     int StatusOf(const QString& AKey);
     int PostsReceived() const { return m_service->Requests().size(); }
-
-private:
-    std::unique_ptr<TDialogPresenterScope> m_scope;
 };

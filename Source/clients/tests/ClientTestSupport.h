@@ -6,7 +6,7 @@
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
@@ -47,19 +47,9 @@ inline void FillSources(TkbmMemTable* ASources)
     }
 }
 
-// The application of the tests: signed in at site "HQ", keys from a counter.
-class TClientTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TClientTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
+// The application setup of the tests: signed in at site "HQ", keys from a counter.
+inline const TTestApplication::TSetup ClientTestApplication{
+    .SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("K")};
 
 // The client windows of later screens: plain forms named by their class, answered by the presenter.
 class TTestClientWindows : public IClientWindowFactory
@@ -93,7 +83,7 @@ protected:
         m_app = std::make_unique<TInProcessAppClient>(DatabaseUrl());
         TQuorvelConfigManager::RegisterConfigManagerClass(
             TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
+        RegisterQuorvelApplicationClass(TTestApplication::Class(ClientTestApplication));
         m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; }));
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnForm = [this](TForm& AForm) {

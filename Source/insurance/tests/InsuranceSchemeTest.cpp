@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 
 #include "AppServer/ServerValues.h"
 
@@ -20,24 +21,12 @@ namespace {
 
 // The insurance scheme's history of booking B1 as each test writes it; every message is
 // answered OK.
-class VISServerTest : public ClientServerTest
+class VISServerTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    void SetUp() override
-    {
-        ClientServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
-    }
     void TearDown() override
     {
-        m_scope.reset();
         TVIS_ServiceHelper::FreeInstance();
         ClientServerTest::TearDown();
     }
@@ -72,10 +61,6 @@ protected:
             .arg(MoneyOf(rows[0].value(1)).ToString())
             .arg(endedToday ? "now" : "kept");
     }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    QStringList Messages;
 };
 
 using VISTerminationTest = ClientServerBackendTest<VISServerTest>;

@@ -1,10 +1,11 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 #include "InsuranceScreenshot.h"
 
 #include "AppServer/ServerValues.h"
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQVExceptions.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/insurance/UfrmRivalInsuranceExcesses.h"
 #include "Source/insurance/UfrmRivalInsuranceQuestions.h"
@@ -36,38 +37,16 @@
 
 namespace {
 
-// The installation's identifiers as the key batches give them.
-class TRivalTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TRivalTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
-class RivalScoringServerTest : public ClientServerTest
+class RivalScoringServerTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TRivalTestApplication::staticMetaObject; }
-    void SetUp() override
+    const QMetaObject* ApplicationClass() const override
     {
-        ClientServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Messages << ARequest.Text;
-            return mrOk;
-        };
+        return TTestApplication::Class({.KeyInfix = QStringLiteral("T")});
     }
     void TearDown() override
     {
-        m_scope.reset();
         TRivalInsuranceScoringServiceHelper::FreeInstance();
         ClientServerTest::TearDown();
     }
@@ -109,10 +88,6 @@ protected:
             rows << row.value(0).toString() + u'|' + row.value(1).toString();
         return rows;
     }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    QStringList Messages;
 };
 
 using RivalScoringTest = ClientServerBackendTest<RivalScoringServerTest>;
@@ -462,5 +437,3 @@ INSTANTIATE_TEST_SUITE_P(Backends, RivalScoringTest, testing::Values(TSqlBackend
                          BackendName);
 
 } // namespace
-
-#include "RivalInsuranceScoringTest.moc"

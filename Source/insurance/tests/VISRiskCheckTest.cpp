@@ -4,7 +4,7 @@
 
 #include "AppServer/ServerValues.h"
 #include "Common/qmUtils.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "vcl/Registration.h"
@@ -111,28 +111,16 @@ QString XmlValue(const QString& AXml, const QString& APath)
     return e.isNull() ? QStringLiteral("<none>") : e.text();
 }
 
-// The program signed in at the northern site.
-class TVISTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TVISTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("NTH"); }
-    // The installation's numeric keys, as the key batches give them.
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
 // Booking B1 on DM24 ABC for ANNA PARKER (#C1001), who drives; the drivers' occupations filled
 // in, so a check of the seeded demonstration rows is valid once its questions are answered.
 class VISRiskCheckTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVISTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("NTH"), .KeyInfix = QStringLiteral("T")});
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -1615,5 +1603,3 @@ TEST_P(VISRiskCheckBackendTest, TheBuiltInInsurerTakesReferralsTerminationsAndGr
 
 INSTANTIATE_TEST_SUITE_P(Backends, VISRiskCheckBackendTest,
                          testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
-
-#include "VISRiskCheckTest.moc"

@@ -3,7 +3,7 @@
 #include "ClientServerTest.h"
 #include "NoUsersRightsModule.h"
 
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "vcl/Exceptions.h"
@@ -20,20 +20,6 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
     *AOut << AText.toStdString();
 }
 
-// The application of the tests: log-on site HQ and numbered keys.
-class TOrganisationTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TOrganisationTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
-
 // A logged-on in-process server on SQLite with the demonstration rows, the setting groups
 // and a presenter that answers forms by object name and messages from a queue.
 class OrganisationTest : public ClientServerTest
@@ -43,7 +29,10 @@ protected:
     void TearDown() override;
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TOrganisationTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("T")});
+    }
 
     QString Scalar(const QString& ASql);
 

@@ -62,7 +62,7 @@ TEST_F(NotesTest, InsertNoteFailureIsReportedWithTheInnerMessage)
 {
     std::unique_ptr<TNote> first = Insert(QStringLiteral("E1"));
     // The key series hands out the same keys again: the server refuses the second note.
-    TRecordsTestApplication::s_next -= 2;
+    TTestApplication::s_next -= 2;
     try {
         std::unique_ptr<TNote> second = Insert(QStringLiteral("E1"));
         FAIL() << "a second note was stored under the same key";

@@ -6,7 +6,7 @@
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Common/qmClasses.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelEnvironment.h"
@@ -29,19 +29,9 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
     *AOut << AText.toStdString();
 }
 
-// The application of the tests: signed in at site "HQ", keys from a counter.
-class TRecordsTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TRecordsTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("N%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
+// The application setup of the tests: signed in at site "HQ", keys from a counter.
+inline const TTestApplication::TSetup RecordsTestApplication{
+    .SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("N")};
 
 // A hosted client of an in-process server on SQLite (or the fixture's backend), the program's
 // setting groups, this installation's company key "own-co" and a presenter that answers windows.
@@ -52,7 +42,10 @@ protected:
 
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TRecordsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(RecordsTestApplication);
+    }
 
     void SetUp() override
     {

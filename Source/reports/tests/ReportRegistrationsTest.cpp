@@ -1,6 +1,6 @@
 #include "ReportsTestSupport.h"
 
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Source/billing/UdmInvoice.h"
 #include "Source/billing/fInvoice.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -12,24 +12,14 @@
 
 namespace {
 
-class TReportsTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TReportsTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("R%1").arg(++s_next);
-    }
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    static inline int s_next = 0;
-};
-
 // The callers that print, with the report printing registered as the program registers it.
 class ReportRegistrationsTest : public ReportsTest
 {
 protected:
-    const QMetaObject* ApplicationClass() const override { return &TReportsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("R")});
+    }
     void SetUp() override
     {
         ReportsTest::SetUp();
@@ -99,5 +89,3 @@ TEST_F(ReportRegistrationsTest, ANotePrintsThroughTheBulkPrinter)
 }
 
 } // namespace
-
-#include "ReportRegistrationsTest.moc"

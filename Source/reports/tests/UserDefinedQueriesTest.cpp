@@ -3,6 +3,7 @@
 #include "AppServer/QueryService.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "SecurityCacheScope.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uRaveSystem.h"
@@ -322,16 +323,8 @@ TEST_F(UserDefinedQueriesTest, ACubeWithoutDataHasNoSelectorAndAChangeEmptiesThe
 
 TEST_F(UserDefinedQueriesTest, TheWindowsOfferTheStoredQueriesOnlyToAHolderOfTheRight)
 {
-    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
-    TdmSecurity::CurrentSite() = [] { return QStringLiteral("HQ"); };
-    const auto restore = qScopeGuard([] {
-        TdmSecurity::CurrentSite() = nullptr;
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-    });
-    auto cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-    const auto freeCache = qScopeGuard([&cache] { cache.reset(); });
-    cache->LoadLookupTables();
-    TdmSecurity* security = GetSecurity();
+    const TSecurityCacheScope cache(&m_app->Client(), QStringLiteral("HQ"));
+    TdmSecurity* security = cache.Security();
     ASSERT_NE(security, nullptr);
     for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"}) {
         SCOPED_TRACE(role);

@@ -2,22 +2,9 @@
 
 #include "ClientServerTest.h"
 
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 
 #include <QString>
-
-// The application of the tariff tests: numbered keys.
-class TTariffTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TTariffTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
 
 // A logged-on client of an in-process server on a fresh database with the demonstration
 // rows (the standard template, STD tariffs, the reserved items), the setting groups and an
@@ -26,7 +13,10 @@ class TariffObjectsTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TTariffTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.KeyInfix = QStringLiteral("K")});
+    }
 };
 
 using TariffBackendTest = ClientServerBackendTest<TariffObjectsTest>;

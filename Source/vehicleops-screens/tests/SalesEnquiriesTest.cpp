@@ -1,6 +1,6 @@
 #include "ClientServerTest.h"
 
-#include "VehicleOpsTestApplication.h"
+#include "TestApplication.h"
 #include "Source/billing/UdmInvoice.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/billing/fInvoice.h"
@@ -31,7 +31,10 @@ class SalesEnquiriesTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleOpsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.KeyInfix = QString()});
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();

@@ -1,7 +1,8 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
-#include "VehicleOpsTestApplication.h"
+#include "TestApplication.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops-screens/dVehicleImport.h"
 #include "Source/vehicleops-screens/fImportVehicles.h"
@@ -28,25 +29,25 @@ namespace {
 
 // The import and update on the demonstration fleet, its vehicles looked up at the server's
 // stand-in of the vehicle-data service (DM24 ABC and AB12CDE are known there, QV27 NEW1 not).
-class VehicleImportTest : public ClientServerTest
+class VehicleImportTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleOpsTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class({.KeyInfix = QString()});
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();
         if (IsSkipped())
             return;
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
         m_import = std::make_unique<TdmVehicleImport>(nullptr, &m_app->Client());
     }
     void TearDown() override
     {
         m_import.reset();
-        m_scope.reset();
         OnlineServiceSettings().CompanyDetailsPkey = nullptr;
         ClientServerTest::TearDown();
     }
@@ -64,8 +65,6 @@ protected:
 
     QTemporaryDir m_dir;
     int m_files = 0;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
     std::unique_ptr<TdmVehicleImport> m_import;
 };
 

@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 
 #include "Source/vehicleops-screens/dWorkshopAllocChart.h"
 #include "Source/vehicleops-screens/fWorkshopAllocChart.h"
@@ -47,7 +48,7 @@ namespace {
 
 // DM24 ABC and DM24 XYZ are based at the workshop "W"; three jobs are picked up there today,
 // one on a vehicle based elsewhere.
-class WorkshopAllocChartTest : public ClientServerTest
+class WorkshopAllocChartTest : public ClientServerTest, public TRecordedDialogs
 {
 protected:
     void SetUp() override
@@ -57,11 +58,6 @@ protected:
             return;
         QStandardPaths::setTestModeEnabled(true);
         QFile::remove(TfrmWorkshopAllocChart::CalendarFileName());
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            m_messages.append(ARequest.Text);
-            return mrOk;
-        };
         m_app->Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'W' where \"Registration No\" in "
                                    "('DM24 ABC', 'DM24 XYZ')"));
         Job("W1", "DM24 ABC", "MOT", "09:00", "11:30");
@@ -70,7 +66,6 @@ protected:
     }
     void TearDown() override
     {
-        m_scope.reset();
         if (!IsSkipped())
             QFile::remove(TfrmWorkshopAllocChart::CalendarFileName());
         ClientServerTest::TearDown();
@@ -95,10 +90,6 @@ protected:
         return i >= 0 ? AStorage.Events()[i] : none;
     }
     QDateTime Today(int AHour, int AMinute = 0) const { return QDateTime(QDate::currentDate(), QTime(AHour, AMinute)); }
-
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    QStringList m_messages;
 };
 
 using WorkshopAllocChartTestOnBoth = ClientServerBackendTest<WorkshopAllocChartTest>;
@@ -190,7 +181,7 @@ TEST_P(WorkshopAllocChartTestOnBoth, TheCalendarFileIsWrittenAndReadBackByTheJob
     EXPECT_EQ(window.Jobs->Events().size(), 3);
     EXPECT_EQ(Event(*window.Jobs, "W1").Start, Today(16));
     EXPECT_EQ(Event(*window.Jobs, "W1").LabelColor, QColor(255, 0, 0)) << "the job keeps its colour";
-    EXPECT_TRUE(m_messages.isEmpty()) << qPrintable(m_messages.join('\n'));
+    EXPECT_TRUE(Messages.isEmpty()) << qPrintable(Messages.join('\n'));
 }
 
 TEST_P(WorkshopAllocChartTestOnBoth, ExportsWriteTheChosenFileAndCustomDrawingPaintsGradients)
@@ -249,8 +240,8 @@ TEST_P(WorkshopAllocChartTestOnBoth, GoToDateAndTheLayoutEditorChangeWhatIsShown
     };
     window.MenuAction("View/Go to date...")->trigger();
     EXPECT_EQ(window.Scheduler->SelectedDate(), QDate::currentDate()) << "a wrong date changes nothing";
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages.front().contains("not a date"));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.front().contains("not a date"));
     window.MenuAction("View/Go to date...")->trigger();
     EXPECT_EQ(window.Scheduler->SelectedDate(), QDate(2027, 2, 3));
     EXPECT_TRUE(window.Scheduler->EventRect("W1").isEmpty()) << "today's jobs are out of view";

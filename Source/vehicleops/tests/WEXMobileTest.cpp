@@ -8,7 +8,7 @@
 #include "Source/vehicleops/uMobileJob.h"
 #include "memtable/FieldAccess.h"
 #include "memtable/kbmMemTable.h"
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Source/vehicleops/uWEXMobile.h"
 #include "portal/uWEXPkey.h"
 #include "ui/Dialogs.h"
@@ -25,14 +25,6 @@ inline void PrintTo(const QString& AText, std::ostream* AOut)
 }
 
 namespace {
-
-class TSignedInAtHQ : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TSignedInAtHQ(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-};
 
 using WEXMobileTest = MobilePortalTest;
 
@@ -161,7 +153,7 @@ TEST_F(WEXMobileTest, TheMobileSitesAreThoseSoFlaggedAndAnEmptySiteIsTheSignedIn
     app.Exec(QStringLiteral(
         "insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('DESK', 'Desk', 0)"));
     app.Exec(QStringLiteral("update \"Site Details\" set MOBILE_ENABLED = -1 where \"Site ID\" = 'HQ'"));
-    RegisterQuorvelApplicationClass(&TSignedInAtHQ::staticMetaObject);
+    RegisterQuorvelApplicationClass(TTestApplication::Class({.SiteID = QStringLiteral("HQ")}));
     const struct
     {
         const char* Site;
@@ -325,5 +317,3 @@ TEST_F(WEXMobileTest, TheMobileDailyDiaryOpensThePortalsJobStatePageForTheSite)
 }
 
 } // namespace
-
-#include "WEXMobileTest.moc"

@@ -59,7 +59,10 @@ class FleetCatalogueTest : public ClientServerTest
 protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(VehicleTestApplication);
+    }
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -745,6 +748,7 @@ TEST_F(FleetCatalogueTest, GroupsArePublishedToTheBrokerNetworkOnlyWithACodeAndO
 } // namespace
 
 #include "ClientCommon/UdmSecurity.h"
+#include "SecurityCacheScope.h"
 #include "Source/vehicles/UfrmAcrissCodes.h"
 
 namespace {
@@ -753,16 +757,8 @@ namespace {
 // shown: the administrator's role holds it, the branch role does not.
 TEST_F(FleetCatalogueTest, TheAcrissCodesWindowOpensOnlyForAHolderOfItsSetupItem)
 {
-    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
-    TdmSecurity::CurrentSite() = [] { return QStringLiteral("HQ"); };
-    const auto restore = qScopeGuard([] {
-        TdmSecurity::CurrentSite() = nullptr;
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-    });
-    auto cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-    const auto freeCache = qScopeGuard([&cache] { cache.reset(); });
-    cache->LoadLookupTables();
-    TdmSecurity* security = GetSecurity();
+    const TSecurityCacheScope cache(&m_app->Client(), QStringLiteral("HQ"));
+    TdmSecurity* security = cache.Security();
     ASSERT_NE(security, nullptr);
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);

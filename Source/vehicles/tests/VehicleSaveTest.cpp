@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "RecordedDialogs.h"
 #include "TestDatabases.h"
 #include "VehicleTestDoubles.h"
 
@@ -44,12 +45,15 @@ public:
 
 // One save of a vehicle window, with the database refusing one of its rows: all is stored or
 // nothing, on both backends.
-class VehicleSaveTest : public ClientServerBackendTest<ClientServerTest>
+class VehicleSaveTest : public ClientServerBackendTest<ClientServerTest>, public TRecordedDialogs
 {
 protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(VehicleTestApplication);
+    }
     TRegistrationList m_registrations;
 
     void SetUp() override
@@ -58,14 +62,11 @@ protected:
         if (IsSkipped())
             return;
         m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; }));
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
         m_presenter.OnForm = [this](TForm& AForm) { return OnForm ? OnForm(AForm) : mrCancel; };
     }
     void TearDown() override
     {
         Refuse(QString(), QString());
-        m_scope.reset();
         m_registrations.Clear();
         ClientServerBackendTest<ClientServerTest>::TearDown();
     }
@@ -126,8 +127,6 @@ protected:
     }
 
     TRowsWindows m_windows;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
     std::function<TModalResult(TForm&)> OnForm;
     TDateTime m_now = EncodeDateTime(2025, 6, 1, 10, 0, 0, 0);
     QString m_refused;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/uQuorvelApplication.h"
+#include "TestApplication.h"
 #include "Source/vehicles/ICSBooking.h"
 #include "Source/vehicles/IVehicleLookupCore.h"
 #include "Source/vehicles/IVehicleUIManager.h"
@@ -11,19 +11,9 @@
 
 #include <functional>
 
-// The application of the tests: signed in at site "HQ", keys from a counter.
-class TVehicleTestApplication : public TQuorvelApplication
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TVehicleTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
-    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
-    QString GetNextID(const QString& ADefaultPrefix) override
-    {
-        return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next);
-    }
-    static inline int s_next = 0;
-};
+// The application setup of the tests: signed in at site "HQ", keys from a counter.
+inline const TTestApplication::TSetup VehicleTestApplication{
+    .SiteID = QStringLiteral("HQ"), .KeyInfix = QStringLiteral("T")};
 
 // The windows of later screens: plain forms named by their class, answered by the presenter.
 class TTestVehicleWindows : public IVehicleWindowFactory

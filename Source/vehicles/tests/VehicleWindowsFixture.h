@@ -80,7 +80,10 @@ class VehicleWindowsTest : public ClientServerTest
 protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
-    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    const QMetaObject* ApplicationClass() const override
+    {
+        return TTestApplication::Class(VehicleTestApplication);
+    }
     TRegistrationList m_registrations;
 
     void SetUp() override

@@ -346,14 +346,22 @@ TEST_P(PostingRunTest, ARunFetchesInBatchesOfAThousandAndBeginsOnce)
 {
     QStringList ids;
     Sql(QStringLiteral("DELETE FROM ITEM_NOMCODES WHERE Item_Ref <> 'RENT'"));
-    for (int i = 1; i <= 2500; ++i) {
-        const QString id = QStringLiteral("#B%1").arg(i, 4, 10, QLatin1Char('0'));
+    // 250 rows a statement: one round trip per row made this the suite's slowest test on PostgreSQL.
+    constexpr int rowsPerStatement = 250;
+    for (int first = 1; first <= 2500; first += rowsPerStatement) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = first; i < first + rowsPerStatement; ++i) {
+            const QString id = QStringLiteral("#B%1").arg(i, 4, 10, QLatin1Char('0'));
+            rows << QStringLiteral("(?, ?, 3, '#C1002', 'HQ', 46000, 0, 0, 0, 0, -1, 'PO')");
+            values << id << QString::number(100000 + i);
+            ids << id;
+        }
         Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", "
                            "\"Site_ID\", \"InvoiceDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", "
-                           "\"Invs Posted\", \"Cust is an Account\", ORDER_NUMBER) "
-                           "VALUES (?, ?, 3, '#C1002', 'HQ', 46000, 0, 0, 0, 0, -1, 'PO')"),
-            {id, QString::number(100000 + i)});
-        ids << id;
+                           "\"Invs Posted\", \"Cust is an Account\", ORDER_NUMBER) VALUES ")
+                + rows.join(QStringLiteral(", ")),
+            values);
     }
     QStringList cashSheets;
     const QStringList posted = Post(ids, &cashSheets);

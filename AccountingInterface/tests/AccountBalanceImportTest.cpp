@@ -1,6 +1,7 @@
 #include "PostingFixture.h"
 
 #include "AccountingInterface/UdmAccountBalanceSageLine100.h"
+#include "AppServer/ServerValues.h"
 #include "Common/uQVExceptions.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -65,11 +66,7 @@ protected:
                        {QString::fromLatin1(ANumber)});
         if (rows.isEmpty())
             return QStringLiteral("<none>");
-        auto money = [](const QVariant& AValue) {
-            return AValue.metaType() == QMetaType::fromType<Currency>() ? AValue.value<Currency>()
-                                                                        : Currency(AValue.toDouble());
-        };
-        return money(rows[0][0]).ToString() + QLatin1Char('|') + money(rows[0][1]).ToString();
+        return MoneyOf(rows[0][0]).ToString() + QLatin1Char('|') + MoneyOf(rows[0][1]).ToString();
     }
 
     TScriptedDialogPresenter m_presenter;

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QFile>
 #include <QListWidget>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut)
@@ -56,8 +55,9 @@ protected:
         ClientServerTest::SetUp();
         if (IsSkipped())
             return;
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(TfrmWorkshopAllocChart::CalendarFileName());
+        // A folder of its own: the two backends' cases run at once and would share one calendar file.
+        m_previousHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         m_app->Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'W' where \"Registration No\" in "
                                    "('DM24 ABC', 'DM24 XYZ')"));
         Job("W1", "DM24 ABC", "MOT", "09:00", "11:30");
@@ -67,9 +67,11 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped())
-            QFile::remove(TfrmWorkshopAllocChart::CalendarFileName());
+            qputenv("XDG_DATA_HOME", m_previousHome);
         ClientServerTest::TearDown();
     }
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
     void Job(const char* ANo, const char* AReg, const char* AType, const char* AFrom, const char* ATo)
     {
         const double today = TDateTime::FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))).Value();

@@ -4,6 +4,7 @@
 #include "AppServer/ConfigServices.h"
 #include "AppServer/PaymentServices.h"
 #include "AppServer/PostingServices.h"
+#include "AppServer/QueryCatalogue.h"
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/DemoModelPictures.h"
@@ -368,50 +369,7 @@ void TAppServer::SeedDemoFleet()
 
 void TAppServer::LoadCatalogue(QSqlDatabase& db)
 {
-    const QDir dir(QDir(m_options.Resources).filePath(QStringLiteral("queries")));
-    const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    m_database->Begin(db);
-    auto rollback = ScopeExit([&] { m_database->Rollback(db); });
-    for (const QString& file : files) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Cannot read query file %1").arg(f.fileName()));
-        QString name = QFileInfo(file).completeBaseName(), table, keys, sql;
-        int devCompleted = -1;
-        bool header = true;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            const QString t = line.trimmed();
-            if (header && t.startsWith(QLatin1String("--"))) {
-                const QString item = t.mid(2).trimmed();
-                const qsizetype colon = item.indexOf(u':');
-                const QString k = item.left(colon).trimmed().toLower();
-                const QString v = colon < 0 ? QString() : item.mid(colon + 1).trimmed();
-                if (k == QLatin1String("query_name"))
-                    name = v;
-                else if (k == QLatin1String("resolve_table"))
-                    table = v;
-                else if (k == QLatin1String("resolve_keys"))
-                    keys = v;
-                else if (k == QLatin1String("dev_completed"))
-                    devCompleted = v.toInt();
-                continue;
-            }
-            if (header && t.isEmpty())
-                continue;
-            header = false;
-            sql += line + u'\n';
-        }
-        m_database->RunNative(
-            db,
-            QStringLiteral("INSERT INTO queries (query_name, query_str, dev_completed, resolve_table_name, "
-                           "resolve_table_pkey_fields) VALUES (?, ?, ?, ?, ?) ON CONFLICT (query_name) DO UPDATE "
-                           "SET query_str = excluded.query_str, dev_completed = excluded.dev_completed, "
-                           "resolve_table_name = excluded.resolve_table_name, "
-                           "resolve_table_pkey_fields = excluded.resolve_table_pkey_fields"),
-            {name, sql.trimmed(), devCompleted, table, keys});
-    }
-    m_database->Commit(db);
-    rollback.Dismiss();
+    QueryCatalogue::Store(*m_database, db, QDir(m_options.Resources).filePath(QStringLiteral("queries")));
 }
 
 void TAppServer::Start()

@@ -26,6 +26,26 @@ set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Most .cpp files in one unity batch")
 # The system's interpreter first: a version manager's shim costs a second per call.
 find_program(QUORVEL_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 
+# The tests of a GoogleTest executable as ctest runs them: up to QUORVEL_TEST_BATCH tests of one
+# suite in one process (cmake/gtest_batches.py), listed after each build of the executable. A
+# process start and a suite's shared set-up were most of a short test's time. 1 runs each test
+# in a process of its own; `<executable> --gtest_filter=Suite.Test` runs one test.
+set(QUORVEL_TEST_BATCH 8 CACHE STRING "Most tests of one suite run in one test process")
+function(quorvel_test_batches target)
+  cmake_parse_arguments(QB "" "LABELS;TIMEOUT" "" ${ARGN})
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${QUORVEL_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/gtest_batches.py --exe $<TARGET_FILE:${target}>
+            --out ${listed} --batch ${QUORVEL_TEST_BATCH} --workdir ${CMAKE_CURRENT_BINARY_DIR}
+            --labels "${QB_LABELS}" --timeout ${QB_TIMEOUT} --environment QT_QPA_PLATFORM=offscreen
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+       "if(EXISTS \"${listed}\")\n  include(\"${listed}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
 # How an include names the folder ADIR.
 function(quorvel_include_spelling dir out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
@@ -175,10 +195,7 @@ function(quorvel_library target)
       quorvel_pch_owner(tests test_pch)
       target_precompile_headers(${target}_tests REUSE_FROM ${test_pch})
       quorvel_unity(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      gtest_discover_tests(${target}_tests
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS "${QL_LABEL}" TIMEOUT 300
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      quorvel_test_batches(${target}_tests LABELS "${QL_LABEL}" TIMEOUT 300)
     endif()
   endif()
 endfunction()

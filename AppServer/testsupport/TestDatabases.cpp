@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
+#include "AppServer/QueryCatalogue.h"
 #include "middleware/mwConnectionPool.h"
 #include "vcl/Exceptions.h"
 
@@ -36,12 +37,19 @@ QString SchemaDir()
     return QDir(TAppServerOptions().Resources).filePath(QStringLiteral("schema"));
 }
 
-QString FingerprintPart()
+QString QueriesDir()
 {
-    return TServerDatabase::SchemaFingerprint(SchemaDir()).left(24);
+    return QDir(TAppServerOptions().Resources).filePath(QStringLiteral("queries"));
 }
 
-// Runs the schema files on a database of its own connection.
+// Names a template by its schema and query catalogue: a test server then finds both current.
+QString FingerprintPart()
+{
+    return TServerDatabase::SchemaFingerprint(SchemaDir()).left(16)
+           + TServerDatabase::SchemaFingerprint(QueriesDir()).left(8);
+}
+
+// Runs the schema files and stores the query catalogue on a database of its own connection.
 void MakeSchema(const TDatabaseUrl& AUrl)
 {
     const QString connection = QStringLiteral("qv-test-schema-%1").arg(QRandomGenerator::global()->generate());
@@ -49,6 +57,7 @@ void MakeSchema(const TDatabaseUrl& AUrl)
         TServerDatabase server(AUrl);
         QSqlDatabase db = server.Open(connection);
         server.LoadSchema(SchemaDir(), &db);
+        QueryCatalogue::Store(server, db, QueriesDir());
     }
     TServerDatabase::Close(connection);
 }

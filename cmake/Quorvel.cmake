@@ -32,12 +32,16 @@ find_program(QUORVEL_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 # in a process of its own; `<executable> --gtest_filter=Suite.Test` runs one test.
 set(QUORVEL_TEST_BATCH 8 CACHE STRING "Most tests of one suite run in one test process")
 function(quorvel_test_batches target)
-  cmake_parse_arguments(QB "" "LABELS;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(QB "" "TIMEOUT;BATCH" "LABELS" ${ARGN})
+  if(NOT QB_BATCH)
+    set(QB_BATCH ${QUORVEL_TEST_BATCH})
+  endif()
+  string(REPLACE ";" "," labels "${QB_LABELS}")
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${QUORVEL_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/gtest_batches.py --exe $<TARGET_FILE:${target}>
-            --out ${listed} --batch ${QUORVEL_TEST_BATCH} --workdir ${CMAKE_CURRENT_BINARY_DIR}
-            --labels "${QB_LABELS}" --timeout ${QB_TIMEOUT} --environment QT_QPA_PLATFORM=offscreen
+            --out ${listed} --batch ${QB_BATCH} --workdir ${CMAKE_CURRENT_BINARY_DIR}
+            --labels "${labels}" --timeout ${QB_TIMEOUT} --environment QT_QPA_PLATFORM=offscreen
     BYPRODUCTS ${listed}
     VERBATIM)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

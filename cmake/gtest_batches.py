@@ -4,7 +4,8 @@
 Each batch is up to --batch consecutive tests of one test suite, run in one process: the
 process start and a suite's shared set-up are paid once per batch instead of once per test.
 A batch is named after its suite ("Suite" alone when it holds the whole suite, otherwise
-"Suite:1", "Suite:2", ...); a failing batch's output names the failing tests.
+"Suite:1", "Suite:2", ...), a batch of one test after the test; the names hold no blanks, which
+ctest's record of test times cannot read. A failing batch's output names the failing tests.
 
 Usage: gtest_batches.py --exe EXE --out FILE --batch N --workdir DIR
                         [--labels L] [--timeout S] [--environment E]
@@ -55,7 +56,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--batch", type=int, required=True)
     parser.add_argument("--workdir", required=True)
-    parser.add_argument("--labels", default="")
+    parser.add_argument("--labels", default="")  # comma-separated
     parser.add_argument("--timeout", default="300")
     parser.add_argument("--environment", action="append", default=[])
     args = parser.parse_args()
@@ -70,13 +71,16 @@ def main():
         count = -(-len(tests) // max(1, args.batch))
         chunks = [tests[len(tests) * i // count:len(tests) * (i + 1) // count] for i in range(count)]
         for index, chunk in enumerate(chunks, start=1):
-            batch = suite if len(chunks) == 1 else f"{suite}:{index}"
+            if len(chunk) == 1:
+                batch = f"{suite}.{chunk[0]}"
+            else:
+                batch = suite if len(chunks) == 1 else f"{suite}:{index}"
             selected = ":".join(f"{suite}.{name}" for name in chunk)
             lines.append(f"add_test({cmake_bracket(batch)} {cmake_bracket(args.exe)} "
                          f"{cmake_bracket('--gtest_filter=' + selected)})")
             properties = [f"WORKING_DIRECTORY {cmake_bracket(args.workdir)}", f"TIMEOUT {args.timeout}"]
             if args.labels:
-                properties.append(f"LABELS {cmake_bracket(args.labels)}")
+                properties.append(f"LABELS {cmake_bracket(args.labels.replace(',', ';'))}")
             if args.environment:
                 properties.append("ENVIRONMENT " + cmake_bracket(";".join(args.environment)))
             lines.append(f"set_tests_properties({cmake_bracket(batch)} PROPERTIES {' '.join(properties)})")

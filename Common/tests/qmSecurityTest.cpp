@@ -68,7 +68,7 @@ public:
     void SetForceAudit(bool) override {}
 };
 
-class SecurityManagerTest : public testing::Test
+class QmSecurityManagerTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -81,7 +81,7 @@ protected:
     void TearDown() override { FreeSecurityManager(); }
 };
 
-TEST_F(SecurityManagerTest, IsOneManagerOfTheRegisteredClass)
+TEST_F(QmSecurityManagerTest, IsOneManagerOfTheRegisteredClass)
 {
     EXPECT_THROW(
         {
@@ -111,7 +111,7 @@ TEST_F(SecurityManagerTest, IsOneManagerOfTheRegisteredClass)
     EXPECT_EQ(SecurityManager(), manager);
 }
 
-TEST_F(SecurityManagerTest, ActionExecutesOnlyWhenAllowed)
+TEST_F(QmSecurityManagerTest, ActionExecutesOnlyWhenAllowed)
 {
     SecurityManager(&TTestSecurityManager::staticMetaObject);
     TSecuredTestWindow window;
@@ -136,7 +136,7 @@ TEST_F(SecurityManagerTest, ActionExecutesOnlyWhenAllowed)
     EXPECT_EQ(triggered, 2);
 }
 
-TEST_F(SecurityManagerTest, ActionIdentityComesFromItsNamesAndItsWindow)
+TEST_F(QmSecurityManagerTest, ActionIdentityComesFromItsNamesAndItsWindow)
 {
     TSecuredTestWindow window;
     window.setObjectName(QStringLiteral("frmBooking"));

@@ -9,6 +9,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
+#include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -74,6 +75,13 @@ class BookingQuoteTest : public BookingModuleTest
 protected:
     TRegistrationList m_registrations;
 
+    static void FreePricingHelpers()
+    {
+        TBookingQuoteServiceHelper::FreeInstance();
+        TBookingQuoteUIServiceHelper::FreeInstance();
+        TKTNBookingQuoteServiceHelper::FreeInstance();
+    }
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
@@ -84,6 +92,9 @@ protected:
         Exec(QStringLiteral(
             "update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
         Exec(QStringLiteral("update CHRGLINE set No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L2'"));
+        // The pricing helpers are made anew over the refusing proxy: one an earlier test of the
+        // process made would still call the server through the proxy of its time.
+        FreePricingHelpers();
         TPricingRefusingProxy::Inner = ServiceHelperProxyClass();
         RegisterServiceHelperProxyClass(ServiceHelperProxyClassOf<TPricingRefusingProxy>());
         m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_chooser; }));
@@ -91,8 +102,7 @@ protected:
     void TearDown() override
     {
         m_registrations.Clear();
-        TBookingQuoteServiceHelper::FreeInstance();
-        TBookingQuoteUIServiceHelper::FreeInstance();
+        FreePricingHelpers();
         RegisterServiceHelperProxyClass(TPricingRefusingProxy::Inner);
         TPricingRefusingProxy::Fail = false;
         TPricingRefusingProxy::FailAt = 0;

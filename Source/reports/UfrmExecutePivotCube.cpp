@@ -10,7 +10,7 @@
 #include "report/ReportLayout.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
-#include "Source/reports/UfrmPivotReportInspector.h"
+#include "Source/reports/UfrmPivotDesigner.h"
 #include "Source/reports/uPivotGridControl.h"
 #include "Source/reports/uUserDefinedQueryClient.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"

@@ -11,7 +11,7 @@
 #include "Source/reports/UfrmExecutePivotCube.h"
 #include "Source/reports/UfrmExecutePivotCubePrintOptions.h"
 #include "Source/reports/UfrmExecuteQuery.h"
-#include "Source/reports/UfrmPivotReportInspector.h"
+#include "Source/reports/UfrmPivotDesigner.h"
 #include "ui/PropertyGrid.h"
 #include "Source/reports/UfrmUserDefinedQueryList.h"
 #include "Source/reports/uPivotGridControl.h"

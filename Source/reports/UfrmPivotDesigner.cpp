@@ -1,4 +1,4 @@
-#include "Source/reports/UfrmPivotReportInspector.h"
+#include "Source/reports/UfrmPivotDesigner.h"
 
 #include "Source/reports/UfrmExecutePivotCube.h"
 #include "charts/ChartsModule.h"

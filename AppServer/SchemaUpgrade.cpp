@@ -31,34 +31,49 @@ const QRegularExpression& uniqueIndex()
     return re;
 }
 
-struct TStoredColumn
-{
-    QString Table;  // as stored
-    QString Column; // as stored
-    int Width;      // character_maximum_length, 0 when none
-};
-
-// The table's stored columns that meet AFilter (a condition on information_schema.columns).
-QList<TStoredColumn> storedColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
-                                   const QString& AFilter)
-{
-    QSqlQuery existing(ADb);
-    existing.prepare(QStringLiteral("SELECT table_name, column_name, COALESCE(character_maximum_length, 0) "
-                                    "FROM information_schema.columns "
-                                    "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) AND ")
-                     + AFilter);
-    existing.addBindValue(unquoted(ATable));
-    if (!existing.exec())
-        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, existing.lastError().text()));
-    QList<TStoredColumn> stored;
-    while (existing.next())
-        stored.append({existing.value(0).toString(), existing.value(1).toString(), existing.value(2).toInt()});
-    return stored;
-}
-
 } // namespace
 
-void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
+QList<SchemaUpgrade::TStoredColumns::TColumn> SchemaUpgrade::TStoredColumns::Read(const QString& AFile,
+                                                                                  const QString& ACondition,
+                                                                                  const QVariant& AValue) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT table_name, column_name, COALESCE(character_maximum_length, 0), "
+                             "data_type IN ('double precision', 'real') FROM information_schema.columns "
+                             "WHERE table_schema = current_schema()")
+              + ACondition);
+    if (AValue.isValid())
+        q.addBindValue(AValue);
+    if (!q.exec())
+        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, q.lastError().text()));
+    QList<TColumn> columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toBool()});
+    return columns;
+}
+
+QList<SchemaUpgrade::TStoredColumns::TColumn> SchemaUpgrade::TStoredColumns::Of(const QString& AFile,
+                                                                                const QString& ATable)
+{
+    const QString key = unquoted(ATable).toLower();
+    if (m_met.contains(key))
+        return Read(AFile, QStringLiteral(" AND lower(table_name) = ?"), key);
+    m_met.insert(key);
+    if (!m_tables) {
+        m_tables.emplace();
+        for (TColumn& c : Read(AFile, QString(), QVariant()))
+            (*m_tables)[c.Table.toLower()].append(std::move(c));
+    }
+    return m_tables->value(key);
+}
+
+void SchemaUpgrade::TStoredColumns::Forget(const QString& ATable)
+{
+    m_met.insert(unquoted(ATable).toLower());
+}
+
+void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QList<TStoredColumns::TColumn>& AStored,
+                                     const QString& AFile, const QString& ATable,
                                      const QList<QPair<QString, QString>>& AColumns)
 {
     if (ADb.driverName() != QLatin1String("QPSQL"))
@@ -66,15 +81,13 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
     static const QRegularExpression declared(
         QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QList<TStoredColumn> stored =
-        storedColumns(ADb, AFile, ATable, QStringLiteral("character_maximum_length IS NOT NULL"));
     for (const auto& [column, line] : AColumns) {
         const QRegularExpressionMatch m = declared.match(line);
         if (!m.hasMatch())
             continue;
         const int width = m.captured(1).toInt();
-        for (const TStoredColumn& s : stored) {
-            if (s.Column.compare(column, Qt::CaseInsensitive) != 0 || s.Width >= width)
+        for (const TStoredColumns::TColumn& s : AStored) {
+            if (s.Width == 0 || s.Column.compare(column, Qt::CaseInsensitive) != 0 || s.Width >= width)
                 continue;
             QSqlQuery alter(ADb);
             if (!alter.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
@@ -86,7 +99,8 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
     }
 }
 
-void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
+void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QList<TStoredColumns::TColumn>& AStored,
+                                          const QString& AFile, const QString& ATable,
                                           const QList<QPair<QString, QString>>& AColumns)
 {
     if (ADb.driverName() != QLatin1String("QPSQL"))
@@ -94,16 +108,14 @@ void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFil
     static const QRegularExpression declared(
         QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+NUMERIC\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QList<TStoredColumn> floats =
-        storedColumns(ADb, AFile, ATable, QStringLiteral("data_type IN ('double precision', 'real')"));
     for (const auto& [column, line] : AColumns) {
         const QRegularExpressionMatch m = declared.match(line);
         if (!m.hasMatch())
             continue;
         const int precision = m.captured(1).toInt();
         const int scale = m.captured(2).toInt();
-        for (const TStoredColumn& f : floats) {
-            if (f.Column.compare(column, Qt::CaseInsensitive) != 0)
+        for (const TStoredColumns::TColumn& f : AStored) {
+            if (!f.Float || f.Column.compare(column, Qt::CaseInsensitive) != 0)
                 continue;
             // A float becomes numeric through its shortest decimal text (15 digits), so 45.99
             // stays 45.99; one statement, so a value that does not fit changes nothing.

@@ -3,6 +3,7 @@
 #include "AppServer/ChartStamps.h"
 #include "AppServer/GroupArchiveGuard.h"
 #include "AppServer/MethodOfPaymentGuard.h"
+#include "AppServer/PgStatement.h"
 #include "AppServer/SchemaUpgrade.h"
 #include "AppServer/ServerValues.h"
 
@@ -368,6 +369,9 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     const bool current = createIn && StoredSchemaFingerprint(*createIn) == fingerprintText;
     if (createIn && !current)
         ForgetSchemaFingerprint(*createIn);
+    std::optional<SchemaUpgrade::TStoredColumns> stored;
+    if (createIn)
+        stored.emplace(*createIn);
     for (int fileIndex = 0; fileIndex < files.size(); ++fileIndex) {
         const QString& name = files[fileIndex];
         const QStringList lines = QString::fromUtf8(texts[fileIndex]).split(u'\n');
@@ -395,8 +399,11 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             if (!q.exec(sql))
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
             if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined)) {
-                SchemaUpgrade::WidenTextColumns(*createIn, name, created, defined);
-                SchemaUpgrade::MakeMoneyColumnsExact(*createIn, name, created, defined);
+                if (m_url.Backend == TSqlBackend::PostgreSQL) {
+                    const auto columns = stored->Of(name, created);
+                    SchemaUpgrade::WidenTextColumns(*createIn, columns, name, created, defined);
+                    SchemaUpgrade::MakeMoneyColumnsExact(*createIn, columns, name, created, defined);
+                }
             } else if (!created.isEmpty()) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
@@ -410,6 +417,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                             .arg(name, created, (rename.lastError().isValid() ? rename : q).lastError().text()));
                 qWarning("Schema %s: the key of %s changed; its rows are kept in %s", qPrintable(name),
                          qPrintable(created), qPrintable(kept));
+                stored->Forget(created);
             }
         };
         for (QString line : lines) {
@@ -678,10 +686,11 @@ auto TServerDatabase::Fenced(QSqlDatabase& db, Body&& run) const
         const auto lower = qScopeGuard([] { t_fenced = false; });
         return run();
     }
+    // Both settings in one round trip, and both resets in another: two fewer per client statement.
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SET ROLE %1").arg(ClientRole()))
-            || !q.exec(QStringLiteral("SET statement_timeout = %1").arg(m_statementLimitMs))) {
+        if (!q.exec(
+                QStringLiteral("SET ROLE %1; SET statement_timeout = %2").arg(ClientRole()).arg(m_statementLimitMs))) {
             ++t_statementsFailed;
             throw EDatabaseError(QStringLiteral("Cannot take the client role: %1").arg(errorText(q.lastError())));
         }
@@ -689,8 +698,7 @@ auto TServerDatabase::Fenced(QSqlDatabase& db, Body&& run) const
     // In a failed transaction the reset fails too; the rollback then undoes both settings.
     const auto reset = qScopeGuard([&db] {
         QSqlQuery q(db);
-        q.exec(QStringLiteral("RESET statement_timeout"));
-        q.exec(QStringLiteral("RESET ROLE"));
+        q.exec(QStringLiteral("RESET statement_timeout; RESET ROLE"));
     });
     return run();
 }
@@ -800,6 +808,23 @@ TFieldType TServerDatabase::TypeFromDriver(const QSqlField& f)
 QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values,
                                    bool forwardOnly) const
 {
+    if (m_url.Backend == TSqlBackend::PostgreSQL) {
+        QVariantList bound;
+        bound.reserve(values.size());
+        for (const QVariant& v : values)
+            bound.append(ToPostgreSQL(v));
+        // A reply the driver is still reading holds the connection; it is read to its end first.
+        if (!PgStatement::Ready(db))
+            QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+        QSqlQuery q = PgStatement::Run(db, sql, bound, QSql::HighPrecision, forwardOnly);
+        if (!q.isActive()) {
+            ++t_statementsFailed;
+            const QString stopped = TStatementControl::StopReason(db);
+            throw EDatabaseError(stopped.isEmpty() ? errorText(q.lastError()) : stopped);
+        }
+        ++t_statementsRun;
+        return q;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     // PostgreSQL hands NUMERIC over as its decimal text, so that money reads exactly; other

@@ -807,6 +807,10 @@ TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatemen
         QStringLiteral("select * from pg_authid"),
         QStringLiteral("create table t (x integer)"),
         QStringLiteral("copy demo_items to '%1'").arg(target),
+        // A second statement hidden from a reading that knows only plain quotes: on PostgreSQL
+        // it would leave the client role and run as the server.
+        QStringLiteral("select $$'$$; reset role; delete from portal_users; delete from demo_items where $$'$$ = ''"),
+        QStringLiteral("select E'\\''; reset role; delete from portal_users; delete from demo_items where E'\\'' = ''"),
     };
     for (const QString& sql : refused) {
         SCOPED_TRACE(sql.toStdString());
@@ -819,6 +823,8 @@ TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatemen
                      EMWServerError);
     }
     EXPECT_FALSE(QFile::exists(target));
+    EXPECT_GT(
+        RunOnServer(*m_server, QStringLiteral("select count(*) from portal_users")).Rows.value(0).value(0).toInt(), 0);
 
     // The resolver does not reach the server's tables either.
     TMWClientQuery users;

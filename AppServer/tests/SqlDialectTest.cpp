@@ -584,6 +584,42 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
               0);
 }
 
+// One walk that meets a table twice sees what its first meeting changed: a column widened to
+// 40 is not taken back to the 30 a later statement declares, and a table made anew after its
+// key changed is widened from what it holds now, not from what the old table held.
+TEST_P(SchemaUpgradeBackends, AWalkMeetingATableTwiceKeepsWhatItsFirstMeetingChanged)
+{
+    if (GetParam() != TSqlBackend::PostgreSQL)
+        GTEST_SKIP() << "SQLite keeps no widths";
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Two Widths\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NAME VARCHAR(5)\n);\n"
+        "CREATE TABLE IF NOT EXISTS \"New Key\" (\n    OLD_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NOTE VARCHAR(5)\n);\n");
+    Schema(
+        "CREATE TABLE IF NOT EXISTS \"Two Widths\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NAME VARCHAR(40)\n);\n"
+        "CREATE TABLE IF NOT EXISTS \"Two Widths\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NAME VARCHAR(30)\n);\n"
+        "CREATE TABLE IF NOT EXISTS \"New Key\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NOTE VARCHAR(3)\n);\n"
+        "CREATE TABLE IF NOT EXISTS \"New Key\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+        "    NOTE VARCHAR(4)\n);\n");
+    auto width = [&](const char* ATable, const char* AColumn) {
+        return m_server
+            ->Run(m_db,
+                  QStringLiteral("select character_maximum_length from information_schema.columns "
+                                 "where table_schema = current_schema() and table_name = :t and column_name = :c"),
+                  TParamValues{{}, {QString::fromLatin1(ATable), QString::fromLatin1(AColumn)}})
+            .Rows.value(0)
+            .value(0)
+            .toInt();
+    };
+    EXPECT_EQ(width("Two Widths", "name"), 40);
+    // Made anew at 3, then widened by the next statement; the old table held 5.
+    EXPECT_EQ(width("New Key", "note"), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
 

@@ -459,18 +459,41 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         }
         flush();
     }
-    if (createIn) {
-        RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
-        CreateGroupArchiveGuard(*createIn, m_url.Backend);
-        CreateMethodOfPaymentGuard(*createIn, m_url.Backend);
-        ChartStamps::CreateDatabaseObjects(*createIn, m_url.Backend);
-        TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
-        CarryOverTextTemplates(*createIn);
-    }
-    if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
-        PrepareClientRole(*createIn);
+    if (createIn)
+        CreateDatabaseObjects(*createIn);
     if (createIn && !current && m_schemaReports.isEmpty())
         StoreSchemaFingerprint(*createIn, fingerprintText);
+}
+
+void TServerDatabase::CreateDatabaseObjects(QSqlDatabase& db) const
+{
+    // On PostgreSQL in one transaction: a server serving meanwhile never meets a guard or stamp
+    // trigger dropped and not yet made again, and servers starting at once take turns.
+    const bool postgres = m_url.Backend == TSqlBackend::PostgreSQL;
+    if (postgres) {
+        Begin(db);
+        QSqlQuery lock(db);
+        if (!lock.exec(QStringLiteral("SELECT count(*) FROM (SELECT pg_advisory_xact_lock(hashtextextended("
+                                      "'quorvel schema objects', 0))) AS claimed"))) {
+            Rollback(db);
+            throw EDatabaseError(QStringLiteral("Schema objects: %1").arg(errorText(lock.lastError())));
+        }
+    }
+    auto rollback = qScopeGuard([&] {
+        if (postgres)
+            Rollback(db);
+    });
+    RecordFunctions::CreateDatabaseObjects(db, m_url.Backend);
+    CreateGroupArchiveGuard(db, m_url.Backend);
+    CreateMethodOfPaymentGuard(db, m_url.Backend);
+    ChartStamps::CreateDatabaseObjects(db, m_url.Backend);
+    TServerSecrets::CreateGuards(db, postgres);
+    CarryOverTextTemplates(db);
+    if (postgres) {
+        PrepareClientRole(db);
+        Commit(db);
+    }
+    rollback.dismiss();
 }
 
 namespace {
@@ -574,8 +597,15 @@ void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
     const QString role = ClientRole();
     auto run = [&](const QString& sql, bool required) {
         QSqlQuery q(db);
-        if (!q.exec(sql) && required)
+        // A statement that may fail does so under a savepoint, so that the transaction goes on.
+        if (!required)
+            q.exec(QStringLiteral("SAVEPOINT optional_grant"));
+        const bool ok = q.exec(sql);
+        if (!ok && required)
             throw EDatabaseError(QStringLiteral("Preparing the client role: %1").arg(errorText(q.lastError())));
+        if (!required)
+            QSqlQuery(db).exec(ok ? QStringLiteral("RELEASE SAVEPOINT optional_grant")
+                                  : QStringLiteral("ROLLBACK TO SAVEPOINT optional_grant"));
         return q;
     };
     // Roles belong to the cluster: another database's set-up may be creating it too.

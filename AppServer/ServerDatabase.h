@@ -167,6 +167,8 @@ public:
 
 private:
     void PrepareClientRole(QSqlDatabase& db) const;
+    // The functions, triggers and grants the schema files do not hold, made at each start.
+    void CreateDatabaseObjects(QSqlDatabase& db) const;
     // Adds the columns a table made earlier lacks; false, with nothing changed, when its key is one of them.
     bool AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
                            const QList<QPair<QString, QString>>& columns) const;

@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -622,6 +626,52 @@ TEST_P(SchemaUpgradeBackends, AWalkMeetingATableTwiceKeepsWhatItsFirstMeetingCha
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+// A server starting on a PostgreSQL database that another server serves makes its functions,
+// triggers and grants again: another connection, reading all the while, never finds one of the
+// triggers missing between its drop and its making again.
+TEST(SchemaObjects, AServerStartingBesideAnotherNeverLeavesATriggerMissing)
+{
+    TTestDatabase database(TSqlBackend::PostgreSQL);
+    QV_REQUIRE_DATABASE(database);
+    const QString schema = QDir(TAppServerOptions().Resources).filePath(QStringLiteral("schema"));
+    TServerDatabase starting(database.Url());
+    const QString connection = QStringLiteral("schema-objects-start");
+    QSqlDatabase db = starting.Open(connection);
+    starting.LoadSchema(schema, &db);
+    const QString count = QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal");
+    QSqlQuery before(db);
+    ASSERT_TRUE(before.exec(count) && before.next());
+    const int triggers = before.value(0).toInt();
+    ASSERT_GT(triggers, 5);
+
+    std::atomic_bool done{false};
+    std::atomic_int fewest{triggers};
+    std::atomic_int reads{0};
+    std::thread reader([&] {
+        TServerDatabase serving(database.Url());
+        const QString name = QStringLiteral("schema-objects-read");
+        {
+            QSqlDatabase rdb = serving.Open(name);
+            QSqlQuery q(rdb);
+            while (!done) {
+                if (q.exec(count) && q.next()) {
+                    fewest = std::min(fewest.load(), q.value(0).toInt());
+                    ++reads;
+                }
+            }
+        }
+        TServerDatabase::Close(name);
+    });
+    for (int start = 0; start < 12; ++start)
+        starting.LoadSchema(schema, &db);
+    done = true;
+    reader.join();
+    db = QSqlDatabase();
+    TServerDatabase::Close(connection);
+    EXPECT_GT(reads.load(), 12);
+    EXPECT_EQ(fewest.load(), triggers);
+}
 
 namespace {
 

@@ -69,30 +69,34 @@ QMetaType typeOf(Oid AOid)
     }
 }
 
-// A value as the statement's text parameter; false for NULL. The driver's rule for NULL: no
-// value, a null pointer, or a null text or byte array.
-bool parameterText(const QVariant& AValue, QByteArray& AText)
+enum class TParameter { Null, Text, Unsupported };
+
+// A value as the statement's text parameter, of the kinds TServerDatabase::ToPostgreSQL makes
+// (money is its decimal text by then). NULL as the driver took it: no value, a null pointer, or
+// a null text or byte array.
+TParameter parameterText(const QVariant& AValue, QByteArray& AText)
 {
     if (!AValue.isValid() || AValue.isNull())
-        return false;
+        return TParameter::Null;
     switch (AValue.metaType().id()) {
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(AValue.constData());
         if (s.isNull())
-            return false;
+            return TParameter::Null;
         AText = s.toUtf8();
-        return true;
+        return TParameter::Text;
     }
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(AValue.constData());
         if (b.isNull())
-            return false;
+            return TParameter::Null;
         AText = "\\x" + b.toHex();
-        return true;
+        return TParameter::Text;
     }
-    case QMetaType::Bool: AText = AValue.toBool() ? "true" : "false"; return true;
-    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong: AText = QByteArray::number(AValue.toLongLong()); return TParameter::Text;
     case QMetaType::Double: {
+        // Day serials and measures: the shortest text that reads back as the same double.
         const double d = AValue.toDouble();
         if (std::isnan(d))
             AText = "NaN";
@@ -100,14 +104,9 @@ bool parameterText(const QVariant& AValue, QByteArray& AText)
             AText = d > 0 ? "Infinity" : "-Infinity";
         else
             AText = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
-        return true;
+        return TParameter::Text;
     }
-    case QMetaType::QDate: AText = AValue.toDate().toString(Qt::ISODate).toLatin1(); return !AText.isEmpty();
-    case QMetaType::QTime: AText = AValue.toTime().toString(Qt::ISODateWithMs).toLatin1(); return !AText.isEmpty();
-    case QMetaType::QDateTime:
-        AText = AValue.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-        return !AText.isEmpty();
-    default: AText = AValue.toString().toUtf8(); return true;
+    default: return TParameter::Unsupported;
     }
 }
 
@@ -115,9 +114,7 @@ bool parameterText(const QVariant& AValue, QByteArray& AText)
 class TPgResult final : public QSqlResult
 {
 public:
-    TPgResult(const QSqlDriver* ADriver, QSql::NumericalPrecisionPolicy APrecision)
-        : QSqlResult(ADriver), m_precision(APrecision)
-    {}
+    explicit TPgResult(const QSqlDriver* ADriver) : QSqlResult(ADriver) {}
     ~TPgResult() override { PQclear(m_result); }
 
     void Run(PGconn* AConn, const QString& ASql, const QVariantList& AValues, bool AForwardOnly)
@@ -132,9 +129,18 @@ public:
         }
         std::vector<QByteArray> texts(size_t(AValues.size()));
         std::vector<const char*> values(size_t(AValues.size()), nullptr);
-        for (qsizetype i = 0; i < AValues.size(); ++i)
-            if (parameterText(AValues[i], texts[size_t(i)]))
+        for (qsizetype i = 0; i < AValues.size(); ++i) {
+            const TParameter kind = parameterText(AValues[i], texts[size_t(i)]);
+            if (kind == TParameter::Unsupported) {
+                setLastError(QSqlError(QStringLiteral("Unable to run the statement"),
+                                       QStringLiteral("A value of type %1 cannot be sent")
+                                           .arg(QString::fromLatin1(AValues[i].metaType().name())),
+                                       QSqlError::StatementError));
+                return;
+            }
+            if (kind == TParameter::Text)
                 values[size_t(i)] = texts[size_t(i)].constData();
+        }
         const QByteArray sql = PgStatement::Numbered(ASql).toUtf8();
         m_result =
             PQexecParams(AConn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
@@ -172,7 +178,8 @@ protected:
         case QMetaType::LongLong: return raw.toLongLong();
         case QMetaType::Int: return raw.toInt();
         case QMetaType::Double: {
-            if (oid == NumericOid && m_precision == QSql::HighPrecision)
+            // NUMERIC (money among it) as its decimal text, never through a double.
+            if (oid == NumericOid)
                 return QString::fromLatin1(raw);
             bool ok = false;
             const double d = raw.toDouble(&ok);
@@ -240,7 +247,6 @@ protected:
 
 private:
     PGresult* m_result = nullptr;
-    QSql::NumericalPrecisionPolicy m_precision;
 };
 
 } // namespace
@@ -251,10 +257,9 @@ bool PgStatement::Ready(const QSqlDatabase& db)
     return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE;
 }
 
-QSqlQuery PgStatement::Run(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                           QSql::NumericalPrecisionPolicy precision, bool forwardOnly)
+QSqlQuery PgStatement::Run(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly)
 {
-    auto* result = new TPgResult(db.driver(), precision);
+    auto* result = new TPgResult(db.driver());
     QSqlQuery query(result); // owns the result
     result->Run(connectionOf(db), sql, values, forwardOnly);
     return query;

@@ -846,7 +846,7 @@ QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const Q
         // A reply the driver is still reading holds the connection; it is read to its end first.
         if (!PgStatement::Ready(db))
             QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
-        QSqlQuery q = PgStatement::Run(db, sql, bound, QSql::HighPrecision, forwardOnly);
+        QSqlQuery q = PgStatement::Run(db, sql, bound, forwardOnly);
         if (!q.isActive()) {
             ++t_statementsFailed;
             const QString stopped = TStatementControl::StopReason(db);

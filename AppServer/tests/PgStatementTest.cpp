@@ -2,6 +2,7 @@
 
 #include "AppServer/PgStatement.h"
 #include "AppServer/ServerDatabase.h"
+#include "vcl/Currency.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -60,10 +61,9 @@ protected:
         QSqlQuery q(m_db);
         ASSERT_TRUE(q.exec(QString::fromLatin1(ASql))) << q.lastError().text().toStdString();
     }
-    QSqlQuery Run(const QString& ASql, const QVariantList& AValues = {},
-                  QSql::NumericalPrecisionPolicy APrecision = QSql::HighPrecision)
+    QSqlQuery Run(const QString& ASql, const QVariantList& AValues = {})
     {
-        return PgStatement::Run(m_db, ASql, AValues, APrecision, true);
+        return PgStatement::Run(m_db, ASql, AValues, true);
     }
 
     TTestDatabase m_database{TSqlBackend::PostgreSQL};
@@ -90,7 +90,8 @@ TEST_F(PgStatementTest, ATextHoldingASecondStatementIsRefusedWhole)
 }
 
 // Values go apart from the text and come back as stored: NULL for a null text, the empty
-// text kept, every byte, doubles to their last bit, money as its decimal text.
+// text kept, every byte, doubles to their last bit, money to its last place (more digits than
+// a double holds).
 TEST_F(PgStatementTest, ValuesReachTheTableAndReadBackUnchanged)
 {
     QByteArray bytes;
@@ -100,11 +101,13 @@ TEST_F(PgStatementTest, ValuesReachTheTableAndReadBackUnchanged)
     const double moment = 45123.123456789012;
     const qlonglong big = std::numeric_limits<qlonglong>::max();
     QSqlQuery insert = Run(QStringLiteral("insert into probe (t, v, i, b, d, n, bytes) values (?, ?, ?, ?, ?, ?, ?)"),
-                           {QString(), QString(QLatin1String("")), -7, big, sum, QStringLiteral("12.3456"), bytes});
+                           {QString(), QString(QLatin1String("")), -7, big, sum, QVariant(), bytes});
     ASSERT_TRUE(insert.isActive()) << insert.lastError().text().toStdString();
     EXPECT_FALSE(insert.isSelect());
     EXPECT_EQ(insert.numRowsAffected(), 1);
     ASSERT_TRUE(Run(QStringLiteral("update probe set d = ? where i = ?"), {moment, -7}).isActive());
+    const Currency money = Currency::FromRaw(1234567890123456789);
+    m_server->RunNative(m_db, QStringLiteral("update probe set n = ? where i = ?"), {QVariant::fromValue(money), -7});
 
     QSqlQuery q = Run(QStringLiteral("select t, v, i, b, d, n, bytes from probe where i = ?"), {-7});
     ASSERT_TRUE(q.isActive()) << q.lastError().text().toStdString();
@@ -116,7 +119,10 @@ TEST_F(PgStatementTest, ValuesReachTheTableAndReadBackUnchanged)
     EXPECT_EQ(q.value(2).toInt(), -7);
     EXPECT_EQ(q.value(3).toLongLong(), big);
     EXPECT_EQ(q.value(4).toDouble(), moment);
-    EXPECT_EQ(q.value(5).toString(), QStringLiteral("12.3456"));
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("123456789012345.6789"));
+    Currency read;
+    ASSERT_TRUE(Currency::TryParse(q.value(5).toString(), read));
+    EXPECT_EQ(read.Raw(), money.Raw());
     EXPECT_EQ(q.value(6).toByteArray(), bytes);
     EXPECT_FALSE(q.next());
 
@@ -128,14 +134,23 @@ TEST_F(PgStatementTest, ValuesReachTheTableAndReadBackUnchanged)
     EXPECT_EQ(rec.field(5).length(), 19);
     EXPECT_EQ(rec.field(5).precision(), 4);
 
-    QSqlQuery low = Run(QStringLiteral("select n, d from probe where i = -7"), {}, QSql::LowPrecisionDouble);
-    ASSERT_TRUE(low.next());
-    EXPECT_EQ(low.value(0).metaType().id(), QMetaType::Double);
-    EXPECT_EQ(low.value(0).toDouble(), 12.3456);
     ASSERT_TRUE(Run(QStringLiteral("update probe set d = ?"), {sum}).isActive());
     QSqlQuery exact = Run(QStringLiteral("select count(*) from probe where d = ?"), {0.30000000000000004});
     ASSERT_TRUE(exact.next());
     EXPECT_EQ(exact.value(0).toLongLong(), 2);
+}
+
+// A value of a kind the statement has no text for is refused, not sent as some text: money
+// reaches it as its decimal text, made by the server's own conversion.
+TEST_F(PgStatementTest, AValueOfAnotherKindIsRefusedAndNothingRuns)
+{
+    const QSqlQuery q = Run(QStringLiteral("update probe set n = ?"), {QVariant::fromValue(Currency(5))});
+    EXPECT_FALSE(q.isActive());
+    EXPECT_TRUE(q.lastError().databaseText().contains(QStringLiteral("cannot be sent")))
+        << q.lastError().databaseText().toStdString();
+    QSqlQuery n = Run(QStringLiteral("select count(*) from probe where n is not null"));
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toLongLong(), 0);
 }
 
 TEST_F(PgStatementTest, AFailedStatementCarriesTheDatabasesMessageAndState)
